@@ -1,0 +1,125 @@
+// The reading engine's long-lived state: one work block made at engine start and freed at engine
+// stop, holding the settings record, the line table of the plain-text page and the view state,
+// plus the handful of engine globals beside it. Touched only on the GUI thread.
+#pragma once
+
+#include "reader/engine/TecFont.h"
+#include "reader/engine/ViewerSettings.h"
+
+#include <cstdint>
+
+inline constexpr int kLineTableSize = 64;
+inline constexpr int kPositionHistorySize = 8;
+inline constexpr int kRegisteredFontCapacity = 32;
+inline constexpr int kDisplayFontLimit = 9;
+inline constexpr int kFontSlotNotLoaded = -1;
+inline constexpr int kFontSlotFailed = -998;
+inline constexpr int kEngineTimerSlots = 4;
+inline constexpr int kSearchKeySize = 128;
+inline constexpr int kTextBlockBufferSize = 6145;
+
+struct PositionMarker {
+    std::int16_t left = -1; // -1 = none
+    std::int16_t top = 0;
+    std::int16_t right = 0;
+    std::int16_t bottom = 0;
+};
+
+struct EngineTimerSlot {
+    std::int32_t reserved = 0;
+    std::int32_t interval = 0; // ticks of 10 ms
+    void (*callback)(std::intptr_t) = nullptr; // in use when set
+    std::int32_t remaining = 0;
+    std::intptr_t argument = 0;
+};
+
+struct ViewState {
+    char searchKey[kSearchKeySize] = {};
+    std::int32_t dialogResult = 0;
+    const std::uint8_t* contentsSearchStart = nullptr; // into the block buffer; null = none
+    std::int32_t savedSearchMode = 0;
+    PositionMarker positionMarker;
+    JumpSlot positionHistory[kPositionHistorySize]; // newest first; offset < 0 = empty
+    RecentBookEntry* currentBookEntry = nullptr; // always &settings.recentBooks[0] when set
+    std::int32_t autoPlayRunning = 0;
+    std::int32_t autoPlayKind = 0;
+    std::int16_t autoPlayBar[4] = {};
+    std::int32_t autoPlayLine = -1;
+    std::int32_t autoPlayPhase = 0;
+    std::int32_t oneLineStep = 0;
+    std::int32_t autoScrollStep = 1;
+    std::int32_t bareLfText = 0;
+
+    // Registry of display and external-character fonts: display fonts first, book fonts after.
+    std::uint8_t fontTableBusy = 0;
+    std::int16_t fontCount = -1; // registered fonts; -1 = display fonts not scanned yet
+    std::int16_t displayFontCount = 0;
+    // Indexed by the 1-based registered font number (entry 0 unused), so that every font choice
+    // 1..32 lands inside the array: the registry slot, kFontSlotNotLoaded or kFontSlotFailed.
+    std::int32_t fontHandles[kRegisteredFontCapacity + 1] = {};
+    std::int16_t fontNativeSizes[kRegisteredFontCapacity + 1] = {};
+    TecCatalogEntry fontCatalogue[kRegisteredFontCapacity]; // 0-based: font n at n - 1
+
+    std::uint8_t imageViewMode = 0;
+    std::uint8_t bookInfoMode = 0;
+    std::uint8_t noRedraw = 0;
+
+    std::uint16_t timerCount = 0;
+    EngineTimerSlot timerSlots[kEngineTimerSlots];
+    std::uint8_t tickRunning = 0;
+    std::int32_t tickPeriod = 0; // 10 ms units; only the low byte counts
+
+    std::uint8_t rotated = 0;
+};
+
+// One entry of the plain-text page's line table: where the line starts in the block buffer.
+using LineStart = const std::uint8_t*;
+
+struct EngineWorkBlock {
+    ViewerSettings settings;
+    LineStart lineTableArea[kLineTableSize] = {};
+    ViewState view;
+};
+
+// Page geometry, recomputed after every display change.
+struct PageMetrics {
+    std::int16_t pageAcross = 0; // across the lines: frame width in vertical writing
+    std::int16_t pageAlong = 0; // along a line
+    std::int16_t linesPerPage = 1;
+    std::int16_t charsPerLine = 1;
+    std::int16_t lineStep = 0;
+    std::int16_t charStep = 0;
+};
+
+// Engine globals. The settings and view-state pointers point into the work block while the engine
+// runs; they are null before engine start and after engine stop.
+extern EngineWorkBlock* engineWorkBlock;
+extern ViewerSettings* theSettings;
+extern ViewState* theViewState;
+extern LineStart* lineTableArea;
+extern PageMetrics pageMetrics;
+
+extern int plainBookOpen;
+extern int structuredBookOpen;
+extern int bookLoadError;
+extern int engineStopped;
+extern int viewWidth; // the page widget's size in pixels, set by the viewer frame
+extern int viewHeight;
+
+// Character cell of the current display font, set when the font size is applied.
+extern int fontCellWidth;
+extern int fontCellHeight;
+
+extern const std::uint32_t textColourTable[kTextColourCount];
+extern const std::uint32_t backgroundColourTable[kBackgroundColourCount];
+extern std::uint32_t currentTextColour; // 0xRRGGBB
+extern std::uint32_t currentBackgroundColour;
+extern std::uint32_t currentMarkColour;
+
+bool engineStart();
+void engineStop();
+bool startEngine();
+void stopEngine();
+void initTextEngine();
+int recomputeLayoutMetrics();
+bool fileExists(const char* path);

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds once with ASan+UBSan into build/, runs every
+# test (fuzz targets replay their seed corpora only).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/precommit.sh
+jobs=$(nproc)
+cmake --preset asan >/dev/null
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900
