@@ -8,6 +8,12 @@ if(LUMEN_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=thread)
 endif()
+if(LUMEN_FUZZ)
+  # Instrument every library for coverage, so libFuzzer sees into the parsers; only the fuzz
+  # targets themselves link the fuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 add_compile_options(-Wall -Wextra)
 
 # Environment every test runs with: headless Qt, sanitizers that fail the run on any report.

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the tools need, when any is missing.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-dev libfreetype-dev python3
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libqt6core5compat6-dev
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev libpulse-dev
   fonts-ipafont-mincho fonts-ipafont-gothic

@@ -123,3 +123,12 @@ void stopEngine();
 void initTextEngine();
 int recomputeLayoutMetrics();
 bool fileExists(const char* path);
+
+// The page geometry's font step: applies the settings' font size and bold and sets the character
+// cell (fontCellWidth, fontCellHeight). The drawing context's applyCurrentFontSize by default;
+// tests install their own to pin the cell. Null restores the default.
+using FontSizeApplier = void (*)();
+void setFontSizeApplier(FontSizeApplier applier);
+
+// Test hook: while set, the work block allocation at engine start fails.
+void injectEngineAllocationFailure(bool fail);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr int kSettingsFileSize = 11396;
@@ -14,6 +15,8 @@ inline constexpr int kTextColourCount = 14;
 inline constexpr int kBackgroundColourCount = 10;
 inline constexpr char kSettingsMagic[] = "RUD2.2";
 inline constexpr char kSettingsFileName[] = "/lumenReader";
+// The link colour a repair falls back to when it would not stand out: "ブルー".
+inline constexpr int kRepairLinkColour = 10;
 
 // A reading position: entry index, node or line, character offset. For a plain-text book the
 // offset is the byte offset of the page from `textStart`. offset -1 marks an empty slot.
@@ -102,3 +105,25 @@ struct ViewerSettings {
 // `fileImage`, so unlisted bytes survive) and back.
 void encodeSettings(const ViewerSettings& settings, std::uint8_t* out);
 void decodeSettings(const std::uint8_t* image, ViewerSettings& settings);
+
+// The settings file's path: the home folder (empty when unknown) followed by "/lumenReader".
+// Written into `buffer` (cut to fit, always NUL-terminated) and returned.
+char* settingsFilePath(char* buffer, std::size_t bufferSize);
+
+// Defaults, then the file over them, then the repairs and range checks that keep every index
+// usable; true when the file could be opened. Needs the engine's settings record (theSettings).
+bool loadSettings();
+// Writes the record to the settings file atomically (temporary file in the same folder, rename).
+// False, after the warning "設定ファイルの書きこみに失敗しました。", when it could not be written;
+// the file on disk is then left as it was.
+bool saveSettings(bool withPosition, bool withWindowState);
+
+// Recent-book list, most recent first; paths match only when exactly equal.
+void addRecentBook(const char* path);
+// Zeroes the entry and marks its four jump slots empty (offset -1).
+void clearRecentEntry(RecentBookEntry* entry);
+
+// Display presets 0..5 (other numbers do nothing).
+void restorePresetDefaults();
+void savePreset(int n);
+void loadPreset(int n);

@@ -1,0 +1,386 @@
+// Glyph drawing for outline fonts (Qt text) and registered TEC fonts (bitmaps from the font
+// library, rasterised into 32-bit images), upright and turned.
+#include "reader/engine/GlyphDraw.h"
+
+#include "reader/engine/DrawContext.h"
+#include "reader/engine/EngineState.h"
+#include "reader/engine/FontRegistry.h"
+#include "reader/engine/StructuredServices.h"
+#include "reader/engine/TecFont.h"
+#include "reader/engine/TextConversion.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+int boldStyle = 0;
+
+namespace {
+
+// The font library renders at most 48-pixel glyphs: 48 strips of 48 bits, as 16-bit units.
+constexpr int kMaxGlyphPx = 48;
+constexpr int kGlyphUnits = kMaxGlyphPx * kMaxGlyphPx / 16;
+// Outline cells larger than this are refused, so a broken size cannot ask for a huge image.
+constexpr int kMaxCellPx = 1024;
+
+// Pixel size of an outline font: the size it was given, else what the font system reports.
+int outlinePixelSize(const QFont& font)
+{
+    return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+}
+
+int registeredNativeSize(int registeredFont)
+{
+    if (!theViewState || registeredFont < 1 || registeredFont > kRegisteredFontCapacity)
+        return 0;
+    return theViewState->fontNativeSizes[registeredFont];
+}
+
+QRgb opaque(std::uint32_t rgb)
+{
+    return 0xFF000000u | (rgb & 0xFFFFFFu);
+}
+
+// The glyph is culled only while the structured-book engine asks for it (it lays out far more
+// than the screen and relies on this to stay fast).
+bool outsideDrawingArea(int x, int y, int sizePx)
+{
+    if (!structuredBookOpen || !structured().drawingSuppressed())
+        return false;
+    const int margin = 3 * sizePx;
+    return x < -margin || x > viewWidth + margin || y < -margin || y > viewHeight + margin;
+}
+
+void ensureImage(QImage& image, int width, int height, QImage::Format format)
+{
+    if (image.width() != width || image.height() != height || image.format() != format)
+        image = QImage(width, height, format);
+}
+
+} // namespace
+
+std::uint8_t glyphSizeCode(int sizePx)
+{
+    for (int index = 0; index < 16; ++index) {
+        const auto code = static_cast<std::uint8_t>(index * 16);
+        if (tecSizeForCode(code) == sizePx)
+            return code;
+    }
+    return 0x60;
+}
+
+void releaseGlyphResources(GlyphDrawState& state)
+{
+    state.glyphPainter.reset();
+    state.cellImage = QImage();
+    state.scratchImage = QImage();
+    state.turnedImage = QImage();
+    state.cellFont = QFont();
+    state.savedCellFont = QFont();
+    state.penColour = -1;
+    state.backgroundColour = -1;
+    state.imageBackgroundColour = -1;
+    state.isPrepared = false;
+    state.registeredFont = -1;
+}
+
+void prepareGlyphResources(GlyphDrawState& state, const QFont& font, int registeredFont)
+{
+    const bool isRegistered = registeredFont >= 1;
+    if (state.isPrepared) {
+        if (isRegistered && state.registeredFont == registeredFont)
+            return;
+        if (!isRegistered && state.registeredFont == -1 && state.cellFont == font)
+            return;
+    }
+    releaseGlyphResources(state);
+    state.preparationWord = 0;
+    int sizePx = 0;
+    if (isRegistered) {
+        // Registered fonts are loaded into the font library when first drawn.
+        if (theViewState && registeredFont <= kRegisteredFontCapacity
+            && theViewState->fontHandles[registeredFont] == kFontSlotNotLoaded)
+            loadExternalCharFont(registeredFont, 0);
+        sizePx = registeredNativeSize(registeredFont);
+        state.registeredFont = registeredFont;
+        state.ascent = sizePx;
+        state.descent = 0;
+        state.callerValue = 0;
+    } else {
+        state.cellFont = font;
+        state.savedCellFont = font;
+        const QFontMetrics metrics(font);
+        state.ascent = metrics.ascent();
+        state.descent = metrics.descent();
+        sizePx = outlinePixelSize(font);
+        state.registeredFont = -1;
+    }
+    if (sizePx < 1 || sizePx > kMaxCellPx)
+        sizePx = 0;
+    state.cellWidth = state.cellHeight = state.imageWidth = state.imageHeight = sizePx;
+    state.isPrepared = true;
+    if (sizePx == 0)
+        return;
+    state.cellImage = QImage(sizePx, sizePx, QImage::Format_RGB32);
+    state.scratchImage = QImage(sizePx, sizePx, QImage::Format_ARGB32);
+    state.turnedImage = QImage(sizePx, sizePx, QImage::Format_ARGB32);
+    state.glyphPainter = std::make_unique<QPainter>(&state.cellImage);
+    if (!isRegistered)
+        state.glyphPainter->setFont(font);
+    state.glyphPainter->setBackground(rgbToColor(currentBackgroundColour));
+    state.backgroundColour = currentBackgroundColour;
+}
+
+int rasteriseGlyph(std::uint16_t code, int registeredFont, QImage& image, int width, int height, int rotation,
+    int bold, std::uint32_t foreground, std::uint32_t background)
+{
+    static int lastSizePx = -1;
+    static std::uint8_t lastSizeCode = 0x60;
+    if (height != lastSizePx) {
+        lastSizeCode = glyphSizeCode(height);
+        lastSizePx = height;
+    }
+    if (width < 1 || height < 1)
+        return kTecNoGlyph;
+    ensureImage(image, width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+
+    if (!theViewState || registeredFont < 1 || registeredFont > kRegisteredFontCapacity)
+        return kTecNoGlyph;
+    TecFontSelector selector;
+    selector.sizeCode = lastSizeCode;
+    selector.fontId = theViewState->fontCatalogue[registeredFont - 1].fontId;
+    std::array<std::uint16_t, kGlyphUnits> bands {};
+    TecGlyphRequest request;
+    request.code = code;
+    request.font = &selector;
+    request.output = bands.data();
+    const int status = tecRenderGlyph(&request);
+    if (status != kTecOk)
+        return status;
+
+    const int glyphWidth = std::min<int>(request.outWidth, kMaxGlyphPx);
+    const int glyphHeight = std::min<int>(request.outHeight, kMaxGlyphPx);
+    // A glyph narrower than its cell (half-width) leaves the rest of the cell transparent and
+    // paints only its ink, so it does not wipe the neighbouring half cell; a full cell paints its
+    // background too.
+    const bool inkOnly = glyphWidth < width;
+    const QRgb ink = opaque(foreground);
+    const QRgb paper = inkOnly ? qRgba(0, 0, 0, 0) : opaque(background);
+    const bool smearRight
+        = code < 256 || (boldStyle == 0 && rotation != kRotationClockwise && rotation != kRotationMirrored);
+    auto isSet = [&](int col, int row) {
+        const std::uint16_t unit = bands[static_cast<std::size_t>((row / 16) * glyphWidth + col)];
+        return (unit >> (15 - row % 16)) & 1;
+    };
+    for (int row = 0; row < height; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+        for (int col = 0; col < std::min(width, glyphWidth); ++col)
+            line[col] = row < glyphHeight && isSet(col, row) ? ink : paper;
+    }
+    if (bold) {
+        for (int row = 0; row < std::min(height, glyphHeight); ++row) {
+            for (int col = 0; col < std::min(width, glyphWidth); ++col) {
+                if (!isSet(col, row))
+                    continue;
+                if (smearRight && col + 1 < std::min(width, glyphWidth))
+                    reinterpret_cast<QRgb*>(image.scanLine(row))[col + 1] = ink;
+                else if (!smearRight && row > 0)
+                    reinterpret_cast<QRgb*>(image.scanLine(row - 1))[col] = ink;
+            }
+        }
+    }
+    return kTecOk;
+}
+
+void turnGlyphImage(const QImage& source, QImage& turned, int rotation)
+{
+    const int size = std::min(source.width(), source.height());
+    ensureImage(turned, size, size, source.format());
+    for (int row = 0; row < size; ++row) {
+        auto* out = reinterpret_cast<QRgb*>(turned.scanLine(row));
+        for (int col = 0; col < size; ++col) {
+            int sourceRow = row;
+            int sourceCol = col;
+            switch (rotation) {
+            case kRotationClockwise:
+                sourceRow = size - 1 - col;
+                sourceCol = row;
+                break;
+            case kRotationCounterClockwise:
+                sourceRow = col;
+                sourceCol = size - 1 - row;
+                break;
+            case kRotationMirrored:
+                sourceRow = col;
+                sourceCol = row;
+                break;
+            case kRotationFlipped:
+                sourceRow = size - 1 - row;
+                break;
+            default:
+                break;
+            }
+            out[col] = reinterpret_cast<const QRgb*>(source.constScanLine(sourceRow))[sourceCol];
+        }
+    }
+}
+
+void drawGlyph(GlyphDrawState& state, QPainter* painter, int x, int y, const QString& text, const QFont& font,
+    int registeredFont, int rotation, bool single, std::uint16_t code)
+{
+    struct ClipReset {
+        GlyphDrawState& state;
+        ~ClipReset() { state.clipX = state.clipY = -1; }
+    } clipReset { state };
+
+    if (!painter || !painter->isActive())
+        return;
+    if (rotation != kRotationUpright && rotation != kRotationClockwise
+        && rotation != kRotationCounterClockwise && rotation != kRotationMirrored
+        && rotation != kRotationFlipped)
+        return;
+    const bool isRegistered = registeredFont >= 1;
+    const int sizePx = isRegistered ? registeredNativeSize(registeredFont) : outlinePixelSize(font);
+    if (outsideDrawingArea(x, y, sizePx))
+        return;
+
+    const QColor textColour = rgbToColor(currentTextColour);
+    if (rotation == kRotationUpright && !isRegistered) {
+        prepareGlyphResources(state, font, registeredFont);
+        if (painter->font() != font)
+            painter->setFont(font);
+        if (painter->pen().color() != textColour || painter->pen().style() != Qt::SolidLine)
+            painter->setPen(textColour);
+        state.penColour = currentTextColour;
+        painter->drawText(x, y, text);
+        if (state.bold && state.imageWidth >= kBoldMinimumCellPx) {
+            if (boldStyle == 0)
+                painter->drawText(x + 1, y, text);
+            else
+                painter->drawText(x, y - 1, text);
+        }
+        return;
+    }
+
+    prepareGlyphResources(state, font, registeredFont);
+    if (state.imageWidth < 1)
+        return;
+    if (isRegistered) {
+        const std::uint16_t sjis = code ? code : stringSjisCode(text);
+        rasteriseGlyph(sjis, registeredFont, state.scratchImage, state.imageWidth, state.imageHeight,
+            rotation, state.bold, currentTextColour, currentBackgroundColour);
+    } else {
+        QPainter& cell = *state.glyphPainter;
+        state.cellImage.fill(rgbToColor(currentBackgroundColour));
+        cell.setPen(textColour);
+        const int baseline = state.cellHeight - state.descent;
+        cell.drawText(0, baseline, text);
+        if (state.bold && state.imageWidth >= kBoldMinimumCellPx) {
+            if ((rotation == kRotationClockwise && single) || rotation == kRotationMirrored)
+                cell.drawText(0, baseline + 1, text);
+            else
+                cell.drawText(1, baseline, text);
+        }
+        state.scratchImage = state.cellImage.convertToFormat(QImage::Format_ARGB32);
+    }
+
+    const QImage* image = &state.scratchImage;
+    if (rotation != kRotationUpright) {
+        turnGlyphImage(state.scratchImage, state.turnedImage, rotation);
+        image = &state.turnedImage;
+    }
+
+    const bool clipped = state.clipX != -1;
+    if (clipped) {
+        painter->save();
+        const QRect cellRect(state.clipX, state.clipY - (state.imageHeight - state.descent), state.imageWidth,
+            state.imageHeight);
+        painter->setClipRect(cellRect, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    }
+    const int width = image->width();
+    const int height = image->height();
+    if (rotation != kRotationCounterClockwise) {
+        painter->drawImage(x, y - (height - state.descent), *image);
+    } else if (single) {
+        painter->drawImage(x, y - height, *image);
+    } else if (isRegistered) {
+        const int half = height / 2;
+        painter->drawImage(QPoint(x, y - half), *image, QRect(0, half, width, height - half));
+    } else {
+        const int advance = std::min(QFontMetrics(font).horizontalAdvance(text), height);
+        painter->drawImage(QPoint(x, y - advance), *image, QRect(0, height - advance, width, advance));
+    }
+    if (clipped)
+        painter->restore();
+}
+
+void drawRotatedText(QPainter* painter, int x, int y, const QString& text, std::uint32_t background,
+    const QFont& font, bool upright)
+{
+    if (!painter || !painter->isActive())
+        return;
+    const QFontMetrics metrics(font);
+    if (upright) {
+        const QFont previous = painter->font();
+        painter->setFont(font);
+        painter->drawText(x, y + metrics.ascent(), text);
+        painter->setFont(previous);
+        return;
+    }
+    const int size = outlinePixelSize(font);
+    if (size < 1 || size > kMaxCellPx)
+        return;
+    QImage square(size, size, QImage::Format_ARGB32);
+    QImage turned;
+    const QColor ink = painter->pen().color();
+    for (const QChar character : text) {
+        square.fill(rgbToColor(background));
+        {
+            QPainter cell(&square);
+            cell.setFont(font);
+            cell.setPen(ink);
+            cell.drawText(0, metrics.ascent(), QString(character));
+        }
+        turnGlyphImage(square, turned, kRotationCounterClockwise);
+        painter->drawImage(x, y - size, turned);
+        y -= metrics.horizontalAdvance(character);
+    }
+}
+
+bool drawOutlineText(QPainter* painter, int x, int y, const QString& text, int size)
+{
+    if (!painter || !painter->isActive() || !theViewState || !theSettings || size < 1 || size > kMaxGlyphPx)
+        return false;
+    const MallocPtr<char> wantedSjis(stringToSjis(QString::fromUtf8(kPreviewFontNameUtf8)));
+    if (!wantedSjis)
+        return false;
+    const QByteArray wanted(wantedSjis.get());
+    int found = 0;
+    for (int n = 1; n <= std::min<int>(theViewState->fontCount, kRegisteredFontCapacity); ++n) {
+        const TecCatalogEntry& entry = theViewState->fontCatalogue[n - 1];
+        const QByteArray name(entry.name, static_cast<int>(strnlen(entry.name, sizeof entry.name)));
+        if (name == wanted && theViewState->fontNativeSizes[n] == size) {
+            found = n;
+            break;
+        }
+    }
+    if (!found)
+        return false;
+    const std::uint8_t savedChoice = theSettings->fontChoice;
+    QImage cell;
+    for (const QChar character : text) {
+        const std::uint16_t code = stringSjisCode(QString(character));
+        if (rasteriseGlyph(code, found, cell, size, size, kRotationUpright, 0, currentTextColour,
+                currentBackgroundColour)
+            == kTecOk)
+            painter->drawImage(x, y, cell);
+        x += character.unicode() < 0x7F ? size / 2 : size;
+    }
+    theSettings->fontChoice = savedChoice;
+    return true;
+}

@@ -1,0 +1,255 @@
+// Engine start and stop, the colour tables and the page geometry.
+#include "reader/engine/EngineState.h"
+#include "reader/engine/StructuredServices.h"
+#include "reader/engine/ViewerSettings.h"
+
+#include "tests/reader/engine/support/EngineTestHome.h"
+#include "tests/reader/engine/support/RecordingFrontEnd.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The character cell the geometry tests pin instead of a real font.
+int pinnedCellWidth = 16;
+int pinnedCellHeight = 16;
+int fontApplications = 0;
+
+void applyPinnedCell()
+{
+    ++fontApplications;
+    fontCellWidth = pinnedCellWidth;
+    fontCellHeight = pinnedCellHeight;
+}
+
+class EngineStateTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        structuredBookOpen = 0;
+        setStructuredServices(nullptr);
+        engineStop();
+        injectEngineAllocationFailure(false);
+        setFontSizeApplier(nullptr);
+        plainBookOpen = 0;
+    }
+
+    EngineTestHome home;
+    RecordingFrontEnd frontEnd;
+};
+
+} // namespace
+
+TEST(ColourTablesTest, MatchTheColourDialog)
+{
+    static const std::uint32_t text[14] = { 0x000000, 0x00007F, 0x7F0000, 0x007F00, 0xFFFFFF, 0xCDCDCD,
+        0xFFFFA0, 0xA0A0FF, 0xA0FFA0, 0xFFA0A0, 0x0000FF, 0xFF0000, 0x00FF00, 0xFFFF00 };
+    static const std::uint32_t background[10] = { 0xFFFFFF, 0xCDCDCD, 0xFFFFA0, 0xA0A0FF, 0xA0FFA0, 0xFFA0A0,
+        0x000000, 0x00007F, 0x7F0000, 0x007F00 };
+    ASSERT_EQ(kTextColourCount, 14);
+    ASSERT_EQ(kBackgroundColourCount, 10);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(textColourTable[i], text[i]) << i;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(backgroundColourTable[i], background[i]) << i;
+}
+
+TEST_F(EngineStateTest, StartWithoutSettingsFileSetsUpTheBlock)
+{
+    ASSERT_TRUE(engineStart());
+    ASSERT_NE(engineWorkBlock, nullptr);
+    EXPECT_EQ(theSettings, &engineWorkBlock->settings);
+    EXPECT_EQ(theViewState, &engineWorkBlock->view);
+    EXPECT_EQ(lineTableArea, engineWorkBlock->lineTableArea);
+    EXPECT_EQ(engineStopped, 0);
+    EXPECT_STREQ(theSettings->magic, "RUD2.2");
+    EXPECT_EQ(theSettings->settingsLoaded, 1);
+    EXPECT_EQ(theViewState->searchKey[0], '\0');
+    EXPECT_EQ(theViewState->autoPlayLine, -1);
+    EXPECT_EQ(theViewState->fontCount, 0); // scanned: the font folder is empty
+    for (int n = 1; n <= kRegisteredFontCapacity; ++n)
+        EXPECT_EQ(theViewState->fontHandles[n], kFontSlotNotLoaded) << n;
+    EXPECT_TRUE(frontEnd.warnings.empty());
+}
+
+TEST_F(EngineStateTest, StopFreesTheBlockAndClearsThePointers)
+{
+    ASSERT_TRUE(engineStart());
+    plainBookOpen = 1;
+    engineStop();
+    EXPECT_EQ(engineWorkBlock, nullptr);
+    EXPECT_EQ(theSettings, nullptr);
+    EXPECT_EQ(theViewState, nullptr);
+    EXPECT_EQ(lineTableArea, nullptr);
+    EXPECT_EQ(engineStopped, 1);
+    EXPECT_EQ(plainBookOpen, 0);
+    // Nothing left to act on: the record functions are quiet no-ops.
+    EXPECT_FALSE(saveSettings(true, true));
+    EXPECT_EQ(recomputeLayoutMetrics(), 1);
+    addRecentBook("/books/a.txt");
+}
+
+TEST_F(EngineStateTest, FailedAllocationFailsStartAndStopTouchesNothing)
+{
+    injectEngineAllocationFailure(true);
+    plainBookOpen = 1;
+    EXPECT_FALSE(engineStart());
+    EXPECT_EQ(engineWorkBlock, nullptr);
+    EXPECT_EQ(theSettings, nullptr);
+    engineStop();
+    EXPECT_EQ(engineStopped, 1);
+    EXPECT_EQ(plainBookOpen, 1);
+
+    injectEngineAllocationFailure(false);
+    EXPECT_TRUE(engineStart());
+    EXPECT_EQ(engineStopped, 0);
+}
+
+TEST_F(EngineStateTest, StartReadsAnExistingSettingsFile)
+{
+    ASSERT_TRUE(engineStart());
+    theSettings->layoutMode = 2;
+    theSettings->backgroundColour = 6;
+    ASSERT_TRUE(saveSettings(false, false));
+    engineStop();
+    ASSERT_TRUE(engineStart());
+    EXPECT_EQ(theSettings->layoutMode, 2);
+    EXPECT_EQ(currentBackgroundColour, 0x000000u);
+}
+
+TEST_F(EngineStateTest, FileExists)
+{
+    EXPECT_FALSE(fileExists((home.homePath + "/none").toLocal8Bit().constData()));
+    EXPECT_FALSE(fileExists(nullptr));
+    QFile file(home.homePath + "/there");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_TRUE(fileExists((home.homePath + "/there").toLocal8Bit().constData()));
+}
+
+TEST_F(EngineStateTest, PageGeometryTable)
+{
+    struct HalfSize : StructuredServices {
+        int half = 0;
+        int halfObjectCharSize() const override { return half; }
+    } book;
+    setStructuredServices(&book);
+    ASSERT_TRUE(engineStart());
+    setFontSizeApplier(applyPinnedCell);
+
+    struct Case {
+        const char* name;
+        int width, height, mode, spacing, margin, charSpacing;
+        bool scrollBar;
+        int cellW, cellH;
+        int inset = 4;
+        bool structuredOpen = false;
+        int half = 0;
+        PageMetrics expected;
+    };
+    // expected: pageAcross, pageAlong, linesPerPage, charsPerLine, lineStep, charStep
+    const Case cases[] = {
+        { "portrait 16", 480, 640, 0, 2, 1, 2, false, 16, 16, 4, false, 0, { 480, 640, 17, 33, 24, 18 } },
+        { "scroll bar takes 26 px", 480, 640, 0, 2, 1, 2, true, 16, 16, 4, false, 0,
+            { 480, 640, 16, 33, 24, 18 } },
+        { "mode 2 swaps, cell 24 one margin", 480, 640, 2, 2, 1, 2, false, 24, 24, 4, false, 0,
+            { 640, 480, 16, 17, 36, 26 } },
+        { "mode 3 swaps", 480, 640, 3, 2, 0, 2, false, 10, 20, 4, false, 0, { 640, 480, 42, 22, 15, 22 } },
+        { "spacing 0", 480, 640, 0, 0, 0, 2, false, 16, 16, 4, false, 0, { 480, 640, 24, 35, 19, 18 } },
+        { "spacing 1", 480, 640, 0, 1, 0, 2, false, 16, 16, 4, false, 0, { 480, 640, 22, 35, 21, 18 } },
+        { "spacing 2", 480, 640, 0, 2, 0, 2, false, 16, 16, 4, false, 0, { 480, 640, 19, 35, 24, 18 } },
+        { "spacing 2 matching half size", 480, 640, 0, 2, 0, 2, false, 16, 16, 4, false, 9,
+            { 480, 640, 18, 35, 25, 18 } },
+        { "spacing 3", 480, 640, 0, 3, 0, 2, false, 16, 16, 4, false, 0, { 480, 640, 16, 35, 28, 18 } },
+        { "spacing 4 doubles", 480, 640, 0, 4, 0, 2, false, 16, 16, 4, false, 0,
+            { 480, 640, 14, 35, 32, 18 } },
+        { "margin 2 twice for small cells", 480, 640, 0, 2, 2, 2, false, 16, 16, 4, false, 0,
+            { 480, 640, 15, 31, 24, 18 } },
+        { "margin 2 once for cell 24", 480, 640, 0, 2, 2, 2, false, 24, 24, 4, false, 0,
+            { 480, 640, 11, 22, 36, 26 } },
+        { "remainder adds a character", 480, 640, 1, 2, 0, 2, false, 10, 20, 4, false, 0,
+            { 480, 640, 31, 29, 15, 22 } },
+        { "1x1 clamps to one line and character", 1, 1, 0, 2, 1, 2, false, 16, 16, 4, false, 0,
+            { 1, 1, 1, 1, 24, 18 } },
+        { "1x1 with the scroll bar", 1, 1, 0, 2, 2, 2, true, 24, 24, 4, false, 0, { 1, 1, 1, 1, 36, 26 } },
+        { "full HD bounded by the line table", 1920, 1080, 0, 0, 0, 2, false, 10, 10, 4, false, 0,
+            { 1920, 1080, 64, 89, 12, 12 } },
+        { "tall view bounded to 255 characters", 400, 4000, 0, 0, 0, 2, false, 10, 10, 4, false, 0,
+            { 400, 4000, 32, 255, 12, 12 } },
+        { "small inset takes a line", 480, 640, 0, 2, 1, 2, false, 16, 16, 2, false, 0,
+            { 480, 640, 16, 33, 24, 18 } },
+        { "structured book, scroll bar, wide inset", 480, 640, 0, 2, 0, 2, true, 24, 24, 30, true, 0,
+            { 480, 640, 11, 24, 36, 26 } },
+        { "same without the structured book", 480, 640, 0, 2, 0, 2, true, 24, 24, 30, false, 0,
+            { 480, 640, 12, 24, 36, 26 } },
+        { "zero cell is treated as one pixel", 480, 640, 0, 2, 0, 0, false, 0, 0, 4, false, 0,
+            { 480, 640, 64, 255, 1, 1 } },
+    };
+    for (const Case& c : cases) {
+        viewWidth = c.width;
+        viewHeight = c.height;
+        ViewerSettings& s = *theSettings;
+        s.layoutMode = c.mode;
+        s.lineSpacing = c.spacing;
+        s.margin = c.margin;
+        s.charSpacing = c.charSpacing;
+        s.scrollBarShown = c.scrollBar ? 1 : 0;
+        pinnedCellWidth = c.cellW;
+        pinnedCellHeight = c.cellH;
+        frontEnd.pageFrameInset = c.inset;
+        book.half = c.half;
+        structuredBookOpen = c.structuredOpen ? 1 : 0;
+        theViewState->positionMarker.left = 5;
+        frontEnd.clear();
+
+        EXPECT_EQ(recomputeLayoutMetrics(), 1) << c.name;
+        const PageMetrics& m = pageMetrics;
+        EXPECT_EQ(m.pageAcross, c.expected.pageAcross) << c.name;
+        EXPECT_EQ(m.pageAlong, c.expected.pageAlong) << c.name;
+        EXPECT_EQ(m.linesPerPage, c.expected.linesPerPage) << c.name;
+        EXPECT_EQ(m.charsPerLine, c.expected.charsPerLine) << c.name;
+        EXPECT_EQ(m.lineStep, c.expected.lineStep) << c.name;
+        EXPECT_EQ(m.charStep, c.expected.charStep) << c.name;
+        EXPECT_EQ(theViewState->positionMarker.left, -1) << c.name;
+        EXPECT_EQ(frontEnd.scrollBarRefreshes, 1) << c.name;
+        EXPECT_GE(frontEnd.pageFrameRecomputes, 1) << c.name;
+    }
+    structuredBookOpen = 0;
+    setStructuredServices(nullptr);
+}
+
+TEST_F(EngineStateTest, UnloadableFontFallsBackToTheBuiltInFont)
+{
+    ASSERT_TRUE(engineStart());
+    setFontSizeApplier(applyPinnedCell);
+    viewWidth = 480;
+    viewHeight = 640;
+    // One registered font whose loading failed before: it is not tried again.
+    theViewState->fontCount = 1;
+    theViewState->displayFontCount = 1;
+    theViewState->fontHandles[1] = kFontSlotFailed;
+    theSettings->fontChoice = 1;
+    recomputeLayoutMetrics();
+    EXPECT_EQ(theSettings->fontChoice, 0);
+    ASSERT_EQ(frontEnd.shownWarnings().size(), 1u);
+    EXPECT_EQ(frontEnd.shownWarnings()[0], QString::fromUtf8("フォントを組み込めません"));
+
+    // With the font table busy nothing is loaded and the choice stays.
+    frontEnd.clear();
+    theSettings->fontChoice = 1;
+    theViewState->fontTableBusy = 1;
+    recomputeLayoutMetrics();
+    EXPECT_EQ(theSettings->fontChoice, 1);
+    EXPECT_TRUE(frontEnd.warnings.empty());
+    theViewState->fontTableBusy = 0;
+    theViewState->fontCount = 0;
+}
+
+TEST_F(EngineStateTest, GeometryAppliesTheFontFirst)
+{
+    ASSERT_TRUE(engineStart());
+    setFontSizeApplier(applyPinnedCell);
+    fontApplications = 0;
+    recomputeLayoutMetrics();
+    EXPECT_EQ(fontApplications, 1);
+}
