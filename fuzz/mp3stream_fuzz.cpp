@@ -1,0 +1,71 @@
+// The MP3 stream over arbitrary file contents, driven as the player drives it: open through a
+// reader table, deliver samples, seek, deliver again. The input's last two bytes choose the seek
+// target (seconds) and the frames asked per call, so one target covers the seek paths too.
+#include "plugins/mp3decoder/Ippmp3PluginData.h"
+
+#include "plugins/api/FileReaderCallback.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+QFile* readerFile = nullptr;
+
+const FileReaderCallback readerTable = {
+    [](QFile* file) {
+        readerFile = file;
+        return true;
+    },
+    [] { readerFile = nullptr; },
+    [](char* buffer, unsigned int length) {
+        const qint64 n = readerFile ? readerFile->read(buffer, length) : 0;
+        return n > 0 ? int(n) : 0;
+    },
+    [] { return !readerFile || readerFile->atEnd(); },
+    [](long position) { return readerFile && readerFile->seek(position); },
+};
+
+const QString& inputPath()
+{
+    static const QString path = QDir::temp().filePath(
+        QStringLiteral("mp3stream_fuzz_%1.mp3").arg(QCoreApplication::applicationPid()));
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    const int seekSeconds = int(data[size - 2]) - 8;
+    const int framesPerCall = 1 + data[size - 1] * 37;
+    {
+        QFile out(inputPath());
+        if (!out.open(QIODevice::WriteOnly)
+            || out.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
+            return 0;
+    }
+    auto* file = new QFile(inputPath());
+    if (!file->open(QIODevice::ReadOnly)) {
+        delete file;
+        return 0;
+    }
+    static Ippmp3PluginData stream;
+    if (stream.open(file, false, &readerTable)) {
+        std::vector<short> pcm(size_t(2 * framesPerCall));
+        long got = 0;
+        for (int calls = 0; calls < 64 && !stream.add(pcm.data(), framesPerCall, got); ++calls) { }
+        stream.setCurTime(seekSeconds);
+        for (int calls = 0; calls < 64 && !stream.add(pcm.data(), framesPerCall, got); ++calls) { }
+        (void)stream.getCurTime();
+        stream.close();
+    }
+    return 0;
+}

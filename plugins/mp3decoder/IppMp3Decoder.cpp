@@ -1,0 +1,109 @@
+#include "IppMp3Decoder.h"
+
+#include "Id3Tags.h"
+#include "Ippmp3PluginData.h"
+#include "plugins/api/MediaInfo.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+IppMp3Decoder::IppMp3Decoder()
+    : m_playback(std::make_unique<Ippmp3PluginData>())
+    , m_information(std::make_unique<Ippmp3PluginData>())
+{
+}
+
+IppMp3Decoder::~IppMp3Decoder()
+{
+    m_playback->close();
+    m_information->close();
+}
+
+const char* IppMp3Decoder::pluginName()
+{
+    return "IppMp3Decoder";
+}
+
+double IppMp3Decoder::pluginVersion()
+{
+    return 1.0;
+}
+
+QString IppMp3Decoder::getSupportedExt()
+{
+    return QStringLiteral("mp3");
+}
+
+bool IppMp3Decoder::getMediaInformation(MediaInfo& info)
+{
+    return queryInformation(info, nullptr);
+}
+
+bool IppMp3Decoder::getCodecInformation(MediaInfo& info, CodecInfo& codec)
+{
+    return queryInformation(info, &codec);
+}
+
+bool IppMp3Decoder::queryInformation(MediaInfo& info, CodecInfo* codec)
+{
+    auto file = std::make_unique<QFile>(info.fileInfo.filePath());
+    if (!file->open(QIODevice::ReadOnly))
+        return false;
+    getID3v2Tag(file.get(), info);
+    getID3Tag(file.get(), info);
+    // The stream owns the file from here on and deletes it when it closes.
+    if (!m_information->open(file.release(), codec == nullptr, nullptr))
+        return false;
+    info.playTime = m_information->getPlayTime();
+    if (codec) {
+        codec->channels = m_information->getChannel();
+        codec->bitRate = m_information->getBitRate();
+        codec->frequency = m_information->getFrequency();
+        codec->bitsPerSample = m_information->getBitsperSample();
+        codec->format = m_information->getFormat();
+        codec->display = m_information->getDisplayInfo();
+    }
+    m_information->close();
+    return true;
+}
+
+bool IppMp3Decoder::getID3v2Tag(QFile* file, MediaInfo& info)
+{
+    return file && id3::readID3v2Tag(*file, m_playback->textCodec(), info);
+}
+
+bool IppMp3Decoder::getID3Tag(QFile* file, MediaInfo& info)
+{
+    return !file || id3::readID3v1Tag(*file, m_playback->textCodec(), info);
+}
+
+bool IppMp3Decoder::open(const QString& path, const FileReaderCallback* reader)
+{
+    return m_playback->open(path, reader);
+}
+
+void IppMp3Decoder::close()
+{
+    m_playback->close();
+}
+
+bool IppMp3Decoder::isOpen()
+{
+    return m_playback->isOpen();
+}
+
+long IppMp3Decoder::getCurTime()
+{
+    return m_playback->getCurTime();
+}
+
+void IppMp3Decoder::setCurTime(long seconds)
+{
+    m_playback->setCurTime(seconds);
+}
+
+bool IppMp3Decoder::readSamples(short* buffer, long frames, long& got)
+{
+    return !m_playback->add(buffer, int(std::min<long>(frames, 0x3fffffff)), got);
+}

@@ -1,0 +1,337 @@
+// The ring and the frame decoder's statuses: what each call returns and where it leaves the read
+// index, on small crafted streams.
+#include "Mp3FrameDecoder.h"
+#include "Mp3TestFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Decoder {
+    std::unique_ptr<MP3BitStream> ring = std::make_unique<MP3BitStream>();
+    std::unique_ptr<MP3DecoderState> state = std::make_unique<MP3DecoderState>();
+    std::vector<short> pcm = std::vector<short>(kMP3MaxPcmPerFrame);
+    Decoder() { InitMP3Decoder(state.get(), ring.get(), 1); }
+    int put(const std::vector<uint8_t>& bytes)
+    {
+        return PutStreamBytes(
+            ring.get(), reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+    }
+    int decode() { return DecodeMP3Frame(ring.get(), pcm.data(), state.get()); }
+    int held() { return StreamBytesRemaining(ring.get()); }
+};
+
+TEST(Mp3Ring, HoldsOneUnreadByteAndWrapsAround)
+{
+    Decoder d;
+    EXPECT_EQ(d.held(), 0);
+    EXPECT_EQ(d.ring->readIndex, d.ring->writeIndex);
+    std::vector<uint8_t> three = { 1, 2, 3 };
+    EXPECT_EQ(d.put(three), 3);
+    char out[4] = {};
+    EXPECT_EQ(GetStreamBytes(d.ring.get(), out, 2), 2);
+    // One byte left: read and write index name the same byte, but the ring is not empty.
+    EXPECT_EQ(d.held(), 1);
+    EXPECT_EQ(d.ring->readIndex, d.ring->writeIndex);
+    EXPECT_EQ(GetStreamBytes(d.ring.get(), out, 4), 1);
+    EXPECT_EQ(out[0], 3);
+    EXPECT_EQ(d.held(), 0);
+    EXPECT_EQ(GetStreamBytes(d.ring.get(), out, 4), 0);
+
+    // Fill to capacity, across the end of the buffer.
+    std::vector<uint8_t> big(MP3BitStream::kSize + 10);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<uint8_t>(i * 13);
+    EXPECT_EQ(d.put(big), MP3BitStream::kSize);
+    EXPECT_EQ(d.held(), MP3BitStream::kSize);
+    EXPECT_EQ(d.put(three), 0);
+    std::vector<char> back(MP3BitStream::kSize);
+    EXPECT_EQ(GetStreamBytes(d.ring.get(), back.data(), MP3BitStream::kSize), MP3BitStream::kSize);
+    for (int i = 0; i < MP3BitStream::kSize; ++i)
+        ASSERT_EQ(static_cast<uint8_t>(back[static_cast<size_t>(i)]), big[static_cast<size_t>(i)]) << i;
+}
+
+TEST(Mp3Sync, FindsTheRealSyncBehindBytesEndingInOnes)
+{
+    // 0x3F before the true frame: a lenient sync test would lock on it and lose the frame.
+    for (uint8_t before : { uint8_t(0x3F), uint8_t(0xFF), uint8_t(0x0F), uint8_t(0x00) }) {
+        SCOPED_TRACE(int(before));
+        Decoder d;
+        std::vector<uint8_t> bytes = { 0x12, before };
+        mp3test::append(bytes, mp3test::toneFrame());
+        d.put(bytes);
+        EXPECT_TRUE(SeekMP3Sync(d.ring.get()));
+        // FF FF is a sync pattern itself: it is refused as a header and costs one byte, not the frame.
+        const int skipped = before == 0xFF ? 1 : 2;
+        EXPECT_EQ(d.held(), static_cast<int>(bytes.size()) - skipped);
+        if (before == 0xFF) {
+            EXPECT_EQ(d.decode(), kMP3BadHeader);
+        }
+        EXPECT_EQ(d.decode(), kMP3FrameDecoded);
+        EXPECT_EQ(d.held(), 0);
+    }
+}
+
+TEST(Mp3Sync, NoSyncEmptiesTheRingButKeepsATrailingFF)
+{
+    Decoder d;
+    d.put({ 0x00, 0x11, 0xFF, 0x22, 0xFF });
+    EXPECT_EQ(d.decode(), kMP3NoSync);
+    EXPECT_EQ(d.held(), 1); // the 0xFF may start a sync that arrives with the next fill
+    const std::vector<uint8_t> frame = mp3test::toneFrame();
+    d.put(std::vector<uint8_t>(frame.begin() + 1, frame.end()));
+    EXPECT_EQ(d.decode(), kMP3FrameDecoded);
+}
+
+TEST(Mp3Decode, StatusAndReadIndexTable)
+{
+    const std::vector<uint8_t> frame = mp3test::toneFrame();
+    auto withHeaderByte = [&](int byte, uint8_t value) {
+        std::vector<uint8_t> f = frame;
+        f[static_cast<size_t>(byte)] = value;
+        return f;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int status;
+        int heldAfter; // bytes left in the ring
+    };
+    const int n = static_cast<int>(frame.size());
+    const std::vector<Case> cases = {
+        { "empty ring", {}, kMP3NeedMoreData, 0 },
+        { "first five bytes only", std::vector<uint8_t>(frame.begin(), frame.begin() + 5), kMP3NeedMoreData,
+            5 },
+        { "frame missing its last byte", std::vector<uint8_t>(frame.begin(), frame.end() - 1),
+            kMP3NeedMoreData, n - 1 },
+        { "whole frame", frame, kMP3FrameDecoded, 0 },
+        { "layer II header", withHeaderByte(1, 0xFD), kMP3BadHeader, n - 1 },
+        { "free format (rate 0)", withHeaderByte(2, static_cast<uint8_t>(frame[2] & 0x0F)), kMP3BadHeader,
+            n - 1 },
+        { "rate index 15", withHeaderByte(2, static_cast<uint8_t>(frame[2] | 0xF0)), kMP3BadHeader, n - 1 },
+        { "sampling index 3", withHeaderByte(2, static_cast<uint8_t>(frame[2] | 0x0C)), kMP3BadHeader,
+            n - 1 },
+        { "no sync at all", { 1, 2, 3, 4, 5, 6, 7 }, kMP3NoSync, 0 },
+        { "reservoir not held", mp3test::toneFrame(1, 0, 1, 100), kMP3ReservoirMissing, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoder d;
+        d.put(c.bytes);
+        EXPECT_EQ(d.decode(), c.status);
+        EXPECT_EQ(d.held(), c.heldAfter);
+    }
+}
+
+TEST(Mp3Decode, FalseSyncInsideATagIsSkippedAndTheNextFrameDecodes)
+{
+    // An "ID3" tag whose body holds FF FB ..: a false header that is refused, then the search goes on.
+    std::vector<uint8_t> bytes = { 'I', 'D', '3', 3, 0, 0, 0, 0, 0, 12, 0xFF, 0xFB, 0x00, 0xFF, 0xF2, 0x0C,
+        0xFF, 0xFF, 0xFF, 0, 0, 0 };
+    mp3test::append(bytes, mp3test::toneFrame());
+    Decoder d;
+    d.put(bytes);
+    int decoded = 0;
+    for (int i = 0; i < 20 && d.held() > 0; ++i) {
+        const int status = d.decode();
+        ASSERT_TRUE(status == kMP3FrameDecoded || status == kMP3BadHeader || status == kMP3NeedMoreData)
+            << status;
+        decoded += status == kMP3FrameDecoded;
+        if (status == kMP3NeedMoreData)
+            break;
+    }
+    EXPECT_EQ(decoded, 1);
+}
+
+TEST(Mp3Decode, SecondFrameDrawsOnTheReservoirOfTheFirst)
+{
+    // A stream that starts with a frame needing 100 reservoir bytes: 102, and the next frames decode.
+    std::vector<uint8_t> bytes = mp3test::toneFrame(1, 0, 1, 100);
+    mp3test::append(bytes, mp3test::toneFrame(1, 0, 2));
+    mp3test::append(bytes, mp3test::toneFrame(1, 0, 3));
+    Decoder d;
+    d.put(bytes);
+    EXPECT_EQ(d.decode(), kMP3ReservoirMissing);
+    EXPECT_EQ(d.decode(), kMP3FrameDecoded);
+    EXPECT_EQ(d.decode(), kMP3FrameDecoded);
+    EXPECT_EQ(d.decode(), kMP3NeedMoreData);
+}
+
+std::vector<uint8_t> xingFrame(uint32_t flags, int versionId = 1, int channelMode = 0)
+{
+    std::vector<uint8_t> frame = mp3test::toneFrame(versionId, channelMode, 0);
+    const size_t sideInfo = versionId ? (channelMode == 3 ? 17 : 32) : (channelMode == 3 ? 9 : 17);
+    std::vector<uint8_t> body = { 'X', 'i', 'n', 'g', 0, 0, 0, static_cast<uint8_t>(flags) };
+    if (flags & 1)
+        body.insert(body.end(), { 0x00, 0x00, 0x12, 0x34 });
+    if (flags & 2)
+        body.insert(body.end(), { 0x00, 0x10, 0x00, 0x00 });
+    if (flags & 4)
+        for (int i = 0; i < 100; ++i)
+            body.push_back(static_cast<uint8_t>(i * 2));
+    if (flags & 8)
+        body.insert(body.end(), { 0x00, 0x00, 0x00, 0x4E });
+    // Side information of a silent frame (all zero) followed by the VBR header.
+    std::fill(frame.begin() + 4, frame.end(), 0);
+    const size_t room = frame.size() - 4 - sideInfo;
+    std::copy_n(body.begin(), std::min(room, body.size()), frame.begin() + 4 + static_cast<long>(sideInfo));
+    return frame;
+}
+
+TEST(Mp3Decode, VbrHeaderFieldsFollowTheirFlags)
+{
+    struct Case {
+        uint32_t flags;
+        int isVbr, frames, bytes, toc10, quality;
+    };
+    for (const Case& c : { Case { 0x0F, 1, 0x1234, 0x100000, 20, 0x4E }, Case { 0x02, 1, 0, 0x100000, 0, 0 },
+             Case { 0x04, 0, 0, 0, 20, 0 }, Case { 0x00, 0, 0, 0, 0, 0 } }) {
+        SCOPED_TRACE(c.flags);
+        Decoder d;
+        d.put(xingFrame(c.flags));
+        EXPECT_EQ(d.decode(), kMP3FrameDecoded);
+        EXPECT_EQ(d.state->vbr.isVbr, c.isVbr);
+        EXPECT_EQ(d.state->vbr.flags, static_cast<int>(c.flags));
+        EXPECT_EQ(d.state->vbr.frameCount, c.frames);
+        EXPECT_EQ(d.state->vbr.byteCount, c.bytes);
+        EXPECT_EQ(d.state->vbr.toc[10], c.toc10);
+        EXPECT_EQ(d.state->vbr.quality, c.quality);
+    }
+    // A tiny LSF mono frame (8 kbit/s at 22.05 kHz: 26 bytes) cannot hold the table of contents:
+    // the fields beyond its data stay zero and nothing is read past the frame.
+    mp3w::FramePlan plan;
+    plan.header = mp3w::makeHeader(0, 0, 1, 3);
+    std::vector<uint8_t> tiny = mp3w::writeFrame(plan, nullptr);
+    ASSERT_EQ(tiny.size(), 26u);
+    const uint8_t head[] = { 'X', 'i', 'n', 'g', 0, 0, 0, 0x0F, 0, 0, 0, 9 };
+    std::copy(std::begin(head), std::end(head), tiny.begin() + 4 + 9);
+    Decoder d;
+    d.put(tiny);
+    EXPECT_EQ(d.decode(), kMP3FrameDecoded);
+    EXPECT_EQ(d.state->vbr.flags, 0x0F);
+    EXPECT_EQ(d.state->vbr.frameCount, 9);
+    EXPECT_EQ(d.state->vbr.byteCount, 0);
+    EXPECT_EQ(d.state->vbr.quality, 0);
+}
+
+// Feeding the same stream in pieces of any size, wrapping the ring, gives the same PCM.
+TEST(Mp3Decode, PcmDoesNotDependOnHowTheRingIsFed)
+{
+    std::vector<uint8_t> stream;
+    for (int i = 0; i < 40; ++i)
+        mp3test::append(stream, mp3test::toneFrame(1, i % 2 ? 1 : 0, i));
+    auto decodeAll = [&](size_t chunk) {
+        Decoder d;
+        std::vector<short> out;
+        size_t fed = 0;
+        for (;;) {
+            const int status = d.decode();
+            if (status == kMP3FrameDecoded) {
+                out.insert(out.end(), d.pcm.begin(), d.pcm.begin() + d.state->pcmCount);
+                continue;
+            }
+            if (status == kMP3NeedMoreData || status == kMP3NoSync) {
+                if (fed >= stream.size())
+                    break;
+                const size_t n = std::min(chunk, stream.size() - fed);
+                fed += static_cast<size_t>(PutStreamBytes(
+                    d.ring.get(), reinterpret_cast<const char*>(stream.data() + fed), static_cast<int>(n)));
+            }
+        }
+        return out;
+    };
+    const std::vector<short> reference = decodeAll(stream.size());
+    ASSERT_EQ(reference.size(), 40u * 2304u);
+    for (size_t chunk : { size_t(1), size_t(7), size_t(300), size_t(4096) })
+        EXPECT_EQ(decodeAll(chunk), reference) << chunk;
+
+    // Start the ring near its end so that frames straddle the wrap.
+    Decoder d;
+    std::vector<uint8_t> filler(MP3BitStream::kSize - 100, 0);
+    d.put(filler);
+    std::vector<char> sink(filler.size());
+    GetStreamBytes(d.ring.get(), sink.data(), static_cast<int>(filler.size()));
+    d.put(std::vector<uint8_t>(stream.begin(), stream.begin() + 20000));
+    std::vector<short> out;
+    while (d.decode() == kMP3FrameDecoded)
+        out.insert(out.end(), d.pcm.begin(), d.pcm.begin() + d.state->pcmCount);
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), reference.begin()));
+}
+
+} // namespace
+
+namespace {
+
+// Overwrites n bits at bit position `at` of the side information (which follows a 4-byte header).
+void setSideInfoBits(std::vector<uint8_t>& frame, int at, int n, uint32_t value)
+{
+    for (int i = 0; i < n; ++i) {
+        const int bit = 32 + at + i;
+        const uint8_t mask = static_cast<uint8_t>(0x80 >> (bit & 7));
+        const bool one = (value >> (n - 1 - i)) & 1;
+        uint8_t& byte = frame[static_cast<size_t>(bit >> 3)];
+        byte = static_cast<uint8_t>(one ? byte | mask : byte & ~mask);
+    }
+}
+
+// MPEG-1 stereo side information: main_data_begin 9, private 3, scfsi 8, then per granule and
+// channel 59 bits: part2_3_length 12, big_values 9, global_gain 8, scalefac_compress 4,
+// window switching 1, table selects 15, region counts 4 + 3, preflag, scale, count1 table.
+constexpr int kGranuleChannelBits = 59;
+int fieldAt(int gr, int ch, int offsetInRecord)
+{
+    return 20 + (gr * 2 + ch) * kGranuleChannelBits + offsetInRecord;
+}
+
+TEST(Mp3Decode, HostileSideInformationStaysInsideTheGranule)
+{
+    struct Case {
+        const char* name;
+        int offset; // within the granule-channel record
+        int bits;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        { "big_values 511", 12, 9, 511 },
+        { "part2_3_length beyond the main data", 0, 12, 4095 },
+        { "region counts past band 22", 49, 7, 0x7F },
+        { "window switching with block type 0", 33, 1, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int target = 0; target < 4; ++target) {
+            std::vector<uint8_t> frame = mp3test::toneFrame(1, 0, target);
+            setSideInfoBits(frame, fieldAt(target / 2, target % 2, c.offset), c.bits, c.value);
+            Decoder d;
+            d.put(frame);
+            EXPECT_EQ(d.decode(), kMP3FrameDecoded);
+            for (int ch = 0; ch < 2; ++ch)
+                EXPECT_LE(d.state->nonZeroBound[ch], 576);
+        }
+    }
+}
+
+TEST(Mp3Decode, AGranuleWithoutDataLeavesNoStaleSpectrum)
+{
+    std::vector<uint8_t> loud = mp3test::toneFrame(1, 0, 5);
+    std::vector<uint8_t> empty = loud;
+    for (int gr = 0; gr < 2; ++gr)
+        for (int ch = 0; ch < 2; ++ch)
+            setSideInfoBits(empty, fieldAt(gr, ch, 0), 21, 0); // part2_3_length and big_values 0
+    Decoder d;
+    d.put(loud);
+    d.put(empty);
+    ASSERT_EQ(d.decode(), kMP3FrameDecoded);
+    ASSERT_EQ(d.decode(), kMP3FrameDecoded);
+    for (int ch = 0; ch < 2; ++ch) {
+        EXPECT_EQ(d.state->nonZeroBound[ch], 0);
+        for (int i = 0; i < 576; ++i)
+            ASSERT_EQ(d.state->spectrum[ch][i], 0) << ch << " " << i;
+    }
+}
+
+} // namespace

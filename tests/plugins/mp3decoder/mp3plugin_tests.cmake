@@ -1,0 +1,31 @@
+lumen_add_gtest(mp3plugin_id3_test
+  SOURCES ${TEST_DIR}/Id3TagsTest.cpp
+  LIBS mp3plugin_id3 Qt6::Core5Compat
+  LABELS mp3plugin)
+
+if(TARGET mp3plugin_core)
+  lumen_add_gtest(mp3plugin_stream_test
+    SOURCES ${TEST_DIR}/Mp3StreamTest.cpp
+    LIBS mp3plugin_core
+    LABELS mp3plugin)
+endif()
+
+if(TARGET vxippplugin)
+  lumen_add_gtest(mp3plugin_load_test
+    SOURCES ${TEST_DIR}/PluginLoadTest.cpp
+    LIBS plugins_api Qt6::Core
+    LABELS mp3plugin)
+  if(TARGET mp3plugin_load_test)
+    add_dependencies(mp3plugin_load_test vxippplugin)
+  endif()
+endif()
+
+if(TARGET mp3towav)
+  lumen_add_gtest(mp3plugin_mp3towav_test
+    SOURCES ${TEST_DIR}/Mp3ToWavTest.cpp
+    LIBS plugins_api Qt6::Core
+    LABELS mp3plugin)
+  if(TARGET mp3plugin_mp3towav_test)
+    add_dependencies(mp3plugin_mp3towav_test mp3towav vxippplugin)
+  endif()
+endif()
