@@ -1,0 +1,75 @@
+// The player's configuration file as outside data: any text as "TuneDeck.conf" must read into
+// values inside their ranges, and must write back.
+#include "player/core/GlobalObj.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QTemporaryDir& home()
+{
+    static QTemporaryDir dir;
+    static const bool isSet = [] {
+        qputenv("HOME", dir.path().toUtf8());
+        qunsetenv("XDG_CONFIG_HOME");
+        QDir().mkpath(dir.path() + QStringLiteral("/.config"));
+        return true;
+    }();
+    (void)isSet;
+    return dir;
+}
+
+void check(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "player_config: broken invariant: %s\n", what);
+        std::abort();
+    }
+}
+
+#define CHECK(condition) check((condition), #condition)
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const QString configPath = home().path() + QStringLiteral("/.config/TuneDeck.conf");
+    {
+        QFile file(configPath);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        file.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    GlobalObj global;
+    gGlobal = &global;
+    global.screenWidth = 640;
+    global.readConfig();
+    for (int i = 0; i < GlobalObj::ColumnSlots; ++i) {
+        CHECK(global.columnLayout[i] >= -1 && global.columnLayout[i] < ColumnCount);
+        CHECK(global.columnWidths[i] >= 0);
+    }
+    CHECK(global.sortColumn >= 0 && global.sortColumn < ColumnCount);
+    CHECK(global.bufferSize >= GlobalObj::MinBufferSize && global.bufferSize <= GlobalObj::MaxBufferSize);
+    CHECK(global.numOfPlaylist >= 1 && global.numOfPlaylist <= GlobalObj::MaxPlaylists);
+    CHECK(global.playOrderMode >= 0 && global.playOrderMode < PlayOrderCount);
+    CHECK(global.listMode >= 0 && global.listMode < ListModeCount);
+    CHECK(global.libraryMode >= 0 && global.libraryMode < LibraryViewCount);
+    CHECK(global.cancelKeyMode >= 0 && global.cancelKeyMode <= 2);
+    CHECK(global.cursorKeyMode >= 0 && global.cursorKeyMode <= 2);
+    CHECK(global.shuttleKeyMode >= 0 && global.shuttleKeyMode <= 2);
+    CHECK(global.changePlaybackScreen >= 0 && global.changePlaybackScreen <= 2);
+    CHECK(global.smartPlay.limitType() >= 0 && global.smartPlay.limitType() < SmartplayLimitTypeCount);
+    CHECK(global.smartPlay.limitNum() >= 0 && global.smartPlay.lastFileTime() >= 0);
+    CHECK(global.searchStrings.size() <= GlobalObj::MaxSearchStrings);
+    CHECK(!global.currentPlaylist.isEmpty());
+    CHECK(global.writeConfig());
+    gGlobal = nullptr;
+    return 0;
+}

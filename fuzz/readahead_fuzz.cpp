@@ -1,0 +1,99 @@
+// The read-ahead reader's read and seek state machine against the plain file bytes: the input
+// gives a file size and a sequence of reads and seeks, and every byte delivered must equal the
+// file's byte at that position (the decoder's reads of a tune go through exactly these calls).
+#include "player/core/ReadAheadReader.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kBufferSize = 32768; // two buffers of 16 KiB, the smallest the player accepts
+
+uint8_t fileByte(uint32_t at)
+{
+    uint32_t x = at * 2654435761u;
+    x ^= x >> 13;
+    return static_cast<uint8_t>(x * 0x5bd1e995u >> 24);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    // @0: u16 little-endian file size in units of 3 bytes (0 .. about 196 KB).
+    const uint32_t fileSize = (uint32_t(data[0]) | uint32_t(data[1]) << 8) * 3u;
+    // One scratch file per process, removed when the process ends.
+    static const struct ScratchFile {
+        QString path = QDir::tempPath() + QStringLiteral("/readahead_fuzz_%1.bin").arg(getpid());
+        ~ScratchFile() { QFile::remove(path); }
+    } scratch;
+    const QString& path = scratch.path;
+    {
+        std::vector<char> bytes(fileSize);
+        for (uint32_t i = 0; i < fileSize; ++i)
+            bytes[i] = static_cast<char>(fileByte(i));
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || out.write(bytes.data(), static_cast<qint64>(bytes.size()))
+                != static_cast<qint64>(bytes.size()))
+            return 0;
+    }
+    FileReader reader;
+    reader.setPacing(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    reader.setConfiguredBufferSize(kBufferSize);
+    QFile file(path);
+    if (!reader.start(&file))
+        abort();
+    long position = 0;
+    std::vector<char> got(70000);
+    // Then 3 bytes an operation: kind, u16 little-endian argument.
+    for (size_t at = 2; at + 3 <= size; at += 3) {
+        const unsigned arg = data[at + 1] | unsigned(data[at + 2]) << 8;
+        switch (data[at] % 4) {
+        case 0: { // read up to arg bytes
+            const int length = static_cast<int>(arg);
+            const int n = reader.read(got.data(), length);
+            const long expected = std::min<long>(length, static_cast<long>(fileSize) - position);
+            if (n != expected)
+                abort();
+            for (int i = 0; i < n; ++i)
+                if (static_cast<uint8_t>(got[static_cast<size_t>(i)])
+                    != fileByte(static_cast<uint32_t>(position + i)))
+                    abort();
+            position += n;
+            // A read that asked for bytes at the end has seen the end (a read of 0 bytes has not).
+            if (length > 0 && position == static_cast<long>(fileSize) && !reader.atEnd())
+                abort();
+            break;
+        }
+        case 1: // seek relative, -32768 .. 32767
+            position = std::clamp<long>(position + static_cast<int16_t>(arg), 0, static_cast<long>(fileSize));
+            if (!reader.seek(position))
+                abort();
+            break;
+        case 2: // seek absolute, scaled over the file
+            position = static_cast<long>(static_cast<uint64_t>(arg) * fileSize / 65535u);
+            if (!reader.seek(position))
+                abort();
+            break;
+        default: // a new buffer size while reading keeps the stream
+            if (!reader.setBufferSize(arg % 2 ? kBufferSize : 2 * kBufferSize))
+                abort();
+            break;
+        }
+    }
+    reader.stop();
+    return 0;
+}

@@ -1,0 +1,42 @@
+// The backends behind VxAudioOut: each opens one stream in one format and plays what it is given.
+// Used by one thread at a time (VxAudioOut's caller serialises them).
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct AudioFormat {
+    int rateHz = 44100;
+    int channels = 2;
+    int bits = 16;
+    int bufferBytes = 98304; // the device buffer that canWrite() judges by
+    int bytesPerSecond() const { return rateHz * channels * (bits / 8); }
+};
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    // Takes a new format; may reopen the stream. False on failure.
+    virtual bool reformat(const AudioFormat& format) = 0;
+    // Free room in the device buffer in bytes (a large value when it cannot be told).
+    virtual int freeBytes() = 0;
+    // Blocks until all bytes are accepted; false on failure.
+    virtual bool write(const void* data, int bytes) = 0;
+    virtual void drain() = 0;
+    // Closes the stream; false when what was written could not be kept.
+    virtual bool close() = 0;
+};
+
+// What PLATFORM_AUDIO selects.
+struct AudioBackendChoice {
+    enum Kind { Pulse, Wav } kind = Pulse;
+    std::string wavPath; // DIR/NAME.wav as given
+    bool fast = false;
+};
+AudioBackendChoice audioBackendChoice();
+
+std::unique_ptr<AudioBackend> openPulseBackend(const AudioFormat& format);
+std::unique_ptr<AudioBackend> openWavBackend(const AudioFormat& format, const std::string& path, bool fast);
+// The file name of the n-th opening (1-based) of the WAV device named by `path`:
+// "DIR/NAME.wav" for 1, "DIR/NAME-2.wav" for 2, ...
+std::string wavFileNameForOpening(const std::string& path, int opening);

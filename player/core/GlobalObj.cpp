@@ -1,0 +1,178 @@
+// GlobalObj: construction, start-up, the owned objects and the mode queries. The configuration
+// file is read and written in GlobalObjConfig.cpp.
+#include "player/core/GlobalObj.h"
+
+#include "platform/PlatformPaths.h"
+#include "plugins/api/TuneDeckSkin.h"
+#include "player/core/EffectImageStore.h"
+#include "player/core/EventMsg.h"
+#include "player/core/KeyTable.h"
+#include "player/core/LibraryServices.h"
+#include "player/core/MainWindowInterface.h"
+#include "player/core/PlayQueue.h"
+#include "player/core/PluginManager.h"
+#include "player/core/ReadAheadReader.h"
+
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
+
+GlobalObj* gGlobal = nullptr;
+
+GlobalObj::GlobalObj()
+    : effectImages_(std::make_unique<NullEffectImageStore>())
+{
+    for (int i = 0; i < ColumnSlots; ++i) {
+        columnLayout[i] = ColumnNone;
+        columnWidths[i] = 0;
+    }
+    unknownText = tr("Unknown");
+}
+
+GlobalObj::~GlobalObj()
+{
+    libraryStorage_.reset();
+    pluginManager_.reset();
+    playQueue_.reset();
+    fileReader_.reset();
+    // Settings that were never loaded are never written over the user's file.
+    if (hasReadConfig_)
+        writeConfig();
+}
+
+bool GlobalObj::initialize()
+{
+    initScreenScale();
+    readConfig();
+    eventMsg_ = std::make_unique<EventMsg>();
+    libraryStorage_ = libraryServices().createStorage();
+    fileReader_ = std::make_unique<FileReader>();
+    fileReader_->setConfiguredBufferSize(bufferSize);
+    pluginManager_ = std::make_unique<PluginManager>();
+    playQueue_ = std::make_unique<PlayQueue>();
+    setCancelKeyMode(cancelKeyMode);
+    setCursorKeyMode(cursorKeyMode);
+    setShuttleKeyMode(shuttleKeyMode);
+    if (TuneDeckSkin* skin = pluginManager_->currentSkin())
+        skin->setEffectMode(effectOn, musicNameOn, nextTitleOn);
+    return true;
+}
+
+// The screen size comes from PLATFORM_SCREEN_SIZE ("WIDTHxHEIGHT") when set, else from the
+// primary screen, else the handheld's 640 x 480. The resolution scale comes from
+// PLATFORM_RESOLUTION_SCALE when set, else 1 for screens up to 320 pixels wide, 2 above.
+void GlobalObj::initScreenScale()
+{
+    int width = 0;
+    int height = 0;
+    static const QRegularExpression sizePattern(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
+    const QRegularExpressionMatch match = sizePattern.match(qEnvironmentVariable("PLATFORM_SCREEN_SIZE"));
+    if (match.hasMatch()) {
+        width = match.captured(1).toInt();
+        height = match.captured(2).toInt();
+    } else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            width = screen->geometry().width();
+            height = screen->geometry().height();
+        }
+    }
+    if (width <= 0 || height <= 0) {
+        width = 640;
+        height = 480;
+    }
+    screenWidth = width;
+    screenHeight = height;
+    bool ok = false;
+    const int scale = qEnvironmentVariableIntValue("PLATFORM_RESOLUTION_SCALE", &ok);
+    resolutionScale = (ok && scale >= 1 && scale <= 4) ? scale : (width <= 320 ? 1 : 2);
+}
+
+void GlobalObj::slotSizeChanged()
+{
+    initScreenScale();
+    emit sigSizeChanged();
+}
+
+int GlobalObj::repeatKind() const
+{
+    switch (playOrderMode) {
+    case PlayOrderRepeatAll:
+    case PlayOrderRandomRepeat:
+        return 2;
+    case PlayOrderRepeatOne:
+        return 1;
+    case PlayOrderSmartplay:
+        return repeat ? 2 : 0;
+    default:
+        return 0;
+    }
+}
+
+bool GlobalObj::isRandomMode() const
+{
+    return playOrderMode == PlayOrderRandom || playOrderMode == PlayOrderRandomRepeat
+        || playOrderMode == PlayOrderSmartplay;
+}
+
+bool GlobalObj::isSingleMode() const
+{
+    return playOrderMode == PlayOrderSingle;
+}
+
+bool GlobalObj::isEffectActive() const
+{
+    return effectOn && currentView == 1 && displayOffFlag == 0;
+}
+
+bool GlobalObj::isNextTitleActive() const
+{
+    return nextTitleOn && currentView == 1 && displayOffFlag == 0 && fullscreenFlag == 0;
+}
+
+void GlobalObj::closeMainWindow()
+{
+    if (!mainWindow)
+        return;
+    mainWindow->setEscKeyPressed(false);
+    mainWindow->closeWindow();
+}
+
+void GlobalObj::setEventMsg(std::unique_ptr<EventMsg> bus)
+{
+    eventMsg_ = std::move(bus);
+}
+
+void GlobalObj::setPluginManager(std::unique_ptr<PluginManager> manager)
+{
+    pluginManager_ = std::move(manager);
+}
+
+void GlobalObj::setPlayQueue(std::unique_ptr<PlayQueue> queue)
+{
+    playQueue_ = std::move(queue);
+}
+
+void GlobalObj::setFileReader(std::unique_ptr<FileReader> reader)
+{
+    fileReader_ = std::move(reader);
+}
+
+TuneAttrStore& GlobalObj::attrStore() const
+{
+    return libraryServices().attrStore();
+}
+
+void GlobalObj::setEffectImageStore(std::unique_ptr<EffectImageStore> store)
+{
+    effectImages_ = store ? std::move(store) : std::make_unique<NullEffectImageStore>();
+}
+
+QString handheldToLocalPath(const QString& path)
+{
+    static const QString userFolders[] = { QStringLiteral("/home/tavrin"), QStringLiteral("/home/root") };
+    for (const QString& folder : userFolders) {
+        if (path == folder || path.startsWith(folder + QLatin1Char('/')))
+            return platform::homeDir() + path.mid(folder.size());
+    }
+    return path;
+}

@@ -1,0 +1,207 @@
+// The library services in use, and the stand-in that serves until the music library installs
+// its own: tune information straight from the decoders, playlists as .m3u files (paths in
+// EUC-JP, one a line) in the player's playlist folder, attributes kept in memory.
+#include "player/core/LibraryServices.h"
+
+#include "platform/PlatformPaths.h"
+#include "platform/TextCodecs.h"
+#include "player/core/GlobalObj.h"
+#include "player/core/PluginManager.h"
+#include "plugins/api/MediaInfo.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+#include <QTextCodec>
+
+namespace {
+
+LibraryServices* installed = nullptr;
+
+PluginManager* pluginManager()
+{
+    return gGlobal ? gGlobal->pluginManager() : nullptr;
+}
+
+void fillAsFolder(MediaInfo& info)
+{
+    info.title = info.fileInfo.fileName();
+    info.artist = QStringLiteral("<DIR>");
+    info.album = QStringLiteral("<DIR>");
+    info.playTime = -1;
+    info.track = -1;
+}
+
+QTextCodec* playlistCodec()
+{
+    return platform::codecForName("EUC-JP");
+}
+
+class MemoryTuneAttrStore : public TuneAttrStore {
+public:
+    MusicInfo* get(const QString& path) override
+    {
+        auto it = records_.find(path);
+        return it == records_.end() ? nullptr : &it.value();
+    }
+    void notePlayed(const QString& path) override
+    {
+        MusicInfo& record = records_[path];
+        ++record.playCount;
+        record.lastPlayDate = static_cast<unsigned int>(QDateTime::currentSecsSinceEpoch());
+    }
+
+private:
+    QHash<QString, MusicInfo> records_;
+};
+
+} // namespace
+
+QString playerDataDir()
+{
+    return platform::homeDir() + QStringLiteral("/Applications/TuneDeck");
+}
+
+QString playlistDir()
+{
+    return playerDataDir() + QStringLiteral("/.playlist/");
+}
+
+LibraryServices& libraryServices()
+{
+    if (installed)
+        return *installed;
+    static StandInLibraryServices standIn;
+    return standIn;
+}
+
+void setLibraryServices(LibraryServices* services)
+{
+    installed = services;
+}
+
+StandInLibraryServices::StandInLibraryServices()
+    : attrStore_(std::make_unique<MemoryTuneAttrStore>())
+{
+}
+
+StandInLibraryServices::~StandInLibraryServices() = default;
+
+bool StandInLibraryServices::fillMediaInfo(MediaInfo& info, bool makeCurrent)
+{
+    if (info.isFolder) {
+        fillAsFolder(info);
+        return true;
+    }
+    if (PluginManager* manager = pluginManager())
+        manager->getMediaInformation(info, makeCurrent);
+    if (info.title.isEmpty())
+        info.title = info.fileInfo.fileName();
+    return true;
+}
+
+bool StandInLibraryServices::fillCodecInfo(MediaInfo* info, CodecInfo* codec, bool makeCurrent)
+{
+    *codec = CodecInfo();
+    if (info->isFolder) {
+        fillAsFolder(*info);
+        return true;
+    }
+    PluginManager* manager = pluginManager();
+    if (!manager || !manager->getCodecInformation(*info, *codec, makeCurrent))
+        info->title = info->fileInfo.fileName();
+    return true;
+}
+
+void StandInLibraryServices::lookupTitleArtistAlbum(
+    const QString& path, QString& title, QString& artist, QString& album)
+{
+    MediaInfo info;
+    info.fileInfo = QFileInfo(path);
+    if (PluginManager* manager = pluginManager())
+        manager->getMediaInformation(info, false);
+    title = info.title.isEmpty() ? info.fileInfo.fileName() : info.title;
+    artist = info.artist;
+    album = info.album;
+}
+
+bool StandInLibraryServices::readPlaylistFile(const QString& path, QStringList& files)
+{
+    playlistModified_ = false;
+    files.clear();
+    QDir().mkpath(playlistDir());
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    QTextCodec* codec = playlistCodec();
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        if (line.startsWith('#'))
+            continue;
+        if (line.endsWith('\n'))
+            line.chop(1);
+        files << (codec ? codec->toUnicode(line) : QString::fromUtf8(line));
+    }
+    return true;
+}
+
+bool StandInLibraryServices::writePlaylistFile(const QString& path, const QStringList& files)
+{
+    if (!playlistModified_)
+        return true;
+    QDir().mkpath(playlistDir());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QTextCodec* codec = playlistCodec();
+    QByteArray data("#EXTM3U\n");
+    for (const QString& entry : files)
+        data += (codec ? codec->fromUnicode(entry) : entry.toUtf8()) + '\n';
+    if (file.write(data) != data.size())
+        return false;
+    return file.commit();
+}
+
+QString StandInLibraryServices::findExistingPlaylist()
+{
+    QDir folder(playlistDir());
+    if (!folder.exists()) {
+        QDir().mkpath(playlistDir());
+        return QLatin1String("");
+    }
+    const QStringList names = folder.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names) {
+        if (QFileInfo(name).suffix().compare(QLatin1String("m3u"), Qt::CaseInsensitive) == 0)
+            return playlistDir() + name;
+    }
+    return QLatin1String("");
+}
+
+bool StandInLibraryServices::createDefaultPlaylist(const QString& nameFormat)
+{
+    playlistModified_ = false;
+    QDir().mkpath(playlistDir());
+    QString name = nameFormat;
+    name.replace(QLatin1String("%1"), QString());
+    const QString path = playlistDir() + name;
+    if (!QFile::exists(path)) {
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.commit();
+    }
+    if (gGlobal && gGlobal->currentPlaylist.isEmpty())
+        gGlobal->currentPlaylist = path;
+    return true;
+}
+
+std::unique_ptr<LibraryStorage> StandInLibraryServices::createStorage()
+{
+    return std::make_unique<LibraryStorage>();
+}
+
+TuneAttrStore& StandInLibraryServices::attrStore()
+{
+    return *attrStore_;
+}

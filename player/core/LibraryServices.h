@@ -1,0 +1,92 @@
+// What the player core uses of the music library layer: tune information, titles for the
+// upcoming-titles list, the playlist files, the per-tune attribute store and the library
+// storage object. The library layer installs its implementation with setLibraryServices();
+// until then StandInLibraryServices serves, which asks the decoders directly and keeps
+// playlists as plain .m3u files under the player's data folder. Qt thread only.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+struct MediaInfo;
+struct CodecInfo;
+struct MusicInfo;
+
+// The library storage object: opaque to the core, which only creates and deletes it.
+class LibraryStorage {
+public:
+    virtual ~LibraryStorage() = default;
+};
+
+// The per-tune attribute store (play count, last play date, rating, comment).
+class TuneAttrStore {
+public:
+    virtual ~TuneAttrStore() = default;
+    // The attributes of the path, or null when there are none. Owned by the store.
+    virtual MusicInfo* get(const QString& path) = 0;
+    // Play count + 1 and last play date = now for a tune in the library.
+    virtual void notePlayed(const QString& path) = 0;
+};
+
+class LibraryServices {
+public:
+    virtual ~LibraryServices() = default;
+
+    // Always true. A folder gets its name as title; a file is filled by its decoder; an empty
+    // title then becomes the file name.
+    virtual bool fillMediaInfo(MediaInfo& info, bool makeCurrent) = 0;
+    // Zeroes the codec record, then fills both records through the decoder of the tune's
+    // extension (the decoder also fills the play time); returns true.
+    virtual bool fillCodecInfo(MediaInfo* info, CodecInfo* codec, bool makeCurrent) = 0;
+    // Title (the file name when empty), artist and album of the path.
+    virtual void lookupTitleArtistAlbum(const QString& path, QString& title, QString& artist, QString& album)
+        = 0;
+
+    virtual bool readPlaylistFile(const QString& path, QStringList& files) = 0;
+    virtual bool writePlaylistFile(const QString& path, const QStringList& files) = 0;
+    virtual void setPlaylistModified(bool modified) = 0;
+    virtual bool isPlaylistModified() const = 0;
+    // Path of the first playlist file of the playlist folder, empty when none.
+    virtual QString findExistingPlaylist() = 0;
+    // Makes sure the default playlist (nameFormat with "%1" replaced by "") exists and, when
+    // the global current playlist path is empty, makes it current.
+    virtual bool createDefaultPlaylist(const QString& nameFormat) = 0;
+
+    virtual std::unique_ptr<LibraryStorage> createStorage() = 0;
+    virtual TuneAttrStore& attrStore() = 0;
+};
+
+// The player's data folder ("<home>/Applications/TuneDeck") and its playlist folder (with its
+// final slash).
+QString playerDataDir();
+QString playlistDir();
+
+class StandInLibraryServices : public LibraryServices {
+public:
+    StandInLibraryServices();
+    ~StandInLibraryServices() override;
+
+    bool fillMediaInfo(MediaInfo& info, bool makeCurrent) override;
+    bool fillCodecInfo(MediaInfo* info, CodecInfo* codec, bool makeCurrent) override;
+    void lookupTitleArtistAlbum(
+        const QString& path, QString& title, QString& artist, QString& album) override;
+    bool readPlaylistFile(const QString& path, QStringList& files) override;
+    bool writePlaylistFile(const QString& path, const QStringList& files) override;
+    void setPlaylistModified(bool modified) override { playlistModified_ = modified; }
+    bool isPlaylistModified() const override { return playlistModified_; }
+    QString findExistingPlaylist() override;
+    bool createDefaultPlaylist(const QString& nameFormat) override;
+    std::unique_ptr<LibraryStorage> createStorage() override;
+    TuneAttrStore& attrStore() override;
+
+private:
+    bool playlistModified_ = false;
+    std::unique_ptr<TuneAttrStore> attrStore_;
+};
+
+// The services in use: the installed ones, else a process-wide stand-in.
+LibraryServices& libraryServices();
+// Not owned; null goes back to the stand-in.
+void setLibraryServices(LibraryServices* services);

@@ -1,0 +1,304 @@
+// PlayControl's share of the audio: the audio thread and its output passes, waking and holding it,
+// the device, and starting and stopping a tune.
+#include "player/core/PlayControl.h"
+
+#include "player/core/DlgError.h"
+#include "player/core/GlobalObj.h"
+#include "player/core/LibraryServices.h"
+#include "player/core/PlayQueue.h"
+#include "player/core/PluginManager.h"
+#include "player/core/ReadAheadReader.h"
+#include "player/core/SystemHelpers.h"
+#include "platform/AudioOutput.h"
+#include "plugins/api/TuneDeckDecoder.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+PlayControl::PlayControl(QObject* parent)
+    : QObject(parent)
+{
+    // The device object exists from the start (opened only for a tune), so that volume and mute
+    // work before the first tune.
+    ensureDevice();
+    try {
+        thread_ = std::thread([this] { threadMain(); });
+    } catch (const std::system_error&) {
+        qDebug("Fatal! pthread_create Error!");
+    }
+}
+
+PlayControl::~PlayControl()
+{
+    release();
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        quit_ = true;
+    }
+    wakeCond_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void PlayControl::release()
+{
+    internalStop(true);
+    std::lock_guard<std::mutex> lock(decoderMutex_);
+    if (device_) {
+        setAudioVolumeSource({});
+        device_.reset();
+    }
+    sampleBuffer_.clear();
+    sampleBuffer_.shrink_to_fit();
+}
+
+void PlayControl::ensureDevice()
+{
+    if (device_)
+        return;
+    device_ = std::make_unique<VxAudioOut>();
+    VxAudioOut* device = device_.get();
+    setAudioVolumeSource([device] {
+        int left = 0;
+        int right = 0;
+        device->getVolume(left, right);
+        return left;
+    });
+}
+
+// ---- audio thread
+
+void PlayControl::threadMain()
+{
+    std::unique_lock<std::mutex> lock(wakeMutex_);
+    for (;;) {
+        wakeCond_.wait(lock, [this] { return quit_ || (run_ && decoderOpen_); });
+        if (quit_)
+            return;
+        busy_ = true;
+        lock.unlock();
+        outputPass();
+        lock.lock();
+        busy_ = false;
+        wakeCond_.notify_all();
+    }
+}
+
+void PlayControl::outputPass()
+{
+    std::lock_guard<std::mutex> lock(decoderMutex_);
+    if (!decoder_ || !device_ || sampleBuffer_.empty())
+        return;
+    // Wait for room in the device, but give up as soon as a stopper wants the thread back.
+    while (!device_->canWrite()) {
+        if (!run_ || !decoderOpen_ || quit_)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!run_ || !decoderOpen_)
+        return;
+    long frames = 0;
+    const long wanted = static_cast<long>(sampleBuffer_.size() / 2);
+    decoder_->readSamples(sampleBuffer_.data(), wanted, frames);
+    frames = std::clamp(frames, 0L, wanted);
+    if (frames > 0) {
+        if (device_->write(sampleBuffer_.data(), static_cast<int>(frames) * channels_ * 2) < 0) {
+            endTuneLocked(true);
+            return;
+        }
+        samplesPlayed_ += frames;
+    } else {
+        device_->sync();
+        endTuneLocked(false);
+    }
+}
+
+// decoderMutex_ held. The tune is over (or the device failed); the timer moves on.
+void PlayControl::endTuneLocked(bool deviceFailed)
+{
+    if (deviceFailed)
+        deviceFailed_ = true;
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        decoderOpen_ = false;
+    }
+    wakeCond_.notify_all();
+}
+
+// ---- waking and holding the thread (Qt thread)
+
+void PlayControl::startTimer()
+{
+    paused_ = false;
+    if (timerId_)
+        killTimer(timerId_);
+    timerId_ = QObject::startTimer(kTickMs);
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        run_ = true;
+    }
+    wakeCond_.notify_all();
+}
+
+void PlayControl::stopTimer()
+{
+    paused_ = true;
+    if (timerId_) {
+        killTimer(timerId_);
+        timerId_ = 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        run_ = false;
+    }
+    wakeCond_.notify_all();
+}
+
+void PlayControl::waitWhileBusy()
+{
+    std::unique_lock<std::mutex> lock(wakeMutex_);
+    wakeCond_.wait(lock, [this] { return !busy_; });
+}
+
+// decoderMutex_ held.
+bool PlayControl::openAudio(int rateHz)
+{
+    // A tune without a sampling rate can be neither played nor timed.
+    if (rateHz <= 0)
+        return false;
+    ensureDevice();
+    rateHz_ = rateHz;
+    channels_ = 2;
+    if (device_->isOpen()) {
+        device_->sync();
+        device_->closeDevice();
+    }
+    if (!device_->openDevice())
+        return false;
+    device_->setFreq(rateHz);
+    device_->setChannel(channels_);
+    device_->setBitsPerSample(16);
+    device_->setBufferFragment(3, 15);
+    if (sampleBuffer_.empty()) {
+        int bytes = std::min(kMaxSampleBufferBytes, device_->getBufferSize());
+        bytes -= bytes % 4;
+        if (bytes <= 0) {
+            device_->closeDevice();
+            return false;
+        }
+        sampleBuffer_.assign(static_cast<size_t>(bytes / 2), 0);
+    }
+    return true;
+}
+
+bool PlayControl::internalPlay(bool showErrors)
+{
+    PlayQueue* queue = gGlobal->playQueue();
+    PluginManager* plugins = gGlobal->pluginManager();
+    if (!queue || !plugins || !plugins->selectDecoder(queue->mediaInfo)) {
+        if (showErrors)
+            DlgError::showErrorArg(DlgError::NoDecoder, queue ? queue->currentPath : QString());
+        else
+            qDebug("No appropriate decoder");
+        return false;
+    }
+    TuneDeckDecoder* decoder = plugins->currentDecoder();
+    std::unique_lock<std::mutex> lock(decoderMutex_);
+    // Without an audio thread nothing would ever play: refuse like a decoder that cannot open.
+    if (!thread_.joinable() || !decoder->open(queue->currentPath, plugins->fileReaderCallback())) {
+        lock.unlock();
+        if (showErrors)
+            DlgError::showError(DlgError::UnableToPlay);
+        else
+            qDebug("Unable to play");
+        return false;
+    }
+    if (queue->elapsed > 0) {
+        decoder->setCurTime(queue->elapsed);
+        queue->elapsed = static_cast<int>(decoder->getCurTime());
+    }
+    if (!openAudio(queue->codecInfo.frequency)) {
+        decoder->close();
+        lock.unlock();
+        if (showErrors)
+            DlgError::showError(DlgError::UnableToOpenAudio);
+        else
+            qDebug("Unable to open audio device");
+        return false;
+    }
+    decoder_ = decoder; // handed to the audio thread
+    deviceFailed_ = false;
+    samplesPlayed_ = static_cast<long long>(rateHz_) * queue->elapsed;
+    {
+        std::lock_guard<std::mutex> wake(wakeMutex_);
+        decoderOpen_ = true;
+    }
+    lock.unlock();
+    startTimer();
+    setScreenSaverMode(false);
+    gGlobal->attrStore().notePlayed(queue->currentPath);
+    gGlobal->smartPlay.countPlayed(queue->length);
+    return true;
+}
+
+void PlayControl::internalStop(bool resetPosition)
+{
+    {
+        std::lock_guard<std::mutex> lock(decoderMutex_);
+        if (!decoder_) {
+            qDebug("internalPlay::No Decoder");
+            return;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        decoderOpen_ = false;
+        run_ = false;
+    }
+    wakeCond_.notify_all();
+    waitWhileBusy();
+    if (FileReader* reader = gGlobal ? gGlobal->fileReader() : nullptr)
+        reader->stop();
+    {
+        std::lock_guard<std::mutex> lock(decoderMutex_);
+        decoder_->close();
+        decoder_ = nullptr;
+        if (device_)
+            device_->closeDevice();
+        if (resetPosition) {
+            if (PlayQueue* queue = gGlobal ? gGlobal->playQueue() : nullptr)
+                queue->elapsed = 0;
+            samplesPlayed_ = 0;
+        }
+    }
+    stopTimer();
+}
+
+void PlayControl::pause()
+{
+    if (paused_) {
+        qDebug("Now already paused");
+        return;
+    }
+    stopTimer();
+    waitWhileBusy();
+    {
+        std::lock_guard<std::mutex> lock(decoderMutex_);
+        if (device_ && device_->isOpen())
+            device_->sync();
+    }
+    setScreenSaverMode(true);
+}
+
+void PlayControl::resume()
+{
+    if (!paused_) {
+        qDebug("Now already playing");
+        return;
+    }
+    startTimer();
+    setScreenSaverMode(false);
+}

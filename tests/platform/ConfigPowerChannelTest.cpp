@@ -1,0 +1,225 @@
+// Platform services: Config files, the power state and the message channels.
+#include "platform/Config.h"
+#include "platform/MessageChannel.h"
+#include "platform/Power.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override { qputenv("XDG_CONFIG_HOME", dir.path().toUtf8()); }
+    void TearDown() override { qunsetenv("XDG_CONFIG_HOME"); }
+    QByteArray fileText(const QString& name) const
+    {
+        QFile file(dir.path() + QLatin1Char('/') + name + QStringLiteral(".conf"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ConfigTest, KeysAndGroupsRoundTripExactly)
+{
+    {
+        platform::Config config(QStringLiteral("Sample"));
+        EXPECT_EQ(config.filePath(), dir.path() + QStringLiteral("/Sample.conf"));
+        config.setGroup(QStringLiteral("ColumnView"));
+        config.writeEntry(QStringLiteral("0"), 4);
+        config.writeEntry(QStringLiteral("0w"), 160);
+        config.writeEntry(QStringLiteral("13"), -1);
+        config.setGroup(QStringLiteral("Library"));
+        config.writeEntry(QStringLiteral("LimitItem0"), 2);
+        config.writeEntry(QStringLiteral("LimitStr0"), QStringLiteral("a, b; c=d \"e\" 曲"));
+        config.writeEntry(QStringLiteral("Empty"), QString());
+        config.writeEntry(QStringLiteral("Flag"), true);
+        config.setGroup(QStringLiteral("Key"));
+        config.writeEntry(QStringLiteral("List-Cancel"), 2);
+        EXPECT_TRUE(config.write());
+    }
+    const QByteArray text = fileText(QStringLiteral("Sample"));
+    for (const char* needle : { "[ColumnView]\n", "\n0=4\n", "\n0w=160\n", "\n13=-1\n", "[Library]\n",
+             "\nLimitItem0=2\n", "\nFlag=true\n", "[Key]\n", "\nList-Cancel=2\n" })
+        EXPECT_TRUE(text.contains(needle)) << needle << "\n" << text.constData();
+
+    platform::Config config(QStringLiteral("Sample"));
+    config.setGroup(QStringLiteral("ColumnView"));
+    EXPECT_EQ(config.readNumEntry(QStringLiteral("0"), -1), 4);
+    EXPECT_EQ(config.readNumEntry(QStringLiteral("0w"), 0), 160);
+    EXPECT_EQ(config.readNumEntry(QStringLiteral("13"), 7), -1);
+    EXPECT_EQ(config.readNumEntry(QStringLiteral("1"), -1), -1); // missing
+    config.setGroup(QStringLiteral("Library"));
+    EXPECT_EQ(config.readNumEntry(QStringLiteral("LimitItem0"), 9), 2);
+    EXPECT_EQ(config.readEntry(QStringLiteral("LimitStr0")), QStringLiteral("a, b; c=d \"e\" 曲"));
+    EXPECT_TRUE(config.readBoolEntry(QStringLiteral("Flag"), false));
+    const QString empty = config.readEntry(QStringLiteral("Empty"));
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_FALSE(empty.isNull());
+    EXPECT_TRUE(config.readEntry(QStringLiteral("Missing")).isNull());
+    EXPECT_EQ(config.readEntry(QStringLiteral("Missing"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_FALSE(config.hasKey(QStringLiteral("0"))); // keys belong to their group
+}
+
+TEST_F(ConfigTest, HandWrittenValuesReadWithTheirDefaults)
+{
+    QFile file(dir.path() + QStringLiteral("/Hand.conf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[G]\nnum= 12 \nbad=12x\nyes=1\nno=0\nword=TRUE\njunk=maybe\nlist=a,b,c\n");
+    file.close();
+    platform::Config config(QStringLiteral("Hand"));
+    config.setGroup(QStringLiteral("G"));
+    EXPECT_EQ(config.readNumEntry(QStringLiteral("num"), 0), 12);
+    EXPECT_EQ(config.readNumEntry(QStringLiteral("bad"), 5), 5);
+    EXPECT_TRUE(config.readBoolEntry(QStringLiteral("yes"), false));
+    EXPECT_FALSE(config.readBoolEntry(QStringLiteral("no"), true));
+    EXPECT_TRUE(config.readBoolEntry(QStringLiteral("word"), false));
+    EXPECT_TRUE(config.readBoolEntry(QStringLiteral("junk"), true));
+    EXPECT_FALSE(config.readBoolEntry(QStringLiteral("junk"), false));
+    EXPECT_EQ(config.readEntry(QStringLiteral("list")), QStringLiteral("a,b,c"));
+}
+
+TEST_F(ConfigTest, DamagedFileIsSetAsideAndWritingStillWorks)
+{
+    QFile file(dir.path() + QStringLiteral("/Damaged.conf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[G]\nkept=7\nno equals sign here\n");
+    file.close();
+    {
+        platform::Config config(QStringLiteral("Damaged"));
+        config.setGroup(QStringLiteral("G"));
+        EXPECT_EQ(config.readNumEntry(QStringLiteral("kept"), 0), 7);
+        config.writeEntry(QStringLiteral("new"), 8);
+        EXPECT_TRUE(config.write());
+    }
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/Damaged.conf.broken")));
+    platform::Config again(QStringLiteral("Damaged"));
+    again.setGroup(QStringLiteral("G"));
+    EXPECT_EQ(again.readNumEntry(QStringLiteral("kept"), 0), 7);
+    EXPECT_EQ(again.readNumEntry(QStringLiteral("new"), 0), 8);
+}
+
+TEST_F(ConfigTest, FolderFollowsHomeWithoutXdg)
+{
+    qunsetenv("XDG_CONFIG_HOME");
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", dir.path().toUtf8());
+    EXPECT_EQ(platform::configDir(), dir.path() + QStringLiteral("/.config"));
+    {
+        platform::Config config(QStringLiteral("Fresh"));
+        config.setGroup(QStringLiteral("A"));
+        config.writeEntry(QStringLiteral("k"), 1);
+        EXPECT_TRUE(config.write());
+    }
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/.config/Fresh.conf")));
+    qputenv("HOME", oldHome);
+}
+
+// --- Power -------------------------------------------------------------------------------
+
+void writeAttribute(const QString& supply, const char* name, const char* value)
+{
+    QDir().mkpath(supply);
+    QFile file(supply + QLatin1Char('/') + QLatin1String(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(value);
+    file.write("\n");
+}
+
+TEST(PowerTest, StateFromThePowerSupplyFolders)
+{
+    QTemporaryDir dir;
+    qputenv("PLATFORM_POWER_SUPPLY_DIR", (dir.path() + QStringLiteral("/none")).toUtf8());
+    EXPECT_FALSE(platform::readPowerState().isKnown);
+
+    qputenv("PLATFORM_POWER_SUPPLY_DIR", dir.path().toUtf8());
+    writeAttribute(dir.path() + QStringLiteral("/AC"), "type", "Mains");
+    writeAttribute(dir.path() + QStringLiteral("/AC"), "online", "0");
+    writeAttribute(dir.path() + QStringLiteral("/BAT0"), "type", "Battery");
+    writeAttribute(dir.path() + QStringLiteral("/BAT0"), "capacity", "8");
+    writeAttribute(dir.path() + QStringLiteral("/BAT0"), "status", "Discharging");
+    platform::PowerState state = platform::readPowerState();
+    EXPECT_TRUE(state.isKnown);
+    EXPECT_FALSE(state.isOnLinePower);
+    EXPECT_TRUE(state.hasBattery);
+    EXPECT_FALSE(state.isCharging);
+    EXPECT_EQ(state.batteryPercent, 8);
+
+    writeAttribute(dir.path() + QStringLiteral("/AC"), "online", "1");
+    writeAttribute(dir.path() + QStringLiteral("/BAT0"), "status", "Charging");
+    state = platform::readPowerState();
+    EXPECT_TRUE(state.isOnLinePower);
+    EXPECT_TRUE(state.isCharging);
+    qunsetenv("PLATFORM_POWER_SUPPLY_DIR");
+}
+
+// --- Message channels ----------------------------------------------------------------------
+
+TEST(MessageChannelTest, DeliversToEveryListenerOfTheChannelOnly)
+{
+    platform::MessageChannel a(QStringLiteral("QPE/Test"));
+    platform::MessageChannel b(QStringLiteral("QPE/Test"));
+    platform::MessageChannel other(QStringLiteral("QPE/Other"));
+    QStringList log;
+    for (platform::MessageChannel* channel : { &a, &b, &other }) {
+        QObject::connect(channel, &platform::MessageChannel::receivedArgs,
+            [&log, channel](const QString& message, const QVariantList& args) {
+                log << channel->channel() + QLatin1Char(':') + message + QLatin1Char(':')
+                        + args.value(0).toString() + QLatin1Char(':') + args.value(1).toString();
+            });
+    }
+    EXPECT_TRUE(platform::MessageChannel::isRegistered(QStringLiteral("QPE/Test")));
+    EXPECT_FALSE(platform::MessageChannel::isRegistered(QStringLiteral("QPE/None")));
+    platform::MessageChannel::send(QStringLiteral("QPE/Test"), QStringLiteral("setDocument(QString,int)"),
+        { QStringLiteral("/m/a.mp3"), 7 });
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0], QStringLiteral("QPE/Test:setDocument(QString,int):/m/a.mp3:7"));
+    EXPECT_EQ(log[1], log[0]);
+}
+
+TEST(MessageChannelTest, ArgumentsEncodeAndDecodeBySignature)
+{
+    const QVariantList args { 5, true, QStringLiteral("曲"), QByteArray("raw"), uint(9), 2.5 };
+    const QByteArray data = platform::MessageChannel::encode(args);
+    const QVariantList back
+        = platform::MessageChannel::decode(QStringLiteral("f(int,bool,QString,QCString,uint,double)"), data);
+    ASSERT_EQ(back.size(), 6);
+    EXPECT_EQ(back[0].toInt(), 5);
+    EXPECT_TRUE(back[1].toBool());
+    EXPECT_EQ(back[2].toString(), QStringLiteral("曲"));
+    EXPECT_EQ(back[3].toByteArray(), QByteArray("raw"));
+    EXPECT_EQ(back[4].toUInt(), 9u);
+    EXPECT_EQ(back[5].toDouble(), 2.5);
+    // Short data stops the decode instead of inventing values.
+    EXPECT_EQ(platform::MessageChannel::decode(QStringLiteral("f(int,int)"), data.left(4)).size(), 1);
+    EXPECT_TRUE(platform::MessageChannel::decode(QStringLiteral("f(Unknown)"), data).isEmpty());
+    EXPECT_EQ(platform::MessageChannel::parameterTypes(QStringLiteral("remoteControl(int, int,int)")),
+        (QStringList { QStringLiteral("int"), QStringLiteral("int"), QStringLiteral("int") }));
+    EXPECT_TRUE(platform::MessageChannel::parameterTypes(QStringLiteral("mtabChanged()")).isEmpty());
+}
+
+TEST(MessageChannelTest, ListenerDestroyedDuringDeliveryIsSkipped)
+{
+    auto* first = new platform::MessageChannel(QStringLiteral("QPE/Drop"));
+    platform::MessageChannel* second = new platform::MessageChannel(QStringLiteral("QPE/Drop"));
+    int calls = 0;
+    QObject::connect(first, &platform::MessageChannel::received, [&](const QString&, const QByteArray&) {
+        ++calls;
+        delete second;
+        second = nullptr;
+    });
+    QObject::connect(second, &platform::MessageChannel::received, [&](const QString&, const QByteArray&) {
+        ++calls;
+        delete first;
+        first = nullptr;
+    });
+    platform::MessageChannel::send(QStringLiteral("QPE/Drop"), QStringLiteral("ping()"));
+    EXPECT_EQ(calls, 1);
+    delete first;
+    delete second;
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// Message channels across processes over the D-Bus session bus. Run under dbus-run-session; the
+// test starts this same program again as the sending process (MessageBusChild, which does
+// nothing in a normal run) and also sends the text form with dbus-send.
+#include "platform/MessageChannel.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QEventLoop>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QCoreApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "platform_message_bus_test";
+    static char* argv[] = { name, nullptr };
+    static QCoreApplication instance(argc, argv);
+    return instance;
+}
+
+// Waits for the first message on the channel; the timer only keeps a broken run from hanging.
+QString awaitMessage(platform::MessageChannel& channel, QVariantList& args, QProcess& sender)
+{
+    QString received;
+    QEventLoop loop;
+    QObject::connect(&channel, &platform::MessageChannel::receivedArgs, &loop,
+        [&](const QString& message, const QVariantList& values) {
+            received = message;
+            args = values;
+            loop.quit();
+        });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    sender.waitForFinished();
+    return received;
+}
+
+TEST(MessageBusChild, SendsWhenAskedTo)
+{
+    if (qEnvironmentVariable("LUMEN_BUS_CHILD") != QLatin1String("1"))
+        GTEST_SKIP() << "only as the sending process";
+    app();
+    platform::MessageChannel::send(
+        QStringLiteral("QPE/BusTest"), QStringLiteral("remoteControl(int,int,int)"), { 1, 2, 3 });
+    // A blocking call behind the signal makes sure the signal has left before the process ends.
+    QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("GetId")));
+}
+
+TEST(MessageBusTest, AnotherProcessReachesTheChannel)
+{
+    app();
+    if (!platform::MessageChannel::isBusConnected())
+        GTEST_SKIP() << "no session bus";
+    platform::MessageChannel channel(QStringLiteral("QPE/BusTest"));
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMEN_BUS_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(
+        QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=MessageBusChild.*") });
+    QVariantList args;
+    EXPECT_EQ(awaitMessage(channel, args, child), QStringLiteral("remoteControl(int,int,int)"));
+    EXPECT_EQ(args, (QVariantList { 1, 2, 3 }));
+    EXPECT_EQ(child.exitCode(), 0);
+
+    const QString dbusSend = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
+    if (dbusSend.isEmpty())
+        return;
+    QProcess shell;
+    shell.start(dbusSend,
+        { QStringLiteral("--session"), QStringLiteral("--type=signal"),
+            QStringLiteral("/lumen/MessageChannel"),
+            QStringLiteral("org.lumensuite.MessageChannel.messageText"), QStringLiteral("string:QPE/BusTest"),
+            QStringLiteral("string:setDocument(QString,int)"), QStringLiteral("array:string:/m/a b.mp3,7") });
+    EXPECT_EQ(awaitMessage(channel, args, shell), QStringLiteral("setDocument(QString,int)"));
+    EXPECT_EQ(args, (QVariantList { QStringLiteral("/m/a b.mp3"), 7 }));
+}
+
+TEST(MessageBusTest, OwnMessagesAreDeliveredOnce)
+{
+    app();
+    platform::MessageChannel channel(QStringLiteral("QPE/Once"));
+    int count = 0;
+    QObject::connect(
+        &channel, &platform::MessageChannel::received, [&](const QString&, const QByteArray&) { ++count; });
+    platform::MessageChannel::send(QStringLiteral("QPE/Once"), QStringLiteral("ping()"));
+    // Let the bus deliver our own broadcast back, if it would: a round trip to the bus daemon.
+    if (platform::MessageChannel::isBusConnected()) {
+        QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(count, 1);
+}
+
+} // namespace

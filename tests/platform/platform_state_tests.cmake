@@ -1,0 +1,19 @@
+lumen_add_gtest(platform_config_power_channel_test
+  SOURCES ${TEST_DIR}/ConfigPowerChannelTest.cpp
+  LIBS platform Qt6::DBus
+  LABELS playerstate)
+
+# Across processes: the same program under a private session bus.
+lumen_add_gtest(platform_message_bus_test
+  SOURCES ${TEST_DIR}/MessageBusTest.cpp
+  LIBS platform Qt6::DBus
+  LABELS playerstate)
+if(NOT LUMEN_FUZZ)
+  find_program(DBUS_RUN_SESSION dbus-run-session)
+  if(DBUS_RUN_SESSION)
+    add_test(NAME platform_message_bus_session_test
+      COMMAND ${DBUS_RUN_SESSION} -- $<TARGET_FILE:platform_message_bus_test>)
+    set_tests_properties(platform_message_bus_session_test PROPERTIES
+      ENVIRONMENT "${LUMEN_TEST_ENV}" LABELS playerstate)
+  endif()
+endif()

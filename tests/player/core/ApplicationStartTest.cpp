@@ -1,0 +1,98 @@
+// The application object's Escape watch, and GlobalObj::initialize with a plug-in folder of its
+// own under a temporary installation folder.
+#include "player/core/QPEAppCustom.h"
+
+#include "CoreTestSupport.h"
+#include "player/core/EventMsg.h"
+#include "player/core/PlayQueue.h"
+#include "player/core/PluginManager.h"
+#include "player/core/ReadAheadReader.h"
+
+#include <QKeyEvent>
+#include <QSettings>
+#include <QWindow>
+#include <QWidget>
+
+namespace {
+
+class ApplicationStartTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "player_application_test";
+        static char* argv[] = { name, nullptr };
+        app = new QPEAppCustom(argc, argv);
+    }
+    static void TearDownTestSuite()
+    {
+        delete app;
+        app = nullptr;
+    }
+    static QPEAppCustom* app;
+};
+
+QPEAppCustom* ApplicationStartTest::app = nullptr;
+
+TEST_F(ApplicationStartTest, EscapeKeyEventsAreReportedThenClearedByTheNextEvent)
+{
+    QList<bool> log;
+    QObject receiver; // goes before the log, after the window
+    QObject::connect(app, &QPEAppCustom::escKeyPressed, &receiver, [&](bool isEscape) { log << isEscape; });
+    QWidget window;
+    window.show();
+    QWindow* handle = window.windowHandle();
+    ASSERT_NE(handle, nullptr);
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &escape);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.last());
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(handle, &other);
+    EXPECT_FALSE(log.last());
+    QCoreApplication::sendEvent(handle, &escape);
+    EXPECT_TRUE(log.last());
+    QEvent expose(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(handle, &expose);
+    EXPECT_FALSE(log.last());
+}
+
+TEST_F(ApplicationStartTest, InitializeCreatesTheOwnedObjectsAndLoadsThePlugins)
+{
+    TempHome home;
+    QTemporaryDir install;
+    QDir().mkpath(install.path() + QStringLiteral("/plugins/music"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FIXTURE_PLUGIN_DIR "/libfixture_deca.so"),
+        install.path() + QStringLiteral("/plugins/music/libdecA.so")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FIXTURE_PLUGIN_DIR "/libfixture_skin.so"),
+        install.path() + QStringLiteral("/plugins/music/libskin.so")));
+    qputenv("PLATFORM_INSTALL_DIR", install.path().toUtf8());
+    qputenv("PLATFORM_SCREEN_SIZE", "320x240");
+    home.writeConfig("[Key]\nList-Cancel=1\n[Library]\nEffectOn=true\n");
+    {
+        GlobalObj global;
+        gGlobal = &global;
+        ASSERT_TRUE(global.initialize());
+        EXPECT_EQ(global.screenWidth, 320);
+        EXPECT_EQ(global.resolutionScale, 1);
+        EXPECT_EQ(global.columnWidths[0], 160);
+        ASSERT_NE(global.eventMsg(), nullptr);
+        ASSERT_NE(global.libraryStorage(), nullptr);
+        ASSERT_NE(global.fileReader(), nullptr);
+        ASSERT_NE(global.playQueue(), nullptr);
+        ASSERT_NE(global.pluginManager(), nullptr);
+        EXPECT_TRUE(global.pluginManager()->isSupportedExtension(QStringLiteral("tst")));
+        EXPECT_NE(global.pluginManager()->currentSkin(), nullptr);
+        EXPECT_TRUE(global.effectOn);
+        gGlobal = nullptr;
+    }
+    // The destructor wrote the configuration back.
+    QSettings written(home.configFile(), QSettings::IniFormat);
+    EXPECT_EQ(written.value(QStringLiteral("Key/List-Cancel")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(written.value(QStringLiteral("ColumnView/0w")).toString(), QStringLiteral("160"));
+    qunsetenv("PLATFORM_INSTALL_DIR");
+    qunsetenv("PLATFORM_SCREEN_SIZE");
+}
+
+} // namespace

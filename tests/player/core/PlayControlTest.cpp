@@ -1,0 +1,349 @@
+// The playback engine through the WAV backend: exact PCM across tunes, pause and resume, the
+// seek phase, failures with their messages, and stops that must return.
+#include "EngineFixture.h"
+
+#include "platform/AudioOutput.h"
+#include "player/core/PlayerTypes.h"
+
+#include <QFile>
+
+namespace {
+
+using enginetest::EngineTest;
+using tdtone::Header;
+
+std::vector<int16_t> expected(const Header& h, uint32_t first, uint32_t count)
+{
+    return tdtone::expectedStereo(h, first, count);
+}
+
+std::vector<int16_t> concat(std::vector<int16_t> a, const std::vector<int16_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Header tone(uint32_t rateHz, uint32_t frames, uint32_t seed, int channels = 2)
+{
+    Header h;
+    h.rateHz = rateHz;
+    h.frames = frames;
+    h.seed = seed;
+    h.channels = channels;
+    return h;
+}
+
+TEST_F(EngineTest, TwoTunesInARowGiveTheDecodersExactPcm)
+{
+    // Lengths that end mid-pass, rates that differ, one mono tune.
+    const Header a = tone(44100, 57331, 1);
+    const Header b = tone(22050, 30001, 2, 1);
+    play({ makeTune("a.tdt", a), makeTune("b.tdt", b) });
+    EXPECT_EQ(state(), PlayStatePlaying);
+    runUntil([&] { return stopped(); });
+
+    int rateA = 0;
+    int rateB = 0;
+    EXPECT_EQ(enginetest::wavSamples(wavFile(1), &rateA), expected(a, 0, a.frames));
+    EXPECT_EQ(enginetest::wavSamples(wavFile(2), &rateB), expected(b, 0, b.frames));
+    EXPECT_EQ(rateA, 44100);
+    EXPECT_EQ(rateB, 22050);
+    EXPECT_FALSE(QFile::exists(wavFile(3)));
+    EXPECT_TRUE(shownMessages().empty());
+
+    // Play state 1, the tune changes, and at the end of the queue state 0 with the queue on its
+    // first entry again.
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().id, EvPlayState);
+    EXPECT_EQ(events.front().value, PlayStatePlaying);
+    EXPECT_EQ(countEvents(EvPlayState, PlayStateStopped), 1);
+    EXPECT_EQ(events.back().id, EvTuneChanged);
+    EXPECT_EQ(global->playQueue()->rawCurrentIndex(), 0);
+    int tuneChanges = 0;
+    for (const enginetest::Event& e : events)
+        tuneChanges += e.id == EvTuneChanged;
+    EXPECT_EQ(tuneChanges, 3); // start, second tune, back to the first
+}
+
+TEST_F(EngineTest, PauseAndResumeLoseNothing)
+{
+    useWav(false); // real time, so that the pauses fall inside the tune
+    const Header a = tone(32000, 48000, 3); // 1.5 s
+    play({ makeTune("a.tdt", a) });
+    for (long long at : { 8000LL, 24000LL }) {
+        runUntil([&] { return engine->samplesPlayed() >= at || stopped(); });
+        ASSERT_EQ(state(), PlayStatePlaying);
+        engine->control(CmdPlayPause);
+        EXPECT_EQ(state(), PlayStatePaused);
+        EXPECT_TRUE(engine->isPaused());
+        const long long held = engine->samplesPlayed();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(engine->samplesPlayed(), held);
+        engine->control(CmdPlayPause);
+        EXPECT_EQ(state(), PlayStatePlaying);
+    }
+    runUntil([&] { return stopped(); });
+    EXPECT_EQ(enginetest::wavSamples(wavFile(1)), expected(a, 0, a.frames));
+}
+
+TEST_F(EngineTest, SeekStepsGrowAndEndSeekPlaysFromThere)
+{
+    useWav(false);
+    constexpr int kRate = 32000;
+    const Header a = tone(kRate, 100 * kRate, 4, 1); // 100 s
+    play({ makeTune("a.tdt", a) });
+    runUntil([&] { return engine->samplesPlayed() > 0 || stopped(); });
+    ASSERT_EQ(state(), PlayStatePlaying);
+
+    engine->control(CmdFastForward);
+    ASSERT_TRUE(engine->isSeeking());
+    EXPECT_EQ(engine->maxSeekStepMs(), 10000);
+    const long long before = engine->samplesPlayed(); // the pause holds the thread from here on
+    struct Step {
+        int command, position, stepAfterMs;
+    };
+    static const Step steps[] = {
+        { CmdFastForward, 0, 6328 }, // the first step (5000 ms) ran above
+        { CmdFastForward, 0, 7119 },
+        { CmdFastForward, 0, 8008 },
+        { CmdRewind, 0, 9009 },
+    };
+    int position = engine->seekPosition(); // five seconds after where the tune was
+    EXPECT_EQ(global->playQueue()->elapsed, position);
+    EXPECT_GE(position, 5);
+    int stepMs = 5625;
+    for (const Step& s : steps) {
+        position += (s.command == CmdFastForward ? 1 : -1) * (stepMs / 1000);
+        engine->control(s.command);
+        EXPECT_EQ(engine->seekPosition(), position);
+        EXPECT_EQ(engine->seekStepMs(), s.stepAfterMs);
+        EXPECT_EQ(global->playQueue()->elapsed, position);
+        stepMs = s.stepAfterMs;
+    }
+    engine->control(CmdSeek, -5);
+    EXPECT_EQ(engine->seekPosition(), 0);
+    engine->control(CmdSeek, 1000);
+    EXPECT_EQ(engine->seekPosition(), 100);
+    engine->control(CmdSeek, 40);
+    EXPECT_EQ(state(), PlayStatePlaying);
+    EXPECT_TRUE(engine->isPaused());
+
+    engine->control(CmdEndSeek);
+    EXPECT_FALSE(engine->isSeeking());
+    EXPECT_FALSE(engine->isPaused());
+    EXPECT_EQ(global->playQueue()->elapsed, 40);
+    runUntil([&] { return engine->samplesPlayed() >= 40 * kRate + 3000 || stopped(); });
+    engine->control(CmdStop);
+    EXPECT_TRUE(stopped());
+
+    // Everything before the seek, then the tune from 40 s on, nothing lost or repeated.
+    const std::vector<int16_t> got = enginetest::wavSamples(wavFile(1));
+    ASSERT_GT(got.size(), static_cast<size_t>(before) * 2);
+    const std::vector<int16_t> want = concat(expected(a, 0, static_cast<uint32_t>(before)),
+        expected(a, 40 * kRate, static_cast<uint32_t>(got.size() / 2 - before)));
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(EngineTest, EndSeekWhileStoppedStartsThereOnPlay)
+{
+    const Header a = tone(8000, 20 * 8000, 5);
+    browser.files = { makeTune("a.tdt", a) };
+    ASSERT_TRUE(global->playQueue()->files.isEmpty());
+    global->playQueue()->files = browser.files;
+    ASSERT_TRUE(global->playQueue()->setStartIndex(0));
+    engine->control(CmdSeek, 12);
+    engine->control(CmdEndSeek);
+    EXPECT_TRUE(stopped());
+    engine->control(CmdPlayPause);
+    EXPECT_EQ(state(), PlayStatePlaying);
+    runUntil([&] { return stopped(); });
+    EXPECT_EQ(enginetest::wavSamples(wavFile(1)), expected(a, 12 * 8000, 8 * 8000));
+}
+
+TEST_F(EngineTest, FailuresShowTheirMessageAndStayStopped)
+{
+    struct Case {
+        const char* name;
+        Header header;
+        const char* file;
+        const char* audio; // PLATFORM_AUDIO, null for the fixture's WAV file
+        int message;
+    };
+    Header failing = tone(8000, 800, 6);
+    failing.flags = tdtone::kFlagOpenFails;
+    const Case cases[] = {
+        { "no decoder", tone(8000, 800, 6), "tune.xyz", nullptr, DlgError::NoDecoder },
+        { "decoder refuses", failing, "bad.tdt", nullptr, DlgError::UnableToPlay },
+        { "no sound service", tone(8000, 800, 6), "a.tdt", "pulse", DlgError::UnableToOpenAudio },
+        { "no sampling rate", tone(0, 800, 6), "zero.tdt", nullptr, DlgError::UnableToOpenAudio },
+        { "file gone", tone(8000, 800, 6), "gone.tdt", nullptr, DlgError::UnableToFind },
+    };
+    const QString deadSocket = "unix:" + dir.filePath("no-such-socket");
+    setenv("PULSE_SERVER", deadSocket.toLocal8Bit().constData(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DlgError::clearShownLog();
+        events.clear();
+        useWav(true);
+        if (c.audio)
+            setenv("PLATFORM_AUDIO", c.audio, 1);
+        const QString path = makeTune(c.file, c.header);
+        if (c.message == DlgError::UnableToFind)
+            QFile::remove(path);
+        play({ path });
+        EXPECT_EQ(shownMessages(), std::vector<int> { c.message });
+        EXPECT_TRUE(stopped());
+        EXPECT_EQ(countEvents(EvPlayState, PlayStatePlaying), 0);
+        EXPECT_FALSE(engine->isDecoderOpen());
+        if (c.message == DlgError::NoDecoder || c.message == DlgError::UnableToFind) {
+            ASSERT_EQ(DlgError::shownLog().size(), 1);
+            EXPECT_EQ(DlgError::shownLog().front().argument, path);
+        }
+    }
+    unsetenv("PULSE_SERVER");
+}
+
+TEST_F(EngineTest, StopsReturnDuringAPauseAndWithFullBuffers)
+{
+    useWav(false);
+    const Header a = tone(32000, 60 * 32000, 7);
+    const QString path = makeTune("a.tdt", a);
+
+    // Paused, with the reader's buffers full behind the decoder.
+    play({ path });
+    runUntil([&] { return engine->samplesPlayed() > 1000 || stopped(); });
+    engine->control(CmdPlayPause);
+    runUntil([&] { return global->fileReader()->filledBuffer(FileReader::BufferFree) < 0; });
+    engine->control(CmdStop);
+    EXPECT_TRUE(stopped());
+    EXPECT_EQ(global->playQueue()->elapsed, 0);
+
+    // Playing, buffers full, device full.
+    play({ path });
+    runUntil([&] { return global->fileReader()->filledBuffer(FileReader::BufferFree) < 0; });
+    engine->control(CmdStop);
+    EXPECT_TRUE(stopped());
+
+    // Playing, then the engine goes away with the tune open.
+    play({ path });
+    runUntil([&] { return engine->samplesPlayed() > 1000 || stopped(); });
+    engine.reset();
+    EXPECT_TRUE(shownMessages().empty());
+}
+
+TEST_F(EngineTest, StepsBetweenTunes)
+{
+    const Header a = tone(32000, 32000 * 30, 8);
+    const Header b = tone(32000, 32000 * 30, 9);
+    const QStringList files = { makeTune("a.tdt", a), makeTune("b.tdt", b) };
+    useWav(false);
+
+    // Next while paused: the next tune, stopped.
+    play(files);
+    engine->control(CmdPlayPause);
+    engine->control(CmdNext);
+    EXPECT_TRUE(stopped());
+    EXPECT_EQ(global->playQueue()->rawCurrentIndex(), 1);
+
+    // Previous within the first seconds goes back a tune and keeps playing.
+    engine->control(CmdPlayPause);
+    EXPECT_EQ(state(), PlayStatePlaying);
+    engine->control(CmdPrevious);
+    EXPECT_EQ(state(), PlayStatePlaying);
+    EXPECT_EQ(global->playQueue()->rawCurrentIndex(), 0);
+
+    // Previous later in a tune restarts it.
+    global->playQueue()->elapsed = 3;
+    engine->control(CmdPrevious);
+    EXPECT_EQ(global->playQueue()->rawCurrentIndex(), 0);
+    EXPECT_EQ(state(), PlayStatePlaying);
+
+    // Next on the last tune stops on the first one.
+    engine->control(CmdNext);
+    EXPECT_EQ(global->playQueue()->rawCurrentIndex(), 1);
+    events.clear();
+    engine->control(CmdNext);
+    EXPECT_TRUE(stopped());
+    EXPECT_EQ(global->playQueue()->rawCurrentIndex(), 0);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().id, EvTuneChanged);
+}
+
+TEST_F(EngineTest, VolumeAndMuteReachTheOutput)
+{
+    const Header a = tone(8000, 4000, 10);
+    events.clear();
+    engine->control(CmdVolumeDown);
+    engine->control(CmdVolumeDown);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].id, EvVolume);
+    EXPECT_EQ(events[1].value, 90);
+    engine->control(CmdVolumeUp);
+    engine->control(CmdVolumeUp);
+    engine->control(CmdVolumeUp); // already at 100: no event
+    EXPECT_EQ(events.size(), 4u);
+    engine->control(CmdMute);
+    play({ makeTune("a.tdt", a) });
+    runUntil([&] { return stopped(); });
+    const std::vector<int16_t> got = enginetest::wavSamples(wavFile(1));
+    EXPECT_EQ(got, std::vector<int16_t>(a.frames * 2, 0));
+    engine->control(CmdMute);
+    engine->control(99); // unknown: only a trace line
+    EXPECT_TRUE(stopped());
+}
+
+} // namespace
+
+TEST_F(EngineTest, SmartplayTimeLimitFadesOutThenMovesOn)
+{
+    useWav(false);
+    long long fakeNow = 1000000;
+    global->smartPlay.setClock([&] { return fakeNow; }, [] { return 0; });
+    global->smartPlay.setLimitType(SmartplayLimitMinutes);
+    global->smartPlay.setLimitNum(100); // seconds from the start
+    global->playOrderMode = PlayOrderSmartplay;
+    const QStringList files
+        = { makeTune("a.tdt", tone(32000, 32000 * 30, 12)), makeTune("b.tdt", tone(32000, 32000 * 30, 13)) };
+    play(files);
+    ASSERT_EQ(state(), PlayStatePlaying);
+    events.clear();
+    fakeNow += 200; // the limit has passed
+    runUntil([&] { return engine->isFading() || stopped(); });
+    ASSERT_TRUE(engine->isFading());
+    engine->control(CmdVolumeUp); // ignored while fading
+    engine->control(CmdVolumeDown);
+    runUntil([&] { return !engine->isFading(); });
+
+    // One step down a tick until silence, then the saved volume back for what comes next.
+    std::vector<int> volumes;
+    for (const enginetest::Event& e : events)
+        if (e.id == EvVolume)
+            volumes.push_back(e.value);
+    std::vector<int> expectedVolumes;
+    for (int v = 95; v >= 0; v -= 5)
+        expectedVolumes.push_back(v);
+    expectedVolumes.push_back(100);
+    EXPECT_EQ(volumes, expectedVolumes);
+    int left = 0;
+    int right = 0;
+    engine->audioDevice()->getVolume(left, right);
+    EXPECT_EQ(left, 100);
+    engine->control(CmdStop);
+    EXPECT_TRUE(stopped());
+}
+
+TEST_F(EngineTest, ReadFailureStopsWithMessage3Once)
+{
+    useWav(false);
+    play({ makeTune("a.tdt", tone(32000, 32000 * 30, 14)) });
+    ASSERT_EQ(state(), PlayStatePlaying);
+    // The storage fails under the decoder: the reader's file becomes one that cannot be read.
+    QFile failing(QStringLiteral("/proc/self/mem"));
+    ASSERT_TRUE(global->fileReader()->start(&failing));
+    runUntil([&] { return stopped(); });
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(shownMessages(), std::vector<int> { DlgError::UnableToPlay });
+    EXPECT_FALSE(engine->isDecoderOpen());
+}

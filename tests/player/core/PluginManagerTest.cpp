@@ -1,0 +1,177 @@
+// Plug-in loading and decoder lookup, with fixture plug-ins copied into a temporary plug-in
+// folder, and with the real MP3 decoder plug-in when the build made it.
+#include "player/core/PluginManager.h"
+
+#include "CoreTestSupport.h"
+#include "plugins/api/TuneDeckDecoder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+QStringList debugLines;
+
+void captureDebug(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    debugLines << text;
+}
+
+class PluginManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        debugLines.clear();
+        previous = qInstallMessageHandler(captureDebug);
+    }
+    void TearDown() override { qInstallMessageHandler(previous); }
+
+    // Copies fixture libraries into the plug-in folder under new names.
+    void install(const char* fixture, const QString& name)
+    {
+        const QString from = QStringLiteral(FIXTURE_PLUGIN_DIR "/lib%1.so").arg(QLatin1String(fixture));
+        ASSERT_TRUE(QFile::copy(from, folder.path() + QLatin1Char('/') + name)) << from.toStdString();
+    }
+    void touch(const QString& name)
+    {
+        QFile file(folder.path() + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    static MediaInfo tune(const char* path)
+    {
+        MediaInfo info;
+        info.fileInfo = QFileInfo(QString::fromUtf8(path));
+        return info;
+    }
+
+    QTemporaryDir folder;
+    QtMessageHandler previous = nullptr;
+};
+
+TEST_F(PluginManagerTest, LoadsDecodersAndSkinsSkipsJunkAndLaterExtensionsShadow)
+{
+    install("fixture_deca", QStringLiteral("libAlpha.so")); // "tst;;abc"
+    install("fixture_decb", QStringLiteral("libbeta.so")); // "abc"
+    install("fixture_skin", QStringLiteral("libskin.so"));
+    install("fixture_junk", QStringLiteral("libjunk.so"));
+    touch(QStringLiteral("libempty.so")); // not a library at all
+    touch(QStringLiteral("notes.txt"));
+    PluginManager manager(folder.path());
+
+    EXPECT_EQ(manager.decoderLibraries(),
+        (QStringList {
+            folder.path() + QStringLiteral("/libAlpha.so"), folder.path() + QStringLiteral("/libbeta.so") }));
+    EXPECT_EQ(manager.skinLibraries(), QStringList { folder.path() + QStringLiteral("/libskin.so") });
+    EXPECT_EQ(manager.supportedExtensions(), (QStringList { QStringLiteral("abc"), QStringLiteral("tst") }));
+    ASSERT_NE(manager.currentDecoder(), nullptr);
+    EXPECT_STREQ(manager.currentDecoder()->pluginName(), "decA");
+    EXPECT_NE(manager.currentSkin(), nullptr);
+    // "abc" of the later library (by case-insensitive name) wins.
+    EXPECT_STREQ(manager.decoderForExtension(QStringLiteral("abc"))->pluginName(), "decB");
+    EXPECT_STREQ(manager.decoderForExtension(QStringLiteral("TST"))->pluginName(), "decA");
+
+    EXPECT_TRUE(
+        debugLines.contains(QStringLiteral("loading decoder: %1/libAlpha.so for [tst]").arg(folder.path())));
+    EXPECT_TRUE(debugLines.contains(QStringLiteral("Error: load plugin fail! (libjunk.so)")));
+    EXPECT_TRUE(debugLines.contains(QStringLiteral("Error: load plugin fail! (libempty.so)")));
+    EXPECT_FALSE(debugLines.contains(QStringLiteral("No music decoder found")));
+}
+
+TEST_F(PluginManagerTest, LookupsUseTheLowerCaseExtension)
+{
+    install("fixture_deca", QStringLiteral("libdecA.so"));
+    PluginManager manager(folder.path());
+    EXPECT_TRUE(manager.isSupportedExtension(QStringLiteral("TST")));
+    EXPECT_TRUE(manager.isSupportedExtension(QStringLiteral("abc")));
+    EXPECT_FALSE(manager.isSupportedExtension(QString()));
+    EXPECT_FALSE(manager.isSupportedExtension(QStringLiteral("zz")));
+
+    MediaInfo upper = tune("/m/Song.TST");
+    EXPECT_TRUE(manager.getMediaInformation(upper, false));
+    EXPECT_EQ(upper.title, QStringLiteral("decA"));
+    EXPECT_EQ(upper.playTime, 42);
+
+    MediaInfo unknown = tune("/m/readme.zz");
+    CodecInfo codec;
+    EXPECT_FALSE(manager.getCodecInformation(unknown, codec, true));
+    EXPECT_TRUE(unknown.title.isEmpty());
+    EXPECT_NE(manager.currentDecoder(), nullptr);
+    EXPECT_FALSE(manager.selectDecoder(unknown));
+    EXPECT_EQ(manager.currentDecoder(), nullptr);
+
+    MediaInfo known = tune("/m/a.b.abc");
+    EXPECT_TRUE(manager.getCodecInformation(known, codec, true));
+    EXPECT_EQ(codec.frequency, 8000);
+    EXPECT_NE(manager.currentDecoder(), nullptr);
+    MediaInfo noSuffix = tune("/m/abc");
+    EXPECT_FALSE(manager.selectDecoder(noSuffix));
+
+    // With the engine's mutex set, an information call waits while the audio thread holds it.
+    std::mutex decoderMutex;
+    manager.setDecoderMutex(&decoderMutex);
+    EXPECT_TRUE(manager.getMediaInformation(upper, false));
+    decoderMutex.lock();
+    std::atomic<bool> isDone { false };
+    std::thread caller([&] {
+        MediaInfo other = tune("/m/x.tst");
+        manager.getMediaInformation(other, false);
+        isDone = true;
+    });
+    EXPECT_FALSE(isDone.load());
+    decoderMutex.unlock();
+    caller.join();
+    EXPECT_TRUE(isDone.load());
+    manager.setDecoderMutex(nullptr);
+}
+
+TEST_F(PluginManagerTest, MissingFolderLoadsNothing)
+{
+    PluginManager manager(folder.path() + QStringLiteral("/none"));
+    EXPECT_EQ(manager.currentDecoder(), nullptr);
+    EXPECT_EQ(manager.currentSkin(), nullptr);
+    EXPECT_TRUE(manager.supportedExtensions().isEmpty());
+    EXPECT_TRUE(debugLines.contains(QStringLiteral("No music decoder found")));
+    EXPECT_TRUE(debugLines.contains(QStringLiteral("No skin library found")));
+    const FileReaderCallback* callbacks = manager.fileReaderCallback();
+    ASSERT_NE(callbacks, nullptr);
+    EXPECT_EQ(callbacks->start, &fileReaderStart);
+    EXPECT_EQ(callbacks->seek, &fileReaderSeek);
+    // Without a reader the table answers safely.
+    char byte = 0;
+    EXPECT_FALSE(callbacks->start(nullptr));
+    EXPECT_EQ(callbacks->read(&byte, 1), 0);
+    EXPECT_TRUE(callbacks->atEnd());
+}
+
+TEST_F(PluginManagerTest, ReloadKeepsOnlyWhatIsThereNow)
+{
+    install("fixture_deca", QStringLiteral("libdecA.so"));
+    PluginManager manager(folder.path());
+    ASSERT_TRUE(manager.isSupportedExtension(QStringLiteral("tst")));
+    ASSERT_TRUE(QFile::remove(folder.path() + QStringLiteral("/libdecA.so")));
+    install("fixture_decb", QStringLiteral("libdecB.so"));
+    manager.loadPlugins();
+    EXPECT_FALSE(manager.isSupportedExtension(QStringLiteral("tst")));
+    EXPECT_TRUE(manager.isSupportedExtension(QStringLiteral("abc")));
+}
+
+TEST_F(PluginManagerTest, RealMp3DecoderIsFoundByItsExtension)
+{
+    const QString dir = qEnvironmentVariable("LUMEN_BINARY_DIR") + QStringLiteral("/bin/plugins/music");
+    if (!QFile::exists(dir + QStringLiteral("/libvxippplugin.so")))
+        GTEST_SKIP() << "libvxippplugin.so was not built";
+    PluginManager manager(dir);
+    EXPECT_TRUE(manager.isSupportedExtension(QStringLiteral("MP3")));
+    ASSERT_NE(manager.decoderForExtension(QStringLiteral("mp3")), nullptr);
+    EXPECT_TRUE(
+        debugLines.contains(QStringLiteral("loading decoder: %1/libvxippplugin.so for [mp3]").arg(dir)));
+    MediaInfo missing = tune("/no/such/file.mp3");
+    CodecInfo codec;
+    EXPECT_FALSE(manager.getCodecInformation(missing, codec, true));
+}
+
+} // namespace

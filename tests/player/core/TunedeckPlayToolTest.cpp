@@ -1,0 +1,113 @@
+// tunedeck-play as a user runs it: its event and message lines, its exit codes and the PCM it
+// plays into the WAV backend.
+#include "tests/player/core/testdecoder/TdtoneFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+class TunedeckPlayToolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        const QString binary = qEnvironmentVariable("LUMEN_BINARY_DIR");
+        tool = binary + "/bin/tunedeck-play";
+        ASSERT_TRUE(QFile::exists(tool));
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("install/plugins/music")));
+        ASSERT_TRUE(QFile::link(binary + "/tests/playerplugins/plugins/music/libtdtoneplugin.so",
+            dir.filePath("install/plugins/music/libtdtoneplugin.so")));
+    }
+
+    QString tune(const QString& name, uint32_t rateHz, uint32_t frames, uint32_t seed)
+    {
+        tdtone::Header header;
+        header.rateHz = rateHz;
+        header.frames = frames;
+        header.seed = seed;
+        headers.push_back(header);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(tdtone::writeFile(path.toStdString(), header));
+        return path;
+    }
+
+    // Runs the tool; returns its exit code and fills `lines` with its standard output.
+    int run(const QStringList& args, const QString& audio, const QString& pulseServer = QString())
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PLATFORM_INSTALL_DIR", dir.filePath("install"));
+        env.insert("PLATFORM_AUDIO", audio);
+        env.insert("HOME", dir.path());
+        if (!pulseServer.isEmpty())
+            env.insert("PULSE_SERVER", pulseServer);
+        process.setProcessEnvironment(env);
+        process.start(tool, args);
+        EXPECT_TRUE(process.waitForFinished(-1));
+        lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    std::vector<int16_t> wavSamples(const QString& name) const
+    {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = file.readAll().mid(44);
+        std::vector<int16_t> samples(static_cast<size_t>(bytes.size()) / 2);
+        std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+        return samples;
+    }
+
+    QTemporaryDir dir;
+    QString tool;
+    QStringList lines;
+    std::vector<tdtone::Header> headers;
+};
+
+TEST_F(TunedeckPlayToolTest, PlaysTheFilesInOrderAndExitsWhenStopped)
+{
+    const QString a = tune("a.tdt", 44100, 50000, 1);
+    const QString b = tune("b.tdt", 32000, 20000, 2);
+    EXPECT_EQ(run({ a, b }, "wav:" + dir.filePath("o.wav") + ",fast"), 0);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), "ev 7 1 0");
+    EXPECT_TRUE(lines.contains("ev 7 0 0"));
+    EXPECT_TRUE(lines.filter("msg ").isEmpty());
+    EXPECT_EQ(wavSamples("o.wav"), tdtone::expectedStereo(headers[0], 0, headers[0].frames));
+    EXPECT_EQ(wavSamples("o-2.wav"), tdtone::expectedStereo(headers[1], 0, headers[1].frames));
+}
+
+TEST_F(TunedeckPlayToolTest, ReportsMessagesAndExitsWithOne)
+{
+    const QString a = tune("a.tdt", 44100, 4410, 3);
+    EXPECT_EQ(run({ a }, "pulse", "unix:" + dir.filePath("dead-socket")), 1);
+    EXPECT_EQ(lines.filter("msg ").join('|'), "msg 4 Unable to open audio device");
+    EXPECT_FALSE(lines.contains("ev 7 1 0"));
+
+    EXPECT_EQ(run({ dir.filePath("missing.tdt") }, "wav:" + dir.filePath("m.wav") + ",fast"), 1);
+    EXPECT_TRUE(lines.filter("msg ").first().startsWith("msg 5 "));
+
+    EXPECT_EQ(run({ "--order", "9", a }, "pulse"), 2);
+}
+
+TEST_F(TunedeckPlayToolTest, StopsAfterTheSecondsGiven)
+{
+    const QString a = tune("long.tdt", 8000, 8000 * 60, 4);
+    EXPECT_EQ(run({ "--seconds", "1", a }, "wav:" + dir.filePath("s.wav")), 0);
+    EXPECT_EQ(lines.first(), "ev 7 1 0");
+    EXPECT_EQ(lines.last(), "ev 7 0 0");
+    const std::vector<int16_t> got = wavSamples("s.wav");
+    ASSERT_FALSE(got.empty());
+    EXPECT_LT(got.size(), static_cast<size_t>(2 * 8000 * 60));
+    EXPECT_EQ(got, tdtone::expectedStereo(headers[0], 0, static_cast<uint32_t>(got.size() / 2)));
+}
+
+} // namespace
