@@ -22,6 +22,18 @@ public:
     bool isFullScreen() override { return false; }
     void refreshScrollBar() override { }
     void repaintView() override { }
+    void showViewerPopup() override { }
+    void toggleFullScreen() override { }
+    void leaveFullScreen() override { }
+    void returnToBookList() override { }
+    void hideViewerWindow() override { }
+    bool runDialog(EngineDialog) override { return false; }
+    void openInBrowser(const char*) override { }
+    void processPendingEvents() override { }
+    void setStatusText(const QString&) override { }
+    void setClipboardText(const QString&) override { }
+    int startEngineTimer(int, void (*)()) override { return 0; }
+    void stopEngineTimer(int) override { }
 };
 
 class FixedPageFrame final : public PageFrameProvider {

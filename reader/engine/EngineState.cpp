@@ -2,9 +2,11 @@
 // after every display change. GUI thread only.
 #include "reader/engine/EngineState.h"
 
+#include "reader/engine/BookFile.h"
 #include "reader/engine/DrawContext.h"
 #include "reader/engine/EngineLiterals.h"
 #include "reader/engine/FontRegistry.h"
+#include "reader/engine/PlainPage.h"
 #include "reader/engine/FrontEndBridge.h"
 #include "reader/engine/StructuredServices.h"
 #include "reader/engine/TextConversion.h"
@@ -80,15 +82,10 @@ constexpr int kMaxCharsPerLine = 255;
 FontSizeApplier fontSizeApplier = nullptr;
 bool allocationFailureInjected = false;
 
-// Closes the plain-text book as far as engine stop needs it.
-// TODO(issue plain-text books): closePlainTextFile replaces this.
+// Closes the plain-text book as far as engine stop needs it: no book is left open.
 void closePlainTextFileAtStop()
 {
-    if (theSettings) {
-        theSettings->textStart = 0;
-        theSettings->bookSize = 0;
-        theSettings->textLength = 0;
-    }
+    closePlainTextFile();
     plainBookOpen = 0;
 }
 
@@ -141,8 +138,9 @@ void injectEngineAllocationFailure(bool fail)
 void initTextEngine()
 {
     createTextCodecs();
-    // TODO(issue Foundation): the character-class, document-tree, user-data and glyph-table
-    // initialisers run here, in that order, as their code lands.
+    // Character classes, markup and kinsoku literals, the plain-text page frame and redraw hook.
+    installPlainTextLayout();
+    // TODO(issue structured books): the document-tree and user-data initialisers run here.
 }
 
 bool startEngine()

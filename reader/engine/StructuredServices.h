@@ -30,6 +30,39 @@ public:
     virtual void restoreUserDisplayAttributes(int /*flag*/) { }
     virtual bool writeBookFiles() { return true; } // user data, then options when that succeeded
 
+    // Viewer commands while a structured book is open: the codes the dispatcher does not handle
+    // itself, and the enlarged-image view, links and book information.
+    virtual void execStructuredCommand(int /*code*/, std::intptr_t /*context*/) { }
+    virtual void closeImageView() { }
+    virtual void openImageViewForCurrentObject() { }
+    virtual void followCurrentLink() { }
+    virtual void pushReturnPosition() { }
+    virtual void popReturnPosition() { }
+    virtual bool hasTableOfContents() { return false; }
+    // Opens the book's own table-of-contents page; false when it has none.
+    virtual bool openTocEntry() { return false; }
+    // The target of contents item `item`: entry name and anchor (each at most 256 bytes with the
+    // terminating 0); false when there is no such item.
+    virtual bool tocItemTarget(int /*item*/, char* /*entryName*/, char* /*anchor*/) { return false; }
+    virtual int findEntryByName(const char* /*name*/) { return -1; }
+    virtual void openEntryAt(int /*entryIndex*/, const char* /*anchor*/) { }
+    // Search for the view state's search key from the current position; moves to the hit or
+    // reports through the warning box.
+    virtual void searchStructuredForward(int /*fromPage*/) { }
+    virtual void searchStructuredBackward() { }
+    // Keys and pointer events while the enlarged-image view is shown.
+    virtual void imageViewKeyEvent(int /*key*/) { }
+    virtual void imageViewPointerEvent(int /*eventCode*/, int /*x*/, int /*y*/) { }
+    // A tap on the page's mask objects or links; true when it was handled.
+    virtual bool hitTestPageObjects(int /*x*/, int /*y*/) { return false; }
+    // Selection on a structured page, from the press point to the current point (layout space).
+    virtual void updateStructuredSelection(int /*pressX*/, int /*pressY*/, int /*x*/, int /*y*/) { }
+    // Automatic play: true while the book stands at the start of its first entry, and whether
+    // play goes on after a page turn (entry type, end of book, page-turning control).
+    virtual bool isAtBookStart() { return false; }
+    virtual bool isAtBookEnd() { return true; }
+    virtual bool autoPlayMayContinue() { return false; }
+
     // Fields of the open book's state read by the engine.
     virtual bool structuredWritingFixed() const { return false; }
     virtual bool structuredHoldingFixed() const { return false; }

@@ -8,6 +8,7 @@
 #include "reader/engine/EngineState.h"
 #include "reader/engine/FontSizes.h"
 #include "reader/engine/FrontEndBridge.h"
+#include "reader/engine/Navigation.h"
 #include "reader/engine/StructuredServices.h"
 #include "reader/engine/TextConversion.h"
 
@@ -295,16 +296,11 @@ void normaliseFontSize(ViewerSettings& s)
         s.fontSize = size;
 }
 
-// The current position as automatic bookmark 1 of the open book.
-// TODO(issue navigation): storeJumpPosition(0) replaces this with its slot shifting.
+// The current position as automatic bookmark 1 of the open book (the one before moves to
+// automatic bookmark 2).
 void storePositionAsAutoBookmark()
 {
-    if (!theViewState || !theViewState->currentBookEntry)
-        return;
-    JumpSlot& slot = theViewState->currentBookEntry->jumpSlots[0];
-    slot.entry = theSettings->bookPosition[0];
-    slot.node = theSettings->bookPosition[1];
-    slot.offset = theSettings->bookPosition[2];
+    storeJumpPosition(0);
 }
 
 void stampSavedAt(ViewerSettings& s)

@@ -185,6 +185,8 @@ TEST_F(EngineStateTest, PageGeometryTable)
         { "zero cell is treated as one pixel", 480, 640, 0, 2, 0, 0, false, 0, 0, 4, false, 0,
             { 480, 640, 64, 255, 1, 1 } },
     };
+    // Engine start installs the plain-text page frame; this table pins the inset instead.
+    setPageFrameProvider(&frontEnd);
     for (const Case& c : cases) {
         viewWidth = c.width;
         viewHeight = c.height;

@@ -1,6 +1,8 @@
 // A recording fake of the front end and of the plain-text page frame, for engine tests: it keeps
 // every warning, label text, scroll-bar refresh and repaint the engine asks for, and answers the
-// window-state queries with values the test sets. Construct one per test; it installs itself and
+// window-state queries with values the test sets. The front-end operations of the viewer commands
+// are logged in `calls`; dialogs answer through `dialogHandler`; the engine timer is a fake the
+// test fires by hand (fireTimer). Construct one per test; it installs itself and
 // restores the quiet defaults when it goes out of scope.
 #pragma once
 
@@ -8,6 +10,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,36 @@ public:
     bool fullScreen = false; // isFullScreen()
     int pageFrameInset = 4; // recomputePageFrame()
 
+    // Front-end operations in order: "popup", "toggleFullScreen", "leaveFullScreen",
+    // "returnToList", "hideWindow", "dialog:Contents|Search|Percent|Font", "browser:<bytes>",
+    // "events", "status:<text>", "clipboard:<text>", "timerStart:<ms>", "timerStop:<id>".
+    std::vector<std::string> calls;
+    // Answers a dialog (and may fill the view state as the real dialog would); none: cancelled.
+    std::function<bool(EngineDialog)> dialogHandler;
+    QString clipboardText;
+    // The fake engine timer: running while timerId is not 0.
+    int timerId = 0;
+    int timerPeriodMs = 0;
+    int timerStarts = 0;
+    void (*timerCallback)() = nullptr;
+    int nextTimerId = 1;
+
+    // Runs the timer's callback once, as one timeout of the frame's timer; false when stopped.
+    bool fireTimer()
+    {
+        if (timerId == 0 || !timerCallback)
+            return false;
+        timerCallback();
+        return true;
+    }
+    int countCalls(const std::string& name) const
+    {
+        int n = 0;
+        for (const std::string& c : calls)
+            n += c == name ? 1 : 0;
+        return n;
+    }
+
     // Warnings actually shown to the user (silenced ones left out).
     std::vector<QString> shownWarnings() const
     {
@@ -70,6 +103,7 @@ public:
         repaints = 0;
         pageFrameRecomputes = 0;
         stateChangingCalls = 0;
+        calls.clear();
     }
 
     void showWarning(const QString& text) override { warnings.push_back({ text, -1, true }); }
@@ -91,6 +125,43 @@ public:
     bool isFullScreen() override { return fullScreen; }
     void refreshScrollBar() override { ++scrollBarRefreshes; }
     void repaintView() override { ++repaints; }
+    void showViewerPopup() override { calls.emplace_back("popup"); }
+    void toggleFullScreen() override { calls.emplace_back("toggleFullScreen"); }
+    void leaveFullScreen() override { calls.emplace_back("leaveFullScreen"); }
+    void returnToBookList() override { calls.emplace_back("returnToList"); }
+    void hideViewerWindow() override { calls.emplace_back("hideWindow"); }
+    bool runDialog(EngineDialog dialog) override
+    {
+        static const char* const names[] = { "Contents", "Search", "Percent", "Font" };
+        calls.push_back(std::string("dialog:") + names[static_cast<int>(dialog)]);
+        return dialogHandler ? dialogHandler(dialog) : false;
+    }
+    void openInBrowser(const char* sjisWord) override
+    {
+        calls.push_back(std::string("browser:") + (sjisWord ? sjisWord : ""));
+    }
+    void processPendingEvents() override { calls.emplace_back("events"); }
+    void setStatusText(const QString& text) override { calls.push_back("status:" + text.toStdString()); }
+    void setClipboardText(const QString& text) override
+    {
+        clipboardText = text;
+        calls.push_back("clipboard:" + text.toStdString());
+    }
+    int startEngineTimer(int periodMs, void (*callback)()) override
+    {
+        timerId = nextTimerId++;
+        timerPeriodMs = periodMs;
+        timerCallback = callback;
+        ++timerStarts;
+        calls.push_back("timerStart:" + std::to_string(periodMs));
+        return timerId;
+    }
+    void stopEngineTimer(int id) override
+    {
+        calls.push_back("timerStop:" + std::to_string(id));
+        if (id == timerId)
+            timerId = 0;
+    }
 
     int recomputePageFrame() override
     {

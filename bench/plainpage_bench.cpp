@@ -1,0 +1,173 @@
+// Plain-text paging speed: a 10 MB book (generated from the sample books, CR LF) opened and its
+// first page shown; pages forward and back; jumps to 50% and 99%. At 480x640 (16 px font) and
+// 1920x1080 (24 px font), vertical writing, with the pinned TEC font. Time per iteration is the
+// time per page; items_per_second is pages per second.
+#include "reader/engine/BookFile.h"
+#include "reader/engine/DrawContext.h"
+#include "reader/engine/EngineState.h"
+#include "reader/engine/FontRegistry.h"
+#include "reader/engine/FontSizes.h"
+#include "reader/engine/Navigation.h"
+#include "reader/engine/PlainPage.h"
+
+#include "../tests/reader/engine/navigation/LongBook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string sourceDir()
+{
+    std::string file = __FILE__;
+    const std::size_t at = file.rfind("/bench/");
+    return at == std::string::npos ? "." : file.substr(0, at);
+}
+
+struct Engine {
+    std::unique_ptr<QTemporaryDir> home;
+    std::string bookPath;
+    QImage page;
+
+    Engine()
+    {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "plainpage_bench";
+        static char* argv[] = { name, nullptr };
+        static QGuiApplication app(argc, argv);
+        home = std::make_unique<QTemporaryDir>();
+        const QString fonts = home->path() + "/fonts";
+        QDir().mkpath(fonts);
+        for (const char* font : { "IPAG16.TEC", "IPAG24.TEC" })
+            QFile::copy(
+                QString::fromStdString(sourceDir()) + "/tests/data/fonts/" + font, fonts + "/" + font);
+        qputenv("HOME", QFile::encodeName(home->path()));
+        qputenv("PLATFORM_FONT_DIR", QFile::encodeName(fonts));
+        installPlainTextLayout();
+        engineStart();
+        scanDisplayFonts();
+        QStringList families;
+        if (fontFamilyCatalog(families) >= 1)
+            setFontFamily(families.at(0));
+
+        longbook::Options options;
+        options.targetBytes = 10u * 1024 * 1024;
+        const std::vector<std::uint8_t> bytes = longbook::make(sourceDir() + "/samples/Book_Files", options);
+        bookPath = home->path().toStdString() + "/TENMB.TXT";
+        QFile file(QString::fromStdString(bookPath));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    }
+
+    void configure(int width, int height)
+    {
+        viewWidth = width;
+        viewHeight = height;
+        theDrawContext.setDevice(nullptr);
+        page = QImage(width, height, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        theDrawContext.setDevice(&page);
+        ViewerSettings& s = *theSettings;
+        s.layoutMode = 0;
+        s.rubyMode = 1;
+        s.fontSize = width > 1000 ? 24 : 16;
+        s.lineSpacing = width > 1000 ? 2 : 3;
+        recomputeLayoutMetrics();
+    }
+};
+
+Engine& engine()
+{
+    static Engine instance;
+    return instance;
+}
+
+void openBook(benchmark::State& state)
+{
+    Engine& e = engine();
+    e.configure(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!engineOpenBook(e.bookPath.c_str()))
+        state.SkipWithError("the book did not open");
+    redrawPage(0);
+}
+
+void BM_OpenAndFirstPage(benchmark::State& state)
+{
+    Engine& e = engine();
+    e.configure(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        if (!engineOpenBook(e.bookPath.c_str()))
+            state.SkipWithError("the book did not open");
+        redrawPage(0);
+        state.PauseTiming();
+        closePlainTextFile();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_PageForward(benchmark::State& state)
+{
+    openBook(state);
+    const int lines = pageMetrics.linesPerPage;
+    for (auto _ : state) {
+        if (pageForward(lines) != 1) {
+            state.PauseTiming();
+            goTop();
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    closePlainTextFile();
+}
+
+void BM_PageBack(benchmark::State& state)
+{
+    openBook(state);
+    const int lines = pageMetrics.linesPerPage;
+    jumpToFraction(0.6);
+    for (auto _ : state) {
+        if (pageBack(lines) != 1) {
+            state.PauseTiming();
+            jumpToFraction(0.6);
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    closePlainTextFile();
+}
+
+void BM_Jump(benchmark::State& state)
+{
+    openBook(state);
+    const double fraction = static_cast<double>(state.range(2)) / 100.0;
+    for (auto _ : state) {
+        jumpToFraction(fraction);
+        benchmark::DoNotOptimize(pageEndPtr);
+    }
+    state.SetItemsProcessed(state.iterations());
+    closePlainTextFile();
+}
+
+BENCHMARK(BM_OpenAndFirstPage)->Args({ 480, 640 })->Args({ 1920, 1080 })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageForward)->Args({ 480, 640 })->Args({ 1920, 1080 })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageBack)->Args({ 480, 640 })->Args({ 1920, 1080 })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Jump)
+    ->Args({ 480, 640, 50 })
+    ->Args({ 480, 640, 99 })
+    ->Args({ 1920, 1080, 50 })
+    ->Args({ 1920, 1080, 99 })
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,118 @@
+// A plain-text block as the book reader buffers it: any bytes, ended by a 0, laid out from the
+// block start and from an offset inside it. The last two bytes (when the input has more than
+// two) choose the options: layout mode, ruby mode, line joining, font size, line spacing and the
+// start offset and the traced points, so that every path of composition, kinsoku and page drawing is reached.
+#include "reader/engine/CharClasses.h"
+#include "reader/engine/DrawContext.h"
+#include "reader/engine/EngineState.h"
+#include "reader/engine/Kinsoku.h"
+#include "reader/engine/LineCompose.h"
+#include "reader/engine/PlainPage.h"
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The engine state the layout reads, without engine start (no settings file, no font scan).
+std::unique_ptr<EngineWorkBlock> block;
+QImage page;
+
+bool setUp()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "plainlayout_fuzz";
+    static char* argv[] = { name, nullptr };
+    static QGuiApplication app(argc, argv);
+    block = std::make_unique<EngineWorkBlock>();
+    theSettings = &block->settings;
+    theViewState = &block->view;
+    lineTableArea = block->lineTableArea;
+    theViewState->fontCount = 0;
+    plainBookOpen = 1;
+    installPlainTextLayout();
+    viewWidth = 240;
+    viewHeight = 320;
+    page = QImage(viewWidth, viewHeight, QImage::Format_RGB32);
+    theDrawContext.setDevice(&page);
+    return true;
+}
+
+// Font sizes and line-spacing levels the options pick from: with and without room for ruby.
+constexpr int kFontSizes[] = { 11, 12, 16, 24 };
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool ready = setUp();
+    (void)ready;
+
+    std::uint8_t options[2] = { 0, 0 };
+    std::size_t textSize = size;
+    if (size > 2) {
+        options[0] = data[size - 2];
+        options[1] = data[size - 1];
+        textSize = size - 2;
+    }
+    // The reader's block buffer: at most 6144 bytes and the terminator.
+    if (textSize > 6144)
+        textSize = 6144;
+    std::vector<std::uint8_t> text(data, data + textSize);
+    text.push_back(0);
+
+    ViewerSettings& s = *theSettings;
+    s.layoutMode = options[0] & 3;
+    s.rubyMode = (options[0] >> 2) % 3;
+    s.lineFeedMode = (options[0] >> 4) & 1;
+    s.scrollBarShown = (options[0] >> 5) & 1;
+    s.bold = (options[0] >> 6) & 1;
+    s.fontSize = kFontSizes[options[1] & 3];
+    s.lineSpacing = (options[1] >> 2) % 5;
+    s.charSpacing = 0;
+    s.margin = 0;
+    recomputeLayoutMetrics();
+
+    setPlainTextBlock(text.data());
+    const std::size_t offset = textSize == 0 ? 0 : (options[1] >> 4) * textSize / 16;
+    const std::uint8_t* start = text.data() + offset;
+
+    CellRow row;
+    int cells = 0;
+    int ended = 0;
+    resetCharRing();
+    const std::uint8_t* next = composeLine(row, start, 0, &cells, &ended);
+    if (next < start || next > text.data() + textSize || row.cellCount > kRowCellCapacity
+        || plainLayout.annotationFill > kAnnotationAreaSize)
+        std::abort();
+    applyKinsoku(row, next);
+
+    int measuredEnd = 0;
+    int drawnEnd = 0;
+    const std::uint8_t* measured = measurePage(start, &measuredEnd);
+    page.fill(Qt::white);
+    const std::uint8_t* drawn = drawPage(start, 1, &drawnEnd);
+    if (measured != drawn || measuredEnd != drawnEnd || lineTableCount() > pageMetrics.linesPerPage)
+        std::abort();
+    if (drawn < start || drawn > text.data() + textSize)
+        std::abort();
+    if (!drawnEnd)
+        drawOneLine(drawn, 0);
+    redrawRegion(-1000, 1000);
+    char traced[kTraceBufferSize];
+    drawPage(start, 1);
+    if (collectTracedText(options[0] * 2, options[1] * 3, options[1], options[0] * 4, traced, sizeof traced)
+        && std::strlen(traced) >= sizeof traced)
+        std::abort();
+    setPlainTextBlock(nullptr);
+    return 0;
+}

@@ -1,0 +1,121 @@
+// Composition of one display line of a plain-text book: Shift_JIS text from a position becomes a
+// row of cells, with ruby and emphasis markup turned into annotation records beside the row.
+// The layout state shared by composition, kinsoku and page drawing lives here too. GUI thread
+// only.
+//
+// Cells are fixed at three bytes: a type byte (kind in the high 4 bits, character bytes used in
+// the low 4 bits) and two character bytes (the second 0 for a one-byte cell), so that a cell can
+// be taken off the row's end without walking it. The row ends with a 0 type byte.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int kCellBytes = 3;
+// Cells a row can hold: the widest page with the narrowest half-width characters stays well
+// below this; composition ends the row early rather than overrun it.
+inline constexpr int kRowCellCapacity = 640;
+inline constexpr int kAnnotationAreaSize = 253;
+inline constexpr int kCharRingSize = 8;
+// Annotation records kept per row: the smallest record is 8 bytes.
+inline constexpr int kAnnotationRecordLimit = kAnnotationAreaSize / 8 + 1;
+// Positions recorded per row for annotation placement (one per column).
+inline constexpr int kColumnTableSize = 256;
+
+enum CellKind : std::uint8_t {
+    kCellFullWidth = 0x12,
+    kCellHalfWidth = 0x31,
+    kCellHalfPair = 0x22,
+    kCellUprightPair = 0x72,
+    kCellParagraph = 0x50,
+    kCellHyphen = 0x61,
+};
+
+struct CellRow {
+    std::uint8_t cells[kRowCellCapacity * kCellBytes + 1] = {};
+    int cellCount = 0;
+
+    void clear()
+    {
+        cellCount = 0;
+        cells[0] = 0;
+    }
+    bool isFull() const { return cellCount >= kRowCellCapacity; }
+    void append(std::uint8_t type, std::uint8_t b1, std::uint8_t b2);
+    void removeLast();
+    const std::uint8_t* cell(int i) const { return cells + i * kCellBytes; }
+    int lengthBytes() const { return cellCount * kCellBytes; }
+};
+
+struct LineCounters {
+    int fullWidthCells = 0;
+    int halfWidthLetters = 0; // half-width cells that are not spaces
+    int halfWidthSpaces = 0;
+    int advancePx = 0; // along the line
+};
+
+struct PlainLayoutState {
+    LineCounters counters;
+    // The last source positions of characters, for stepping back; reset at each page.
+    const std::uint8_t* charRing[kCharRingSize] = {};
+    int ringIndex = 0;
+    // Annotation records of the row being composed: [L = 2n + 6, line, column (1-based), base
+    // length, n two-byte characters, 0, L].
+    std::uint8_t annotations[kAnnotationAreaSize] = {};
+    int annotationFill = 0;
+    // Where each record's markup ends in the source, so that a character moved to the next line
+    // takes exactly its own record along.
+    const std::uint8_t* recordEnds[kAnnotationRecordLimit] = {};
+    int recordCount = 0;
+
+    int measureOnly = 0; // laid out without drawing: no line table, no records
+    int endMarginPx = 0; // at both ends of every line
+    int sideMarginPx = 0; // before the first line
+    int lineEndReservePx = 0;
+    int previousRowCells = 0; // characters of the row laid out before this one
+
+    // Positions along the line of each column of the row being drawn and the row before it.
+    std::int16_t columns[kColumnTableSize] = {};
+    int columnCount = 0;
+    std::int16_t previousColumns[kColumnTableSize] = {};
+    int previousColumnCount = 0;
+
+    // Traced text being collected (collectTracedText): paragraph ends become 0x50 cells.
+    int collectingTrace = 0;
+
+    int uprightInLandscape = 0; // set while a glyph drawn upright in mode 2 is drawn
+    int centring = 0; // byte runs are centred in their cell
+};
+
+extern PlainLayoutState plainLayout;
+
+// Page metrics as the layout uses them.
+int glyphWidthPx(); // g
+int fontPixelSize(); // s
+int rubySizePx(); // half the glyph width, at least 10
+
+// Composes one row from `position`; returns where the next row begins. `endOfText` is set when
+// the text ended (a 0 byte, or a lead byte before it).
+const std::uint8_t* composeLine(
+    CellRow& row, const std::uint8_t* position, int lineNumber, int* cellCount, int* endOfText);
+// Classifies the character at `text` into a cell of `row`, adding its advance; returns the
+// source bytes consumed, 0 at the end of the text.
+int classifyChar(const std::uint8_t* text, CellRow& row, int* advancePx);
+int parseRuby(const std::uint8_t* bracket, int column, int line);
+int parseEmphasis(const std::uint8_t* bracket, int column, int line);
+int rubyBaseLength(const std::uint8_t* bracket);
+bool isKanaForRuby(int code);
+bool isKanjiLike(int code);
+bool canRubyFollow(const std::uint8_t* bracket);
+bool canJoinAt(int code, bool atLineEnd);
+// Bytes after a CR that are dropped with it when the break is joined, or -1 to keep the break.
+int joinedBreakLength(const std::uint8_t* afterCr);
+int charAdvance(std::uint8_t byte);
+
+void pushCharPosition(const std::uint8_t* position);
+void resetCharRing();
+void clearAnnotations();
+// Appends a record; false (nothing recorded) when the area has no room.
+bool addAnnotation(int line, int column, int baseLength, const std::uint8_t* text, int textChars,
+    const std::uint8_t* markupEnd);
+// Drops the last record when its markup ended at `markupEnd`.
+bool dropAnnotationEndingAt(const std::uint8_t* markupEnd);

@@ -1,0 +1,218 @@
+// Glyph drawing of plain-text pages: mapping layout positions to the page image, vertical
+// placement and the rotation of each glyph by layout mode.
+#include "reader/engine/PlainGlyphs.h"
+
+#include "reader/engine/CharClasses.h"
+#include "reader/engine/DrawContext.h"
+#include "reader/engine/EngineState.h"
+#include "reader/engine/LineCompose.h"
+#include "reader/engine/TextConversion.h"
+
+#include <QString>
+
+#include <cstdlib>
+
+namespace {
+
+int layoutMode()
+{
+    return theSettings ? theSettings->layoutMode : 0;
+}
+
+bool registeredFontSelected()
+{
+    return theSettings && theSettings->fontChoice > 0;
+}
+
+// Page image size: the drawing context's device, else the view size.
+int frameWidth()
+{
+    const QImage* device = theDrawContext.device();
+    return device && !device->isNull() ? device->width() : viewWidth;
+}
+
+int frameHeight()
+{
+    const QImage* device = theDrawContext.device();
+    return device && !device->isNull() ? device->height() : viewHeight;
+}
+
+} // namespace
+
+void layoutToScreen(int& x, int& y)
+{
+    const int g = glyphWidthPx();
+    const int s = fontPixelSize();
+    switch (layoutMode()) {
+    case 1: {
+        const int nx = frameWidth() - (x + 1) - g;
+        const int ny = frameHeight() - (y + 1) + s;
+        x = nx;
+        y = ny;
+        break;
+    }
+    case 2:
+    case 3: {
+        const int nx = y - g;
+        const int ny = frameHeight() - (x + 1);
+        x = nx;
+        y = ny;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+GlyphPlacement placeCharInVertical(QChar character)
+{
+    const LayoutTables& t = layoutTables();
+    const int s = fontPixelSize();
+    const int g = glyphWidthPx();
+    GlyphPlacement place;
+    place.glyph = character;
+    if (t.verticalPunctuation.contains(character)) {
+        place.dx = s / 8 + s / 2 - (s == 24 ? 1 : 0);
+        place.dy = -(g / 2 + g / 8 + (s == 24 ? 2 : 0));
+        // The moved glyph still paints its whole cell: kept to its own cell it cannot wipe out
+        // the character before it.
+        place.clipToCell = true;
+        return place;
+    }
+    if (t.smallKana.contains(character)) {
+        place.dx = s / 5 - 1;
+        place.dy = -(g / 5);
+        if (s == 20) {
+            if (character == t.smallKana.at(0) && registeredFontSelected()) {
+                place.dy += 1;
+            } else {
+                place.dx -= 2;
+                place.dy += 2;
+            }
+        } else if (g == 12 && s == 8) {
+            place.dx += 1;
+        }
+    } else if (const int at = static_cast<int>(t.quotePairs.indexOf(character)); at >= 0) {
+        // Pairs open, close: a closing quote takes the opening glyph and the reverse, turned
+        // into the vertical forms by their position.
+        const bool isClosing = at % 2 == 1;
+        const bool isSingle = at >= 2;
+        place.glyph = t.quotePairs.at(isClosing ? at - 1 : at + 1);
+        if (isClosing) {
+            place.dx = -s / 2 + (s == 10 ? 2 : 0);
+            if (isSingle)
+                place.dx += -s / 4 + (s == 24 ? 1 : 0);
+        } else {
+            place.dx = s / 2 + (isSingle ? s / 4 : 0);
+            place.dy = g / 8 + g / 2;
+        }
+        return place;
+    } else if (g <= 11 && character == t.longVowelUnit.at(0)) {
+        place.dx = -1;
+    }
+    const int moved = std::abs(place.dx) + std::abs(place.dy);
+    place.clipToCell = (moved >= 1 && moved <= 3) || t.smallKana.contains(character);
+    return place;
+}
+
+int glyphRotationFor(QChar character, int mode, int* dx, int* dy)
+{
+    const LayoutTables& t = layoutTables();
+    const int s = fontPixelSize();
+    *dx = 0;
+    *dy = 0;
+    switch (mode) {
+    case 1:
+        return 3;
+    case 3:
+        return 0;
+    case 2:
+        if (t.turnedInVertical.contains(character))
+            return 5;
+        if (t.rotatedInVertical.contains(character))
+            return 0;
+        if (s < 12)
+            *dy = 1;
+        return 3;
+    default:
+        if (t.rotatedInVertical.contains(character))
+            return 1;
+        if (t.turnedInVertical.contains(character))
+            return 4;
+        if (s <= 11)
+            *dx = 1;
+        return 0;
+    }
+}
+
+void drawGlyphAt(int x, int y, QChar character)
+{
+    const int mode = layoutMode();
+    int dx = 0;
+    int dy = 0;
+    const int rotation = glyphRotationFor(character, mode, &dx, &dy);
+    x += dx;
+    y += dy;
+    layoutToScreen(x, y);
+    const bool upright = mode == 2 && rotation != 3;
+    if (upright)
+        plainLayout.uprightInLandscape = 1;
+    const QString text(character);
+    theDrawContext.drawChar(x, y, 0, &text, rotation);
+    plainLayout.uprightInLandscape = 0;
+}
+
+void drawShiftedGlyph(int cellX, int cellY, int x, int y, QChar character)
+{
+    layoutToScreen(cellX, cellY);
+    theDrawContext.setTextOrigin(cellX, cellY);
+    drawGlyphAt(x, y, character);
+}
+
+void drawCharCode(int x, int y, QChar character, QChar* replacement)
+{
+    if (replacement)
+        *replacement = character;
+    if (!isVerticalWriting()) {
+        drawGlyphAt(x, y, character);
+        return;
+    }
+    const GlyphPlacement place = placeCharInVertical(character);
+    if (replacement)
+        *replacement = place.glyph;
+    if (place.clipToCell)
+        drawShiftedGlyph(x, y, x + place.dx, y + place.dy, place.glyph);
+    else
+        drawGlyphAt(x + place.dx, y + place.dy, place.glyph);
+}
+
+void drawSjisChar(int x, int y, const std::uint8_t* bytes)
+{
+    const QString text = sjisToStringN(reinterpret_cast<const char*>(bytes), 2);
+    if (text.isEmpty())
+        return;
+    drawCharCode(x, y, text.at(0), nullptr);
+}
+
+void drawByteRun(int x, int y, const std::uint8_t* bytes, int count)
+{
+    const char* text = reinterpret_cast<const char*>(bytes);
+    if (plainLayout.centring)
+        x += (fontPixelSize() - theDrawContext.charWidth(text, count)) / 2;
+    const int mode = layoutMode();
+    layoutToScreen(x, y);
+    theDrawContext.drawTextRun(mode == 2, x, y, count, text);
+}
+
+void drawQCharAt(int x, int y, QChar character)
+{
+    layoutToScreen(x, y);
+    theDrawContext.drawCharAt(layoutMode(), x, y, character);
+}
+
+void drawCharAt(int x, int y, std::uint8_t byte)
+{
+    const QString text = sjisToStringN(reinterpret_cast<const char*>(&byte), 1);
+    if (!text.isEmpty())
+        drawQCharAt(x, y, text.at(0));
+}

@@ -1,0 +1,829 @@
+// Plain-text page layout and drawing: margins, the page loop, Japanese and half-width rows and
+// the ruby and emphasis annotations beside them.
+#include "reader/engine/PlainPage.h"
+
+#include "reader/engine/CharClasses.h"
+#include "reader/engine/DrawContext.h"
+#include "reader/engine/EngineState.h"
+#include "reader/engine/FontSizes.h"
+#include "reader/engine/FrontEndBridge.h"
+#include "reader/engine/Kinsoku.h"
+#include "reader/engine/LineCompose.h"
+#include "reader/engine/PlainGlyphs.h"
+#include "reader/engine/PortLayer.h"
+
+#include <QRect>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr int kMaxLineEndReservePx = 20;
+constexpr int kMaxAnnotationRecordBytes = 256;
+// Ruled lines: a half-width character repeated 4..77 times, a two-byte one 2..37 times.
+constexpr int kMinHalfRule = 4;
+constexpr int kMaxHalfRule = 77;
+constexpr int kMinFullRule = 2;
+constexpr int kMaxFullRule = 37;
+// Half-width rows are cut at a space among their last 2..31 characters.
+constexpr int kMinWordCut = 2;
+constexpr int kMaxWordCut = 31;
+
+// Lines drawn by the current pass: all of them, or those of a redrawn region.
+int drawFirstLine = 0;
+int drawLastLine = kLineTableSize - 1;
+
+bool isLetter(int c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+int rowStartY();
+
+CellRow composedRow;
+RowObserver rowObserver = nullptr;
+const std::uint8_t* observedRowStart = nullptr;
+int observedLine = 0;
+
+void notifyRowObserver(const CellRow& row)
+{
+    if (rowObserver)
+        rowObserver(observedLine, observedRowStart, row);
+}
+
+// The traced region while text is collected: lines first..last, the y where it starts on the
+// first line and ends on the last; the buffer and its fill.
+struct TraceCollection {
+    int firstLine = 0;
+    int lastLine = 0;
+    int startY = 0;
+    int endY = 0;
+    char* buffer = nullptr;
+    int capacity = 0;
+    int length = 0;
+    int characters = 0;
+    bool isFull = false;
+};
+TraceCollection trace;
+
+void appendTraced(std::uint8_t b1, std::uint8_t b2, int count)
+{
+    // One byte stays for the terminator; a character never goes in by halves.
+    if (!trace.buffer || trace.isFull)
+        return;
+    if (trace.length + count > trace.capacity - 1) {
+        trace.isFull = true; // later characters would leave a gap in the text
+        return;
+    }
+    trace.buffer[trace.length++] = static_cast<char>(b1);
+    if (count == 2)
+        trace.buffer[trace.length++] = static_cast<char>(b2);
+    trace.buffer[trace.length] = 0;
+    ++trace.characters;
+}
+
+bool insideTrace(int line, int y)
+{
+    const int g = glyphWidthPx();
+    if (line > trace.firstLine && line < trace.lastLine)
+        return true;
+    if (line == trace.firstLine) {
+        if (y < trace.startY)
+            return false;
+        return trace.firstLine != trace.lastLine || y - g <= trace.endY;
+    }
+    return line == trace.lastLine && y - g <= trace.endY;
+}
+
+// The cells of a row inside the traced region go into the collection, as the row would be drawn.
+void collectCells(const CellRow& row, int line, int a)
+{
+    const bool vertical = isVerticalWriting();
+    int y = rowStartY();
+    for (int i = 0; i < row.cellCount; ++i) {
+        const std::uint8_t* cell = row.cell(i);
+        const bool inside = insideTrace(line, y);
+        switch (cell[0]) {
+        case kCellFullWidth:
+            if (inside)
+                appendTraced(cell[1], cell[2], 2);
+            y += a;
+            break;
+        case kCellHalfPair:
+        case kCellUprightPair:
+            if (inside) {
+                const bool digits = cell[1] >= '0' && cell[1] <= '9' && cell[2] >= '0' && cell[2] <= '9';
+                if (vertical && digits) {
+                    // Full-width digits 0x824F..0x8258.
+                    appendTraced(0x82, static_cast<std::uint8_t>(0x4F + cell[1] - '0'), 2);
+                    appendTraced(0x82, static_cast<std::uint8_t>(0x4F + cell[2] - '0'), 2);
+                } else {
+                    appendTraced(cell[1], 0, 1);
+                    appendTraced(cell[2], 0, 1);
+                }
+            }
+            y += vertical ? a : charAdvance(cell[1]) + charAdvance(cell[2]);
+            break;
+        case kCellHalfWidth:
+            if (inside)
+                appendTraced(cell[1], 0, 1);
+            y += charAdvance(cell[1]);
+            break;
+        case kCellParagraph:
+            if (inside)
+                appendTraced('\n', 0, 1);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// A short ASCII selection reads as words: line ends between letters become spaces, others go.
+void tidyAsciiTrace()
+{
+    if (!trace.buffer || trace.characters > 64)
+        return;
+    for (int i = 0; i < trace.length; ++i)
+        if (static_cast<std::uint8_t>(trace.buffer[i]) >= 0x80)
+            return;
+    auto joins = [](char c) { return isLetter(static_cast<unsigned char>(c)) || c == ','; };
+    int out = 0;
+    for (int i = 0; i < trace.length; ++i) {
+        const char c = trace.buffer[i];
+        if (c == '\r' || c == '\n') {
+            const bool between = out > 0 && i + 1 < trace.length && joins(trace.buffer[out - 1])
+                && joins(trace.buffer[i + 1]);
+            if (between)
+                trace.buffer[out++] = ' ';
+            continue;
+        }
+        trace.buffer[out++] = c;
+    }
+    int begin = 0;
+    if (out > 1 && trace.buffer[0] == ' ')
+        begin = 1;
+    if (out > begin && trace.buffer[out - 1] == ' ')
+        --out;
+    std::memmove(trace.buffer, trace.buffer + begin, static_cast<std::size_t>(out - begin));
+    trace.length = out - begin;
+    trace.buffer[trace.length] = 0;
+}
+
+bool isVisibleAscii(int c)
+{
+    return c >= 33 && c <= 127;
+}
+
+int linesOnPage()
+{
+    return std::clamp<int>(pageMetrics.linesPerPage, 1, kLineTableSize);
+}
+
+int charsPerLine()
+{
+    return std::clamp<int>(pageMetrics.charsPerLine, 1, kColumnTableSize - 1);
+}
+
+int lineX(int line)
+{
+    return pageMetrics.pageAcross - plainLayout.sideMarginPx - (line + 1) * pageMetrics.lineStep;
+}
+
+int rowStartY()
+{
+    return (isVerticalWriting() ? glyphWidthPx() : fontPixelSize()) - 1 + plainLayout.endMarginPx;
+}
+
+bool drawingLine(int line)
+{
+    return !plainLayout.measureOnly && line >= drawFirstLine && line <= drawLastLine;
+}
+
+class PlainPageFrame final : public PageFrameProvider {
+public:
+    int recomputePageFrame() override
+    {
+        computeMargins();
+        return plainLayout.sideMarginPx;
+    }
+};
+
+PlainPageFrame plainPageFrame;
+
+// Redraws the exposed part of the page: the lines under the region, found from its edges across
+// the lines in layout space.
+void redrawExposedRegion(const QRect& region)
+{
+    if (!plainBookOpen || !theSettings || !lineTableArea)
+        return;
+    int x1 = region.left();
+    int x2 = region.right();
+    const int mode = theSettings->layoutMode;
+    if (mode == 1) {
+        x1 = viewWidth - 1 - region.right();
+        x2 = viewWidth - 1 - region.left();
+    } else if (mode == 2 || mode == 3) {
+        x1 = viewHeight - 1 - region.bottom();
+        x2 = viewHeight - 1 - region.top();
+    }
+    // The glyph cell offsets of the mappings make the edges inexact by up to a cell: take a
+    // cell more on both sides, a line too many costs only its redraw.
+    redrawRegion(x1 - glyphWidthPx(), x2 + glyphWidthPx());
+}
+
+// Ruby and emphasis records of the row just drawn, placed beside their base characters.
+class AnnotationFont {
+public:
+    explicit AnnotationFont(int rubySize)
+    {
+        DrawContext& dc = theDrawContext;
+        dc.fontInfo(&family_, nullptr, &size_, &bold_, &callerValue_);
+        cellWidth_ = fontCellWidth;
+        cellHeight_ = fontCellHeight;
+        if (theSettings) {
+            fontChoice_ = theSettings->fontChoice;
+            fontOption_ = theSettings->fontOption;
+            settingsFontSize_ = theSettings->fontSize;
+            settingsBold_ = theSettings->bold;
+            theSettings->fontChoice = 0;
+            theSettings->fontOption = 0;
+        }
+        // Without the settings record the context changes its font only, with no relayout.
+        ViewerSettings* settings = theSettings;
+        theSettings = nullptr;
+        dc.applyFont(kDefaultFontFamily, rubySize, rubySize < 12 ? 0 : bold_, callerValue_, false);
+        theSettings = settings;
+        fontCellWidth = fontCellHeight = rubySize;
+    }
+    ~AnnotationFont()
+    {
+        DrawContext& dc = theDrawContext;
+        ViewerSettings* settings = theSettings;
+        theSettings = nullptr;
+        dc.applyFont(family_, size_, bold_, callerValue_, false);
+        theSettings = settings;
+        if (theSettings) {
+            theSettings->fontChoice = fontChoice_;
+            theSettings->fontOption = fontOption_;
+            theSettings->fontSize = settingsFontSize_;
+            theSettings->bold = settingsBold_;
+        }
+        // The registered font is chosen again by its size among the family's sizes.
+        dc.selectFont();
+        if (theSettings)
+            theSettings->fontChoice = fontChoice_;
+        fontCellWidth = cellWidth_;
+        fontCellHeight = cellHeight_;
+    }
+    AnnotationFont(const AnnotationFont&) = delete;
+    AnnotationFont& operator=(const AnnotationFont&) = delete;
+
+private:
+    QString family_;
+    int size_ = 0;
+    int bold_ = 0;
+    int callerValue_ = 0;
+    int cellWidth_ = 0;
+    int cellHeight_ = 0;
+    int fontChoice_ = 0;
+    int fontOption_ = 0;
+    int settingsFontSize_ = 0;
+    int settingsBold_ = 0;
+};
+
+void drawAnnotations(int line, int advance)
+{
+    PlainLayoutState& st = plainLayout;
+    if (st.annotationFill <= 0)
+        return;
+    const int s = fontPixelSize();
+    const int g = glyphWidthPx();
+    const int rs = rubySizePx();
+    const int a = advance;
+    const int lp = pageMetrics.lineStep;
+    const int h = pageMetrics.pageAlong;
+    const int cpl = charsPerLine();
+    const int reserve = st.lineEndReservePx;
+    const int m = a > 0 ? (h - st.endMarginPx - 1) / a : cpl;
+    const int mode = theSettings ? theSettings->layoutMode : 0;
+    (void)g;
+
+    AnnotationFont rubyFont(rs);
+    int offset = 0;
+    while (offset < st.annotationFill) {
+        const std::uint8_t* record = st.annotations + offset;
+        const int length = record[0];
+        if (length < 8 || length > kMaxAnnotationRecordBytes || offset + length > st.annotationFill)
+            break;
+        offset += length;
+        const int n = (length - 6) / 2;
+        int b = record[3];
+        const int recordLine = record[1];
+        const int c = record[2];
+        const bool onThisRow = recordLine == line;
+        if (!onThisRow && recordLine != line - 1)
+            continue;
+        const std::int16_t* table = onThisRow ? st.columns : st.previousColumns;
+        const int tableCount = onThisRow ? st.columnCount : st.previousColumnCount;
+        if (tableCount <= 0 || c < 1)
+            continue;
+        // A column beyond the row (the row was cut shorter after the record was made) takes the
+        // row's last position.
+        const int u = table[std::min(c, tableCount) - 1];
+
+        int x = pageMetrics.pageAcross - st.sideMarginPx - (recordLine + 1) * lp + s;
+        if (mode == 2)
+            x += 1;
+        if (rs + 1 < lp - s)
+            x += 1;
+        if (rs + 2 < lp - s)
+            x += 1;
+        int y = 0;
+        int pitch = rs;
+        if (b >= 1) {
+            if (n == b || (n >= 2 && n <= 2 * b - 2)) {
+                y = u - (s - rs) / 2;
+                if (y < st.endMarginPx) {
+                    if (st.previousColumnCount <= 0) {
+                        y += m * s + (s - rs) / 2;
+                    } else {
+                        int k = st.previousColumnCount + c - b + 1;
+                        if (k < 0) {
+                            b = std::max(b + k, 1);
+                            k = 0;
+                        }
+                        k = std::min(k, st.previousColumnCount - 1);
+                        y = st.previousColumns[k] - s + rs;
+                    }
+                    x += lp;
+                }
+                if (n == b) {
+                    pitch = a;
+                } else {
+                    const int q = (b * a - (a - s) - (s - rs)) / n;
+                    pitch = q + (q - rs) / (n - 1);
+                }
+            } else {
+                y = u - s - 1 + rs + (a * (b - 1) + s - rs * n) / 2;
+                if (y < rs - 1)
+                    y = rs + 1;
+                if (y >= h - reserve)
+                    y = a * (c - 1) + s - 1;
+                if (c + b - 1 == cpl && y + rs * (n - 1) >= h - reserve && y + rs * (n - 2) <= h - reserve)
+                    y = h - rs * (n - 1) - reserve - 1;
+            }
+        } else {
+            const int uc = st.columns[std::clamp(c, 1, std::max(st.columnCount, 1)) - 1];
+            y = n == 1 ? uc - (s - rs) / 2 : uc - (n - 1) * rs;
+            if (y < rs + st.endMarginPx / 2 - 1) {
+                x += lp;
+                const bool lineKnown
+                    = lineTableArea && line > 0 && line < kLineTableSize && lineTableArea[line];
+                const bool afterBreak = lineKnown && lineTableArea[line] > plainTextBlock()
+                    && plainTextBlock() && (lineTableArea[line][-1] == kCr || lineTableArea[line][-1] == kLf);
+                if (line == 0 || !lineKnown || afterBreak)
+                    y += cpl * a;
+                else
+                    y += st.previousColumnCount > 0
+                        ? st.previousColumns[st.previousColumnCount - 1] - st.endMarginPx
+                        : cpl * a;
+            }
+        }
+        if (y > h - reserve + 1) {
+            y = st.endMarginPx + pitch;
+            x -= lp;
+        }
+        for (int i = 0; i < n; ++i) {
+            drawSjisChar(x, y, record + 4 + 2 * i);
+            y += pitch;
+            if (y >= h - reserve) {
+                y = st.endMarginPx + rs + (b == n ? (s - rs) / 2 : 0);
+                x -= lp;
+            }
+        }
+    }
+}
+
+bool isDash(const std::uint8_t* cell)
+{
+    if (cell[0] != kCellFullWidth)
+        return false;
+    const std::uint8_t text[3] = { cell[1], cell[2], 0 };
+    return sjisListOffset(text, layoutTables().dashes) >= 0;
+}
+
+int halfAdvance(std::uint8_t byte)
+{
+    const bool boldRegistered = theSettings && theSettings->fontChoice > 0 && theSettings->bold;
+    return charAdvance(byte) + (boldRegistered ? 1 : 0);
+}
+
+// Draws the cells of a row from y with the full-width advance `a`.
+void drawCells(const CellRow& row, int line, int a)
+{
+    PlainLayoutState& st = plainLayout;
+    std::copy(std::begin(st.columns), std::end(st.columns), std::begin(st.previousColumns));
+    st.previousColumnCount = st.columnCount;
+    st.columnCount = 0;
+    const bool vertical = isVerticalWriting();
+    const int x = lineX(line);
+    int y = rowStartY();
+    for (int i = 0; i < row.cellCount; ++i) {
+        const std::uint8_t* cell = row.cell(i);
+        if (st.columnCount < kColumnTableSize)
+            st.columns[st.columnCount++] = static_cast<std::int16_t>(std::clamp(y, -32768, 32767));
+        switch (cell[0]) {
+        case kCellFullWidth:
+            drawSjisChar(x, y, cell + 1);
+            if (i + 1 < row.cellCount && isDash(cell) && row.cell(i + 1)[1] == cell[1]
+                && row.cell(i + 1)[2] == cell[2])
+                drawSjisChar(x, y + a / 2, cell + 1);
+            y += a;
+            break;
+        case kCellHalfPair:
+        case kCellUprightPair:
+            if (vertical) {
+                plainLayout.centring = 1;
+                drawByteRun(x, y, cell + 1, 2);
+                plainLayout.centring = 0;
+                y += a;
+            } else {
+                drawCharAt(x, y, cell[1]);
+                y += halfAdvance(cell[1]);
+                drawCharAt(x, y, cell[2]);
+                y += halfAdvance(cell[2]);
+            }
+            break;
+        case kCellHalfWidth:
+            drawCharAt(x, y, cell[1]);
+            y += halfAdvance(cell[1]);
+            break;
+        case kCellHyphen:
+            drawCharAt(x, y, '-');
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// Where the next row begins after a row whose next position is `next`: a CR right after a full
+// row (not after another line end) is the row's own line end.
+const std::uint8_t* skipLineEndAfterRow(const std::uint8_t* next)
+{
+    const std::uint8_t* block = plainTextBlock();
+    if (*next == kCr && !(block && next <= block) && next[-1] != kCr && next[-1] != kLf) {
+        ++next;
+        if (*next == kLf)
+            ++next;
+    }
+    return next;
+}
+
+const std::uint8_t* layJapaneseRow(CellRow& row, const std::uint8_t* next, int line)
+{
+    const KinsokuResult k = applyKinsoku(row, next);
+    next = k.next;
+    int a = pageMetrics.charStep - (k.squeezed ? 1 : 0);
+    const int cpl = charsPerLine();
+    if (k.movedCells > 0 && cpl >= k.movedCells + 2)
+        a = a * (cpl - 1) / (cpl - 1 - k.movedCells);
+    if (row.cellCount > 0) {
+        const std::uint8_t* last = row.cell(row.cellCount - 1);
+        const std::uint8_t* block = plainTextBlock();
+        if (last[0] == kCellHalfWidth && isLetter(last[1]) && isLetter(next[0]) && !(block && next <= block)
+            && isLetter(next[-1]))
+            row.append(kCellHyphen, '-', 0);
+    }
+    notifyRowObserver(row);
+    if (plainLayout.collectingTrace) {
+        collectCells(row, line, a);
+    } else if (drawingLine(line)) {
+        drawCells(row, line, a);
+        drawAnnotations(line, a);
+    }
+    plainLayout.previousRowCells = row.cellCount;
+    return skipLineEndAfterRow(next);
+}
+
+const std::uint8_t* layHalfWidthRow(CellRow& row, const std::uint8_t* next, int line)
+{
+    const std::uint8_t* block = plainTextBlock();
+    if (plainLayout.counters.halfWidthSpaces > 0 && row.cellCount > 0 && isVisibleAscii(next[0])
+        && row.cell(row.cellCount - 1)[0] == kCellHalfWidth
+        && isVisibleAscii(row.cell(row.cellCount - 1)[1])) {
+        // Find the nearest space within the row's last characters, in the source.
+        for (int back = kMinWordCut - 1; back <= kMaxWordCut && back < row.cellCount; ++back) {
+            const std::uint8_t* cell = row.cell(row.cellCount - 1 - back);
+            if (cell[0] != kCellHalfWidth)
+                break;
+            if (cell[1] == ' ') {
+                const std::uint8_t* cut = next - back;
+                if (block && cut < block)
+                    break;
+                bool clean = true;
+                for (const std::uint8_t* p = cut; p < next; ++p)
+                    clean = clean && isVisibleAscii(*p);
+                if (!clean || cut[-1] != ' ')
+                    break;
+                for (int i = 0; i < back; ++i)
+                    row.removeLast();
+                next = cut;
+                break;
+            }
+        }
+    }
+    notifyRowObserver(row);
+    if (plainLayout.collectingTrace) {
+        collectCells(row, line, pageMetrics.charStep);
+    } else if (drawingLine(line)) {
+        drawCells(row, line, pageMetrics.charStep);
+        drawAnnotations(line, pageMetrics.charStep);
+    }
+    plainLayout.previousRowCells = row.cellCount;
+    return skipLineEndAfterRow(next);
+}
+
+bool atEndOfText(const std::uint8_t* p)
+{
+    return p[0] == 0 || (isSjisLeadByte(p[0]) && p[1] == 0);
+}
+
+const std::uint8_t* layOutLine(const std::uint8_t* position, int line, int* endOfText)
+{
+    if (!plainLayout.measureOnly && lineTableArea && line < kLineTableSize)
+        lineTableArea[line] = position;
+    int cells = 0;
+    const std::uint8_t* next = composeLine(composedRow, position, line, &cells, endOfText);
+    observedRowStart = position;
+    observedLine = line;
+    const LineCounters& counters = plainLayout.counters;
+    if (counters.fullWidthCells > 0 || counters.halfWidthLetters == 0)
+        next = layJapaneseRow(composedRow, next, line);
+    else
+        next = layHalfWidthRow(composedRow, next, line);
+    if (plainBookOpen && theSettings && theSettings->lineFeedMode)
+        next = skipRuleRemainder(next);
+    return next;
+}
+
+// The page loop shared by drawing, measuring and region redraws: lines first..last from
+// `position`.
+const std::uint8_t* layOutLines(const std::uint8_t* position, int first, int last, int* endOfText)
+{
+    int ended = 0;
+    for (int line = first; line <= last; ++line) {
+        if (atEndOfText(position)) {
+            ended = 1;
+            break;
+        }
+        position = layOutLine(position, line, &ended);
+        if (ended)
+            break;
+    }
+    if (!ended && atEndOfText(position))
+        ended = 1;
+    if (endOfText)
+        *endOfText = ended;
+    return position;
+}
+
+struct BoldOffForSmallFonts {
+    BoldOffForSmallFonts()
+    {
+        saved = theDrawContext.glyphState().bold;
+        if (fontPixelSize() <= 11)
+            theDrawContext.setFontFlag(0);
+    }
+    ~BoldOffForSmallFonts() { theDrawContext.setFontFlag(saved); }
+    int saved = 0;
+};
+
+} // namespace
+
+void installPlainTextLayout()
+{
+    initCharClassTables();
+    initKanaTables();
+    setPageFrameProvider(&plainPageFrame);
+    setPageRedrawHook(redrawExposedRegion);
+}
+
+void computeSideMargin()
+{
+    if (!theSettings)
+        return;
+    const ViewerSettings& s = *theSettings;
+    const int b = s.scrollBarShown && (plainBookOpen || structuredBookOpen) ? 2 : 0;
+    const int w = pageMetrics.pageAcross;
+    const int lp = pageMetrics.lineStep;
+    int margin = 0;
+    if (isVerticalWriting()) {
+        margin = 16 * b;
+        if (!s.scrollBarShown && s.fontSize == 24 && s.lineSpacing == 2)
+            margin = 4;
+    }
+    margin += std::max(0, (w - 16 * b - lp * pageMetrics.linesPerPage + (fontPixelSize() - lp)) / 2);
+    if (lp + 2 * margin >= w)
+        margin = 4;
+    plainLayout.sideMarginPx = margin;
+}
+
+void computeMargins()
+{
+    const int h = pageMetrics.pageAlong;
+    const int a = pageMetrics.charStep;
+    const int cpl = pageMetrics.charsPerLine;
+    plainLayout.endMarginPx = std::max(0, (h - (glyphWidthPx() + (cpl - 1) * a)) / 2);
+    computeSideMargin();
+    plainLayout.lineEndReservePx
+        = std::clamp(h - plainLayout.endMarginPx - a * cpl - 4, 0, kMaxLineEndReservePx);
+}
+
+const std::uint8_t* drawPage(const std::uint8_t* position, int drawFlag, int* endOfText)
+{
+    if (!position) {
+        if (endOfText)
+            *endOfText = 1;
+        return position;
+    }
+    const bool drawing = !plainLayout.measureOnly;
+    if (drawing)
+        theDrawContext.begin();
+    const std::uint8_t* next = nullptr;
+    {
+        BoldOffForSmallFonts boldGuard;
+        if (drawing && lineTableArea)
+            std::fill(lineTableArea, lineTableArea + kLineTableSize, nullptr);
+        resetCharRing();
+        plainLayout.previousRowCells = 0;
+        plainLayout.columnCount = 0;
+        plainLayout.previousColumnCount = 0;
+        next = layOutLines(position, 0, linesOnPage() - 1, endOfText);
+    }
+    if (drawing) {
+        theDrawContext.end(true);
+        if (drawFlag)
+            frontEnd().refreshScrollBar();
+    }
+    return next;
+}
+
+const std::uint8_t* measurePage(const std::uint8_t* position, int* endOfText)
+{
+    const int saved = plainLayout.measureOnly;
+    plainLayout.measureOnly = 1;
+    const std::uint8_t* next = drawPage(position, 0, endOfText);
+    plainLayout.measureOnly = saved;
+    return next;
+}
+
+const std::uint8_t* drawOneLine(const std::uint8_t* position, int lineIndex)
+{
+    if (!position || lineIndex < 0 || lineIndex >= linesOnPage() || atEndOfText(position))
+        return position;
+    theDrawContext.begin();
+    const std::uint8_t* next = nullptr;
+    {
+        BoldOffForSmallFonts boldGuard;
+        int ended = 0;
+        next = layOutLine(position, lineIndex, &ended);
+    }
+    theDrawContext.end(true);
+    return next;
+}
+
+bool redrawRegion(int x1, int x2)
+{
+    if (!lineTableArea || pageMetrics.lineStep <= 0)
+        return false;
+    const int base = pageMetrics.pageAcross - plainLayout.sideMarginPx;
+    // Edges in the margins give lines outside the page: keep them to the lines that exist.
+    const int last = linesOnPage() - 1;
+    int first = std::clamp((base - std::max(x1, x2)) / pageMetrics.lineStep, 0, last);
+    int final = std::clamp((base - std::min(x1, x2)) / pageMetrics.lineStep, 0, last);
+    if (!lineTableArea[first])
+        return false;
+    const int savedFirst = drawFirstLine;
+    const int savedLast = drawLastLine;
+    drawFirstLine = first;
+    drawLastLine = final;
+    theDrawContext.begin();
+    {
+        BoldOffForSmallFonts boldGuard;
+        resetCharRing();
+        int ended = 0;
+        const std::uint8_t* position = lineTableArea[first];
+        for (int line = first; line <= final && position && !atEndOfText(position); ++line) {
+            position = layOutLine(position, line, &ended);
+            if (ended)
+                break;
+        }
+    }
+    theDrawContext.end(true);
+    drawFirstLine = savedFirst;
+    drawLastLine = savedLast;
+    return true;
+}
+
+const std::uint8_t* skipRuleRemainder(const std::uint8_t* position)
+{
+    const std::uint8_t* block = plainTextBlock();
+    if (!position || !block || position <= block || position[-1] == kLf || atEndOfText(position))
+        return position;
+    const bool twoByte = isSjisLeadByte(position[0]);
+    const std::uint8_t* p = position;
+    int run = 0;
+    if (twoByte) {
+        if (!prevCharIsDoubleByte(position) || position[-2] != position[0] || position[-1] != position[1])
+            return position;
+        while (p[0] == position[0] && p[0] != 0 && p[1] == position[1] && run <= kMaxFullRule) {
+            p += 2;
+            ++run;
+        }
+        if (run < kMinFullRule || run > kMaxFullRule)
+            return position;
+    } else {
+        if (position[0] == kCr || position[0] == kLf || position[-1] != position[0]
+            || prevCharIsDoubleByte(position))
+            return position;
+        while (*p == position[0] && run <= kMaxHalfRule) {
+            ++p;
+            ++run;
+        }
+        if (run < kMinHalfRule || run > kMaxHalfRule)
+            return position;
+    }
+    if (*p != kCr && *p != kLf)
+        return position;
+    if (*p == kCr)
+        ++p;
+    if (*p == kLf)
+        ++p;
+    return p;
+}
+
+int collectTracedText(int ax, int ay, int bx, int by, char* buffer, int capacity)
+{
+    if (buffer && capacity > 0)
+        buffer[0] = 0;
+    if (!buffer || capacity <= 0 || !lineTableArea || pageMetrics.lineStep <= 0)
+        return 0;
+    const int base = pageMetrics.pageAcross - plainLayout.sideMarginPx;
+    const int last = linesOnPage() - 1;
+    const int lineA = std::clamp((base - ax) / pageMetrics.lineStep, 0, last);
+    const int lineB = std::clamp((base - bx) / pageMetrics.lineStep, 0, last);
+    trace = TraceCollection {};
+    trace.firstLine = std::min(lineA, lineB);
+    trace.lastLine = std::max(lineA, lineB);
+    if (lineA == lineB) {
+        trace.startY = std::min(ay, by);
+        trace.endY = std::max(ay, by);
+    } else {
+        trace.startY = lineA < lineB ? ay : by;
+        trace.endY = lineA < lineB ? by : ay;
+    }
+    if (!lineTableArea[trace.firstLine])
+        return 0;
+    trace.buffer = buffer;
+    trace.capacity = capacity;
+
+    const std::int16_t savedLines = pageMetrics.linesPerPage;
+    const int savedMeasure = plainLayout.measureOnly;
+    pageMetrics.linesPerPage = static_cast<std::int16_t>(trace.lastLine + 1);
+    plainLayout.measureOnly = 1;
+    plainLayout.collectingTrace = 1;
+    resetCharRing();
+    int ended = 0;
+    const std::uint8_t* position = lineTableArea[trace.firstLine];
+    for (int line = trace.firstLine; line <= trace.lastLine && !atEndOfText(position); ++line) {
+        position = layOutLine(position, line, &ended);
+        if (ended)
+            break;
+    }
+    plainLayout.collectingTrace = 0;
+    plainLayout.measureOnly = savedMeasure;
+    pageMetrics.linesPerPage = savedLines;
+    tidyAsciiTrace();
+    trace.buffer = nullptr;
+    return 1;
+}
+
+void setRowObserver(RowObserver observer)
+{
+    rowObserver = observer;
+}
+
+int lineTableCount()
+{
+    if (!lineTableArea)
+        return 0;
+    int count = 0;
+    while (count < kLineTableSize && lineTableArea[count])
+        ++count;
+    return count;
+}

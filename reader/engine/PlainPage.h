@@ -1,0 +1,46 @@
+// Plain-text pages: lays out and draws one page of a Shift_JIS text block from a position, line
+// after line, in one layout space (lines run along y, following each other from the right) that
+// the layout modes map onto the page image; the same pass measures a page without drawing,
+// redraws one line or the lines under a rectangle. Keeps the page margins and the line table
+// (start of each line of the page shown). GUI thread only.
+#pragma once
+
+#include <cstdint>
+
+struct CellRow;
+
+// Installs the plain-text page frame (margins recomputed with the page geometry) and the page
+// redraw hook of the port layer, and converts the layout literals. Call once at engine start,
+// before the first geometry recomputation.
+void installPlainTextLayout();
+
+void computeMargins();
+void computeSideMargin();
+
+// Lays out the page from `position`; draws it when `drawFlag` is set. Returns the position after
+// the page; `endOfText` is set when the text ended on this page. The page image is not cleared.
+const std::uint8_t* drawPage(const std::uint8_t* position, int drawFlag, int* endOfText = nullptr);
+// The same without drawing, leaving the line table of the page shown as it is.
+const std::uint8_t* measurePage(const std::uint8_t* position, int* endOfText = nullptr);
+// Lays out and draws the one line `lineIndex` from `position`; returns the position after it.
+const std::uint8_t* drawOneLine(const std::uint8_t* position, int lineIndex);
+// Redraws the lines under the rectangle, given in layout space; false when the line table has
+// no start for the first of them.
+bool redrawRegion(int x1, int x2);
+// Skips the rest of a ruled line (one repeated character) cut at the line end.
+const std::uint8_t* skipRuleRemainder(const std::uint8_t* position);
+
+// Collects the characters of the page between two points of a pen trace (layout space: x across
+// the lines, y along them) into `buffer` of `capacity` bytes, 0-terminated; a short run of ASCII
+// has its line ends turned into spaces between words. 1, or 0 when the first traced line has no
+// start in the line table (nothing collected).
+inline constexpr int kTraceBufferSize = 1280;
+int collectTracedText(int ax, int ay, int bx, int by, char* buffer, int capacity);
+
+// Hook for golden dumps and tools: called for each row laid out (drawn, measured or collected),
+// after kinsoku, with where the row began. Null removes it.
+using RowObserver = void (*)(int line, const std::uint8_t* rowStart, const CellRow& row);
+void setRowObserver(RowObserver observer);
+
+// Lines in the line table of the page last drawn.
+int lineTableCount();

@@ -1,0 +1,18 @@
+# The command dispatcher, the key and pointer handlers, the engine timers with automatic play,
+# and the plain-text search, against a recording front end and a fake engine timer; the second
+# program opens generated books of 60-byte lines.
+lumen_add_gtest(engine_commands_test
+  SOURCES ${TEST_DIR}/commands/EngineTimersTest.cpp ${TEST_DIR}/commands/DispatcherTest.cpp
+          ${TEST_DIR}/commands/InputHandlersTest.cpp
+  LIBS reader_engine Qt6::Gui
+  LABELS engine wp3 commands)
+lumen_add_gtest(engine_commands_book_test
+  SOURCES ${TEST_DIR}/commands/SearchTest.cpp ${TEST_DIR}/commands/AutoPlayBookTest.cpp
+          ${TEST_DIR}/commands/DispatcherBookTest.cpp
+  LIBS reader_engine Qt6::Gui
+  LABELS engine wp3 commands)
+foreach(t engine_commands_test engine_commands_book_test)
+  if(TARGET ${t})
+    target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR})
+  endif()
+endforeach()

@@ -1,0 +1,139 @@
+// Kinsoku on rows of ten characters: hanging full stops, characters moved to the next line, the
+// line-start classes, and ruby records moving with their base.
+#include "LayoutFixture.h"
+
+#include "reader/engine/Kinsoku.h"
+
+namespace layout_test {
+namespace {
+
+struct KinsokuCase {
+    const char* name;
+    const char* text;
+    int lineFeedMode;
+    const char* cells; // the row as drawn
+    const char* nextLine; // the text where the next line begins
+    int moved;
+    bool hung;
+    const char* records;
+};
+
+const KinsokuCase kKinsokuCases[] = {
+    { "FullStopHangs", "あいうえおかきくけこ。さし", 0, "あ い う え お か き く け こ 。", "さし", 0, true,
+        "" },
+    { "CommaHangs", "あいうえおかきくけこ、さ", 0, "あ い う え お か き く け こ 、", "さ", 0, true, "" },
+    { "OpeningBracketAtEndMoves", "あいうえおかきくけ「こ」", 0, "あ い う え お か き く け", "「こ」", 1,
+        false, "" },
+    { "FullWidthCommaPulledBack", "あいうえおかきくけこ，さ", 0, "あ い う え お か き く け", "こ，さ", 1,
+        false, "" },
+    { "ClosingQuoteMovesOne", "あいうえおかきくけこ」さ", 0, "あ い う え お か き く け", "こ」さ", 1, false,
+        "" },
+    { "QuoteAndStopMoveTwo", "あいうえおかきくけ」。」", 0, "あ い う え お か き く", "け」。」", 2, false,
+        "" },
+    { "LongVowelMoves", "あいうえおかきくけこーさ", 0, "あ い う え お か き く け", "こーさ", 1, false, "" },
+    { "MarkPairMoves", "あいうえおかきくけこ！？", 0, "あ い う え お か き く け", "こ！？", 1, false, "" },
+    { "NothingAfterHardBreak", "あいうえおかきくけこ\r\n」さ", 0, "あ い う え お か き く け こ", "」さ", 0,
+        false, "" },
+    { "NoHangAfterHardBreakWithoutAdjust", "あいうえおかきくけこ\r\n。さ", 0, "あ い う え お か き く け こ",
+        "。さ", 0, false, "" },
+    { "RubyRecordMovesWithItsBase", "あいうえおかきくけ漢《かん》」さ", 0, "あ い う え お か き く け",
+        "漢《かん》」さ", 1, false, "" },
+    { "RubyRecordStaysWithUnmovedBase", "あいうえおかきくけ漢《かん》さ", 0, "あ い う え お か き く け 漢",
+        "さ", 0, false, "0/10/1:かん" },
+};
+
+class KinsokuTable : public LayoutTest, public ::testing::WithParamInterface<KinsokuCase> { };
+
+TEST_P(KinsokuTable, RowEnd)
+{
+    const KinsokuCase& c = GetParam();
+    PageSetup setup;
+    setup.height = 168; // ten 16-pixel characters per line
+    setup.lineFeedMode = c.lineFeedMode;
+    configure(setup);
+    ASSERT_EQ(pageMetrics.charsPerLine, 10);
+    const SjisBlock block(c.text);
+    setPlainTextBlock(block.data());
+    resetCharRing();
+    int cells = 0;
+    int ended = 0;
+    const std::uint8_t* next = composeLine(row, block.data(), 0, &cells, &ended);
+    const KinsokuResult result = applyKinsoku(row, next);
+    EXPECT_EQ(dumpRow(row), c.cells);
+    EXPECT_EQ(toUtf8(result.next, static_cast<int>(block.bytes.size()) - 1 - block.offsetOf(result.next)),
+        c.nextLine);
+    EXPECT_EQ(result.movedCells, c.moved);
+    EXPECT_EQ(result.hung, c.hung);
+    EXPECT_EQ(dumpAnnotations(), c.records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, KinsokuTable, ::testing::ValuesIn(kKinsokuCases),
+    [](const ::testing::TestParamInfo<KinsokuCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LayoutTest, LineStartClasses)
+{
+    configure(PageSetup {});
+    struct Case {
+        const char* text;
+        int cls;
+    };
+    const Case cases[] = {
+        { "。", 1 },
+        { "、", 3 },
+        { "，", 5 },
+        { "．", 7 },
+        { "」", 9 },
+        { "ー", 31 },
+        { "？", 100 },
+        { "＞", 100 },
+        { "!?", 100 },
+        { "！！", 101 },
+        { "あ", 0 },
+        { "「", 0 },
+        { "!", 0 },
+    };
+    for (const Case& c : cases) {
+        const SjisBlock block(c.text);
+        EXPECT_EQ(lineStartClass(block.data()), c.cls) << c.text;
+    }
+    EXPECT_TRUE(isLineEndProhibited(SjisBlock("「").data()));
+    EXPECT_TRUE(isLineEndProhibited(SjisBlock("“").data()));
+    EXPECT_FALSE(isLineEndProhibited(SjisBlock("」").data()));
+}
+
+TEST_F(LayoutTest, OneCellRowNeverMoves)
+{
+    PageSetup setup;
+    setup.height = 168;
+    configure(setup);
+    const SjisBlock block("「」");
+    setPlainTextBlock(block.data());
+    resetCharRing();
+    row.clear();
+    int advance = 0;
+    pushCharPosition(block.data());
+    classifyChar(block.data(), row, &advance);
+    const KinsokuResult result = applyKinsoku(row, block.data() + 2);
+    EXPECT_EQ(result.movedCells, 0);
+    EXPECT_EQ(row.cellCount, 1);
+}
+
+TEST_F(LayoutTest, HangAllowanceBySize)
+{
+    struct Case {
+        int fontSize;
+        int mode;
+        int allowance;
+    };
+    const Case cases[] = { { 12, 0, 6 }, { 16, 0, 5 }, { 24, 0, 8 }, { 24, 3, 12 }, { 16, 3, 5 } };
+    for (const Case& c : cases) {
+        PageSetup setup;
+        setup.fontSize = c.fontSize;
+        setup.layoutMode = c.mode;
+        configure(setup);
+        EXPECT_EQ(hangAllowancePx(), c.allowance) << c.fontSize << " mode " << c.mode;
+    }
+}
+
+} // namespace
+} // namespace layout_test

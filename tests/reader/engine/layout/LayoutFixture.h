@@ -1,0 +1,189 @@
+// Shared setup of the plain-text layout tests: an offscreen application, a started engine with
+// a fresh HOME and font folder, the plain-text layout installed, Shift_JIS text made from UTF-8
+// in a 0-terminated block, and dumps of composed rows and annotation records as text.
+#pragma once
+
+#include "reader/engine/CharClasses.h"
+#include "reader/engine/DrawContext.h"
+#include "reader/engine/EngineState.h"
+#include "reader/engine/LineCompose.h"
+#include "reader/engine/PlainPage.h"
+#include "reader/engine/TextConversion.h"
+
+#include "../support/EngineTestHome.h"
+
+#include <QImage>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace layout_test {
+
+// A 0-terminated Shift_JIS block made from UTF-8 text.
+struct SjisBlock {
+    std::vector<std::uint8_t> bytes;
+    explicit SjisBlock(const std::string& utf8)
+    {
+        bytes.assign(utf8.size() * 2 + 2, 0);
+        const int n
+            = utf8ToSjis(utf8.c_str(), reinterpret_cast<char*>(bytes.data()), static_cast<int>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(n) + 1);
+        bytes[static_cast<std::size_t>(n)] = 0;
+    }
+    SjisBlock(const std::uint8_t* raw, std::size_t length)
+        : bytes(raw, raw + length)
+    {
+        bytes.push_back(0);
+    }
+    const std::uint8_t* data() const { return bytes.data(); }
+    int offsetOf(const std::uint8_t* p) const { return static_cast<int>(p - bytes.data()); }
+};
+
+inline std::string toUtf8(const std::uint8_t* sjis, int length)
+{
+    return sjisToStringN(reinterpret_cast<const char*>(sjis), length).toStdString();
+}
+
+// "漢" for a full-width cell, "h:a" half-width, "p:12" a pair in one cell, "u:12" an upright
+// pair, "-" a hyphen, "P" a paragraph mark; cells separated by blanks.
+inline std::string dumpRow(const CellRow& row)
+{
+    std::string out;
+    for (int i = 0; i < row.cellCount; ++i) {
+        const std::uint8_t* cell = row.cell(i);
+        if (!out.empty())
+            out += ' ';
+        switch (cell[0]) {
+        case kCellFullWidth:
+            out += toUtf8(cell + 1, 2);
+            break;
+        case kCellHalfWidth:
+            out += "h:" + std::string(1, static_cast<char>(cell[1]));
+            break;
+        case kCellHalfPair:
+            out += "p:" + std::string { static_cast<char>(cell[1]), static_cast<char>(cell[2]) };
+            break;
+        case kCellUprightPair:
+            out += "u:" + std::string { static_cast<char>(cell[1]), static_cast<char>(cell[2]) };
+            break;
+        case kCellHyphen:
+            out += "-";
+            break;
+        case kCellParagraph:
+            out += "P";
+            break;
+        default:
+            out += "?";
+        }
+    }
+    return out;
+}
+
+// "line/column/base:text" per record, separated by "; ".
+inline std::string dumpAnnotations()
+{
+    std::string out;
+    int offset = 0;
+    while (offset < plainLayout.annotationFill) {
+        const std::uint8_t* r = plainLayout.annotations + offset;
+        const int length = r[0];
+        if (length < 8 || offset + length > plainLayout.annotationFill) {
+            out += "<broken>";
+            break;
+        }
+        if (!out.empty())
+            out += "; ";
+        out += std::to_string(r[1]) + "/" + std::to_string(r[2]) + "/" + std::to_string(r[3]) + ":"
+            + toUtf8(r + 4, length - 6);
+        EXPECT_EQ(r[length - 1], length) << "trailing length byte";
+        EXPECT_EQ(r[length - 2], 0) << "text terminator";
+        offset += length;
+    }
+    return out;
+}
+
+struct PageSetup {
+    int width = 480;
+    int height = 640;
+    int fontSize = 16;
+    int lineSpacing = 3;
+    int layoutMode = 0;
+    int rubyMode = 1;
+    int lineFeedMode = 0;
+    int scrollBar = 0;
+};
+
+class LayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home = std::make_unique<EngineTestHome>();
+        installPlainTextLayout();
+        ASSERT_TRUE(engineStart());
+        plainBookOpen = 1;
+        page = QImage(480, 640, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        theDrawContext.setDevice(&page);
+    }
+
+    void TearDown() override
+    {
+        theDrawContext.end(true);
+        theDrawContext.setDevice(nullptr);
+        setPlainTextBlock(nullptr);
+        plainLayout.measureOnly = 0;
+        engineStop();
+        plainBookOpen = 0;
+    }
+
+    void configure(const PageSetup& setup)
+    {
+        viewWidth = setup.width;
+        viewHeight = setup.height;
+        ViewerSettings& s = *theSettings;
+        s.fontSize = setup.fontSize;
+        s.lineSpacing = setup.lineSpacing;
+        s.layoutMode = setup.layoutMode;
+        s.rubyMode = setup.rubyMode;
+        s.lineFeedMode = setup.lineFeedMode;
+        s.scrollBarShown = setup.scrollBar;
+        s.charSpacing = 0;
+        s.margin = 0;
+        s.bold = 0;
+        recomputeLayoutMetrics();
+        if (page.width() != setup.width || page.height() != setup.height) {
+            theDrawContext.setDevice(nullptr);
+            page = QImage(setup.width, setup.height, QImage::Format_RGB32);
+            page.fill(Qt::white);
+            theDrawContext.setDevice(&page);
+            recomputeLayoutMetrics();
+        }
+    }
+
+    // Composes the first row of the text; returns the offset where the next row begins.
+    int compose(const SjisBlock& block, std::string* cells, int* endOfText = nullptr, int line = 0)
+    {
+        setPlainTextBlock(block.data());
+        resetCharRing();
+        int count = 0;
+        int ended = 0;
+        const std::uint8_t* next = composeLine(row, block.data(), line, &count, &ended);
+        EXPECT_EQ(count, row.cellCount);
+        if (cells)
+            *cells = dumpRow(row);
+        if (endOfText)
+            *endOfText = ended;
+        return block.offsetOf(next);
+    }
+
+    std::unique_ptr<EngineTestHome> home;
+    QImage page;
+    CellRow row;
+};
+
+} // namespace layout_test

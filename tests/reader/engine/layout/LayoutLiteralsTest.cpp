@@ -1,0 +1,52 @@
+// Every layout literal is EUC-JP that means its text, and its Shift_JIS form worked out from the
+// JIS rows and cells equals what the codecs make of it and what the layout compares with.
+#include "reader/engine/LayoutLiterals.h"
+
+#include "reader/engine/CharClasses.h"
+#include "reader/engine/TextConversion.h"
+
+#include "../JisArithmetic.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+
+namespace {
+
+TEST(LayoutLiterals, EucBytesMatchTheirTextAndTheirShiftJisForm)
+{
+    ASSERT_TRUE(createTextCodecs());
+    ASSERT_GT(kLayoutLiteralCount, 0u);
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < kLayoutLiteralCount; ++i) {
+        const EngineLiteral& literal = kLayoutLiterals[i];
+        SCOPED_TRACE(literal.name);
+        EXPECT_TRUE(names.insert(literal.name).second) << "name used twice";
+        const QString text = QString::fromUtf8(literal.utf8Text);
+        EXPECT_EQ(eucToString(literal.eucBytes), text);
+        const std::optional<std::string> arithmetic = jis::eucToSjisArithmetic(literal.eucBytes);
+        ASSERT_TRUE(arithmetic) << "not EUC-JP that Shift_JIS can hold";
+        MallocPtr<char> throughCodecs(stringToSjis(fromEuc(literal.eucBytes)));
+        ASSERT_TRUE(throughCodecs);
+        EXPECT_EQ(*arithmetic, std::string(throughCodecs.get()));
+        EXPECT_EQ(arithmetic->size() % 2, 0u) << "lists are compared two bytes at a time";
+    }
+}
+
+TEST(LayoutLiterals, ConvertedTablesHoldTheListedCharacters)
+{
+    const LayoutTables& t = layoutTables();
+    EXPECT_EQ(t.rubyOpen, "\x81\x73");
+    EXPECT_EQ(t.rubyClose, "\x81\x74");
+    EXPECT_EQ(t.lineStartProhibited.size(), 32u);
+    EXPECT_EQ(t.lineEndProhibited.size(), 24u);
+    EXPECT_EQ(t.romanNumerals.size(), 20u);
+    EXPECT_EQ(t.halfKanaSingles.size(), 2u * (0xDD - 0xA1 + 1));
+    EXPECT_EQ(t.halfKanaVoiced.size(), 40u);
+    EXPECT_EQ(t.smallKana.size(), 20);
+    EXPECT_EQ(t.quotePairs, QStringLiteral("“”‘’"));
+}
+
+} // namespace

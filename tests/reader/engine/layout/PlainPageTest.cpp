@@ -1,0 +1,349 @@
+// Plain-text pages: the page loop and its line table, measuring against drawing on the sample
+// books in every layout mode, margins, ruled lines, region redraws, and pages drawn with a pinned
+// TEC font written as PNG files for review.
+#include "LayoutFixture.h"
+
+#include "reader/engine/FontRegistry.h"
+#include "reader/engine/FontSizes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <cstdlib>
+#include <random>
+
+namespace layout_test {
+namespace {
+
+std::string sourceDir()
+{
+    const char* dir = std::getenv("LUMEN_SOURCE_DIR");
+    return dir ? dir : ".";
+}
+
+std::string binaryDir()
+{
+    const char* dir = std::getenv("LUMEN_BINARY_DIR");
+    return dir ? dir : ".";
+}
+
+std::vector<std::uint8_t> readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    // As the book reader buffers a book with bare LF line ends: every LF becomes CR.
+    if (path.endsWith(".TXT") || path.endsWith(".TLK")) {
+        if (!bytes.contains('\r'))
+            bytes.replace('\n', '\r');
+    }
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+QStringList sampleBooks()
+{
+    const QDir dir(QString::fromStdString(sourceDir()) + "/samples/Book_Files");
+    QStringList paths;
+    for (const QString& name : dir.entryList({ "*.TXT", "*.TLK" }, QDir::Files, QDir::Name))
+        paths << dir.filePath(name);
+    return paths;
+}
+
+TEST_F(LayoutTest, PageOfThreeLinesEndsTheTextWithThreeTableEntries)
+{
+    configure(PageSetup {});
+    const SjisBlock block("あいう\r\nかきく\r\nさしす");
+    setPlainTextBlock(block.data());
+    int ended = 0;
+    const std::uint8_t* next = drawPage(block.data(), 1, &ended);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(block.offsetOf(next), static_cast<int>(block.bytes.size()) - 1);
+    EXPECT_EQ(lineTableCount(), 3);
+    EXPECT_EQ(lineTableArea[1], block.data() + 8);
+    EXPECT_EQ(lineTableArea[2], block.data() + 16);
+}
+
+TEST_F(LayoutTest, MeasuringLeavesTheLineTableOfThePageShown)
+{
+    configure(PageSetup {});
+    const SjisBlock block("あいう\r\nかきく\r\nさしす\r\nたちつ");
+    setPlainTextBlock(block.data());
+    drawPage(block.data(), 1);
+    LineStart shown[kLineTableSize];
+    std::copy(lineTableArea, lineTableArea + kLineTableSize, shown);
+    const std::uint8_t* measured = measurePage(block.data() + 8);
+    EXPECT_EQ(*measured, 0);
+    EXPECT_TRUE(std::equal(shown, shown + kLineTableSize, lineTableArea));
+}
+
+TEST_F(LayoutTest, RuledLineRemainderDoesNotSpillOntoNextLine)
+{
+    PageSetup setup;
+    setup.height = 8 + 40 * 16;
+    setup.lineFeedMode = 1;
+    configure(setup);
+    ASSERT_EQ(pageMetrics.charsPerLine, 40);
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "－";
+    const SjisBlock block(text + "\r\n次の行");
+    setPlainTextBlock(block.data());
+    drawPage(block.data(), 1);
+    ASSERT_GE(lineTableCount(), 2);
+    EXPECT_EQ(toUtf8(lineTableArea[1], 6), "次の行");
+}
+
+TEST_F(LayoutTest, SideMarginStartsAt32WithScrollBarInVerticalWriting)
+{
+    PageSetup setup;
+    setup.scrollBar = 1;
+    configure(setup);
+    // (W - 32 - pitch x lines + (s - pitch)) / 2 on top of the 32 pixels.
+    const int extra = (pageMetrics.pageAcross - 32 - pageMetrics.lineStep * pageMetrics.linesPerPage
+                          + (16 - pageMetrics.lineStep))
+        / 2;
+    EXPECT_EQ(plainLayout.sideMarginPx, 32 + std::max(0, extra));
+    setup.scrollBar = 0;
+    setup.layoutMode = 3;
+    configure(setup);
+    EXPECT_LT(plainLayout.sideMarginPx, 32);
+    EXPECT_GE(plainLayout.lineEndReservePx, 0);
+    EXPECT_LE(plainLayout.lineEndReservePx, 20);
+}
+
+TEST_F(LayoutTest, RedrawRegionClampsLinesAndNeedsATableEntry)
+{
+    configure(PageSetup {});
+    const SjisBlock block("あいう\r\nかきく");
+    setPlainTextBlock(block.data());
+    std::fill(lineTableArea, lineTableArea + kLineTableSize, nullptr);
+    EXPECT_FALSE(redrawRegion(0, 10));
+    drawPage(block.data(), 1);
+    // Edges far outside the page on both sides give the first and last line, not an index
+    // outside the table.
+    EXPECT_TRUE(redrawRegion(-5000, 5000));
+    EXPECT_TRUE(redrawRegion(pageMetrics.pageAcross + 100, pageMetrics.pageAcross + 200));
+    EXPECT_FALSE(redrawRegion(-100, -50)) << "the last line of the page has no text";
+}
+
+// Measuring and drawing agree on where the page ends, from many offsets of the sample books
+// (6144-byte blocks as the book reader buffers them), in every layout mode and with the markup
+// options on and off.
+TEST_F(LayoutTest, MeasureAndDrawAgreeOnSampleBooks)
+{
+    const QStringList books = sampleBooks();
+    ASSERT_GE(books.size(), 3);
+    std::mt19937 random(20261212);
+    int pages = 0;
+    for (const QString& path : books) {
+        const std::vector<std::uint8_t> book = readFile(path);
+        ASSERT_FALSE(book.empty()) << path.toStdString();
+        for (int mode = 0; mode < 4; ++mode) {
+            for (int options = 0; options < 2; ++options) {
+                PageSetup setup;
+                setup.layoutMode = mode;
+                setup.rubyMode = options ? 1 : 2;
+                setup.lineFeedMode = options;
+                setup.fontSize = options ? 16 : 24;
+                setup.lineSpacing = options ? 3 : 2;
+                configure(setup);
+                for (int trial = 0; trial < 12; ++trial) {
+                    const std::size_t blockStart = random() % book.size();
+                    const std::size_t length = std::min<std::size_t>(6144, book.size() - blockStart);
+                    const SjisBlock block(book.data() + blockStart, length);
+                    setPlainTextBlock(block.data());
+                    const std::uint8_t* start = block.data() + random() % (length + 1);
+                    int measuredEnd = 0;
+                    int drawnEnd = 0;
+                    const std::uint8_t* measured = measurePage(start, &measuredEnd);
+                    const std::uint8_t* drawn = drawPage(start, 1, &drawnEnd);
+                    ASSERT_EQ(block.offsetOf(measured), block.offsetOf(drawn))
+                        << path.toStdString() << " mode " << mode << " at " << blockStart << "+"
+                        << block.offsetOf(start);
+                    EXPECT_EQ(measuredEnd, drawnEnd);
+                    EXPECT_LE(lineTableCount(), pageMetrics.linesPerPage);
+                    ++pages;
+                }
+            }
+        }
+    }
+    std::printf("%d pages measured and drawn\n", pages);
+}
+
+TEST_F(LayoutTest, LargeWindowKeepsTheLineTableBounded)
+{
+    const std::vector<std::uint8_t> book = readFile(sampleBooks().value(0));
+    ASSERT_FALSE(book.empty());
+    for (int mode = 0; mode < 4; ++mode) {
+        PageSetup setup;
+        setup.width = 1920;
+        setup.height = 1080;
+        setup.fontSize = 12;
+        setup.lineSpacing = 0;
+        setup.layoutMode = mode;
+        configure(setup);
+        EXPECT_LE(pageMetrics.linesPerPage, kLineTableSize);
+        EXPECT_LE(pageMetrics.charsPerLine, 255);
+        // The book repeated, so that the page is full.
+        std::vector<std::uint8_t> text;
+        while (text.size() < 6144)
+            text.insert(text.end(), book.begin(), book.end());
+        text.resize(6144);
+        const SjisBlock block(text.data(), text.size());
+        setPlainTextBlock(block.data());
+        const std::uint8_t* measured = measurePage(block.data());
+        EXPECT_EQ(drawPage(block.data(), 1), measured);
+        EXPECT_LE(lineTableCount(), kLineTableSize);
+    }
+}
+
+// Pages of the sample books and of a markup sampler, drawn with the pinned 16 and 24 pixel TEC
+// fonts in the four layout modes, written to the build folder for review.
+class PinnedFontPages : public LayoutTest {
+protected:
+    bool useRegisteredFont()
+    {
+        for (const char* name : { "IPAG16.TEC", "IPAG24.TEC" }) {
+            const QString from = QString::fromStdString(sourceDir()) + "/tests/data/fonts/" + name;
+            if (!QFile::copy(from, home->fontPath + "/" + name))
+                return false;
+        }
+        scanDisplayFonts();
+        QStringList families;
+        if (fontFamilyCatalog(families) != 1)
+            return false;
+        setFontFamily(families.at(0));
+        return true;
+    }
+};
+
+const char kSampler[] = "　吾輩［＃「吾輩」に傍点］は猫《ねこ》である。名前はまだ無い。｜東京《とうきょう》の"
+                        "「第IV章」で、１２月２４日に漢字《かんじ》を読んだ――それだけのことだ。\r\n"
+                        "　ちいさな「ゃゅょっ」の位置、長音のラーメン、句読点、。……！？も見る。Latin text "
+                        "wraps here.\r\n";
+
+TEST_F(PinnedFontPages, FourModesWithRubyEmphasisAndHanging)
+{
+    ASSERT_TRUE(useRegisteredFont());
+    const QString outDir = QString::fromStdString(binaryDir()) + "/layout_pages";
+    QDir().mkpath(outDir);
+    std::vector<std::uint8_t> text = SjisBlock(kSampler).bytes;
+    text.pop_back();
+    const std::vector<std::uint8_t> book = readFile(sampleBooks().value(0));
+    text.insert(text.end(), book.begin(), book.begin() + std::min<std::size_t>(book.size(), 3000));
+    const SjisBlock block(text.data(), text.size());
+    for (int size : { 16, 24 }) {
+        for (int mode = 0; mode < 4; ++mode) {
+            PageSetup setup;
+            setup.layoutMode = mode;
+            setup.fontSize = size;
+            setup.lineSpacing = size == 16 ? 3 : 2;
+            setup.lineFeedMode = 1;
+            configure(setup);
+            ASSERT_GT(theDrawContext.fontIndex(), 0) << "the registered font draws";
+            page.fill(Qt::white);
+            setPlainTextBlock(block.data());
+            const std::uint8_t* next = drawPage(block.data(), 1);
+            EXPECT_GT(next, block.data());
+            int ink = 0;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    ink += (page.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+            EXPECT_GT(ink, 1000) << "mode " << mode;
+            const QString file = QString("%1/page_%2px_mode%3.png").arg(outDir).arg(size).arg(mode);
+            EXPECT_TRUE(page.save(file));
+        }
+    }
+}
+
+} // namespace
+} // namespace layout_test
+
+namespace layout_test {
+namespace {
+
+// Points at a line's middle across, at a position along it.
+int lineMiddleX(int line)
+{
+    return pageMetrics.pageAcross - plainLayout.sideMarginPx - line * pageMetrics.lineStep
+        - pageMetrics.lineStep / 2;
+}
+
+TEST_F(LayoutTest, TracedTextBetweenTwoPoints)
+{
+    configure(PageSetup {});
+    const SjisBlock block("あいうえお\r\nかきくけこ\r\nさしすせそ");
+    setPlainTextBlock(block.data());
+    drawPage(block.data(), 1);
+    const int top = plainLayout.endMarginPx;
+    const int a = pageMetrics.charStep;
+    char buffer[kTraceBufferSize];
+    // From the third character of line 0 to the second of line 1.
+    ASSERT_EQ(collectTracedText(lineMiddleX(0), top + 2 * a + a / 2, lineMiddleX(1), top + a + a / 2, buffer,
+                  sizeof buffer),
+        1);
+    EXPECT_EQ(sjisToString(buffer).toStdString(), "うえお\nかき");
+    EXPECT_EQ(lineTableCount(), 3) << "collecting leaves the page's line table";
+    EXPECT_EQ(pageMetrics.linesPerPage, pageMetrics.linesPerPage);
+
+    // A small buffer takes whole characters only and stays terminated.
+    char small[6];
+    ASSERT_EQ(collectTracedText(lineMiddleX(0), 0, lineMiddleX(2), 10000, small, sizeof small), 1);
+    EXPECT_EQ(sjisToString(small).toStdString(), "あい");
+
+    // Beyond the text: the line table has no start for the first traced line.
+    EXPECT_EQ(collectTracedText(lineMiddleX(5), 0, lineMiddleX(6), 100, buffer, sizeof buffer), 0);
+    EXPECT_EQ(buffer[0], 0);
+}
+
+TEST_F(LayoutTest, TracedAsciiWordsJoinAcrossLineEnds)
+{
+    PageSetup setup;
+    setup.layoutMode = 3;
+    configure(setup);
+    const SjisBlock block("hello\r\nworld\r\n");
+    setPlainTextBlock(block.data());
+    drawPage(block.data(), 1);
+    char buffer[kTraceBufferSize];
+    ASSERT_EQ(collectTracedText(lineMiddleX(0), 0, lineMiddleX(1), 10000, buffer, sizeof buffer), 1);
+    EXPECT_STREQ(buffer, "hello world");
+}
+
+} // namespace
+} // namespace layout_test
+
+namespace layout_test {
+namespace {
+
+int inkIn(const QImage& image, int x0, int y0, int x1, int y1)
+{
+    int ink = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, image.height()); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, image.width()); ++x)
+            ink += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    return ink;
+}
+
+// A ruby whose base began on the row before is drawn beside that row's end, where its base is.
+TEST_F(LayoutTest, RubyOfBaseSplitAcrossRowsDrawsBesideTheFirstRow)
+{
+    PageSetup setup;
+    setup.height = 168; // ten characters per line
+    configure(setup);
+    const SjisBlock block("あいうえおかきく東京都《とうきょうと》です");
+    setPlainTextBlock(block.data());
+    page.fill(Qt::white);
+    drawPage(block.data(), 1);
+    const int s = 16;
+    const int x0 = pageMetrics.pageAcross - plainLayout.sideMarginPx - pageMetrics.lineStep;
+    // The gap to the right of line 0's glyphs, along its last three cells.
+    const int h = pageMetrics.pageAlong;
+    EXPECT_GT(inkIn(page, x0 + s, h - 3 * s - plainLayout.endMarginPx, x0 + pageMetrics.lineStep, h), 0);
+    // Nothing in the gap beside line 0's first cells.
+    EXPECT_EQ(inkIn(page, x0 + s + 1, 0, x0 + pageMetrics.lineStep, 3 * s), 0);
+}
+
+} // namespace
+} // namespace layout_test

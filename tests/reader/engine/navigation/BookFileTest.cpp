@@ -1,0 +1,248 @@
+// Opening plain-text books and reading their blocks: the Shift_JIS helpers, line-end handling of
+// CR LF, CR and bare-LF books, the choice between plain text and a structured book, reopening at
+// a saved offset (also one the book no longer reaches), failed reads and closing.
+#include "NavigationFixture.h"
+
+#include "reader/engine/EngineLiterals.h"
+#include "reader/engine/StructuredServices.h"
+#include "reader/engine/ViewerSettings.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace navigation_test {
+namespace {
+
+TEST(ShiftJisHelpers, LeadByteAtScansFromTheStart)
+{
+    // "あ" = 82 A0; the A0 byte after it is a trail byte, a lone 0x82 before the 0 is no pair.
+    const std::uint8_t text[] = { 'a', 0x82, 0xA0, 0x82, 0x82, 'b', 0x82, 0 };
+    struct Case {
+        std::size_t index;
+        bool lead;
+    };
+    for (const Case c : { Case { 0, false }, Case { 1, true }, Case { 2, false }, Case { 3, true },
+             Case { 4, false }, Case { 5, false }, Case { 6, false }, Case { 7, false }, Case { 40, false } })
+        EXPECT_EQ(isLeadByteAt(text, c.index), c.lead) << "index " << c.index;
+}
+
+TEST(ShiftJisHelpers, BareLfIsJudgedOnTheLastLf)
+{
+    struct Case {
+        const char* text;
+        bool bare;
+    };
+    for (const Case c : { Case { "", false }, Case { "abc", false }, Case { "\nabc", false },
+             Case { "a\nb", true }, Case { "a\r\nb", false }, Case { "a\r\nb\n", true },
+             Case { "a\nb\r\n", false }, Case { "a\rb\r", false } }) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(c.text);
+        EXPECT_EQ(endsWithBareLf(p, std::strlen(c.text)), c.bare) << "text " << c.text;
+    }
+    std::uint8_t text[] = "a\nb\r\nc\n";
+    lfToCr(text, sizeof text - 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(text), "a\rb\r\rc\r");
+}
+
+TEST_F(NavigationTest, LineEndsOfTheThreeSampleBooks)
+{
+    struct Case {
+        const char* name;
+        bool bareLf;
+    };
+    for (const Case c :
+        { Case { "HOSHIZORA.TXT", false }, Case { "KISSATEN.TXT", false }, Case { "KOTOBA.TLK", true } }) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> bytes = longbook::readAll(sampleBook(c.name));
+        ASSERT_TRUE(engineOpenBook(sampleBook(c.name).c_str()));
+        EXPECT_EQ(plainBookOpen, 1);
+        EXPECT_EQ(structuredBookOpen, 0);
+        EXPECT_EQ(theViewState->bareLfText, c.bareLf ? 1 : 0);
+        EXPECT_EQ(theSettings->bookSize, static_cast<int>(bytes.size()));
+        EXPECT_EQ(blockStart, 0);
+        EXPECT_EQ(blockLength, static_cast<int>(bytes.size()));
+        EXPECT_EQ(pageStartPtr, textBlockBuffer);
+        std::vector<std::uint8_t> expected = bytes;
+        if (c.bareLf)
+            std::replace(expected.begin(), expected.end(), std::uint8_t { '\n' }, std::uint8_t { '\r' });
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), textBlockBuffer))
+            << "CR LF books keep their LFs";
+        EXPECT_EQ(textBlockBuffer[blockLength], 0);
+        closeBook();
+        EXPECT_EQ(textBlockBuffer, nullptr);
+        EXPECT_EQ(pageStartPtr, nullptr);
+        EXPECT_EQ(plainBookOpen, 1) << "the flag stays set with no book";
+    }
+    EXPECT_TRUE(frontEndFake->warnings.empty());
+}
+
+// A structured-book reader that accepts every file, to show that the extension decides first.
+class AcceptingStructuredReader : public StructuredServices {
+public:
+    bool isStructuredBookFile(const char*) override { return true; }
+    bool openStructuredBook(const char*) override
+    {
+        ++opens;
+        return true;
+    }
+    int opens = 0;
+};
+
+TEST_F(NavigationTest, ExtensionDecidesBeforeTheStructuredReader)
+{
+    AcceptingStructuredReader reader;
+    setStructuredServices(&reader);
+    const std::vector<std::uint8_t> text = sjis("本文です。\r\n");
+    for (const char* name : { "A.TXT", "b.txt", "c.Tlk", "d.txtx" }) {
+        ASSERT_TRUE(engineOpenBook(writeBook(name, text).c_str())) << name;
+        EXPECT_EQ(plainBookOpen, 1) << name;
+        EXPECT_EQ(structuredBookOpen, 0) << name;
+        closeBook();
+    }
+    EXPECT_EQ(reader.opens, 0);
+    ASSERT_TRUE(engineOpenBook(writeBook("e.book", text).c_str()));
+    EXPECT_EQ(structuredBookOpen, 1);
+    EXPECT_EQ(plainBookOpen, 0);
+    EXPECT_EQ(reader.opens, 1);
+    ASSERT_FALSE(frontEndFake->labelTexts.empty());
+    EXPECT_EQ(frontEndFake->labelTexts.back(), std::string(kEucPleaseWait));
+    closeBook();
+    setStructuredServices(nullptr);
+}
+
+TEST_F(NavigationTest, EmptyOrMissingFileFailsWithoutMessage)
+{
+    EXPECT_FALSE(engineOpenBook(writeBook("EMPTY.TXT", {}).c_str()));
+    EXPECT_EQ(bookLoadError, 1);
+    EXPECT_FALSE(plainTextFileOpen());
+    closeBook();
+    EXPECT_EQ(bookLoadError, 0);
+    EXPECT_FALSE(engineOpenBook((home->root.path().toStdString() + "/MISSING.TXT").c_str()));
+    closeBook();
+    EXPECT_TRUE(frontEndFake->warnings.empty());
+}
+
+TEST_F(NavigationTest, NoMemoryForTheBlockWarnsAndFails)
+{
+    injectBlockBufferAllocationFailure(true);
+    EXPECT_FALSE(engineOpenBook(sampleBook("HOSHIZORA.TXT").c_str()));
+    EXPECT_EQ(bookLoadError, 1);
+    EXPECT_TRUE(frontEndFake->sawWarning(eucToString(kEucCannotAllocateMemory)));
+    EXPECT_EQ(theViewState->fontTableBusy, 0);
+    closeBook();
+}
+
+// Reopening at a saved offset: the block starts two bytes before the page (none below offset 2)
+// and a page in a block that does not start the text is aligned to the start of its line (a
+// page in the first block is shown where it was saved).
+TEST_F(NavigationTest, ReopenRestoresTheSavedPageOnALineStart)
+{
+    const std::vector<std::uint8_t> bytes = longbook::make(sampleDir(), {});
+    const std::string path = writeBook("LONG.TXT", bytes);
+    const std::set<std::int64_t> starts = allLineStarts(bytes, false);
+    struct Case {
+        std::int32_t saved;
+        std::int64_t firstBlock; // where readTextBlock is first asked to read
+        bool aligned;
+    };
+    for (const Case c : { Case { 0, 0, true }, Case { 1, 1, true }, Case { 2, 0, false },
+             Case { 5000, 4998, true }, Case { 40001, 39999, true } }) {
+        SCOPED_TRACE(c.saved);
+        addRecentBook(path.c_str());
+        theSettings->recentBooks[0].jumpSlots[0].offset = c.saved;
+        ASSERT_TRUE(engineOpenBook(path.c_str()));
+        const std::int64_t at = pageOffset();
+        if (c.aligned) {
+            EXPECT_TRUE(starts.count(at)) << "page at " << at;
+        } else {
+            EXPECT_EQ(at, c.saved);
+        }
+        EXPECT_GE(at, c.saved) << "the first line start from the saved offset on";
+        EXPECT_LE(at - c.saved, 200);
+        EXPECT_GE(blockStart, 0);
+        EXPECT_LE(blockStart, c.firstBlock);
+        if (c.saved >= 2) {
+            EXPECT_GE(pageStartPtr - textBlockBuffer, 2) << "text before the page is buffered";
+        }
+        closeBook();
+    }
+}
+
+// A saved offset the book no longer reaches (it shrank) opens the book at its start instead of
+// failing for good; so does an offset of an empty slot.
+TEST_F(NavigationTest, StaleSavedOffsetOpensAtTheStart)
+{
+    const std::string path = writeBook("SHRUNK.TXT", sjis("短くなった本。\r\n"));
+    for (std::int32_t saved : { 100000, 17, -1 }) {
+        addRecentBook(path.c_str());
+        theSettings->recentBooks[0].jumpSlots[0].offset = saved;
+        ASSERT_TRUE(engineOpenBook(path.c_str())) << saved;
+        EXPECT_EQ(pageOffset(), 0);
+        EXPECT_EQ(bookLoadError, 0);
+        closeBook();
+    }
+    EXPECT_TRUE(frontEndFake->warnings.empty());
+}
+
+TEST_F(NavigationTest, FailedBlockReadChangesNothing)
+{
+    ASSERT_TRUE(engineOpenBook(sampleBook("HOSHIZORA.TXT").c_str()));
+    const std::vector<std::uint8_t> before(textBlockBuffer, textBlockBuffer + kTextBlockBufferSize);
+    const auto start = blockStart;
+    const auto length = blockLength;
+    for (std::int64_t offset : { std::int64_t { 4012 }, std::int64_t { 1 } << 40, std::int64_t { -1 } })
+        EXPECT_EQ(readTextBlock(offset, kTextBlockSize), 255) << offset;
+    EXPECT_EQ(readTextBlock(0, 0), 255);
+    EXPECT_EQ(blockStart, start);
+    EXPECT_EQ(blockLength, length);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), textBlockBuffer));
+    // A read near the end takes what is there.
+    EXPECT_EQ(readTextBlock(4000, kTextBlockSize), 0);
+    EXPECT_EQ(blockLength, 12);
+    EXPECT_EQ(textBlockBuffer[12], 0);
+    closeBook();
+}
+
+TEST_F(NavigationTest, ZeroBytesInTheTextDoNotEndIt)
+{
+    std::vector<std::uint8_t> bytes = sjis("前半の文。\r\n");
+    bytes.push_back(0);
+    const std::vector<std::uint8_t> rest = sjis("後半の文。\r\n");
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    ASSERT_TRUE(engineOpenBook(writeBook("NUL.TXT", bytes).c_str()));
+    redrawPage(0);
+    EXPECT_EQ(blockOffsetOf(pageEndPtr), static_cast<std::int64_t>(bytes.size()));
+    closeBook();
+}
+
+// Closing saves the page as automatic bookmark 1 (the one before moves to bookmark 2); after a
+// failed open nothing is saved.
+TEST_F(NavigationTest, CloseSavesThePositionUnlessTheOpenFailed)
+{
+    const std::vector<std::uint8_t> bytes = longbook::make(sampleDir(), {});
+    const std::string path = writeBook("LONG.TXT", bytes);
+    ASSERT_TRUE(engineOpenBook(path.c_str()));
+    redrawPage(0);
+    ASSERT_EQ(pageForward(pageMetrics.linesPerPage), 1);
+    const std::int64_t at = pageOffset();
+    closeBook();
+    ASSERT_TRUE(QFile::exists(home->settingsFile()));
+    EXPECT_EQ(theSettings->recentBooks[0].jumpSlots[0].offset, at);
+    EXPECT_EQ(theSettings->recentBooks[0].jumpSlots[1].offset, -1);
+    EXPECT_EQ(theSettings->recentBooks[0].bookWords[1], static_cast<int>(bytes.size()));
+    ASSERT_TRUE(engineOpenBook(path.c_str()));
+    EXPECT_EQ(pageOffset(), at);
+    redrawPage(0);
+    ASSERT_EQ(pageForward(pageMetrics.linesPerPage), 1);
+    const std::int64_t later = pageOffset();
+    closeBook();
+    EXPECT_EQ(theSettings->recentBooks[0].jumpSlots[0].offset, later);
+    EXPECT_EQ(theSettings->recentBooks[0].jumpSlots[1].offset, at);
+
+    QFile::remove(home->settingsFile());
+    EXPECT_FALSE(engineOpenBook(writeBook("NONE.TXT", {}).c_str()));
+    closeBook();
+    EXPECT_FALSE(QFile::exists(home->settingsFile()));
+}
+
+} // namespace
+} // namespace navigation_test

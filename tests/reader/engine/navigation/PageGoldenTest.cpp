@@ -1,0 +1,106 @@
+// Pages of the sample books and of a markup sampler rendered by render-page with the pinned TEC
+// font in the four layout modes, compared with the golden PNGs (at most 0.5% of the pixels may
+// differ) and with golden dumps of their lines and byte range. LUMEN_UPDATE_GOLDENS=1 rewrites
+// the goldens: look at every changed PNG before keeping it.
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+QString envPath(const char* name)
+{
+    const char* value = std::getenv(name);
+    return QString::fromLocal8Bit(value ? value : ".");
+}
+
+struct GoldenPage {
+    const char* name; // golden file stem
+    const char* book; // relative to the source folder
+    int mode;
+    int fontSize;
+    int page;
+};
+
+const GoldenPage kPages[] = {
+    { "hoshizora_p1_mode0", "samples/Book_Files/HOSHIZORA.TXT", 0, 16, 1 },
+    { "hoshizora_p1_mode1", "samples/Book_Files/HOSHIZORA.TXT", 1, 16, 1 },
+    { "hoshizora_p1_mode2", "samples/Book_Files/HOSHIZORA.TXT", 2, 16, 1 },
+    { "hoshizora_p1_mode3", "samples/Book_Files/HOSHIZORA.TXT", 3, 16, 1 },
+    { "sampler_p1_mode0", "tests/reader/engine/golden/pages/SAMPLER.TXT", 0, 24, 1 },
+    { "sampler_p1_mode1", "tests/reader/engine/golden/pages/SAMPLER.TXT", 1, 24, 1 },
+    { "sampler_p1_mode2", "tests/reader/engine/golden/pages/SAMPLER.TXT", 2, 24, 1 },
+    { "sampler_p1_mode3", "tests/reader/engine/golden/pages/SAMPLER.TXT", 3, 24, 1 },
+    { "kissaten_p2_mode0", "samples/Book_Files/KISSATEN.TXT", 0, 16, 2 },
+    { "kotoba_p2_mode3", "samples/Book_Files/KOTOBA.TLK", 3, 16, 2 },
+};
+
+constexpr double kMaxDifferingPixels = 0.005;
+
+int differingPixels(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
+    return count;
+}
+
+class PageGolden : public ::testing::TestWithParam<GoldenPage> { };
+
+TEST_P(PageGolden, MatchesImageAndLines)
+{
+    const GoldenPage& g = GetParam();
+    const QString source = envPath("LUMEN_SOURCE_DIR");
+    const QString binary = envPath("LUMEN_BINARY_DIR");
+    const QString goldenDir = source + "/tests/reader/engine/golden/pages/";
+    const QString out = binary + "/golden_pages/" + g.name + ".png";
+    QDir().mkpath(binary + "/golden_pages");
+
+    QProcess render;
+    render.start(binary + "/bin/render-page",
+        { source + "/" + g.book, out, "--mode", QString::number(g.mode), "--size", "480x640", "--page",
+            QString::number(g.page), "--fonts", source + "/tests/data/fonts", "--font-size",
+            QString::number(g.fontSize), "--ruby", "1", "--line-spacing", g.fontSize == 16 ? "3" : "2",
+            "--lines" });
+    ASSERT_TRUE(render.waitForFinished(60000));
+    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+    const QByteArray lines = render.readAllStandardOutput();
+    QImage image(out);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(480, 640));
+
+    const QString goldenPng = goldenDir + g.name + ".png";
+    const QString goldenTxt = goldenDir + g.name + ".txt";
+    if (qEnvironmentVariableIsSet("LUMEN_UPDATE_GOLDENS")) {
+        ASSERT_TRUE(image.save(goldenPng));
+        QFile text(goldenTxt);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write(lines);
+        return;
+    }
+    QFile text(goldenTxt);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << "no golden file; run with LUMEN_UPDATE_GOLDENS=1";
+    EXPECT_EQ(lines.toStdString(), text.readAll().toStdString());
+    const QImage golden(goldenPng);
+    ASSERT_FALSE(golden.isNull()) << goldenPng.toStdString();
+    ASSERT_EQ(golden.size(), image.size());
+    const int differing = differingPixels(
+        golden.convertToFormat(QImage::Format_RGB32), image.convertToFormat(QImage::Format_RGB32));
+    EXPECT_LE(differing, static_cast<int>(kMaxDifferingPixels * image.width() * image.height()))
+        << differing << " pixels differ; the page is at " << out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageGolden, ::testing::ValuesIn(kPages),
+    [](const ::testing::TestParamInfo<GoldenPage>& info) { return std::string(info.param.name); });
+
+} // namespace
