@@ -219,10 +219,11 @@ protected:
     }
 };
 
-const char kSampler[] = "　吾輩［＃「吾輩」に傍点］は猫《ねこ》である。名前はまだ無い。｜東京《とうきょう》の"
-                        "「第IV章」で、１２月２４日に漢字《かんじ》を読んだ――それだけのことだ。\r\n"
-                        "　ちいさな「ゃゅょっ」の位置、長音のラーメン、句読点、。……！？も見る。Latin text "
-                        "wraps here.\r\n";
+const char kSampler[]
+    = "　小鳥［＃「小鳥」に傍点］は窓辺《まどべ》で歌う。名前はまだ知らない。｜東京《とうきょう》の"
+      "「第IV章」で、１２月２４日に漢字《かんじ》を読んだ――それだけのことだ。\r\n"
+      "　ちいさな「ゃゅょっ」の位置、長音のラーメン、句読点、。……！？も見る。Latin text "
+      "wraps here.\r\n";
 
 TEST_F(PinnedFontPages, FourModesWithRubyEmphasisAndHanging)
 {
