@@ -10,6 +10,7 @@
 #include "reader/engine/TextConversion.h"
 #include "reader/engine/ViewerSettings.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -305,6 +306,9 @@ bool engineOpenBook(const char* path)
 void closePlainTextFile()
 {
     freeBlockBuffer();
+    // The line table points into the freed block: forget it, so no redraw reads freed text.
+    if (lineTableArea)
+        std::fill(lineTableArea, lineTableArea + kLineTableSize, nullptr);
     plainTextFile.reset();
     if (structuredBookOpen)
         structured().closeStructuredBook();

@@ -4,6 +4,7 @@
 #include "NavigationFixture.h"
 
 #include "reader/engine/EngineLiterals.h"
+#include "reader/engine/PlainPage.h"
 #include "reader/engine/StructuredServices.h"
 #include "reader/engine/ViewerSettings.h"
 
@@ -224,7 +225,10 @@ TEST_F(NavigationTest, CloseSavesThePositionUnlessTheOpenFailed)
     redrawPage(0);
     ASSERT_EQ(pageForward(pageMetrics.linesPerPage), 1);
     const std::int64_t at = pageOffset();
+    ASSERT_GT(lineTableCount(), 0);
     closeBook();
+    // The line table pointed into the freed block: nothing of it may survive the close.
+    EXPECT_EQ(lineTableCount(), 0);
     ASSERT_TRUE(QFile::exists(home->settingsFile()));
     EXPECT_EQ(theSettings->recentBooks[0].jumpSlots[0].offset, at);
     EXPECT_EQ(theSettings->recentBooks[0].jumpSlots[1].offset, -1);
