@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev libpulse-dev
   fonts-ipafont-mincho fonts-ipafont-gothic
   xvfb xauth dbus dbus-x11 pulseaudio pulseaudio-utils
-  sox lame mpg123 id3v2 eyed3 imagemagick
+  sox lame mpg123 ffmpeg hyperfine id3v2 eyed3 imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -16,6 +16,7 @@
 #include <QLibrary>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -135,12 +136,20 @@ int main(int argc, char** argv)
             decoder->setCurTime(seekSeconds);
         QByteArray pcm;
         std::vector<short> buffer(2 * 4608);
+        // Each delivery is turned into little-endian bytes in one chunk and appended whole:
+        // appending byte by byte cost more than decoding.
+        std::vector<char> chunk(buffer.size() * 2);
         long got = 0;
         bool more = true;
         while (more) {
             more = decoder->readSamples(buffer.data(), 4608, got);
-            for (long i = 0; i < 2 * got; ++i)
-                putLe(pcm, quint16(buffer[size_t(i)]), 2);
+            const size_t samples = size_t(2 * std::max(got, 0L));
+            for (size_t i = 0; i < samples; ++i) {
+                const quint16 sample = quint16(buffer[i]);
+                chunk[2 * i] = char(sample & 0xFF);
+                chunk[2 * i + 1] = char(sample >> 8);
+            }
+            pcm.append(chunk.data(), qsizetype(2 * samples));
         }
         decoder->close();
         printLine("frames", QString::number(pcm.size() / 4));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace mp3 {
 
@@ -37,6 +38,26 @@ public:
         return n == 0 ? 0u : word >> (32 - n);
     }
 
+    // The next 64 bits, most significant first. As with peek, bytes from the one holding the last
+    // readable bit on read as zero; at least 57 of the bits are past the current position.
+    uint64_t peek64() const
+    {
+        const int byte = pos_ >> 3;
+        const int endByte = (end_ + 7) >> 3;
+        uint64_t word = 0;
+        if (byte + 8 <= endByte) {
+            std::memcpy(&word, data_ + byte, 8);
+            word = fromBigEndian(word);
+        } else {
+            for (int i = 0; i < 8; ++i) {
+                word <<= 8;
+                if (byte + i < endByte)
+                    word |= data_[byte + i];
+            }
+        }
+        return word << (pos_ & 7);
+    }
+
     uint32_t read(int n)
     {
         const uint32_t v = peek(n);
@@ -52,6 +73,19 @@ public:
     bool overrun() const { return pos_ > end_; }
 
 private:
+    static uint64_t fromBigEndian(uint64_t loaded)
+    {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        return __builtin_bswap64(loaded);
+#else
+        uint64_t word = 0;
+        const auto* p = reinterpret_cast<const unsigned char*>(&loaded);
+        for (int i = 0; i < 8; ++i)
+            word = (word << 8) | p[i];
+        return word;
+#endif
+    }
+
     const unsigned char* data_;
     int pos_; // bits from data_
     int end_;

@@ -85,32 +85,43 @@ const HuffTrees& trees()
     return *built;
 }
 
-// Walks the tree; every table is a complete prefix code, so the walk ends within 19 bits.
-inline int decodeSymbol(BitReader& br, const HuffTree& tree)
+// Decodes one symbol from the top of bits (MSB first) and returns it; *length receives the bits
+// it used. Every table is a complete prefix code, so the walk ends within 19 bits; a walk of 24
+// bits means a damaged tree and stops safely with symbol 0.
+inline int decodeSymbol(uint64_t bits, const HuffTree& tree, int* length)
 {
-    uint32_t bits = br.peek(24);
-    const HuffTree::Entry e = tree.first[bits >> 16];
+    const HuffTree::Entry e = tree.first[bits >> 56];
     if (e.length) {
-        br.skip(e.length);
+        *length = e.length;
         return e.value;
     }
     int at = e.value;
     bits <<= 8;
     int used = 8;
     for (;;) {
-        const int child = tree.node[2 * at + static_cast<int>((bits >> 23) & 1u)];
+        const int child = tree.node[2 * at + static_cast<int>(bits >> 63)];
         bits <<= 1;
         ++used;
         if (child < 0) {
-            br.skip(used);
+            *length = used;
             return -child - 1;
         }
         at = child;
-        if (used == 24) { // deeper than any code: damaged tree walk, stop safely
-            br.skip(used);
+        if (used == 24) {
+            *length = used;
             return 0;
         }
     }
+}
+
+// A non-zero value takes the sign bit at bit offset `used` of bits; zero has none. No branch:
+// zeros and signs are unpredictable in a spectrum.
+template <typename T> inline void applySign(uint64_t bits, T& value, int& used)
+{
+    const bool present = value != 0;
+    const bool negative = present && ((bits << used) >> 63) != 0;
+    value = negative ? -value : value;
+    used += present ? 1 : 0;
 }
 
 } // namespace
@@ -121,8 +132,14 @@ using mp3::BitReader;
 namespace {
 
 // Decodes pairs into spectrum[begin..end) with one table; returns false if the bits ran out.
-bool _sHuffmanGetPairs_MP3(BitReader& br, int32_t* spectrum, int begin, int end, int tableSelect)
+bool _sHuffmanGetPairs_MP3(BitReader& reader, int32_t* spectrum, int begin, int end, int tableSelect)
 {
+    // A local copy stays in registers; the position is written back once at the end.
+    BitReader br = reader;
+    const auto done = [&reader, &br](bool result) {
+        reader = br;
+        return result;
+    };
     const mp3::HuffTable& table = mp3::kHuffPairTables[tableSelect & 31];
     if (!table.codes) {
         std::fill(spectrum + begin, spectrum + end, 0);
@@ -133,43 +150,54 @@ bool _sHuffmanGetPairs_MP3(BitReader& br, int32_t* spectrum, int begin, int end,
     for (int i = begin; i < end; i += 2) {
         if (br.remaining() <= 0) {
             std::fill(spectrum + i, spectrum + end, 0);
-            return false;
+            return done(false);
         }
-        const int symbol = mp3::decodeSymbol(br, tree);
+        // One 64-bit window serves the pair: code (<= 19 bits), two escapes (<= 13 bits each) and
+        // two sign bits make at most 47 of its 57 guaranteed bits.
+        const uint64_t bits = br.peek64();
+        int used = 0;
+        const int symbol = mp3::decodeSymbol(bits, tree, &used);
         int x = symbol >> 4;
         int y = symbol & 15;
-        if (linbits && x == 15)
-            x += static_cast<int>(br.read(linbits));
-        if (x && br.bit())
-            x = -x;
-        if (linbits && y == 15)
-            y += static_cast<int>(br.read(linbits));
-        if (y && br.bit())
-            y = -y;
+        if (linbits && x == 15) {
+            x += static_cast<int>((bits << used) >> (64 - linbits));
+            used += linbits;
+        }
+        mp3::applySign(bits, x, used);
+        if (linbits && y == 15) {
+            y += static_cast<int>((bits << used) >> (64 - linbits));
+            used += linbits;
+        }
+        mp3::applySign(bits, y, used);
+        br.skip(used);
         spectrum[i] = x;
         spectrum[i + 1] = y;
     }
-    return !br.overrun();
+    return done(!br.overrun());
 }
 
 // Decodes quadruples from spectrum[begin] until the bits end; returns the index past the last
 // value written.
-int _sHuffmanGetQuads_MP3(BitReader& br, int32_t* spectrum, int begin, int tableSelect)
+int _sHuffmanGetQuads_MP3(BitReader& reader, int32_t* spectrum, int begin, int tableSelect)
 {
+    BitReader br = reader;
     const mp3::HuffTree& tree = mp3::trees().quad[tableSelect & 1];
     int i = begin;
     while (i + 4 <= 576 && br.remaining() > 0) {
-        const int symbol = mp3::decodeSymbol(br, tree);
+        const uint64_t bits = br.peek64();
+        int used = 0;
+        const int symbol = mp3::decodeSymbol(bits, tree, &used);
         int32_t v[4] = { (symbol >> 3) & 1, (symbol >> 2) & 1, (symbol >> 1) & 1, symbol & 1 };
         for (int32_t& value : v)
-            if (value && br.bit())
-                value = -value;
+            mp3::applySign(bits, value, used);
+        br.skip(used);
         // A quadruple that runs past the granule's bits belongs to no value: drop it.
         if (br.overrun())
             break;
         std::copy(v, v + 4, spectrum + i);
         i += 4;
     }
+    reader = br;
     return i;
 }
 

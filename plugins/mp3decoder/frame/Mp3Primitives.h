@@ -59,7 +59,8 @@ int ippsReQuantizeSfb_MP3_32s_I(int32_t (*spectrum)[576], int* nonZeroBound,
 int ippsMDCTInv_MP3_32s(int32_t* spectrum, int32_t* out, int32_t* overlap, int nonZeroBound,
     int* previousTransforms, int blockType, int mixedBlock);
 
-// Polyphase synthesis of 32 PCM samples from 32 subband samples, written every stride-th place.
+// Polyphase synthesis of 32 PCM samples from 32 subband samples (Q24, clamped to
+// +-kMP3SampleLimit on entry), written every stride-th place.
 int ippsSynthPQMF_MP3_32s16s(
     const int32_t* subbandSamples, short* pcm, int32_t* history, int* position, int stride);
 

@@ -1,10 +1,15 @@
 // Requantisation (|q|^(4/3) x 2^(exponent / 4) into Q24), middle/side and intensity stereo, and
 // the reordering of short blocks from band-window order to frequency-window order.
 #include "Mp3Primitives.h"
+#include "Mp3Simd.h"
 #include "Mp3Tables.h"
 
 #include <algorithm>
 #include <cstring>
+
+#if MP3_HAVE_AVX2_KERNELS
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -15,36 +20,72 @@ inline int32_t clampSample(int64_t v)
     return static_cast<int32_t>(std::clamp<int64_t>(v, -kMP3SampleLimit, kMP3SampleLimit));
 }
 
-// values[0..count) in place: sign(q) |q|^(4/3) 2^(quarterExponent / 4), in Q24.
-int _sReqCore_MP3_32s_I(int32_t* values, int count, int quarterExponent)
+// |q|^(4/3) 2^(quarterExponent / 4) in Q24 for 0 <= magnitude <= kMaxQuantised.
+inline int32_t requantiseMagnitude(int magnitude, int quarterExponent)
 {
     const mp3::DerivedTables& t = mp3::derivedTables();
     // q = 4a + r with 0 <= r < 4; the product mantissa x 2^(r/4) is a 64-bit value scaled 2^62.
     const int a = quarterExponent >= 0 ? quarterExponent / 4 : -((3 - quarterExponent) / 4);
     const int r = quarterExponent - 4 * a;
-    const uint64_t factor = t.pow2Quarter[r];
+    const uint64_t product = uint64_t(t.pow43Mantissa[magnitude]) * t.pow2Quarter[r];
+    // value = product x 2^(e - 31 - 31 + a + 24)
+    const int shift = 38 - t.pow43Exponent[magnitude] - a;
+    if (shift <= 0)
+        return magnitude ? kMP3SampleLimit : 0;
+    if (shift > 63)
+        return 0;
+    return clampSample(static_cast<int64_t>(((product >> (shift - 1)) + 1) >> 1));
+}
+
+// Small magnitudes (0..15, nearly every value of a real spectrum) for the quarter exponents a
+// granule produces: global gain 0..255 less 210, less up to 8 x 7 of sub-block gain and up to
+// 4 x (31 + 3) of scale factor and preemphasis, so -402..45 (the table spans -480..45; anything
+// outside is computed). Built once from requantiseMagnitude, so a lookup returns exactly what
+// the computation would.
+struct SmallMagnitudeTable {
+    static constexpr int kMinExponent = -480;
+    static constexpr int kMaxExponent = 45;
+    static constexpr int kMagnitudes = 16;
+    int32_t value[kMaxExponent - kMinExponent + 1][kMagnitudes];
+};
+
+const SmallMagnitudeTable& smallMagnitudes()
+{
+    static const SmallMagnitudeTable* built = [] {
+        static SmallMagnitudeTable table;
+        for (int e = SmallMagnitudeTable::kMinExponent; e <= SmallMagnitudeTable::kMaxExponent; ++e)
+            for (int m = 0; m < SmallMagnitudeTable::kMagnitudes; ++m)
+                table.value[e - SmallMagnitudeTable::kMinExponent][m] = requantiseMagnitude(m, e);
+        return &table;
+    }();
+    return *built;
+}
+
+// values[0..count) in place: sign(q) |q|^(4/3) 2^(quarterExponent / 4), in Q24.
+int _sReqCore_MP3_32s_I(int32_t* values, int count, int quarterExponent)
+{
     int status = kMP3Ok;
+    const int32_t* small = nullptr;
+    if (quarterExponent >= SmallMagnitudeTable::kMinExponent
+        && quarterExponent <= SmallMagnitudeTable::kMaxExponent)
+        small = smallMagnitudes().value[quarterExponent - SmallMagnitudeTable::kMinExponent];
+    // No branch on zero or sign (both unpredictable in a spectrum): the sign is taken off and put
+    // back arithmetically.
     for (int i = 0; i < count; ++i) {
-        int32_t q = values[i];
-        if (q == 0)
-            continue;
-        const bool negative = q < 0;
-        int magnitude = negative ? -q : q;
-        if (magnitude > kMaxQuantised) {
-            magnitude = kMaxQuantised;
-            status = kMP3ValueTooLarge;
-        }
-        const uint64_t product = uint64_t(t.pow43Mantissa[magnitude]) * factor;
-        // value = product x 2^(e - 31 - 31 + a + 24)
-        const int shift = 38 - t.pow43Exponent[magnitude] - a;
+        const int32_t q = values[i];
+        const int32_t sign = q >> 31; // 0 or -1
+        int magnitude = (q ^ sign) - sign;
         int32_t v;
-        if (shift <= 0)
-            v = kMP3SampleLimit;
-        else if (shift > 63)
-            v = 0;
-        else
-            v = clampSample(static_cast<int64_t>(((product >> (shift - 1)) + 1) >> 1));
-        values[i] = negative ? -v : v;
+        if (small && magnitude < SmallMagnitudeTable::kMagnitudes) {
+            v = small[magnitude];
+        } else {
+            if (magnitude > kMaxQuantised) {
+                magnitude = kMaxQuantised;
+                status = kMP3ValueTooLarge;
+            }
+            v = requantiseMagnitude(magnitude, quarterExponent);
+        }
+        values[i] = (v ^ sign) - sign;
     }
     return status;
 }
@@ -97,6 +138,54 @@ void requantiseChannel(int32_t* x, int bound, const MP3ScaleFactors& sf, const M
     }
 }
 
+constexpr int64_t kInvSqrt2Q31 = 1518500250; // 2^31 / sqrt(2)
+
+#if MP3_HAVE_AVX2_KERNELS
+
+// Arithmetic right shift of 64-bit lanes (AVX2 has only the logical one).
+template <int N> MP3_AVX2_KERNEL inline __m256i shiftRightArithmetic64(__m256i x)
+{
+    const __m256i signBit = _mm256_set1_epi64x(int64_t(1) << (63 - N));
+    return _mm256_sub_epi64(_mm256_xor_si256(_mm256_srli_epi64(x, N), signBit), signBit);
+}
+
+// ((x + 2^30) >> 31) on 64-bit lanes, clamped to the sample range.
+MP3_AVX2_KERNEL inline __m256i roundQ31Clamped(__m256i x)
+{
+    const __m256i high = _mm256_set1_epi64x(kMP3SampleLimit);
+    const __m256i low = _mm256_set1_epi64x(-kMP3SampleLimit);
+    x = shiftRightArithmetic64<31>(_mm256_add_epi64(x, _mm256_set1_epi64x(int64_t(1) << 30)));
+    x = _mm256_blendv_epi8(x, high, _mm256_cmpgt_epi64(x, high));
+    return _mm256_blendv_epi8(x, low, _mm256_cmpgt_epi64(low, x));
+}
+
+// (m +- s) / sqrt(2) as in the scalar loop, eight lines at a time; returns the first line left
+// over. Requantised values are within +-kMP3SampleLimit (2^28), so m +- s fits 32 bits and
+// vpmuldq sees the same factors as the 64-bit products.
+MP3_AVX2_KERNEL int middleSideAvx2(int32_t* left, int32_t* right, int start, int end)
+{
+    const __m256i factor = _mm256_set1_epi64x(kInvSqrt2Q31);
+    int i = start;
+    for (; i + 8 <= end; i += 8) {
+        const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + i));
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + i));
+        const __m256i sum = _mm256_add_epi32(m, s);
+        const __m256i difference = _mm256_sub_epi32(m, s);
+        const __m256i sumEven = roundQ31Clamped(_mm256_mul_epi32(sum, factor));
+        const __m256i sumOdd = roundQ31Clamped(_mm256_mul_epi32(_mm256_srli_epi64(sum, 32), factor));
+        const __m256i differenceEven = roundQ31Clamped(_mm256_mul_epi32(difference, factor));
+        const __m256i differenceOdd
+            = roundQ31Clamped(_mm256_mul_epi32(_mm256_srli_epi64(difference, 32), factor));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(left + i),
+            _mm256_blend_epi32(sumEven, _mm256_slli_epi64(sumOdd, 32), 0xAA));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(right + i),
+            _mm256_blend_epi32(differenceEven, _mm256_slli_epi64(differenceOdd, 32), 0xAA));
+    }
+    return i;
+}
+
+#endif
+
 // One stretch of lines [start, end) that shares an intensity position.
 struct StereoSegment {
     int start;
@@ -131,8 +220,12 @@ void _sStereoLong_MP3_32s_I(int32_t* left, int32_t* right, const StereoSegment& 
     }
     if (!ms)
         return;
-    constexpr int64_t kInvSqrt2Q31 = 1518500250; // 2^31 / sqrt(2)
-    for (int i = seg.start; i < seg.end; ++i) {
+    int i = seg.start;
+#if MP3_HAVE_AVX2_KERNELS
+    if (mp3::avx2KernelsActive())
+        i = middleSideAvx2(left, right, seg.start, seg.end);
+#endif
+    for (; i < seg.end; ++i) {
         const int64_t m = left[i];
         const int64_t s = right[i];
         left[i] = clampSample(((m + s) * kInvSqrt2Q31 + (int64_t(1) << 30)) >> 31);

@@ -290,32 +290,40 @@ std::string env(const char* name)
     return value ? value : "";
 }
 
-// Streams of writer frames decoded by us and by the reference decoder. Two corners are left out
-// of the comparison because the reference decoder reads them otherwise:
+// Streams of writer frames decoded by us and by a reference decoder (mpg123, float output).
 // - LSF intensity positions equal to the largest value of their field are "no intensity" here,
-//   as the LSF standard has it; the reference decoder takes only 7 as that mark. The generator
-//   avoids such positions for this test.
-// - Intensity together with middle/side stereo in mixed blocks: the reference decoder's output
-//   differs by a few LSB (up to ~25 in LSF) from ours, which follows the same band rules as the
-//   non-mixed and non-middle/side cases that do match. Still parsed exactly in the test above.
+//   as the LSF standard has it; mpg123 takes only 7 as that mark. The generator avoids such
+//   positions for this test.
+// - Intensity together with middle/side stereo in mixed blocks is compared against ffmpeg's
+//   floating-point decoder instead: mpg123 differs there by up to ~5 LSB (MPEG-1) and ~25 LSB
+//   (LSF) from both ffmpeg and us. We follow the standard's band rules for mixed blocks: the
+//   short part finds its intensity bound per window, the long part takes intensity only when the
+//   right channel's whole short part is zero, and every band below a bound (or with the "no
+//   intensity" position) gets middle/side. ffmpeg agrees with that to the 16-bit rounding.
+//   Without ffmpeg those two streams are skipped.
 TEST(Mp3WriterRoundTrip, DecodedPcmMatchesTheReferenceDecoder)
 {
     if (std::system("command -v mpg123 >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "mpg123 not installed";
+    const bool haveFfmpeg = std::system("command -v ffmpeg >/dev/null 2>&1") == 0;
     const std::string base = env("LUMEN_BINARY_DIR").empty() ? std::string("/tmp") : env("LUMEN_BINARY_DIR");
     const std::string dir = base + "/fixtures/mp3framewriter";
     ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
     std::mt19937 rng(7);
     for (const Variant& v : kVariants) {
         SCOPED_TRACE(v.name);
-        if (v.modeExtension == 3 && v.blockMode == 2)
-            continue;
+        const bool ffmpegReference = v.modeExtension == 3 && v.blockMode == 2;
         std::vector<uint8_t> stream;
         for (int n = 0; n < 60; ++n) {
             mp3w::FramePlan plan;
             const std::vector<uint8_t> frame = randomFrame(rng, v, plan, true);
             ASSERT_FALSE(frame.empty());
             stream.insert(stream.end(), frame.begin(), frame.end());
+        }
+        // Generated either way, so that the random streams of later variants stay the same.
+        if (ffmpegReference && !haveFfmpeg) {
+            std::printf("%-26s skipped: ffmpeg not installed\n", v.name);
+            continue;
         }
         const std::string mp3 = dir + "/" + v.name + ".mp3";
         const std::string f32 = dir + "/" + v.name + ".f32";
@@ -324,7 +332,10 @@ TEST(Mp3WriterRoundTrip, DecodedPcmMatchesTheReferenceDecoder)
             out.write(
                 reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
         }
-        ASSERT_EQ(std::system(("mpg123 -q --no-gapless -e f32 -s '" + mp3 + "' > '" + f32 + "'").c_str()), 0);
+        const std::string referenceCommand = ffmpegReference
+            ? "ffmpeg -nostdin -v error -y -i '" + mp3 + "' -f f32le '" + f32 + "'"
+            : "mpg123 -q --no-gapless -e f32 -s '" + mp3 + "' > '" + f32 + "'";
+        ASSERT_EQ(std::system(referenceCommand.c_str()), 0);
         std::vector<float> reference;
         ASSERT_TRUE(readFloat32(f32, reference));
 
@@ -347,8 +358,8 @@ TEST(Mp3WriterRoundTrip, DecodedPcmMatchesTheReferenceDecoder)
         }
         EXPECT_EQ(fed, stream.size());
         const PcmComparison c = comparePcm(ours, reference, channels, 0);
-        std::printf(
-            "%-26s RMS %.4f LSB  max %.2f LSB  (%ld frames)\n", v.name, c.rmsLsb, c.maxLsb, c.comparedFrames);
+        std::printf("%-26s RMS %.4f LSB  max %.2f LSB  (%ld frames, %s)\n", v.name, c.rmsLsb, c.maxLsb,
+            c.comparedFrames, ffmpegReference ? "ffmpeg" : "mpg123");
         EXPECT_GT(c.comparedFrames, 10000);
         EXPECT_LE(c.rmsLsb, 0.30);
         EXPECT_LE(c.maxLsb, 2.0);

@@ -37,3 +37,10 @@ if(TARGET mp3frame)
     LIBS mp3frame
     LABELS mp3frame)
 endif()
+
+if(TARGET mp3frame AND TARGET mp3framewriter)
+  lumen_add_gtest(mp3frame_simd_test
+    SOURCES ${TEST_DIR}/Mp3SimdIdentityTest.cpp
+    LIBS mp3frame mp3framewriter
+    LABELS mp3frame)
+endif()
