@@ -2,6 +2,8 @@
 JOBS ?= $(shell nproc)
 T ?= settings
 SECONDS_PER_TARGET ?= 60
+# Leaks inside the system font libraries are not ours to free.
+export LSAN_OPTIONS = suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 .PHONY: help run test deps format tsan fuzz fuzz-all bench goldens
 

@@ -13,52 +13,22 @@
 #include "reader/engine/PlainPage.h"
 #include "reader/engine/ViewerSettings.h"
 
-#include <QByteArray>
-#include <QDir>
-#include <QGuiApplication>
-#include <QImage>
+#include "support/PlainBookHarness.h"
+
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
-std::unique_ptr<QTemporaryDir> home;
-std::string bookPath;
-QImage page;
+using plainbook_harness::check;
 
 bool setUp()
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "plainbook_fuzz";
-    static char* argv[] = { name, nullptr };
-    static QGuiApplication app(argc, argv);
-    home = std::make_unique<QTemporaryDir>();
-    qputenv("HOME", QFile::encodeName(home->path()));
     // The pinned bitmap fonts draw much faster than an outline font.
-    const QString fonts = home->path() + "/fonts";
-    QDir().mkpath(fonts);
-    std::string source = __FILE__;
-    source = source.substr(0, source.rfind("/fuzz/"));
-    for (const char* font : { "IPAG16.TEC", "IPAG24.TEC" })
-        QFile::copy(QString::fromStdString(source) + "/tests/data/fonts/" + font, fonts + "/" + font);
-    qputenv("PLATFORM_FONT_DIR", QFile::encodeName(fonts));
-    bookPath = home->path().toStdString() + "/BOOK.TXT";
-    viewWidth = 240;
-    viewHeight = 320;
-    page = QImage(viewWidth, viewHeight, QImage::Format_RGB32);
-    theDrawContext.setDevice(&page);
-    installPlainTextLayout();
-    if (!engineStart())
+    if (!plainbook_harness::startEngine("plainbook_fuzz", { "IPAG16.TEC", "IPAG24.TEC" }))
         return false;
     scanDisplayFonts();
     QStringList families;
@@ -69,21 +39,12 @@ bool setUp()
 
 constexpr int kFontSizes[] = { 16, 24, 16, 24 };
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-// The page shown lies inside the buffered block, its end not before its start.
+// The page shown lies inside the buffered block, the block inside the book.
 void checkPage()
 {
     if (!pageStartPtr)
         return;
-    const std::uint8_t* end = textBlockBuffer + blockLength;
-    check(pageStartPtr >= textBlockBuffer && pageStartPtr <= end);
-    if (pageEndPtr)
-        check(pageEndPtr >= pageStartPtr && pageEndPtr <= end);
+    plainbook_harness::checkPageInBlock();
     check(blockStart >= 0 && blockStart + blockLength <= theSettings->bookSize);
 }
 
@@ -95,23 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ready)
         return 0;
 
-    std::uint8_t options[3] = { 0, 0, 0 };
-    std::size_t textSize = size;
-    if (size > 3) {
-        for (int i = 0; i < 3; ++i)
-            options[i] = data[size - 3 + static_cast<std::size_t>(i)];
-        textSize = size - 3;
-    }
+    const plainbook_harness::BookInput input = plainbook_harness::splitInput(data, size);
+    const std::uint8_t* options = input.options;
+    const std::size_t textSize = input.textSize;
     const int repeats = 1 + (options[2] & 3);
-    {
-        std::FILE* file = std::fopen(bookPath.c_str(), "wb");
-        if (!file)
-            return 0;
-        for (int i = 0; i < repeats && textSize > 0; ++i)
-            std::fwrite(data, 1, textSize, file);
-        std::fclose(file);
-    }
+    if (!plainbook_harness::writeBook(input, repeats))
+        return 0;
     const std::int64_t bookBytes = static_cast<std::int64_t>(textSize) * repeats;
+    const std::string& bookPath = plainbook_harness::harness().bookPath;
 
     ViewerSettings& s = *theSettings;
     s.layoutMode = options[0] & 3;

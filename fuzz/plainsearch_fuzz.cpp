@@ -17,61 +17,17 @@
 #include "reader/engine/Search.h"
 #include "reader/engine/ViewerSettings.h"
 
-#include <QDir>
-#include <QGuiApplication>
-#include <QImage>
-#include <QTemporaryDir>
+#include "support/PlainBookHarness.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 namespace {
 
-std::unique_ptr<QTemporaryDir> home;
-std::string bookPath;
-QImage page;
-
-bool setUp()
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "plainsearch_fuzz";
-    static char* argv[] = { name, nullptr };
-    static QGuiApplication app(argc, argv);
-    home = std::make_unique<QTemporaryDir>();
-    qputenv("HOME", QFile::encodeName(home->path()));
-    qputenv("PLATFORM_FONT_DIR", QFile::encodeName(home->path() + "/fonts"));
-    QDir().mkpath(home->path() + "/fonts");
-    bookPath = home->path().toStdString() + "/BOOK.TXT";
-    viewWidth = 240;
-    viewHeight = 320;
-    page = QImage(viewWidth, viewHeight, QImage::Format_RGB32);
-    theDrawContext.setDevice(&page);
-    installPlainTextLayout();
-    return engineStart();
-}
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-void checkPage()
-{
-    if (!pageStartPtr)
-        return;
-    const std::uint8_t* end = textBlockBuffer + blockLength;
-    check(pageStartPtr >= textBlockBuffer && pageStartPtr <= end);
-    if (pageEndPtr)
-        check(pageEndPtr >= pageStartPtr && pageEndPtr <= end);
-}
+using plainbook_harness::check;
+using plainbook_harness::checkPageInBlock;
 
 void checkKey()
 {
@@ -103,17 +59,13 @@ void checkMatchers(
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = setUp();
+    static const bool ready = plainbook_harness::startEngine("plainsearch_fuzz");
     if (!ready)
         return 0;
 
-    std::uint8_t options[3] = { 0, 0, 0 };
-    std::size_t textSize = size;
-    if (size > 3) {
-        for (int i = 0; i < 3; ++i)
-            options[i] = data[size - 3 + static_cast<std::size_t>(i)];
-        textSize = size - 3;
-    }
+    const plainbook_harness::BookInput input = plainbook_harness::splitInput(data, size);
+    const std::uint8_t* options = input.options;
+    const std::size_t textSize = input.textSize;
     const std::size_t keyLength = 1 + (options[0] & 15);
     const std::size_t keyAt
         = textSize > keyLength ? (options[1] * textSize / 256) % (textSize - keyLength + 1) : 0;
@@ -121,15 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (textSize >= keyLength)
         checkMatchers(data, textSize, data + keyAt, keyLength);
 
-    {
-        std::FILE* file = std::fopen(bookPath.c_str(), "wb");
-        if (!file)
-            return 0;
-        for (int i = 0; i < repeats && textSize > 0; ++i)
-            std::fwrite(data, 1, textSize, file);
-        std::fclose(file);
-    }
+    if (!plainbook_harness::writeBook(input, repeats))
+        return 0;
     const std::int64_t bookBytes = static_cast<std::int64_t>(textSize) * repeats;
+    const std::string& bookPath = plainbook_harness::harness().bookPath;
 
     ViewerSettings& s = *theSettings;
     s.layoutMode = (options[2] >> 2) & 3;
@@ -142,26 +89,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s.recentBooks[0].jumpSlots[0].offset = static_cast<std::int32_t>(bookBytes * (options[2] >> 6) / 4);
     if (engineOpenBook(bookPath.c_str())) {
         redrawPage(0);
-        checkPage();
+        checkPageInBlock();
         setSearchKey(
             reinterpret_cast<const char*>(data + keyAt), textSize >= keyLength ? keyLength : textSize);
         checkKey();
         searchForward(true);
-        checkPage();
+        checkPageInBlock();
         searchBackward();
-        checkPage();
+        checkPageInBlock();
         dispatchCommand(cmdContents, 0);
-        checkPage();
+        checkPageInBlock();
         // Drags across the page from points the input chooses, then a plain tap.
         for (std::size_t i = 0; i + 4 <= textSize && i < 16; i += 4) {
             enginePointerEvent(data[i] * viewWidth / 255, data[i + 1] * viewHeight / 255, 0);
             enginePointerEvent(data[i + 2] * viewWidth / 255, data[i + 3] * viewHeight / 255, 1);
             enginePointerEvent(data[i + 2] * viewWidth / 255, data[i + 3] * viewHeight / 255, 2);
             checkKey();
-            checkPage();
+            checkPageInBlock();
         }
         searchForward(false);
-        checkPage();
+        checkPageInBlock();
         const std::string longKey(300, static_cast<char>(options[0]));
         setSearchKey(longKey.data(), longKey.size());
         checkKey();

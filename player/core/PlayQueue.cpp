@@ -157,16 +157,23 @@ void PlayQueue::shuffle(int start)
     applyLastFile();
 }
 
-int PlayQueue::nextIndex(int* position) const
+std::optional<int> PlayQueue::stepDecidedByMode() const
 {
-    *position = orderPosition_;
     if (count_ <= 0)
         return -1;
-    const int repeatKind = effectiveRepeatKind();
-    if (repeatKind == 1)
+    if (effectiveRepeatKind() == 1)
         return currentIndex_;
     if (gGlobal->playOrderMode == PlayOrderSingle)
         return -1;
+    return std::nullopt;
+}
+
+int PlayQueue::nextIndex(int* position) const
+{
+    *position = orderPosition_;
+    if (const std::optional<int> decided = stepDecidedByMode())
+        return *decided;
+    const int repeatKind = effectiveRepeatKind();
     if (isRandom()) {
         const int next = orderAt(orderPosition_ + 1);
         if (next >= 0) {
@@ -183,13 +190,9 @@ int PlayQueue::nextIndex(int* position) const
 int PlayQueue::previousIndex(int* position) const
 {
     *position = orderPosition_;
-    if (count_ <= 0)
-        return -1;
+    if (const std::optional<int> decided = stepDecidedByMode())
+        return *decided;
     const int repeatKind = effectiveRepeatKind();
-    if (repeatKind == 1)
-        return currentIndex_;
-    if (gGlobal->playOrderMode == PlayOrderSingle)
-        return -1;
     if (isRandom()) {
         const int previous = orderPosition_ > 0 ? orderPosition_ - 1 : 0;
         *position = previous;
@@ -202,13 +205,9 @@ int PlayQueue::previousIndex(int* position) const
 
 int PlayQueue::peekIndex(int n) const
 {
-    if (count_ <= 0)
-        return -1;
+    if (const std::optional<int> decided = stepDecidedByMode())
+        return *decided;
     const int repeatKind = effectiveRepeatKind();
-    if (repeatKind == 1)
-        return currentIndex_;
-    if (gGlobal->playOrderMode == PlayOrderSingle)
-        return -1;
     if (isRandom()) {
         const int index = orderAt(orderPosition_ + 1 + n);
         if (index >= 0)

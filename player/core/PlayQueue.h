@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class PlayQueue {
@@ -90,6 +91,10 @@ private:
     bool isLimitActive() const; // Smartplay with a limit, in a random mode
     int random(); // non-negative
     int orderAt(int position) const; // -1 outside the order
+    // A step's answer when the mode alone decides it, in either direction: none (-1) in an empty
+    // queue or in single play, the current entry while one tune repeats. Empty when the step has
+    // to be taken.
+    std::optional<int> stepDecidedByMode() const;
     QString fileAt(int index) const; // empty outside the list
     void fillCurrent(bool makeCurrent);
     bool anyPlayableFileExists() const;

@@ -140,29 +140,34 @@ bool PluginManager::isSupportedExtension(const QString& extension) const
     return decoderForExtension(extension) != nullptr;
 }
 
-bool PluginManager::getMediaInformation(MediaInfo& info, bool makeCurrent)
+TuneDeckDecoder* PluginManager::decoderFor(const MediaInfo& info, bool makeCurrent)
 {
     TuneDeckDecoder* decoder = decoderForExtension(extensionOf(info));
+    if (decoder && makeCurrent)
+        currentDecoder_ = decoder;
+    return decoder;
+}
+
+std::unique_lock<std::mutex> PluginManager::lockDecoders() const
+{
+    return decoderMutex_ ? std::unique_lock<std::mutex>(*decoderMutex_) : std::unique_lock<std::mutex>();
+}
+
+bool PluginManager::getMediaInformation(MediaInfo& info, bool makeCurrent)
+{
+    TuneDeckDecoder* decoder = decoderFor(info, makeCurrent);
     if (!decoder)
         return false;
-    if (makeCurrent)
-        currentDecoder_ = decoder;
-    std::unique_lock<std::mutex> lock;
-    if (decoderMutex_)
-        lock = std::unique_lock<std::mutex>(*decoderMutex_);
+    const std::unique_lock<std::mutex> lock = lockDecoders();
     return decoder->getMediaInformation(info);
 }
 
 bool PluginManager::getCodecInformation(MediaInfo& info, CodecInfo& codec, bool makeCurrent)
 {
-    TuneDeckDecoder* decoder = decoderForExtension(extensionOf(info));
+    TuneDeckDecoder* decoder = decoderFor(info, makeCurrent);
     if (!decoder)
         return false;
-    if (makeCurrent)
-        currentDecoder_ = decoder;
-    std::unique_lock<std::mutex> lock;
-    if (decoderMutex_)
-        lock = std::unique_lock<std::mutex>(*decoderMutex_);
+    const std::unique_lock<std::mutex> lock = lockDecoders();
     return decoder->getCodecInformation(info, codec);
 }
 

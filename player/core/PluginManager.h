@@ -78,6 +78,10 @@ private:
     };
 
     void unloadAll();
+    // The decoder for the tune's extension, made current when asked (and found).
+    TuneDeckDecoder* decoderFor(const MediaInfo& info, bool makeCurrent);
+    // Holds the decoder lock when one is set (an empty lock otherwise).
+    std::unique_lock<std::mutex> lockDecoders() const;
 
     QString folder_;
     QList<DecoderEntry> decoders_;

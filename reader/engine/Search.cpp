@@ -123,6 +123,19 @@ void showHit(std::int64_t hitOffset)
     redrawPage(0);
 }
 
+// Ends a search: clears the status text, then shows the page of the hit at `hitOffset`, or, with
+// none (-1), the page where the search started and the message. True when there was a hit.
+bool finishSearch(const PageMark& mark, std::int64_t hitOffset)
+{
+    frontEnd().setStatusText(QString());
+    if (hitOffset < 0) {
+        restorePageNotFound(mark);
+        return false;
+    }
+    showHit(hitOffset);
+    return true;
+}
+
 std::int64_t contentsSearchOffset = -1;
 
 } // namespace
@@ -231,13 +244,7 @@ bool searchForward(bool fromPage)
             break;
         offset += static_cast<std::int64_t>(step);
     }
-    frontEnd().setStatusText(QString());
-    if (hit < 0) {
-        restorePageNotFound(mark);
-        return false;
-    }
-    showHit(hit);
-    return true;
+    return finishSearch(mark, hit);
 }
 
 bool searchBackward()
@@ -272,13 +279,7 @@ bool searchBackward()
             nextEnd = end - 1;
         end = nextEnd;
     }
-    frontEnd().setStatusText(QString());
-    if (hit < 0) {
-        restorePageNotFound(mark);
-        return false;
-    }
-    showHit(hit);
-    return true;
+    return finishSearch(mark, hit);
 }
 
 void searchCommand(std::intptr_t)

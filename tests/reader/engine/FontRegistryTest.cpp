@@ -8,13 +8,13 @@
 #include "reader/engine/StructuredServices.h"
 #include "reader/engine/TecFont.h"
 #include "tests/reader/engine/support/RecordingFrontEnd.h"
+#include "tests/reader/engine/support/GuiApplicationEnvironment.h"
 #include "tests/reader/engine/support/TecFontFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -23,21 +23,8 @@
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "fontregistry_test";
-        static char* argv[] = { name, nullptr };
-        app_ = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> app_;
-};
-const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const qtEnvironment
+    = ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment("fontregistry_test"));
 
 class RefusingMemory final : public StructuredServices {
 public:

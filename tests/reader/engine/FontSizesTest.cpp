@@ -6,10 +6,11 @@
 #include "reader/engine/EngineState.h"
 #include "reader/engine/TecFont.h"
 
+#include "support/GuiApplicationEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
-#include <QGuiApplication>
 
 #include <cstdlib>
 #include <cstring>
@@ -17,21 +18,8 @@
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "fontsizes_test";
-        static char* argv[] = { name, nullptr };
-        app_ = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> app_;
-};
-const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const qtEnvironment
+    = ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment("fontsizes_test"));
 
 constexpr char kFamily[] = "BMG"; // the registered family of these tests (ASCII is valid Shift_JIS)
 

@@ -10,6 +10,38 @@
 
 #include <atomic>
 
+// Reference counting shared by the fixture objects: one reference when made (the one
+// ucm_instantiate hands out); the object deletes itself at the last release().
+template <class Self, class Interface> class Counted : public Interface {
+public:
+    unsigned long addRef() override { return refs_++; }
+    unsigned long release() override
+    {
+        const unsigned long left = --refs_;
+        if (left == 0)
+            delete static_cast<Self*>(this);
+        return left;
+    }
+
+protected:
+    ~Counted() = default;
+
+private:
+    std::atomic<unsigned long> refs_ { 1 };
+};
+
+// Answers IID_QUnknown and `offered` with the object itself, one more reference counted.
+inline long offerInterface(
+    QUnknownInterface* self, const QUuid& offered, const QUuid& id, QUnknownInterface** iface)
+{
+    *iface = nullptr;
+    if (id != IID_QUnknown && id != offered)
+        return QueryInterfaceNotSupported;
+    *iface = self;
+    self->addRef();
+    return QueryInterfaceSupported;
+}
+
 #if defined(FIXTURE_DECA)
 #define FIXTURE_DECODER
 #define FIXTURE_NAME "decA"
@@ -52,30 +84,17 @@ public:
     }
 };
 
-class FixturePlugin final : public MusicPluginInterface {
+class FixturePlugin final : public Counted<FixturePlugin, MusicPluginInterface> {
 public:
     long queryInterface(const QUuid& id, QUnknownInterface** iface) override
     {
-        *iface = nullptr;
-        if (id != IID_QUnknown && id != IID_MusicPlugin)
-            return QueryInterfaceNotSupported;
-        *iface = this;
-        addRef();
-        return QueryInterfaceSupported;
-    }
-    unsigned long addRef() override { return refs_++; }
-    unsigned long release() override
-    {
-        const unsigned long left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
+        return offerInterface(this, IID_MusicPlugin, id, iface);
     }
     TuneDeckDecoder* decoder() override { return &decoder_; }
 
 private:
+    friend class Counted<FixturePlugin, MusicPluginInterface>;
     ~FixturePlugin() = default;
-    std::atomic<unsigned long> refs_ { 1 };
     FixtureDecoder decoder_;
 };
 
@@ -110,30 +129,17 @@ public:
     int effectMode = -1;
 };
 
-class FixtureSkinPlugin final : public MusicSkinPluginInterface {
+class FixtureSkinPlugin final : public Counted<FixtureSkinPlugin, MusicSkinPluginInterface> {
 public:
     long queryInterface(const QUuid& id, QUnknownInterface** iface) override
     {
-        *iface = nullptr;
-        if (id != IID_QUnknown && id != IID_MusicSkinPlugin)
-            return QueryInterfaceNotSupported;
-        *iface = this;
-        addRef();
-        return QueryInterfaceSupported;
-    }
-    unsigned long addRef() override { return refs_++; }
-    unsigned long release() override
-    {
-        const unsigned long left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
+        return offerInterface(this, IID_MusicSkinPlugin, id, iface);
     }
     TuneDeckSkin* skin() override { return &skin_; }
 
 private:
+    friend class Counted<FixtureSkinPlugin, MusicSkinPluginInterface>;
     ~FixtureSkinPlugin() = default;
-    std::atomic<unsigned long> refs_ { 1 };
     FixtureSkin skin_;
 };
 
@@ -145,25 +151,17 @@ LUMEN_PLUGIN_EXPORT QUnknownInterface* ucm_instantiate()
 #else
 
 // Offers neither interface: a plug-in object that answers no id, so that the host must drop it.
-class JunkPlugin final : public QUnknownInterface {
+class JunkPlugin final : public Counted<JunkPlugin, QUnknownInterface> {
 public:
     long queryInterface(const QUuid&, QUnknownInterface** iface) override
     {
         *iface = nullptr;
         return QueryInterfaceNotSupported;
     }
-    unsigned long addRef() override { return refs_++; }
-    unsigned long release() override
-    {
-        const unsigned long left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
 private:
+    friend class Counted<JunkPlugin, QUnknownInterface>;
     ~JunkPlugin() = default;
-    std::atomic<unsigned long> refs_ { 1 };
 };
 
 LUMEN_PLUGIN_EXPORT QUnknownInterface* ucm_instantiate()

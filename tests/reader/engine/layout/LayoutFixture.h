@@ -11,6 +11,7 @@
 #include "reader/engine/TextConversion.h"
 
 #include "../support/EngineTestHome.h"
+#include "../support/PageSetup.h"
 
 #include <QImage>
 #include <QString>
@@ -107,16 +108,7 @@ inline std::string dumpAnnotations()
     return out;
 }
 
-struct PageSetup {
-    int width = 480;
-    int height = 640;
-    int fontSize = 16;
-    int lineSpacing = 3;
-    int layoutMode = 0;
-    int rubyMode = 1;
-    int lineFeedMode = 0;
-    int scrollBar = 0;
-};
+using engine_test::PageSetup;
 
 class LayoutTest : public ::testing::Test {
 protected:
@@ -143,24 +135,10 @@ protected:
 
     void configure(const PageSetup& setup)
     {
-        viewWidth = setup.width;
-        viewHeight = setup.height;
-        ViewerSettings& s = *theSettings;
-        s.fontSize = setup.fontSize;
-        s.lineSpacing = setup.lineSpacing;
-        s.layoutMode = setup.layoutMode;
-        s.rubyMode = setup.rubyMode;
-        s.lineFeedMode = setup.lineFeedMode;
-        s.scrollBarShown = setup.scrollBar;
-        s.charSpacing = 0;
-        s.margin = 0;
-        s.bold = 0;
+        engine_test::applyPageSetup(setup);
         recomputeLayoutMetrics();
         if (page.width() != setup.width || page.height() != setup.height) {
-            theDrawContext.setDevice(nullptr);
-            page = QImage(setup.width, setup.height, QImage::Format_RGB32);
-            page.fill(Qt::white);
-            theDrawContext.setDevice(&page);
+            engine_test::replacePage(page, setup.width, setup.height);
             recomputeLayoutMetrics();
         }
     }

@@ -15,6 +15,7 @@
 #include "reader/engine/TextConversion.h"
 
 #include "../support/EngineTestHome.h"
+#include "../support/PageSetup.h"
 #include "../support/RecordingFrontEnd.h"
 #include "LongBook.h"
 
@@ -51,15 +52,7 @@ inline std::vector<std::uint8_t> sjis(const std::string& utf8)
     return std::vector<std::uint8_t>(out.begin(), out.begin() + n);
 }
 
-struct PageSetup {
-    int width = 480;
-    int height = 640;
-    int fontSize = 16;
-    int lineSpacing = 3;
-    int layoutMode = 0;
-    int rubyMode = 1;
-    int lineFeedMode = 0;
-};
+using engine_test::PageSetup;
 
 class NavigationTest : public ::testing::Test {
 protected:
@@ -91,22 +84,8 @@ protected:
 
     void configure(const PageSetup& setup)
     {
-        viewWidth = setup.width;
-        viewHeight = setup.height;
-        ViewerSettings& s = *theSettings;
-        s.fontSize = setup.fontSize;
-        s.lineSpacing = setup.lineSpacing;
-        s.layoutMode = setup.layoutMode;
-        s.rubyMode = setup.rubyMode;
-        s.lineFeedMode = setup.lineFeedMode;
-        s.scrollBarShown = 0;
-        s.charSpacing = 0;
-        s.margin = 0;
-        s.bold = 0;
-        theDrawContext.setDevice(nullptr);
-        page = QImage(setup.width, setup.height, QImage::Format_RGB32);
-        page.fill(Qt::white);
-        theDrawContext.setDevice(&page);
+        engine_test::applyPageSetup(setup);
+        engine_test::replacePage(page, setup.width, setup.height);
         recomputeLayoutMetrics();
     }
 
