@@ -1,9 +1,46 @@
 #!/usr/bin/env bash
-# The main job for now: builds the test tree (ASan+UBSan) and draws the sheet of the generated
-# TEC display fonts and of the outline font through the reading engine into build/fontsheet.png.
+# The main job: builds the test tree (ASan+UBSan) and starts lumenReader on the bundled sample
+# library. HOME is build/run-home, whose Documents/Book_Files receives a fresh copy of
+# samples/Book_Files at every run (the settings "lumenReader" and the hidden-title list
+# "lumenReaderH" there survive between runs, so the program resumes where it was left).
+# Arguments go to the program: a book path opens that book; a path longer than 255 bytes is
+# refused with "ファイル名が長すぎます" and the list is shown instead.
+#
+# With a display (DISPLAY or WAYLAND_DISPLAY set) the window opens there; the script ends when
+# the program does. Without one, the program runs under xvfb-run on a 480x640 screen for a few
+# seconds, a screenshot of that screen is written to build/lumenReader.png, and the program is
+# stopped with SIGTERM, which closes it as closing its window does (the settings are saved).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset asan >/dev/null
 cmake --build build -j "$(nproc)"
-QT_QPA_PLATFORM=offscreen build/bin/fontsheet build/fontsheet.png
-echo "run: the sheet is $(pwd)/build/fontsheet.png"
+
+home="$(pwd)/build/run-home"
+mkdir -p "$home/Documents/Book_Files"
+cp samples/Book_Files/* "$home/Documents/Book_Files/"
+export HOME="$home"
+# Leak checks belong to the tests; the X keyboard library trips the strict string checks.
+export ASAN_OPTIONS="detect_leaks=0:strict_string_checks=0"
+program="$(pwd)/build/bin/lumenReader"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$program" "$@"
+fi
+
+shot="$(pwd)/build/lumenReader.png"
+rm -f "$shot"
+SHOT="$shot" PLATFORM_SCREEN_SIZE=480x640 QT_QPA_PLATFORM=xcb \
+  xvfb-run -a -s "-screen 0 480x640x24" bash -c '
+    "$0" "$@" &
+    pid=$!
+    sleep 6
+    import -window root "$SHOT"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  ' "$program" "$@"
+if [ -s "$shot" ]; then
+  echo "run: lumenReader ran on the samples in $home (no display: under xvfb-run); screenshot $shot"
+else
+  echo "run: lumenReader ran under xvfb-run, but no screenshot was taken" >&2
+  exit 1
+fi

@@ -1,0 +1,157 @@
+#include "platform/Storage.h"
+
+#include "platform/PlatformPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace platform {
+namespace {
+
+constexpr qint64 kMountTableLimitBytes = 4 * 1024 * 1024;
+
+bool isOctal(char c)
+{
+    return c >= '0' && c <= '7';
+}
+
+// Undoes the kernel's escapes of blanks, tabs, newlines and backslashes ("\040", "\011", ...).
+QByteArray unescapeMountField(const QByteArray& field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (int i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && isOctal(field[i + 1]) && isOctal(field[i + 2])
+            && isOctal(field[i + 3])) {
+            const int value = (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
+            out.append(static_cast<char>(value & 0xFF));
+            i += 3;
+        } else {
+            out.append(field[i]);
+        }
+    }
+    return out;
+}
+
+QString cleanRoot(const QString& root)
+{
+    if (root.isEmpty())
+        return {};
+    return QDir::cleanPath(root);
+}
+
+bool sameFolder(const QString& a, const QString& b)
+{
+    if (QDir::cleanPath(a) == QDir::cleanPath(b))
+        return true;
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+QStringList parseMountPoints(const QByteArray& table)
+{
+    QStringList points;
+    for (const QByteArray& line : table.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 2 || fields[1].isEmpty())
+            continue;
+        points.append(QString::fromLocal8Bit(unescapeMountField(fields[1])));
+    }
+    return points;
+}
+
+QByteArray readMountTable()
+{
+    QFile file(mountTablePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // The kernel's tables report a size of 0: read until the end, within the limit.
+    return file.read(kMountTableLimitBytes);
+}
+
+QString cardRoot(int card)
+{
+    if (card == kSdCard)
+        return cleanRoot(sdCardRoot());
+    if (card == kCfCard)
+        return cleanRoot(cfCardRoot());
+    return {};
+}
+
+bool isCardAvailable(int card, const QStringList& mountPoints)
+{
+    const QString root = cardRoot(card);
+    if (root.isEmpty() || !QFileInfo(root).isDir())
+        return false;
+    if (QFileInfo::exists(root + QLatin1Char('/') + QLatin1String(kCardMarkerName)))
+        return false;
+    for (const QString& point : mountPoints) {
+        if (sameFolder(point, root))
+            return true;
+    }
+    return false;
+}
+
+bool isCardAvailable(int card)
+{
+    return isCardAvailable(card, parseMountPoints(readMountTable()));
+}
+
+QList<MediaMount> otherMedia(const QStringList& mountPoints)
+{
+    QList<MediaMount> media;
+    const QString sd = cardRoot(kSdCard);
+    const QString cf = cardRoot(kCfCard);
+    for (const QString& raw : mountPoints) {
+        const QString point = QDir::cleanPath(raw);
+        const QStringList parts = point.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        const bool underMnt = parts.size() == 2 && parts[0] == QLatin1String("mnt");
+        const bool underMedia = parts.size() == 3 && parts[0] == QLatin1String("media");
+        const bool underRunMedia
+            = parts.size() == 4 && parts[0] == QLatin1String("run") && parts[1] == QLatin1String("media");
+        if (!underMnt && !underMedia && !underRunMedia)
+            continue;
+        if ((!sd.isEmpty() && sameFolder(point, sd)) || (!cf.isEmpty() && sameFolder(point, cf)))
+            continue;
+        bool duplicate = false;
+        for (const MediaMount& known : media)
+            duplicate = duplicate || known.root == point;
+        if (!duplicate)
+            media.append({ parts.last(), point });
+    }
+    return media;
+}
+
+bool isPathUnder(const QString& path, const QString& root)
+{
+    if (root.isEmpty() || path.isEmpty())
+        return false;
+    if (root == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/'));
+    if (!path.startsWith(root))
+        return false;
+    return path.size() == root.size() || path.at(root.size()) == QLatin1Char('/');
+}
+
+QString mapDevicePath(const QString& path)
+{
+    QString mapped = path;
+    if (mapped.startsWith(QLatin1String("/usr/mnt.rom/")))
+        mapped.replace(1, 11, QStringLiteral("mnt"));
+    static const struct {
+        const char* devicePrefix;
+        int card;
+    } cardSlots[] = { { "/mnt/card", kSdCard }, { "/mnt/cf", kCfCard } };
+    for (const auto& slot : cardSlots) {
+        const QString prefix = QLatin1String(slot.devicePrefix);
+        const QString root = cardRoot(slot.card);
+        if (!root.isEmpty() && isPathUnder(mapped, prefix))
+            return root + mapped.mid(prefix.size());
+    }
+    return mapped;
+}
+
+} // namespace platform

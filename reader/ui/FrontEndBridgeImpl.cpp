@@ -1,0 +1,596 @@
+// The front end's side of the engine bridge: popups and their choice, messages, full screen,
+// repaints, the notice label, the book folders and the return to the book list.
+#include "reader/ui/FrontEndBridgeImpl.h"
+
+#include "reader/ui/FontFamilyList.h"
+
+#include "reader/ui/PopupList.h"
+#include "reader/ui/ViewFrame.h"
+#include "reader/ui/ViewScrollBar.h"
+
+#include "reader/engine/Dispatcher.h"
+#include "reader/engine/DrawContext.h"
+#include "reader/engine/EngineState.h"
+#include "reader/engine/FontSizes.h"
+#include "reader/engine/Navigation.h"
+#include "reader/engine/StructuredServices.h"
+#include "reader/engine/TextConversion.h"
+
+#include "platform/BusyDialog.h"
+#include "platform/MessageBoxes.h"
+#include "platform/PlatformPaths.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QUrl>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+QRect markedRect;
+
+namespace {
+
+// The table of the popup last shown: dispatchPopupChoice reads the row's command from it.
+std::vector<PopupRow> currentPopupTable;
+DialogRunner dialogRunner = nullptr;
+
+std::string homeFolder;
+std::string documentsFolder;
+std::string bookFilesFolder;
+
+constexpr char kNoticeFontFamily[] = "lcfont";
+constexpr int kNoticeFontPx = 20;
+
+QWidget* mainWindowWidget()
+{
+    return viewFrame ? viewFrame->window() : nullptr;
+}
+
+bool historyEmpty()
+{
+    return !theViewState || theViewState->positionHistory[0].offset < 0;
+}
+
+} // namespace
+
+const std::vector<PopupRow>& popupRows(PopupTable table)
+{
+    static const std::vector<PopupRow> plainText = {
+        { "閉じる", 76 },
+        { "全画面表示", 113 },
+        { "自動再生", 72 },
+        { "１つ戻る", 23 },
+        { "先頭へ", 1 },
+        { "最後へ", 2 },
+        { "％指定移動", 80 },
+        { "目次", 24 },
+        { "検索", 85 },
+        { "文字", 114 },
+        { "文字縮小", 115 },
+        { "文字拡大", 116 },
+    };
+    static const std::vector<PopupRow> structuredBook = {
+        { "閉じる", 76 },
+        { "全画面表示", 113 },
+        { "自動再生", 72 },
+        { "リンクへ", 94 },
+        { "リンクを戻る", 86 },
+        { "１つ戻る", 23 },
+        { "先頭へ", 1 },
+        { "最後へ", 2 },
+        { "％指定移動", 80 },
+        { "目次", 24 },
+        { "検索", 85 },
+        { "文字", 114 },
+        { "文字縮小", 115 },
+        { "文字拡大", 116 },
+    };
+    static const std::vector<PopupRow> imageView = {
+        { "戻る", 88 },
+        { "縮小表示", 90 },
+        { "拡大表示", 89 },
+        { "全体表示", 91 },
+        { "原寸表示", 92 },
+    };
+    static const std::vector<PopupRow> imageZoom = {
+        { "戻る", 88 },
+        { "300％", 117 },
+        { "200％", 118 },
+        { "150％", 119 },
+        { "100％", 92 },
+        { "75％", 121 },
+        { "50％", 122 },
+        { "全体表示", 91 },
+    };
+    static const std::vector<PopupRow> bookInfo = {
+        { "戻る", 95 },
+    };
+    switch (table) {
+    case PopupTable::PlainText:
+        return plainText;
+    case PopupTable::Structured:
+        return structuredBook;
+    case PopupTable::ImageView:
+        return imageView;
+    case PopupTable::ImageZoom:
+        return imageZoom;
+    case PopupTable::BookInfo:
+        break;
+    }
+    return bookInfo;
+}
+
+std::vector<OfferedRow> popupRowsFor(int kind)
+{
+    PopupTable table = structuredBookOpen ? PopupTable::Structured : PopupTable::PlainText;
+    if (theViewState && theViewState->bookInfoMode)
+        table = PopupTable::BookInfo;
+    else if (kind == kPopupKindImageView)
+        table = PopupTable::ImageView;
+    else if (kind == kPopupKindImageZoom)
+        table = PopupTable::ImageZoom;
+
+    const std::uint16_t* sizes = fontSizeTable();
+    int firstSize = sizes[0];
+    int lastSize = 0;
+    for (int i = 0; i < kFontSizeTableEntries && sizes[i] != 0; ++i)
+        lastSize = sizes[i];
+    const int fontSize = theSettings ? theSettings->fontSize : 0;
+
+    std::vector<OfferedRow> rows;
+    for (const PopupRow& row : popupRows(table)) {
+        OfferedRow offered;
+        offered.label = QString::fromUtf8(row.label);
+        offered.command = row.command;
+        if (table == PopupTable::PlainText || table == PopupTable::Structured) {
+            switch (row.command) {
+            case cmdGoBack:
+                offered.enabled = !historyEmpty();
+                break;
+            case cmdFontSmaller:
+                offered.enabled = firstSize == 0 || fontSize > firstSize;
+                break;
+            case cmdFontLarger:
+                offered.enabled = lastSize == 0 || fontSize < lastSize;
+                break;
+            default:
+                break;
+            }
+        }
+        rows.push_back(offered);
+    }
+    return rows;
+}
+
+void showViewerPopup(int kind, bool openedByPress)
+{
+    if (activePopup) {
+        closeActivePopup();
+        return;
+    }
+    if (!viewFrame)
+        return;
+    auto* list = new PopupList(viewFrame, openedByPress);
+    activePopup = list;
+    list->setCallback(dispatchPopupChoice);
+    currentPopupTable.clear();
+    for (const OfferedRow& row : popupRowsFor(kind)) {
+        list->insertItem(row.label, row.enabled);
+        currentPopupTable.push_back(PopupRow { nullptr, row.command });
+    }
+    const QPoint at = openedByPress ? pressPoint : QPoint(0, 0);
+    list->popup(at.x(), at.y());
+}
+
+int popupMenuKind()
+{
+    if (!theViewState)
+        return 0;
+    if (theViewState->bookInfoMode)
+        return 1;
+    if (theViewState->imageViewMode)
+        return kPopupKindImageView;
+    return 0;
+}
+
+void dispatchPopupChoice(int index)
+{
+    if (index < 0 || index >= static_cast<int>(currentPopupTable.size()))
+        return;
+    engineCommand(currentPopupTable[static_cast<std::size_t>(index)].command);
+}
+
+void closeActivePopup()
+{
+    PopupList* list = activePopup;
+    if (!list)
+        return;
+    activePopup = nullptr;
+    list->closePopup();
+}
+
+bool noPressAction()
+{
+    return false;
+}
+
+void showBackPopup(int command)
+{
+    closeActivePopup();
+    if (!viewFrame)
+        return;
+    auto* list = new PopupList(viewFrame, false);
+    activePopup = list;
+    list->setCallback(dispatchPopupChoice);
+    currentPopupTable.assign(1, PopupRow { nullptr, command });
+    list->insertItem(QStringLiteral("戻る"), true);
+    list->popup(0, 0);
+}
+
+void showWarning(const QString& text)
+{
+    platform::showWarningMessage(mainWindowWidget(), QString(), text);
+}
+
+int showWarningUnlessSilent(const QString& text, int mode)
+{
+    if (mode != 2)
+        showWarning(text);
+    return 0;
+}
+
+void showWaitDialog(const QString& text)
+{
+    platform::flashBusyDialog(mainWindowWidget(), text);
+}
+
+void toggleFullScreen()
+{
+    redrawPending = 1;
+    closeActivePopup();
+    const bool on = theSettings && theSettings->fullScreen != 0;
+    viewerHost().setFullScreen(!on);
+    if (viewFrame) {
+        viewFrame->cancelPress();
+        viewFrame->update();
+        QCoreApplication::postEvent(viewFrame, new RedrawEvent);
+    }
+}
+
+void repaintFrame()
+{
+    if (viewFrame)
+        viewFrame->repaint();
+}
+
+void updateFrame()
+{
+    if (viewFrame)
+        viewFrame->update();
+}
+
+void processPendingEvents()
+{
+    keyInputBlocked = 1;
+    QCoreApplication::processEvents();
+    keyInputBlocked = 0;
+}
+
+void stopPageRendering()
+{
+    // Cached page images belong to structured books, whose engine keeps them; a plain-text book
+    // has none to trim.
+}
+
+void setFullScreenFromSettings()
+{
+    viewerHost().setFullScreenPending(theSettings && theSettings->fullScreen != 0);
+}
+
+bool isFullScreenPending()
+{
+    return viewerHost().isFullScreenPending();
+}
+
+bool isDocumentOpen()
+{
+    return viewFrame && viewFrame->isDocumentOpen();
+}
+
+void hideTopLevel()
+{
+    viewerHost().closeViewer();
+}
+
+QRect noticeLabelRect(int viewW, int viewH, int byteCount, bool turnedLayout)
+{
+    const int wv = turnedLayout ? viewH : viewW;
+    const int hv = turnedLayout ? viewW : viewH;
+    const int x = (wv - 10 * (byteCount - 5)) / 2 - 56;
+    const int y = (hv - 30) / 2 - 40;
+    const int width = 10 * byteCount + 30;
+    const int height = 68;
+    if (turnedLayout)
+        return QRect(y, x, height, width);
+    return QRect(x, y, width, height);
+}
+
+void drawLabelText(const char* eucText)
+{
+    if (!eucText || !viewFrame)
+        return;
+    const int layoutMode = theSettings ? theSettings->layoutMode : 0;
+    const bool turned = ViewFrame::isTurnedLayout(layoutMode);
+    const int n = static_cast<int>(std::strlen(eucText));
+    markedRect = noticeLabelRect(viewWidth, viewHeight, n, turned);
+    QImage& page = viewFrame->pageImage();
+    if (page.isNull())
+        return;
+    // The engine may hold a painter on the page image; draw once it has let go.
+    if (theDrawContext.isPainterAttached())
+        return;
+    theDrawContext.end(true);
+    QPainter painter(&page);
+    painter.fillRect(markedRect, rgbToColor(currentBackgroundColour));
+    QFont font(QString::fromLatin1(kNoticeFontFamily));
+    font.setPixelSize(kNoticeFontPx);
+    painter.setFont(font);
+    painter.setPen(rgbToColor(currentTextColour));
+    const QString text = fromEuc(eucText);
+    if (turned) {
+        // Drawn a quarter counter-clockwise: upright once the frame turns the page for showing.
+        painter.translate(markedRect.x() + 20, markedRect.y() + markedRect.height() - 20);
+        painter.rotate(-90);
+        painter.drawText(0, QFontMetrics(font).ascent(), text);
+    } else {
+        painter.drawText(markedRect.x() + 20, markedRect.y() + 20 + QFontMetrics(font).ascent(), text);
+    }
+    painter.end();
+    viewFrame->update();
+}
+
+void clearMarkedRect()
+{
+    if (markedRect.width() == 0 || !viewFrame || viewFrame->pageImage().isNull())
+        return;
+    QPainter painter(&viewFrame->pageImage());
+    painter.fillRect(markedRect, rgbToColor(currentBackgroundColour));
+    painter.end();
+    viewFrame->update();
+}
+
+const char* initBookPaths()
+{
+    std::string home = platform::homeDir().toLocal8Bit().toStdString();
+    if (home.empty()) {
+        // Without HOME the settings would land in the root folder: take the account's home.
+        if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
+            home = entry->pw_dir;
+    }
+    homeFolder = home;
+    documentsFolder = home + "/Documents";
+    bookFilesFolder = documentsFolder + "/Book_Files";
+    return bookFilesFolder.c_str();
+}
+
+const char* homePath()
+{
+    return homeFolder.c_str();
+}
+
+const char* documentsPath()
+{
+    return documentsFolder.c_str();
+}
+
+const char* bookFilesPath()
+{
+    return bookFilesFolder.c_str();
+}
+
+bool removeMatchingFiles(const QString& folder, const QString& pattern)
+{
+    QDir dir(folder);
+    for (const QString& name : dir.entryList(QStringList { pattern }, QDir::Files | QDir::Hidden))
+        dir.remove(name);
+    return true;
+}
+
+void returnToBookList()
+{
+    closeActivePopup();
+    if (!theSettings) {
+        if (viewFrame)
+            viewFrame->closeDocument();
+        return;
+    }
+    const QString book = QString::fromLocal8Bit(theSettings->bookPath,
+        static_cast<int>(strnlen(theSettings->bookPath, sizeof theSettings->bookPath)));
+    if (viewFrame)
+        viewFrame->closeDocument();
+    // The settings remember the book's folder, final '/' included.
+    char* path = theSettings->bookPath;
+    path[sizeof theSettings->bookPath - 1] = '\0';
+    if (char* slash = std::strrchr(path, '/'))
+        slash[1] = '\0';
+    else
+        path[0] = '\0';
+    QString folder = QString::fromLocal8Bit(path);
+    if (folder.size() >= 2 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    else if (folder.size() < 2)
+        folder.clear();
+    viewerHost().showBookList(folder, book);
+    stopPageRendering();
+}
+
+void resetListToBookFiles()
+{
+    viewerHost().setCurrentFolder(QString::fromLocal8Bit(bookFilesPath()));
+}
+
+int selectInstalledFontFamily(const char* sjisNames, int size)
+{
+    const QStringList candidates = fontFamilyCandidates(sjisNames);
+    if (candidates.isEmpty() || candidates == QStringList { QString::fromLatin1(kDefaultFontFamily) }) {
+        setFontFamily(QString::fromLatin1(kDefaultFontFamily));
+        return 1;
+    }
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& family : candidates) {
+        if (installed.contains(family))
+            return selectFamilyWithSize(family, size);
+    }
+    return 0;
+}
+
+bool followLinkAtPress()
+{
+    if (!structuredBookOpen || !theViewState || theViewState->imageViewMode)
+        return false;
+    return structured().hitTestPageObjects(pressPoint.x(), pressPoint.y());
+}
+
+void openInBrowser(const QString& target)
+{
+    if (target.isEmpty())
+        return;
+    QDesktopServices::openUrl(QUrl::fromUserInput(target));
+}
+
+// The bridge object.
+
+void FrontEndBridgeImpl::showWarning(const QString& text)
+{
+    ::showWarning(text);
+}
+
+int FrontEndBridgeImpl::showWarningUnlessSilent(const QString& text, int mode)
+{
+    return ::showWarningUnlessSilent(text, mode);
+}
+
+void FrontEndBridgeImpl::drawLabelText(const char* eucText)
+{
+    ::drawLabelText(eucText);
+}
+
+bool FrontEndBridgeImpl::windowStateChanging()
+{
+    return viewerHost().isWindowStateChanging();
+}
+
+bool FrontEndBridgeImpl::isFullScreen()
+{
+    return viewerHost().isFullScreen();
+}
+
+void FrontEndBridgeImpl::refreshScrollBar()
+{
+    // A change of layout mode may turn the page: the geometry is then computed again for the
+    // page image's new size (which calls back here once more, in step).
+    if (viewFrame && viewFrame->followLayoutMode()) {
+        recomputeLayoutMetrics();
+        return;
+    }
+    if (!viewScrollBar)
+        return;
+    // The bar belongs to a book on show; geometry changes without one leave it hidden.
+    if (!isDocumentOpen()) {
+        viewScrollBar->hide();
+        return;
+    }
+    viewScrollBar->refresh();
+    if (plainBookOpen && pageIndicatorTotal > 0)
+        viewScrollBar->setPosition(pageIndicatorPosition);
+}
+
+void FrontEndBridgeImpl::repaintView()
+{
+    repaintFrame();
+}
+
+void FrontEndBridgeImpl::showViewerPopup()
+{
+    ::showViewerPopup(popupMenuKind(), false);
+}
+
+void FrontEndBridgeImpl::toggleFullScreen()
+{
+    ::toggleFullScreen();
+}
+
+void FrontEndBridgeImpl::leaveFullScreen()
+{
+    viewerHost().setFullScreenPending(true);
+    viewerHost().setFullScreen(false);
+}
+
+void FrontEndBridgeImpl::returnToBookList()
+{
+    ::returnToBookList();
+}
+
+void FrontEndBridgeImpl::hideViewerWindow()
+{
+    hideTopLevel();
+}
+
+bool FrontEndBridgeImpl::runDialog(EngineDialog dialog)
+{
+    return dialogRunner ? dialogRunner(dialog) : false;
+}
+
+void FrontEndBridgeImpl::openInBrowser(const char* sjisWord)
+{
+    if (sjisWord)
+        ::openInBrowser(sjisToString(sjisWord));
+}
+
+void FrontEndBridgeImpl::processPendingEvents()
+{
+    ::processPendingEvents();
+}
+
+void FrontEndBridgeImpl::setStatusText(const QString& text)
+{
+    viewerHost().setStatusText(text);
+}
+
+void FrontEndBridgeImpl::setClipboardText(const QString& text)
+{
+    if (QClipboard* clipboard = QApplication::clipboard())
+        clipboard->setText(text);
+}
+
+int FrontEndBridgeImpl::startEngineTimer(int periodMs, void (*callback)())
+{
+    return viewFrame ? viewFrame->startEngineTimer(periodMs, callback) : 0;
+}
+
+void FrontEndBridgeImpl::stopEngineTimer(int timerId)
+{
+    if (viewFrame)
+        viewFrame->stopEngineTimer(timerId);
+}
+
+FrontEndBridgeImpl& frontEndBridgeImpl()
+{
+    static FrontEndBridgeImpl bridge;
+    return bridge;
+}
+
+void setDialogRunner(DialogRunner runner)
+{
+    dialogRunner = runner;
+}

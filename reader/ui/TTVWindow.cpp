@@ -1,0 +1,412 @@
+// The main window: modes, full screen, documents, cards, start-up and the end of the program.
+#include "reader/ui/TTVWindow.h"
+
+#include "reader/ui/BookListMenuBar.h"
+#include "reader/ui/FrontEndBridgeImpl.h"
+#include "reader/ui/PlainMenuBar.h"
+
+#include "reader/engine/EngineState.h"
+#include "reader/engine/FontRegistry.h"
+#include "reader/engine/ViewerSettings.h"
+
+#include "platform/BusyDialog.h"
+#include "platform/MessageBoxes.h"
+#include "platform/MessageChannel.h"
+#include "platform/MountWatcher.h"
+#include "platform/ScreenInfo.h"
+#include "platform/Storage.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QStackedWidget>
+
+#include <cstdio>
+#include <cstring>
+
+TTVWindow* mainWindow = nullptr;
+
+namespace {
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QByteArray recordedBookPath()
+{
+    if (!theSettings)
+        return {};
+    return QByteArray(theSettings->bookPath,
+        static_cast<int>(::strnlen(theSettings->bookPath, sizeof theSettings->bookPath)));
+}
+
+// Stores a local path in the settings' current-book field; a path that does not fit is not
+// recorded at all, rather than recorded cut.
+void recordBookPath(const QByteArray& local)
+{
+    if (!theSettings)
+        return;
+    std::memset(theSettings->bookPath, 0, sizeof theSettings->bookPath);
+    if (local.size() < static_cast<int>(sizeof theSettings->bookPath))
+        std::memcpy(theSettings->bookPath, local.constData(), static_cast<std::size_t>(local.size()));
+}
+
+} // namespace
+
+bool screenSupported(QSize screen)
+{
+    return (screen.width() >= 480 && screen.height() >= 640)
+        || (screen.width() >= 640 && screen.height() >= 480);
+}
+
+TTVWindow::TTVWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+    mainWindow = this;
+    setViewerHost(this);
+    resize(240, 320);
+    pages_ = new QStackedWidget(this);
+    frame = new ViewFrame(this);
+    frame->hide();
+    bookList = new Listbook(this, this);
+    bookList->hide();
+    pages_->addWidget(bookList);
+    pages_->addWidget(frame);
+    setCentralWidget(pages_);
+
+    cardChannel_ = new platform::MessageChannel(QLatin1String(platform::kCardChannel), this);
+    connect(cardChannel_, &platform::MessageChannel::received, this, &TTVWindow::pcmciaMessage);
+    library_.showHiddenTitles = false;
+    library_.hiddenTitles.read(BookLibrary::hiddenTitlePath());
+    bookList->applyListFont();
+}
+
+TTVWindow::~TTVWindow()
+{
+    shutdown();
+    setViewerHost(nullptr);
+    // In full screen the frame is a window of its own: it goes first, while this window, which
+    // it asks about its state, still exists.
+    delete frame;
+    frame = nullptr;
+    if (mainWindow == this)
+        mainWindow = nullptr;
+}
+
+void TTVWindow::shutdown()
+{
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    library_.hiddenTitles.write(BookLibrary::hiddenTitlePath());
+    // Closing the book saves the settings with its position; with no book they are saved here.
+    if (frame && frame->isDocumentOpen())
+        frame->closeDocument();
+    else if (frame && frame->engineStarted())
+        saveSettings(false, true);
+}
+
+void TTVWindow::takeFullScreenFromSettings()
+{
+    if (!theSettings)
+        return;
+    if (theSettings->fullScreen != 0)
+        fullScreenPending = true;
+    theSettings->fullScreen = 0;
+}
+
+bool TTVWindow::startUp()
+{
+    if (!frame->engineStarted() || !theSettings)
+        return false;
+    takeFullScreenFromSettings();
+    if (!screenSupported(platform::deviceScreenSize())) {
+        // The program ends without writing anything, even if it is asked to close meanwhile.
+        abandon();
+        platform::showWarningMessage(this, QString(), u(kUnsupportedScreenMessage));
+        return false;
+    }
+    const QByteArray recorded = recordedBookPath();
+    if (!recorded.isEmpty()) {
+        const QString path = QFile::decodeName(recorded);
+        bookList->pathToSelect = path;
+        if (recorded.endsWith('/')) {
+            std::printf("path=%s\n", recorded.constData());
+            std::fflush(stdout);
+            switchMenuBar(true);
+            library_.currentFolder = path.size() > 1 ? path.left(path.size() - 1) : path;
+            refreshList();
+        } else {
+            std::printf("open=%s\n", recorded.constData());
+            std::fflush(stdout);
+            if (!bookList->openBook(path, -1))
+                refreshList();
+        }
+        return true;
+    }
+    library_.currentFolder = BookFolders::bookFiles();
+    switchMenuBar(true);
+    refreshList();
+    return true;
+}
+
+void TTVWindow::showPage(QWidget* page)
+{
+    if (page->parent() != pages_)
+        return;
+    pages_->setCurrentWidget(page);
+    page->show();
+}
+
+void TTVWindow::switchMenuBar(bool listMode)
+{
+    if (listMode) {
+        frame->hide();
+        textMenuBar = nullptr;
+        structuredMenuBar = nullptr;
+        if (!listMenuBar) {
+            listMenuBar = new mainmeunbar(this, bookList, this);
+            // The window deletes the bar it replaces.
+            setMenuWidget(listMenuBar);
+        }
+        listMenuBar->show();
+        showPage(bookList);
+        return;
+    }
+    bookList->hide();
+    listMenuBar = nullptr;
+    if (structuredBookOpen) {
+        if (textMenuBar || menuWidget())
+            setMenuWidget(nullptr);
+        textMenuBar = nullptr;
+    } else if (!textMenuBar) {
+        textMenuBar = new txtmenubar(this);
+        setMenuWidget(textMenuBar);
+    }
+    if (textMenuBar)
+        textMenuBar->setVisible(!fullScreenPending);
+    if (frame->parent() == pages_)
+        showPage(frame);
+}
+
+bool TTVWindow::isFullScreen() const
+{
+    return fullScreenPending || (frame && frame->isWindow());
+}
+
+void TTVWindow::setFullScreen(bool on)
+{
+    if (theSettings)
+        theSettings->fullScreen = on ? 1 : 0;
+    if (on) {
+        enterFullScreen();
+        return;
+    }
+    if (textMenuBar)
+        textMenuBar->show();
+    leaveFullScreen();
+}
+
+void TTVWindow::enterFullScreen()
+{
+    if (!frame->parent())
+        return;
+    const QSize screen = platform::deviceScreenSize();
+    pages_->removeWidget(frame);
+    frame->setParent(nullptr);
+    frame->move(0, 0);
+    frame->updateGeometry();
+    if (screen.isValid() && !screen.isEmpty())
+        frame->resize(screen);
+    frame->showFullScreen();
+    if (screen.isValid() && !screen.isEmpty())
+        frame->setMinimumSize(screen);
+}
+
+void TTVWindow::leaveFullScreen()
+{
+    if (frame->parent())
+        return;
+    frame->hide();
+    frame->setMinimumSize(10, 10);
+    frame->setParent(pages_);
+    pages_->addWidget(frame);
+    frame->updateGeometry();
+    showPage(frame);
+    frame->setFocus();
+}
+
+void TTVWindow::restorePendingFullScreen()
+{
+    if (!fullScreenPending)
+        return;
+    if (theSettings)
+        theSettings->fullScreen = 0;
+    fullScreenPending = false;
+    toggleFullScreen();
+}
+
+void TTVWindow::recordListedFolder()
+{
+    QByteArray local = QFile::encodeName(library_.currentFolder);
+    if (!local.endsWith('/'))
+        local.append('/');
+    recordBookPath(local);
+}
+
+void TTVWindow::refreshList()
+{
+    platform::BusyDialog busy(this, u(kWaitMessage));
+    if (listMenuBar)
+        listMenuBar->fillStorageCombo();
+    library_.prepareCurrentFolder();
+    if (listMenuBar) {
+        listMenuBar->fillStorageCombo();
+        listMenuBar->setUpEnabled(library_.canGoUp());
+    }
+    library_.list(theSettings ? theSettings->bookListSort : kSortByName);
+    if (listMenuBar)
+        listMenuBar->setListNotEmpty(library_.rowCount() > 0);
+    const int row = library_.rowToSelect(bookList->pathToSelect, recordedBookPath(), resortInProgress);
+    bookList->pathToSelect.clear();
+    bookList->fill(row);
+    bookList->updateSelectedPaths();
+    recordListedFolder();
+    setWindowTitle(u(kListCaption));
+    bookList->setFocus();
+}
+
+bool TTVWindow::isStorageRootSelected() const
+{
+    const int row = bookList->currentRow;
+    if (row < 0 || row >= library_.rowCount())
+        return false;
+    return BookLibrary::isStorageRoot(library_.entries()[static_cast<std::size_t>(row)].path);
+}
+
+void TTVWindow::setDocument(const QString& path)
+{
+    const QByteArray local = QFile::encodeName(path);
+    if (local.size() > kMaxBookPathBytes) {
+        showWarning(u(kTooLongPathMessage));
+        return;
+    }
+    const QString mapped = platform::mapDevicePath(QFile::decodeName(local));
+    if (frame->isDocumentOpen() && recordedBookPath() == QFile::encodeName(mapped))
+        return;
+    bookList->pathToSelect = mapped;
+    if (!bookList->openBook(mapped, -1))
+        refreshList();
+}
+
+void TTVWindow::pcmciaMessage(const QString& message, const QByteArray&)
+{
+    if (message != QLatin1String(platform::kMountTableChangedMessage))
+        return;
+    reloadExternalCharFonts();
+    if (frame->isDocumentOpen()) {
+        // A book on a card that went away cannot be read on: back to the list.
+        const QString book = frame->bookPathIfOpen();
+        for (int card : { platform::kSdCard, platform::kCfCard }) {
+            if (platform::isPathUnder(book, platform::cardRoot(card)) && !platform::isCardAvailable(card)) {
+                returnToBookList();
+                return;
+            }
+        }
+        frame->closeBookIfGone();
+        return;
+    }
+    if (listMenuBar) {
+        const int row = bookList->currentRow;
+        if (row >= 0 && row < library_.rowCount())
+            bookList->pathToSelect = library_.entries()[static_cast<std::size_t>(row)].path;
+        refreshList();
+    }
+}
+
+void TTVWindow::showBookList(const QString& folder, const QString& bookToSelect)
+{
+    library_.currentFolder = folder.isEmpty() ? BookFolders::bookFiles() : folder;
+    bookList->pathToSelect = bookToSelect;
+    switchMenuBar(true);
+    refreshList();
+}
+
+void TTVWindow::setStatusText(const QString& text)
+{
+    QString caption = windowTitle();
+    const int mark = caption.indexOf(QLatin1String(" | "));
+    if (mark >= 0)
+        caption.truncate(mark);
+    setWindowTitle(text.isEmpty() ? caption : caption + QLatin1String(" | ") + text);
+}
+
+int TTVWindow::currentListIndex() const
+{
+    return bookList->currentRow;
+}
+
+void TTVWindow::closeViewer()
+{
+    if (frame && frame->isWindow())
+        frame->hide();
+    close();
+}
+
+bool TTVWindow::openInViewer(const QString& path)
+{
+    return frame->openDocument(path);
+}
+
+void TTVWindow::openStorageChoice()
+{
+    if (listMenuBar && listMenuBar->folderCombo->isEnabled())
+        listMenuBar->folderCombo->popup();
+}
+
+void TTVWindow::goUpFolder()
+{
+    if (listMenuBar)
+        listMenuBar->RootS();
+}
+
+void TTVWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape)
+        return;
+    if (frame && frame->isVisible()) {
+        event->ignore();
+        return;
+    }
+    closeViewer();
+}
+
+void TTVWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    shutdown();
+    QCoreApplication::exit(0);
+}
+
+bool TTVWindow::event(QEvent* event)
+{
+    const bool result = QMainWindow::event(event);
+    if (fullScreenSuspended) {
+        if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::WindowActivate) {
+            fullScreenRestoreArmed = 1;
+        } else if (event->type() == QEvent::Paint && fullScreenRestoreArmed) {
+            fullScreenSuspended = 0;
+            fullScreenRestoreArmed = 0;
+            // Rebuild the full-screen frame the window system took away.
+            if (theSettings && theSettings->fullScreen && frame->isDocumentOpen()) {
+                toggleFullScreen();
+                toggleFullScreen();
+            }
+        }
+    }
+    return result;
+}
+
+void TTVWindow::focusOutEvent(QFocusEvent*) { }

@@ -1,0 +1,116 @@
+// The viewer's one main window. It owns the book list and the viewer frame and shows one of them
+// with its menu bar (the book-list bar with the list, the plain-text bar with a book), takes
+// documents handed over by the platform, follows cards coming and going ("QPE/Card"
+// "mtabChanged()"), switches the frame to and from full screen, and at its end writes the
+// hidden-title list and the settings, once. Reached everywhere through `mainWindow`.
+// GUI thread only.
+#pragma once
+
+#include "reader/ui/BookLibrary.h"
+#include "reader/ui/Listbook.h"
+#include "reader/ui/ViewFrame.h"
+
+#include <QMainWindow>
+#include <QSize>
+#include <QString>
+
+class QMenuBar;
+class QStackedWidget;
+class mainmeunbar;
+class txtmenubar;
+
+namespace platform {
+class MessageChannel;
+}
+
+inline constexpr char kTooLongPathMessage[] = "ファイル名が長すぎます";
+inline constexpr char kUnsupportedScreenMessage[] = "この機種では実行できません";
+inline constexpr char kListCaption[] = "ルーメンリスト";
+inline constexpr char kWaitMessage[] = "お待ちください...";
+
+// The screens the viewer can run on: at least 480 x 640 upright or 640 x 480 turned.
+bool screenSupported(QSize screen);
+
+class TTVWindow : public QMainWindow, public ViewerHost, public BookListHost {
+    Q_OBJECT
+public:
+    explicit TTVWindow(QWidget* parent = nullptr);
+    ~TTVWindow() override;
+
+    mainmeunbar* listMenuBar = nullptr;
+    txtmenubar* textMenuBar = nullptr;
+    // The structured-book bar does not exist yet: a structured book shows no bar.
+    QMenuBar* structuredMenuBar = nullptr;
+    Listbook* bookList = nullptr;
+    ViewFrame* frame = nullptr;
+    // Full screen is switched on when the next book opens from the list.
+    bool fullScreenPending = false;
+
+    // The start-up step when no book was handed over: screen check, then the recorded book or
+    // folder, or the internal book folder. False when the program must end (unsupported screen
+    // or an engine that did not start); the caller then exits with status 0.
+    bool startUp();
+    // Moves the settings' full-screen word into fullScreenPending (before the first book opens).
+    void takeFullScreenFromSettings();
+
+    // List mode: the book list and its bar; book mode: the frame and the open book's bar.
+    void switchMenuBar(bool listMode) override;
+    void setFullScreen(bool on) override;
+    void enterFullScreen();
+    void leaveFullScreen();
+
+    // Book library (see BookLibrary).
+    void refreshList() override;
+    bool canGoUp() const { return library_.canGoUp(); }
+    bool isStorageRootSelected() const;
+    int findHiddenTitle(const QString& path) const { return library_.findHiddenTitle(path); }
+    BookLibrary& library() override { return library_; }
+    const BookLibrary& library() const { return library_; }
+
+    // Writes the hidden-title list, closes the open book and saves the settings: once, however
+    // the program ends.
+    void shutdown();
+    bool isShutDown() const { return shutDown_; }
+    // The program ends before it began (unsupported screen, engine not started): nothing that
+    // changed needs writing, and nothing is written.
+    void abandon() { shutDown_ = true; }
+
+public slots:
+    void setDocument(const QString& path);
+    void pcmciaMessage(const QString& message, const QByteArray& data);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // ViewerHost
+    bool isFullScreen() const override;
+    bool isFullScreenPending() const override { return fullScreenPending; }
+    void setFullScreenPending(bool pending) override { fullScreenPending = pending; }
+    bool isWindowStateChanging() const override { return false; }
+    void showBookList(const QString& folder, const QString& bookToSelect) override;
+    void setCurrentFolder(const QString& folder) override { library_.currentFolder = folder; }
+    void setStatusText(const QString& text) override;
+    int currentListIndex() const override;
+    void closeViewer() override;
+    // BookListHost
+    bool openInViewer(const QString& path) override;
+    void setCaption(const QString& caption) override { setWindowTitle(caption); }
+    void restorePendingFullScreen() override;
+    void openStorageChoice() override;
+    void goUpFolder() override;
+    void closeProgram() override { closeViewer(); }
+
+    void showPage(QWidget* page);
+    void recordListedFolder();
+
+    BookLibrary library_;
+    QStackedWidget* pages_ = nullptr;
+    platform::MessageChannel* cardChannel_ = nullptr;
+    bool shutDown_ = false;
+};
+
+extern TTVWindow* mainWindow;

@@ -1,0 +1,485 @@
+// The viewer frame: engine start, books, the page image and its painting, and the road of keys,
+// presses and timer ticks into the engine.
+#include "reader/ui/ViewFrame.h"
+
+#include "reader/ui/FrontEndBridgeImpl.h"
+#include "reader/ui/PopupList.h"
+#include "reader/ui/ViewScrollBar.h"
+
+#include "reader/engine/AutoPlay.h"
+#include "reader/engine/BookFile.h"
+#include "reader/engine/DrawContext.h"
+#include "reader/engine/EngineState.h"
+#include "reader/engine/FontRegistry.h"
+#include "reader/engine/FontSizes.h"
+#include "reader/engine/InputHandlers.h"
+#include "reader/engine/KeyCodes.h"
+#include "reader/engine/Navigation.h"
+#include "reader/engine/PortLayer.h"
+#include "reader/engine/StructuredServices.h"
+
+#include "platform/Fonts.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTimerEvent>
+#include <QTransform>
+
+#include <cstdlib>
+#include <cstring>
+
+ViewFrame* viewFrame = nullptr;
+int redrawPending = 0;
+int keyInputBlocked = 0;
+int pageReady = 0;
+int painting = 0;
+int popupShown = 0;
+int longPressTimer = 0;
+QPoint pressPoint;
+int screenWidth = 0;
+int screenHeight = 0;
+int fullScreenSuspended = 0;
+int fullScreenRestoreArmed = 0;
+
+namespace {
+
+ViewerHost defaultHost;
+ViewerHost* installedHost = &defaultHost;
+
+void engineKeyDefault(int key)
+{
+    engineKeyEvent(key);
+}
+
+EngineKeySink keySink = engineKeyDefault;
+EnginePointerSink pointerSink = enginePointerEvent;
+
+} // namespace
+
+void setEngineInputSinks(EngineKeySink key, EnginePointerSink pointer)
+{
+    keySink = key ? key : engineKeyDefault;
+    pointerSink = pointer ? pointer : enginePointerEvent;
+}
+
+ViewerHost& viewerHost()
+{
+    return *installedHost;
+}
+
+void setViewerHost(ViewerHost* host)
+{
+    installedHost = host ? host : &defaultHost;
+}
+
+QSize ViewFrame::pageSizeFor(QSize frameSize, int layoutMode)
+{
+    return isTurnedLayout(layoutMode) ? frameSize.transposed() : frameSize;
+}
+
+// A turned page is shown a quarter clockwise: page (px, py) lands on frame (H - 1 - py, px), where
+// H is the page image's height (the frame's width).
+QPoint ViewFrame::frameToPage(QPoint framePoint, QSize pageSize, int layoutMode)
+{
+    if (!isTurnedLayout(layoutMode))
+        return framePoint;
+    return QPoint(framePoint.y(), pageSize.height() - 1 - framePoint.x());
+}
+
+QPoint ViewFrame::pageToFrame(QPoint pagePoint, QSize pageSize, int layoutMode)
+{
+    if (!isTurnedLayout(layoutMode))
+        return pagePoint;
+    return QPoint(pageSize.height() - 1 - pagePoint.y(), pagePoint.x());
+}
+
+ViewFrame::ViewFrame(QWidget* parent)
+    : QFrame(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    watchedWindow_ = parent;
+    if (parent)
+        parent->installEventFilter(this);
+    viewFrame = this;
+    platform::installFontSubstitutions();
+    initBookPaths();
+    setFrontEndBridge(&frontEndBridgeImpl());
+    engineStarted_ = engineStart();
+    if (!engineStarted_)
+        showWarning(QStringLiteral("メモリを確保できません。"));
+    scrollBar_ = new MyScrollBar(this);
+    viewScrollBar = scrollBar_;
+    scrollBar_->hide();
+    syncPageImage();
+}
+
+ViewFrame::~ViewFrame()
+{
+    if (watchedWindow_)
+        watchedWindow_->removeEventFilter(this);
+    closeActivePopup();
+    closeDocument();
+    if (engineTimerId_)
+        killTimer(engineTimerId_);
+    if (longPressTimer)
+        killTimer(longPressTimer);
+    longPressTimer = 0;
+    // The engine drew on this frame's page image and reached the front end through this frame:
+    // both end with it.
+    engineStop();
+    theDrawContext.setDevice(nullptr);
+    setFrontEndBridge(nullptr);
+    viewScrollBar = nullptr;
+    viewFrame = nullptr;
+}
+
+int ViewFrame::currentLayoutMode() const
+{
+    return theSettings ? theSettings->layoutMode : 0;
+}
+
+void ViewFrame::syncPageImage()
+{
+    const QSize wanted = pageSizeFor(size(), currentLayoutMode()).expandedTo(QSize(1, 1));
+    viewWidth = wanted.width();
+    viewHeight = wanted.height();
+    if (page_.size() == wanted && theDrawContext.device() == &page_)
+        return;
+    // Any painter the drawing context holds on the old image ends before the image changes.
+    theDrawContext.setDevice(nullptr);
+    if (page_.size() != wanted) {
+        page_ = QImage(wanted, QImage::Format_RGB32);
+        page_.fill(rgbToColor(currentBackgroundColour));
+    }
+    theDrawContext.setDevice(&page_);
+}
+
+bool ViewFrame::followLayoutMode()
+{
+    const QSize wanted = pageSizeFor(size(), currentLayoutMode()).expandedTo(QSize(1, 1));
+    if (page_.size() == wanted)
+        return false;
+    syncPageImage();
+    update();
+    return true;
+}
+
+QImage ViewFrame::shownPage() const
+{
+    if (!isTurnedLayout(currentLayoutMode()))
+        return page_;
+    return page_.transformed(QTransform().rotate(90));
+}
+
+bool ViewFrame::openDocument(const QString& path)
+{
+    syncPageImage();
+    keyInputBlocked = 0;
+    rangeSetUpPending = 1;
+    if (documentOpen_)
+        closeDocument();
+    if (!engineStarted_ || !theSettings)
+        return false;
+    // Character fonts an earlier structured book extracted are not this book's.
+    removeExternalCharFontFiles();
+    const QByteArray local = QFile::encodeName(path);
+    page_.fill(rgbToColor(currentBackgroundColour));
+    if (!engineOpenBook(local.constData())) {
+        structuredBookOpen = 0;
+        scrollBar_->hide();
+        update();
+        return false;
+    }
+    documentOpen_ = true;
+    // Opening reads the text but draws nothing: the first page is drawn here, which also fills
+    // the line table that later exposed-region paints redraw from.
+    redrawPage(0);
+    scrollBar_->setUpRange();
+    scrollBar_->markForRefresh();
+    scrollBar_->refresh();
+    if (plainBookOpen && pageIndicatorTotal > 0)
+        scrollBar_->setPosition(pageIndicatorPosition);
+    update();
+    return true;
+}
+
+void ViewFrame::closeDocument()
+{
+    closeActivePopup();
+    // Only a book that is open is closed (and its position saved): closing twice would save
+    // twice.
+    if (documentOpen_ && theSettings)
+        closeBook();
+    documentOpen_ = false;
+    if (scrollBar_)
+        scrollBar_->hide();
+    if (!page_.isNull()) {
+        theDrawContext.end(true);
+        page_.fill(rgbToColor(currentBackgroundColour));
+    }
+    update();
+}
+
+QString ViewFrame::bookPathIfOpen() const
+{
+    if (!documentOpen_ || !theSettings)
+        return QString();
+    return QFile::decodeName(QByteArray(theSettings->bookPath,
+        static_cast<int>(strnlen(theSettings->bookPath, sizeof theSettings->bookPath))));
+}
+
+QString ViewFrame::recordedBookPath() const
+{
+    if (!theSettings)
+        return QString();
+    const QString path = QFile::decodeName(QByteArray(theSettings->bookPath,
+        static_cast<int>(strnlen(theSettings->bookPath, sizeof theSettings->bookPath))));
+    // A folder (final '/') is where the list was left, not a book.
+    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
+        return QString();
+    return path;
+}
+
+bool ViewFrame::closeBookIfGone()
+{
+    const QString path = bookPathIfOpen();
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return false;
+    returnToBookList();
+    return true;
+}
+
+int ViewFrame::startEngineTimer(int intervalMs, void (*callback)())
+{
+    if (engineTimerId_)
+        killTimer(engineTimerId_);
+    engineTimerId_ = startTimer(intervalMs > 0 ? intervalMs : 1);
+    engineTimerCallback_ = engineTimerId_ ? callback : nullptr;
+    return engineTimerId_;
+}
+
+void ViewFrame::stopEngineTimer(int timerId)
+{
+    if (timerId == 0 || timerId != engineTimerId_)
+        return;
+    killTimer(engineTimerId_);
+    engineTimerId_ = 0;
+    engineTimerCallback_ = nullptr;
+}
+
+void ViewFrame::suspendRendering()
+{
+    stopPageRendering();
+    theDrawContext.releaseOffscreen();
+}
+
+void ViewFrame::paintEvent(QPaintEvent* e)
+{
+    QPainter painter(this);
+    drawContents(painter, e->rect());
+}
+
+void ViewFrame::drawContents(QPainter& painter, const QRect& frameRect)
+{
+    // The engine draws on the persistent page image whenever the page changes; a paint only shows
+    // that image. Drawing the exposed lines again on every paint would draw antialiased ruby over
+    // itself until it smears.
+    pageReady = 0;
+    if (!viewerHost().isFullScreenPending() && !redrawPending && !popupShown && engineStarted_) {
+        painting = 1;
+        pageReady = 1;
+        if (theSettings && theSettings->scrollBarShown && scrollBar_->isVisible())
+            scrollBar_->update();
+        painting = 0;
+    }
+    if (isTurnedLayout(currentLayoutMode()))
+        painter.drawImage(QPoint(0, 0), shownPage());
+    else
+        painter.drawImage(frameRect, page_, frameRect);
+}
+
+void ViewFrame::resizeEvent(QResizeEvent* e)
+{
+    closeActivePopup();
+    QFrame::resizeEvent(e);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        screenWidth = screen->size().width();
+        screenHeight = screen->size().height();
+    }
+    fullScreenRestoreArmed = 1;
+    if (scrollBar_)
+        scrollBar_->markForRefresh();
+    syncPageImage();
+    if (engineStarted_ && theSettings) {
+        recomputeLayoutMetrics();
+        // The page image may be new: lay the page out again for the new size.
+        if (documentOpen_)
+            redrawPage(0);
+    }
+}
+
+void ViewFrame::passPointer(QPoint framePoint, int kind)
+{
+    const QPoint p = frameToPage(framePoint, page_.size(), currentLayoutMode());
+    pointerSink(p.x(), p.y(), kind);
+}
+
+void ViewFrame::mousePressEvent(QMouseEvent* e)
+{
+    pressActive_ = true;
+    if (noPressAction())
+        pressConsumed_ = true;
+    if (pressConsumed_ || !pageReady)
+        return;
+    if (!longPressTimer)
+        longPressTimer = startTimer(kLongPressMs);
+    pressPoint = e->position().toPoint();
+    passPointer(pressPoint, 0);
+}
+
+void ViewFrame::mouseMoveEvent(QMouseEvent* e)
+{
+    const QPoint point = e->position().toPoint();
+    if (longPressTimer) {
+        const QPoint moved = point - pressPoint;
+        if (std::abs(moved.x()) >= kLongPressSlopPx || std::abs(moved.y()) >= kLongPressSlopPx) {
+            killTimer(longPressTimer);
+            longPressTimer = 0;
+        }
+    }
+    passPointer(point, 1);
+}
+
+void ViewFrame::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (longPressTimer) {
+        killTimer(longPressTimer);
+        longPressTimer = 0;
+    }
+    pressActive_ = false;
+    if (pressConsumed_) {
+        pressConsumed_ = false;
+        return;
+    }
+    if (pageReady)
+        passPointer(e->position().toPoint(), 2);
+}
+
+void ViewFrame::keyPressEvent(QKeyEvent* e)
+{
+    if (keyInputBlocked || pressActive_)
+        return;
+    const int key = engineKeyFromQt(e->key(), e->modifiers());
+    if (key == 0) {
+        e->ignore();
+        return;
+    }
+    keySink(key);
+    if ((key != kKeyFontSmaller && key != kKeyFontLarger) || !theSettings || !theViewState
+        || theViewState->bookInfoMode)
+        return;
+    const int before = theSettings->fontSize;
+    stepFontSize(key == kKeyFontSmaller ? 1 : 2);
+    if (theSettings->fontSize != before) {
+        structured().applyFontAttributes(1);
+        recomputeLayoutMetrics();
+        redrawPage(0);
+        update();
+    }
+}
+
+void ViewFrame::keyReleaseEvent(QKeyEvent*) { }
+
+void ViewFrame::focusOutEvent(QFocusEvent*)
+{
+    keyInputBlocked = 0;
+}
+
+void ViewFrame::timerEvent(QTimerEvent* e)
+{
+    if (longPressTimer && e->timerId() == longPressTimer) {
+        killTimer(longPressTimer);
+        longPressTimer = 0;
+        pressActive_ = false;
+        if (!followLinkAtPress())
+            showViewerPopup(popupMenuKind(), true);
+        return;
+    }
+    if (engineTimerId_ && e->timerId() == engineTimerId_) {
+        if (engineTimerCallback_ && !redrawPending && !painting)
+            engineTimerCallback_();
+        return;
+    }
+    QFrame::timerEvent(e);
+}
+
+bool ViewFrame::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watchedWindow_ && watched == watchedWindow_) {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (isVisible()) {
+                event(e);
+                return true;
+            }
+            break;
+        case QEvent::FocusOut:
+            if (isAutoPlayRunning())
+                toggleAutoPlay();
+            break;
+        case QEvent::WindowDeactivate:
+            if (!redrawPending && theSettings) {
+                if (theSettings->fullScreen) {
+                    suspendRendering();
+                    fullScreenSuspended = 1;
+                } else if (!QApplication::activeModalWidget()) {
+                    suspendRendering();
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QFrame::eventFilter(watched, e);
+}
+
+bool ViewFrame::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowDeactivate && theSettings && theSettings->fullScreen
+        && !QApplication::activeModalWidget() && !redrawPending) {
+        suspendRendering();
+        fullScreenSuspended = 1;
+    }
+    return QFrame::event(e);
+}
+
+void ViewFrame::customEvent(QEvent* e)
+{
+    if (e->type() == static_cast<QEvent::Type>(kRedrawEventType)) {
+        if (redrawPending) {
+            redrawPending = 0;
+            repaint();
+        }
+        return;
+    }
+    if (e->type() == static_cast<QEvent::Type>(kPopupChoiceEventType)) {
+        const int index = static_cast<PopupChoiceEvent*>(e)->index();
+        // The list's own repaint and close go first, so the command runs on a settled screen.
+        QCoreApplication::sendPostedEvents();
+        dispatchPopupChoice(index);
+        return;
+    }
+    QFrame::customEvent(e);
+}

@@ -1,0 +1,35 @@
+// lumenReader: wires the application object, the main window and the event loop.
+#include "reader/ui/ReaderApplication.h"
+#include "reader/ui/TTVWindow.h"
+
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    ReaderApplication app(argc, argv);
+    auto window = std::make_unique<TTVWindow>();
+    if (!window->frame->engineStarted()) {
+        window->abandon();
+        return 0;
+    }
+    QObject::connect(&app, &ReaderApplication::documentHandedOver, window.get(), &TTVWindow::setDocument);
+    QObject::connect(&app, &ReaderApplication::terminationRequested, window.get(), &TTVWindow::close);
+    ReaderApplication::showMainWidget(window.get());
+    // The recorded full-screen state applies to the first book, however it is opened.
+    window->takeFullScreenFromSettings();
+    if (!app.document().isEmpty())
+        window->setDocument(app.document());
+    // A termination request during a message box above has already closed the window.
+    if (window->isShutDown())
+        return 0;
+    if (!window->frame->isDocumentOpen() && !window->startUp()) {
+        // Nothing was changed that needs writing.
+        window->abandon();
+        return 0;
+    }
+    if (window->isShutDown())
+        return 0;
+    app.exec();
+    window.reset();
+    return 0;
+}

@@ -1,0 +1,15 @@
+# The book library (listing, headers, hidden titles, folder and card rules) on temporary trees.
+# Its sources are compiled in directly, so that the tests do not wait on the rest of the front end.
+set(library_ui_sources
+  ${CMAKE_SOURCE_DIR}/reader/ui/BookLibrary.cpp
+  ${CMAKE_SOURCE_DIR}/reader/ui/BookLibraryHeader.cpp
+  ${CMAKE_SOURCE_DIR}/reader/ui/BookLibraryHidden.cpp)
+
+lumen_add_gtest(ui_library_test
+  SOURCES ${TEST_DIR}/library/HiddenTitleListTest.cpp ${TEST_DIR}/library/BookLibraryTest.cpp
+          ${library_ui_sources}
+  LIBS reader_engine platform Qt6::Widgets
+  LABELS ui library)
+if(TARGET ui_library_test)
+  target_include_directories(ui_library_test PRIVATE ${CMAKE_SOURCE_DIR})
+endif()

@@ -1,0 +1,11 @@
+# The viewer frame, its popup list, scroll bar and engine bridge, and the platform's message
+# boxes and busy dialog, on offscreen widgets with the pinned TEC fonts and the sample books.
+lumen_add_gtest(ui_frame_test
+  SOURCES ${TEST_DIR}/viewframe/ViewFrameTest.cpp ${TEST_DIR}/viewframe/PopupListTest.cpp
+          ${TEST_DIR}/viewframe/ScrollBarTest.cpp ${TEST_DIR}/viewframe/BridgeTest.cpp
+          ${TEST_DIR}/viewframe/PlatformDialogsTest.cpp
+  LIBS reader_ui reader_engine platform Qt6::Widgets
+  LABELS ui frame)
+if(TARGET ui_frame_test)
+  target_include_directories(ui_frame_test PRIVATE ${CMAKE_SOURCE_DIR})
+endif()
