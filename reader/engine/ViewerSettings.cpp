@@ -391,10 +391,12 @@ int layoutModeFor(bool landscape, bool vertical)
     return vertical ? 0 : 3;
 }
 
+// Copies at most N - 1 bytes and always terminates; the rest of the field is cleared.
 template <std::size_t N> void copyText(char (&to)[N], const char* from)
 {
-    std::strncpy(to, from, N - 1);
-    to[N - 1] = '\0';
+    const std::size_t length = from ? strnlen(from, N - 1) : 0;
+    std::memcpy(to, from ? from : "", length);
+    std::memset(to + length, 0, N - length);
 }
 
 } // namespace

@@ -175,7 +175,8 @@ TEST_F(FontSizesTest, ApplyFontFamilySettlesOnOneFamily)
     };
     for (const Case& c : cases) {
         theSettings->fontChoice = static_cast<std::uint8_t>(c.choice);
-        std::strncpy(theSettings->fontFamily, c.settingsFamily, sizeof theSettings->fontFamily);
+        std::memset(theSettings->fontFamily, 0, sizeof theSettings->fontFamily);
+        std::memcpy(theSettings->fontFamily, c.settingsFamily, std::strlen(c.settingsFamily));
         applyFontFamily();
         EXPECT_EQ(fontFamilyName, QString::fromLatin1(c.family)) << c.what;
         EXPECT_STREQ(theSettings->fontFamily, c.family) << c.what;
