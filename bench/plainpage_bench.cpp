@@ -11,6 +11,7 @@
 #include "reader/engine/PlainPage.h"
 
 #include "../tests/reader/engine/navigation/LongBook.h"
+#include "support/PinnedFontHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,13 +27,6 @@
 
 namespace {
 
-std::string sourceDir()
-{
-    std::string file = __FILE__;
-    const std::size_t at = file.rfind("/bench/");
-    return at == std::string::npos ? "." : file.substr(0, at);
-}
-
 struct Engine {
     std::unique_ptr<QTemporaryDir> home;
     std::string bookPath;
@@ -46,14 +40,7 @@ struct Engine {
         static char name[] = "plainpage_bench";
         static char* argv[] = { name, nullptr };
         static QGuiApplication app(argc, argv);
-        home = std::make_unique<QTemporaryDir>();
-        const QString fonts = home->path() + "/fonts";
-        QDir().mkpath(fonts);
-        for (const char* font : { "IPAG16.TEC", "IPAG24.TEC" })
-            QFile::copy(
-                QString::fromStdString(sourceDir()) + "/tests/data/fonts/" + font, fonts + "/" + font);
-        qputenv("HOME", QFile::encodeName(home->path()));
-        qputenv("PLATFORM_FONT_DIR", QFile::encodeName(fonts));
+        home = bench_support::makePinnedFontHome();
         installPlainTextLayout();
         engineStart();
         scanDisplayFonts();
@@ -63,7 +50,8 @@ struct Engine {
 
         longbook::Options options;
         options.targetBytes = 10u * 1024 * 1024;
-        const std::vector<std::uint8_t> bytes = longbook::make(sourceDir() + "/samples/Book_Files", options);
+        const std::vector<std::uint8_t> bytes
+            = longbook::make(bench_support::sourceDir() + "/samples/Book_Files", options);
         bookPath = home->path().toStdString() + "/TENMB.TXT";
         QFile file(QString::fromStdString(bookPath));
         if (file.open(QIODevice::WriteOnly))

@@ -11,6 +11,7 @@
 #include "reader/engine/Navigation.h"
 
 #include "../tests/reader/engine/navigation/LongBook.h"
+#include "support/PinnedFontHome.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,13 +27,6 @@
 
 namespace {
 
-std::string sourceDir()
-{
-    std::string file = __FILE__;
-    const std::size_t at = file.rfind("/bench/");
-    return at == std::string::npos ? "." : file.substr(0, at);
-}
-
 struct Viewer {
     std::unique_ptr<QTemporaryDir> home;
     QString bookPath;
@@ -46,14 +40,7 @@ struct Viewer {
         static char name[] = "reader_ui_bench";
         static char* argv[] = { name, nullptr };
         static QApplication app(argc, argv);
-        home = std::make_unique<QTemporaryDir>();
-        const QString fonts = home->path() + "/fonts";
-        QDir().mkpath(fonts);
-        for (const char* font : { "IPAG16.TEC", "IPAG24.TEC" })
-            QFile::copy(
-                QString::fromStdString(sourceDir()) + "/tests/data/fonts/" + font, fonts + "/" + font);
-        qputenv("HOME", QFile::encodeName(home->path()));
-        qputenv("PLATFORM_FONT_DIR", QFile::encodeName(fonts));
+        home = bench_support::makePinnedFontHome();
         frame = std::make_unique<ViewFrame>();
         QStringList families;
         if (fontFamilyCatalog(families) >= 1)
@@ -61,7 +48,8 @@ struct Viewer {
 
         longbook::Options options;
         options.targetBytes = 2u * 1024 * 1024;
-        const std::vector<std::uint8_t> bytes = longbook::make(sourceDir() + "/samples/Book_Files", options);
+        const std::vector<std::uint8_t> bytes
+            = longbook::make(bench_support::sourceDir() + "/samples/Book_Files", options);
         bookPath = home->path() + "/LONG.TXT";
         QFile file(bookPath);
         if (file.open(QIODevice::WriteOnly))
