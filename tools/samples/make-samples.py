@@ -11,6 +11,7 @@ BOOKS = [
     ("hoshizora.txt", "HOSHIZORA.TXT", "\r\n"),
     ("kissaten.txt", "KISSATEN.TXT", "\r"),
     ("kotoba.txt", "KOTOBA.TLK", "\n"),
+    ("tabibito.txt", "TABIBITO.TXT", "\r\n"),
 ]
 
 

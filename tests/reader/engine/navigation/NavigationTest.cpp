@@ -23,6 +23,8 @@ const BookCase kBooks[] = {
     { "KOTOBA.TLK", false, true },
     { "LONG_CRLF.TXT", true, false },
     { "LONG_LF.TXT", true, true },
+    // The one sample book longer than a block: paged over real block boundaries.
+    { "TABIBITO.TXT", false, false },
 };
 
 class NavigationBooks : public NavigationTest {
@@ -92,6 +94,8 @@ TEST_F(NavigationBooks, ForwardToTheEndAndBackVisitsTheSameStartsInReverse)
             EXPECT_EQ(backward, forward);
             if (c.generated) {
                 EXPECT_GT(blocks.size(), 4u) << "the block was re-read on the way";
+            } else if (bytes.size() > 4u * 6144) {
+                EXPECT_GT(blocks.size(), 2u) << "the block was re-read on the way";
             }
             closeBook();
         }
