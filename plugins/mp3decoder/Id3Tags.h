@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
 class QTextCodec;
 struct MediaInfo;
@@ -42,13 +44,25 @@ extern const char* const genre_table[GenreCount];
 // The name at `index` passed through the translator; empty outside 0..147.
 QString genreName(int index);
 
+// Where the 8-bit text codec comes from. It is asked only when such text is decoded: looking the
+// codec up loads conversion tables that a file without tags never needs.
+using TextCodecSource = std::function<QTextCodec*()>;
+
 // Read the ID3v2 tag; each frame found overwrites its field. False when the tag cannot be walked
 // (unknown major version, unsupported flag, a damaged extended header, a frame reaching past the
 // tag); fields set before the failure stay set. True, touching nothing, when there is no tag.
-bool readID3v2Tag(QIODevice& file, QTextCodec* codec, MediaInfo& info);
+bool readID3v2Tag(QIODevice& file, const TextCodecSource& codec, MediaInfo& info);
+inline bool readID3v2Tag(QIODevice& file, QTextCodec* codec, MediaInfo& info)
+{
+    return readID3v2Tag(file, TextCodecSource([codec] { return codec; }), info);
+}
 
 // Read the ID3v1 (or v1.1) tag; fills only fields still empty (and the track when below 1).
 // Always true.
-bool readID3v1Tag(QIODevice& file, QTextCodec* codec, MediaInfo& info);
+bool readID3v1Tag(QIODevice& file, const TextCodecSource& codec, MediaInfo& info);
+inline bool readID3v1Tag(QIODevice& file, QTextCodec* codec, MediaInfo& info)
+{
+    return readID3v1Tag(file, TextCodecSource([codec] { return codec; }), info);
+}
 
 } // namespace id3

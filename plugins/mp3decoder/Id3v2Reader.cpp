@@ -178,7 +178,7 @@ int lengthToZero(const unsigned char* data, int length)
 // Text of one text frame: an encoding byte, then the text. Encoding 0 is the system's 8-bit
 // code page (Shift_JIS), 1 UTF-16 after its byte-order mark (little-endian without one),
 // 2 UTF-16 big-endian, 3 UTF-8. Only the first of several strings is taken.
-QString decodeFrameText(const unsigned char* data, int length, QTextCodec* codec)
+QString decodeFrameText(const unsigned char* data, int length, const TextCodecSource& codecSource)
 {
     if (length < 1)
         return QString();
@@ -189,6 +189,7 @@ QString decodeFrameText(const unsigned char* data, int length, QTextCodec* codec
     case 0: {
         const int n = lengthToZero(data, length);
         const char* bytes = reinterpret_cast<const char*>(data);
+        QTextCodec* const codec = codecSource ? codecSource() : nullptr;
         return codec ? codec->toUnicode(bytes, n) : QString::fromLatin1(bytes, n);
     }
     case 3:
@@ -249,7 +250,7 @@ void storeField(int field, const QString& text, MediaInfo& info)
 
 } // namespace
 
-bool readID3v2Tag(QIODevice& file, QTextCodec* codec, MediaInfo& info)
+bool readID3v2Tag(QIODevice& file, const TextCodecSource& codec, MediaInfo& info)
 {
     unsigned char headerBytes[ID3V2HeaderBytes];
     if (!file.seek(0)
@@ -356,7 +357,7 @@ bool readID3v2Tag(QIODevice& file, QTextCodec* codec, MediaInfo& info)
     return true;
 }
 
-bool readID3v1Tag(QIODevice& file, QTextCodec* codec, MediaInfo& info)
+bool readID3v1Tag(QIODevice& file, const TextCodecSource& codecSource, MediaInfo& info)
 {
     const qint64 size = file.size();
     if (size < ID3V1TagBytes)
@@ -380,6 +381,7 @@ bool readID3v1Tag(QIODevice& file, QTextCodec* codec, MediaInfo& info)
                 text[k] = 0;
         }
         const int n = int(std::strlen(text));
+        QTextCodec* const codec = codecSource ? codecSource() : nullptr;
         *fields[i] = codec ? codec->toUnicode(text, n) : QString::fromLatin1(text, n);
     }
     // @127 genre byte.

@@ -70,12 +70,18 @@ bool IppMp3Decoder::queryInformation(MediaInfo& info, CodecInfo* codec)
 
 bool IppMp3Decoder::getID3v2Tag(QFile* file, MediaInfo& info)
 {
-    return file && id3::readID3v2Tag(*file, m_playback->textCodec(), info);
+    const Ippmp3PluginData* stream = m_playback.get();
+    return file
+        && id3::readID3v2Tag(
+            *file, [stream] { return stream->textCodec(); }, info);
 }
 
 bool IppMp3Decoder::getID3Tag(QFile* file, MediaInfo& info)
 {
-    return !file || id3::readID3v1Tag(*file, m_playback->textCodec(), info);
+    const Ippmp3PluginData* stream = m_playback.get();
+    return !file
+        || id3::readID3v1Tag(
+            *file, [stream] { return stream->textCodec(); }, info);
 }
 
 bool IppMp3Decoder::open(const QString& path, const FileReaderCallback* reader)

@@ -32,10 +32,11 @@ int clampToInt(qint64 value)
 
 Ippmp3PluginData::Ippmp3PluginData(QObject* parent)
     : QObject(parent)
-    , m_textCodec(QTextCodec::codecForName("Shift_JIS"))
-    , m_bitStream(std::make_unique<MP3BitStream>())
+    // The ring's bytes and the refill buffer are left unzeroed: only bytes stored first are ever
+    // read from either, and zeroing them cost page faults on memory a query never touches.
+    , m_bitStream(new MP3BitStream)
     , m_decoderState(std::make_unique<MP3DecoderState>())
-    , m_readBuffer(std::make_unique<char[]>(MP3BitStream::kSize))
+    , m_readBuffer(new char[MP3BitStream::kSize])
 {
     InitMP3Decoder(m_decoderState.get(), m_bitStream.get(), 1);
     initParam();
@@ -44,6 +45,13 @@ Ippmp3PluginData::Ippmp3PluginData(QObject* parent)
 Ippmp3PluginData::~Ippmp3PluginData()
 {
     close();
+}
+
+QTextCodec* Ippmp3PluginData::textCodec() const
+{
+    // Thread-safe once-only lookup: the information stream may ask while another thread plays.
+    static QTextCodec* const codec = QTextCodec::codecForName("Shift_JIS");
+    return codec;
 }
 
 int Ippmp3PluginData::getSyncsafeValue(const unsigned char* bytes)
@@ -194,9 +202,9 @@ int Ippmp3PluginData::FillStreamBuf(MP3BitStream* stream)
     return got > 0 ? PutStreamBytes(stream, m_readBuffer.get(), got) : 0;
 }
 
-int Ippmp3PluginData::decodeProc(bool informationOnly)
+int Ippmp3PluginData::decodeProc(bool informationOnly, short* pcm)
 {
-    const int status = DecodeMP3Frame(m_bitStream.get(), m_pcm, m_decoderState.get());
+    const int status = DecodeMP3Frame(m_bitStream.get(), pcm ? pcm : m_pcm, m_decoderState.get());
     switch (status) {
     case kMP3FrameDecoded:
         if (!m_parametersSet)
@@ -246,15 +254,28 @@ void Ippmp3PluginData::setParam(const MP3DecoderState* state, bool informationOn
     }
 }
 
-void Ippmp3PluginData::renderSound(short* pcm, const MP3DecoderState* state)
+int Ippmp3PluginData::completeFrame(short* pcm, const MP3DecoderState* state)
 {
     const int count = std::clamp(state->pcmCount, 0, kMP3MaxPcmPerFrame) & ~1;
     if (state->channels == 1) {
         for (int i = 0; i < count; i += 2)
             pcm[i + 1] = pcm[i];
     }
-    m_samplesAvailable = count;
+    return count;
+}
+
+void Ippmp3PluginData::renderSound(short* pcm, const MP3DecoderState* state)
+{
+    m_samplesAvailable = completeFrame(pcm, state);
     m_nextSample = 0;
+}
+
+void Ippmp3PluginData::topUpRing()
+{
+    // Top up without judging the end here: the frames still in the ring are delivered before a
+    // refill of the decoder's own finds nothing more.
+    if (StreamBytesRemaining(m_bitStream.get()) < RefillThresholdBytes)
+        FillStreamBuf(m_bitStream.get());
 }
 
 bool Ippmp3PluginData::add(short* buffer, int frames, long& got)
@@ -267,15 +288,27 @@ bool Ippmp3PluginData::add(short* buffer, int frames, long& got)
     int written = 0;
     int wanted = 2 * std::min(frames, kMaxFramesPerCall);
     while (wanted > 0) {
+        if (m_samplesAvailable == 0 && !m_endOfData && wanted >= kMP3MaxPcmPerFrame) {
+            // A whole frame fits in what is still wanted: decode it straight into the caller's
+            // buffer instead of copying it out of the frame buffer. The decoder writes only
+            // when it returns a frame.
+            if (m_seekPending)
+                skipToConfirmedFrame();
+            short* out = buffer + written;
+            if (decodeProc(false, out) == kMP3FrameDecoded) {
+                const int n = completeFrame(out, m_decoderState.get());
+                written += n;
+                wanted -= n;
+                topUpRing();
+            }
+            continue;
+        }
         while (m_samplesAvailable == 0 && !m_endOfData) {
             if (m_seekPending)
                 skipToConfirmedFrame();
             if (decodeProc(false) == kMP3FrameDecoded) {
                 renderSound(m_pcm, m_decoderState.get());
-                // Top up without judging the end here: the frames still in the ring are
-                // delivered before a refill of the decoder's own finds nothing more.
-                if (StreamBytesRemaining(m_bitStream.get()) < RefillThresholdBytes)
-                    FillStreamBuf(m_bitStream.get());
+                topUpRing();
             }
         }
         if (m_samplesAvailable == 0)

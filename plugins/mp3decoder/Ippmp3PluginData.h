@@ -50,8 +50,9 @@ public:
     bool isVbr() const { return m_vbr != 0; }
     const QString& getFormat() const { return m_formatText; }
     const QString& getDisplayInfo() const { return m_displayText; }
-    // Decodes ID3 text of encoding 0 (Shift_JIS); may be null when the platform lacks it.
-    QTextCodec* textCodec() const { return m_textCodec; }
+    // Decodes ID3 text of encoding 0 (Shift_JIS); may be null when the platform lacks it. Looked
+    // up on first use (once per process): the lookup loads conversion tables.
+    QTextCodec* textCodec() const;
     // Bytes of audio between the tags, and where they start.
     qint64 dataSize() const { return m_dataSize; }
     qint64 dataStart() const { return m_dataStart; }
@@ -63,15 +64,18 @@ private:
     void check_datasize(QFile* file);
     void initParam();
     void initBuffer();
-    int decodeProc(bool informationOnly);
+    // Decodes one frame into `pcm` (kMP3MaxPcmPerFrame samples; the frame buffer when null).
+    int decodeProc(bool informationOnly, short* pcm = nullptr);
     int readBlock(char* buffer, unsigned int length);
     void ReadMinimumStreamBuf(MP3BitStream* stream);
     int FillStreamBuf(MP3BitStream* stream);
     void setParam(const MP3DecoderState* state, bool informationOnly);
     void renderSound(short* pcm, const MP3DecoderState* state);
+    // Completes a decoded frame in `pcm` (mono copied to the right places); returns its samples.
+    static int completeFrame(short* pcm, const MP3DecoderState* state);
+    void topUpRing();
     void skipToConfirmedFrame();
 
-    QTextCodec* m_textCodec = nullptr;
     std::unique_ptr<QFile> m_file;
     const FileReaderCallback* m_reader = nullptr;
     // Large and fixed: kept off the stack and allocated once with the stream.

@@ -13,12 +13,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
-#include <QSaveFile>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <vector>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +43,89 @@ const FileReaderCallback readerTable = {
     },
     [] { return !readerFile || readerFile->atEnd(); },
     [](long position) { return readerFile && readerFile->seek(position); },
+};
+
+// OUT.wav written atomically: into a fresh file beside it, then renamed over it, so readers see
+// the old file or the whole new one. Unlike QSaveFile it does not force the data to the disk
+// before the rename (a converted file can be made again, and the sync cost more than a tenth of
+// a whole conversion); like QSaveFile it writes through a symbolic link to its target and keeps
+// the permissions of a file it replaces.
+class AtomicOutput {
+public:
+    explicit AtomicOutput(const QString& path)
+    {
+        const QFileInfo info(path);
+        m_target = QFile::encodeName(info.isSymLink() ? info.symLinkTarget() : path);
+    }
+    AtomicOutput(const AtomicOutput&) = delete;
+    AtomicOutput& operator=(const AtomicOutput&) = delete;
+    ~AtomicOutput() { discard(); }
+
+    bool open()
+    {
+        struct stat existing = {};
+        const bool replaces = ::stat(m_target.constData(), &existing) == 0;
+        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+            m_temporary = m_target + ".mp3towav-" + QByteArray::number(qint64(::getpid())) + "-"
+                + QByteArray::number(attempt);
+            m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (m_fd < 0 && errno != EEXIST)
+                return false;
+        }
+        if (m_fd < 0)
+            return false;
+        if (replaces && ::fchmod(m_fd, existing.st_mode & 07777) != 0) {
+            discard();
+            return false;
+        }
+        return true;
+    }
+
+    // Writes `length` bytes at `offset` (-1: at the end of what was written so far).
+    bool write(const char* data, qint64 length, qint64 offset = -1)
+    {
+        qint64 at = offset < 0 ? m_end : offset;
+        while (m_fd >= 0 && length > 0) {
+            const ssize_t n = ::pwrite(m_fd, data, size_t(length), off_t(at));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            data += n;
+            length -= n;
+            at += n;
+        }
+        m_end = std::max(m_end, at);
+        return m_fd >= 0;
+    }
+
+    bool commit()
+    {
+        if (m_fd < 0)
+            return false;
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0 || ::rename(m_temporary.constData(), m_target.constData()) != 0) {
+            ::unlink(m_temporary.constData());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    void discard()
+    {
+        if (m_fd < 0)
+            return;
+        ::close(m_fd);
+        m_fd = -1;
+        ::unlink(m_temporary.constData());
+    }
+
+    QByteArray m_target;
+    QByteArray m_temporary;
+    int m_fd = -1;
+    qint64 m_end = 0;
 };
 
 void putLe(QByteArray& out, quint32 value, int bytes)
@@ -134,29 +223,44 @@ int main(int argc, char** argv)
     } else {
         if (seekSeconds >= 0)
             decoder->setCurTime(seekSeconds);
-        QByteArray pcm;
-        std::vector<short> buffer(2 * 4608);
-        // Each delivery is turned into little-endian bytes in one chunk and appended whole:
-        // appending byte by byte cost more than decoding.
-        std::vector<char> chunk(buffer.size() * 2);
+        // The PCM goes to the output as it comes, through one staging buffer, behind a header
+        // whose sizes are filled in at the end: holding the whole stream in memory first cost
+        // more in page faults and copies than decoding did.
+        AtomicOutput out(output);
+        bool writing = out.open();
+        const QByteArray placeholder = wavHeader(codec.frequency, 0);
+        writing = writing && out.write(placeholder.constData(), placeholder.size());
+        constexpr long DeliveryFrames = 4608;
+        constexpr size_t StagingFrames = 4 * DeliveryFrames;
+        // Not zeroed: only what readSamples wrote is ever written out.
+        const std::unique_ptr<short[]> staging(new short[2 * StagingFrames]);
+        size_t staged = 0; // stereo frames held in `staging`
+        quint64 totalFrames = 0;
+        auto flush = [&] {
+            const qint64 bytes = qint64(staged) * 4;
+            if (writing && bytes > 0) {
+                // Samples to little-endian in place (nothing to do on a little-endian host).
+                qToLittleEndian<qint16>(staging.get(), qsizetype(2 * staged), staging.get());
+                writing = out.write(reinterpret_cast<const char*>(staging.get()), bytes);
+            }
+            staged = 0;
+        };
         long got = 0;
         bool more = true;
         while (more) {
-            more = decoder->readSamples(buffer.data(), 4608, got);
-            const size_t samples = size_t(2 * std::max(got, 0L));
-            for (size_t i = 0; i < samples; ++i) {
-                const quint16 sample = quint16(buffer[i]);
-                chunk[2 * i] = char(sample & 0xFF);
-                chunk[2 * i + 1] = char(sample >> 8);
-            }
-            pcm.append(chunk.data(), qsizetype(2 * samples));
+            if (StagingFrames - staged < size_t(DeliveryFrames))
+                flush();
+            more = decoder->readSamples(staging.get() + 2 * staged, DeliveryFrames, got);
+            const size_t frames = size_t(std::max(got, 0L));
+            staged += frames;
+            totalFrames += frames;
         }
+        flush();
         decoder->close();
-        printLine("frames", QString::number(pcm.size() / 4));
-        QSaveFile out(output);
-        const QByteArray header = wavHeader(codec.frequency, quint32(pcm.size()));
-        if (!out.open(QIODevice::WriteOnly) || out.write(header) != header.size()
-            || out.write(pcm) != pcm.size() || !out.commit()) {
+        printLine("frames", QString::number(totalFrames));
+        const quint64 dataBytes = 4 * totalFrames;
+        const QByteArray header = wavHeader(codec.frequency, quint32(dataBytes));
+        if (!writing || !out.write(header.constData(), header.size(), 0) || !out.commit()) {
             std::fprintf(stderr, "mp3towav: cannot write %s\n", output.toUtf8().constData());
             status = 2;
         }

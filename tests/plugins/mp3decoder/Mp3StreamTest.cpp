@@ -183,6 +183,22 @@ TEST(Mp3Stream, TagsAreExcludedFromTheAudioData)
     EXPECT_FALSE(decoder.isOpen());
 }
 
+// The 8-bit text codec is looked up only when tag text needs it; both tags must still get it.
+TEST(Mp3Stream, ShiftJisTagTextThroughTheDecoder)
+{
+    REQUIRE_TOOLS();
+    using namespace id3test;
+    const QByteArray nihon = bytes({ 0x93, 0xfa, 0x96, 0x7b }); // 日本 in Shift_JIS
+    const QString path = fixtureDir().filePath("tagged_sjis.mp3");
+    ASSERT_TRUE(writeAll(
+        path, tag(3, 0, frame(3, "TIT2", text(0, nihon))) + readAll(cbr128()) + v1Tag("", nihon, "", 255)));
+    IppMp3Decoder decoder;
+    MediaInfo info = infoFor(path);
+    ASSERT_TRUE(decoder.getMediaInformation(info));
+    EXPECT_EQ(info.title, QString::fromUtf8("日本"));
+    EXPECT_EQ(info.artist, QString::fromUtf8("日本"));
+}
+
 TEST(Mp3Stream, OpenRefusals)
 {
     REQUIRE_TOOLS();

@@ -3,6 +3,7 @@
 #include "Id3TestWriter.h"
 #include "Mp3Fixtures.h"
 
+#include <QDir>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,47 @@ TEST(Mp3ToWav, WritesWhatThePlugInDelivers)
     EXPECT_EQ(quint32(wav.size() - 44), frames * 576 * 4);
     for (int i = 44; i + 4 <= wav.size(); i += 4)
         ASSERT_EQ(le(wav, i, 2), le(wav, i + 2, 2)) << "left and right differ at byte " << i;
+}
+
+// The WAV goes to a fresh file that is renamed over the output: an existing output is replaced
+// whole and keeps its permissions, nothing is left behind, and an output that cannot be written
+// fails with status 2.
+TEST(Mp3ToWav, ReplacesTheOutputWhole)
+{
+    if (!toolsAvailable())
+        GTEST_SKIP() << "sox and lame are needed to make the fixtures";
+    const QString in
+        = encode("towav_replace", 44100, 2, { "synth", "1", "sine", "440" }, { "-b", "128", "-t" });
+    QDir dir(fixtureDir().filePath("towav_replace_out"));
+    dir.removeRecursively();
+    ASSERT_TRUE(dir.mkpath("."));
+    const QString out = dir.filePath("out.wav");
+    ASSERT_TRUE(writeAll(out, QByteArray(200000, 'o')));
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(out, mode));
+
+    QProcess p;
+    p.start(tool(), { in, out });
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    const QByteArray wav = readAll(out);
+    ASSERT_GT(wav.size(), 44);
+    EXPECT_EQ(wav.left(4), "RIFF");
+    EXPECT_EQ(le(wav, 4, 4), quint32(wav.size() - 8));
+    EXPECT_EQ(le(wav, 40, 4), quint32(wav.size() - 44));
+    EXPECT_FALSE(wav.contains("oooo"));
+    // The "user" bits mirror the owner bits for the file's owner; only the stored ones count.
+    const auto stored
+        = QFile::permissions(out) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    EXPECT_EQ(stored, mode);
+    EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), QStringList { "out.wav" });
+
+    QProcess denied;
+    denied.start(tool(), { in, dir.filePath("missing/out.wav") });
+    ASSERT_TRUE(denied.waitForFinished(60000));
+    EXPECT_EQ(denied.exitCode(), 2);
+    EXPECT_EQ(
+        dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList { "out.wav" });
 }
 
 TEST(Mp3ToWav, FailsWhenTheTuneDoesNotOpen)
