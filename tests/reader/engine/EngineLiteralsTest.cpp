@@ -5,40 +5,16 @@
 
 #include "reader/engine/TextConversion.h"
 
-#include "JisArithmetic.h"
+#include "support/LiteralCheck.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <set>
 #include <string>
 
 namespace {
-
-// The bytes as a C string literal, for pasting into the list.
-std::string asCLiteral(const std::string& bytes)
-{
-    std::string text = "\"";
-    bool afterHexEscape = false;
-    for (unsigned char byte : bytes) {
-        if (byte >= 0x80 || byte < 0x20) {
-            char part[8];
-            std::snprintf(part, sizeof part, byte == '\n' ? "\\n" : "\\x%02X", byte);
-            text += part;
-            afterHexEscape = byte != '\n';
-            continue;
-        }
-        if (afterHexEscape && std::isxdigit(byte))
-            text += "\" \"";
-        if (byte == '"' || byte == '\\')
-            text += '\\';
-        text += static_cast<char>(byte);
-        afterHexEscape = false;
-    }
-    return text + "\"";
-}
 
 TEST(EngineLiterals, EucBytesMatchTheirTextAndTheirShiftJisForm)
 {
@@ -48,19 +24,9 @@ TEST(EngineLiterals, EucBytesMatchTheirTextAndTheirShiftJisForm)
     for (std::size_t i = 0; i < kEngineLiteralCount; ++i) {
         const EngineLiteral& literal = kEngineLiterals[i];
         SCOPED_TRACE(literal.name);
-        EXPECT_TRUE(names.insert(literal.name).second) << "name used twice";
-
         const QString text = QString::fromUtf8(literal.utf8Text);
-        MallocPtr<char> expectedEuc(stringToEuc(text));
-        ASSERT_TRUE(expectedEuc);
-        EXPECT_EQ(eucToString(literal.eucBytes), text)
-            << "the EUC-JP bytes for this text are " << asCLiteral(expectedEuc.get());
-
-        const std::optional<std::string> arithmetic = jis::eucToSjisArithmetic(literal.eucBytes);
-        ASSERT_TRUE(arithmetic) << "not EUC-JP that Shift_JIS can hold";
-        MallocPtr<char> throughCodecs(stringToSjis(fromEuc(literal.eucBytes)));
-        ASSERT_TRUE(throughCodecs);
-        EXPECT_EQ(*arithmetic, std::string(throughCodecs.get()));
+        const std::optional<std::string> arithmetic = literal_check::checkLiteral(literal, names);
+        ASSERT_TRUE(arithmetic);
         EXPECT_EQ(sjisToString(arithmetic->c_str()), text);
         MallocPtr<char> backToEuc(sjisToEuc(arithmetic->c_str()));
         EXPECT_STREQ(backToEuc.get(), literal.eucBytes);

@@ -5,7 +5,7 @@
 #include "reader/engine/CharClasses.h"
 #include "reader/engine/TextConversion.h"
 
-#include "../JisArithmetic.h"
+#include "../support/LiteralCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +23,8 @@ TEST(LayoutLiterals, EucBytesMatchTheirTextAndTheirShiftJisForm)
     for (std::size_t i = 0; i < kLayoutLiteralCount; ++i) {
         const EngineLiteral& literal = kLayoutLiterals[i];
         SCOPED_TRACE(literal.name);
-        EXPECT_TRUE(names.insert(literal.name).second) << "name used twice";
-        const QString text = QString::fromUtf8(literal.utf8Text);
-        EXPECT_EQ(eucToString(literal.eucBytes), text);
-        const std::optional<std::string> arithmetic = jis::eucToSjisArithmetic(literal.eucBytes);
-        ASSERT_TRUE(arithmetic) << "not EUC-JP that Shift_JIS can hold";
-        MallocPtr<char> throughCodecs(stringToSjis(fromEuc(literal.eucBytes)));
-        ASSERT_TRUE(throughCodecs);
-        EXPECT_EQ(*arithmetic, std::string(throughCodecs.get()));
+        const std::optional<std::string> arithmetic = literal_check::checkLiteral(literal, names);
+        ASSERT_TRUE(arithmetic);
         EXPECT_EQ(arithmetic->size() % 2, 0u) << "lists are compared two bytes at a time";
     }
 }
