@@ -36,7 +36,6 @@ bool setUp()
     block = std::make_unique<EngineWorkBlock>();
     theSettings = &block->settings;
     theViewState = &block->view;
-    lineTableArea = block->lineTableArea;
     theViewState->fontCount = 0;
     plainBookOpen = 1;
     installPlainTextLayout();
@@ -64,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         options[1] = data[size - 1];
         textSize = size - 2;
     }
-    // The reader's block buffer: at most 6144 bytes and the terminator.
+    // A block of the reader at its smallest: 6144 bytes and the terminator.
     if (textSize > 6144)
         textSize = 6144;
     std::vector<std::uint8_t> text(data, data + textSize);
@@ -91,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int ended = 0;
     resetCharRing();
     const std::uint8_t* next = composeLine(row, start, 0, &cells, &ended);
-    if (next < start || next > text.data() + textSize || row.cellCount > kRowCellCapacity
-        || plainLayout.annotationFill > kAnnotationAreaSize)
+    if (next < start || next > text.data() + textSize || row.cellCount > row.capacity()
+        || plainLayout.annotationFill > static_cast<int>(plainLayout.annotations.size()))
         std::abort();
     applyKinsoku(row, next);
 

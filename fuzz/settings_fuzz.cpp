@@ -80,13 +80,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     loadSettings();
     recomputeLayoutMetrics();
-    if (pageMetrics.linesPerPage < 1 || pageMetrics.linesPerPage > kLineTableSize
-        || pageMetrics.charsPerLine < 1 || pageMetrics.charsPerLine > 255)
+    // The line table follows the geometry and the counts stay within their bounds.
+    const auto tablesHoldThePage = [] {
+        return pageMetrics.linesPerPage >= 1 && pageMetrics.linesPerPage <= kMaxLinesPerPage
+            && pageMetrics.linesPerPage <= lineTableCapacity && pageMetrics.charsPerLine >= 1
+            && pageMetrics.charsPerLine <= kMaxCharsPerLine;
+    };
+    if (!tablesHoldThePage())
         std::abort();
     if (extraSize >= 5) {
         loadPreset(extra[4] % 8);
         recomputeLayoutMetrics();
-        if (pageMetrics.linesPerPage > kLineTableSize)
+        if (!tablesHoldThePage())
             std::abort();
     }
     if (theSettings->recentBooks[3].path[0] != '\0')

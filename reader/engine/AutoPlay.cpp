@@ -69,14 +69,17 @@ void revealNextLine(ViewState& view)
 {
     if (view.autoPlayLine == 0)
         currentDrawContext()->fillRect(0, 0, viewWidth, viewHeight, currentBackgroundColour);
-    const int lines = std::min<int>(pageMetrics.linesPerPage, kLineTableSize);
+    const int lines = std::min<int>(pageMetrics.linesPerPage, lineTableCapacity);
     if (view.autoPlayLine >= 0 && view.autoPlayLine < lines && pageEndPtr) {
         pageStartPtr = pageEndPtr;
         const std::ptrdiff_t used = pageStartPtr - textBlockBuffer;
-        if (blockLength - used < kBlockRefillMargin) {
+        const BlockPlan plan = blockPlan();
+        if (blockLength - used < plan.textAhead && !blockHoldsTextEnd()) {
+            // The line keeps the text before it that the layout looks back at.
             const std::int64_t offset = blockOffsetOf(pageStartPtr);
-            if (readTextBlock(offset, kTextBlockSize) == 0)
-                pageStartPtr = textBlockBuffer;
+            const std::int64_t from = std::max<std::int64_t>(offset - plan.forwardLookBack, 0);
+            if (readTextBlock(from, textBlockBytes()) == 0)
+                pageStartPtr = textBlockBuffer + (offset - from);
         }
         pageEndPtr = drawOneLine(pageStartPtr, view.autoPlayLine);
         computePagePosition();
@@ -122,7 +125,8 @@ void scrollStep(ViewState& view)
     scrollPageImage(move);
     // A whole line has scrolled: the page now starts one line later. The redraw of that step
     // lands every line where the scroll left it and fills in the line that came into view.
-    if (view.autoPlayPhase == 0)
+    // A step that had to re-read the block first is taken again, as the dispatcher does.
+    if (view.autoPlayPhase == 0 && pageForward(1) == 0 && !plainPageReady)
         pageForward(1);
 }
 

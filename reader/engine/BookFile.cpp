@@ -6,6 +6,7 @@
 #include "reader/engine/FontRegistry.h"
 #include "reader/engine/FrontEndBridge.h"
 #include "reader/engine/Navigation.h"
+#include "reader/engine/PlainPage.h"
 #include "reader/engine/StructuredServices.h"
 #include "reader/engine/TextConversion.h"
 #include "reader/engine/ViewerSettings.h"
@@ -29,7 +30,7 @@ namespace {
 
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
-// Bytes at the head of the file that decide whether its lines end in a bare LF.
+// Bytes at the head of the file that tell whether its lines end in a bare LF (bareLfText).
 constexpr int kLineEndProbeBytes = 255;
 // A page reopened at a saved offset keeps this much text before it, so the layout sees the line
 // end or character just before the page.
@@ -43,26 +44,59 @@ struct FileCloser {
     }
 };
 
+// The block buffer and a second one of the same size that a block is read into first, so that
+// a failed read leaves the block shown as it was. Both hold blockCapacity bytes and a 0.
 std::unique_ptr<std::uint8_t[]> blockBufferStorage;
+std::unique_ptr<std::uint8_t[]> readAsideStorage;
+int blockCapacity = 0;
+// The block size the page geometry asks for.
+int plannedBlockBytes = kTextBlockFloorBytes;
 std::unique_ptr<std::FILE, FileCloser> plainTextFile;
 bool bufferAllocationFailureInjected = false;
+
+// A zeroed pair of buffers of `bytes` (and the terminator); false, with nothing changed, when the
+// memory cannot be had.
+bool makeBuffers(int bytes, std::unique_ptr<std::uint8_t[]>& main, std::unique_ptr<std::uint8_t[]>& aside)
+{
+    if (bufferAllocationFailureInjected)
+        return false;
+    const std::size_t size = static_cast<std::size_t>(bytes) + 1;
+    main.reset(new (std::nothrow) std::uint8_t[size]());
+    aside.reset(new (std::nothrow) std::uint8_t[size]());
+    return main && aside;
+}
 
 bool allocateBlockBuffer()
 {
     if (blockBufferStorage)
         return true;
-    if (bufferAllocationFailureInjected)
+    std::unique_ptr<std::uint8_t[]> main;
+    std::unique_ptr<std::uint8_t[]> aside;
+    if (!makeBuffers(plannedBlockBytes, main, aside))
         return false;
-    blockBufferStorage.reset(new (std::nothrow) std::uint8_t[kTextBlockBufferSize]());
+    blockBufferStorage = std::move(main);
+    readAsideStorage = std::move(aside);
+    blockCapacity = plannedBlockBytes;
     textBlockBuffer = blockBufferStorage.get();
-    return textBlockBuffer != nullptr;
+    return true;
 }
 
 void freeBlockBuffer()
 {
     blockBufferStorage.reset();
+    readAsideStorage.reset();
+    blockCapacity = 0;
     textBlockBuffer = nullptr;
     setPlainTextBlock(nullptr);
+    setPlainTextBlockLimit(nullptr, nullptr, true);
+}
+
+// Moves a pointer into the old buffer to the same byte of the new one.
+template <typename Pointer>
+void rebase(Pointer& p, const std::uint8_t* oldBuffer, std::uint8_t* newBuffer, int length)
+{
+    if (p && p >= oldBuffer && p <= oldBuffer + length)
+        p = newBuffer + (p - oldBuffer);
 }
 
 // True when the text after the last '.' of the path begins with "txt" or "tlk" in any case.
@@ -112,6 +146,55 @@ void injectBlockBufferAllocationFailure(bool fail)
     bufferAllocationFailureInjected = fail;
 }
 
+int textBlockBytes()
+{
+    return blockBufferStorage ? std::min(plannedBlockBytes, blockCapacity) : plannedBlockBytes;
+}
+
+int textBlockCapacity()
+{
+    return blockCapacity;
+}
+
+void reserveTextBlock(int bytes)
+{
+    plannedBlockBytes = std::clamp(bytes, kTextBlockFloorBytes, kMaxTextBlockBytes);
+    if (!blockBufferStorage || blockCapacity >= plannedBlockBytes)
+        return;
+    std::unique_ptr<std::uint8_t[]> main;
+    std::unique_ptr<std::uint8_t[]> aside;
+    if (!makeBuffers(plannedBlockBytes, main, aside)) {
+        plannedBlockBytes = blockCapacity;
+        return;
+    }
+    const std::uint8_t* oldBuffer = blockBufferStorage.get();
+    const int length = std::clamp(blockLength, 0, blockCapacity);
+    std::memcpy(main.get(), oldBuffer, static_cast<std::size_t>(length));
+    main[static_cast<std::size_t>(length)] = 0;
+    std::uint8_t* newBuffer = main.get();
+    rebase(pageStartPtr, oldBuffer, newBuffer, length);
+    rebase(pageEndPtr, oldBuffer, newBuffer, length);
+    if (theViewState)
+        rebase(theViewState->contentsSearchStart, oldBuffer, newBuffer, length);
+    for (int i = 0; lineTableArea && i < lineTableCapacity; ++i)
+        rebase(lineTableArea[i], oldBuffer, newBuffer, length);
+    const bool layoutOnBlock = plainTextBlock() == oldBuffer;
+    blockBufferStorage = std::move(main);
+    readAsideStorage = std::move(aside);
+    blockCapacity = plannedBlockBytes;
+    textBlockBuffer = newBuffer;
+    if (layoutOnBlock)
+        setPlainTextBlock(textBlockBuffer);
+    setPlainTextBlockLimit(textBlockBuffer, textBlockBuffer + blockLength, blockHoldsTextEnd());
+}
+
+bool blockHoldsTextEnd()
+{
+    if (!theSettings)
+        return true;
+    return static_cast<std::int64_t>(blockStart) + blockLength >= textExtent();
+}
+
 bool plainTextFileOpen()
 {
     return plainTextFile != nullptr;
@@ -157,19 +240,43 @@ void lfToCr(std::uint8_t* text, std::size_t length)
             text[i] = kCr;
 }
 
+void bareLfToCr(std::uint8_t* text, std::size_t length, std::uint8_t byteBefore)
+{
+    if (!text)
+        return;
+    // Judged on the bytes as they were: of LF LF, the second is bare too.
+    std::uint8_t before = byteBefore;
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::uint8_t byte = text[i];
+        if (byte == kLf && before != kCr)
+            text[i] = kCr;
+        before = byte;
+    }
+}
+
 int readTextBlock(std::int64_t offset, int n)
 {
-    if (!plainTextFile || !textBlockBuffer || !theSettings || !theViewState || offset < 0 || n <= 0)
+    if (!plainTextFile || !textBlockBuffer || !readAsideStorage || !theSettings || !theViewState || offset < 0
+        || n <= 0)
         return 255;
-    n = std::min(n, kTextBlockSize);
+    n = std::min(n, blockCapacity);
     const std::int64_t at = offset + theSettings->textStart;
     if (at < 0 || at > std::numeric_limits<long>::max() || offset > std::numeric_limits<std::int32_t>::max())
         return 255;
-    // Read aside first: a failed read leaves the page shown and its block untouched.
-    std::array<std::uint8_t, kTextBlockSize> fresh;
-    if (std::fseek(plainTextFile.get(), static_cast<long>(at), SEEK_SET) != 0)
+    // Read aside first: a failed read leaves the page shown and its block untouched. The byte
+    // before the block (when there is one) tells whether an LF at its start follows a CR.
+    std::uint8_t* fresh = readAsideStorage.get();
+    std::uint8_t byteBefore = 0;
+    if (at > 0) {
+        if (std::fseek(plainTextFile.get(), static_cast<long>(at - 1), SEEK_SET) != 0
+            || std::fread(&byteBefore, 1, 1, plainTextFile.get()) != 1) {
+            std::clearerr(plainTextFile.get());
+            return 255;
+        }
+    } else if (std::fseek(plainTextFile.get(), 0, SEEK_SET) != 0) {
         return 255;
-    const std::size_t got = std::fread(fresh.data(), 1, static_cast<std::size_t>(n), plainTextFile.get());
+    }
+    const std::size_t got = std::fread(fresh, 1, static_cast<std::size_t>(n), plainTextFile.get());
     std::clearerr(plainTextFile.get());
     if (got == 0)
         return 255;
@@ -177,13 +284,13 @@ int readTextBlock(std::int64_t offset, int n)
     for (std::size_t i = 0; i < got; ++i)
         if (fresh[i] == 0)
             fresh[i] = ' ';
-    if (theViewState->bareLfText)
-        lfToCr(fresh.data(), got);
-    std::memcpy(textBlockBuffer, fresh.data(), got);
+    bareLfToCr(fresh, got, byteBefore);
+    std::memcpy(textBlockBuffer, fresh, got);
     textBlockBuffer[got] = 0;
     blockStart = static_cast<std::int32_t>(offset);
     blockLength = static_cast<std::int32_t>(got);
     setPlainTextBlock(textBlockBuffer);
+    setPlainTextBlockLimit(textBlockBuffer, textBlockBuffer + blockLength, blockHoldsTextEnd());
     return 0;
 }
 
@@ -211,7 +318,7 @@ bool openBookFile()
     const std::size_t got = std::fread(head.data(), 1, head.size(), file.get());
     plainBookOpen = 1;
     theViewState->bareLfText = endsWithBareLf(head.data(), got) ? 1 : 0;
-    std::memset(textBlockBuffer, 0, kTextBlockBufferSize);
+    std::memset(textBlockBuffer, 0, static_cast<std::size_t>(blockCapacity) + 1);
     const std::int64_t size = fileSize(file.get());
     // Offsets are kept in 32-bit words: a larger file cannot be addressed.
     if (size <= 0 || size > std::numeric_limits<std::int32_t>::max()) {
@@ -280,7 +387,7 @@ void loadBook()
         if (offset < 0 || offset >= textExtent())
             offset = 0;
         const std::int64_t back = offset >= kReopenLookBack ? kReopenLookBack : 0;
-        if (readTextBlock(std::max<std::int64_t>(offset - back, 0), kTextBlockSize) != 0) {
+        if (readTextBlock(std::max<std::int64_t>(offset - back, 0), textBlockBytes()) != 0) {
             failOpen(kEucReadFailed);
             view.fontTableBusy = 0;
             return;
@@ -308,7 +415,7 @@ void closePlainTextFile()
     freeBlockBuffer();
     // The line table points into the freed block: forget it, so no redraw reads freed text.
     if (lineTableArea)
-        std::fill(lineTableArea, lineTableArea + kLineTableSize, nullptr);
+        std::fill(lineTableArea, lineTableArea + lineTableCapacity, nullptr);
     plainTextFile.reset();
     if (structuredBookOpen)
         structured().closeStructuredBook();

@@ -10,6 +10,7 @@
 #include "reader/engine/FontSizes.h"
 #include "reader/engine/FrontEndBridge.h"
 #include "reader/engine/Navigation.h"
+#include "reader/engine/PlainPage.h"
 #include "reader/engine/Search.h"
 #include "reader/engine/StructuredServices.h"
 #include "reader/engine/ViewerSettings.h"
@@ -73,13 +74,27 @@ void gotoSlot(int slot)
     gotoJumpSlot(target);
 }
 
-void pageStep(int direction, int lines)
+void stepLines(int direction, int lines)
 {
-    pushPositionHistory();
     if (direction > 0)
         pageForward(lines);
     else
         pageBack(lines);
+}
+
+// A step that left the page-ready flag clear had to re-read the block before it could place its
+// page: the same step is taken a second time, on the new block.
+void stepLinesUntilReady(int direction, int lines)
+{
+    stepLines(direction, lines);
+    if (!plainPageReady)
+        stepLines(direction, lines);
+}
+
+void pageStep(int direction, int lines)
+{
+    pushPositionHistory();
+    stepLinesUntilReady(direction, lines);
 }
 
 // One line, drawn off-screen and copied to the screen in one step when the drawing context can.
@@ -87,10 +102,7 @@ void lineStep(int direction)
 {
     DrawContext* context = currentDrawContext();
     const bool offscreen = context->setOffscreen(true);
-    if (direction > 0)
-        pageForward(1);
-    else
-        pageBack(1);
+    stepLinesUntilReady(direction, 1);
     if (offscreen) {
         context->flushOffscreen();
         context->setOffscreen(false);

@@ -8,6 +8,7 @@
 #include "reader/engine/FontRegistry.h"
 #include "reader/engine/PlainPage.h"
 #include "reader/engine/FrontEndBridge.h"
+#include "reader/engine/Navigation.h"
 #include "reader/engine/StructuredServices.h"
 #include "reader/engine/TextConversion.h"
 
@@ -16,12 +17,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 EngineWorkBlock* engineWorkBlock = nullptr;
 ViewerSettings* theSettings = nullptr;
 ViewState* theViewState = nullptr;
 LineStart* lineTableArea = nullptr;
+int lineTableCapacity = 0;
 PageMetrics pageMetrics;
+LayoutCapacity layoutCapacity;
 
 int plainBookOpen = 0;
 int structuredBookOpen = 0;
@@ -76,10 +80,9 @@ namespace {
 constexpr int kScrollBarWidthPx = 26;
 // Pixels kept free around the text on each axis before lines and characters are counted.
 constexpr int kPageSlackPx = 8;
-// Annotation records keep a column in one byte.
-constexpr int kMaxCharsPerLine = 255;
-
 FontSizeApplier fontSizeApplier = nullptr;
+// The line table's entries, sized from the page geometry.
+std::vector<LineStart> lineTableStorage;
 bool allocationFailureInjected = false;
 
 // Closes the plain-text book as far as engine stop needs it: no book is left open.
@@ -156,8 +159,8 @@ bool startEngine()
         return false;
 
     theSettings = &block->settings;
-    lineTableArea = block->lineTableArea;
     theViewState = &block->view;
+    reserveLayoutCapacity();
     engineStopped = 0;
 
     ViewState& view = *theViewState;
@@ -191,7 +194,9 @@ void stopEngine()
     // Nothing may reach the freed block through these.
     theSettings = nullptr;
     theViewState = nullptr;
+    lineTableStorage = std::vector<LineStart>();
     lineTableArea = nullptr;
+    lineTableCapacity = 0;
     engineStopped = 1;
 }
 
@@ -214,6 +219,29 @@ bool fileExists(const char* path)
         return false;
     std::fclose(file);
     return true;
+}
+
+void reserveLayoutCapacity()
+{
+    LayoutCapacity& c = layoutCapacity;
+    c.lines = std::clamp<int>(pageMetrics.linesPerPage, 1, kMaxLinesPerPage);
+    // No cell advances by less than a pixel; two more for a hanging character and a hyphen.
+    c.rowCells = std::max<int>(pageMetrics.pageAlong, 0) + 2;
+    c.pageTextBytes
+        = c.lines * std::clamp<int>(pageMetrics.charsPerLine, 1, kMaxCharsPerLine) * kWidestCellBytes;
+
+    if (theSettings) {
+        const std::size_t entries = static_cast<std::size_t>(c.lines);
+        if (lineTableStorage.size() != entries) {
+            // Entries the page keeps are kept, so a region redraw before the next page still works.
+            lineTableStorage.resize(entries, nullptr);
+        }
+        lineTableArea = lineTableStorage.data();
+        lineTableCapacity = static_cast<int>(lineTableStorage.size());
+    }
+    reservePageLayout(c.rowCells, std::clamp<int>(pageMetrics.charsPerLine, 1, kMaxCharsPerLine));
+    reserveLineStartRing(c.lines);
+    reserveTextBlock(blockPlanFor(c.pageTextBytes).blockBytes);
 }
 
 int recomputeLayoutMetrics()
@@ -256,8 +284,8 @@ int recomputeLayoutMetrics()
         lines -= margin;
         chars -= margin;
     }
-    // The line table holds kLineTableSize lines; a large window must not run past it.
-    lines = std::clamp(lines, 1, kLineTableSize);
+    // The tables follow the geometry; only a window far beyond any screen meets these bounds.
+    lines = std::clamp(lines, 1, kMaxLinesPerPage);
     chars = std::clamp(chars, 1, kMaxCharsPerLine);
 
     pageMetrics.pageAcross = toI16(pageAcross);
@@ -277,6 +305,8 @@ int recomputeLayoutMetrics()
         --pageMetrics.linesPerPage;
         recomputeFrame();
     }
+
+    reserveLayoutCapacity();
 
     if (view.fontCount < 0)
         scanDisplayFonts();

@@ -1,6 +1,7 @@
 // The reading engine's long-lived state: one work block made at engine start and freed at engine
-// stop, holding the settings record, the line table of the plain-text page and the view state,
-// plus the handful of engine globals beside it. Touched only on the GUI thread.
+// stop, holding the settings record and the view state, the line table of the plain-text page
+// (sized from the page geometry), plus the handful of engine globals beside it. Touched only on
+// the GUI thread.
 #pragma once
 
 #include "reader/engine/TecFont.h"
@@ -8,7 +9,10 @@
 
 #include <cstdint>
 
-inline constexpr int kLineTableSize = 64;
+// Hard bounds of the page geometry, whatever the window: a 3840 x 2160 page with the smallest
+// font offers about 550 lines of 360 characters, or 320 of 640.
+inline constexpr int kMaxLinesPerPage = 2048;
+inline constexpr int kMaxCharsPerLine = 4096;
 inline constexpr int kPositionHistorySize = 8;
 inline constexpr int kRegisteredFontCapacity = 32;
 inline constexpr int kDisplayFontLimit = 9;
@@ -16,7 +20,6 @@ inline constexpr int kFontSlotNotLoaded = -1;
 inline constexpr int kFontSlotFailed = -998;
 inline constexpr int kEngineTimerSlots = 4;
 inline constexpr int kSearchKeySize = 128;
-inline constexpr int kTextBlockBufferSize = 6145;
 
 struct PositionMarker {
     std::int16_t left = -1; // -1 = none
@@ -48,6 +51,8 @@ struct ViewState {
     std::int32_t autoPlayPhase = 0;
     std::int32_t oneLineStep = 0;
     std::int32_t autoScrollStep = 1;
+    // The head of the open plain-text book ends its lines with a bare LF. Only a note: every bare
+    // LF of a block ends a line, whatever the rest of the file uses.
     std::int32_t bareLfText = 0;
 
     // Registry of display and external-character fonts: display fonts first, book fonts after.
@@ -77,7 +82,6 @@ using LineStart = const std::uint8_t*;
 
 struct EngineWorkBlock {
     ViewerSettings settings;
-    LineStart lineTableArea[kLineTableSize] = {};
     ViewState view;
 };
 
@@ -91,13 +95,27 @@ struct PageMetrics {
     std::int16_t charStep = 0;
 };
 
+// What the page geometry asks of the layout's tables and the text block, recomputed with it.
+struct LayoutCapacity {
+    int lines = 1; // line table entries and line-start ring entries: linesPerPage
+    int rowCells = 1; // cells a composed row can hold: one per pixel along the line at most
+    int pageTextBytes = 0; // text a full page can take: lines x characters x the widest cell
+};
+// Source bytes one cell may stand for: a cell holding two full-width characters ("！？", two
+// full-width digits), or as many half-width letters as fit in a full-width cell.
+inline constexpr int kWidestCellBytes = 4;
+
 // Engine globals. The settings and view-state pointers point into the work block while the engine
-// runs; they are null before engine start and after engine stop.
+// runs; they are null before engine start and after engine stop. lineTableArea holds
+// lineTableCapacity entries (linesPerPage since the last geometry recomputation), null while the
+// engine is stopped.
 extern EngineWorkBlock* engineWorkBlock;
 extern ViewerSettings* theSettings;
 extern ViewState* theViewState;
 extern LineStart* lineTableArea;
+extern int lineTableCapacity;
 extern PageMetrics pageMetrics;
+extern LayoutCapacity layoutCapacity;
 
 extern int plainBookOpen;
 extern int structuredBookOpen;
@@ -122,6 +140,9 @@ bool startEngine();
 void stopEngine();
 void initTextEngine();
 int recomputeLayoutMetrics();
+// Sizes the line table, the layout's row tables, the backward scan's ring and the text block for
+// the current page metrics (recomputeLayoutMetrics does this itself).
+void reserveLayoutCapacity();
 bool fileExists(const char* path);
 
 // The page geometry's font step: applies the settings' font size and bold and sets the character

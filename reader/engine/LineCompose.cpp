@@ -117,11 +117,19 @@ struct AdvanceCache {
 
 } // namespace
 
+void CellRow::reserveCells(int capacity)
+{
+    const std::size_t bytes = static_cast<std::size_t>(std::max(capacity, 1)) * kCellBytes + 1;
+    if (bytes > cells.size())
+        cells.assign(bytes, 0);
+    clear();
+}
+
 void CellRow::append(std::uint8_t type, std::uint8_t b1, std::uint8_t b2)
 {
     if (isFull())
         return;
-    std::uint8_t* at = cells + cellCount * kCellBytes;
+    std::uint8_t* at = cells.data() + cellCount * kCellBytes;
     at[0] = type;
     at[1] = b1;
     at[2] = b2;
@@ -170,34 +178,70 @@ void clearAnnotations()
     plainLayout.recordCount = 0;
 }
 
+void reserveAnnotationArea(int columns)
+{
+    PlainLayoutState& s = plainLayout;
+    const std::size_t bytes
+        = static_cast<std::size_t>(std::max(kAnnotationAreaFloor, columns * kAnnotationBytesPerColumn));
+    if (bytes > s.annotations.size()) {
+        s.annotations.assign(bytes, 0);
+        s.recordEnds.assign(bytes / kAnnotationMinRecord + 1, nullptr);
+    }
+    clearAnnotations();
+}
+
+bool readAnnotation(const std::uint8_t* record, int available, AnnotationRecord* out)
+{
+    if (!record || available < kAnnotationMinRecord)
+        return false;
+    const int length = record[0];
+    if (length < kAnnotationMinRecord || length > available || record[length - 1] != length)
+        return false;
+    AnnotationRecord r;
+    r.length = length;
+    r.line = (record[kAnnotationLineAt] << 8) | record[kAnnotationLineAt + 1];
+    r.column = (record[kAnnotationColumnAt] << 8) | record[kAnnotationColumnAt + 1];
+    r.baseLength = record[kAnnotationBaseAt];
+    r.text = record + kAnnotationTextAt;
+    r.textChars = (length - kAnnotationOverhead) / 2;
+    *out = r;
+    return true;
+}
+
 bool addAnnotation(int line, int column, int baseLength, const std::uint8_t* text, int textChars,
     const std::uint8_t* markupEnd)
 {
     PlainLayoutState& s = plainLayout;
-    const int length = 2 * textChars + 6;
-    if (textChars < 1 || s.annotationFill + length > kAnnotationAreaSize
-        || s.recordCount >= kAnnotationRecordLimit)
+    const int length = 2 * textChars + kAnnotationOverhead;
+    if (textChars < 1 || length > 255 || s.annotationFill + length > static_cast<int>(s.annotations.size())
+        || s.recordCount >= static_cast<int>(s.recordEnds.size()))
         return false;
-    std::uint8_t* record = s.annotations + s.annotationFill;
+    std::uint8_t* record = s.annotations.data() + s.annotationFill;
+    const auto putU16 = [](std::uint8_t* at, int value) {
+        const int v = std::clamp(value, 0, 0xFFFF);
+        at[0] = static_cast<std::uint8_t>(v >> 8);
+        at[1] = static_cast<std::uint8_t>(v & 0xFF);
+    };
     record[0] = static_cast<std::uint8_t>(length);
-    record[1] = static_cast<std::uint8_t>(std::clamp(line, 0, 255));
-    record[2] = static_cast<std::uint8_t>(std::clamp(column, 0, 255));
-    record[3] = static_cast<std::uint8_t>(std::clamp(baseLength, 0, 255));
-    std::memcpy(record + 4, text, static_cast<std::size_t>(2 * textChars));
-    record[4 + 2 * textChars] = 0;
+    putU16(record + kAnnotationLineAt, line);
+    putU16(record + kAnnotationColumnAt, column);
+    record[kAnnotationBaseAt] = static_cast<std::uint8_t>(std::clamp(baseLength, 0, 255));
+    std::memcpy(record + kAnnotationTextAt, text, static_cast<std::size_t>(2 * textChars));
+    record[kAnnotationTextAt + 2 * textChars] = 0;
     record[length - 1] = static_cast<std::uint8_t>(length);
     s.annotationFill += length;
-    s.recordEnds[s.recordCount++] = markupEnd;
+    s.recordEnds[static_cast<std::size_t>(s.recordCount++)] = markupEnd;
     return true;
 }
 
 bool dropAnnotationEndingAt(const std::uint8_t* markupEnd)
 {
     PlainLayoutState& s = plainLayout;
-    if (s.recordCount == 0 || s.annotationFill == 0 || s.recordEnds[s.recordCount - 1] != markupEnd)
+    if (s.recordCount == 0 || s.annotationFill == 0
+        || s.recordEnds[static_cast<std::size_t>(s.recordCount - 1)] != markupEnd)
         return false;
-    const int length = s.annotations[s.annotationFill - 1];
-    if (length < 8 || length > s.annotationFill)
+    const int length = s.annotations[static_cast<std::size_t>(s.annotationFill - 1)];
+    if (length < kAnnotationMinRecord || length > s.annotationFill)
         return false;
     s.annotationFill -= length;
     --s.recordCount;
@@ -479,7 +523,7 @@ const std::uint8_t* composeLine(
     const int size = isVerticalWriting() ? glyphWidthPx() : fontPixelSize();
     const std::uint8_t* p = position;
     for (;;) {
-        if (row.cellCount >= kRowCellCapacity - 2)
+        if (row.cellCount >= row.capacity() - 2)
             break;
         const std::uint8_t b = *p;
         if (b == kLf) {

@@ -9,17 +9,29 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 inline constexpr int kCellBytes = 3;
-// Cells a row can hold: the widest page with the narrowest half-width characters stays well
-// below this; composition ends the row early rather than overrun it.
+// Cells of a row made outside a page (tests, tools); the page's own row is sized from the line's
+// length in pixels by reservePageLayout, since no cell advances by less than one pixel.
 inline constexpr int kRowCellCapacity = 640;
-inline constexpr int kAnnotationAreaSize = 253;
+// The annotation area of a row: 253 bytes held the records of the handheld's 40-odd columns, so a
+// longer line gets kAnnotationBytesPerColumn bytes per column, and never less than the floor.
+inline constexpr int kAnnotationAreaFloor = 253;
+inline constexpr int kAnnotationBytesPerColumn = 6;
 inline constexpr int kCharRingSize = 8;
-// Annotation records kept per row: the smallest record is 8 bytes.
-inline constexpr int kAnnotationRecordLimit = kAnnotationAreaSize / 8 + 1;
-// Positions recorded per row for annotation placement (one per column).
+// Column positions recorded per row outside a page; a page sizes them like its row.
 inline constexpr int kColumnTableSize = 256;
+
+// An annotation record: [L = 2n + 8][line, u16 big-endian][column, 1-based, u16 big-endian]
+// [base length][n two-byte characters][0][L]. L fits a byte (n is at most 29), and the trailing
+// L lets the area be walked backwards from its fill.
+inline constexpr int kAnnotationLineAt = 1;
+inline constexpr int kAnnotationColumnAt = 3;
+inline constexpr int kAnnotationBaseAt = 5;
+inline constexpr int kAnnotationTextAt = 6;
+inline constexpr int kAnnotationOverhead = 8;
+inline constexpr int kAnnotationMinRecord = kAnnotationOverhead + 2;
 
 enum CellKind : std::uint8_t {
     kCellFullWidth = 0x12,
@@ -31,7 +43,8 @@ enum CellKind : std::uint8_t {
 };
 
 struct CellRow {
-    std::uint8_t cells[kRowCellCapacity * kCellBytes + 1] = {};
+    // cellCount cells of kCellBytes, then a 0 type byte; capacity() cells fit.
+    std::vector<std::uint8_t> cells = std::vector<std::uint8_t>(kRowCellCapacity * kCellBytes + 1, 0);
     int cellCount = 0;
 
     void clear()
@@ -39,10 +52,13 @@ struct CellRow {
         cellCount = 0;
         cells[0] = 0;
     }
-    bool isFull() const { return cellCount >= kRowCellCapacity; }
+    int capacity() const { return static_cast<int>((cells.size() - 1) / kCellBytes); }
+    // Grows the row to hold `capacity` cells (never shrinks); the row is cleared.
+    void reserveCells(int capacity);
+    bool isFull() const { return cellCount >= capacity(); }
     void append(std::uint8_t type, std::uint8_t b1, std::uint8_t b2);
     void removeLast();
-    const std::uint8_t* cell(int i) const { return cells + i * kCellBytes; }
+    const std::uint8_t* cell(int i) const { return cells.data() + i * kCellBytes; }
     int lengthBytes() const { return cellCount * kCellBytes; }
 };
 
@@ -58,13 +74,13 @@ struct PlainLayoutState {
     // The last source positions of characters, for stepping back; reset at each page.
     const std::uint8_t* charRing[kCharRingSize] = {};
     int ringIndex = 0;
-    // Annotation records of the row being composed: [L = 2n + 6, line, column (1-based), base
-    // length, n two-byte characters, 0, L].
-    std::uint8_t annotations[kAnnotationAreaSize] = {};
+    // Annotation records of the row being composed (layout above kAnnotationLineAt).
+    std::vector<std::uint8_t> annotations = std::vector<std::uint8_t>(kAnnotationAreaFloor, 0);
     int annotationFill = 0;
     // Where each record's markup ends in the source, so that a character moved to the next line
-    // takes exactly its own record along.
-    const std::uint8_t* recordEnds[kAnnotationRecordLimit] = {};
+    // takes exactly its own record along; one entry per smallest record the area holds.
+    std::vector<const std::uint8_t*> recordEnds
+        = std::vector<const std::uint8_t*>(kAnnotationAreaFloor / kAnnotationMinRecord + 1, nullptr);
     int recordCount = 0;
 
     int measureOnly = 0; // laid out without drawing: no line table, no records
@@ -73,10 +89,11 @@ struct PlainLayoutState {
     int lineEndReservePx = 0;
     int previousRowCells = 0; // characters of the row laid out before this one
 
-    // Positions along the line of each column of the row being drawn and the row before it.
-    std::int16_t columns[kColumnTableSize] = {};
+    // Positions along the line of each column of the row being drawn and the row before it;
+    // both as long as the row's cell capacity.
+    std::vector<std::int16_t> columns = std::vector<std::int16_t>(kColumnTableSize, 0);
     int columnCount = 0;
-    std::int16_t previousColumns[kColumnTableSize] = {};
+    std::vector<std::int16_t> previousColumns = std::vector<std::int16_t>(kColumnTableSize, 0);
     int previousColumnCount = 0;
 
     // Traced text being collected (collectTracedText): paragraph ends become 0x50 cells.
@@ -114,6 +131,19 @@ int charAdvance(std::uint8_t byte);
 void pushCharPosition(const std::uint8_t* position);
 void resetCharRing();
 void clearAnnotations();
+// Sizes the annotation area for rows of `columns` columns (never below the floor, never shrinks).
+void reserveAnnotationArea(int columns);
+// One record of an annotation area, read from `record`; false when it is malformed or reaches
+// past `available` bytes.
+struct AnnotationRecord {
+    int length = 0;
+    int line = 0;
+    int column = 0;
+    int baseLength = 0;
+    const std::uint8_t* text = nullptr; // textChars two-byte characters
+    int textChars = 0;
+};
+bool readAnnotation(const std::uint8_t* record, int available, AnnotationRecord* out);
 // Appends a record; false (nothing recorded) when the area has no room.
 bool addAnnotation(int line, int column, int baseLength, const std::uint8_t* text, int textChars,
     const std::uint8_t* markupEnd);

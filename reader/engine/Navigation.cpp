@@ -11,8 +11,8 @@
 #include "reader/engine/PortLayer.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <vector>
 
 std::int64_t pageIndicatorPosition = 0;
 std::int64_t pageIndicatorTotal = 0;
@@ -21,18 +21,21 @@ namespace {
 
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
-// Text kept before the page when the block is re-read for a step backward.
-constexpr std::int64_t kBackwardRefillLookBack = 4096;
-// Text kept before the page when the block is re-read ahead of it, so that the layout still sees
-// the line end and characters before the page (and a page laid out after a step forward is the
-// page a backward step finds).
-constexpr std::int64_t kForwardRefillLookBack = 1024;
-// A page is drawn from a block holding at least this much text after its start (unless the block
-// reaches the end of the file): a page cut short by the block end would end elsewhere than the
-// same page drawn from a block read ahead of it.
-constexpr std::int64_t kPageTextAhead = 3072;
-// Text read before a percentage jump's offset, to find the start of its line.
-constexpr std::int64_t kJumpLookBack = 2056;
+// The block plan for the handheld's page (about 2.5 KB of text) and the floors of every larger
+// one: 4096 bytes kept before a page for a step back, which re-reads within 2048 bytes of the
+// block start; 1024 bytes kept before a page read ahead (the layout looks back at most 512 bytes,
+// for a ruby base); 3072 bytes after a page start; 2056 bytes before a jump's offset.
+constexpr int kBackwardLookBackFloor = 4096;
+constexpr int kBackwardMarginFloor = 2048;
+constexpr int kForwardLookBack = 1024;
+constexpr int kTextAheadFloor = 3072;
+constexpr int kJumpLookBackFloor = 2056;
+// Room beyond a page's own text: for markup that takes no cell (ruby readings, emphasis notes)
+// after the page, and for the paragraph start the backward scan looks for before the page before.
+constexpr int kMarkupSlack = 1024;
+constexpr int kParagraphSlack = 3072;
+// Lines the ring of the backward scan holds at least.
+constexpr int kLineStartRingFloor = 64;
 // The backward scan restarts after a "。" no closer than this to the pointer.
 constexpr std::ptrdiff_t kFullStopRestartDistance = 32;
 // A reopened or jumped-to page keeps this much text before it.
@@ -42,6 +45,7 @@ constexpr int kIndicatorLengthPx = 16;
 constexpr int kIndicatorWidthPx = 3;
 
 AutoPlayHooks autoPlayHooks;
+PageStepObserver pageStepObserver = nullptr;
 
 // The page-position mark as last drawn (XOR), so that it can be taken off again.
 struct IndicatorMark {
@@ -81,7 +85,7 @@ bool atTextEnd(const std::uint8_t* p)
 
 int linesPerPage()
 {
-    return std::clamp<int>(pageMetrics.linesPerPage, 1, kLineTableSize);
+    return std::clamp<int>(pageMetrics.linesPerPage, 1, std::max(lineTableCapacity, 1));
 }
 
 // Re-reads the block from `from` (offset from textStart), keeping the page start and end on the
@@ -90,9 +94,9 @@ bool rereadKeepingPage(std::int64_t from)
 {
     const std::int64_t startOffset = pageStartPtr ? blockOffsetOf(pageStartPtr) : -1;
     const std::int64_t endOffset = pageEndPtr ? blockOffsetOf(pageEndPtr) : -1;
-    if (startOffset >= 0 && (startOffset < from || startOffset > from + kTextBlockSize))
+    if (startOffset >= 0 && (startOffset < from || startOffset > from + textBlockBytes()))
         return false;
-    if (readTextBlock(from, kTextBlockSize) != 0)
+    if (readTextBlock(from, textBlockBytes()) != 0)
         return false;
     const auto rebase = [](std::int64_t offset) -> const std::uint8_t* {
         if (offset < blockStart || offset > static_cast<std::int64_t>(blockStart) + blockLength)
@@ -109,13 +113,31 @@ bool rereadKeepingPage(std::int64_t from)
     return true;
 }
 
-// Makes sure the page has kPageTextAhead bytes of text after its start in the block.
+// Makes sure the page has the plan's text after its start in the block.
 void ensureTextAfterPage()
 {
-    if (lastBlockOfFile() || blockEnd() - pageStartPtr >= kPageTextAhead)
+    if (lastBlockOfFile() || blockEnd() - pageStartPtr >= blockPlan().textAhead)
         return;
     const std::int64_t offset = blockOffsetOf(pageStartPtr);
-    rereadKeepingPage(std::max<std::int64_t>(offset - kForwardRefillLookBack, 0));
+    rereadKeepingPage(std::max<std::int64_t>(offset - kForwardLookBack, 0));
+}
+
+// Where a block read for the most text after `p` would start: kForwardLookBack before it.
+std::int64_t forwardReadFrom(const std::uint8_t* p)
+{
+    return std::max<std::int64_t>(blockOffsetOf(p) - kForwardLookBack, 0);
+}
+
+// Whether a block read at forwardReadFrom(p) would hold more text after `p` than this one.
+bool moreTextAfterFromRereading(const std::uint8_t* p)
+{
+    return !lastBlockOfFile() && forwardReadFrom(p) > blockStart;
+}
+
+void notifyPageStep(int direction, int lines, int moved)
+{
+    if (pageStepObserver)
+        pageStepObserver(direction, lines, moved, plainPageReady);
 }
 
 bool isLetterOrComma(std::uint8_t c)
@@ -154,9 +176,11 @@ const std::uint8_t* firstFullStop(const std::uint8_t* limit)
     return nullptr;
 }
 
-// Where the paragraph holding the text just before `pointer` starts.
-const std::uint8_t* paragraphStartBefore(const std::uint8_t* pointer)
+// Where the paragraph holding the text just before `pointer` starts. `found` is cleared when the
+// block began inside that paragraph and the start is a guess.
+const std::uint8_t* paragraphStartBefore(const std::uint8_t* pointer, bool* found)
 {
+    *found = true;
     const std::uint8_t* buffer = textBlockBuffer;
     const std::uint8_t* q = pointer;
     if (q > buffer && q[-1] == kLf)
@@ -173,6 +197,7 @@ const std::uint8_t* paragraphStartBefore(const std::uint8_t* pointer)
     }
     if (blockStart == 0)
         return buffer;
+    *found = false;
     // The block began inside a paragraph, perhaps inside a character: start after a full stop.
     const std::uint8_t* stop = firstFullStop(pointer);
     if (stop && pointer - (stop + 2) >= kFullStopRestartDistance)
@@ -180,30 +205,73 @@ const std::uint8_t* paragraphStartBefore(const std::uint8_t* pointer)
     return buffer;
 }
 
-// The ring of line starts filled by the backward scan.
+// The ring of line starts filled by the backward scan, as long as a page has lines (and never
+// shorter than kLineStartRingFloor); sized when the geometry changes.
 struct LineStartRing {
-    std::array<const std::uint8_t*, kLineStartRingSize> starts {};
+    std::vector<const std::uint8_t*> starts = std::vector<const std::uint8_t*>(kLineStartRingFloor, nullptr);
     int newest = -1;
     int count = 0; // lines entered, also past the ring's size
 
+    int size() const { return static_cast<int>(starts.size()); }
+    void reset()
+    {
+        newest = -1;
+        count = 0;
+    }
     void add(const std::uint8_t* p)
     {
-        newest = (newest + 1) % kLineStartRingSize;
+        newest = (newest + 1) % size();
         starts[static_cast<std::size_t>(newest)] = p;
         ++count;
     }
     // The k-th newest entry, 1-based (k <= min(count, ring size)).
     const std::uint8_t* back(int k) const
     {
-        return starts[static_cast<std::size_t>((newest - (k - 1) + kLineStartRingSize) % kLineStartRingSize)];
+        return starts[static_cast<std::size_t>((newest - (k - 1) + size()) % size())];
     }
 };
+LineStartRing lineStartRing;
 
 } // namespace
 
 void setAutoPlayHooks(const AutoPlayHooks& hooks)
 {
     autoPlayHooks = hooks;
+}
+
+void setPageStepObserver(PageStepObserver observer)
+{
+    pageStepObserver = observer;
+}
+
+BlockPlan blockPlanFor(int pageTextBytes)
+{
+    // The block holds a page to lay out and the page before it with its paragraph's start: two
+    // pages and some; a page so large that the block would pass its bound takes what fits.
+    const int pageBytes
+        = std::clamp(pageTextBytes, 0, (kMaxTextBlockBytes - kMarkupSlack - kParagraphSlack) / 2);
+    BlockPlan plan;
+    plan.forwardLookBack = kForwardLookBack;
+    plan.textAhead = std::max(kTextAheadFloor, pageBytes + kMarkupSlack);
+    plan.backwardLookBack = std::max(kBackwardLookBackFloor, pageBytes + kParagraphSlack);
+    plan.backwardMargin = std::max(kBackwardMarginFloor, pageBytes + kMarkupSlack);
+    plan.jumpLookBack = std::max(kJumpLookBackFloor, plan.backwardMargin);
+    plan.blockBytes
+        = std::clamp(plan.backwardLookBack + plan.textAhead, kTextBlockFloorBytes, kMaxTextBlockBytes);
+    return plan;
+}
+
+BlockPlan blockPlan()
+{
+    return blockPlanFor(layoutCapacity.pageTextBytes);
+}
+
+void reserveLineStartRing(int lines)
+{
+    const std::size_t entries = static_cast<std::size_t>(std::max(lines, kLineStartRingFloor));
+    if (entries > lineStartRing.starts.size())
+        lineStartRing.starts.assign(entries, nullptr);
+    lineStartRing.reset();
 }
 
 void stopAutoPlayForClose()
@@ -223,16 +291,22 @@ const std::uint8_t* measureLine(const std::uint8_t* position)
     return next;
 }
 
-const std::uint8_t* lineStartBefore(const std::uint8_t* pointer, int n)
+const std::uint8_t* lineStartBefore(const std::uint8_t* pointer, int n, bool* exact)
 {
+    if (exact)
+        *exact = true;
     if (!pointer || !textBlockBuffer || n <= 0 || pointer <= textBlockBuffer)
         return pointer;
-    n = std::min(n, kLineStartRingSize);
+    LineStartRing& ring = lineStartRing;
+    n = std::min(n, ring.size());
     setPlainTextBlock(textBlockBuffer);
     const std::uint8_t* target = pointer;
     while (n > 0 && target > textBlockBuffer) {
-        const std::uint8_t* from = paragraphStartBefore(target);
-        LineStartRing ring;
+        bool found = true;
+        const std::uint8_t* from = paragraphStartBefore(target, &found);
+        if (!found && exact)
+            *exact = false;
+        ring.reset();
         // Line starts from the paragraph start up to the target; the ring keeps the newest.
         const std::uint8_t* p = from;
         while (p < target) {
@@ -244,7 +318,7 @@ const std::uint8_t* lineStartBefore(const std::uint8_t* pointer, int n)
         }
         if (ring.count == 0)
             return target;
-        const int held = std::min(ring.count, kLineStartRingSize);
+        const int held = std::min(ring.count, ring.size());
         if (held >= n)
             return ring.back(n);
         n -= ring.count;
@@ -259,10 +333,11 @@ bool ensureTextBeforePage()
 {
     if (!plainPageShown())
         return false;
-    if (pageStartPtr - textBlockBuffer >= kBlockRefillMargin || blockStart == 0)
+    const BlockPlan plan = blockPlan();
+    if (pageStartPtr - textBlockBuffer >= plan.backwardMargin || blockStart == 0)
         return true;
     const std::int64_t offset = blockOffsetOf(pageStartPtr);
-    return rereadKeepingPage(std::max<std::int64_t>(offset - kBackwardRefillLookBack, 0));
+    return rereadKeepingPage(std::max<std::int64_t>(offset - plan.backwardLookBack, 0));
 }
 
 void alignPageStartToLine()
@@ -298,21 +373,40 @@ JumpSlot currentPosition()
     return position;
 }
 
+namespace {
+
+void clearPage()
+{
+    theDrawContext.begin();
+    theDrawContext.fillRect(0, 0, viewWidth, viewHeight, currentBackgroundColour);
+    indicatorMark.drawn = false;
+    if (!theDrawContext.isOffscreen())
+        updatePositionMarker(nullptr);
+    theDrawContext.end(true);
+}
+
+} // namespace
+
 void redrawPage(int mode)
 {
     if (!plainPageShown())
         return;
     setPlainTextBlock(textBlockBuffer);
     ensureTextAfterPage();
-    theDrawContext.begin();
-    if (mode != 2) {
-        theDrawContext.fillRect(0, 0, viewWidth, viewHeight, currentBackgroundColour);
-        indicatorMark.drawn = false;
-        if (!theDrawContext.isOffscreen())
-            updatePositionMarker(nullptr);
-    }
-    theDrawContext.end(true);
+    if (mode != 2)
+        clearPage();
     pageEndPtr = drawPage(pageStartPtr, 1);
+    // A page with more markup than the plan allows for ran into the block end: lay it out again
+    // from a block holding all the text after it that one block can.
+    if (!plainPageReady && moreTextAfterFromRereading(pageStartPtr)
+        && rereadKeepingPage(forwardReadFrom(pageStartPtr))) {
+        setPlainTextBlock(textBlockBuffer);
+        clearPage();
+        pageEndPtr = drawPage(pageStartPtr, 1);
+    }
+    // A page that no block holds whole is shown as far as the block reaches; nothing more can be
+    // read for it, so it counts as ready and the next step goes on from where it stops.
+    plainPageReady = 1;
     computePagePosition();
 }
 
@@ -342,7 +436,7 @@ void goTop()
     if (!plainPageShown())
         return;
     pushPositionHistory();
-    if (readTextBlock(0, kTextBlockSize) != 0)
+    if (readTextBlock(0, textBlockBytes()) != 0)
         return;
     pageStartPtr = textBlockBuffer;
     pageEndPtr = nullptr;
@@ -357,8 +451,8 @@ void goEnd()
         return;
     pushPositionHistory();
     // Block offsets count from textStart, so the last block ends at the text's length.
-    const std::int64_t from = std::max<std::int64_t>(textExtent() - kTextBlockSize, 0);
-    if (readTextBlock(from, kTextBlockSize) != 0)
+    const std::int64_t from = std::max<std::int64_t>(textExtent() - textBlockBytes(), 0);
+    if (readTextBlock(from, textBlockBytes()) != 0)
         return;
     pageEndPtr = nullptr;
     pageStartPtr = lineStartBefore(blockEnd(), std::max(1, linesPerPage() / 2));
@@ -378,29 +472,49 @@ int pageForward(int n)
     }
     if (n == 0)
         return 0;
+    plainPageReady = 1;
     setPlainTextBlock(textBlockBuffer);
     const std::uint8_t* start = pageStartPtr;
     if (n == linesPerPage()) {
         start = pageEndPtr;
     } else {
-        for (int i = 0; i < n; ++i) {
+        bool cut = false;
+        bool ended = false;
+        for (int i = 0; i < n && !ended; ++i) {
             const std::uint8_t* next = measureLine(start);
-            if (!next || next <= start || atTextEnd(next))
-                return 0;
-            start = next;
+            cut = cut || layoutReachedBlockEnd();
+            ended = !next || next <= start || atTextEnd(next);
+            if (!ended)
+                start = next;
+        }
+        // The lines ran into the block end: read the block with the most text after the page,
+        // and let the step be taken again there.
+        if (cut && moreTextAfterFromRereading(pageStartPtr)
+            && rereadKeepingPage(forwardReadFrom(pageStartPtr))) {
+            plainPageReady = 0;
+            notifyPageStep(1, n, 0);
+            return 0;
+        }
+        // Fewer lines than the step are left.
+        if (ended) {
+            notifyPageStep(1, n, 0);
+            return 0;
         }
     }
-    if (start <= pageStartPtr || (atTextEnd(start) && lastBlockOfFile()))
+    if (start <= pageStartPtr || (atTextEnd(start) && lastBlockOfFile())) {
+        notifyPageStep(1, n, 0);
         return 0;
+    }
     const bool multiLine = n > 1;
     if (multiLine && autoPlayHooks.pauseForStep)
         autoPlayHooks.pauseForStep();
-    if (blockEnd() - start < kBlockRefillMargin && !lastBlockOfFile()) {
+    if (blockEnd() - start < blockPlan().textAhead && !lastBlockOfFile()) {
         const std::int64_t offset = blockOffsetOf(start);
-        const std::int64_t from = std::max<std::int64_t>(offset - kForwardRefillLookBack, 0);
-        if (readTextBlock(from, kTextBlockSize) != 0) {
+        const std::int64_t from = forwardReadFrom(start);
+        if (readTextBlock(from, textBlockBytes()) != 0) {
             if (multiLine && autoPlayHooks.resumeAfterStep)
                 autoPlayHooks.resumeAfterStep();
+            notifyPageStep(1, n, 0);
             return 0;
         }
         start = textBlockBuffer + (offset - from);
@@ -413,6 +527,7 @@ int pageForward(int n)
         redrawPage(0);
     if (multiLine && autoPlayHooks.resumeAfterStep)
         autoPlayHooks.resumeAfterStep();
+    notifyPageStep(1, n, 1);
     return 1;
 }
 
@@ -420,12 +535,31 @@ int pageBack(int n)
 {
     if (!plainPageShown() || n <= 0)
         return 0;
+    plainPageReady = 1;
     ensureTextBeforePage();
-    if (blockOffsetOf(pageStartPtr) <= 0)
+    if (blockOffsetOf(pageStartPtr) <= 0) {
+        notifyPageStep(-1, n, 0);
         return 0;
-    const std::uint8_t* start = lineStartBefore(pageStartPtr, n);
-    if (!start || start >= pageStartPtr)
+    }
+    bool exact = true;
+    const std::uint8_t* start = lineStartBefore(pageStartPtr, n, &exact);
+    if (!exact) {
+        // The scan met the block start inside a paragraph: read the block that ends with the page
+        // shown, holding the most text before it, and let the step be taken again there.
+        const std::int64_t pageStart = blockOffsetOf(pageStartPtr);
+        const std::int64_t pageEnd = pageEndPtr ? blockOffsetOf(pageEndPtr) : pageStart;
+        const std::int64_t from
+            = std::max<std::int64_t>(std::max(pageEnd, pageStart + 1) - textBlockBytes(), 0);
+        if (from < blockStart && rereadKeepingPage(from)) {
+            plainPageReady = 0;
+            notifyPageStep(-1, n, 0);
+            return 0;
+        }
+    }
+    if (!start || start >= pageStartPtr) {
+        notifyPageStep(-1, n, 0);
         return 0;
+    }
     const bool multiLine = n > 1;
     if (multiLine && autoPlayHooks.pauseForStep)
         autoPlayHooks.pauseForStep();
@@ -433,6 +567,7 @@ int pageBack(int n)
     redrawPage(0);
     if (multiLine && autoPlayHooks.resumeAfterStep)
         autoPlayHooks.resumeAfterStep();
+    notifyPageStep(-1, n, 1);
     return 1;
 }
 
@@ -443,7 +578,7 @@ void gotoJumpSlot(const JumpSlot& position)
         return;
     const std::int64_t offset = position.offset;
     const std::int64_t back = offset >= kJumpBack ? kJumpBack : 0;
-    if (offset >= textExtent() || readTextBlock(offset - back, kTextBlockSize) != 0)
+    if (offset >= textExtent() || readTextBlock(offset - back, textBlockBytes()) != 0)
         return;
     theSettings->bookPosition[0] = position.entry;
     theSettings->bookPosition[1] = position.node;
@@ -528,8 +663,8 @@ void jumpToFraction(double f)
     f = std::clamp(f, 0.0, 1.0);
     const std::int64_t offset
         = std::clamp<std::int64_t>(static_cast<std::int64_t>(static_cast<double>(total) * f), 0, total - 4);
-    const std::int64_t from = std::max<std::int64_t>(offset - kJumpLookBack, 0);
-    if (readTextBlock(from, kTextBlockSize) != 0)
+    const std::int64_t from = std::max<std::int64_t>(offset - blockPlan().jumpLookBack, 0);
+    if (readTextBlock(from, textBlockBytes()) != 0)
         return;
     pageStartPtr = textBlockBuffer + (offset - from);
     pageEndPtr = nullptr;

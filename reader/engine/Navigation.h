@@ -9,11 +9,30 @@
 
 #include <cstdint>
 
-// The page is re-read when a step comes this close to either end of the buffered block.
-inline constexpr int kBlockRefillMargin = 2048;
-// Lines kept by the backward line scan, and the most it measures.
-inline constexpr int kLineStartRingSize = 64;
-inline constexpr int kBackwardScanLineLimit = 256;
+// How a plain-text book's block is read for pages that can take `pageTextBytes` of text
+// (LayoutCapacity::pageTextBytes): the block holds the page with the text the layout and the
+// backward scan look at around it, so that a page laid out from any block is the same page.
+struct BlockPlan {
+    int blockBytes = 0; // bytes of one block read
+    // A page is laid out from a block holding at least this much text after its start (unless
+    // the block ends the text): the page and the markup that may come with it.
+    int textAhead = 0;
+    // Text kept before a page when the block is read for it: the line end and characters before
+    // it and a ruby base that began before it.
+    int forwardLookBack = 0;
+    // Text kept before a page when the block is read for a step back: the page before it and the
+    // start of the paragraph that page begins in.
+    int backwardLookBack = 0;
+    // A step back re-reads the block when the page starts closer than this to the block start.
+    int backwardMargin = 0;
+    // Text read before the offset of a percentage jump: the start of its line and a page back.
+    int jumpLookBack = 0;
+};
+BlockPlan blockPlanFor(int pageTextBytes);
+// The plan for the current page geometry.
+BlockPlan blockPlan();
+// Sizes the backward scan's ring of line starts for pages of `lines` lines (at least 64).
+void reserveLineStartRing(int lines);
 
 // Redraws the page: mode 2 draws over the page without clearing it first.
 void redrawPage(int mode);
@@ -30,8 +49,19 @@ void goTop(); // command 1
 void goEnd(); // command 2
 // Steps n lines back or forward (n = linesPerPage is a page); 1 when a step was taken. A negative
 // n (-k - 1) given to pageForward moves the page end back k lines without redrawing.
+//
+// A step that cannot place its page in the buffered block (the lines it measures run into the
+// block end, or the backward scan into the block start before it finds the paragraph start) while
+// a block read elsewhere would hold them, re-reads the block, keeps the page where it was, clears
+// the page-ready flag (plainPageReady) and returns 0: the same step taken again then lands on the
+// page a block holding all of it gives. Every other step leaves the flag set.
 int pageBack(int n);
 int pageForward(int n);
+
+// Test and tool hook: called after every plain-text page or line step with its direction (+1
+// forward, -1 back), its line count, whether it moved, and the page-ready flag. Null removes it.
+using PageStepObserver = void (*)(int direction, int lines, int moved, int ready);
+void setPageStepObserver(PageStepObserver observer);
 // Goes to a stored position; an empty one (offset < 0) is ignored.
 void gotoJumpSlot(const JumpSlot& position);
 // Slot 0 automatic bookmark 1 (the old one moves to slot 1), 1 automatic bookmark 2, 2 and 3 the
@@ -77,8 +107,10 @@ bool ensureTextBeforePage();
 // start).
 void alignPageStartToLine();
 // The start of the line n lines before `pointer` found by the backward line scan (pointer itself
-// when n is 0 or no line start lies before it).
-const std::uint8_t* lineStartBefore(const std::uint8_t* pointer, int n);
+// when n is 0 or no line start lies before it). `exact`, when given, is cleared when the scan
+// reached the start of a block that does not begin the text without finding where the paragraph
+// starts, so that the line starts it found are a guess.
+const std::uint8_t* lineStartBefore(const std::uint8_t* pointer, int n, bool* exact = nullptr);
 // Where the line laid out from `position` ends (the next line start); position at the end of the
 // text.
 const std::uint8_t* measureLine(const std::uint8_t* position);

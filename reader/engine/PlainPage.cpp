@@ -16,13 +16,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr int kMaxLineEndReservePx = 20;
-constexpr int kMaxAnnotationRecordBytes = 256;
 // Ruled lines: a half-width character repeated 4..77 times, a two-byte one 2..37 times.
 constexpr int kMinHalfRule = 4;
 constexpr int kMaxHalfRule = 77;
@@ -32,9 +32,34 @@ constexpr int kMaxFullRule = 37;
 constexpr int kMinWordCut = 2;
 constexpr int kMaxWordCut = 31;
 
+// How far past the end of a row the layout looks: kinsoku's next two characters, and the rest of
+// a ruled line (at most 78 half-width or 38 two-byte characters) with its line end.
+constexpr std::ptrdiff_t kLayoutLookAheadBytes = 128;
+
+// The buffered block of the open book: where it starts and ends (its terminating 0) and whether
+// the text ends there. A block the layout is given without one (a tool's or a test's whole text)
+// ends the text.
+struct BlockLimit {
+    const std::uint8_t* block = nullptr;
+    const std::uint8_t* end = nullptr;
+    bool endsText = true;
+};
+BlockLimit blockLimit;
+// The last pass (drawn or measured) ran into the block end.
+bool lastPassCut = false;
+
+// Whether a pass that got as far as `position` may have been cut short by the block end: it came
+// within the layout's look-ahead of a block end that does not end the text.
+bool reachesBlockEnd(const std::uint8_t* position)
+{
+    if (!position || !blockLimit.block || blockLimit.endsText || plainTextBlock() != blockLimit.block)
+        return false;
+    return blockLimit.end - position < kLayoutLookAheadBytes;
+}
+
 // Lines drawn by the current pass: all of them, or those of a redrawn region.
 int drawFirstLine = 0;
-int drawLastLine = kLineTableSize - 1;
+int drawLastLine = std::numeric_limits<int>::max();
 
 bool isLetter(int c)
 {
@@ -180,12 +205,12 @@ bool isVisibleAscii(int c)
 
 int linesOnPage()
 {
-    return std::clamp<int>(pageMetrics.linesPerPage, 1, kLineTableSize);
+    return std::clamp<int>(pageMetrics.linesPerPage, 1, std::max(lineTableCapacity, 1));
 }
 
 int charsPerLine()
 {
-    return std::clamp<int>(pageMetrics.charsPerLine, 1, kColumnTableSize - 1);
+    return std::clamp<int>(pageMetrics.charsPerLine, 1, static_cast<int>(plainLayout.columns.size()) - 1);
 }
 
 int lineX(int line)
@@ -315,19 +340,18 @@ void drawAnnotations(int line, int advance)
     AnnotationFont rubyFont(rs);
     int offset = 0;
     while (offset < st.annotationFill) {
-        const std::uint8_t* record = st.annotations + offset;
-        const int length = record[0];
-        if (length < 8 || length > kMaxAnnotationRecordBytes || offset + length > st.annotationFill)
+        AnnotationRecord record;
+        if (!readAnnotation(st.annotations.data() + offset, st.annotationFill - offset, &record))
             break;
-        offset += length;
-        const int n = (length - 6) / 2;
-        int b = record[3];
-        const int recordLine = record[1];
-        const int c = record[2];
+        offset += record.length;
+        const int n = record.textChars;
+        int b = record.baseLength;
+        const int recordLine = record.line;
+        const int c = record.column;
         const bool onThisRow = recordLine == line;
         if (!onThisRow && recordLine != line - 1)
             continue;
-        const std::int16_t* table = onThisRow ? st.columns : st.previousColumns;
+        const std::int16_t* table = onThisRow ? st.columns.data() : st.previousColumns.data();
         const int tableCount = onThisRow ? st.columnCount : st.previousColumnCount;
         if (tableCount <= 0 || c < 1)
             continue;
@@ -377,12 +401,13 @@ void drawAnnotations(int line, int advance)
                     y = h - rs * (n - 1) - reserve - 1;
             }
         } else {
-            const int uc = st.columns[std::clamp(c, 1, std::max(st.columnCount, 1)) - 1];
+            const int uc
+                = st.columns[static_cast<std::size_t>(std::clamp(c, 1, std::max(st.columnCount, 1)) - 1)];
             y = n == 1 ? uc - (s - rs) / 2 : uc - (n - 1) * rs;
             if (y < rs + st.endMarginPx / 2 - 1) {
                 x += lp;
                 const bool lineKnown
-                    = lineTableArea && line > 0 && line < kLineTableSize && lineTableArea[line];
+                    = lineTableArea && line > 0 && line < lineTableCapacity && lineTableArea[line];
                 const bool afterBreak = lineKnown && lineTableArea[line] > plainTextBlock()
                     && plainTextBlock() && (lineTableArea[line][-1] == kCr || lineTableArea[line][-1] == kLf);
                 if (line == 0 || !lineKnown || afterBreak)
@@ -398,7 +423,7 @@ void drawAnnotations(int line, int advance)
             x -= lp;
         }
         for (int i = 0; i < n; ++i) {
-            drawSjisChar(x, y, record + 4 + 2 * i);
+            drawSjisChar(x, y, record.text + 2 * i);
             y += pitch;
             if (y >= h - reserve) {
                 y = st.endMarginPx + rs + (b == n ? (s - rs) / 2 : 0);
@@ -426,7 +451,7 @@ int halfAdvance(std::uint8_t byte)
 void drawCells(const CellRow& row, int line, int a)
 {
     PlainLayoutState& st = plainLayout;
-    std::copy(std::begin(st.columns), std::end(st.columns), std::begin(st.previousColumns));
+    st.columns.swap(st.previousColumns);
     st.previousColumnCount = st.columnCount;
     st.columnCount = 0;
     const bool vertical = isVerticalWriting();
@@ -434,8 +459,9 @@ void drawCells(const CellRow& row, int line, int a)
     int y = rowStartY();
     for (int i = 0; i < row.cellCount; ++i) {
         const std::uint8_t* cell = row.cell(i);
-        if (st.columnCount < kColumnTableSize)
-            st.columns[st.columnCount++] = static_cast<std::int16_t>(std::clamp(y, -32768, 32767));
+        if (st.columnCount < static_cast<int>(st.columns.size()))
+            st.columns[static_cast<std::size_t>(st.columnCount++)]
+                = static_cast<std::int16_t>(std::clamp(y, -32768, 32767));
         switch (cell[0]) {
         case kCellFullWidth:
             drawSjisChar(x, y, cell + 1);
@@ -555,7 +581,7 @@ bool atEndOfText(const std::uint8_t* p)
 
 const std::uint8_t* layOutLine(const std::uint8_t* position, int line, int* endOfText)
 {
-    if (!plainLayout.measureOnly && lineTableArea && line < kLineTableSize)
+    if (!plainLayout.measureOnly && lineTableArea && line < lineTableCapacity)
         lineTableArea[line] = position;
     int cells = 0;
     const std::uint8_t* next = composeLine(composedRow, position, line, &cells, endOfText);
@@ -589,6 +615,7 @@ const std::uint8_t* layOutLines(const std::uint8_t* position, int first, int las
         ended = 1;
     if (endOfText)
         *endOfText = ended;
+    lastPassCut = reachesBlockEnd(position);
     return position;
 }
 
@@ -604,6 +631,34 @@ struct BoldOffForSmallFonts {
 };
 
 } // namespace
+
+int plainPageReady = 1;
+
+void setPlainTextBlockLimit(const std::uint8_t* block, const std::uint8_t* end, bool endsText)
+{
+    blockLimit.block = block;
+    blockLimit.end = end;
+    blockLimit.endsText = endsText || !block;
+}
+
+bool layoutReachedBlockEnd()
+{
+    return lastPassCut;
+}
+
+void reservePageLayout(int rowCells, int columns)
+{
+    composedRow.reserveCells(rowCells);
+    PlainLayoutState& st = plainLayout;
+    const std::size_t entries = static_cast<std::size_t>(std::max(rowCells, kColumnTableSize));
+    if (entries > st.columns.size()) {
+        st.columns.assign(entries, 0);
+        st.previousColumns.assign(entries, 0);
+        st.columnCount = 0;
+        st.previousColumnCount = 0;
+    }
+    reserveAnnotationArea(columns);
+}
 
 void installPlainTextLayout()
 {
@@ -658,13 +713,15 @@ const std::uint8_t* drawPage(const std::uint8_t* position, int drawFlag, int* en
     {
         BoldOffForSmallFonts boldGuard;
         if (drawing && lineTableArea)
-            std::fill(lineTableArea, lineTableArea + kLineTableSize, nullptr);
+            std::fill(lineTableArea, lineTableArea + lineTableCapacity, nullptr);
         resetCharRing();
         plainLayout.previousRowCells = 0;
         plainLayout.columnCount = 0;
         plainLayout.previousColumnCount = 0;
         next = layOutLines(position, 0, linesOnPage() - 1, endOfText);
     }
+    if (drawing)
+        plainPageReady = lastPassCut ? 0 : 1;
     if (drawing) {
         theDrawContext.end(true);
         if (drawFlag)
@@ -693,6 +750,7 @@ const std::uint8_t* drawOneLine(const std::uint8_t* position, int lineIndex)
         int ended = 0;
         next = layOutLine(position, lineIndex, &ended);
     }
+    lastPassCut = reachesBlockEnd(next);
     theDrawContext.end(true);
     return next;
 }
@@ -823,7 +881,7 @@ int lineTableCount()
     if (!lineTableArea)
         return 0;
     int count = 0;
-    while (count < kLineTableSize && lineTableArea[count])
+    while (count < lineTableCapacity && lineTableArea[count])
         ++count;
     return count;
 }

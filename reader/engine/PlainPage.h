@@ -44,3 +44,18 @@ void setRowObserver(RowObserver observer);
 
 // Lines in the line table of the page last drawn.
 int lineTableCount();
+
+// Sizes the composed row and its column-position tables for `rowCells` cells and the annotation
+// area for `columns` columns; only ever grows them. Called when the page geometry changes.
+void reservePageLayout(int rowCells, int columns);
+
+// The book reader's buffered block: its start, its end (the terminating 0) and whether the text
+// ends there. A null block removes the limit. Layout passes over another block (a test's, a
+// tool's) take its terminator as the end of the text.
+void setPlainTextBlockLimit(const std::uint8_t* block, const std::uint8_t* end, bool endsText);
+// The page-ready flag: set by every page drawn, clear when that page ran into the end of the
+// buffered block before the end of the text (close enough that the layout's look-ahead reached
+// it), so that its last lines may differ from the same page laid out from a block read further.
+extern int plainPageReady;
+// The same for the last layout pass, drawn or measured (a measured line, a measured page).
+bool layoutReachedBlockEnd();

@@ -94,9 +94,9 @@ PageMark markPage()
 void restorePageNotFound(const PageMark& mark)
 {
     std::int64_t start = mark.blockStartOffset;
-    if (start > mark.pageStart || readTextBlock(start, kTextBlockSize) != 0) {
+    if (start > mark.pageStart || readTextBlock(start, textBlockBytes()) != 0) {
         start = mark.pageStart < 3 ? mark.pageStart : mark.pageStart - 2;
-        readTextBlock(start, kTextBlockSize);
+        readTextBlock(start, textBlockBytes());
     }
     const std::int64_t startInBlock = mark.pageStart - blockStart;
     if (startInBlock >= 0 && startInBlock <= blockLength) {
@@ -112,8 +112,8 @@ void restorePageNotFound(const PageMark& mark)
 // Shows the page that begins with the line holding the hit at `hitOffset`.
 void showHit(std::int64_t hitOffset)
 {
-    const std::int64_t start = std::max<std::int64_t>(0, hitOffset - kBlockRefillMargin);
-    if (readTextBlock(start, kTextBlockSize) != 0)
+    const std::int64_t start = std::max<std::int64_t>(0, hitOffset - blockPlan().jumpLookBack);
+    if (readTextBlock(start, textBlockBytes()) != 0)
         return;
     const std::int64_t inBlock = hitOffset - blockStart;
     if (inBlock < 0 || inBlock >= blockLength)
@@ -352,7 +352,7 @@ PlainSelection selection;
 // Lines of the page shown that the line table holds.
 int pageLineCount()
 {
-    return std::clamp(std::min<int>(lineTableCount(), pageMetrics.linesPerPage), 0, kLineTableSize);
+    return std::clamp(std::min<int>(lineTableCount(), pageMetrics.linesPerPage), 0, lineTableCapacity);
 }
 
 void xorLineSpan(int line, int fromAlong, int toAlong)
@@ -389,8 +389,9 @@ int selectionLineAt(int across)
 {
     const int step = std::max<int>(1, pageMetrics.lineStep);
     const int line = (pageMetrics.pageAcross - plainLayout.sideMarginPx - across) / step;
-    // The line table has 64 entries and a page may hold fewer lines: never index past either.
-    const int lines = std::max(1, std::min<int>(pageMetrics.linesPerPage, kLineTableSize));
+    // The line table holds the lines of the geometry and a page may hold fewer: never index past
+    // either.
+    const int lines = std::max(1, std::min<int>(pageMetrics.linesPerPage, lineTableCapacity));
     return std::clamp(line, 0, lines - 1);
 }
 

@@ -1,6 +1,7 @@
 // Finding text: the search dialog (forward, backward, or the web browser), the search keys once a
 // key is set, the contents of a structured book, and the text selected on a plain-text page.
-// A plain-text book is searched in its own bytes, 6144-byte block by block; a structured book is
+// A plain-text book is searched in its own bytes, 6144 bytes at a time (whatever the block size of
+// the page); a structured book is
 // searched by the structured-book engine. GUI thread only.
 //
 // The key (`searchKey` of the view state) is Shift_JIS, at most 127 bytes and 0-terminated, cut on

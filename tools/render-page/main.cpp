@@ -249,9 +249,12 @@ int main(int argc, char** argv)
     }
     redrawPage(0);
     if (o.commands.empty()) {
-        for (int i = 1; i < o.page; ++i)
-            if (pageForward(pageMetrics.linesPerPage) != 1)
+        for (int i = 1; i < o.page; ++i) {
+            // A step that had to re-read the block first is taken again, as the dispatcher does.
+            if (pageForward(pageMetrics.linesPerPage) != 1
+                && (plainPageReady || pageForward(pageMetrics.linesPerPage) != 1))
                 break;
+        }
     } else {
         for (int code : o.commands)
             engineCommand(code);

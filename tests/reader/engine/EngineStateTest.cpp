@@ -1,5 +1,6 @@
 // Engine start and stop, the colour tables and the page geometry.
 #include "reader/engine/EngineState.h"
+#include "reader/engine/LineCompose.h"
 #include "reader/engine/StructuredServices.h"
 #include "reader/engine/ViewerSettings.h"
 
@@ -60,7 +61,8 @@ TEST_F(EngineStateTest, StartWithoutSettingsFileSetsUpTheBlock)
     ASSERT_NE(engineWorkBlock, nullptr);
     EXPECT_EQ(theSettings, &engineWorkBlock->settings);
     EXPECT_EQ(theViewState, &engineWorkBlock->view);
-    EXPECT_EQ(lineTableArea, engineWorkBlock->lineTableArea);
+    ASSERT_NE(lineTableArea, nullptr);
+    EXPECT_EQ(lineTableCapacity, pageMetrics.linesPerPage);
     EXPECT_EQ(engineStopped, 0);
     EXPECT_STREQ(theSettings->magic, "RUD2.2");
     EXPECT_EQ(theSettings->settingsLoaded, 1);
@@ -172,10 +174,14 @@ TEST_F(EngineStateTest, PageGeometryTable)
         { "1x1 clamps to one line and character", 1, 1, 0, 2, 1, 2, false, 16, 16, 4, false, 0,
             { 1, 1, 1, 1, 24, 18 } },
         { "1x1 with the scroll bar", 1, 1, 0, 2, 2, 2, true, 24, 24, 4, false, 0, { 1, 1, 1, 1, 36, 26 } },
-        { "full HD bounded by the line table", 1920, 1080, 0, 0, 0, 2, false, 10, 10, 4, false, 0,
-            { 1920, 1080, 64, 89, 12, 12 } },
-        { "tall view bounded to 255 characters", 400, 4000, 0, 0, 0, 2, false, 10, 10, 4, false, 0,
-            { 400, 4000, 32, 255, 12, 12 } },
+        { "full HD keeps all its lines", 1920, 1080, 0, 0, 0, 2, false, 10, 10, 4, false, 0,
+            { 1920, 1080, 159, 89, 12, 12 } },
+        { "tall view keeps all its characters", 400, 4000, 0, 0, 0, 2, false, 10, 10, 4, false, 0,
+            { 400, 4000, 32, 332, 12, 12 } },
+        { "4K across the lines", 3840, 2160, 1, 0, 0, 2, false, 12, 12, 4, false, 0,
+            { 3840, 2160, 273, 153, 14, 14 } },
+        { "beyond any screen the bounds hold", 30000, 30000, 0, 0, 0, 0, false, 1, 1, 4, false, 0,
+            { 30000, 30000, kMaxLinesPerPage, kMaxCharsPerLine, 1, 1 } },
         { "small inset takes a line", 480, 640, 0, 2, 1, 2, false, 16, 16, 2, false, 0,
             { 480, 640, 16, 33, 24, 18 } },
         { "structured book, scroll bar, wide inset", 480, 640, 0, 2, 0, 2, true, 24, 24, 30, true, 0,
@@ -183,7 +189,7 @@ TEST_F(EngineStateTest, PageGeometryTable)
         { "same without the structured book", 480, 640, 0, 2, 0, 2, true, 24, 24, 30, false, 0,
             { 480, 640, 12, 24, 36, 26 } },
         { "zero cell is treated as one pixel", 480, 640, 0, 2, 0, 0, false, 0, 0, 4, false, 0,
-            { 480, 640, 64, 255, 1, 1 } },
+            { 480, 640, 472, 632, 1, 1 } },
     };
     // Engine start installs the plain-text page frame; this table pins the inset instead.
     setPageFrameProvider(&frontEnd);
@@ -212,6 +218,10 @@ TEST_F(EngineStateTest, PageGeometryTable)
         EXPECT_EQ(m.charsPerLine, c.expected.charsPerLine) << c.name;
         EXPECT_EQ(m.lineStep, c.expected.lineStep) << c.name;
         EXPECT_EQ(m.charStep, c.expected.charStep) << c.name;
+        // The tables follow: a line table entry per line, a row cell per pixel along the line.
+        EXPECT_EQ(lineTableCapacity, m.linesPerPage) << c.name;
+        EXPECT_EQ(layoutCapacity.rowCells, m.pageAlong + 2) << c.name;
+        EXPECT_GE(static_cast<int>(plainLayout.columns.size()), layoutCapacity.rowCells) << c.name;
         EXPECT_EQ(theViewState->positionMarker.left, -1) << c.name;
         EXPECT_EQ(frontEnd.scrollBarRefreshes, 1) << c.name;
         EXPECT_GE(frontEnd.pageFrameRecomputes, 1) << c.name;

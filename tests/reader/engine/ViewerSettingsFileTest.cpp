@@ -504,8 +504,8 @@ TEST_F(SettingsFileTest, CorruptFilesLoadWithEveryIndexInRange)
         viewHeight = 640;
         recomputeLayoutMetrics();
         EXPECT_GE(pageMetrics.linesPerPage, 1);
-        EXPECT_LE(pageMetrics.linesPerPage, kLineTableSize);
-        EXPECT_LE(pageMetrics.charsPerLine, 255);
+        EXPECT_LE(pageMetrics.linesPerPage, lineTableCapacity);
+        EXPECT_LE(pageMetrics.charsPerLine, kMaxCharsPerLine);
     }
 }
 

@@ -268,7 +268,7 @@ TEST_F(InputHandlersTest, PointerGuards)
 TEST_F(InputHandlersTest, PointerLinesStayInsideTheLineTable)
 {
     pageMetrics.linesPerPage = 200; // more lines than the table holds
-    EXPECT_EQ(selectionLineAt(-100000), kLineTableSize - 1);
+    EXPECT_EQ(selectionLineAt(-100000), lineTableCapacity - 1);
     EXPECT_EQ(selectionLineAt(100000), 0);
     pageMetrics.linesPerPage = 10;
     EXPECT_EQ(selectionLineAt(-100000), 9);

@@ -91,19 +91,18 @@ inline std::string dumpAnnotations()
     std::string out;
     int offset = 0;
     while (offset < plainLayout.annotationFill) {
-        const std::uint8_t* r = plainLayout.annotations + offset;
-        const int length = r[0];
-        if (length < 8 || offset + length > plainLayout.annotationFill) {
+        const std::uint8_t* r = plainLayout.annotations.data() + offset;
+        AnnotationRecord record;
+        if (!readAnnotation(r, plainLayout.annotationFill - offset, &record)) {
             out += "<broken>";
             break;
         }
         if (!out.empty())
             out += "; ";
-        out += std::to_string(r[1]) + "/" + std::to_string(r[2]) + "/" + std::to_string(r[3]) + ":"
-            + toUtf8(r + 4, length - 6);
-        EXPECT_EQ(r[length - 1], length) << "trailing length byte";
-        EXPECT_EQ(r[length - 2], 0) << "text terminator";
-        offset += length;
+        out += std::to_string(record.line) + "/" + std::to_string(record.column) + "/"
+            + std::to_string(record.baseLength) + ":" + toUtf8(record.text, 2 * record.textChars);
+        EXPECT_EQ(r[record.length - 2], 0) << "text terminator";
+        offset += record.length;
     }
     return out;
 }

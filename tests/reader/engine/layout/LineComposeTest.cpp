@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Layout, ComposeTable, ::testing::ValuesIn(kComposeCases
 TEST_F(LayoutTest, FullAnnotationAreaHidesMarkupButRecordsNothing)
 {
     configure(PageSetup {});
-    // Each 20-character reading makes a 46-byte record: five fit in 253 bytes, the sixth not.
+    // Each 20-character reading makes a 48-byte record: five fit in 253 bytes, the sixth not.
     std::string text;
     for (int i = 0; i < 6; ++i)
         text += "字《ああああああああああああああああああああ》";
@@ -96,8 +96,8 @@ TEST_F(LayoutTest, FullAnnotationAreaHidesMarkupButRecordsNothing)
     std::string cells;
     compose(block, &cells);
     EXPECT_EQ(cells, "字 字 字 字 字 字");
-    EXPECT_EQ(plainLayout.annotationFill, 5 * 46);
-    EXPECT_LE(plainLayout.annotationFill, kAnnotationAreaSize);
+    EXPECT_EQ(plainLayout.annotationFill, 5 * 48);
+    EXPECT_EQ(plainLayout.annotations.size(), static_cast<std::size_t>(kAnnotationAreaFloor));
 }
 
 TEST_F(LayoutTest, RubyWhoseBaseBeganOnThePreviousRowMovesThere)

@@ -71,11 +71,10 @@ TEST_F(LayoutTest, MeasuringLeavesTheLineTableOfThePageShown)
     const SjisBlock block("あいう\r\nかきく\r\nさしす\r\nたちつ");
     setPlainTextBlock(block.data());
     drawPage(block.data(), 1);
-    LineStart shown[kLineTableSize];
-    std::copy(lineTableArea, lineTableArea + kLineTableSize, shown);
+    const std::vector<LineStart> shown(lineTableArea, lineTableArea + lineTableCapacity);
     const std::uint8_t* measured = measurePage(block.data() + 8);
     EXPECT_EQ(*measured, 0);
-    EXPECT_TRUE(std::equal(shown, shown + kLineTableSize, lineTableArea));
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), lineTableArea));
 }
 
 TEST_F(LayoutTest, RuledLineRemainderDoesNotSpillOntoNextLine)
@@ -118,7 +117,7 @@ TEST_F(LayoutTest, RedrawRegionClampsLinesAndNeedsATableEntry)
     configure(PageSetup {});
     const SjisBlock block("あいう\r\nかきく");
     setPlainTextBlock(block.data());
-    std::fill(lineTableArea, lineTableArea + kLineTableSize, nullptr);
+    std::fill(lineTableArea, lineTableArea + lineTableCapacity, nullptr);
     EXPECT_FALSE(redrawRegion(0, 10));
     drawPage(block.data(), 1);
     // Edges far outside the page on both sides give the first and last line, not an index
@@ -184,8 +183,8 @@ TEST_F(LayoutTest, LargeWindowKeepsTheLineTableBounded)
         setup.lineSpacing = 0;
         setup.layoutMode = mode;
         configure(setup);
-        EXPECT_LE(pageMetrics.linesPerPage, kLineTableSize);
-        EXPECT_LE(pageMetrics.charsPerLine, 255);
+        EXPECT_LE(pageMetrics.linesPerPage, lineTableCapacity);
+        EXPECT_LE(pageMetrics.charsPerLine, static_cast<int>(plainLayout.columns.size()) - 1);
         // The book repeated, so that the page is full.
         std::vector<std::uint8_t> text;
         while (text.size() < 6144)
@@ -195,7 +194,7 @@ TEST_F(LayoutTest, LargeWindowKeepsTheLineTableBounded)
         setPlainTextBlock(block.data());
         const std::uint8_t* measured = measurePage(block.data());
         EXPECT_EQ(drawPage(block.data(), 1), measured);
-        EXPECT_LE(lineTableCount(), kLineTableSize);
+        EXPECT_LE(lineTableCount(), lineTableCapacity);
     }
 }
 

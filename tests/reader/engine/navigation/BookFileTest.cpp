@@ -187,17 +187,17 @@ TEST_F(NavigationTest, StaleSavedOffsetOpensAtTheStart)
 TEST_F(NavigationTest, FailedBlockReadChangesNothing)
 {
     ASSERT_TRUE(engineOpenBook(sampleBook("HOSHIZORA.TXT").c_str()));
-    const std::vector<std::uint8_t> before(textBlockBuffer, textBlockBuffer + kTextBlockBufferSize);
+    const std::vector<std::uint8_t> before(textBlockBuffer, textBlockBuffer + textBlockCapacity() + 1);
     const auto start = blockStart;
     const auto length = blockLength;
     for (std::int64_t offset : { std::int64_t { 4012 }, std::int64_t { 1 } << 40, std::int64_t { -1 } })
-        EXPECT_EQ(readTextBlock(offset, kTextBlockSize), 255) << offset;
+        EXPECT_EQ(readTextBlock(offset, textBlockBytes()), 255) << offset;
     EXPECT_EQ(readTextBlock(0, 0), 255);
     EXPECT_EQ(blockStart, start);
     EXPECT_EQ(blockLength, length);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), textBlockBuffer));
     // A read near the end takes what is there.
-    EXPECT_EQ(readTextBlock(4000, kTextBlockSize), 0);
+    EXPECT_EQ(readTextBlock(4000, textBlockBytes()), 0);
     EXPECT_EQ(blockLength, 12);
     EXPECT_EQ(textBlockBuffer[12], 0);
     closeBook();

@@ -17,6 +17,8 @@ struct Options {
     bool bareLf = false; // line ends LF instead of CR LF
     std::size_t longestParagraph = 1500; // bytes; joined paragraphs stay below this
     std::uint32_t seed = 1;
+    // Dense text fills every line: paragraphs always run together, no empty or English lines.
+    bool dense = false;
 };
 
 inline std::vector<std::uint8_t> readAll(const std::string& path)
@@ -76,8 +78,8 @@ inline std::vector<std::uint8_t> make(const std::string& sampleDir, const Option
     while (book.size() < options.targetBytes) {
         std::vector<std::uint8_t> paragraph = pool[next(static_cast<std::uint32_t>(pool.size()))];
         // Now and then run a few paragraphs together into one long paragraph.
-        if (next(4) == 0) {
-            const std::uint32_t extra = 1 + next(4);
+        if (options.dense || next(4) == 0) {
+            const std::uint32_t extra = options.dense ? 64 : 1 + next(4);
             for (std::uint32_t k = 0; k < extra; ++k) {
                 const auto& more = pool[next(static_cast<std::uint32_t>(pool.size()))];
                 if (paragraph.size() + more.size() > options.longestParagraph)
@@ -87,13 +89,13 @@ inline std::vector<std::uint8_t> make(const std::string& sampleDir, const Option
         }
         book.insert(book.end(), paragraph.begin(), paragraph.end());
         book.insert(book.end(), lineEnd.begin(), lineEnd.end());
-        if (next(10) == 0) {
+        if (!options.dense && next(10) == 0) {
             for (const std::string& line : english) {
                 book.insert(book.end(), line.begin(), line.end());
                 book.insert(book.end(), lineEnd.begin(), lineEnd.end());
             }
         }
-        if (next(6) == 0)
+        if (!options.dense && next(6) == 0)
             book.insert(book.end(), lineEnd.begin(), lineEnd.end());
     }
     return book;
