@@ -104,11 +104,11 @@ protected:
     static std::int64_t pageOffset() { return blockOffsetOf(pageStartPtr); }
 
     // Offsets of every line start of the whole book laid out from its first byte in one buffer
-    // (the buffer restored afterwards). With bare-LF text the LFs are CRs as in the blocks.
+    // (the buffer restored afterwards). With bare-LF text the bare LFs are CRs as in the blocks.
     std::set<std::int64_t> allLineStarts(std::vector<std::uint8_t> bytes, bool bareLf)
     {
         if (bareLf)
-            lfToCr(bytes.data(), bytes.size());
+            bareLfToCr(bytes.data(), bytes.size(), 0);
         for (std::uint8_t& b : bytes)
             if (b == 0)
                 b = ' ';
