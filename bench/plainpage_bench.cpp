@@ -1,7 +1,8 @@
 // Plain-text paging speed: a 10 MB book (generated from the sample books, CR LF) opened and its
-// first page shown; pages forward and back; jumps to 50% and 99%. At 480x640 (16 px font) and
-// 1920x1080 (24 px font), vertical writing, with the pinned TEC font. Time per iteration is the
-// time per page; items_per_second is pages per second.
+// first page shown; pages forward and back; jumps to 50% and 99%. At 480x640 (16 px font),
+// 1920x1080 and 3840x2160 (24 px font), vertical writing, with the pinned TEC font; the block is
+// sized for the page (about 28 KB at 1920x1080, 100 KB at 3840x2160). Time per iteration is the
+// time per page; items_per_second is pages per second, bytes_per_second the text paged.
 #include "reader/engine/BookFile.h"
 #include "reader/engine/DrawContext.h"
 #include "reader/engine/EngineState.h"
@@ -9,6 +10,8 @@
 #include "reader/engine/FontSizes.h"
 #include "reader/engine/Navigation.h"
 #include "reader/engine/PlainPage.h"
+
+#include <cstdint>
 
 #include "../tests/reader/engine/navigation/LongBook.h"
 #include "support/PinnedFontHome.h"
@@ -81,6 +84,12 @@ Engine& engine()
     return instance;
 }
 
+// One page step as the dispatcher takes it: again when it had to re-read its block first.
+int step(int (*move)(int), int lines)
+{
+    return move(lines) == 1 || (!plainPageReady && move(lines) == 1) ? 1 : 0;
+}
+
 void openBook(benchmark::State& state)
 {
     Engine& e = engine();
@@ -109,14 +118,21 @@ void BM_PageForward(benchmark::State& state)
 {
     openBook(state);
     const int lines = pageMetrics.linesPerPage;
+    std::int64_t bytes = 0;
     for (auto _ : state) {
-        if (pageForward(lines) != 1) {
+        const std::int64_t from = blockOffsetOf(pageStartPtr);
+        if (step(pageForward, lines) != 1) {
             state.PauseTiming();
             goTop();
             state.ResumeTiming();
+        } else {
+            bytes += blockOffsetOf(pageStartPtr) - from;
         }
     }
     state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(bytes);
+    state.counters["lines"] = lines;
+    state.counters["block_bytes"] = textBlockBytes();
     closePlainTextFile();
 }
 
@@ -126,7 +142,7 @@ void BM_PageBack(benchmark::State& state)
     const int lines = pageMetrics.linesPerPage;
     jumpToFraction(0.6);
     for (auto _ : state) {
-        if (pageBack(lines) != 1) {
+        if (step(pageBack, lines) != 1) {
             state.PauseTiming();
             jumpToFraction(0.6);
             state.ResumeTiming();
@@ -148,14 +164,28 @@ void BM_Jump(benchmark::State& state)
     closePlainTextFile();
 }
 
-BENCHMARK(BM_OpenAndFirstPage)->Args({ 480, 640 })->Args({ 1920, 1080 })->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PageForward)->Args({ 480, 640 })->Args({ 1920, 1080 })->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PageBack)->Args({ 480, 640 })->Args({ 1920, 1080 })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndFirstPage)
+    ->Args({ 480, 640 })
+    ->Args({ 1920, 1080 })
+    ->Args({ 3840, 2160 })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageForward)
+    ->Args({ 480, 640 })
+    ->Args({ 1920, 1080 })
+    ->Args({ 3840, 2160 })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageBack)
+    ->Args({ 480, 640 })
+    ->Args({ 1920, 1080 })
+    ->Args({ 3840, 2160 })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Jump)
     ->Args({ 480, 640, 50 })
     ->Args({ 480, 640, 99 })
     ->Args({ 1920, 1080, 50 })
     ->Args({ 1920, 1080, 99 })
+    ->Args({ 3840, 2160, 50 })
+    ->Args({ 3840, 2160, 99 })
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -120,9 +120,10 @@ struct AdvanceCache {
 void CellRow::reserveCells(int capacity)
 {
     const std::size_t bytes = static_cast<std::size_t>(std::max(capacity, 1)) * kCellBytes + 1;
-    if (bytes > cells.size())
-        cells.assign(bytes, 0);
-    clear();
+    if (bytes <= cells.size())
+        return;
+    cells.assign(bytes, 0);
+    cellCount = 0;
 }
 
 void CellRow::append(std::uint8_t type, std::uint8_t b1, std::uint8_t b2)
@@ -183,10 +184,10 @@ void reserveAnnotationArea(int columns)
     PlainLayoutState& s = plainLayout;
     const std::size_t bytes
         = static_cast<std::size_t>(std::max(kAnnotationAreaFloor, columns * kAnnotationBytesPerColumn));
-    if (bytes > s.annotations.size()) {
-        s.annotations.assign(bytes, 0);
-        s.recordEnds.assign(bytes / kAnnotationMinRecord + 1, nullptr);
-    }
+    if (bytes <= s.annotations.size())
+        return;
+    s.annotations.assign(bytes, 0);
+    s.recordEnds.assign(bytes / kAnnotationMinRecord + 1, nullptr);
     clearAnnotations();
 }
 

@@ -53,7 +53,8 @@ struct CellRow {
         cells[0] = 0;
     }
     int capacity() const { return static_cast<int>((cells.size() - 1) / kCellBytes); }
-    // Grows the row to hold `capacity` cells (never shrinks); the row is cleared.
+    // Grows the row to hold `capacity` cells, emptying it; a row that holds them already is
+    // left as it is.
     void reserveCells(int capacity);
     bool isFull() const { return cellCount >= capacity(); }
     void append(std::uint8_t type, std::uint8_t b1, std::uint8_t b2);

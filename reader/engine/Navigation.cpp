@@ -269,8 +269,9 @@ BlockPlan blockPlan()
 void reserveLineStartRing(int lines)
 {
     const std::size_t entries = static_cast<std::size_t>(std::max(lines, kLineStartRingFloor));
-    if (entries > lineStartRing.starts.size())
-        lineStartRing.starts.assign(entries, nullptr);
+    if (entries <= lineStartRing.starts.size())
+        return;
+    lineStartRing.starts.assign(entries, nullptr);
     lineStartRing.reset();
 }
 
