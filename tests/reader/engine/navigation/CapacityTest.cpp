@@ -278,6 +278,37 @@ TEST_F(CapacityTest, BareLfAmongCrLfEndsALine)
     }
 }
 
+// A window that grows while a book is open grows the block buffer with it: the page stays on the
+// same text, the line table holds the larger page, and paging goes on from there.
+TEST_F(CapacityTest, GrowingWindowKeepsThePageOfTheOpenBook)
+{
+    longbook::Options options;
+    options.dense = true;
+    const std::vector<std::uint8_t> bytes = longbook::make(sampleDir(), options);
+    configure(PageSetup {});
+    ASSERT_TRUE(engineOpenBook(writeBook("GROW.TXT", bytes).c_str()));
+    redrawPage(0);
+    ASSERT_EQ(pageForward(pageMetrics.linesPerPage), 1);
+    ASSERT_EQ(pageForward(pageMetrics.linesPerPage), 1);
+    const std::int64_t at = pageOffset();
+    const int smallBlock = textBlockCapacity();
+
+    PageSetup large;
+    large.width = 1920;
+    large.height = 1080;
+    configure(large);
+    EXPECT_GT(textBlockCapacity(), smallBlock);
+    EXPECT_EQ(pageOffset(), at);
+    redrawPage(0);
+    EXPECT_EQ(pageOffset(), at);
+    EXPECT_EQ(lineTableCount(), pageMetrics.linesPerPage);
+    const std::set<std::int64_t> starts = allLineStarts(bytes, false);
+    EXPECT_TRUE(starts.count(blockOffsetOf(pageEndPtr)));
+    ASSERT_EQ(pageForward(pageMetrics.linesPerPage), 1);
+    EXPECT_TRUE(starts.count(pageOffset()));
+    closeBook();
+}
+
 // Annotation records keep lines and columns past 255: a ruby on line 300, and one over column
 // 300 of a 4K line, land where their bases are.
 TEST_F(CapacityTest, AnnotationRecordsHoldLinesAndColumnsPast255)
