@@ -53,9 +53,11 @@ void reservePageLayout(int rowCells, int columns);
 // ends there. A null block removes the limit. Layout passes over another block (a test's, a
 // tool's) take its terminator as the end of the text.
 void setPlainTextBlockLimit(const std::uint8_t* block, const std::uint8_t* end, bool endsText);
-// The page-ready flag: set by every page drawn, clear when that page ran into the end of the
-// buffered block before the end of the text (close enough that the layout's look-ahead reached
-// it), so that its last lines may differ from the same page laid out from a block read further.
+// The page-ready flag. Every page drawn sets it, or clears it when the page ran into the end of
+// the buffered block before the end of the text (close enough that the layout's look-ahead reached
+// it), so that its last lines may differ from the same page laid out from a block read further;
+// the page redraw then lays the page out again from such a block. A page step clears it when it
+// had to re-read its block before it could place its page, and the step is taken again.
 extern int plainPageReady;
 // The same for the last layout pass, drawn or measured (a measured line, a measured page).
 bool layoutReachedBlockEnd();
