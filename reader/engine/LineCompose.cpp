@@ -6,6 +6,7 @@
 #include "reader/engine/DrawContext.h"
 #include "reader/engine/EngineState.h"
 #include "reader/engine/FontSizes.h"
+#include "reader/engine/GlyphDraw.h"
 
 #include <algorithm>
 #include <cstring>
@@ -265,9 +266,11 @@ int charAdvance(std::uint8_t byte)
 
 int halfWidthAdvance(std::uint8_t byte)
 {
-    // A bold glyph of a registered font is one pixel wider.
-    const bool boldRegistered = theSettings && theSettings->fontChoice > 0 && theSettings->bold;
-    return charAdvance(byte) + (boldRegistered ? 1 : 0);
+    // A bold glyph is doubled one pixel along the line: a registered font always, the outline
+    // font from the size on where the drawing doubles it.
+    const bool doubled = theSettings && theSettings->bold
+        && (theSettings->fontChoice > 0 || fontPixelSize() >= kBoldMinimumCellPx);
+    return charAdvance(byte) + (doubled ? 1 : 0);
 }
 
 bool isKanaForRuby(int code)

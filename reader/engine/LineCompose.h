@@ -117,7 +117,8 @@ bool canJoinAt(int code, bool atLineEnd);
 // Bytes after a CR that are dropped with it when the break is joined, or -1 to keep the break.
 int joinedBreakLength(const std::uint8_t* afterCr);
 int charAdvance(std::uint8_t byte);
-// Advance of a half-width cell: charAdvance, and one pixel more for a bold registered font.
+// Advance of a half-width cell: charAdvance, and one pixel more when the glyph is drawn bold,
+// which doubles it one pixel along the line.
 int halfWidthAdvance(std::uint8_t byte);
 
 // Bytes of a valid ruby reading with its brackets at `bracket` (the room test included), 0 when

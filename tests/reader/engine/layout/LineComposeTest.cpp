@@ -127,6 +127,28 @@ TEST_F(LayoutTest, RubyNeedsTheGapBetweenLines)
     }
 }
 
+// A half-width character drawn bold is doubled one pixel along the line, so it advances a pixel
+// more, with the outline font as with a registered one; small outline sizes are not doubled.
+TEST_F(LayoutTest, BoldHalfWidthCharactersAdvanceOnePixelMore)
+{
+    for (int fontSize : { 11, 16 }) {
+        for (int bold : { 0, 1 }) {
+            PageSetup setup;
+            setup.fontSize = fontSize;
+            configure(setup);
+            theSettings->bold = bold;
+            recomputeLayoutMetrics();
+            ASSERT_EQ(theDrawContext.fontIndex(), 0) << "the outline font draws";
+            const SjisBlock block("2");
+            row.clear();
+            int advance = 0;
+            classifyChar(block.data(), row, &advance);
+            const int doubled = bold && fontSize >= 12 ? 1 : 0;
+            EXPECT_EQ(advance, charAdvance('2') + doubled) << fontSize << " px, bold " << bold;
+        }
+    }
+}
+
 TEST_F(LayoutTest, FullAnnotationAreaHidesMarkupButRecordsNothing)
 {
     configure(PageSetup {});

@@ -6,6 +6,9 @@
 #include "reader/engine/FontRegistry.h"
 #include "reader/engine/FontSizes.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -498,6 +501,51 @@ TEST_F(PinnedFontPages, ReadingOverLatinBaseIsCentredOnIt)
     }
     ASSERT_GE(readingStart, 0) << "the reading is drawn";
     EXPECT_NEAR((readingStart + readingEnd) / 2.0, (baseStart + baseEnd) / 2.0, 3.0);
+}
+
+} // namespace
+} // namespace layout_test
+
+namespace layout_test {
+namespace {
+
+// Half-width digits turned along a vertical line with the outline font leave a gap before the
+// character after them, bold or not, as they do with a registered font: they begin where their
+// cells begin and advance over the pixel bold adds.
+TEST_F(LayoutTest, TurnedDigitsOfTheOutlineFontLeaveAGapBeforeTheNextCharacter)
+{
+    QFont outline(QString::fromLatin1(kDefaultFontFamily));
+    outline.setPixelSize(16);
+    if (QFontInfo(outline).family() != QStringLiteral("IPAGothic"))
+        GTEST_SKIP() << "the outline family is not IPA Gothic here";
+    const int ascent = QFontMetrics(outline).ascent();
+    for (int bold : { 0, 1 }) {
+        PageSetup setup;
+        setup.fontSize = 16;
+        configure(setup);
+        theSettings->bold = bold;
+        recomputeLayoutMetrics();
+        ASSERT_EQ(theDrawContext.fontIndex(), 0) << "the outline font draws";
+        const SjisBlock block("西暦2024年");
+        page.fill(Qt::white);
+        setPlainTextBlock(block.data());
+        drawPage(block.data(), 1);
+        ASSERT_EQ(plainLayout.columnCount, 7);
+        const int x0 = pageMetrics.pageAcross - plainLayout.sideMarginPx - pageMetrics.lineStep;
+        auto blankRow = [&](int y) {
+            for (int x = x0; x < x0 + pageMetrics.lineStep; ++x)
+                if (inkAt(page, x, y))
+                    return false;
+            return true;
+        };
+        // Between the middle of the last digit and the top of 年 there is a row without ink.
+        const int lastDigit = plainLayout.columns[5] - ascent;
+        const int nextTop = plainLayout.columns[6] - ascent;
+        bool gap = false;
+        for (int y = lastDigit + 4; y <= nextTop + 1; ++y)
+            gap = gap || blankRow(y);
+        EXPECT_TRUE(gap) << "bold " << bold;
+    }
 }
 
 } // namespace
