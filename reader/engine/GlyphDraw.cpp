@@ -295,19 +295,27 @@ void drawGlyph(GlyphDrawState& state, QPainter* painter, int x, int y, const QSt
         image = &state.turnedImage;
     }
 
+    // Turned a quarter (codes 1 and 4) the glyph's advance runs down the image: its start goes
+    // where an upright glyph's top is, the ascent above the baseline, so that a turned glyph begins
+    // with its cell like its upright neighbours and ends one advance later. (An outline font's
+    // ascent and descent add up to more than its pixel size; a registered glyph fills its height,
+    // where both places are the same.)
+    const bool advanceDown = rotation == kRotationClockwise || rotation == kRotationMirrored;
+    int top = advanceDown ? state.ascent : state.imageHeight - state.descent;
+    // A lone glyph turned back a quarter (landscape vertical writing) is drawn with its bottom on
+    // y, and so is the cell a moved glyph is kept to: the descent plays no part there.
+    if (rotation == kRotationCounterClockwise && single)
+        top = state.imageHeight;
     const bool clipped = state.clipX != -1;
     if (clipped) {
         painter->save();
-        const QRect cellRect(state.clipX, state.clipY - (state.imageHeight - state.descent), state.imageWidth,
-            state.imageHeight);
+        const QRect cellRect(state.clipX, state.clipY - top, state.imageWidth, state.imageHeight);
         painter->setClipRect(cellRect, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     }
     const int width = image->width();
     const int height = image->height();
-    if (rotation != kRotationCounterClockwise) {
-        painter->drawImage(x, y - (height - state.descent), *image);
-    } else if (single) {
-        painter->drawImage(x, y - height, *image);
+    if (rotation != kRotationCounterClockwise || single) {
+        painter->drawImage(x, y - top, *image);
     } else if (isRegistered) {
         const int half = height / 2;
         painter->drawImage(QPoint(x, y - half), *image, QRect(0, half, width, height - half));

@@ -34,6 +34,34 @@ bool cellIsLineEndProhibited(const std::uint8_t* cell)
     return isLineEndProhibited(text);
 }
 
+// Moves the row's last cell to the next line; the rest of a ruby base or a number that cell
+// ends goes with it when it began on this row. False (nothing moved) when the character's start
+// is not known.
+bool moveLastCell(CellRow& row, KinsokuResult& result)
+{
+    const std::uint8_t* back = stepBackChar(result.next);
+    if (back == result.next)
+        return false;
+    row.removeLast();
+    result.next = back;
+    ++result.movedCells;
+    const std::uint8_t* start = nullptr;
+    const std::uint8_t* end = nullptr;
+    if (!insideUnbreakableRun(back, &start, &end) || start <= plainLayout.rowStart)
+        return true;
+    const SpanMeasure rest = measureSpan(start, back);
+    if (rest.cells <= 0 || rest.cells >= row.cellCount)
+        return true;
+    for (int i = 0; i < rest.cells; ++i) {
+        row.removeLast();
+        stepBackChar(back); // keeps the ring of positions in step with the row
+    }
+    result.unitCells += rest.cells;
+    plainLayout.heldBackPx += rest.advancePx;
+    result.next = start;
+    return true;
+}
+
 } // namespace
 
 bool isLineEndProhibited(const std::uint8_t* text)
@@ -105,9 +133,7 @@ KinsokuResult applyKinsoku(CellRow& row, const std::uint8_t* next)
     result.next = next;
     const bool afterBreak = isAfterBreak(next);
     if (row.cellCount > 1 && !afterBreak && cellIsLineEndProhibited(row.cell(row.cellCount - 1))) {
-        row.removeLast();
-        result.next = stepBackChar(next);
-        result.movedCells = 1;
+        moveLastCell(row, result);
         return result;
     }
     const int cls = lineStartClass(next);
@@ -122,16 +148,10 @@ KinsokuResult applyKinsoku(CellRow& row, const std::uint8_t* next)
             return result;
         }
     }
-    if (cls != 0 && row.cellCount > 1 && !afterBreak) {
-        row.removeLast();
-        result.next = stepBackChar(next);
-        result.movedCells = 1;
+    if (cls != 0 && row.cellCount > 1 && !afterBreak && moveLastCell(row, result)) {
         if (row.cellCount > 2
-            && (lineStartClass(result.next) != 0 || cellIsLineEndProhibited(row.cell(row.cellCount - 1)))) {
-            row.removeLast();
-            result.next = stepBackChar(result.next);
-            result.movedCells = 2;
-        }
+            && (lineStartClass(result.next) != 0 || cellIsLineEndProhibited(row.cell(row.cellCount - 1))))
+            moveLastCell(row, result);
     }
     return result;
 }

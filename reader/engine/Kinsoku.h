@@ -25,6 +25,9 @@ const std::uint8_t* stepBackChar(const std::uint8_t* position);
 struct KinsokuResult {
     const std::uint8_t* next = nullptr; // where the next line begins
     int movedCells = 0; // 0, 1 or 2 cells moved to the next line
+    // Cells moved besides them because a moved character ended a ruby base or a number, which
+    // go to the next line whole.
+    int unitCells = 0;
     bool hung = false; // one character hangs past the line end
     bool squeezed = false; // the advance shrinks by one pixel to let it hang
 };

@@ -6,6 +6,7 @@
 #include "reader/engine/DrawContext.h"
 #include "reader/engine/EngineState.h"
 #include "reader/engine/FontSizes.h"
+#include "reader/engine/GlyphDraw.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,6 +27,8 @@ constexpr int kEmphasisScanLimitBytes = 128;
 constexpr int kEmphasisTargetLimit = 30;
 constexpr int kMinRubyFontPx = 12;
 constexpr int kMinRubySizePx = 10;
+// Digits of a number kept whole at a line end; a longer run breaks where the line ends.
+constexpr int kMaxNumberRun = 64;
 // Look-back limit of the forward scan that finds character boundaries.
 constexpr int kBoundaryScanBytes = 512;
 
@@ -44,10 +47,10 @@ bool joiningEnabled()
     return plainBookOpen && theSettings && theSettings->lineFeedMode;
 }
 
-// Start addresses of up to `max` two-byte characters right before `position`, nearest first,
-// found by one forward scan from the last line end (never before the block start). Stops at the
-// first one-byte character.
-int previousTwoByteStarts(const std::uint8_t* position, const std::uint8_t** starts, int max)
+// Start addresses of up to `max` characters right before `position`, nearest first, found by one
+// forward scan from the last line end (never before the block start); `twoByte` tells which are
+// two-byte characters.
+int previousCharStarts(const std::uint8_t* position, const std::uint8_t** starts, bool* twoByte, int max)
 {
     const std::uint8_t* block = plainTextBlock();
     const std::uint8_t* floor = block && block <= position ? block : position;
@@ -61,22 +64,61 @@ int previousTwoByteStarts(const std::uint8_t* position, const std::uint8_t** sta
     // A ring of the most recent character starts and whether each was two-byte.
     constexpr int kRing = 64;
     const std::uint8_t* ring[kRing];
-    bool twoByte[kRing];
+    bool ringTwoByte[kRing];
     int count = 0;
     for (const std::uint8_t* p = start; p < position;) {
         const bool two = isSjisLeadByte(*p) && p + 1 < position;
         ring[count % kRing] = p;
-        twoByte[count % kRing] = two;
+        ringTwoByte[count % kRing] = two;
         ++count;
         p += two ? 2 : 1;
     }
     int found = 0;
     for (int i = count - 1; i >= 0 && i >= count - kRing && found < max; --i) {
-        if (!twoByte[i % kRing])
-            break;
+        twoByte[found] = ringTwoByte[i % kRing];
         starts[found++] = ring[i % kRing];
     }
     return found;
+}
+
+// The base of a ruby whose reading opens at `bracket`: its first character, the bar before it
+// (null without one) and its number of characters (0 when there is none).
+struct RubyBase {
+    const std::uint8_t* first = nullptr;
+    const std::uint8_t* bar = nullptr;
+    int chars = 0;
+};
+
+RubyBase findRubyBase(const std::uint8_t* bracket)
+{
+    const LayoutTables& t = layoutTables();
+    const std::uint8_t* starts[kMaxRubyBase];
+    bool twoByte[kMaxRubyBase];
+    const int available = previousCharStarts(bracket, starts, twoByte, kMaxRubyBase);
+    RubyBase base;
+    int kanji = 0;
+    while (kanji < available && twoByte[kanji] && isKanjiLike(sjisCodeAt(starts[kanji])))
+        ++kanji;
+    // A bar within the characters before the reading marks where the base begins, whatever the
+    // characters are; the farthest one wins.
+    int barAt = -1;
+    for (int i = 0; i < std::min(available, kBarLookBackChars); ++i) {
+        if (!twoByte[i])
+            continue;
+        if (isSjisChar(starts[i], t.rubyClose))
+            break;
+        if (isSjisChar(starts[i], t.rubyBar))
+            barAt = i;
+    }
+    if (barAt >= 0) {
+        base.chars = barAt;
+        base.bar = starts[barAt];
+        base.first = starts[barAt] + 2;
+    } else {
+        base.chars = kanji;
+        base.first = kanji > 0 ? starts[kanji - 1] : bracket;
+    }
+    return base;
 }
 
 bool rubyHasRoom()
@@ -267,6 +309,15 @@ int charAdvance(std::uint8_t byte)
     return cache.widths[byte];
 }
 
+int halfWidthAdvance(std::uint8_t byte)
+{
+    // A bold glyph is doubled one pixel along the line: a registered font always, the outline
+    // font from the size on where the drawing doubles it.
+    const bool doubled = theSettings && theSettings->bold
+        && (theSettings->fontChoice > 0 || fontPixelSize() >= kBoldMinimumCellPx);
+    return charAdvance(byte) + (doubled ? 1 : 0);
+}
+
 bool isKanaForRuby(int code)
 {
     return (code >= 0x829F && code <= 0x8396) || (code >= 0x8152 && code <= 0x815B) || code == 0x8145;
@@ -323,20 +374,8 @@ int joinedBreakLength(const std::uint8_t* afterCr)
 
 int rubyBaseLength(const std::uint8_t* bracket)
 {
-    const LayoutTables& t = layoutTables();
-    const std::uint8_t* starts[kMaxRubyBase];
-    const int available = previousTwoByteStarts(bracket, starts, kMaxRubyBase);
-    int base = 0;
-    while (base < available && isKanjiLike(sjisCodeAt(starts[base])))
-        ++base;
-    int barBase = -1;
-    for (int i = 0; i < std::min(available, kBarLookBackChars); ++i) {
-        if (isSjisChar(starts[i], t.rubyClose))
-            break;
-        if (isSjisChar(starts[i], t.rubyBar))
-            barBase = i;
-    }
-    return barBase >= 0 ? barBase : base;
+    const RubyBase base = findRubyBase(bracket);
+    return base.chars > 0 ? measureSpan(base.first, bracket).cells : 0;
 }
 
 bool canRubyFollow(const std::uint8_t* bracket)
@@ -347,7 +386,7 @@ bool canRubyFollow(const std::uint8_t* bracket)
     return before >= 0x889F || before == 0x8158 || (before >= 0x8260 && before <= 0x829A);
 }
 
-int parseRuby(const std::uint8_t* bracket, int column, int line)
+int rubyMarkupLength(const std::uint8_t* bracket)
 {
     if (!rubyHasRoom())
         return 0;
@@ -368,15 +407,21 @@ int parseRuby(const std::uint8_t* bracket, int column, int line)
     }
     if (chars == 0)
         return 0;
-    const std::uint8_t* end = p + 2;
-    const int consumed = static_cast<int>(end - bracket);
-    if (plainLayout.measureOnly)
+    return static_cast<int>(p + 2 - bracket);
+}
+
+int parseRuby(const std::uint8_t* bracket, int column, int line)
+{
+    const int consumed = rubyMarkupLength(bracket);
+    if (consumed == 0 || plainLayout.measureOnly)
         return consumed;
+    const int mode = rubyMode();
+    const int chars = (consumed - 4) / 2;
     const int base = mode == kRubyModeBrackets ? rubyBaseLength(bracket) : 0;
     int recordLine = 0;
     int recordColumn = 0;
     placeRecord(column, base, line, &recordLine, &recordColumn);
-    addAnnotation(recordLine, recordColumn, base, bracket + 2, chars, end);
+    addAnnotation(recordLine, recordColumn, base, bracket + 2, chars, bracket + consumed);
     return consumed;
 }
 
@@ -459,8 +504,7 @@ int classifyChar(const std::uint8_t* text, CellRow& row, int* advancePx)
             ++counters.halfWidthSpaces;
         else
             ++counters.halfWidthLetters;
-        const bool boldRegistered = theSettings && theSettings->fontChoice > 0 && theSettings->bold;
-        *advancePx += charAdvance(b) + (boldRegistered ? 1 : 0);
+        *advancePx += halfWidthAdvance(b);
         return 1;
     }
     // A lead byte right before the terminator ends the text: its trail byte is not there.
@@ -494,8 +538,6 @@ const std::uint8_t* consumeMarkup(const std::uint8_t* p, const CellRow& row, int
         if (mode == kRubyModeBrackets) {
             if (isSjisChar(p, t.rubyOpen)) {
                 consumed = parseRuby(p, column, line);
-            } else if (isSjisChar(p, t.rubyBar) && isTwoByteAt(p + 2)) {
-                consumed = 2;
             } else if (isSjisChar(p, t.noteOpen)
                 && (isSjisChar(p + 2, t.asterisk) || isSjisChar(p + 2, t.sharp))) {
                 consumed = parseEmphasis(p, column, line);
@@ -509,17 +551,164 @@ const std::uint8_t* consumeMarkup(const std::uint8_t* p, const CellRow& row, int
     }
 }
 
+// A ruby bar is never shown when a character follows it on its line (it marks where a base
+// begins, of any characters).
+bool isHiddenBar(const std::uint8_t* p)
+{
+    if (rubyMode() != kRubyModeBrackets || !isSjisChar(p, layoutTables().rubyBar))
+        return false;
+    const std::uint8_t next = p[2];
+    return next != 0 && next != kCr && next != kLf && !(isSjisLeadByte(next) && p[3] == 0);
+}
+
+bool isDigitByte(std::uint8_t b)
+{
+    return b >= '0' && b <= '9';
+}
+
+bool isFullWidthDigitAt(const std::uint8_t* p)
+{
+    return isTwoByteAt(p) && sjisCodeAt(p) >= 0x824F && sjisCodeAt(p) <= 0x8258;
+}
+
+// One byte of a number written in ASCII: a digit, or a decimal point or thousands comma between
+// two digits. (Digits, points and commas are never the second byte of a two-byte character.)
+bool isNumberByte(const std::uint8_t* p, const std::uint8_t* floor)
+{
+    if (isDigitByte(*p))
+        return true;
+    return (*p == '.' || *p == ',') && p > floor && isDigitByte(p[-1]) && isDigitByte(p[1]);
+}
+
+void rewindCharRing(int chars)
+{
+    PlainLayoutState& s = plainLayout;
+    for (int i = 0; i < std::min(chars, kCharRingSize); ++i) {
+        s.ringIndex = (s.ringIndex + kCharRingSize - 1) % kCharRingSize;
+        s.charRing[s.ringIndex] = nullptr;
+    }
+}
+
+// The row is full and the next row would begin at `p`: when that splits a ruby base or a number
+// that began on this row and fits on one line, its characters leave the row and the next row
+// begins where it begins. Returns where the next row begins.
+const std::uint8_t* keepRunWhole(CellRow& row, const std::uint8_t* p, int available)
+{
+    PlainLayoutState& st = plainLayout;
+    const std::uint8_t* start = nullptr;
+    const std::uint8_t* end = nullptr;
+    if (row.cellCount < 2 || !insideUnbreakableRun(p, &start, &end) || start <= st.rowStart)
+        return p;
+    if (measureSpan(start, end).advancePx > available)
+        return p; // longer than a line: it breaks where the line ends
+    const SpanMeasure moved = measureSpan(start, p);
+    if (moved.cells <= 0 || moved.cells >= row.cellCount)
+        return p;
+    for (int i = 0; i < moved.cells; ++i)
+        row.removeLast();
+    LineCounters& counters = st.counters;
+    counters.fullWidthCells -= moved.counters.fullWidthCells;
+    counters.halfWidthLetters -= moved.counters.halfWidthLetters;
+    counters.halfWidthSpaces -= moved.counters.halfWidthSpaces;
+    counters.advancePx -= moved.advancePx;
+    st.heldBackPx += moved.advancePx;
+    rewindCharRing(moved.chars);
+    return start;
+}
+
 } // namespace
+
+SpanMeasure measureSpan(const std::uint8_t* from, const std::uint8_t* to)
+{
+    SpanMeasure measure;
+    static CellRow scratch;
+    const LineCounters saved = plainLayout.counters;
+    plainLayout.counters = LineCounters {};
+    scratch.clear();
+    const std::uint8_t* p = from;
+    while (p < to) {
+        if (isHiddenBar(p)) {
+            p += 2;
+            continue;
+        }
+        if (scratch.isFull())
+            scratch.clear();
+        const int before = scratch.cellCount;
+        const int consumed = classifyChar(p, scratch, &measure.advancePx);
+        if (consumed == 0)
+            break;
+        measure.cells += scratch.cellCount - before;
+        ++measure.chars;
+        p += consumed;
+    }
+    measure.counters = plainLayout.counters;
+    plainLayout.counters = saved;
+    return measure;
+}
+
+bool insideUnbreakableRun(const std::uint8_t* position, const std::uint8_t** start, const std::uint8_t** end)
+{
+    const std::uint8_t* block = plainTextBlock();
+    const std::uint8_t* floor = block && block <= position ? block : position;
+    if (position > floor && isNumberByte(position - 1, floor) && isNumberByte(position, floor)) {
+        const std::uint8_t* s = position;
+        while (s > floor && isNumberByte(s - 1, floor) && position - s < kMaxNumberRun)
+            --s;
+        const std::uint8_t* e = position;
+        while (isNumberByte(e, floor) && e - s < kMaxNumberRun)
+            ++e;
+        *start = s;
+        *end = e;
+        return e - s < kMaxNumberRun;
+    }
+    if (isFullWidthDigitAt(position) && prevCharIsDoubleByte(position) && isFullWidthDigitAt(position - 2)) {
+        const std::uint8_t* s = position - 2;
+        while (prevCharIsDoubleByte(s) && isFullWidthDigitAt(s - 2) && position - s < 2 * kMaxNumberRun)
+            s -= 2;
+        const std::uint8_t* e = position;
+        while (isFullWidthDigitAt(e) && e - s < 2 * kMaxNumberRun)
+            e += 2;
+        *start = s;
+        *end = e;
+        return e - s < 2 * kMaxNumberRun;
+    }
+    if (rubyMode() != kRubyModeBrackets)
+        return false;
+    // A ruby base: the reading follows within the base's reach, with no line end, no other
+    // reading and no bar between.
+    const LayoutTables& t = layoutTables();
+    const std::uint8_t* q = position;
+    for (int i = 0; i <= kMaxRubyBase && !isSjisChar(q, t.rubyOpen); ++i) {
+        if (*q == 0 || *q == kCr || *q == kLf || isSjisChar(q, t.rubyClose) || isSjisChar(q, t.rubyBar))
+            return false;
+        if (isSjisLeadByte(*q)) {
+            if (q[1] == 0)
+                return false;
+            q += 2;
+        } else {
+            ++q;
+        }
+    }
+    if (!isSjisChar(q, t.rubyOpen) || rubyMarkupLength(q) == 0)
+        return false;
+    const RubyBase base = findRubyBase(q);
+    if (base.chars == 0 || base.first >= position)
+        return false;
+    *start = base.bar ? base.bar : base.first;
+    *end = q;
+    return true;
+}
 
 const std::uint8_t* composeLine(
     CellRow& row, const std::uint8_t* position, int lineNumber, int* cellCount, int* endOfText)
 {
     row.clear();
     plainLayout.counters = LineCounters {};
+    plainLayout.rowStart = position;
+    plainLayout.heldBackPx = 0;
     clearAnnotations();
     if (endOfText)
         *endOfText = 0;
-    const LayoutTables& t = layoutTables();
     const int available = pageMetrics.pageAlong - 2 * plainLayout.endMarginPx;
     const int size = isVerticalWriting() ? glyphWidthPx() : fontPixelSize();
     const std::uint8_t* p = position;
@@ -551,9 +740,7 @@ const std::uint8_t* composeLine(
                 row.append(kCellParagraph, 0, 0);
             break;
         }
-        // A bar at the start of a row belongs to the ruby that follows, as after any character.
-        if (rubyMode() == kRubyModeBrackets && row.cellCount == 0 && isSjisChar(p, t.rubyBar)
-            && isTwoByteAt(p + 2)) {
+        if (isHiddenBar(p)) {
             p += 2;
             continue;
         }
@@ -566,6 +753,11 @@ const std::uint8_t* composeLine(
         }
         p = consumeMarkup(p + consumed, row, lineNumber);
         if (plainLayout.counters.advancePx + size > available) {
+            const std::uint8_t* kept = keepRunWhole(row, p, available);
+            if (kept != p) {
+                p = kept;
+                break;
+            }
             if (*p == kCr) {
                 ++p;
                 if (*p == kLf)

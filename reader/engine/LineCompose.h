@@ -84,6 +84,11 @@ struct PlainLayoutState {
         = std::vector<const std::uint8_t*>(kAnnotationAreaFloor / kAnnotationMinRecord + 1, nullptr);
     int recordCount = 0;
 
+    // Where the row being composed began, and the advance of characters it handed on to the next
+    // row to keep a ruby base or a number whole (the drawing spreads the row over the line).
+    const std::uint8_t* rowStart = nullptr;
+    int heldBackPx = 0;
+
     int measureOnly = 0; // laid out without drawing: no line table, no records
     int endMarginPx = 0; // at both ends of every line
     int sideMarginPx = 0; // before the first line
@@ -120,6 +125,8 @@ const std::uint8_t* composeLine(
 int classifyChar(const std::uint8_t* text, CellRow& row, int* advancePx);
 int parseRuby(const std::uint8_t* bracket, int column, int line);
 int parseEmphasis(const std::uint8_t* bracket, int column, int line);
+// Cells of the ruby base before "《": the characters after a bar within the 8 before it, else the
+// kanji right before it (at most 32).
 int rubyBaseLength(const std::uint8_t* bracket);
 bool isKanaForRuby(int code);
 bool isKanjiLike(int code);
@@ -128,6 +135,27 @@ bool canJoinAt(int code, bool atLineEnd);
 // Bytes after a CR that are dropped with it when the break is joined, or -1 to keep the break.
 int joinedBreakLength(const std::uint8_t* afterCr);
 int charAdvance(std::uint8_t byte);
+// Advance of a half-width cell: charAdvance, and one pixel more when the glyph is drawn bold,
+// which doubles it one pixel along the line.
+int halfWidthAdvance(std::uint8_t byte);
+
+// Bytes of a valid ruby reading with its brackets at `bracket` (the room test included), 0 when
+// the markup is not a ruby and stays text.
+int rubyMarkupLength(const std::uint8_t* bracket);
+
+// Cells, advance and counter changes of the characters from `from` to `to`, classified as
+// composition classifies them (a ruby bar takes no cell).
+struct SpanMeasure {
+    int cells = 0;
+    int chars = 0;
+    int advancePx = 0;
+    LineCounters counters;
+};
+SpanMeasure measureSpan(const std::uint8_t* from, const std::uint8_t* to);
+// True when the character at `position` lies inside (not at the start of) a run that must not be
+// broken across lines: a ruby base with its bar (mode 1, a valid reading following) or a number.
+// `start` gets where the run begins (its bar), `end` where it ends (its reading's bracket).
+bool insideUnbreakableRun(const std::uint8_t* position, const std::uint8_t** start, const std::uint8_t** end);
 
 void pushCharPosition(const std::uint8_t* position);
 void resetCharRing();

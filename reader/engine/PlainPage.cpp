@@ -15,8 +15,10 @@
 #include <QRect>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -320,7 +322,7 @@ private:
     int settingsBold_ = 0;
 };
 
-void drawAnnotations(int line, int advance)
+void drawAnnotations(const CellRow& row, int line, int advance)
 {
     PlainLayoutState& st = plainLayout;
     if (st.annotationFill <= 0)
@@ -335,7 +337,16 @@ void drawAnnotations(int line, int advance)
     const int reserve = st.lineEndReservePx;
     const int m = a > 0 ? (h - st.endMarginPx - 1) / a : cpl;
     const int mode = theSettings ? theSettings->layoutMode : 0;
+    const bool vertical = isVerticalWriting();
     (void)g;
+    // A reading never reaches past the ends of the line's text: its first glyph no earlier than
+    // the first cell's, its last no later than the last cell's.
+    const int firstReadingY = rowStartY() - s - 1 + rs;
+    const int lastReadingY = rowStartY() + pageMetrics.charStep * (cpl - 1) - 1;
+
+    // Where the last reading drawn beside this row and beside the row before ends.
+    int lastEndThisRow = INT_MIN;
+    int lastEndPreviousRow = INT_MIN;
 
     AnnotationFont rubyFont(rs);
     int offset = 0;
@@ -366,10 +377,31 @@ void drawAnnotations(int line, int advance)
             x += 1;
         if (rs + 2 < lp - s)
             x += 1;
+        // The base's extent along the line, from the top of its first cell to the end of its last
+        // glyph: full-width cells one advance each and the last its glyph, half-width characters
+        // their own advance. A base with half-width characters is always centred on.
+        int extent = a * (b - 1) + s;
+        bool fullWidthBase = true;
+        const int lastIndex = std::min({ c - 1 + b - 1, row.cellCount - 1, tableCount - 1 });
+        if (onThisRow && b >= 1 && c - 1 <= lastIndex) {
+            const std::uint8_t* lastCell = row.cell(lastIndex);
+            for (int i = c - 1; i <= lastIndex; ++i) {
+                const std::uint8_t kind = row.cell(i)[0];
+                fullWidthBase
+                    = fullWidthBase && (kind == kCellFullWidth || (vertical && kind != kCellHalfWidth));
+            }
+            int lastInk = s;
+            if (lastCell[0] == kCellHalfWidth)
+                lastInk = halfWidthAdvance(lastCell[1]);
+            else if (lastCell[0] == kCellHalfPair && !vertical)
+                lastInk = halfWidthAdvance(lastCell[1]) + halfWidthAdvance(lastCell[2]);
+            extent = table[lastIndex] - u + lastInk;
+        }
         int y = 0;
         int pitch = rs;
+        bool centred = false;
         if (b >= 1) {
-            if (n == b || (n >= 2 && n <= 2 * b - 2)) {
+            if (fullWidthBase && (n == b || (n >= 2 && n <= 2 * b - 2))) {
                 y = u - (s - rs) / 2;
                 if (y < st.endMarginPx) {
                     if (st.previousColumnCount <= 0) {
@@ -392,13 +424,12 @@ void drawAnnotations(int line, int advance)
                     pitch = q + (q - rs) / (n - 1);
                 }
             } else {
-                y = u - s - 1 + rs + (a * (b - 1) + s - rs * n) / 2;
-                if (y < rs - 1)
-                    y = rs + 1;
-                if (y >= h - reserve)
-                    y = a * (c - 1) + s - 1;
-                if (c + b - 1 == cpl && y + rs * (n - 1) >= h - reserve && y + rs * (n - 2) <= h - reserve)
-                    y = h - rs * (n - 1) - reserve - 1;
+                centred = true;
+                y = u - s - 1 + rs + (extent - rs * n) / 2;
+                if (y + rs * (n - 1) > lastReadingY)
+                    y = lastReadingY - rs * (n - 1);
+                if (y < firstReadingY)
+                    y = firstReadingY;
             }
         } else {
             const int uc
@@ -418,6 +449,12 @@ void drawAnnotations(int line, int advance)
                         : cpl * a;
             }
         }
+        // Readings beside one line do not run into each other: a centred one that would begin
+        // before the last one ends begins right after it.
+        int& lastEnd = onThisRow ? lastEndThisRow : lastEndPreviousRow;
+        if (centred && y - rs < lastEnd)
+            y = lastEnd + rs;
+        lastEnd = y + pitch * (n - 1);
         if (y > h - reserve + 1) {
             y = st.endMarginPx + pitch;
             x -= lp;
@@ -439,12 +476,6 @@ bool isDash(const std::uint8_t* cell)
         return false;
     const std::uint8_t text[3] = { cell[1], cell[2], 0 };
     return sjisListOffset(text, layoutTables().dashes) >= 0;
-}
-
-int halfAdvance(std::uint8_t byte)
-{
-    const bool boldRegistered = theSettings && theSettings->fontChoice > 0 && theSettings->bold;
-    return charAdvance(byte) + (boldRegistered ? 1 : 0);
 }
 
 // Draws the cells of a row from y with the full-width advance `a`.
@@ -479,14 +510,14 @@ void drawCells(const CellRow& row, int line, int a)
                 y += a;
             } else {
                 drawCharAt(x, y, cell[1]);
-                y += halfAdvance(cell[1]);
+                y += halfWidthAdvance(cell[1]);
                 drawCharAt(x, y, cell[2]);
-                y += halfAdvance(cell[2]);
+                y += halfWidthAdvance(cell[2]);
             }
             break;
         case kCellHalfWidth:
             drawCharAt(x, y, cell[1]);
-            y += halfAdvance(cell[1]);
+            y += halfWidthAdvance(cell[1]);
             break;
         case kCellHyphen:
             drawCharAt(x, y, '-');
@@ -510,27 +541,69 @@ const std::uint8_t* skipLineEndAfterRow(const std::uint8_t* next)
     return next;
 }
 
+// True when the row ends between two letters of a Latin word, which then takes a hyphen: the run
+// of printable ASCII around the break, less quotes and brackets before it and punctuation after
+// it, holds letters only (an apostrophe or hyphen between two of them aside) and not capitals
+// only. A web or mail address, a file name, a token with digits or an acronym breaks without a
+// hyphen.
+bool endsInsideWord(const CellRow& row, const std::uint8_t* next)
+{
+    if (row.cellCount == 0)
+        return false;
+    const std::uint8_t* last = row.cell(row.cellCount - 1);
+    if (last[0] != kCellHalfWidth || !isLetter(last[1]) || !isLetter(next[0]))
+        return false;
+    // The last cell's character lies right before the break: no markup or line end between.
+    const PlainLayoutState& st = plainLayout;
+    if (st.charRing[(st.ringIndex + kCharRingSize - 1) % kCharRingSize] != next - 1)
+        return false;
+    auto printable = [](int c) { return c >= 33 && c <= 126; };
+    std::string token;
+    for (int i = row.cellCount - 1; i >= 0 && row.cell(i)[0] == kCellHalfWidth && printable(row.cell(i)[1]);
+         --i)
+        token.insert(token.begin(), static_cast<char>(row.cell(i)[1]));
+    std::size_t breakAt = token.size();
+    for (const std::uint8_t* q = next; printable(*q); ++q)
+        token.push_back(static_cast<char>(*q));
+    std::size_t from = token.find_first_not_of("\"'([{<");
+    std::size_t to = token.find_last_not_of("\"')]}>.,;:!?");
+    if (from == std::string::npos || to == std::string::npos || from >= breakAt || to < breakAt)
+        return false;
+    bool lowerCase = false;
+    for (std::size_t i = from; i <= to; ++i) {
+        const char c = token[i];
+        if (isLetter(static_cast<unsigned char>(c))) {
+            lowerCase = lowerCase || (c >= 'a' && c <= 'z');
+            continue;
+        }
+        const bool joiner = (c == '-' || c == '\'') && i > from && i < to
+            && isLetter(static_cast<unsigned char>(token[i - 1]))
+            && isLetter(static_cast<unsigned char>(token[i + 1]));
+        if (!joiner)
+            return false;
+    }
+    return lowerCase;
+}
+
 const std::uint8_t* layJapaneseRow(CellRow& row, const std::uint8_t* next, int line)
 {
     const KinsokuResult k = applyKinsoku(row, next);
     next = k.next;
     int a = pageMetrics.charStep - (k.squeezed ? 1 : 0);
     const int cpl = charsPerLine();
-    if (k.movedCells > 0 && cpl >= k.movedCells + 2)
-        a = a * (cpl - 1) / (cpl - 1 - k.movedCells);
-    if (row.cellCount > 0) {
-        const std::uint8_t* last = row.cell(row.cellCount - 1);
-        const std::uint8_t* block = plainTextBlock();
-        if (last[0] == kCellHalfWidth && isLetter(last[1]) && isLetter(next[0]) && !(block && next <= block)
-            && isLetter(next[-1]))
-            row.append(kCellHyphen, '-', 0);
-    }
+    // Characters handed on whole (a ruby base, a number) count as the full-width cells their
+    // advance fills, so that the shortened row is spread over the line as after kinsoku.
+    const int moved = k.movedCells + (plainLayout.heldBackPx + a / 2) / std::max(a, 1);
+    if (moved > 0 && cpl >= moved + 2)
+        a = a * (cpl - 1) / (cpl - 1 - moved);
+    if (endsInsideWord(row, next))
+        row.append(kCellHyphen, '-', 0);
     notifyRowObserver(row);
     if (plainLayout.collectingTrace) {
         collectCells(row, line, a);
     } else if (drawingLine(line)) {
         drawCells(row, line, a);
-        drawAnnotations(line, a);
+        drawAnnotations(row, line, a);
     }
     plainLayout.previousRowCells = row.cellCount;
     return skipLineEndAfterRow(next);
@@ -568,7 +641,7 @@ const std::uint8_t* layHalfWidthRow(CellRow& row, const std::uint8_t* next, int 
         collectCells(row, line, pageMetrics.charStep);
     } else if (drawingLine(line)) {
         drawCells(row, line, pageMetrics.charStep);
-        drawAnnotations(line, pageMetrics.charStep);
+        drawAnnotations(row, line, pageMetrics.charStep);
     }
     plainLayout.previousRowCells = row.cellCount;
     return skipLineEndAfterRow(next);

@@ -19,6 +19,7 @@
 #include "reader/engine/PlainPage.h"
 #include "reader/engine/TextConversion.h"
 
+#include "platform/Fonts.h"
 #include "platform/PlatformPaths.h"
 
 #include <QByteArray>
@@ -199,6 +200,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The outline family resolves as in the reader ("lcfont" to IPA Gothic).
+    platform::installFontSubstitutions();
 
     Options o;
     if (!parseArguments(argc, argv, o)) {

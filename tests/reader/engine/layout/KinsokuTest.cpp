@@ -1,5 +1,5 @@
 // Kinsoku on rows of ten characters: hanging full stops, characters moved to the next line, the
-// line-start classes, and ruby records moving with their base.
+// line-start classes, ruby records moving with their base, and ruby bases and numbers kept whole.
 #include "LayoutFixture.h"
 
 #include "reader/engine/Kinsoku.h"
@@ -69,6 +69,72 @@ TEST_P(KinsokuTable, RowEnd)
 
 INSTANTIATE_TEST_SUITE_P(Layout, KinsokuTable, ::testing::ValuesIn(kKinsokuCases),
     [](const ::testing::TestParamInfo<KinsokuCase>& info) { return std::string(info.param.name); });
+
+// A ruby base with its reading, and a number, are not broken across lines: when the row would
+// end inside one, or kinsoku would move only its last character, the whole of it goes to the
+// next line. One longer than a line still breaks where the line ends.
+struct KeepTogetherCase {
+    const char* name;
+    const char* text;
+    const char* cells;
+    const char* nextLine;
+    const char* records;
+};
+
+const KeepTogetherCase kKeepTogetherCases[] = {
+    { "RubyBaseGoesWhole", "あいうえおかきく東京都《とうきょうと》です", "あ い う え お か き く",
+        "東京都《とうきょうと》です", "" },
+    { "BarredRubyBaseGoesWhole", "あいうえおかきく｜東京都《とうきょうと》です", "あ い う え お か き く",
+        "｜東京都《とうきょうと》です", "" },
+    { "BarredLatinBaseGoesWhole", "あいうえおかきくけ｜ABC《エービーシー》", "あ い う え お か き く け",
+        "｜ABC《エービーシー》", "" },
+    { "RubyBaseFollowedByClosingMark", "あいうえおかきく東京《とうきょう》」です", "あ い う え お か き く",
+        "東京《とうきょう》」です", "" },
+    { "RubyBaseEndingTheRowStays", "あいうえおかきく東京《とうきょう》です", "あ い う え お か き く 東 京",
+        "です", "0/9/2:とうきょう" },
+    { "RubyBaseLongerThanALineBreaks", "あいう東西南北上下左右前後中《とうざいなんぼく》",
+        "あ い う 東 西 南 北 上 下 左", "右前後中《とうざいなんぼく》", "" },
+    { "NumberGoesWhole", "あいうえおかきくけ1999年", "あ い う え お か き く け", "1999年", "" },
+    { "DecimalNumberGoesWhole", "あいうえおかきくけ3.14年", "あ い う え お か き く け", "3.14年", "" },
+    { "FullWidthNumberGoesWhole", "あいうえおかきくけ１９９９年", "あ い う え お か き く け", "１９９９年",
+        "" },
+    { "NumberFollowedByClosingMark", "あいうえおかき１９９」です", "あ い う え お か き", "１９９」です",
+        "" },
+    { "NumberLongerThanALineBreaks", "あ１２３４５６７８９０１２３", "あ １ ２ ３ ４ ５ ６ ７ ８ ９",
+        "０１２３", "" },
+};
+
+class KeepTogetherTable : public LayoutTest, public ::testing::WithParamInterface<KeepTogetherCase> { };
+
+TEST_P(KeepTogetherTable, RowEnd)
+{
+    const KeepTogetherCase& c = GetParam();
+    PageSetup setup;
+    setup.height = 168; // ten 16-pixel characters per line
+    configure(setup);
+    ASSERT_EQ(pageMetrics.charsPerLine, 10);
+    const SjisBlock block(c.text);
+    for (int measuring : { 0, 1 }) {
+        plainLayout.measureOnly = measuring;
+        setPlainTextBlock(block.data());
+        resetCharRing();
+        int cells = 0;
+        int ended = 0;
+        const std::uint8_t* next = composeLine(row, block.data(), 0, &cells, &ended);
+        const KinsokuResult result = applyKinsoku(row, next);
+        EXPECT_EQ(dumpRow(row), c.cells) << (measuring ? "measuring" : "drawing");
+        EXPECT_EQ(toUtf8(result.next, static_cast<int>(block.bytes.size()) - 1 - block.offsetOf(result.next)),
+            c.nextLine)
+            << (measuring ? "measuring" : "drawing");
+        if (!measuring) {
+            EXPECT_EQ(dumpAnnotations(), c.records);
+        }
+    }
+    plainLayout.measureOnly = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, KeepTogetherTable, ::testing::ValuesIn(kKeepTogetherCases),
+    [](const ::testing::TestParamInfo<KeepTogetherCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LayoutTest, LineStartClasses)
 {

@@ -1,5 +1,6 @@
 // Shared setup of the plain-text layout tests: an offscreen application, a started engine with
-// a fresh HOME and font folder, the plain-text layout installed, Shift_JIS text made from UTF-8
+// a fresh HOME and font folder, the outline family resolved as the reader resolves it, the
+// plain-text layout installed, Shift_JIS text made from UTF-8
 // in a 0-terminated block, and dumps of composed rows and annotation records as text.
 #pragma once
 
@@ -9,6 +10,8 @@
 #include "reader/engine/LineCompose.h"
 #include "reader/engine/PlainPage.h"
 #include "reader/engine/TextConversion.h"
+
+#include "platform/Fonts.h"
 
 #include "../support/EngineTestHome.h"
 #include "../support/PageSetup.h"
@@ -114,6 +117,7 @@ protected:
     void SetUp() override
     {
         home = std::make_unique<EngineTestHome>();
+        platform::installFontSubstitutions();
         installPlainTextLayout();
         ASSERT_TRUE(engineStart());
         plainBookOpen = 1;

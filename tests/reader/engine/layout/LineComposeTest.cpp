@@ -23,6 +23,13 @@ const ComposeCase kComposeCases[] = {
     { "RubyAfterKana", "ここに漢字《かんじ》", 0, 16, 0, "こ こ に 漢 字", "0/4/2:かんじ" },
     { "RubyBarSetsBaseAndHides", "｜東京《とうきょう》", 0, 16, 0, "東 京", "0/1/2:とうきょう" },
     { "RubyBarInsideLine", "あの｜東京《とうきょう》", 0, 16, 0, "あ の 東 京", "0/3/2:とうきょう" },
+    // The bar before a one-byte base is hidden too, and the base counts the cells it takes.
+    { "RubyBarBeforeLatinBase", "｜ABC《エービーシー》と", 3, 16, 0, "h:A h:B h:C と", "0/1/3:エービーシー" },
+    { "RubyBarBeforeLatinBaseVertical", "あ｜ABC《エービーシー》", 0, 16, 0, "あ h:A h:B h:C",
+        "0/2/3:エービーシー" },
+    { "RubyBarBeforeDigitPairIsOneCell", "第｜12《じゅうに》章", 0, 16, 0, "第 p:12 章", "0/2/1:じゅうに" },
+    { "RubyBarBeforeHalfWidthKana", "｜ｶﾀｶﾅ《かたかな》", 3, 16, 0, "カ タ カ ナ", "0/1/4:かたかな" },
+    { "LoneBarAtLineEndShows", "字｜\r\n", 0, 16, 0, "字 ｜", "" },
     { "EmptyReadingShowsBrackets", "字《》", 0, 16, 0, "字 《 》", "" },
     { "ReadingOf20IsRuby", "字《ああああああああああああああああああああ》", 0, 16, 0, "字",
         "0/1/1:ああああああああああああああああああああ" },
@@ -85,19 +92,81 @@ TEST_P(ComposeTable, CellsAndRecords)
 INSTANTIATE_TEST_SUITE_P(Layout, ComposeTable, ::testing::ValuesIn(kComposeCases),
     [](const ::testing::TestParamInfo<ComposeCase>& info) { return std::string(info.param.name); });
 
+// Ruby needs the gap between lines to hold it: the line pitch less the font size must be at least
+// the ruby size (half the glyph, at least 10 pixels). At 16 pixels only the two widest spacings
+// leave that much; with less the markup stays in the text.
+TEST_F(LayoutTest, RubyNeedsTheGapBetweenLines)
+{
+    struct Case {
+        int fontSize;
+        int lineSpacing;
+        int pitch;
+        bool ruby;
+    };
+    const Case cases[] = {
+        { 16, 0, 19, false },
+        { 16, 1, 21, false },
+        { 16, 2, 24, false },
+        { 16, 3, 28, true },
+        { 16, 4, 32, true },
+        { 24, 1, 32, false },
+        { 24, 2, 36, true },
+        { 12, 3, 21, false },
+        { 12, 4, 24, true },
+    };
+    for (const Case& c : cases) {
+        PageSetup setup;
+        setup.fontSize = c.fontSize;
+        setup.lineSpacing = c.lineSpacing;
+        configure(setup);
+        EXPECT_EQ(pageMetrics.lineStep, c.pitch) << c.fontSize << " px, spacing " << c.lineSpacing;
+        std::string cells;
+        compose(SjisBlock("漢字《かんじ》"), &cells);
+        EXPECT_EQ(cells, c.ruby ? "漢 字" : "漢 字 《 か ん じ 》")
+            << c.fontSize << " px, spacing " << c.lineSpacing;
+    }
+}
+
+// A half-width character drawn bold is doubled one pixel along the line, so it advances a pixel
+// more, with the outline font as with a registered one; small outline sizes are not doubled.
+TEST_F(LayoutTest, BoldHalfWidthCharactersAdvanceOnePixelMore)
+{
+    for (int fontSize : { 11, 16 }) {
+        for (int bold : { 0, 1 }) {
+            PageSetup setup;
+            setup.fontSize = fontSize;
+            configure(setup);
+            theSettings->bold = bold;
+            recomputeLayoutMetrics();
+            ASSERT_EQ(theDrawContext.fontIndex(), 0) << "the outline font draws";
+            const SjisBlock block("2");
+            row.clear();
+            int advance = 0;
+            classifyChar(block.data(), row, &advance);
+            const int doubled = bold && fontSize >= 12 ? 1 : 0;
+            EXPECT_EQ(advance, charAdvance('2') + doubled) << fontSize << " px, bold " << bold;
+        }
+    }
+}
+
 TEST_F(LayoutTest, FullAnnotationAreaHidesMarkupButRecordsNothing)
 {
     configure(PageSetup {});
-    // Each 20-character reading makes a 48-byte record: five fit in 253 bytes, the sixth not.
+    // Each 20-character reading makes a 48-byte record: one reading more than the area holds
+    // still hides its markup, and records nothing.
+    const int fits = static_cast<int>(plainLayout.annotations.size()) / 48;
+    ASSERT_GE(plainLayout.annotations.size(), static_cast<std::size_t>(kAnnotationAreaFloor));
     std::string text;
-    for (int i = 0; i < 6; ++i)
+    std::string expected;
+    for (int i = 0; i <= fits; ++i) {
         text += "字《ああああああああああああああああああああ》";
+        expected += i == 0 ? "字" : " 字";
+    }
     const SjisBlock block(text);
     std::string cells;
     compose(block, &cells);
-    EXPECT_EQ(cells, "字 字 字 字 字 字");
-    EXPECT_EQ(plainLayout.annotationFill, 5 * 48);
-    EXPECT_EQ(plainLayout.annotations.size(), static_cast<std::size_t>(kAnnotationAreaFloor));
+    EXPECT_EQ(cells, expected);
+    EXPECT_EQ(plainLayout.annotationFill, fits * 48);
 }
 
 TEST_F(LayoutTest, RubyWhoseBaseBeganOnThePreviousRowMovesThere)

@@ -6,6 +6,9 @@
 #include "reader/engine/FontRegistry.h"
 #include "reader/engine/FontSizes.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -326,13 +329,14 @@ int inkIn(const QImage& image, int x0, int y0, int x1, int y1)
     return ink;
 }
 
-// A ruby whose base began on the row before is drawn beside that row's end, where its base is.
+// A ruby whose base is longer than a line, so that it began on the row before, is drawn beside
+// that row's end, where its base begins.
 TEST_F(LayoutTest, RubyOfBaseSplitAcrossRowsDrawsBesideTheFirstRow)
 {
     PageSetup setup;
     setup.height = 168; // ten characters per line
     configure(setup);
-    const SjisBlock block("あいうえおかきく東京都《とうきょうと》です");
+    const SjisBlock block("あいうえおかきく東西南北上下左右前後中《とうざいなんぼくじょうげさゆう》です");
     setPlainTextBlock(block.data());
     page.fill(Qt::white);
     drawPage(block.data(), 1);
@@ -343,6 +347,204 @@ TEST_F(LayoutTest, RubyOfBaseSplitAcrossRowsDrawsBesideTheFirstRow)
     EXPECT_GT(inkIn(page, x0 + s, h - 3 * s - plainLayout.endMarginPx, x0 + pageMetrics.lineStep, h), 0);
     // Nothing in the gap beside line 0's first cells.
     EXPECT_EQ(inkIn(page, x0 + s + 1, 0, x0 + pageMetrics.lineStep, 3 * s), 0);
+}
+
+} // namespace
+} // namespace layout_test
+
+namespace layout_test {
+namespace {
+
+std::string firstRowSeen;
+
+void keepFirstRow(int line, const std::uint8_t*, const CellRow& laidOut)
+{
+    if (line == 0)
+        firstRowSeen = dumpRow(laidOut);
+}
+
+struct HyphenCase {
+    const char* name;
+    const char* text;
+    const char* firstRow;
+};
+
+// Nine kana leave room for one more character on a row of ten, so the row ends after the first
+// letter of the Latin run. Only a word is hyphenated there; a web address, a mail address, a
+// token with digits or an all-capital one breaks without a hyphen.
+const HyphenCase kHyphenCases[] = {
+    { "Word", "あいうえおかきくけwonderful", "あ い う え お か き く け h:w -" },
+    { "CapitalisedWord", "あいうえおかきくけTokyo", "あ い う え お か き く け h:T -" },
+    { "WordBeforeFullStop", "あいうえおかきくけwonder.", "あ い う え お か き く け h:w -" },
+    { "WebAddress", "あいうえおかきくけexample.com/path", "あ い う え お か き く け h:e" },
+    { "Scheme", "あいうえおかきくけhttps://x", "あ い う え お か き く け h:h" },
+    { "MailAddress", "あいうえおかきくけuser@mail", "あ い う え お か き く け h:u" },
+    { "LettersAndDigits", "あいうえおかきくけab12", "あ い う え お か き く け h:a" },
+    { "Capitals", "あいうえおかきくけNASA", "あ い う え お か き く け h:N" },
+};
+
+class HyphenTable : public LayoutTest, public ::testing::WithParamInterface<HyphenCase> { };
+
+TEST_P(HyphenTable, RowEndInsideLatinRun)
+{
+    const HyphenCase& c = GetParam();
+    PageSetup setup;
+    setup.width = 168; // ten 16-pixel characters per line in horizontal writing
+    setup.layoutMode = 3;
+    configure(setup);
+    ASSERT_EQ(pageMetrics.charsPerLine, 10);
+    const SjisBlock block(c.text);
+    setPlainTextBlock(block.data());
+    firstRowSeen.clear();
+    setRowObserver(keepFirstRow);
+    drawPage(block.data(), 1);
+    setRowObserver(nullptr);
+    EXPECT_EQ(firstRowSeen, c.firstRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, HyphenTable, ::testing::ValuesIn(kHyphenCases),
+    [](const ::testing::TestParamInfo<HyphenCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace layout_test
+
+namespace layout_test {
+namespace {
+
+bool inkAt(const QImage& image, int x, int y)
+{
+    return (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+}
+
+// The extent along the line that holds ink, over the whole page: rows in vertical writing,
+// columns in horizontal writing.
+std::pair<int, int> inkAlongLines(const QImage& image, bool vertical)
+{
+    int first = -1;
+    int last = -1;
+    const int along = vertical ? image.height() : image.width();
+    const int across = vertical ? image.width() : image.height();
+    for (int a = 0; a < along; ++a) {
+        for (int b = 0; b < across; ++b) {
+            if (vertical ? inkAt(image, b, a) : inkAt(image, a, b)) {
+                if (first < 0)
+                    first = a;
+                last = a;
+                break;
+            }
+        }
+    }
+    return { first, last };
+}
+
+// A reading longer than its base is centred on it, but never reaches into the margins at the ends
+// of the line: at a line start it begins with the line, at a line end it ends with it.
+TEST_F(PinnedFontPages, LongReadingStaysWithinTheLine)
+{
+    ASSERT_TRUE(useRegisteredFont());
+    for (int mode : { 0, 3 }) {
+        PageSetup setup;
+        setup.layoutMode = mode;
+        configure(setup);
+        const int cpl = pageMetrics.charsPerLine;
+        std::string text = "字《ながいながいよみがな》あいう\r\n";
+        for (int i = 0; i < cpl - 1; ++i)
+            text += "あ";
+        text += "字《ながいながいよみがな》\r\n";
+        const SjisBlock block(text);
+        page.fill(Qt::white);
+        setPlainTextBlock(block.data());
+        drawPage(block.data(), 1);
+        // The first cell's top and the last cell's end along the line: the layout position of a
+        // cell is its glyph's far end, and the mappings of both modes keep it as the page pixel.
+        ASSERT_EQ(glyphWidthPx(), fontPixelSize());
+        const int startY = fontPixelSize() - 1 + plainLayout.endMarginPx;
+        const int lineStart = startY - fontPixelSize();
+        const int lineEnd = startY + pageMetrics.charStep * (cpl - 1);
+        const auto [first, last] = inkAlongLines(page, mode == 0);
+        EXPECT_GE(first, lineStart - 1) << "mode " << mode;
+        EXPECT_LE(last, lineEnd + 1) << "mode " << mode;
+    }
+}
+
+// The reading over a base of half-width letters is centred on those letters.
+TEST_F(PinnedFontPages, ReadingOverLatinBaseIsCentredOnIt)
+{
+    ASSERT_TRUE(useRegisteredFont());
+    PageSetup setup;
+    setup.layoutMode = 3;
+    configure(setup);
+    const SjisBlock block("あいう｜ABC《エービーシー》と");
+    page.fill(Qt::white);
+    setPlainTextBlock(block.data());
+    drawPage(block.data(), 1);
+    ASSERT_EQ(plainLayout.columnCount, 7) << "the bar takes no cell";
+    const int g = glyphWidthPx();
+    // Base: from the start of A to the end of C (half-width glyphs of half the font size).
+    const int baseStart = plainLayout.columns[3] - g;
+    const int baseEnd = plainLayout.columns[5] - g + fontPixelSize() / 2;
+    // The reading is the only ink above the first line's glyphs.
+    const int lineX = pageMetrics.pageAcross - plainLayout.sideMarginPx - pageMetrics.lineStep;
+    const int textTop = page.height() - (lineX + 1) - fontPixelSize();
+    int readingStart = -1;
+    int readingEnd = -1;
+    for (int x = 0; x < page.width(); ++x) {
+        for (int y = 0; y < textTop; ++y) {
+            if (inkAt(page, x, y)) {
+                if (readingStart < 0)
+                    readingStart = x;
+                readingEnd = x + 1;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(readingStart, 0) << "the reading is drawn";
+    EXPECT_NEAR((readingStart + readingEnd) / 2.0, (baseStart + baseEnd) / 2.0, 3.0);
+}
+
+} // namespace
+} // namespace layout_test
+
+namespace layout_test {
+namespace {
+
+// Half-width digits turned along a vertical line with the outline font leave a gap before the
+// character after them, bold or not, as they do with a registered font: they begin where their
+// cells begin and advance over the pixel bold adds.
+TEST_F(LayoutTest, TurnedDigitsOfTheOutlineFontLeaveAGapBeforeTheNextCharacter)
+{
+    QFont outline(QString::fromLatin1(kDefaultFontFamily));
+    outline.setPixelSize(16);
+    if (QFontInfo(outline).family() != QStringLiteral("IPAGothic"))
+        GTEST_SKIP() << "the outline family is not IPA Gothic here";
+    const int ascent = QFontMetrics(outline).ascent();
+    for (int bold : { 0, 1 }) {
+        PageSetup setup;
+        setup.fontSize = 16;
+        configure(setup);
+        theSettings->bold = bold;
+        recomputeLayoutMetrics();
+        ASSERT_EQ(theDrawContext.fontIndex(), 0) << "the outline font draws";
+        const SjisBlock block("西暦2024年");
+        page.fill(Qt::white);
+        setPlainTextBlock(block.data());
+        drawPage(block.data(), 1);
+        ASSERT_EQ(plainLayout.columnCount, 7);
+        const int x0 = pageMetrics.pageAcross - plainLayout.sideMarginPx - pageMetrics.lineStep;
+        auto blankRow = [&](int y) {
+            for (int x = x0; x < x0 + pageMetrics.lineStep; ++x)
+                if (inkAt(page, x, y))
+                    return false;
+            return true;
+        };
+        // Between the middle of the last digit and the top of 年 there is a row without ink.
+        const int lastDigit = plainLayout.columns[5] - ascent;
+        const int nextTop = plainLayout.columns[6] - ascent;
+        bool gap = false;
+        for (int y = lastDigit + 4; y <= nextTop + 1; ++y)
+            gap = gap || blankRow(y);
+        EXPECT_TRUE(gap) << "bold " << bold;
+    }
 }
 
 } // namespace

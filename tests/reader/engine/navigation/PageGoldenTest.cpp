@@ -1,8 +1,10 @@
-// Pages of the sample books and of a markup sampler rendered by render-page with the pinned TEC
-// font in the four layout modes, compared with the golden PNGs (at most 0.5% of the pixels may
-// differ) and with golden dumps of their lines and byte range. LUMEN_UPDATE_GOLDENS=1 rewrites
-// the goldens: look at every changed PNG before keeping it.
+// Pages of the sample books, of a markup sampler and of line-end samples rendered by render-page
+// with the pinned TEC font (or the pinned IPA Gothic outline font) in the four layout modes,
+// compared with the golden PNGs (at most 0.5% of the pixels may differ) and with golden dumps of
+// their lines and byte range. LUMEN_UPDATE_GOLDENS=1 rewrites the goldens: look at every changed
+// PNG before keeping it.
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -29,20 +31,47 @@ struct GoldenPage {
     int mode;
     int fontSize;
     int page;
+    int lineSpacing;
+    bool outline; // drawn with the outline family (IPA Gothic) instead of the pinned TEC fonts
 };
 
+constexpr char kLayoutV[] = "tests/reader/engine/golden/pages/LAYOUTV.TXT";
+constexpr char kLayoutH[] = "tests/reader/engine/golden/pages/LAYOUTH.TXT";
+
 const GoldenPage kPages[] = {
-    { "hoshizora_p1_mode0", "samples/Book_Files/HOSHIZORA.TXT", 0, 16, 1 },
-    { "hoshizora_p1_mode1", "samples/Book_Files/HOSHIZORA.TXT", 1, 16, 1 },
-    { "hoshizora_p1_mode2", "samples/Book_Files/HOSHIZORA.TXT", 2, 16, 1 },
-    { "hoshizora_p1_mode3", "samples/Book_Files/HOSHIZORA.TXT", 3, 16, 1 },
-    { "sampler_p1_mode0", "tests/reader/engine/golden/pages/SAMPLER.TXT", 0, 24, 1 },
-    { "sampler_p1_mode1", "tests/reader/engine/golden/pages/SAMPLER.TXT", 1, 24, 1 },
-    { "sampler_p1_mode2", "tests/reader/engine/golden/pages/SAMPLER.TXT", 2, 24, 1 },
-    { "sampler_p1_mode3", "tests/reader/engine/golden/pages/SAMPLER.TXT", 3, 24, 1 },
-    { "kissaten_p2_mode0", "samples/Book_Files/KISSATEN.TXT", 0, 16, 2 },
-    { "kotoba_p2_mode3", "samples/Book_Files/KOTOBA.TLK", 3, 16, 2 },
+    { "hoshizora_p1_mode0", "samples/Book_Files/HOSHIZORA.TXT", 0, 16, 1, 3, false },
+    { "hoshizora_p1_mode1", "samples/Book_Files/HOSHIZORA.TXT", 1, 16, 1, 3, false },
+    { "hoshizora_p1_mode2", "samples/Book_Files/HOSHIZORA.TXT", 2, 16, 1, 3, false },
+    { "hoshizora_p1_mode3", "samples/Book_Files/HOSHIZORA.TXT", 3, 16, 1, 3, false },
+    { "sampler_p1_mode0", "tests/reader/engine/golden/pages/SAMPLER.TXT", 0, 24, 1, 2, false },
+    { "sampler_p1_mode1", "tests/reader/engine/golden/pages/SAMPLER.TXT", 1, 24, 1, 2, false },
+    { "sampler_p1_mode2", "tests/reader/engine/golden/pages/SAMPLER.TXT", 2, 24, 1, 2, false },
+    { "sampler_p1_mode3", "tests/reader/engine/golden/pages/SAMPLER.TXT", 3, 24, 1, 2, false },
+    { "kissaten_p2_mode0", "samples/Book_Files/KISSATEN.TXT", 0, 16, 2, 3, false },
+    { "kotoba_p2_mode3", "samples/Book_Files/KOTOBA.TLK", 3, 16, 2, 3, false },
+    // Line ends: ruby bases and numbers kept whole, bars before Latin bases, long readings at
+    // both ends of a line, addresses and words broken at a line end.
+    { "layoutv_p1_mode0", kLayoutV, 0, 16, 1, 3, false },
+    { "layouth_p1_mode3", kLayoutH, 3, 16, 1, 3, false },
+    // The same with the default spacing at 16 pixels, which leaves no room for ruby: the readings
+    // stay in the text.
+    { "layoutv_p1_mode0_spacing2", kLayoutV, 0, 16, 1, 2, false },
+    // Digits turned along vertical lines of the outline family.
+    { "layoutv_p1_mode0_outline", kLayoutV, 0, 16, 1, 3, true },
+    { "layoutv_p1_mode2_outline", kLayoutV, 2, 16, 1, 3, true },
 };
+
+// The outline goldens hold for this IPA Gothic only (fonts-ipafont-gothic 00303).
+constexpr char kOutlineFontPath[] = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+constexpr char kOutlineFontSha256[] = "503af4a8b84d1079b8e2e358dc7f7a7fb8cb7a1f212f35eaef6782dbfc75a55e";
+
+bool outlineFontIsPinnedOne()
+{
+    QFile font(QString::fromLatin1(kOutlineFontPath));
+    if (!font.open(QIODevice::ReadOnly))
+        return false;
+    return QCryptographicHash::hash(font.readAll(), QCryptographicHash::Sha256).toHex() == kOutlineFontSha256;
+}
 
 constexpr double kMaxDifferingPixels = 0.005;
 
@@ -65,13 +94,21 @@ TEST_P(PageGolden, MatchesImageAndLines)
     const QString goldenDir = source + "/tests/reader/engine/golden/pages/";
     const QString out = binary + "/golden_pages/" + g.name + ".png";
     QDir().mkpath(binary + "/golden_pages");
+    // An empty font folder leaves the outline family.
+    QString fonts = source + "/tests/data/fonts";
+    if (g.outline) {
+        if (!outlineFontIsPinnedOne())
+            GTEST_SKIP() << "the outline goldens need IPA Gothic with SHA-256 " << kOutlineFontSha256
+                         << " at " << kOutlineFontPath;
+        fonts = binary + "/golden_pages/no_fonts";
+        QDir().mkpath(fonts);
+    }
 
     QProcess render;
     render.start(binary + "/bin/render-page",
         { source + "/" + g.book, out, "--mode", QString::number(g.mode), "--size", "480x640", "--page",
-            QString::number(g.page), "--fonts", source + "/tests/data/fonts", "--font-size",
-            QString::number(g.fontSize), "--ruby", "1", "--line-spacing", g.fontSize == 16 ? "3" : "2",
-            "--lines" });
+            QString::number(g.page), "--fonts", fonts, "--font-size", QString::number(g.fontSize), "--ruby",
+            "1", "--line-spacing", QString::number(g.lineSpacing), "--lines" });
     ASSERT_TRUE(render.waitForFinished(60000));
     ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
     const QByteArray lines = render.readAllStandardOutput();
