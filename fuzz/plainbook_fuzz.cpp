@@ -84,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Pages paged forward and then back, up to 15: each page costs as much as the rest of a
     // short input, so the input decides how far it goes.
     const int walkPages = (options[2] >> 2) & 15;
-    const bool drawn = (options[0] >> 7) & 1;
-    const bool offscreen = drawn && ((options[0] >> 6) & 1);
+    const bool offscreen = (options[0] >> 6) & 1;
+    const bool drawn = offscreen || ((options[2] >> 7) & 1);
 
     addRecentBook(bookPath.c_str());
     // A saved offset anywhere in (or past) the book.
