@@ -1,9 +1,11 @@
 // A plain-text book of arbitrary bytes, written to a file and opened by the engine: the page is
 // drawn, paged forward and back, stepped by lines, jumped to percentages, to the end and to the
-// top, on a page image (and the drawing context's off-screen image for some inputs). The last
-// three bytes (when the input has more than three) choose the options: layout mode, ruby mode,
-// line joining, font size, line spacing, the saved offset to reopen at and how often the bytes
-// are repeated (so that books span several blocks).
+// top. The last three bytes (when the input has more than three) choose the options: layout mode,
+// ruby mode, line joining, whether the first page's glyphs are drawn (onto the page image, or the
+// drawing context's off-screen image), font size, line spacing, the saved offset to reopen at,
+// how often the bytes are repeated (so that books span several blocks), how many pages are paged
+// forward and back, and the page size. Only the first page is drawn with glyphs: the paging lays
+// out every page as drawing does, without rasterising.
 #include "reader/engine/BookFile.h"
 #include "reader/engine/DrawContext.h"
 #include "reader/engine/EngineState.h"
@@ -34,6 +36,7 @@ bool setUp()
     QStringList families;
     if (fontFamilyCatalog(families) >= 1)
         setFontFamily(families.at(0));
+    plainbook_harness::keepStartState();
     return true;
 }
 
@@ -65,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::int64_t bookBytes = static_cast<std::int64_t>(textSize) * repeats;
     const std::string& bookPath = plainbook_harness::harness().bookPath;
 
+    plainbook_harness::beginInput();
+    plainbook_harness::usePageSize((options[2] >> 6) & 1);
     ViewerSettings& s = *theSettings;
     s.layoutMode = options[0] & 3;
     s.rubyMode = (options[0] >> 2) % 3;
@@ -76,21 +81,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s.charSpacing = 0;
     s.margin = 0;
     recomputeLayoutMetrics();
+    // Pages paged forward and then back, up to 15: each page costs as much as the rest of a
+    // short input, so the input decides how far it goes.
+    const int walkPages = (options[2] >> 2) & 15;
     const bool offscreen = (options[0] >> 6) & 1;
-    if (offscreen)
-        theDrawContext.setOffscreen(true);
+    const bool drawn = offscreen || ((options[2] >> 7) & 1);
 
     addRecentBook(bookPath.c_str());
     // A saved offset anywhere in (or past) the book.
     s.recentBooks[0].jumpSlots[0].offset = static_cast<std::int32_t>(bookBytes * (options[1] >> 4) / 12);
     if (engineOpenBook(bookPath.c_str())) {
         check(textSize > 0);
+        plainbook_harness::drawGlyphs(drawn);
+        if (offscreen)
+            theDrawContext.setOffscreen(true);
         redrawPage(0);
         checkPage();
+        if (offscreen) {
+            theDrawContext.flushOffscreen();
+            theDrawContext.setOffscreen(false);
+        }
+        plainbook_harness::drawGlyphs(false);
         const int lines = pageMetrics.linesPerPage;
-        for (int i = 0; i < 12 && pageForward(lines) == 1; ++i)
+        for (int i = 0; i < walkPages && pageForward(lines) == 1; ++i)
             checkPage();
-        for (int i = 0; i < 12 && pageBack(lines) == 1; ++i)
+        for (int i = 0; i < walkPages && pageBack(lines) == 1; ++i)
             checkPage();
         for (int i = 0; i < 3; ++i) {
             pageForward(1);
@@ -114,11 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         checkPage();
         storeJumpPosition(0);
     }
-    if (offscreen) {
-        theDrawContext.flushOffscreen();
-        theDrawContext.setOffscreen(false);
-    }
-    closePlainTextFile();
-    bookLoadError = 0;
+    plainbook_harness::endInput();
     return 0;
 }

@@ -1,7 +1,8 @@
 // A plain-text block as the book reader buffers it: any bytes, ended by a 0, laid out from the
 // block start and from an offset inside it. The last two bytes (when the input has more than
 // two) choose the options: layout mode, ruby mode, line joining, font size, line spacing and the
-// start offset and the traced points, so that every path of composition, kinsoku and page drawing is reached.
+// start offset and the traced points, so that every path of composition, kinsoku and page drawing
+// is reached; a selection between two located characters is collected.
 #include "reader/engine/CharClasses.h"
 #include "reader/engine/DrawContext.h"
 #include "reader/engine/EngineState.h"
@@ -42,8 +43,37 @@ bool setUp()
     viewWidth = 240;
     viewHeight = 320;
     page = QImage(viewWidth, viewHeight, QImage::Format_RGB32);
-    theDrawContext.setDevice(&page);
     return true;
+}
+
+// A selection between two characters the options point at: the cells located are where they were
+// asked for, and the collected text and the extents of the highlight describe the same cells.
+void checkSelection(std::uint8_t a, std::uint8_t b)
+{
+    const int lines = lineTableCount();
+    if (lines == 0)
+        return;
+    TracedCell first;
+    TracedCell last;
+    const int firstLine = a % lines;
+    const int lastLine = firstLine + b % (lines - firstLine);
+    const bool hasFirst = locateTracedCell(firstLine, a * 2, true, &first);
+    const bool hasLast = locateTracedCell(lastLine, b * 3, false, &last);
+    if (hasFirst && (first.line != firstLine || first.toAlong < a * 2 || first.fromAlong > first.toAlong))
+        std::abort();
+    if (hasLast && (last.line != lastLine || last.fromAlong > b * 3 || last.fromAlong > last.toAlong))
+        std::abort();
+    if (!hasFirst || !hasLast)
+        return;
+    std::vector<TracedSpan> spans(static_cast<std::size_t>(lastLine - firstLine + 1));
+    char text[64];
+    const int collected
+        = collectTracedCells(first, last, text, sizeof text, spans.data(), static_cast<int>(spans.size()));
+    const bool ordered = last.line > first.line || last.y >= first.y;
+    if (collected != (ordered ? 1 : 0) || std::strlen(text) >= sizeof text)
+        std::abort();
+    if (collected && (spans.front().fromAlong != first.fromAlong || spans.back().toAlong != last.toAlong))
+        std::abort();
 }
 
 // Font sizes and line-spacing levels the options pick from: with and without room for ruby.
@@ -98,8 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int measuredEnd = 0;
     int drawnEnd = 0;
     const std::uint8_t* measured = measurePage(start, &measuredEnd);
+    // Glyphs are drawn on the first drawing pass only: the passes after it lay the page out the
+    // same way, and rasterising the glyphs again would take most of the time.
     page.fill(Qt::white);
+    theDrawContext.setDevice(&page);
     const std::uint8_t* drawn = drawPage(start, 1, &drawnEnd);
+    theDrawContext.setDevice(nullptr);
     if (measured != drawn || measuredEnd != drawnEnd || lineTableCount() > pageMetrics.linesPerPage)
         std::abort();
     if (drawn < start || drawn > text.data() + textSize)
@@ -112,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (collectTracedText(options[0] * 2, options[1] * 3, options[1], options[0] * 4, traced, sizeof traced)
         && std::strlen(traced) >= sizeof traced)
         std::abort();
+    checkSelection(options[0], options[1]);
     setPlainTextBlock(nullptr);
     return 0;
 }

@@ -2,15 +2,16 @@
 // (so that it occurs) or from its tail is searched forward from the page and from the contents
 // start, and backward; the byte matchers run on the raw input with and without a known first
 // character; pointer presses, drags and releases select text on the page. The last three bytes
-// (when the input has more than three) choose the options: key place and length, how often the
-// bytes are repeated (so that books span several blocks), where the book is opened, the layout
-// mode and the search mode.
+// (when the input has more than three) choose the options: key place and length, whether the
+// first page's glyphs are drawn, the page size, how often the bytes are repeated (so that books
+// span several blocks), where the book is opened, the layout mode and the search mode.
 #include "reader/engine/BookFile.h"
 #include "reader/engine/CharClasses.h"
 #include "reader/engine/Dispatcher.h"
 #include "reader/engine/DrawContext.h"
 #include "reader/engine/EngineState.h"
-#include "reader/engine/EngineTimers.h"
+#include "reader/engine/FontRegistry.h"
+#include "reader/engine/FontSizes.h"
 #include "reader/engine/InputHandlers.h"
 #include "reader/engine/Navigation.h"
 #include "reader/engine/PlainPage.h"
@@ -18,6 +19,8 @@
 #include "reader/engine/ViewerSettings.h"
 
 #include "support/PlainBookHarness.h"
+
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -55,11 +58,24 @@ void checkMatchers(
     }
 }
 
+bool setUp()
+{
+    // The pinned bitmap fonts: the first page of some inputs is drawn.
+    if (!plainbook_harness::startEngine("plainsearch_fuzz", { "IPAG16.TEC" }))
+        return false;
+    scanDisplayFonts();
+    QStringList families;
+    if (fontFamilyCatalog(families) >= 1)
+        setFontFamily(families.at(0));
+    plainbook_harness::keepStartState();
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = plainbook_harness::startEngine("plainsearch_fuzz");
+    static const bool ready = setUp();
     if (!ready)
         return 0;
 
@@ -78,6 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::int64_t bookBytes = static_cast<std::int64_t>(textSize) * repeats;
     const std::string& bookPath = plainbook_harness::harness().bookPath;
 
+    plainbook_harness::beginInput();
+    plainbook_harness::usePageSize((options[0] >> 5) & 1);
     ViewerSettings& s = *theSettings;
     s.layoutMode = (options[2] >> 2) & 3;
     s.searchMode = (options[2] >> 4) % 3;
@@ -88,7 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     addRecentBook(bookPath.c_str());
     s.recentBooks[0].jumpSlots[0].offset = static_cast<std::int32_t>(bookBytes * (options[2] >> 6) / 4);
     if (engineOpenBook(bookPath.c_str())) {
+        plainbook_harness::drawGlyphs((options[0] >> 4) & 1);
         redrawPage(0);
+        plainbook_harness::drawGlyphs(false);
         checkPageInBlock();
         setSearchKey(
             reinterpret_cast<const char*>(data + keyAt), textSize >= keyLength ? keyLength : textSize);
@@ -113,10 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         setSearchKey(longKey.data(), longKey.size());
         checkKey();
     }
-    stopEngineTimer(kAllTimerSlots);
-    theViewState->savedSearchMode = 0;
-    theViewState->contentsSearchStart = nullptr;
-    closePlainTextFile();
-    bookLoadError = 0;
+    plainbook_harness::endInput();
     return 0;
 }

@@ -1,14 +1,23 @@
 // Shared set-up of the fuzz targets that open a plain-text book through the engine: an offscreen
-// application, a fresh HOME with a display-font folder, a 240x320 page image as the drawing
-// device, the plain-text layout and a started engine. The input's last three bytes (when it has
-// more than three) are option bytes; the rest is the text, written out as the book. Everything
-// set up here lives for the whole run.
+// application, a fresh HOME with a display-font folder, page images of 240x320 and 120x160, the
+// plain-text layout and a started engine, all made once per process. The input's last three bytes (when it
+// has more than three) are option bytes; the rest is the text, written out as the book.
+//
+// An input changes only the settings, the view state, the book and the drawing context's device:
+// beginInput() puts the settings and the view state back as they were after set-up and
+// endInput() closes the book, so that every input runs from the same state whatever ran before
+// it (a replayed input behaves as it did in the run). Glyphs are drawn only while the page image
+// is the device (drawGlyphs); without it the layout runs all the same and nothing is rasterised,
+// which is where nearly all the time of a page went.
 #pragma once
 
 #include "reader/engine/BookFile.h"
 #include "reader/engine/DrawContext.h"
 #include "reader/engine/EngineState.h"
+#include "reader/engine/EngineTimers.h"
+#include "reader/engine/InputHandlers.h"
 #include "reader/engine/PlainPage.h"
+#include "reader/engine/Search.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -18,20 +27,33 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 
 namespace plainbook_harness {
 
+// Page sizes an input chooses between: the small page lays out a quarter of the characters, and
+// so pages four times as fast, through the same code.
+inline constexpr int kPageWidth = 240;
+inline constexpr int kPageHeight = 320;
+inline constexpr int kSmallPageWidth = 120;
+inline constexpr int kSmallPageHeight = 160;
+
 struct Harness {
     std::unique_ptr<QTemporaryDir> home;
     std::string bookPath;
     QImage page;
+    QImage smallPage;
+    // The settings and view state after set-up, restored before every input.
+    std::unique_ptr<ViewerSettings> startSettings;
+    std::unique_ptr<ViewState> startView;
 };
 
 inline Harness& harness()
@@ -41,7 +63,8 @@ inline Harness& harness()
 }
 
 // Starts the engine as described above. `fonts` are files of tests/data/fonts copied into the
-// font folder before the engine starts (none leaves the folder empty).
+// font folder before the engine starts (none leaves the folder empty). The page image is not the
+// device yet: see drawGlyphs.
 inline bool startEngine(const char* programName, std::initializer_list<const char*> fonts = {})
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -61,12 +84,68 @@ inline bool startEngine(const char* programName, std::initializer_list<const cha
         QFile::copy(QString::fromStdString(source) + "/tests/data/fonts/" + font, fontDir + "/" + font);
     qputenv("PLATFORM_FONT_DIR", QFile::encodeName(fontDir));
     h.bookPath = h.home->path().toStdString() + "/BOOK.TXT";
-    viewWidth = 240;
-    viewHeight = 320;
-    h.page = QImage(viewWidth, viewHeight, QImage::Format_RGB32);
-    theDrawContext.setDevice(&h.page);
+    viewWidth = kPageWidth;
+    viewHeight = kPageHeight;
+    h.page = QImage(kPageWidth, kPageHeight, QImage::Format_RGB32);
+    h.page.fill(Qt::white);
+    h.smallPage = QImage(kSmallPageWidth, kSmallPageHeight, QImage::Format_RGB32);
+    h.smallPage.fill(Qt::white);
     installPlainTextLayout();
     return engineStart();
+}
+
+// Call once when the target's set-up is complete: the state every input starts from.
+inline void keepStartState()
+{
+    Harness& h = harness();
+    h.startSettings = std::make_unique<ViewerSettings>(*theSettings);
+    h.startView = std::make_unique<ViewState>(*theViewState);
+}
+
+// Glyphs drawn onto the page image of the view's size (on) or not drawn at all (off).
+inline void drawGlyphs(bool on)
+{
+    Harness& h = harness();
+    theDrawContext.setDevice(on ? (viewWidth == kSmallPageWidth ? &h.smallPage : &h.page) : nullptr);
+}
+
+// The view size for this input; the caller recomputes the layout metrics.
+inline void usePageSize(bool small)
+{
+    viewWidth = small ? kSmallPageWidth : kPageWidth;
+    viewHeight = small ? kSmallPageHeight : kPageHeight;
+}
+
+// Before an input: the settings and view state of set-up. The font registry stays as it is now,
+// since the fonts it lists as loaded are loaded.
+inline void beginInput()
+{
+    Harness& h = harness();
+    ViewState view = *h.startView;
+    const ViewState& now = *theViewState;
+    view.fontTableBusy = now.fontTableBusy;
+    view.fontCount = now.fontCount;
+    view.displayFontCount = now.displayFontCount;
+    std::copy(std::begin(now.fontHandles), std::end(now.fontHandles), std::begin(view.fontHandles));
+    std::copy(
+        std::begin(now.fontNativeSizes), std::end(now.fontNativeSizes), std::begin(view.fontNativeSizes));
+    std::copy(std::begin(now.fontCatalogue), std::end(now.fontCatalogue), std::begin(view.fontCatalogue));
+    *theViewState = view;
+    *theSettings = *h.startSettings;
+    drawGlyphs(false);
+}
+
+// After an input: no timer, no selection, no book, no drawing.
+inline void endInput()
+{
+    stopEngineTimer(kAllTimerSlots);
+    clearPlainSelection();
+    selectionState = selectionNone;
+    if (theDrawContext.isOffscreen())
+        theDrawContext.setOffscreen(false);
+    drawGlyphs(false);
+    closePlainTextFile();
+    bookLoadError = 0;
 }
 
 // The input split into text and option bytes (all 0 when the input has three bytes or fewer).

@@ -82,7 +82,9 @@ void notifyRowObserver(const CellRow& row)
 }
 
 // The traced region while text is collected: lines first..last, the y where it starts on the
-// first line and ends on the last; the buffer and its fill.
+// first line and ends on the last; the buffer and its fill; the extent along each line of the
+// cells inside (spans[line - first], when given). While a cell is located instead, only the cells
+// of `locateLine` are looked at.
 struct TraceCollection {
     int firstLine = 0;
     int lastLine = 0;
@@ -93,6 +95,13 @@ struct TraceCollection {
     int length = 0;
     int characters = 0;
     bool isFull = false;
+    TracedSpan* spans = nullptr;
+    int spanCount = 0;
+    bool locating = false;
+    int locateLine = 0;
+    int locateAlong = 0;
+    bool locateAtOrAfter = true;
+    TracedCell located;
 };
 TraceCollection trace;
 
@@ -125,23 +134,58 @@ bool insideTrace(int line, int y)
     return line == trace.lastLine && y - g <= trace.endY;
 }
 
-// The cells of a row inside the traced region go into the collection, as the row would be drawn.
+
+// A cell at position y with advance `width` covers width pixels along the line from y - g + 1:
+// a full-width glyph ends at y, and each cell starts where the one before it ends, so that the
+// cells of a row leave no gap between them.
+void visitTracedCell(int line, int y, int width)
+{
+    if (width <= 0)
+        return;
+    const int from = y - glyphWidthPx() + 1;
+    const int to = from + width - 1;
+    if (trace.locating) {
+        TracedCell& found = trace.located;
+        if (trace.locateAtOrAfter) {
+            if (to >= trace.locateAlong && found.line < 0)
+                found = TracedCell { line, y, from, to };
+        } else if (from <= trace.locateAlong) {
+            found = TracedCell { line, y, from, to };
+        }
+        return;
+    }
+    const int index = line - trace.firstLine;
+    if (!trace.spans || index < 0 || index >= trace.spanCount)
+        return;
+    TracedSpan& span = trace.spans[index];
+    if (span.toAlong < span.fromAlong) {
+        span.fromAlong = from;
+        span.toAlong = to;
+        return;
+    }
+    span.fromAlong = std::min(span.fromAlong, from);
+    span.toAlong = std::max(span.toAlong, to);
+}
+
+// The cells of a row inside the traced region go into the collection, at the positions and with
+// the advances the row is drawn with.
 void collectCells(const CellRow& row, int line, int a)
 {
     const bool vertical = isVerticalWriting();
     int y = rowStartY();
     for (int i = 0; i < row.cellCount; ++i) {
         const std::uint8_t* cell = row.cell(i);
-        const bool inside = insideTrace(line, y);
+        const bool inside = trace.locating ? line == trace.locateLine : insideTrace(line, y);
+        int width = 0;
         switch (cell[0]) {
         case kCellFullWidth:
-            if (inside)
+            if (inside && !trace.locating)
                 appendTraced(cell[1], cell[2], 2);
-            y += a;
+            width = a;
             break;
         case kCellHalfPair:
         case kCellUprightPair:
-            if (inside) {
+            if (inside && !trace.locating) {
                 const bool digits = cell[1] >= '0' && cell[1] <= '9' && cell[2] >= '0' && cell[2] <= '9';
                 if (vertical && digits) {
                     // Full-width digits 0x824F..0x8258.
@@ -152,20 +196,23 @@ void collectCells(const CellRow& row, int line, int a)
                     appendTraced(cell[2], 0, 1);
                 }
             }
-            y += vertical ? a : charAdvance(cell[1]) + charAdvance(cell[2]);
+            width = vertical ? a : halfWidthAdvance(cell[1]) + halfWidthAdvance(cell[2]);
             break;
         case kCellHalfWidth:
-            if (inside)
+            if (inside && !trace.locating)
                 appendTraced(cell[1], 0, 1);
-            y += charAdvance(cell[1]);
+            width = halfWidthAdvance(cell[1]);
             break;
         case kCellParagraph:
-            if (inside)
+            if (inside && !trace.locating)
                 appendTraced('\n', 0, 1);
             break;
         default:
             break;
         }
+        if (inside)
+            visitTracedCell(line, y, width);
+        y += width;
     }
 }
 
@@ -898,6 +945,36 @@ const std::uint8_t* skipRuleRemainder(const std::uint8_t* position)
     return p;
 }
 
+namespace {
+
+// Lays out lines first..last of the page shown again from the line table, measuring only, with
+// the trace state set up by the caller; then restores the page state. False when the line table
+// has no start for the first line.
+bool layOutTracedLines(int first, int last)
+{
+    if (!lineTableArea || first < 0 || first > last || last >= linesOnPage() || !lineTableArea[first])
+        return false;
+    const std::int16_t savedLines = pageMetrics.linesPerPage;
+    const int savedMeasure = plainLayout.measureOnly;
+    pageMetrics.linesPerPage = static_cast<std::int16_t>(last + 1);
+    plainLayout.measureOnly = 1;
+    plainLayout.collectingTrace = 1;
+    resetCharRing();
+    int ended = 0;
+    const std::uint8_t* position = lineTableArea[first];
+    for (int line = first; line <= last && !atEndOfText(position); ++line) {
+        position = layOutLine(position, line, &ended);
+        if (ended)
+            break;
+    }
+    plainLayout.collectingTrace = 0;
+    plainLayout.measureOnly = savedMeasure;
+    pageMetrics.linesPerPage = savedLines;
+    return true;
+}
+
+} // namespace
+
 int collectTracedText(int ax, int ay, int bx, int by, char* buffer, int capacity)
 {
     if (buffer && capacity > 0)
@@ -918,30 +995,59 @@ int collectTracedText(int ax, int ay, int bx, int by, char* buffer, int capacity
         trace.startY = lineA < lineB ? ay : by;
         trace.endY = lineA < lineB ? by : ay;
     }
-    if (!lineTableArea[trace.firstLine])
-        return 0;
     trace.buffer = buffer;
     trace.capacity = capacity;
+    const bool laidOut = layOutTracedLines(trace.firstLine, trace.lastLine);
+    if (laidOut)
+        tidyAsciiTrace();
+    trace = TraceCollection {};
+    return laidOut ? 1 : 0;
+}
 
-    const std::int16_t savedLines = pageMetrics.linesPerPage;
-    const int savedMeasure = plainLayout.measureOnly;
-    pageMetrics.linesPerPage = static_cast<std::int16_t>(trace.lastLine + 1);
-    plainLayout.measureOnly = 1;
-    plainLayout.collectingTrace = 1;
-    resetCharRing();
-    int ended = 0;
-    const std::uint8_t* position = lineTableArea[trace.firstLine];
-    for (int line = trace.firstLine; line <= trace.lastLine && !atEndOfText(position); ++line) {
-        position = layOutLine(position, line, &ended);
-        if (ended)
-            break;
-    }
-    plainLayout.collectingTrace = 0;
-    plainLayout.measureOnly = savedMeasure;
-    pageMetrics.linesPerPage = savedLines;
-    tidyAsciiTrace();
-    trace.buffer = nullptr;
-    return 1;
+bool locateTracedCell(int line, int along, bool atOrAfter, TracedCell* cell)
+{
+    if (!cell)
+        return false;
+    *cell = TracedCell {};
+    if (line < 0 || line >= lineTableCount())
+        return false;
+    trace = TraceCollection {};
+    trace.locating = true;
+    trace.firstLine = trace.lastLine = trace.locateLine = line;
+    trace.locateAlong = along;
+    trace.locateAtOrAfter = atOrAfter;
+    const bool laidOut = layOutTracedLines(line, line);
+    *cell = trace.located;
+    trace = TraceCollection {};
+    return laidOut && cell->line == line;
+}
+
+int collectTracedCells(const TracedCell& first, const TracedCell& last, char* buffer, int capacity,
+    TracedSpan* spans, int spanCount)
+{
+    if (buffer && capacity > 0)
+        buffer[0] = 0;
+    for (int i = 0; spans && i < spanCount; ++i)
+        spans[i] = TracedSpan {};
+    const bool ordered
+        = first.line >= 0 && (last.line > first.line || (last.line == first.line && last.y >= first.y));
+    if (!ordered || last.line >= lineTableCount())
+        return 0;
+    trace = TraceCollection {};
+    trace.firstLine = first.line;
+    trace.lastLine = last.line;
+    // The region rules take a cell on the first line from its position on, and one on the last
+    // line while its position less the glyph width is not beyond the end: exactly the cells from
+    // `first` to `last`.
+    trace.startY = first.y;
+    trace.endY = last.y - glyphWidthPx();
+    trace.buffer = buffer && capacity > 0 ? buffer : nullptr;
+    trace.capacity = capacity;
+    trace.spans = spans;
+    trace.spanCount = spans ? spanCount : 0;
+    const bool laidOut = layOutTracedLines(first.line, last.line);
+    trace = TraceCollection {};
+    return laidOut ? 1 : 0;
 }
 
 void setRowObserver(RowObserver observer)

@@ -37,6 +37,33 @@ const std::uint8_t* skipRuleRemainder(const std::uint8_t* position);
 inline constexpr int kTraceBufferSize = 1280;
 int collectTracedText(int ax, int ay, int bx, int by, char* buffer, int capacity);
 
+// One character cell of the page shown as the layout places it (layout space): its line, its
+// position y as the traced-region rules compare it, and the pixels along the line it covers
+// (inclusive; a cell's advance, so the cells of a row follow each other without a gap).
+struct TracedCell {
+    int line = -1;
+    int y = 0;
+    int fromAlong = 0;
+    int toAlong = -1;
+};
+// The pixels along one line that the collected cells of that line cover; empty (toAlong <
+// fromAlong) when none.
+struct TracedSpan {
+    int fromAlong = 0;
+    int toAlong = -1;
+};
+// Locates a cell of line `line` of the page shown: with `atOrAfter` the first cell that ends at
+// or after `along`, else the last cell that begins at or before it. False when the line has no
+// such cell, or no start in the line table.
+bool locateTracedCell(int line, int along, bool atOrAfter, TracedCell* cell);
+// Collects exactly the cells from `first` to `last` (both located on the page shown, `last` not
+// before `first`) as laid out, line ends as LF, with no tidying, into `buffer` (0-terminated,
+// whole characters only); and, when `spans` is given, what the collected cells cover along each
+// line: spans[i] for line first.line + i, i < spanCount. 1, or 0 when nothing could be laid out.
+// Taken from one pass, the text and the spans describe the same cells.
+int collectTracedCells(const TracedCell& first, const TracedCell& last, char* buffer, int capacity,
+    TracedSpan* spans = nullptr, int spanCount = 0);
+
 // Hook for golden dumps and tools: called for each row laid out (drawn, measured or collected),
 // after kinsoku, with where the row began. Null removes it.
 using RowObserver = void (*)(int line, const std::uint8_t* rowStart, const CellRow& row);

@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -337,50 +340,78 @@ void contentsDialog()
     structured().openEntryAt(entry, anchor);
 }
 
-// Selection on a plain-text page, by whole lines of the page shown.
+// Selection on a plain-text page: the characters from the one under the press point to the one
+// under the current point, as the layout places them. The highlight and the text come from one
+// layout pass over the same cells, so they agree character for character.
 namespace {
 
 struct PlainSelection {
     bool shown = false;
-    int firstLine = 0;
-    int lastLine = 0;
-    int startAlong = 0;
-    int endAlong = 0;
+    bool holdsText = false; // false: a forward extent with no character in it
+    TracedCell first;
+    TracedCell last;
+    std::vector<TracedSpan> spans; // what the highlight covers on lines first.line..
 };
 PlainSelection selection;
 
-// Lines of the page shown that the line table holds.
-int pageLineCount()
+bool sameCell(const TracedCell& a, const TracedCell& b)
 {
-    return std::clamp(std::min<int>(lineTableCount(), pageMetrics.linesPerPage), 0, lineTableCapacity);
+    return a.line == b.line && a.y == b.y;
 }
 
-void xorLineSpan(int line, int fromAlong, int toAlong)
+bool cellBefore(const TracedCell& a, const TracedCell& b)
 {
+    return a.line < b.line || (a.line == b.line && a.y < b.y);
+}
+
+void xorLineSpan(int line, const TracedSpan& span)
+{
+    if (span.toAlong < span.fromAlong)
+        return;
     const int step = std::max<int>(1, pageMetrics.lineStep);
     const int x1 = pageMetrics.pageAcross - plainLayout.sideMarginPx - (line + 1) * step;
     PagePoint p1;
     PagePoint p2;
     p1.x = static_cast<std::int16_t>(std::max(0, x1));
     p2.x = static_cast<std::int16_t>(x1 + step - 1);
-    p1.y = static_cast<std::int16_t>(std::max(0, fromAlong));
+    // The rectangle painter draws layout mode 0 one pixel longer along the line: that pixel
+    // would belong to the next character.
+    const int mode = theSettings->layoutMode;
+    const int toAlong = mode == 0 ? span.toAlong - 1 : span.toAlong;
+    p1.y = static_cast<std::int16_t>(std::max(0, span.fromAlong));
     p2.y = static_cast<std::int16_t>(std::min<int>(toAlong, pageMetrics.pageAlong - 1));
-    paintRectInLayout(
-        p1, p2, currentTextColour ^ currentBackgroundColour, theSettings->layoutMode, kPaintXor);
+    paintRectInLayout(p1, p2, currentTextColour ^ currentBackgroundColour, mode, kPaintXor);
 }
 
 // The highlight is XOR: drawing it again removes it.
 void xorSelection(const PlainSelection& s)
 {
-    const int lastAlong = pageMetrics.pageAlong - 1;
-    if (s.firstLine == s.lastLine) {
-        xorLineSpan(s.firstLine, s.startAlong, s.endAlong);
-        return;
-    }
-    xorLineSpan(s.firstLine, s.startAlong, lastAlong);
-    for (int line = s.firstLine + 1; line < s.lastLine; ++line)
-        xorLineSpan(line, 0, lastAlong);
-    xorLineSpan(s.lastLine, 0, s.endAlong);
+    for (std::size_t i = 0; i < s.spans.size(); ++i)
+        xorLineSpan(s.first.line + static_cast<int>(i), s.spans[i]);
+}
+
+// The first character at or after `along` on line `firstLine`, else the first one of the lines
+// after it up to `lastLine`.
+bool locateSelectionStart(int firstLine, int along, int lastLine, TracedCell* cell)
+{
+    if (locateTracedCell(firstLine, along, true, cell))
+        return true;
+    for (int line = firstLine + 1; line <= lastLine; ++line)
+        if (locateTracedCell(line, std::numeric_limits<int>::min(), true, cell))
+            return true;
+    return false;
+}
+
+// The last character at or before `along` on line `lastLine`, else the last one of the lines
+// before it down to `firstLine`.
+bool locateSelectionEnd(int firstLine, int lastLine, int along, TracedCell* cell)
+{
+    if (locateTracedCell(lastLine, along, false, cell))
+        return true;
+    for (int line = lastLine - 1; line >= firstLine; --line)
+        if (locateTracedCell(line, std::numeric_limits<int>::max(), false, cell))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -399,24 +430,30 @@ bool updatePlainSelection(int pressAcross, int pressAlong, int across, int along
 {
     if (!theSettings)
         return false;
-    PlainSelection next;
-    next.firstLine = selectionLineAt(pressAcross);
-    next.lastLine = selectionLineAt(across);
-    next.startAlong = pressAlong;
-    next.endAlong = along;
-    const bool forward
-        = next.lastLine > next.firstLine || (next.lastLine == next.firstLine && along > pressAlong + 1);
+    const int firstLine = selectionLineAt(pressAcross);
+    const int lastLine = selectionLineAt(across);
+    const bool forward = lastLine > firstLine || (lastLine == firstLine && along > pressAlong + 1);
     if (!forward) {
         clearPlainSelection();
         return false;
     }
+    PlainSelection next;
     next.shown = true;
-    if (selection.shown && selection.firstLine == next.firstLine && selection.lastLine == next.lastLine
-        && selection.startAlong == next.startAlong && selection.endAlong == next.endAlong)
+    next.holdsText = locateSelectionStart(firstLine, pressAlong, lastLine, &next.first)
+        && locateSelectionEnd(firstLine, lastLine, along, &next.last) && !cellBefore(next.last, next.first);
+    if (selection.shown && selection.holdsText == next.holdsText
+        && (!next.holdsText
+            || (sameCell(selection.first, next.first) && sameCell(selection.last, next.last))))
         return true;
+    if (next.holdsText) {
+        next.spans.resize(static_cast<std::size_t>(next.last.line - next.first.line + 1));
+        if (!collectTracedCells(
+                next.first, next.last, nullptr, 0, next.spans.data(), static_cast<int>(next.spans.size())))
+            next.spans.clear();
+    }
     clearPlainSelection();
     xorSelection(next);
-    selection = next;
+    selection = std::move(next);
     return true;
 }
 
@@ -434,19 +471,10 @@ std::size_t finishPlainSelection(char* out, std::size_t capacity)
     out[0] = '\0';
     const PlainSelection taken = selection;
     clearPlainSelection();
-    const int lines = pageLineCount();
-    if (!taken.shown || !lineTableArea || taken.firstLine >= lines)
+    if (!taken.shown || !taken.holdsText)
         return 0;
-    const std::uint8_t* from = lineTableArea[taken.firstLine];
-    const int after = std::min(taken.lastLine + 1, lines);
-    const std::uint8_t* to = after < lines ? lineTableArea[after] : pageEndPtr;
-    if (!from || !to || to <= from)
+    const int limit = static_cast<int>(std::min<std::size_t>(capacity, std::numeric_limits<int>::max()));
+    if (!collectTracedCells(taken.first, taken.last, out, limit))
         return 0;
-    std::size_t length = static_cast<std::size_t>(to - from);
-    while (length > 0 && (from[length - 1] == '\r' || from[length - 1] == '\n'))
-        --length;
-    length = sjisPrefixLength(from, length, capacity - 1);
-    std::memcpy(out, from, length);
-    out[length] = '\0';
-    return length;
+    return std::strlen(out);
 }

@@ -47,11 +47,14 @@ std::ptrdiff_t findLast(const std::uint8_t* text, std::size_t length, const std:
 // The text selection on a plain-text page, in layout coordinates (across, along). Lines are
 // counted from the page's far edge by the line step and clamped to the lines of the page.
 int selectionLineAt(int across);
-// Press point and current point: draws the highlight (whole lines from the press line to the
-// current line); false, with the highlight removed, when the extent does not run forward.
+// Press point and current point: highlights the characters from the one under (or after) the
+// press point to the one under (or before) the current point, as the layout places them: the
+// rest of the first line, the lines between and the start of the last line. False, with the
+// highlight removed, when the extent does not run forward.
 bool updatePlainSelection(int pressAcross, int pressAlong, int across, int along);
-// Removes the highlight and returns the selected bytes (without trailing line ends) into `out`
-// (at most `capacity` - 1 bytes, 0-terminated); the number of bytes.
+// Removes the highlight and returns exactly the highlighted characters into `out` (line ends
+// within the selection as LF; at most `capacity` - 1 bytes of whole characters, 0-terminated);
+// the number of bytes.
 std::size_t finishPlainSelection(char* out, std::size_t capacity);
 // Drops the highlight and the selection without taking text.
 void clearPlainSelection();

@@ -1,14 +1,12 @@
 // render-page: opens a plain-text book in the reading engine, headless, and writes the page it
 // shows as a PNG. Prints "START END" first (byte offsets of the page from the text start, END
 // exclusive); with --lines, then each line of the page as UTF-8 text, ruby written after its base
-// as 《reading》 and emphasis as 《ヽヽ》.
-//
-//   render-page BOOK OUT.png [--mode 0-3] [--size WxH] [--page N | --commands LIST] [--lines]
-//               [--fonts DIR] [--font-size PX] [--ruby 0-2] [--line-spacing 0-4]
+// as 《reading》 and emphasis as 《ヽヽ》. `render-page --help` explains the options.
 //
 // Starts from the default settings in a private HOME (the user's settings file is never read or
 // written). WxH is the size of the PNG, which shows the page upright in every layout mode: the
-// page image of a landscape holding (modes 1 and 2) is turned for output.
+// page image of a landscape holding (modes 1 and 2) is turned for output. Exit status: 0 the page
+// was written, 1 the book could not be opened or the PNG not written, 2 a bad argument.
 #include "reader/engine/BookFile.h"
 #include "reader/engine/Dispatcher.h"
 #include "reader/engine/DrawContext.h"
@@ -23,6 +21,10 @@
 #include "platform/PlatformPaths.h"
 
 #include <QByteArray>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QSaveFile>
@@ -30,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTransform>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +40,9 @@
 #include <vector>
 
 namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitBadArgument = 2;
 
 struct Options {
     std::string book;
@@ -47,81 +53,181 @@ struct Options {
     int page = 1;
     std::vector<int> commands;
     bool lines = false;
+    bool help = false;
     std::string fonts;
     int fontSize = -1;
     int ruby = -1;
     int lineSpacing = -1;
 };
 
-void usage()
-{
-    std::fprintf(stderr,
-        "usage: render-page BOOK OUT.png [--mode 0-3] [--size WxH] [--page N | --commands LIST] [--lines]\n"
-        "                   [--fonts DIR] [--font-size PX] [--ruby 0-2] [--line-spacing 0-4]\n");
-}
+const char kUsage[]
+    = "usage: render-page BOOK OUT.png [--mode 0-3] [--size WxH] [--page N | --commands LIST] [--lines]\n"
+      "                   [--fonts DIR] [--font-size PX] [--ruby 0-2] [--line-spacing 0-4]\n";
 
-bool parseInt(const char* text, int low, int high, int* value)
+const char kHelp[]
+    = "\n"
+      "Lays out a plain-text book (Shift_JIS, .txt or .tlk) in the reading engine and writes the\n"
+      "page it shows as OUT.png. Prints the page's byte range \"START END\" first.\n"
+      "\n"
+      "  --mode M          layout mode (default 0):\n"
+      "                      0  portrait holding, vertical writing\n"
+      "                      1  landscape holding, horizontal writing\n"
+      "                      2  landscape holding, vertical writing\n"
+      "                      3  portrait holding, horizontal writing\n"
+      "  --size WxH        size of the PNG in pixels, each 64..8192 (default 480x640); the page\n"
+      "                    is drawn upright in every mode\n"
+      "  --page N          show page N, counted from 1 by paging forward (default 1)\n"
+      "  --commands LIST   instead of --page: viewer command codes 0..255, comma-separated, run\n"
+      "                    in order after the book is opened (e.g. 4,4,3)\n"
+      "  --lines           after the byte range, print each line of the page as UTF-8 text\n"
+      "  --fonts DIR       folder of TEC display fonts (default: the fonts the build made); the\n"
+      "                    first TEC family found draws the page, else an outline font\n"
+      "  --font-size PX    font size in pixels: one of the sizes of the TEC fonts in the folder,\n"
+      "                    or with an outline font any size it draws, within 8..64\n"
+      "  --ruby R          ruby notation read from the text: 0 none, 1 《ルビ》, 2 （ルビ）\n"
+      "  --line-spacing S  line spacing level 0..4\n"
+      "  -h, --help        show this help\n"
+      "\n"
+      "Exit status: 0 the page was written; 1 the book could not be opened as a plain-text book\n"
+      "or the PNG could not be written; 2 a bad argument.\n";
+
+// What is wrong with the arguments, for the message; empty when nothing is.
+struct ArgumentError {
+    std::string text;
+    bool failed() const { return !text.empty(); }
+};
+
+bool parseInt(const std::string& text, int low, int high, int* value)
 {
     char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!text[0] || *end || v < low || v > high)
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || errno == ERANGE || v < low || v > high)
         return false;
     *value = static_cast<int>(v);
     return true;
 }
 
-bool parseArguments(int argc, char** argv, Options& o)
+ArgumentError badValue(const std::string& option, const std::string& value, const char* expected)
+{
+    return { option + " " + value + ": expected " + expected };
+}
+
+bool takesValue(const std::string& option)
+{
+    static const char* const names[] = { "--mode", "--size", "--page", "--commands", "--fonts", "--font-size",
+        "--ruby", "--line-spacing" };
+    for (const char* name : names)
+        if (option == name)
+            return true;
+    return false;
+}
+
+ArgumentError parseOption(const std::string& option, const std::string& value, Options& o)
+{
+    if (option == "--mode") {
+        if (!parseInt(value, 0, 3, &o.mode))
+            return badValue(option, value, "a layout mode 0-3 (see --help)");
+    } else if (option == "--size") {
+        const std::size_t x = value.find('x');
+        if (x == std::string::npos || !parseInt(value.substr(0, x), 64, 8192, &o.width)
+            || !parseInt(value.substr(x + 1), 64, 8192, &o.height))
+            return badValue(option, value, "WxH, each 64..8192");
+    } else if (option == "--page") {
+        if (!parseInt(value, 1, 1000000, &o.page))
+            return badValue(option, value, "a page number 1..1000000");
+    } else if (option == "--commands") {
+        const QStringList codes = QString::fromLocal8Bit(value.c_str()).split(',', Qt::SkipEmptyParts);
+        int code = 0;
+        for (const QString& text : codes) {
+            if (!parseInt(text.trimmed().toStdString(), 0, 255, &code))
+                return badValue(option, value, "command codes 0..255, comma-separated");
+            o.commands.push_back(code);
+        }
+        if (codes.isEmpty())
+            return badValue(option, value, "command codes 0..255, comma-separated");
+    } else if (option == "--fonts") {
+        if (!QFileInfo(QString::fromLocal8Bit(value.c_str())).isDir())
+            return { option + " " + value + ": no such folder" };
+        o.fonts = value;
+    } else if (option == "--font-size") {
+        if (!parseInt(value, 8, 64, &o.fontSize))
+            return badValue(option, value, "a size in pixels, 8..64");
+    } else if (option == "--ruby") {
+        if (!parseInt(value, 0, 2, &o.ruby))
+            return badValue(option, value, "a ruby mode 0-2");
+    } else if (option == "--line-spacing") {
+        if (!parseInt(value, 0, 4, &o.lineSpacing))
+            return badValue(option, value, "a line spacing level 0-4");
+    }
+    return {};
+}
+
+ArgumentError parseArguments(int argc, char** argv, Options& o)
 {
     std::vector<std::string> positional;
     bool pageGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
+        if (arg == "-h" || arg == "--help") {
+            o.help = true;
+            return {};
+        }
         if (arg == "--lines") {
             o.lines = true;
-        } else if (arg == "--mode" && hasValue) {
-            if (!parseInt(argv[++i], 0, 3, &o.mode))
-                return false;
-        } else if (arg == "--size" && hasValue) {
-            const std::string size = argv[++i];
-            const std::size_t x = size.find('x');
-            if (x == std::string::npos || !parseInt(size.substr(0, x).c_str(), 64, 8192, &o.width)
-                || !parseInt(size.substr(x + 1).c_str(), 64, 8192, &o.height))
-                return false;
-        } else if (arg == "--page" && hasValue) {
-            if (!parseInt(argv[++i], 1, 1000000, &o.page))
-                return false;
-            pageGiven = true;
-        } else if (arg == "--commands" && hasValue) {
-            const QStringList codes = QString::fromLocal8Bit(argv[++i]).split(',', Qt::SkipEmptyParts);
-            for (const QString& code : codes) {
-                int value = 0;
-                if (!parseInt(code.trimmed().toLocal8Bit().constData(), 0, 255, &value))
-                    return false;
-                o.commands.push_back(value);
-            }
-        } else if (arg == "--fonts" && hasValue) {
-            o.fonts = argv[++i];
-        } else if (arg == "--font-size" && hasValue) {
-            if (!parseInt(argv[++i], 8, 64, &o.fontSize))
-                return false;
-        } else if (arg == "--ruby" && hasValue) {
-            if (!parseInt(argv[++i], 0, 2, &o.ruby))
-                return false;
-        } else if (arg == "--line-spacing" && hasValue) {
-            if (!parseInt(argv[++i], 0, 4, &o.lineSpacing))
-                return false;
+        } else if (takesValue(arg)) {
+            if (i + 1 >= argc)
+                return { arg + " needs a value" };
+            const ArgumentError error = parseOption(arg, argv[++i], o);
+            if (error.failed())
+                return error;
+            pageGiven = pageGiven || arg == "--page";
         } else if (arg.size() > 1 && arg[0] == '-') {
-            return false;
+            return { "unknown option " + arg };
         } else {
             positional.push_back(arg);
         }
     }
-    if (positional.size() != 2 || (pageGiven && !o.commands.empty()))
-        return false;
+    if (pageGiven && !o.commands.empty())
+        return { "--page and --commands exclude each other" };
+    if (positional.size() < 2)
+        return { positional.empty() ? "missing BOOK and OUT.png" : "missing OUT.png" };
+    if (positional.size() > 2)
+        return { "unexpected argument " + positional[2] };
     o.book = positional[0];
     o.out = positional[1];
-    return true;
+    const QFileInfo book(QString::fromLocal8Bit(o.book.c_str()));
+    if (!book.exists())
+        return { o.book + ": no such file" };
+    if (!book.isFile() || !book.isReadable())
+        return { o.book + ": not a readable file" };
+    return {};
+}
+
+// Whether the display family draws `size`: a TEC family only the sizes of its fonts, an outline
+// family any size when it scales, else its own sizes. `offered` lists the family's sizes.
+bool familyDrawsSize(int size, QString* offered)
+{
+    const std::uint16_t* table = fontSizeTable(true);
+    QStringList sizes;
+    bool listed = false;
+    for (int i = 0; table[i] != 0; ++i) {
+        listed = listed || table[i] == size;
+        sizes << QString::number(table[i]);
+    }
+    *offered = sizes.isEmpty() ? QStringLiteral("none") : sizes.join(QStringLiteral(", "));
+    if (listed)
+        return true;
+    // A family known by substitution only scales when the family drawn in its place does.
+    return !isRegisteredFontFamily(fontFamilyName)
+        && QFontDatabase::isScalable(QFontInfo(QFont(fontFamilyName)).family());
+}
+
+int refuse(const std::string& message)
+{
+    std::fprintf(
+        stderr, "render-page: %s\n%s(render-page --help explains the options)\n", message.c_str(), kUsage);
+    return kExitBadArgument;
 }
 
 bool landscapeHolding(int mode)
@@ -204,16 +310,19 @@ int main(int argc, char** argv)
     platform::installFontSubstitutions();
 
     Options o;
-    if (!parseArguments(argc, argv, o)) {
-        usage();
-        return 2;
+    const ArgumentError error = parseArguments(argc, argv, o);
+    if (error.failed())
+        return refuse(error.text);
+    if (o.help) {
+        std::printf("%s%s", kUsage, kHelp);
+        return 0;
     }
 
     // A private home: the defaults, and no settings file of the user's touched.
     QTemporaryDir home;
     if (!home.isValid()) {
         std::fprintf(stderr, "render-page: cannot make a temporary folder\n");
-        return 1;
+        return kExitFailure;
     }
     qputenv("HOME", QFile::encodeName(home.path()));
     if (!o.fonts.empty())
@@ -230,10 +339,19 @@ int main(int argc, char** argv)
     installPlainTextLayout();
     if (!engineStart()) {
         std::fprintf(stderr, "render-page: the engine did not start\n");
-        return 1;
+        return kExitFailure;
     }
     scanDisplayFonts();
     chooseDisplayFont();
+    // A size the family cannot draw would give blank glyphs: refuse it before drawing.
+    QString offered;
+    if (o.fontSize > 0 && !familyDrawsSize(o.fontSize, &offered)) {
+        engineStop();
+        theDrawContext.setDevice(nullptr);
+        const std::string family = fontFamilyName.toStdString();
+        return refuse("--font-size " + std::to_string(o.fontSize) + ": the fonts (" + family
+            + ") draw only the sizes " + offered.toStdString());
+    }
     ViewerSettings& s = *theSettings;
     s.layoutMode = o.mode;
     if (o.fontSize > 0)
@@ -248,7 +366,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "render-page: cannot open %s as a plain-text book\n", o.book.c_str());
         engineStop();
         theDrawContext.setDevice(nullptr);
-        return 1;
+        return kExitFailure;
     }
     redrawPage(0);
     if (o.commands.empty()) {
@@ -278,7 +396,7 @@ int main(int argc, char** argv)
     theDrawContext.setDevice(nullptr);
     if (!written) {
         std::fprintf(stderr, "render-page: cannot write %s\n", o.out.c_str());
-        return 1;
+        return kExitFailure;
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 # The command dispatcher, the key and pointer handlers, the engine timers with automatic play,
 # and the plain-text search, against a recording front end and a fake engine timer; the second
-# program opens generated books of 60-byte lines.
+# program opens generated books of 60-byte lines and selects text on laid-out pages.
 lumen_add_gtest(engine_commands_test
   SOURCES ${TEST_DIR}/commands/EngineTimersTest.cpp ${TEST_DIR}/commands/DispatcherTest.cpp
           ${TEST_DIR}/commands/InputHandlersTest.cpp
@@ -8,7 +8,7 @@ lumen_add_gtest(engine_commands_test
   LABELS engine wp3 commands)
 lumen_add_gtest(engine_commands_book_test
   SOURCES ${TEST_DIR}/commands/SearchTest.cpp ${TEST_DIR}/commands/AutoPlayBookTest.cpp
-          ${TEST_DIR}/commands/DispatcherBookTest.cpp
+          ${TEST_DIR}/commands/DispatcherBookTest.cpp ${TEST_DIR}/commands/SelectionTest.cpp
   LIBS reader_engine Qt6::Gui
   LABELS engine wp3 commands)
 foreach(t engine_commands_test engine_commands_book_test)

@@ -292,8 +292,23 @@ TEST_F(SearchTest, ASelectionGoesToTheClipboardAndBecomesTheKey)
     EXPECT_EQ(selectionState, selectionShown);
     enginePointerEvent(across, 200, 2);
     EXPECT_EQ(selectionState, selectionNone);
-    EXPECT_EQ(frontEndFake->clipboardText, QStringLiteral("abcdefghijklmnopqrst"));
-    EXPECT_EQ(std::string(theViewState->searchKey), kLine.substr(0, kLine.size() - 2));
+    // The characters whose cells hold along 20 and 200: they follow each other by their advances
+    // from the end margin.
+    std::size_t first = 0;
+    std::size_t last = 0;
+    int along = plainLayout.endMarginPx;
+    for (std::size_t i = 0; i < kLine.size() - 2; ++i) {
+        const int next = along + charAdvance(static_cast<std::uint8_t>(kLine[i]));
+        if (along <= 20 && next > 20)
+            first = i;
+        if (along <= 200 && next > 200)
+            last = i;
+        along = next;
+    }
+    ASSERT_LT(first, last);
+    const std::string selected = kLine.substr(first, last - first + 1);
+    EXPECT_EQ(std::string(theViewState->searchKey), selected);
+    EXPECT_EQ(frontEndFake->clipboardText, QString::fromStdString(selected.substr(0, 20)));
     // A selection running backward is cancelled: no clipboard, and the release is no tap.
     frontEndFake->clear();
     theSettings->touchCommands[0] = cmdPopup;
