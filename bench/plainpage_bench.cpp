@@ -2,7 +2,9 @@
 // first page shown; pages forward and back; jumps to 50% and 99%. At 480x640 (16 px font),
 // 1920x1080 and 3840x2160 (24 px font), vertical writing, with the pinned TEC font; the block is
 // sized for the page (about 28 KB at 1920x1080, 100 KB at 3840x2160). Time per iteration is the
-// time per page; items_per_second is pages per second, bytes_per_second the text paged.
+// time per page; items_per_second is pages per second, bytes_per_second the text paged. The
+// paging cases also report the characters a page holds (chars/page) and the time per character
+// (time/char, in seconds), so that pages holding more text compare fairly.
 #include "reader/engine/BookFile.h"
 #include "reader/engine/DrawContext.h"
 #include "reader/engine/EngineState.h"
@@ -25,14 +27,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 struct Engine {
     std::unique_ptr<QTemporaryDir> home;
     std::string bookPath;
+    std::vector<std::uint8_t> book;
     QImage page;
 
     Engine()
@@ -53,12 +59,29 @@ struct Engine {
 
         longbook::Options options;
         options.targetBytes = 10u * 1024 * 1024;
-        const std::vector<std::uint8_t> bytes
-            = longbook::make(bench_support::sourceDir() + "/samples/Book_Files", options);
+        book = longbook::make(bench_support::sourceDir() + "/samples/Book_Files", options);
         bookPath = home->path().toStdString() + "/TENMB.TXT";
         QFile file(QString::fromStdString(bookPath));
         if (file.open(QIODevice::WriteOnly))
-            file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+            file.write(reinterpret_cast<const char*>(book.data()), static_cast<qint64>(book.size()));
+    }
+
+    // Characters between two byte offsets of the book: a Shift_JIS lead byte and its second byte
+    // count once, CR and LF not at all.
+    std::int64_t charactersBetween(std::int64_t from, std::int64_t to) const
+    {
+        from = std::clamp<std::int64_t>(from, 0, static_cast<std::int64_t>(book.size()));
+        to = std::clamp<std::int64_t>(to, from, static_cast<std::int64_t>(book.size()));
+        std::int64_t count = 0;
+        for (std::int64_t at = from; at < to; ++at) {
+            const std::uint8_t c = book[static_cast<std::size_t>(at)];
+            if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC))
+                ++at;
+            else if (c == '\r' || c == '\n')
+                continue;
+            ++count;
+        }
+        return count;
     }
 
     void configure(int width, int height)
@@ -114,22 +137,39 @@ void BM_OpenAndFirstPage(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// Pages and characters per page from the page offsets seen after each step.
+void reportPaging(benchmark::State& state, std::int64_t characters)
+{
+    state.SetItemsProcessed(state.iterations());
+    const double pages = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["chars/page"] = static_cast<double>(characters) / pages;
+    state.counters["time/char"] = benchmark::Counter(
+        static_cast<double>(characters), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_PageForward(benchmark::State& state)
 {
+    Engine& e = engine();
     openBook(state);
     const int lines = pageMetrics.linesPerPage;
     std::int64_t bytes = 0;
+    std::int64_t characters = 0;
+    std::int64_t shown = currentPageOffset();
     for (auto _ : state) {
         const std::int64_t from = blockOffsetOf(pageStartPtr);
         if (step(pageForward, lines) != 1) {
             state.PauseTiming();
             goTop();
+            shown = currentPageOffset();
             state.ResumeTiming();
-        } else {
-            bytes += blockOffsetOf(pageStartPtr) - from;
+            continue;
         }
+        bytes += blockOffsetOf(pageStartPtr) - from;
+        const std::int64_t next = currentPageOffset();
+        characters += e.charactersBetween(shown, next);
+        shown = next;
     }
-    state.SetItemsProcessed(state.iterations());
+    reportPaging(state, characters);
     state.SetBytesProcessed(bytes);
     state.counters["lines"] = lines;
     state.counters["block_bytes"] = textBlockBytes();
@@ -138,17 +178,25 @@ void BM_PageForward(benchmark::State& state)
 
 void BM_PageBack(benchmark::State& state)
 {
+    Engine& e = engine();
     openBook(state);
     const int lines = pageMetrics.linesPerPage;
     jumpToFraction(0.6);
+    std::int64_t characters = 0;
+    std::int64_t shown = currentPageOffset();
     for (auto _ : state) {
         if (step(pageBack, lines) != 1) {
             state.PauseTiming();
             jumpToFraction(0.6);
+            shown = currentPageOffset();
             state.ResumeTiming();
+            continue;
         }
+        const std::int64_t previous = currentPageOffset();
+        characters += e.charactersBetween(previous, shown);
+        shown = previous;
     }
-    state.SetItemsProcessed(state.iterations());
+    reportPaging(state, characters);
     closePlainTextFile();
 }
 

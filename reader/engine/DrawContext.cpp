@@ -2,8 +2,10 @@
 // off-screen mode, all on the page image.
 #include "reader/engine/DrawContext.h"
 
+#include "reader/engine/CharCodeMemo.h"
 #include "reader/engine/EngineState.h"
 #include "reader/engine/FontSizes.h"
+#include "reader/engine/GlyphCache.h"
 #include "reader/engine/PortLayer.h"
 #include "reader/engine/StructuredServices.h"
 #include "reader/engine/TextConversion.h"
@@ -59,6 +61,7 @@ void releaseDrawingAtExit()
     theDrawContext.setDevice(nullptr);
     theDrawContext.releaseOffscreen();
     releaseGlyphResources(theDrawContext.glyphState());
+    dropGlyphCache();
 }
 
 void registerExitCleanup()
@@ -303,7 +306,9 @@ void DrawContext::drawChar(int x, int y, std::uint16_t unit, const QString* text
 {
     QPainter* active = ensurePainter(true);
     if (!text) {
-        drawCharScratch = QString(QChar(codeFromStoredUnit(unit)));
+        // Refilled in place: a page draws thousands of characters through here.
+        drawCharScratch.resize(1);
+        drawCharScratch[0] = QChar(codeFromStoredUnit(unit));
         text = &drawCharScratch;
     }
     drawGlyph(glyph_, active, x, y, *text, font_, fontIndex_, rotation, true, 0);
@@ -321,8 +326,16 @@ void DrawContext::drawTextRun(bool vertical, int x, int y, int count, const char
         return;
     QPainter* active = ensurePainter(true);
     const int rotation = vertical ? kRotationCounterClockwise : kRotationUpright;
+    QString character;
     for (int i = 0; i < count; ++i) {
-        const QString character = decodeSjis(bytes + i, 1);
+        const auto byte = static_cast<std::uint8_t>(bytes[i]);
+        QChar decoded;
+        if (firstCharOfSjisByte(byte, &decoded)) {
+            character.resize(1);
+            character[0] = decoded;
+        } else {
+            character.clear();
+        }
         const auto code = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[i]));
         drawGlyph(glyph_, active, x, y, character, font_, fontIndex_, rotation, false, code);
         const int advance = charWidth(bytes + i, 1);

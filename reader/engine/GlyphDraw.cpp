@@ -2,9 +2,11 @@
 // library, rasterised into 32-bit images), upright and turned.
 #include "reader/engine/GlyphDraw.h"
 
+#include "reader/engine/CharCodeMemo.h"
 #include "reader/engine/DrawContext.h"
 #include "reader/engine/EngineState.h"
 #include "reader/engine/FontRegistry.h"
+#include "reader/engine/GlyphCache.h"
 #include "reader/engine/StructuredServices.h"
 #include "reader/engine/TecFont.h"
 #include "reader/engine/TextConversion.h"
@@ -12,6 +14,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
@@ -61,6 +64,156 @@ void ensureImage(QImage& image, int width, int height, QImage::Format format)
         image = QImage(width, height, format);
 }
 
+// Bold flags of a cached glyph's style: whether the strokes are doubled, and which way.
+constexpr int kBoldDoubled = 1;
+constexpr int kBoldUpwards = 2; // boldStyle != 0
+constexpr int kBoldSingle = 4; // a lone character: an outline glyph turned clockwise doubles downwards
+
+int boldFlags(bool doubled, bool single)
+{
+    if (!doubled)
+        return 0;
+    return kBoldDoubled | (boldStyle != 0 ? kBoldUpwards : 0) | (single ? kBoldSingle : 0);
+}
+
+// The image of a registered bitmap font's glyph as drawn: rasterised, then turned.
+const QImage& renderBitmapGlyph(GlyphDrawState& state, std::uint16_t code, int registeredFont, int rotation)
+{
+    rasteriseGlyph(code, registeredFont, state.scratchImage, state.imageWidth, state.imageHeight, rotation,
+        state.bold, currentTextColour, currentBackgroundColour);
+    if (rotation == kRotationUpright)
+        return state.scratchImage;
+    turnGlyphImage(state.scratchImage, state.turnedImage, rotation);
+    return state.turnedImage;
+}
+
+const CachedGlyph& bitmapGlyph(
+    GlyphDrawState& state, const QString& text, int registeredFont, int rotation, std::uint16_t code)
+{
+    const std::uint16_t sjis = code ? code : sjisCodeOfFirstChar(text);
+    // Without a font catalogue nothing names the font: such a glyph is drawn without the cache.
+    if (!theViewState || registeredFont > kRegisteredFontCapacity) {
+        static CachedGlyph uncached;
+        uncached.image = renderBitmapGlyph(state, sjis, registeredFont, rotation);
+        return uncached;
+    }
+    BitmapGlyphStyle style;
+    style.fontId = theViewState->fontCatalogue[registeredFont - 1].fontId;
+    style.inkRgb = currentTextColour;
+    style.paperRgb = currentBackgroundColour;
+    style.widthPx = state.imageWidth;
+    style.heightPx = state.imageHeight;
+    // Bold smears a bitmap glyph whatever its size; `single` does not change it.
+    style.boldFlags = boldFlags(state.bold != 0, false);
+    if (const CachedGlyph* kept = findBitmapGlyph(style, sjis, rotation))
+        return *kept;
+    return keepBitmapGlyph(style, sjis, rotation, renderBitmapGlyph(state, sjis, registeredFont, rotation));
+}
+
+// The images of the glyph cell and the painter on the cell, for the prepared font.
+void makeCellResources(GlyphDrawState& state)
+{
+    if (state.glyphPainter)
+        return;
+    const int sizePx = state.imageWidth;
+    state.cellImage = QImage(sizePx, sizePx, QImage::Format_RGB32);
+    state.scratchImage = QImage(sizePx, sizePx, QImage::Format_ARGB32);
+    state.turnedImage = QImage(sizePx, sizePx, QImage::Format_ARGB32);
+    state.glyphPainter = std::make_unique<QPainter>(&state.cellImage);
+    if (state.registeredFont == -1)
+        state.glyphPainter->setFont(state.cellFont);
+    state.glyphPainter->setBackground(rgbToColor(currentBackgroundColour));
+    state.backgroundColour = currentBackgroundColour;
+}
+
+// Tells the glyph cache which outline font the prepared resources are for, once per preparation.
+void matchGlyphCache(GlyphDrawState& state)
+{
+    if (state.isGlyphCacheMatched)
+        return;
+    useOutlineGlyphFont(state.cellFont, state.ascent, state.descent, state.cellHeight);
+    state.isGlyphCacheMatched = true;
+}
+
+// Glyphs up to this size are drawn from the painter's glyph cache whether drawn as text or as a
+// glyph run (larger ones are filled as outlines, which the two do differently).
+constexpr int kMaxShapedPx = 48;
+
+// Upright outline text as the one glyph it shapes to, for drawGlyphRun at the text's baseline
+// point: the glyph, its position and the painter's glyph cache are the same as drawText's, only
+// the shaping is skipped. Null when the text must be drawn as text (several glyphs or fonts, a
+// glyph moved by the shaper, decorations, a transformed or right-to-left painter, a font sized in
+// points).
+const QGlyphRun* shapedGlyph(GlyphDrawState& state, QPainter* painter, const QString& text)
+{
+    const QFont& font = painter->font();
+    if (text.isEmpty() || text.size() > 2 || font.pixelSize() <= 0 || font.pixelSize() > kMaxShapedPx
+        || font.underline() || font.overline() || font.strikeOut()
+        || painter->worldTransform().type() != QTransform::TxNone
+        || painter->layoutDirection() == Qt::RightToLeft)
+        return nullptr;
+    matchGlyphCache(state);
+    if (const ShapedText* kept = findShapedText(text))
+        return kept->isSingleGlyph ? &kept->run : nullptr;
+    ShapedText shaped;
+    QTextLayout layout(text, font, painter->device());
+    // Shaped in the painter's direction, as drawText shapes. Left-to-right and automatic give a
+    // lone character the same level and so the same glyph (only a right-to-left paragraph
+    // mirrors a lone bracket), so their runs are kept together.
+    QTextOption option;
+    option.setTextDirection(painter->layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (line.isValid() && runs.size() == 1 && runs.front().glyphIndexes().size() == 1
+        && runs.front().positions().size() == 1
+        && runs.front().positions().front() == QPointF(line.x(), line.y() + line.ascent())) {
+        shaped.isSingleGlyph = true;
+        shaped.run.setRawFont(runs.front().rawFont());
+        shaped.run.setGlyphIndexes(runs.front().glyphIndexes());
+        shaped.run.setPositions({ QPointF(0, 0) });
+    }
+    const ShapedText& kept = keepShapedText(text, shaped);
+    return kept.isSingleGlyph ? &kept.run : nullptr;
+}
+
+// An outline font's glyph drawn into the cell (prepared for `font`), then turned.
+const CachedGlyph& outlineGlyph(
+    GlyphDrawState& state, const QString& text, const QFont& font, int rotation, bool single)
+{
+    matchGlyphCache(state);
+    const bool doubled = state.bold && state.imageWidth >= kBoldMinimumCellPx;
+    OutlineGlyphStyle style;
+    style.inkRgb = currentTextColour;
+    style.paperRgb = currentBackgroundColour;
+    style.boldFlags = boldFlags(doubled, single);
+    if (const CachedGlyph* kept = findOutlineGlyph(style, text, rotation))
+        return *kept;
+
+    makeCellResources(state);
+    QPainter& cell = *state.glyphPainter;
+    state.cellImage.fill(rgbToColor(currentBackgroundColour));
+    cell.setPen(rgbToColor(currentTextColour));
+    const int baseline = state.cellHeight - state.descent;
+    cell.drawText(0, baseline, text);
+    if (doubled) {
+        if ((rotation == kRotationClockwise && single) || rotation == kRotationMirrored)
+            cell.drawText(0, baseline + 1, text);
+        else
+            cell.drawText(1, baseline, text);
+    }
+    state.scratchImage = state.cellImage.convertToFormat(QImage::Format_ARGB32);
+    const QImage* drawn = &state.scratchImage;
+    if (rotation != kRotationUpright) {
+        turnGlyphImage(state.scratchImage, state.turnedImage, rotation);
+        drawn = &state.turnedImage;
+    }
+    const int advancePx = std::min(QFontMetrics(font).horizontalAdvance(text), drawn->height());
+    return keepOutlineGlyph(style, text, rotation, *drawn, advancePx);
+}
+
 } // namespace
 
 std::uint8_t glyphSizeCode(int sizePx)
@@ -85,6 +238,7 @@ void releaseGlyphResources(GlyphDrawState& state)
     state.backgroundColour = -1;
     state.imageBackgroundColour = -1;
     state.isPrepared = false;
+    state.isGlyphCacheMatched = false;
     state.registeredFont = -1;
 }
 
@@ -99,6 +253,7 @@ void prepareGlyphResources(GlyphDrawState& state, const QFont& font, int registe
     }
     releaseGlyphResources(state);
     state.preparationWord = 0;
+    state.isGlyphCacheMatched = false;
     int sizePx = 0;
     if (isRegistered) {
         // Registered fonts are loaded into the font library when first drawn.
@@ -123,16 +278,8 @@ void prepareGlyphResources(GlyphDrawState& state, const QFont& font, int registe
         sizePx = 0;
     state.cellWidth = state.cellHeight = state.imageWidth = state.imageHeight = sizePx;
     state.isPrepared = true;
-    if (sizePx == 0)
-        return;
-    state.cellImage = QImage(sizePx, sizePx, QImage::Format_RGB32);
-    state.scratchImage = QImage(sizePx, sizePx, QImage::Format_ARGB32);
-    state.turnedImage = QImage(sizePx, sizePx, QImage::Format_ARGB32);
-    state.glyphPainter = std::make_unique<QPainter>(&state.cellImage);
-    if (!isRegistered)
-        state.glyphPainter->setFont(font);
-    state.glyphPainter->setBackground(rgbToColor(currentBackgroundColour));
-    state.backgroundColour = currentBackgroundColour;
+    // The images and the cell painter are made when a glyph is first rendered (most glyphs come
+    // from the glyph cache, and a page switches fonts for every row of ruby).
 }
 
 int rasteriseGlyph(std::uint16_t code, int registeredFont, QImage& image, int width, int height, int rotation,
@@ -249,20 +396,27 @@ void drawGlyph(GlyphDrawState& state, QPainter* painter, int x, int y, const QSt
     if (outsideDrawingArea(x, y, sizePx))
         return;
 
-    const QColor textColour = rgbToColor(currentTextColour);
     if (rotation == kRotationUpright && !isRegistered) {
+        const QColor textColour = rgbToColor(currentTextColour);
         prepareGlyphResources(state, font, registeredFont);
         if (painter->font() != font)
             painter->setFont(font);
         if (painter->pen().color() != textColour || painter->pen().style() != Qt::SolidLine)
             painter->setPen(textColour);
         state.penColour = currentTextColour;
-        painter->drawText(x, y, text);
+        const QGlyphRun* glyph = shapedGlyph(state, painter, text);
+        const auto drawAt = [&](int atX, int atY) {
+            if (glyph)
+                painter->drawGlyphRun(QPointF(atX, atY), *glyph);
+            else
+                painter->drawText(atX, atY, text);
+        };
+        drawAt(x, y);
         if (state.bold && state.imageWidth >= kBoldMinimumCellPx) {
             if (boldStyle == 0)
-                painter->drawText(x + 1, y, text);
+                drawAt(x + 1, y);
             else
-                painter->drawText(x, y - 1, text);
+                drawAt(x, y - 1);
         }
         return;
     }
@@ -270,31 +424,11 @@ void drawGlyph(GlyphDrawState& state, QPainter* painter, int x, int y, const QSt
     prepareGlyphResources(state, font, registeredFont);
     if (state.imageWidth < 1)
         return;
-    if (isRegistered) {
-        const std::uint16_t sjis = code ? code : stringSjisCode(text);
-        rasteriseGlyph(sjis, registeredFont, state.scratchImage, state.imageWidth, state.imageHeight,
-            rotation, state.bold, currentTextColour, currentBackgroundColour);
-    } else {
-        QPainter& cell = *state.glyphPainter;
-        state.cellImage.fill(rgbToColor(currentBackgroundColour));
-        cell.setPen(textColour);
-        const int baseline = state.cellHeight - state.descent;
-        cell.drawText(0, baseline, text);
-        if (state.bold && state.imageWidth >= kBoldMinimumCellPx) {
-            if ((rotation == kRotationClockwise && single) || rotation == kRotationMirrored)
-                cell.drawText(0, baseline + 1, text);
-            else
-                cell.drawText(1, baseline, text);
-        }
-        state.scratchImage = state.cellImage.convertToFormat(QImage::Format_ARGB32);
-    }
-
-    const QImage* image = &state.scratchImage;
-    if (rotation != kRotationUpright) {
-        turnGlyphImage(state.scratchImage, state.turnedImage, rotation);
-        image = &state.turnedImage;
-    }
-
+    const CachedGlyph& glyph = isRegistered ? bitmapGlyph(state, text, registeredFont, rotation, code)
+                                            : outlineGlyph(state, text, font, rotation, single);
+    const QImage& image = glyph.image;
+    const int width = image.width();
+    const int height = image.height();
     // Turned a quarter (codes 1 and 4) the glyph's advance runs down the image: its start goes
     // where an upright glyph's top is, the ascent above the baseline, so that a turned glyph begins
     // with its cell like its upright neighbours and ends one advance later. (An outline font's
@@ -306,25 +440,44 @@ void drawGlyph(GlyphDrawState& state, QPainter* painter, int x, int y, const QSt
     // y, and so is the cell a moved glyph is kept to: the descent plays no part there.
     if (rotation == kRotationCounterClockwise && single)
         top = state.imageHeight;
-    const bool clipped = state.clipX != -1;
-    if (clipped) {
-        painter->save();
+    // Where the image lands and which part of it is drawn: a turned glyph of a run (rotation 3
+    // without `single`) shows only its lower part, the half cell or the text's advance.
+    QPoint at(x, y - top);
+    QRect source = image.rect();
+    if (rotation == kRotationCounterClockwise && !single) {
+        if (isRegistered) {
+            const int half = height / 2;
+            at = QPoint(x, y - half);
+            source = QRect(0, half, width, height - half);
+        } else {
+            at = QPoint(x, y - glyph.advancePx);
+            source = QRect(0, height - glyph.advancePx, width, glyph.advancePx);
+        }
+    }
+    const auto drawPart = [&] {
+        if (source == image.rect())
+            painter->drawImage(at, image);
+        else
+            painter->drawImage(at, image, source);
+    };
+    if (state.clipX != -1) {
         const QRect cellRect(state.clipX, state.clipY - top, state.imageWidth, state.imageHeight);
-        painter->setClipRect(cellRect, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        if (painter->worldTransform().type() != QTransform::TxNone) {
+            painter->save();
+            painter->setClipRect(cellRect, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+            drawPart();
+            painter->restore();
+            return;
+        }
+        // Without a transform, drawing only the part of the image inside the cell paints what
+        // clipping the painter to the cell would, without saving and restoring its state.
+        const QRect inside = QRect(at, source.size()) & cellRect;
+        if (inside.isEmpty())
+            return;
+        source = QRect(source.topLeft() + (inside.topLeft() - at), inside.size());
+        at = inside.topLeft();
     }
-    const int width = image->width();
-    const int height = image->height();
-    if (rotation != kRotationCounterClockwise || single) {
-        painter->drawImage(x, y - top, *image);
-    } else if (isRegistered) {
-        const int half = height / 2;
-        painter->drawImage(QPoint(x, y - half), *image, QRect(0, half, width, height - half));
-    } else {
-        const int advance = std::min(QFontMetrics(font).horizontalAdvance(text), height);
-        painter->drawImage(QPoint(x, y - advance), *image, QRect(0, height - advance, width, advance));
-    }
-    if (clipped)
-        painter->restore();
+    drawPart();
 }
 
 void drawRotatedText(QPainter* painter, int x, int y, const QString& text, std::uint32_t background,

@@ -32,8 +32,9 @@ inline constexpr int kBoldMinimumCellPx = 12;
 extern int boldStyle;
 
 // The resources one font needs for drawing glyphs, kept between characters and made again only
-// when the font or the registered font changes. Images are declared before the painter that draws
-// on them so that the painter always ends first.
+// when the font or the registered font changes; the images and the cell painter are made when a
+// glyph is first rendered (glyphs already rendered come from the glyph cache, GlyphCache.h).
+// Images are declared before the painter that draws on them so that the painter always ends first.
 struct GlyphDrawState {
     QImage cellImage; // one character cell of an outline glyph (cellWidth x cellHeight), RGB32
     QImage scratchImage; // the glyph as drawn upright (imageWidth x imageHeight), ARGB32
@@ -54,6 +55,7 @@ struct GlyphDrawState {
     std::int64_t imageBackgroundColour = -1;
 
     bool isPrepared = false;
+    bool isGlyphCacheMatched = false; // the glyph cache was told of this preparation's outline font
     int registeredFont = -1; // the registered font number prepared for; -1 = an outline font
     int ascent = 0;
     int descent = 0;

@@ -3,6 +3,7 @@
 #include "reader/engine/PlainGlyphs.h"
 
 #include "reader/engine/CharClasses.h"
+#include "reader/engine/CharCodeMemo.h"
 #include "reader/engine/DrawContext.h"
 #include "reader/engine/EngineState.h"
 #include "reader/engine/LineCompose.h"
@@ -10,9 +11,47 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdlib>
+#include <memory>
 
 namespace {
+
+// Membership of a character in the placement tables, looked up once per character instead of
+// searching the tables for every glyph of a page.
+enum PlacementClass : std::uint8_t {
+    kVerticalPunctuation = 1,
+    kSmallKana = 2,
+    kQuote = 4,
+    kRotatedInVertical = 8,
+    kTurnedInVertical = 16,
+};
+
+// The tables are constant for the run (made once from the engine's literals).
+const std::array<std::uint8_t, 0x10000>& placementClasses()
+{
+    static const std::unique_ptr<std::array<std::uint8_t, 0x10000>> classes = [] {
+        auto table = std::make_unique<std::array<std::uint8_t, 0x10000>>();
+        table->fill(0);
+        const LayoutTables& t = layoutTables();
+        const auto mark = [&](const QString& list, std::uint8_t bit) {
+            for (const QChar c : list)
+                (*table)[c.unicode()] |= bit;
+        };
+        mark(t.verticalPunctuation, kVerticalPunctuation);
+        mark(t.smallKana, kSmallKana);
+        mark(t.rotatedInVertical, kRotatedInVertical);
+        mark(t.turnedInVertical, kTurnedInVertical);
+        mark(t.quotePairs, kQuote);
+        return table;
+    }();
+    return *classes;
+}
+
+std::uint8_t placementClass(QChar character)
+{
+    return placementClasses()[character.unicode()];
+}
 
 int layoutMode()
 {
@@ -69,9 +108,10 @@ GlyphPlacement placeCharInVertical(QChar character)
     const LayoutTables& t = layoutTables();
     const int s = fontPixelSize();
     const int g = glyphWidthPx();
+    const std::uint8_t classes = placementClass(character);
     GlyphPlacement place;
     place.glyph = character;
-    if (t.verticalPunctuation.contains(character)) {
+    if (classes & kVerticalPunctuation) {
         place.dx = s / 8 + s / 2 - (s == 24 ? 1 : 0);
         place.dy = -(g / 2 + g / 8 + (s == 24 ? 2 : 0));
         // The moved glyph still paints its whole cell: kept to its own cell it cannot wipe out
@@ -79,7 +119,7 @@ GlyphPlacement placeCharInVertical(QChar character)
         place.clipToCell = true;
         return place;
     }
-    if (t.smallKana.contains(character)) {
+    if (classes & kSmallKana) {
         place.dx = s / 5 - 1;
         place.dy = -(g / 5);
         if (s == 20) {
@@ -92,7 +132,8 @@ GlyphPlacement placeCharInVertical(QChar character)
         } else if (g == 12 && s == 8) {
             place.dx += 1;
         }
-    } else if (const int at = static_cast<int>(t.quotePairs.indexOf(character)); at >= 0) {
+    } else if (const int at = classes & kQuote ? static_cast<int>(t.quotePairs.indexOf(character)) : -1;
+               at >= 0) {
         // Pairs open, close: a closing quote takes the opening glyph and the reverse, turned
         // into the vertical forms by their position.
         const bool isClosing = at % 2 == 1;
@@ -111,13 +152,12 @@ GlyphPlacement placeCharInVertical(QChar character)
         place.dx = -1;
     }
     const int moved = std::abs(place.dx) + std::abs(place.dy);
-    place.clipToCell = (moved >= 1 && moved <= 3) || t.smallKana.contains(character);
+    place.clipToCell = (moved >= 1 && moved <= 3) || (classes & kSmallKana);
     return place;
 }
 
 int glyphRotationFor(QChar character, int mode, int* dx, int* dy)
 {
-    const LayoutTables& t = layoutTables();
     const int s = fontPixelSize();
     *dx = 0;
     *dy = 0;
@@ -127,17 +167,17 @@ int glyphRotationFor(QChar character, int mode, int* dx, int* dy)
     case 3:
         return 0;
     case 2:
-        if (t.turnedInVertical.contains(character))
+        if (placementClass(character) & kTurnedInVertical)
             return 5;
-        if (t.rotatedInVertical.contains(character))
+        if (placementClass(character) & kRotatedInVertical)
             return 0;
         if (s < 12)
             *dy = 1;
         return 3;
     default:
-        if (t.rotatedInVertical.contains(character))
+        if (placementClass(character) & kRotatedInVertical)
             return 1;
-        if (t.turnedInVertical.contains(character))
+        if (placementClass(character) & kTurnedInVertical)
             return 4;
         if (s <= 11)
             *dx = 1;
@@ -157,8 +197,7 @@ void drawGlyphAt(int x, int y, QChar character)
     const bool upright = mode == 2 && rotation != 3;
     if (upright)
         plainLayout.uprightInLandscape = 1;
-    const QString text(character);
-    theDrawContext.drawChar(x, y, 0, &text, rotation);
+    theDrawContext.drawChar(x, y, storedUnitFromCode(character.unicode()), nullptr, rotation);
     plainLayout.uprightInLandscape = 0;
 }
 
@@ -188,10 +227,9 @@ void drawCharCode(int x, int y, QChar character, QChar* replacement)
 
 void drawSjisChar(int x, int y, const std::uint8_t* bytes)
 {
-    const QString text = sjisToStringN(reinterpret_cast<const char*>(bytes), 2);
-    if (text.isEmpty())
-        return;
-    drawCharCode(x, y, text.at(0), nullptr);
+    QChar character;
+    if (firstCharOfSjisPair(bytes, &character))
+        drawCharCode(x, y, character, nullptr);
 }
 
 void drawByteRun(int x, int y, const std::uint8_t* bytes, int count)
@@ -212,7 +250,7 @@ void drawQCharAt(int x, int y, QChar character)
 
 void drawCharAt(int x, int y, std::uint8_t byte)
 {
-    const QString text = sjisToStringN(reinterpret_cast<const char*>(&byte), 1);
-    if (!text.isEmpty())
-        drawQCharAt(x, y, text.at(0));
+    QChar character;
+    if (firstCharOfSjisByte(byte, &character))
+        drawQCharAt(x, y, character);
 }

@@ -134,7 +134,6 @@ bool insideTrace(int line, int y)
     return line == trace.lastLine && y - g <= trace.endY;
 }
 
-
 // A cell at position y with advance `width` covers width pixels along the line from y - g + 1:
 // a full-width glyph ends at y, and each cell starts where the one before it ends, so that the
 // cells of a row leave no gap between them.

@@ -31,6 +31,7 @@ struct LoadedFont {
 struct TecRegistry {
     LoadedFont slots[kTecSlotCount];
     int count = 0;
+    std::uint32_t generation = 0; // bumped on every registration and unloading
 };
 
 TecRegistry registry;
@@ -286,6 +287,7 @@ int tecRegister(const char* path, std::unique_ptr<std::uint8_t[]> image, std::in
     font.size = imageSize;
     font.used = true;
     ++registry.count;
+    ++registry.generation;
     return freeSlot;
 }
 
@@ -295,6 +297,7 @@ int tecUnloadFont(int slot)
         return kTecBadSlot;
     registry.slots[slot] = LoadedFont();
     --registry.count;
+    ++registry.generation;
     return kTecOk;
 }
 
@@ -303,6 +306,7 @@ void tecClearRegistry()
     for (LoadedFont& font : registry.slots)
         font = LoadedFont();
     registry.count = 0;
+    ++registry.generation;
 }
 
 bool tecAnyLoaded()
@@ -313,6 +317,11 @@ bool tecAnyLoaded()
 int tecLoadedCount()
 {
     return registry.count;
+}
+
+std::uint32_t tecRegistryGeneration()
+{
+    return registry.generation;
 }
 
 int tecFindLoaded(std::uint32_t fontId, std::uint8_t sizeCode)

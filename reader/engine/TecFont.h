@@ -94,6 +94,9 @@ int tecUnloadFont(int slot); // 0, or kTecBadSlot
 void tecClearRegistry();
 bool tecAnyLoaded();
 int tecLoadedCount();
+// Changes whenever a font is registered or unloaded, so that a holder of glyphs rendered earlier
+// can tell that the bits of a font may have changed.
+std::uint32_t tecRegistryGeneration();
 int tecFindLoaded(std::uint32_t fontId, std::uint8_t sizeCode); // slot or -1
 const std::uint8_t* tecGlyphAddress(int slot, std::uint16_t code); // null when not found
 int tecRenderGlyph(TecGlyphRequest* request);
