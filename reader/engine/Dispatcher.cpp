@@ -83,16 +83,16 @@ void pageStep(int direction, int lines)
 }
 
 // One line, drawn off-screen and copied to the screen in one step when the drawing context can.
+// A step that cannot be taken (at either end of the book) draws nothing: its empty off-screen
+// image must not replace the page shown.
 void lineStep(int direction)
 {
     DrawContext* context = currentDrawContext();
     const bool offscreen = context->setOffscreen(true);
-    if (direction > 0)
-        pageForward(1);
-    else
-        pageBack(1);
+    const int stepped = direction > 0 ? pageForward(1) : pageBack(1);
     if (offscreen) {
-        context->flushOffscreen();
+        if (stepped == 1)
+            context->flushOffscreen();
         context->setOffscreen(false);
     }
 }
