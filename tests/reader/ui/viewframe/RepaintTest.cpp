@@ -1,14 +1,16 @@
 // What the window shows follows the page image: every change the engine draws (keys, the wheel,
-// taps, menu settings, a selection, automatic play, an off-screen line step) reaches the screen
-// with the next paint, without anything forcing one. "The screen" is the window's backing store
-// as the window system holds it, read without painting (QScreen::grabWindow); QWidget::grab would
-// paint the frame anew and hide a missing repaint. Also the drawing context's damage hook itself.
+// taps, menu settings, a selection, fonts unloaded, automatic play, an off-screen line step)
+// reaches the screen with the next paint, without anything forcing one. "The screen" is the
+// window's backing store as the window system holds it, read without painting
+// (QScreen::grabWindow); QWidget::grab would paint the frame anew and hide a missing repaint.
+// Also the drawing context's damage hook itself.
 #include "FrameFixture.h"
 
 #include "reader/ui/PlainMenuBar.h"
 
 #include "reader/engine/AutoPlay.h"
 #include "reader/engine/Dispatcher.h"
+#include "reader/engine/FontRegistry.h"
 
 #include <QAction>
 #include <QPainter>
@@ -173,6 +175,13 @@ TEST_F(RepaintTest, EveryChangeOfThePageReachesTheScreen)
         EXPECT_FALSE(theDrawContext.isDamagePending());
     }
     sendMouse(QEvent::MouseButtonRelease, { 300, 100 });
+    EXPECT_TRUE(screenShowsThePage());
+
+    // Display fonts unloaded for lack of memory: the page comes back in the fallback font.
+    const QImage withDisplayFont = shown();
+    unloadFontsOnLowMemory();
+    EXPECT_EQ(theSettings->fontChoice, 0);
+    EXPECT_NE(shown(), withDisplayFont);
     EXPECT_TRUE(screenShowsThePage());
 
     // Automatic play reveals the page line by line on its timer.
