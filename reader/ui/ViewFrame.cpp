@@ -323,10 +323,18 @@ void ViewFrame::drawContents(QPainter& painter, const QRect& frameRect)
             scrollBar_->update();
         painting = 0;
     }
-    if (isTurnedLayout(currentLayoutMode()))
-        painter.drawImage(QPoint(0, 0), shownPage());
-    else
+    if (isTurnedLayout(currentLayoutMode())) {
+        // Page (px, py) lands on frame (H - 1 - py, px) (H: the page image's height, the frame's
+        // width); only the exposed part is drawn, without turning a copy of the whole page.
+        const QRect pageRect(frameRect.y(), page_.height() - frameRect.x() - frameRect.width(),
+            frameRect.height(), frameRect.width());
+        painter.setClipRect(frameRect);
+        painter.translate(page_.height(), 0);
+        painter.rotate(90);
+        painter.drawImage(pageRect.topLeft(), page_, pageRect);
+    } else {
         painter.drawImage(frameRect, page_, frameRect);
+    }
 }
 
 void ViewFrame::resizeEvent(QResizeEvent* e)

@@ -238,6 +238,29 @@ TEST_F(RepaintTest, LineSpacingFromTheMenuShowsAtOnceAsAfterReopening)
     }
 }
 
+// A window closing over part of the page (a menu) repaints that part only: in every holding it
+// shows that part of the page and leaves the rest as it was.
+TEST_F(RepaintTest, PartOfThePageRepaintedShowsThatPart)
+{
+    for (int mode : { 0, 1, 2, 3 }) {
+        SCOPED_TRACE(mode);
+        frame->closeDocument();
+        configure({ 480, 640, mode, 0 });
+        ASSERT_TRUE(open(sampleBook("HOSHIZORA.TXT")));
+        ASSERT_TRUE(screenShowsThePage());
+        const QImage before = screen();
+        // The page changes behind the frame's back; then a part of the frame is exposed.
+        const QImage mirrored = frame->pageImage().mirrored(true, true);
+        QPainter(&frame->pageImage()).drawImage(0, 0, mirrored);
+        const QRect exposed(13, 27, 101, 57);
+        frame->repaint(exposed);
+        settle();
+        QImage wanted = before;
+        QPainter(&wanted).drawImage(exposed.topLeft(), shown().copy(exposed));
+        EXPECT_EQ(screen(), wanted);
+    }
+}
+
 TEST_F(RepaintTest, WheelTurnsAPagePerNotch)
 {
     configure({});
