@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libqt6core5compat6-dev
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev libpulse-dev
   fonts-ipafont-mincho fonts-ipafont-gothic
-  xvfb xauth dbus dbus-x11 pulseaudio pulseaudio-utils
+  xvfb xauth dbus dbus-x11 pulseaudio pulseaudio-utils xdotool openbox x11-utils
   sox lame mpg123 ffmpeg hyperfine id3v2 eyed3 imagemagick
 )
 missing=()

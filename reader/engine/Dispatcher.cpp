@@ -74,21 +74,20 @@ void gotoSlot(int slot)
     gotoJumpSlot(target);
 }
 
-void stepLines(int direction, int lines)
+// 1 when a step was taken.
+int stepLines(int direction, int lines)
 {
-    if (direction > 0)
-        pageForward(lines);
-    else
-        pageBack(lines);
+    return direction > 0 ? pageForward(lines) : pageBack(lines);
 }
 
 // A step that left the page-ready flag clear had to re-read the block before it could place its
 // page: the same step is taken a second time, on the new block.
-void stepLinesUntilReady(int direction, int lines)
+int stepLinesUntilReady(int direction, int lines)
 {
-    stepLines(direction, lines);
+    const int stepped = stepLines(direction, lines);
     if (!plainPageReady)
-        stepLines(direction, lines);
+        return stepLines(direction, lines);
+    return stepped;
 }
 
 void pageStep(int direction, int lines)
@@ -98,13 +97,16 @@ void pageStep(int direction, int lines)
 }
 
 // One line, drawn off-screen and copied to the screen in one step when the drawing context can.
+// A step that cannot be taken (at either end of the book) draws nothing: its empty off-screen
+// image must not replace the page shown.
 void lineStep(int direction)
 {
     DrawContext* context = currentDrawContext();
     const bool offscreen = context->setOffscreen(true);
-    stepLinesUntilReady(direction, 1);
+    const int stepped = stepLinesUntilReady(direction, 1);
     if (offscreen) {
-        context->flushOffscreen();
+        if (stepped == 1)
+            context->flushOffscreen();
         context->setOffscreen(false);
     }
 }

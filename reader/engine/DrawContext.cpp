@@ -146,6 +146,15 @@ void DrawContext::deletePainter()
     painterAttached_ = false;
 }
 
+void DrawContext::noteDrawingOn(const QPaintDevice* target)
+{
+    if (!target || target != device_ || damagePending_)
+        return;
+    damagePending_ = true;
+    if (damageHook_)
+        damageHook_();
+}
+
 QPainter* DrawContext::ensurePainter(bool withFont)
 {
     if (!painter_) {
@@ -159,7 +168,10 @@ QPainter* DrawContext::ensurePainter(bool withFont)
         if (withFont)
             selectFont();
     }
-    return painter_->isActive() ? painter_ : nullptr;
+    if (!painter_->isActive())
+        return nullptr;
+    noteDrawingOn(painter_->device());
+    return painter_;
 }
 
 QPainter* DrawContext::painter()
@@ -363,6 +375,7 @@ void DrawContext::drawString(int layoutMode, int x, int y, const QString& text)
 void DrawContext::eraseAll()
 {
     const QColor background = rgbToColor(currentBackgroundColour);
+    noteDrawingOn(device_);
     withPainterOn(painter_, device_, [&](QPainter& p) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(device_->rect(), background);
@@ -420,6 +433,7 @@ void DrawContext::bitBlt(int x, int y, int w, int h, int dx, int dy, std::uint32
     if (!target || target->isNull() || w <= 0 || h <= 0)
         return;
     const QImage moved = target->copy(x, y, w, h);
+    noteDrawingOn(target);
     withPainterOn(painter_, target, [&](QPainter& p) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(x + dx, y + dy, moved);
@@ -502,6 +516,7 @@ void DrawContext::flushOffscreen()
 {
     if (!offscreenActive_ || !offscreen_ || !device_)
         return;
+    noteDrawingOn(device_);
     withPainterOn(painter_, device_, [&](QPainter& p) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, *offscreen_);

@@ -7,6 +7,10 @@
 // only blits it (and turns it upright for a landscape holding). Headless renderers and tests hand
 // in an image of their own. The off-screen mode diverts drawing into a second image of the view
 // size, copied onto the device in one step by flushOffscreen.
+//
+// Damage: whoever shows the device learns through one hook that it changed. The first operation
+// that may change the device after acknowledgeDamage() calls the hook once; drawing into the
+// off-screen image counts only when it is flushed onto the device.
 #pragma once
 
 #include "reader/engine/GlyphDraw.h"
@@ -19,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 
+class QPaintDevice;
 class QPainter;
 
 // 0xRRGGBB -> colour (red bits 16-23, green 8-15, blue 0-7).
@@ -94,6 +99,14 @@ public:
 
     GlyphDrawState& glyphState() { return glyph_; }
 
+    // Damage reporting. The hook (null for none) runs on the first change of the device after the
+    // last acknowledgeDamage(); the viewer frame answers it with a repaint and acknowledges when
+    // it paints.
+    using DamageHook = void (*)();
+    void setDamageHook(DamageHook hook) { damageHook_ = hook; }
+    void acknowledgeDamage() { damagePending_ = false; }
+    bool isDamagePending() const { return damagePending_; }
+
 private:
     // The image drawing lands on: the off-screen image while that mode is active, else the device.
     QImage* targetImage() const;
@@ -101,6 +114,8 @@ private:
     QPainter* ensurePainter(bool withFont);
     void deletePainter();
     int glyphRegisteredFont() const;
+    // Records that `target` is about to be drawn on: damage when it is the device.
+    void noteDrawingOn(const QPaintDevice* target);
 
     QImage* device_ = nullptr;
     GlyphDrawState glyph_;
@@ -110,6 +125,8 @@ private:
     int fontIndex_ = 0; // 0: a system family; else the 1-based registered outline font
     std::unique_ptr<QImage> offscreen_;
     bool offscreenActive_ = false;
+    DamageHook damageHook_ = nullptr;
+    bool damagePending_ = false;
 };
 
 extern DrawContext theDrawContext;

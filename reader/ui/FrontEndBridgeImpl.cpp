@@ -517,7 +517,12 @@ void FrontEndBridgeImpl::refreshScrollBar()
 
 void FrontEndBridgeImpl::repaintView()
 {
-    repaintFrame();
+    // A paint only shows the page image: after a change of geometry (the scroll bar shown or
+    // hidden, fonts unloaded) the page is laid out and drawn again, which the frame then shows.
+    if (viewFrame && viewFrame->isDocumentOpen())
+        redrawPage(0);
+    else
+        repaintFrame();
 }
 
 void FrontEndBridgeImpl::showViewerPopup()

@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kPageStepRows = 6;
 constexpr int kRowsAboveAfterPageUp = 5;
+// Home and End as the engine's key codes (0x1000 | the low byte of Qt's code).
+constexpr int kKeyHome = 0x1010;
+constexpr int kKeyEnd = 0x1011;
 
 int settingsListFontSize()
 {
@@ -265,6 +268,14 @@ void Listbook::keyPressEvent(QKeyEvent* event)
         // Keep five rows above the new row in view, or the first row at the top.
         scrollToItem(item(std::max(currentRow - kRowsAboveAfterPageUp, 0)), QAbstractItemView::PositionAtTop);
         updateSelectedPaths();
+        break;
+    case kKeyHome:
+        currentRow = 0;
+        makeCurrent();
+        break;
+    case kKeyEnd:
+        currentRow = rows - 1;
+        makeCurrent();
         break;
     case kKeySpace:
     case kKeyReturn:

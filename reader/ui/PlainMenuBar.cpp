@@ -153,9 +153,10 @@ txtmenubar::txtmenubar(QWidget* parent)
     moveMenu->addMenu(bookmarkMenu);
     addCommand(moveMenu, " 先頭へ", cmdGoTop);
     addCommand(moveMenu, " 最後へ", cmdGoEnd);
-    // The percent, contents and search dialogs are not built yet.
+    // The percent and search dialogs are not built yet. The contents of a plain-text book need
+    // no dialog: the engine goes to the top, and a title traced there is looked for.
     addDisabled(moveMenu, " ％指定移動");
-    addDisabled(moveMenu, " 目次");
+    addCommand(moveMenu, " 目次", cmdContents);
     addDisabled(moveMenu, " 検索");
 
     auto* rubyMenu = new QMenu(u(" ルビ表示"), this);

@@ -4,6 +4,7 @@
 #include "reader/ui/BookListMenuBar.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/PlainMenuBar.h"
+#include "reader/ui/ReaderLog.h"
 
 #include "reader/engine/EngineState.h"
 #include "reader/engine/FontRegistry.h"
@@ -22,7 +23,6 @@
 #include <QKeyEvent>
 #include <QStackedWidget>
 
-#include <cstdio>
 #include <cstring>
 
 TTVWindow* mainWindow = nullptr;
@@ -133,14 +133,12 @@ bool TTVWindow::startUp()
         const QString path = QFile::decodeName(recorded);
         bookList->pathToSelect = path;
         if (recorded.endsWith('/')) {
-            std::printf("path=%s\n", recorded.constData());
-            std::fflush(stdout);
+            qCDebug(lcReader, "path=%s", recorded.constData());
             switchMenuBar(true);
             library_.currentFolder = path.size() > 1 ? path.left(path.size() - 1) : path;
             refreshList();
         } else {
-            std::printf("open=%s\n", recorded.constData());
-            std::fflush(stdout);
+            qCDebug(lcReader, "open=%s", recorded.constData());
             if (!bookList->openBook(path, -1))
                 refreshList();
         }

@@ -4,10 +4,12 @@
 
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/PopupList.h"
+#include "reader/ui/ReaderLog.h"
 #include "reader/ui/ViewScrollBar.h"
 
 #include "reader/engine/AutoPlay.h"
 #include "reader/engine/BookFile.h"
+#include "reader/engine/Dispatcher.h"
 #include "reader/engine/DrawContext.h"
 #include "reader/engine/EngineState.h"
 #include "reader/engine/FontRegistry.h"
@@ -33,6 +35,7 @@
 #include <QScreen>
 #include <QTimerEvent>
 #include <QTransform>
+#include <QWheelEvent>
 
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +65,15 @@ void engineKeyDefault(int key)
 
 EngineKeySink keySink = engineKeyDefault;
 EnginePointerSink pointerSink = enginePointerEvent;
+
+// The drawing context's damage hook: whatever the engine drew on the page image (a page, a line
+// step, a tap, a timer tick, a selection, the position mark, an off-screen flush) is shown by the
+// next paint.
+void showChangedPage()
+{
+    if (viewFrame)
+        viewFrame->update();
+}
 
 } // namespace
 
@@ -114,6 +126,7 @@ ViewFrame::ViewFrame(QWidget* parent)
     platform::installFontSubstitutions();
     initBookPaths();
     setFrontEndBridge(&frontEndBridgeImpl());
+    theDrawContext.setDamageHook(showChangedPage);
     engineStarted_ = engineStart();
     if (!engineStarted_)
         showWarning(QStringLiteral("メモリを確保できません。"));
@@ -138,6 +151,7 @@ ViewFrame::~ViewFrame()
     // both end with it.
     engineStop();
     theDrawContext.setDevice(nullptr);
+    theDrawContext.setDamageHook(nullptr);
     setFrontEndBridge(nullptr);
     viewScrollBar = nullptr;
     viewFrame = nullptr;
@@ -285,6 +299,13 @@ void ViewFrame::suspendRendering()
 
 void ViewFrame::paintEvent(QPaintEvent* e)
 {
+    // Everything drawn so far is shown now: the next change of the page asks for a paint again.
+    theDrawContext.acknowledgeDamage();
+    const QRect placed(mapTo(window(), QPoint(0, 0)), size());
+    if (placed != loggedPlacement_) {
+        loggedPlacement_ = placed;
+        qCDebug(lcReader, "frame=%dx%d+%d+%d", placed.width(), placed.height(), placed.x(), placed.y());
+    }
     QPainter painter(this);
     drawContents(painter, e->rect());
 }
@@ -302,10 +323,18 @@ void ViewFrame::drawContents(QPainter& painter, const QRect& frameRect)
             scrollBar_->update();
         painting = 0;
     }
-    if (isTurnedLayout(currentLayoutMode()))
-        painter.drawImage(QPoint(0, 0), shownPage());
-    else
+    if (isTurnedLayout(currentLayoutMode())) {
+        // Page (px, py) lands on frame (H - 1 - py, px) (H: the page image's height, the frame's
+        // width); only the exposed part is drawn, without turning a copy of the whole page.
+        const QRect pageRect(frameRect.y(), page_.height() - frameRect.x() - frameRect.width(),
+            frameRect.height(), frameRect.width());
+        painter.setClipRect(frameRect);
+        painter.translate(page_.height(), 0);
+        painter.rotate(90);
+        painter.drawImage(pageRect.topLeft(), page_, pageRect);
+    } else {
         painter.drawImage(frameRect, page_, frameRect);
+    }
 }
 
 void ViewFrame::resizeEvent(QResizeEvent* e)
@@ -394,7 +423,34 @@ void ViewFrame::keyPressEvent(QKeyEvent* e)
         structured().applyFontAttributes(1);
         recomputeLayoutMetrics();
         redrawPage(0);
-        update();
+    }
+}
+
+void ViewFrame::wheelEvent(QWheelEvent* e)
+{
+    // Like a key, the wheel waits while a button is down or the engine pumps events.
+    if (keyInputBlocked || pressActive_ || !documentOpen_) {
+        e->ignore();
+        return;
+    }
+    const int delta = e->angleDelta().y();
+    if (delta == 0) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    // A fine-grained wheel sends parts of a notch: a page turns for every whole notch, and
+    // turning the other way starts counting afresh.
+    if ((delta > 0) != (wheelRemainder_ > 0))
+        wheelRemainder_ = 0;
+    wheelRemainder_ += delta;
+    while (std::abs(wheelRemainder_) >= kWheelNotch) {
+        // Rolled away from the reader: back; towards the reader: forward.
+        const bool back = wheelRemainder_ > 0;
+        wheelRemainder_ += back ? -kWheelNotch : kWheelNotch;
+        engineCommand(back ? cmdPageBack : cmdPageForward);
+        if (!documentOpen_)
+            break;
     }
 }
 

@@ -1,6 +1,10 @@
 // The widget that carries the page. It starts the reading engine, opens and closes books through
-// it, keeps the persistent page image the engine draws on, and turns keys, presses and timer
-// ticks into engine input. GUI thread only; one instance, reachable through `viewFrame`.
+// it, keeps the persistent page image the engine draws on, and turns keys, presses, the wheel and
+// timer ticks into engine input. GUI thread only; one instance, reachable through `viewFrame`.
+//
+// Showing: a paint only copies the page image to the screen. The drawing context reports the
+// first change of the image after each paint through its damage hook, which the frame answers
+// with update(); so every change the engine draws reaches the screen with the next paint.
 //
 // Holding: in layout modes 1 and 2 the engine draws the page for a handheld turned a quarter
 // clockwise. A desktop window shows text upright, so in those modes the page image is the frame's
@@ -13,6 +17,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -24,12 +29,15 @@ class QPaintEvent;
 class QPainter;
 class QResizeEvent;
 class QTimerEvent;
+class QWheelEvent;
 
 inline constexpr int kRedrawEventType = 1111;
 inline constexpr int kPopupChoiceEventType = 1113;
 // A press held this long without moving kLongPressSlopPx in either axis opens the quick popup.
 inline constexpr int kLongPressMs = 500;
 inline constexpr int kLongPressSlopPx = 9;
+// One notch of a mouse wheel in QWheelEvent's angle units (eighths of a degree): one page.
+inline constexpr int kWheelNotch = 120;
 
 // Posted after a full-screen switch: repaints the whole frame once the window has settled.
 class RedrawEvent : public QEvent {
@@ -154,6 +162,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void customEvent(QEvent* e) override;
@@ -178,6 +187,10 @@ private:
     bool documentOpen_ = false;
     bool pressConsumed_ = false;
     bool pressActive_ = false;
+    // Wheel angle not yet turned into pages (below one notch), signed as the wheel turned.
+    int wheelRemainder_ = 0;
+    // The frame's place in its window as last written to the debug log.
+    QRect loggedPlacement_;
 };
 
 // Front-end globals (GUI thread only).

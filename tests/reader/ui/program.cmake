@@ -26,3 +26,29 @@ if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN)
   set_tests_properties(ui_program_process_test PROPERTIES ENVIRONMENT "${program_test_env}"
     LABELS "ui;program;xvfb")
 endif()
+
+# lumenReader seen from outside: the real program under its own Xvfb display with a window
+# manager, keys and the wheel sent by xdotool, the screen read with import (ImageMagick) and the
+# window placed with xwininfo. Skipped when a tool is missing (scripts/install-deps.sh has them).
+find_program(LUMEN_XDOTOOL xdotool)
+find_program(LUMEN_OPENBOX openbox)
+find_program(LUMEN_IMPORT import)
+find_program(LUMEN_XWININFO xwininfo)
+find_program(LUMEN_XPROP xprop)
+if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN AND LUMEN_XDOTOOL AND LUMEN_OPENBOX AND LUMEN_IMPORT
+   AND LUMEN_XWININFO AND LUMEN_XPROP)
+  add_executable(ui_program_screen_test ${TEST_DIR}/program/ScreenTest.cpp)
+  target_link_libraries(ui_program_screen_test PRIVATE reader_engine Qt6::Gui GTest::gtest GTest::gtest_main)
+  target_include_directories(ui_program_screen_test PRIVATE ${CMAKE_SOURCE_DIR})
+  set_target_properties(ui_program_screen_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_dependencies(ui_program_screen_test lumenReader)
+  if(TARGET render-page)
+    add_dependencies(ui_program_screen_test render-page)
+  endif()
+  add_test(NAME ui_program_screen_test
+    COMMAND ${LUMEN_XVFB_RUN} -a -s "-screen 0 800x600x24" $<TARGET_FILE:ui_program_screen_test>)
+  set_tests_properties(ui_program_screen_test PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}"
+    LABELS "ui;program;xvfb")
+elseif(NOT LUMEN_FUZZ)
+  message(STATUS "ui_program_screen_test skipped: xvfb-run, xdotool, openbox, import, xwininfo or xprop missing")
+endif()

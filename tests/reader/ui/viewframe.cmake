@@ -4,6 +4,7 @@ lumen_add_gtest(ui_frame_test
   SOURCES ${TEST_DIR}/viewframe/ViewFrameTest.cpp ${TEST_DIR}/viewframe/PopupListTest.cpp
           ${TEST_DIR}/viewframe/ScrollBarTest.cpp ${TEST_DIR}/viewframe/BridgeTest.cpp
           ${TEST_DIR}/viewframe/PlatformDialogsTest.cpp
+          ${TEST_DIR}/viewframe/RepaintTest.cpp
   LIBS reader_ui reader_engine platform Qt6::Widgets
   LABELS ui frame)
 if(TARGET ui_frame_test)

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -147,6 +148,12 @@ TEST_F(WithSettings, PlainMenuChecks)
     EXPECT_TRUE(bar.charSpacing[0]->isChecked());
     EXPECT_TRUE(bar.ruby[0]->isChecked());
     EXPECT_TRUE(bar.goBack->isEnabled());
+    // The contents of a plain-text book need no dialog: the entry is offered.
+    const QList<QAction*> moves = bar.moveMenu->actions();
+    const auto contents = std::find_if(moves.begin(), moves.end(),
+        [](const QAction* action) { return action->text() == QString::fromUtf8(" 目次"); });
+    ASSERT_NE(contents, moves.end());
+    EXPECT_TRUE((*contents)->isEnabled());
 }
 
 // A host with a fixed listing; records what the list asks for.
@@ -231,6 +238,9 @@ TEST_F(BookListRows, KeysMoveTheCurrentRow)
         { 2, Qt::Key_Right, 8 },
         { 3, Qt::Key_PageUp, 0 },
         { 8, Qt::Key_Left, 2 },
+        { 4, Qt::Key_End, 9 },
+        { 9, Qt::Key_End, 9 },
+        { 6, Qt::Key_Home, 0 },
     };
     for (const Step& s : steps) {
         list->currentRow = s.from;

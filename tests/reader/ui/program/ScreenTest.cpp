@@ -1,0 +1,423 @@
+// lumenReader seen from outside, as a user sees it: the real program on its own X server (the test
+// command runs this driver under xvfb-run) with a window manager, keys and the wheel sent with
+// xdotool, and what it shows read from the X server's screenshot (import -window root). Nothing
+// inside the program is asked to paint. PageDown shows exactly the page render-page draws for
+// that page, in all four layout modes (reached through the 縦書／横書 menu), and so do PageUp,
+// 行間隔 chosen from the menu and the wheel.
+//
+// The frame's place in its window comes from the program's debug lines ("frame=WxH+X+Y"), the
+// window's place on the screen from xwininfo. Every wait polls the screen until it shows what is
+// expected; the time limit only ends a test that fails.
+#include "reader/engine/EngineState.h"
+#include "reader/engine/FontRegistry.h"
+#include "reader/engine/FontSizes.h"
+#include "reader/engine/ViewerSettings.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Generous: an instrumented build on a small machine; a passing run waits far less.
+constexpr int kShowLimitMs = 30000;
+constexpr int kPollPauseMs = 100;
+constexpr char kBook[] = "TABIBITO.TXT";
+
+QString envPath(const char* name)
+{
+    return QString::fromLocal8Bit(std::getenv(name) ? std::getenv(name) : ".");
+}
+
+QString fontFolder()
+{
+    return envPath("LUMEN_SOURCE_DIR") + "/tests/data/fonts";
+}
+
+QGuiApplication* application()
+{
+    // The driver's own Qt only reads fonts for the settings it writes: no display of its own.
+    static QGuiApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "ui_program_screen_test";
+        static char* argv[] = { name, nullptr };
+        return new QGuiApplication(argc, argv);
+    }();
+    return app;
+}
+
+// Runs a tool to its end; its standard output, or nothing when it failed.
+std::optional<QByteArray> run(const QString& program, const QStringList& arguments, int limitMs = 60000)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(limitMs) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+// Pixels whose colours differ by more than a small amount in any channel; sizes must agree.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + 1;
+    if (a == b)
+        return 0;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8
+                || std::abs(qBlue(p) - qBlue(q)) > 8)
+                ++count;
+        }
+    return count;
+}
+
+// A page as render-page draws it: layout mode, page number from the top, line spacing level.
+struct Page {
+    int layoutMode = 0;
+    int page = 1;
+    int lineSpacing = -1;
+
+    QString name() const { return QString("page-%1-%2-%3").arg(layoutMode).arg(page).arg(lineSpacing); }
+};
+
+class ProgramOnScreen : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        application();
+        // The window manager places and focuses the program's window as on a desktop; its own
+        // settings come from a home of its own.
+        windowManagerHome = std::make_unique<QTemporaryDir>();
+        windowManager = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", windowManagerHome->path());
+        windowManager->setProcessEnvironment(environment);
+        windowManager->start("openbox", { "--sm-disable" });
+        windowManager->waitForStarted();
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (windowManager) {
+            windowManager->terminate();
+            windowManager->waitForFinished(10000);
+        }
+        windowManager.reset();
+        windowManagerHome.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        home = root.filePath("home");
+        const QString books = home + "/Documents/Book_Files";
+        ASSERT_TRUE(QDir().mkpath(books));
+        book = books + "/" + kBook;
+        ASSERT_TRUE(QFile::copy(envPath("LUMEN_SOURCE_DIR") + "/samples/Book_Files/" + kBook, book));
+        mounts = root.filePath("mounts");
+        QFile table(mounts);
+        ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(waitFor([] {
+            const auto out = run("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
+            return out && out->contains("window id");
+        })) << "no window manager";
+    }
+
+    void TearDown() override
+    {
+        if (program && program->state() != QProcess::NotRunning) {
+            program->kill();
+            program->waitForFinished(10000);
+        }
+    }
+
+    static bool waitFor(const std::function<bool()>& done, int limitMs = kShowLimitMs)
+    {
+        QDeadlineTimer deadline(limitMs);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(kPollPauseMs);
+        }
+        return true;
+    }
+
+    // The settings the program resumes with: the book, and the display font render-page uses
+    // (the first font of the pinned font folder). Written by the engine's own settings code.
+    void writeSettings()
+    {
+        qputenv("HOME", home.toLocal8Bit());
+        qputenv("PLATFORM_FONT_DIR", fontFolder().toLocal8Bit());
+        ASSERT_TRUE(engineStart());
+        scanDisplayFonts();
+        QStringList families;
+        ASSERT_GE(fontFamilyCatalog(families), 1);
+        setFontFamily(families.at(0));
+        theSettings->layoutMode = 0;
+        addRecentBook(QFile::encodeName(book).constData());
+        ASSERT_TRUE(saveSettings(false, false));
+        engineStop();
+    }
+
+    void startProgram()
+    {
+        program = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home);
+        environment.insert("PLATFORM_FONT_DIR", fontFolder());
+        environment.insert("PLATFORM_MOUNT_TABLE", mounts);
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("QT_LOGGING_RULES", "lumen.reader.debug=true");
+        // The X keyboard library reads past the end of its own strings with strndup, which the
+        // strict string checks report; everything else stays checked.
+        environment.insert("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1:strict_string_checks=0");
+        program->setProcessEnvironment(environment);
+        program->setStandardOutputFile(root.filePath("program.out"));
+        program->setStandardErrorFile(root.filePath("program.err"));
+        program->start(envPath("LUMEN_BINARY_DIR") + "/bin/lumenReader", {});
+        ASSERT_TRUE(program->waitForStarted());
+        ASSERT_TRUE(waitFor([this] { return mainWindowOnScreen().has_value(); })) << "no window";
+    }
+
+    // The program's main window on the screen: the largest of its windows shown (a busy notice or
+    // a menu may be shown beside it for a moment).
+    static std::optional<QRect> mainWindowOnScreen()
+    {
+        const auto ids = run("xdotool", { "search", "--onlyvisible", "--class", "lumenReader" });
+        if (!ids)
+            return std::nullopt;
+        static const QRegularExpression field(
+            QStringLiteral("(Absolute upper-left X|Absolute upper-left Y|Width|Height):\\s+(-?\\d+)"));
+        std::optional<QRect> largest;
+        for (const QByteArray& id : ids->trimmed().split('\n')) {
+            const auto info = run("xwininfo", { "-id", QString::fromLatin1(id) });
+            if (!info)
+                continue;
+            std::map<QString, int> values;
+            for (auto it = field.globalMatch(QString::fromUtf8(*info)); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                values[match.captured(1)] = match.captured(2).toInt();
+            }
+            if (values.size() != 4)
+                continue;
+            const QRect window(values["Absolute upper-left X"], values["Absolute upper-left Y"],
+                values["Width"], values["Height"]);
+            if (!largest || window.width() * window.height() > largest->width() * largest->height())
+                largest = window;
+        }
+        return largest;
+    }
+
+    // The debug lines so far (standard error), and standard output.
+    void readProgramOutput()
+    {
+        QFile err(root.filePath("program.err"));
+        if (err.open(QIODevice::ReadOnly))
+            errors = err.readAll();
+        QFile out(root.filePath("program.out"));
+        if (out.open(QIODevice::ReadOnly))
+            output = out.readAll();
+    }
+
+    // The frame on the screen: its last logged place in the window, moved by the window's place.
+    std::optional<QRect> frameOnScreen()
+    {
+        readProgramOutput();
+        static const QRegularExpression placed(QStringLiteral("frame=(\\d+)x(\\d+)\\+(\\d+)\\+(\\d+)"));
+        QRegularExpressionMatch last;
+        for (auto it = placed.globalMatch(QString::fromUtf8(errors)); it.hasNext();)
+            last = it.next();
+        if (!last.hasMatch())
+            return std::nullopt;
+        const std::optional<QRect> window = mainWindowOnScreen();
+        if (!window)
+            return std::nullopt;
+        return QRect(window->x() + last.captured(3).toInt(), window->y() + last.captured(4).toInt(),
+            last.captured(1).toInt(), last.captured(2).toInt());
+    }
+
+    // The X server's screenshot, cut to the frame; null when either could not be had.
+    QImage shownFrame(QRect* frame = nullptr)
+    {
+        const std::optional<QRect> at = frameOnScreen();
+        if (!at)
+            return {};
+        const auto shot = run("import", { "-window", "root", "ppm:-" });
+        if (!shot)
+            return {};
+        if (frame)
+            *frame = *at;
+        return QImage::fromData(*shot, "PPM").copy(*at).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // render-page's pages at the frame's size, drawn side by side.
+    void renderPages(QSize size, const std::vector<Page>& pages)
+    {
+        std::vector<std::unique_ptr<QProcess>> renderers;
+        for (const Page& wanted : pages) {
+            const QString png = root.filePath(wanted.name() + ".png");
+            QStringList arguments { book, png, "--mode", QString::number(wanted.layoutMode), "--page",
+                QString::number(wanted.page), "--fonts", fontFolder(), "--size",
+                QString("%1x%2").arg(size.width()).arg(size.height()) };
+            if (wanted.lineSpacing >= 0)
+                arguments << "--line-spacing" << QString::number(wanted.lineSpacing);
+            renderers.push_back(std::make_unique<QProcess>());
+            renderers.back()->start(envPath("LUMEN_BINARY_DIR") + "/bin/render-page", arguments);
+        }
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            QProcess& renderer = *renderers[i];
+            ASSERT_TRUE(renderer.waitForFinished(120000) && renderer.exitCode() == 0)
+                << "render-page failed: " << renderer.readAllStandardError().toStdString();
+            const QString png = root.filePath(pages[i].name() + ".png");
+            expectedPages[pages[i].name()] = QImage(png).convertToFormat(QImage::Format_RGB32);
+        }
+        renderedSize = size;
+    }
+
+    // Waits until the screen shows render-page's page. The page shown before must differ from
+    // it, so that only a change of the screen can pass.
+    void expectShown(const Page& wanted, const std::string& step)
+    {
+        SCOPED_TRACE(step);
+        QRect frame;
+        QImage shown;
+        QImage expected;
+        int differing = -1;
+        const bool matched = waitFor([&] {
+            shown = shownFrame(&frame);
+            if (shown.isNull())
+                return false;
+            // The expected pages follow the frame's size, should the window still settle.
+            if (renderedSize != frame.size())
+                renderPages(frame.size(), allPages);
+            expected = expectedPages[wanted.name()];
+            differing = differingPixels(shown, expected);
+            return differing == 0;
+        });
+        if (!matched) {
+            const QString prefix
+                = envPath("LUMEN_BINARY_DIR") + "/ui_program_screen_" + QString::fromStdString(step);
+            shown.save(prefix + "_shown.png");
+            expected.save(prefix + "_expected.png");
+        }
+        const std::string said = shown.isNull()
+            ? "; no frame on the screen; the program said:\n" + errors.right(2000).toStdString()
+            : std::string();
+        EXPECT_TRUE(matched) << differing << " pixels differ from render-page's page (frame " << frame.width()
+                             << "x" << frame.height() << ")" << said;
+        EXPECT_NE(expected, lastExpected) << "the step changes nothing";
+        lastExpected = expected;
+    }
+
+    static void keys(const QStringList& names)
+    {
+        // Paced like typing, so that each menu is up before the next key.
+        ASSERT_TRUE(run("xdotool", QStringList { "key", "--delay", "50" } + names));
+    }
+
+    // 設定 (the second menu of the bar) from the keyboard: Alt, then to 設定 and open it; then
+    // `down` entries down (the disabled 文字 is passed over), into the submenu, `entry` down, and
+    // choose.
+    static void chooseFromSettingsMenu(int down, int entry)
+    {
+        QStringList names { "alt", "Right", "Down" };
+        for (int i = 0; i < down; ++i)
+            names << "Down";
+        names << "Right";
+        for (int i = 0; i < entry; ++i)
+            names << "Down";
+        names << "Return";
+        keys(names);
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> windowManagerHome;
+    static inline std::unique_ptr<QProcess> windowManager;
+    QTemporaryDir root;
+    QString home;
+    QString book;
+    QString mounts;
+    std::unique_ptr<QProcess> program;
+    QByteArray errors;
+    QByteArray output;
+    QImage lastExpected;
+    // Every page the test expects, drawn once the frame's size is known.
+    std::vector<Page> allPages;
+    QSize renderedSize;
+    std::map<QString, QImage> expectedPages;
+};
+
+// Entries of 設定: 0 お気に入り, 1 縦書／横書, (文字), 2 行間隔.
+constexpr int kWritingDirectionEntry = 1;
+constexpr int kLineSpacingEntry = 2;
+
+TEST_F(ProgramOnScreen, PageKeysMenusAndTheWheelShowTheirPageAtOnce)
+{
+    allPages = { { 0, 1 }, { 0, 2 }, { 3, 1 }, { 3, 2 }, { 1, 1 }, { 1, 2 }, { 2, 1 }, { 2, 2 }, { 2, 1, 4 },
+        { 2, 2, 4 } };
+    writeSettings();
+    startProgram();
+    expectShown({ 0, 1 }, "mode0");
+    keys({ "Next" });
+    expectShown({ 0, 2 }, "mode0_pagedown");
+    keys({ "Prior" });
+    expectShown({ 0, 1 }, "mode0_pageup");
+
+    // The other modes through 縦書／横書 (no rotated screen): 縦持ち横書き is mode 3, 横持ち横書き
+    // mode 1, 横持ち縦書き mode 2.
+    struct LayoutChoice {
+        int entry;
+        int layoutMode;
+    };
+    for (const LayoutChoice layout :
+        { LayoutChoice { 2, 3 }, LayoutChoice { 3, 1 }, LayoutChoice { 1, 2 } }) {
+        const std::string mode = "mode" + std::to_string(layout.layoutMode);
+        chooseFromSettingsMenu(kWritingDirectionEntry, layout.entry);
+        expectShown({ layout.layoutMode, 1 }, mode);
+        keys({ "Next" });
+        expectShown({ layout.layoutMode, 2 }, mode + "_pagedown");
+        keys({ "Prior" });
+        expectShown({ layout.layoutMode, 1 }, mode + "_pageup");
+    }
+
+    // 行間・最大, then the wheel rolled towards the reader.
+    chooseFromSettingsMenu(kLineSpacingEntry, 4);
+    expectShown({ 2, 1, 4 }, "line_spacing");
+    QRect frame;
+    ASSERT_FALSE(shownFrame(&frame).isNull());
+    ASSERT_TRUE(run("xdotool",
+        { "mousemove", QString::number(frame.center().x()), QString::number(frame.center().y()), "click",
+            "5" }));
+    expectShown({ 2, 2, 4 }, "wheel");
+
+    // The start-up line is a debug line: silent on standard output.
+    readProgramOutput();
+    EXPECT_TRUE(errors.contains("open=" + QFile::encodeName(book)));
+    EXPECT_FALSE(output.contains("open="));
+
+    program->terminate();
+    ASSERT_TRUE(program->waitForFinished(60000));
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0);
+}
+
+} // namespace
