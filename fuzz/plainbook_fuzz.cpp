@@ -9,15 +9,12 @@
 #include "reader/engine/BookFile.h"
 #include "reader/engine/DrawContext.h"
 #include "reader/engine/EngineState.h"
-#include "reader/engine/FontRegistry.h"
 #include "reader/engine/FontSizes.h"
 #include "reader/engine/Navigation.h"
 #include "reader/engine/PlainPage.h"
 #include "reader/engine/ViewerSettings.h"
 
 #include "support/PlainBookHarness.h"
-
-#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -29,15 +26,7 @@ using plainbook_harness::check;
 
 bool setUp()
 {
-    // The pinned bitmap fonts draw much faster than an outline font.
-    if (!plainbook_harness::startEngine("plainbook_fuzz", { "IPAG16.TEC", "IPAG24.TEC" }))
-        return false;
-    scanDisplayFonts();
-    QStringList families;
-    if (fontFamilyCatalog(families) >= 1)
-        setFontFamily(families.at(0));
-    plainbook_harness::keepStartState();
-    return true;
+    return plainbook_harness::startEngineWithTecFonts("plainbook_fuzz", { "IPAG16.TEC", "IPAG24.TEC" });
 }
 
 constexpr int kFontSizes[] = { 16, 24, 16, 24 };

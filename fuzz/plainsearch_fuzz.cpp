@@ -10,8 +10,6 @@
 #include "reader/engine/Dispatcher.h"
 #include "reader/engine/DrawContext.h"
 #include "reader/engine/EngineState.h"
-#include "reader/engine/FontRegistry.h"
-#include "reader/engine/FontSizes.h"
 #include "reader/engine/InputHandlers.h"
 #include "reader/engine/Navigation.h"
 #include "reader/engine/PlainPage.h"
@@ -19,8 +17,6 @@
 #include "reader/engine/ViewerSettings.h"
 
 #include "support/PlainBookHarness.h"
-
-#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -60,15 +56,7 @@ void checkMatchers(
 
 bool setUp()
 {
-    // The pinned bitmap fonts: the first page of some inputs is drawn.
-    if (!plainbook_harness::startEngine("plainsearch_fuzz", { "IPAG16.TEC" }))
-        return false;
-    scanDisplayFonts();
-    QStringList families;
-    if (fontFamilyCatalog(families) >= 1)
-        setFontFamily(families.at(0));
-    plainbook_harness::keepStartState();
-    return true;
+    return plainbook_harness::startEngineWithTecFonts("plainsearch_fuzz", { "IPAG16.TEC" });
 }
 
 } // namespace

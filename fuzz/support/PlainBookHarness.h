@@ -15,6 +15,8 @@
 #include "reader/engine/DrawContext.h"
 #include "reader/engine/EngineState.h"
 #include "reader/engine/EngineTimers.h"
+#include "reader/engine/FontRegistry.h"
+#include "reader/engine/FontSizes.h"
 #include "reader/engine/InputHandlers.h"
 #include "reader/engine/PlainPage.h"
 #include "reader/engine/Search.h"
@@ -25,6 +27,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -100,6 +103,20 @@ inline void keepStartState()
     Harness& h = harness();
     h.startSettings = std::make_unique<ViewerSettings>(*theSettings);
     h.startView = std::make_unique<ViewState>(*theViewState);
+}
+
+// Starts the engine with the pinned bitmap `fonts` (they draw much faster than an outline font),
+// draws with their family and keeps that as the state every input starts from.
+inline bool startEngineWithTecFonts(const char* programName, std::initializer_list<const char*> fonts)
+{
+    if (!startEngine(programName, fonts))
+        return false;
+    scanDisplayFonts();
+    QStringList families;
+    if (fontFamilyCatalog(families) >= 1)
+        setFontFamily(families.at(0));
+    keepStartState();
+    return true;
 }
 
 // Glyphs drawn onto the page image of the view's size (on) or not drawn at all (off).

@@ -18,6 +18,7 @@
 
 #include "platform/MessageBoxes.h"
 #include "platform/MessageChannel.h"
+#include "tests/reader/ui/program/PixelCompare.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -74,21 +75,6 @@ void settle()
 QString u(const char* text)
 {
     return QString::fromUtf8(text);
-}
-
-// Pixels whose colours differ by more than a small amount in any channel.
-int differingPixels(const QImage& a, const QImage& b)
-{
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8
-                || std::abs(qBlue(p) - qBlue(q)) > 8)
-                ++count;
-        }
-    return count;
 }
 
 class ReaderProgram : public ::testing::Test {

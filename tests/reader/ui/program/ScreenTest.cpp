@@ -12,6 +12,7 @@
 #include "reader/engine/FontRegistry.h"
 #include "reader/engine/FontSizes.h"
 #include "reader/engine/ViewerSettings.h"
+#include "tests/reader/ui/program/PixelCompare.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -70,25 +71,6 @@ std::optional<QByteArray> run(const QString& program, const QStringList& argumen
         || process.exitCode() != 0)
         return std::nullopt;
     return process.readAllStandardOutput();
-}
-
-// Pixels whose colours differ by more than a small amount in any channel; sizes must agree.
-int differingPixels(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return a.width() * a.height() + 1;
-    if (a == b)
-        return 0;
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8
-                || std::abs(qBlue(p) - qBlue(q)) > 8)
-                ++count;
-        }
-    return count;
 }
 
 // A page as render-page draws it: layout mode, page number from the top, line spacing level.
