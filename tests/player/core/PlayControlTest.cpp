@@ -176,6 +176,7 @@ TEST_F(EngineTest, FailuresShowTheirMessageAndStayStopped)
         { "no decoder", tone(8000, 800, 6), "tune.xyz", nullptr, DlgError::NoDecoder },
         { "decoder refuses", failing, "bad.tdt", nullptr, DlgError::UnableToPlay },
         { "no sound service", tone(8000, 800, 6), "a.tdt", "pulse", DlgError::UnableToOpenAudio },
+        { "unknown sound output", tone(8000, 800, 6), "u.tdt", "alsa", DlgError::UnableToOpenAudio },
         { "no sampling rate", tone(0, 800, 6), "zero.tdt", nullptr, DlgError::UnableToOpenAudio },
         { "file gone", tone(8000, 800, 6), "gone.tdt", nullptr, DlgError::UnableToFind },
     };
