@@ -29,3 +29,10 @@ if(TARGET mp3towav)
     add_dependencies(mp3plugin_mp3towav_test mp3towav vxippplugin)
   endif()
 endif()
+
+if(TARGET mp3plugin_core)
+  lumen_add_gtest(mp3plugin_damage_test
+    SOURCES ${TEST_DIR}/Mp3DamageTest.cpp
+    LIBS mp3plugin_core
+    LABELS mp3plugin)
+endif()
