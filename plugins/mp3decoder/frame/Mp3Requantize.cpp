@@ -1,14 +1,23 @@
 // Requantisation (|q|^(4/3) x 2^(exponent / 4) into Q24), middle/side and intensity stereo, and
 // the reordering of short blocks from band-window order to frequency-window order.
+#include "Mp3PowerLaw.h"
 #include "Mp3Primitives.h"
-#include "Mp3Simd.h"
+#include "Mp3KernelSets.h"
 #include "Mp3Tables.h"
 
 #include <algorithm>
 #include <cstring>
 
-#if MP3_HAVE_AVX2_KERNELS
+#if MP3_HAVE_X86_KERNELS
+// GCC 12 takes the deliberately undefined pass-through operands inside the AVX-512 intrinsics
+// for uninitialised values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #endif
 
 namespace {
@@ -20,55 +29,14 @@ inline int32_t clampSample(int64_t v)
     return static_cast<int32_t>(std::clamp<int64_t>(v, -kMP3SampleLimit, kMP3SampleLimit));
 }
 
-// |q|^(4/3) 2^(quarterExponent / 4) in Q24 for 0 <= magnitude <= kMaxQuantised.
-inline int32_t requantiseMagnitude(int magnitude, int quarterExponent)
-{
-    const mp3::DerivedTables& t = mp3::derivedTables();
-    // q = 4a + r with 0 <= r < 4; the product mantissa x 2^(r/4) is a 64-bit value scaled 2^62.
-    const int a = quarterExponent >= 0 ? quarterExponent / 4 : -((3 - quarterExponent) / 4);
-    const int r = quarterExponent - 4 * a;
-    const uint64_t product = uint64_t(t.pow43Mantissa[magnitude]) * t.pow2Quarter[r];
-    // value = product x 2^(e - 31 - 31 + a + 24)
-    const int shift = 38 - t.pow43Exponent[magnitude] - a;
-    if (shift <= 0)
-        return magnitude ? kMP3SampleLimit : 0;
-    if (shift > 63)
-        return 0;
-    return clampSample(static_cast<int64_t>(((product >> (shift - 1)) + 1) >> 1));
-}
-
-// Small magnitudes (0..15, nearly every value of a real spectrum) for the quarter exponents a
-// granule produces: global gain 0..255 less 210, less up to 8 x 7 of sub-block gain and up to
-// 4 x (31 + 3) of scale factor and preemphasis, so -402..45 (the table spans -480..45; anything
-// outside is computed). Built once from requantiseMagnitude, so a lookup returns exactly what
-// the computation would.
-struct SmallMagnitudeTable {
-    static constexpr int kMinExponent = -480;
-    static constexpr int kMaxExponent = 45;
-    static constexpr int kMagnitudes = 16;
-    int32_t value[kMaxExponent - kMinExponent + 1][kMagnitudes];
-};
-
-const SmallMagnitudeTable& smallMagnitudes()
-{
-    static const SmallMagnitudeTable* built = [] {
-        static SmallMagnitudeTable table;
-        for (int e = SmallMagnitudeTable::kMinExponent; e <= SmallMagnitudeTable::kMaxExponent; ++e)
-            for (int m = 0; m < SmallMagnitudeTable::kMagnitudes; ++m)
-                table.value[e - SmallMagnitudeTable::kMinExponent][m] = requantiseMagnitude(m, e);
-        return &table;
-    }();
-    return *built;
-}
-
 // values[0..count) in place: sign(q) |q|^(4/3) 2^(quarterExponent / 4), in Q24.
 int _sReqCore_MP3_32s_I(int32_t* values, int count, int quarterExponent)
 {
     int status = kMP3Ok;
+    using mp3::SmallPowerTable;
     const int32_t* small = nullptr;
-    if (quarterExponent >= SmallMagnitudeTable::kMinExponent
-        && quarterExponent <= SmallMagnitudeTable::kMaxExponent)
-        small = smallMagnitudes().value[quarterExponent - SmallMagnitudeTable::kMinExponent];
+    if (quarterExponent >= SmallPowerTable::kMinExponent && quarterExponent <= SmallPowerTable::kMaxExponent)
+        small = mp3::kSmallPowers.value[quarterExponent - SmallPowerTable::kMinExponent];
     // No branch on zero or sign (both unpredictable in a spectrum): the sign is taken off and put
     // back arithmetically.
     for (int i = 0; i < count; ++i) {
@@ -76,14 +44,14 @@ int _sReqCore_MP3_32s_I(int32_t* values, int count, int quarterExponent)
         const int32_t sign = q >> 31; // 0 or -1
         int magnitude = (q ^ sign) - sign;
         int32_t v;
-        if (small && magnitude < SmallMagnitudeTable::kMagnitudes) {
+        if (small && magnitude < SmallPowerTable::kMagnitudes) {
             v = small[magnitude];
         } else {
             if (magnitude > kMaxQuantised) {
                 magnitude = kMaxQuantised;
                 status = kMP3ValueTooLarge;
             }
-            v = requantiseMagnitude(magnitude, quarterExponent);
+            v = mp3::requantiseMagnitude(mp3::derivedTables(), magnitude, quarterExponent);
         }
         values[i] = (v ^ sign) - sign;
     }
@@ -140,7 +108,7 @@ void requantiseChannel(int32_t* x, int bound, const MP3ScaleFactors& sf, const M
 
 constexpr int64_t kInvSqrt2Q31 = 1518500250; // 2^31 / sqrt(2)
 
-#if MP3_HAVE_AVX2_KERNELS
+#if MP3_HAVE_X86_KERNELS
 
 // Arithmetic right shift of 64-bit lanes (AVX2 has only the logical one).
 template <int N> MP3_AVX2_KERNEL inline __m256i shiftRightArithmetic64(__m256i x)
@@ -159,10 +127,12 @@ MP3_AVX2_KERNEL inline __m256i roundQ31Clamped(__m256i x)
     return _mm256_blendv_epi8(x, low, _mm256_cmpgt_epi64(low, x));
 }
 
+} // namespace
+
 // (m +- s) / sqrt(2) as in the scalar loop, eight lines at a time; returns the first line left
 // over. Requantised values are within +-kMP3SampleLimit (2^28), so m +- s fits 32 bits and
 // vpmuldq sees the same factors as the 64-bit products.
-MP3_AVX2_KERNEL int middleSideAvx2(int32_t* left, int32_t* right, int start, int end)
+MP3_AVX2_KERNEL int mp3::avx2::middleSide(int32_t* left, int32_t* right, int start, int end)
 {
     const __m256i factor = _mm256_set1_epi64x(kInvSqrt2Q31);
     int i = start;
@@ -183,6 +153,8 @@ MP3_AVX2_KERNEL int middleSideAvx2(int32_t* left, int32_t* right, int start, int
     }
     return i;
 }
+
+namespace {
 
 #endif
 
@@ -220,11 +192,7 @@ void _sStereoLong_MP3_32s_I(int32_t* left, int32_t* right, const StereoSegment& 
     }
     if (!ms)
         return;
-    int i = seg.start;
-#if MP3_HAVE_AVX2_KERNELS
-    if (mp3::avx2KernelsActive())
-        i = middleSideAvx2(left, right, seg.start, seg.end);
-#endif
+    int i = mp3::kernels().middleSide(left, right, seg.start, seg.end);
     for (; i < seg.end; ++i) {
         const int64_t m = left[i];
         const int64_t s = right[i];
@@ -327,6 +295,11 @@ int boundOf(const int32_t* x)
 }
 
 } // namespace
+
+int mp3::baseline::middleSide(int32_t*, int32_t*, int start, int)
+{
+    return start;
+}
 
 int ippsReQuantizeSfb_MP3_32s_I(int32_t (*spectrum)[576], int* nonZeroBound,
     const MP3ScaleFactors* scaleFactors, const MP3SideInfo* sideInfo, const MP3FrameHeader* header,
