@@ -11,7 +11,7 @@ if(TARGET mp3frame AND TARGET mp3framewriter)
   lumen_add_gtest(mp3frame_stream_test
     SOURCES ${TEST_DIR}/Mp3StreamStatusTest.cpp
     LIBS mp3frame mp3framewriter
-    LABELS mp3frame)
+    LABELS mp3frame threads)
 endif()
 
 if(TARGET mp3frame AND TARGET mp3framedec)
