@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,23 +138,27 @@ struct Decoded {
     int skipped = 0;
 };
 
-bool decodeFile(const std::vector<char>& file, Decoded& out, PcmSink& sink)
+// Decodes the file from its start, reading it in blocks straight into the ring.
+bool decodeFile(std::FILE* file, Decoded& out, PcmSink& sink)
 {
+    std::rewind(file);
     auto stream = std::make_unique<MP3BitStream>();
     auto state = std::make_unique<MP3DecoderState>();
     InitMP3Decoder(state.get(), stream.get(), 1);
     std::vector<short> pcm(kMP3MaxPcmPerFrame);
     std::vector<short> left(kMP3MaxPcmPerFrame);
-    size_t fed = 0;
+    std::vector<char> block(MP3BitStream::kSize);
+    bool atEnd = false;
     for (;;) {
-        if (StreamBytesRemaining(stream.get()) < 4096 && fed < file.size()) {
-            const int room = MP3BitStream::kSize - StreamBytesRemaining(stream.get());
-            const size_t n = std::min(static_cast<size_t>(room), file.size() - fed);
-            fed += static_cast<size_t>(PutStreamBytes(stream.get(), file.data() + fed, static_cast<int>(n)));
+        if (StreamBytesRemaining(stream.get()) < 4096 && !atEnd) {
+            const size_t room = static_cast<size_t>(MP3BitStream::kSize - StreamBytesRemaining(stream.get()));
+            const size_t n = std::fread(block.data(), 1, room, file);
+            atEnd = n < room;
+            PutStreamBytes(stream.get(), block.data(), static_cast<int>(n));
         }
         const int status = DecodeMP3Frame(stream.get(), pcm.data(), state.get());
         if (status == kMP3NoSync || status == kMP3NeedMoreData) {
-            if (fed >= file.size())
+            if (atEnd)
                 break;
             continue;
         }
@@ -210,19 +213,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: mp3framedec [-r] [-q] [-n repeats] in.mp3 [out.wav|out.raw]\n");
         return 2;
     }
-    std::ifstream in(args[0], std::ios::binary);
+    std::FILE* in = std::fopen(args[0].c_str(), "rb");
     if (!in) {
         std::fprintf(stderr, "mp3framedec: cannot open %s\n", args[0].c_str());
         return 1;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    in.seekg(0, std::ios::beg);
-    std::vector<char> file(static_cast<size_t>(std::max<std::streamoff>(length, 0)));
-    if (!in.read(file.data(), static_cast<std::streamsize>(file.size()))) {
-        std::fprintf(stderr, "mp3framedec: cannot read %s\n", args[0].c_str());
-        return 1;
-    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(in, std::fclose);
     Decoded decoded;
     for (int r = 0; r < repeats; ++r) {
         PcmSink sink;
@@ -232,7 +228,7 @@ int main(int argc, char** argv)
             return 1;
         }
         decoded = Decoded {};
-        if (!decodeFile(file, decoded, sink)) {
+        if (!decodeFile(in, decoded, sink)) {
             std::fprintf(stderr, "mp3framedec: no decodable frame in %s\n", args[0].c_str());
             return 1;
         }

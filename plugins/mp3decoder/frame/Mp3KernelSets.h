@@ -11,7 +11,8 @@ namespace mp3 {
     void hybrid(int32_t* spectrum, int32_t* out, int32_t* overlap, int aliasBoundaries, int longSubbands,    \
         int transforms, int blockType);                                                                      \
     void synthesize(const int32_t* subbands, int32_t* history, int position, short* pcm, int stride);        \
-    int middleSide(int32_t* left, int32_t* right, int start, int end);
+    int middleSide(int32_t* left, int32_t* right, int start, int end);                                       \
+    int requantise(int32_t* values, int count, int quarterExponent);
 
 namespace baseline {
 MP3_KERNEL_SET_DECLARATIONS

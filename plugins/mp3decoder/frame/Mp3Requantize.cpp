@@ -29,14 +29,20 @@ inline int32_t clampSample(int64_t v)
     return static_cast<int32_t>(std::clamp<int64_t>(v, -kMP3SampleLimit, kMP3SampleLimit));
 }
 
-// values[0..count) in place: sign(q) |q|^(4/3) 2^(quarterExponent / 4), in Q24.
-int _sReqCore_MP3_32s_I(int32_t* values, int count, int quarterExponent)
+// The small-magnitude row of a quarter exponent, null outside the table.
+inline const int32_t* smallPowerRow(int quarterExponent)
+{
+    using mp3::SmallPowerTable;
+    if (quarterExponent < SmallPowerTable::kMinExponent || quarterExponent > SmallPowerTable::kMaxExponent)
+        return nullptr;
+    return mp3::kSmallPowers.value[quarterExponent - SmallPowerTable::kMinExponent];
+}
+
+// values[0..count) in place: sign(q) |q|^(4/3) 2^(quarterExponent / 4), in Q24; small is the
+// exponent's row of small magnitudes or null.
+int requantiseScalar(int32_t* values, int count, int quarterExponent, const int32_t* small)
 {
     int status = kMP3Ok;
-    using mp3::SmallPowerTable;
-    const int32_t* small = nullptr;
-    if (quarterExponent >= SmallPowerTable::kMinExponent && quarterExponent <= SmallPowerTable::kMaxExponent)
-        small = mp3::kSmallPowers.value[quarterExponent - SmallPowerTable::kMinExponent];
     // No branch on zero or sign (both unpredictable in a spectrum): the sign is taken off and put
     // back arithmetically.
     for (int i = 0; i < count; ++i) {
@@ -44,7 +50,7 @@ int _sReqCore_MP3_32s_I(int32_t* values, int count, int quarterExponent)
         const int32_t sign = q >> 31; // 0 or -1
         int magnitude = (q ^ sign) - sign;
         int32_t v;
-        if (small && magnitude < SmallPowerTable::kMagnitudes) {
+        if (small && magnitude < mp3::SmallPowerTable::kMagnitudes) {
             v = small[magnitude];
         } else {
             if (magnitude > kMaxQuantised) {
@@ -56,6 +62,12 @@ int _sReqCore_MP3_32s_I(int32_t* values, int count, int quarterExponent)
         values[i] = (v ^ sign) - sign;
     }
     return status;
+}
+
+// values[0..count) in place, through the kernel set in use.
+int _sReqCore_MP3_32s_I(int32_t* values, int count, int quarterExponent)
+{
+    return mp3::kernels().requantise(values, count, quarterExponent);
 }
 
 struct GranuleLayout {
@@ -300,6 +312,70 @@ int mp3::baseline::middleSide(int32_t*, int32_t*, int start, int)
 {
     return start;
 }
+
+int mp3::baseline::requantise(int32_t* values, int count, int quarterExponent)
+{
+    return requantiseScalar(values, count, quarterExponent, smallPowerRow(quarterExponent));
+}
+
+#if MP3_HAVE_X86_KERNELS
+
+// Eight values at a time while their magnitudes are below 16: the row's sixteen entries sit in two
+// vectors, and each lane picks from both and keeps the one its magnitude points into.
+MP3_AVX2_KERNEL int mp3::avx2::requantise(int32_t* values, int count, int quarterExponent)
+{
+    const int32_t* small = smallPowerRow(quarterExponent);
+    int status = kMP3Ok;
+    int i = 0;
+    if (small) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(small));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(small + 8));
+        const __m256i seven = _mm256_set1_epi32(7);
+        const __m256i fifteen = _mm256_set1_epi32(15);
+        for (; i + 8 <= count; i += 8) {
+            int32_t* at = values + i;
+            const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            const __m256i magnitude = _mm256_abs_epi32(q);
+            if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(magnitude, fifteen))) {
+                status = std::min(status, requantiseScalar(at, 8, quarterExponent, small));
+                continue;
+            }
+            const __m256i v = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, magnitude),
+                _mm256_permutevar8x32_epi32(high, magnitude), _mm256_cmpgt_epi32(magnitude, seven));
+            // The sign of q, and zero for q = 0 (whose entry is zero anyway).
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_sign_epi32(v, q));
+        }
+    }
+    return std::min(status, requantiseScalar(values + i, count - i, quarterExponent, small));
+}
+
+// Sixteen values at a time, the band's tail under a mask.
+MP3_AVX512_KERNEL int mp3::avx512::requantise(int32_t* values, int count, int quarterExponent)
+{
+    const int32_t* small = smallPowerRow(quarterExponent);
+    if (!small)
+        return requantiseScalar(values, count, quarterExponent, small);
+    int status = kMP3Ok;
+    const __m512i row = _mm512_loadu_si512(small);
+    const __m512i fifteen = _mm512_set1_epi32(15);
+    const __m512i zero = _mm512_setzero_si512();
+    for (int i = 0; i < count; i += 16) {
+        const int n = std::min(16, count - i);
+        const auto lanes = static_cast<__mmask16>((1u << n) - 1);
+        int32_t* at = values + i;
+        const __m512i q = _mm512_maskz_loadu_epi32(lanes, at);
+        const __m512i magnitude = _mm512_abs_epi32(q);
+        if (_mm512_mask_cmpgt_epi32_mask(lanes, magnitude, fifteen)) {
+            status = std::min(status, requantiseScalar(at, n, quarterExponent, small));
+            continue;
+        }
+        const __m512i v = _mm512_permutexvar_epi32(magnitude, row);
+        _mm512_mask_storeu_epi32(at, lanes, _mm512_mask_sub_epi32(v, _mm512_movepi32_mask(q), zero, v));
+    }
+    return status;
+}
+
+#endif
 
 int ippsReQuantizeSfb_MP3_32s_I(int32_t (*spectrum)[576], int* nonZeroBound,
     const MP3ScaleFactors* scaleFactors, const MP3SideInfo* sideInfo, const MP3FrameHeader* header,

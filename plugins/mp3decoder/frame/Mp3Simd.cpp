@@ -6,11 +6,13 @@
 namespace mp3 {
 namespace {
 
-const Kernels kBaselineKernels
-    = { KernelLevel::Baseline, baseline::hybrid, baseline::synthesize, baseline::middleSide };
+const Kernels kBaselineKernels = { KernelLevel::Baseline, baseline::hybrid, baseline::synthesize,
+    baseline::middleSide, baseline::requantise };
 #if MP3_HAVE_X86_KERNELS
-const Kernels kAvx2Kernels = { KernelLevel::Avx2, avx2::hybrid, avx2::synthesize, avx2::middleSide };
-const Kernels kAvx512Kernels = { KernelLevel::Avx512, avx512::hybrid, avx512::synthesize, avx2::middleSide };
+const Kernels kAvx2Kernels
+    = { KernelLevel::Avx2, avx2::hybrid, avx2::synthesize, avx2::middleSide, avx2::requantise };
+const Kernels kAvx512Kernels
+    = { KernelLevel::Avx512, avx512::hybrid, avx512::synthesize, avx2::middleSide, avx512::requantise };
 #endif
 
 const Kernels* kernelsFor(KernelLevel level)

@@ -32,6 +32,8 @@ struct Kernels {
     void (*synthesize)(const int32_t* subbands, int32_t* history, int position, short* pcm, int stride);
     // Middle/side on [start, end); returns the first line it left to the caller.
     int (*middleSide)(int32_t* left, int32_t* right, int start, int end);
+    // Requantisation of one band's values in place; see _sReqCore_MP3_32s_I.
+    int (*requantise)(int32_t* values, int count, int quarterExponent);
 };
 
 namespace detail {
