@@ -43,8 +43,8 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# times MP3: prints the seconds of mpg123 -w, mp3towav, mpg123 -t and mp3framedec on MP3.
-times() {
+# time_file MP3: prints the seconds of mpg123 -w, mp3towav, mpg123 -t and mp3framedec on MP3.
+time_file() {
     set -- "mpg123 -q -w $work/ref.wav $1" "$ours $1 $work/ours.wav" "mpg123 -q -t $1" "$framedec -q $1"
     if $have_hyperfine; then
         hyperfine -N --style none --warmup 1 --runs "$runs" --export-csv "$work/t.csv" "$@" >/dev/null 2>&1
@@ -68,8 +68,10 @@ times() {
 }
 
 line() { # NAME WAV_REF TOWAV DEC_REF FRAMEDEC (seconds)
-    echo "$@" | awk '{ printf "%-32s %9.1f %9.1f %6.2f %9.1f %9.1f %6.2f\n",
-        $1, 1000 * $2, 1000 * $3, $3 / $2, 1000 * $4, 1000 * $5, $5 / $4 }'
+    name=$1
+    shift
+    echo "$@" | awk -v name="$name" '{ printf "%-32s %9.1f %9.1f %6.2f %9.1f %9.1f %6.2f\n",
+        name, 1000 * $1, 1000 * $2, $2 / $1, 1000 * $3, 1000 * $4, $4 / $3 }'
 }
 
 printf '%-32s %9s %9s %6s %9s %9s %6s\n' "" "whole tool" "" "" "decoding alone" "" ""
@@ -79,12 +81,12 @@ sum_streams="0 0 0 0"
 add() { echo "$1 $2" | awk '{ print $1 + $5, $2 + $6, $3 + $7, $4 + $8 }'; }
 for set in mp3frame mp3bench; do
     while read -r name; do
-        t=$(times "$fixtures/$set/$name.mp3")
+        t=$(time_file "$fixtures/$set/$name.mp3")
         line "$name" $t
         if [ "$set" = mp3frame ]; then sum_accuracy=$(add "$sum_accuracy" "$t"); else sum_streams=$(add "$sum_streams" "$t"); fi
     done < "$fixtures/$set/manifest.txt"
 done
-t_long=$(times "$long")
+t_long=$(time_file "$long")
 line "music5min_m1_cbr192_joint" $t_long
 echo
 printf '%-32s %9s %9s %6s %9s %9s %6s\n' "summed times" "mpg123 -w" mp3towav ratio "mpg123 -t" framedec ratio
