@@ -3,13 +3,14 @@
 // or eight lanes). The best set the CPU runs is chosen once, while the library's static objects
 // are initialised, and reached through one table of function pointers: no per-call CPU check,
 // and no ifunc resolvers (which run before a sanitizer runtime is up). Every set gives the same
-// integers; the tests switch sets to check that bit for bit.
+// integers; the tests switch sets to check that bit for bit. MP3_NO_X86_KERNELS builds the
+// baseline set alone.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(MP3_NO_X86_KERNELS)
 #define MP3_HAVE_X86_KERNELS 1
 #define MP3_AVX2_KERNEL __attribute__((target("avx2")))
 #define MP3_AVX512_KERNEL __attribute__((target("avx2,avx512f,avx512bw,avx512dq,avx512vl")))

@@ -1,7 +1,8 @@
 // Constant tables of the Layer III decoder: the standard's tables, transcribed in *Tables.cpp, and
 // the tables derived from them or from closed formulas (powers, cosines, windows, Huffman
-// lookups), generated at build time by tools/mp3tablegen into Mp3DerivedTables.cpp, so that
-// nothing is computed when a process starts. Internal to the frame library and its tests.
+// lookups), written as source by tools/mp3tablegen into Mp3DerivedTables.cpp (a test keeps the
+// file in step with its generator), so that nothing is computed when a process starts. Internal
+// to the frame library and its tests.
 #pragma once
 
 #include <cstdint>
