@@ -10,7 +10,8 @@
 # Each file's four commands are timed together by hyperfine (median of RUNS runs after a warm-up;
 # without hyperfine, the best of RUNS runs), so both tools of a ratio see the same machine load.
 # The ratios of the summed times follow: the accuracy set, the 30 s streams, all fixtures, and the
-# 5-minute file.
+# 5-minute file. On the short files the whole-tool ratio mostly measures process start-up:
+# mp3towav loads Qt (which the plug-in needs) before it decodes anything.
 # Usage: bench/mp3_vs_mpg123.sh [BUILD_DIR] [RUNS]   (defaults: build-release, 5)
 set -eu
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,7 +35,7 @@ long=$fixtures/mp3long/music5min_m1_cbr192_joint.mp3
 if [ ! -f "$long" ]; then
     mkdir -p "$fixtures/mp3long"
     # The 30 s streams' music-like signal (pink noise under a swept tone with tremolo), 5 minutes.
-    sox -q -n -r 44100 -c 2 -b 16 "$fixtures/mp3long/music5min.wav" synth 300 pinknoise \
+    sox -q -R -n -r 44100 -c 2 -b 16 "$fixtures/mp3long/music5min.wav" synth 300 pinknoise \
         synth 300 sine mix 110-5000 gain -10 tremolo 3 60
     lame --quiet --nohist -b 192 -m j "$fixtures/mp3long/music5min.wav" "$long.tmp"
     mv "$long.tmp" "$long"
