@@ -46,7 +46,7 @@ void aliasReduceScalar(int32_t* x, int boundaries)
 // The 36 windowed outputs (Q24) of one long block. The 36-point inverse transform has only 18
 // distinct values, rounded from 18 Q30 dot products: y[17 - i] = -y[i] and y[35 - i] = y[18 + i]
 // for i = 0..8.
-void longBlockScalar(const int32_t* in, int32_t* z, int blockType)
+void _sMDCTInvHelper1_MP3(const int32_t* in, int32_t* z, int blockType)
 {
     const mp3::DerivedTables& t = mp3::derivedTables();
     int64_t acc[18] = {};
@@ -72,7 +72,7 @@ void longBlockScalar(const int32_t* in, int32_t* z, int blockType)
 
 // 36 outputs (Q24) of three overlapped short blocks (in holds the windows interleaved: 3 m + w).
 // Inlined into each set, where the compiler vectorises it for that set's instructions.
-inline __attribute__((always_inline)) void shortBlocksScalar(const int32_t* in, int32_t* z)
+inline __attribute__((always_inline)) void _sMDCTInvHelper2_MP3(const int32_t* in, int32_t* z)
 {
     const auto& c = mp3::derivedTables().imdctShort;
     int64_t acc36[36] = {};
@@ -89,7 +89,7 @@ inline __attribute__((always_inline)) void shortBlocksScalar(const int32_t* in, 
 }
 
 // Overlap-add of one subband: 18 samples out (stride 32), 18 kept for the next granule.
-inline void overlapAddScalar(const int32_t* z, int32_t* out, int32_t* overlap, bool invertOdd)
+inline void _sMDCTInvHelper3_MP3(const int32_t* z, int32_t* out, int32_t* overlap, bool invertOdd)
 {
     for (int i = 0; i < 18; ++i) {
         int32_t v = clampSample(int64_t(z[i]) + overlap[i]);
@@ -273,8 +273,8 @@ MP3_AVX2_KERNEL void longSubbandAvx2(
 MP3_AVX2_KERNEL void shortSubbandAvx2(const int32_t* in, int32_t* out, int32_t* overlap, bool invertOdd)
 {
     int32_t z[36];
-    shortBlocksScalar(in, z);
-    overlapAddScalar(z, out, overlap, invertOdd);
+    _sMDCTInvHelper2_MP3(in, z);
+    _sMDCTInvHelper3_MP3(z, out, overlap, invertOdd);
 }
 
 // ---- AVX-512 ----------------------------------------------------------------------------------
@@ -282,8 +282,8 @@ MP3_AVX2_KERNEL void shortSubbandAvx2(const int32_t* in, int32_t* out, int32_t* 
 MP3_AVX512_KERNEL void shortSubbandAvx512(const int32_t* in, int32_t* out, int32_t* overlap, bool invertOdd)
 {
     int32_t z[36];
-    shortBlocksScalar(in, z);
-    overlapAddScalar(z, out, overlap, invertOdd);
+    _sMDCTInvHelper2_MP3(in, z);
+    _sMDCTInvHelper3_MP3(z, out, overlap, invertOdd);
 }
 
 MP3_AVX512_KERNEL inline __m512i index32(int i0, int i1, int i2, int i3, int i4, int i5, int i6, int i7,
@@ -344,7 +344,7 @@ MP3_AVX512_KERNEL void longSubbandAvx512(
     const __m512i t34 = _mm512_permutexvar_epi32(index32(9, 9, 10, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9), r);
 
     const int32_t* w = lanes.imdctWindow[blockType];
-    // Overlap-add (see overlapAddAvx2) and the new overlap.
+    // Overlap-add (see overlapAddAvx2, the vector form of _sMDCTInvHelper3_MP3) and the new overlap.
     __m512i sum = _mm512_add_epi32(windowQ30x16(y0, w), _mm512_loadu_si512(overlap));
     sum = _mm512_min_epi32(
         _mm512_max_epi32(sum, _mm512_set1_epi32(-kMP3SampleLimit)), _mm512_set1_epi32(kMP3SampleLimit));
@@ -381,10 +381,10 @@ void baseline::hybrid(int32_t* spectrum, int32_t* out, int32_t* overlap, int ali
     int32_t z[36];
     for (int sb = 0; sb < transforms; ++sb) {
         if (sb < longSubbands)
-            longBlockScalar(spectrum + 18 * sb, z, blockType);
+            _sMDCTInvHelper1_MP3(spectrum + 18 * sb, z, blockType);
         else
-            shortBlocksScalar(spectrum + 18 * sb, z);
-        overlapAddScalar(z, out + sb, overlap + 18 * sb, sb & 1);
+            _sMDCTInvHelper2_MP3(spectrum + 18 * sb, z);
+        _sMDCTInvHelper3_MP3(z, out + sb, overlap + 18 * sb, sb & 1);
     }
 }
 

@@ -103,7 +103,7 @@ inline void lastStages(int64_t* cur, int32_t* a, const int32_t* synthCos)
     a[0] = clampSample(cur[0]);
 }
 
-void synthBaseline(const int32_t* s, int32_t* history, int position, short* pcm, int stride)
+void _sSynthPQMFCore_MP3(const int32_t* s, int32_t* history, int position, short* pcm, int stride)
 {
     const int32_t* synthCos = mp3::derivedTables().synthCos;
     int32_t a[32];
@@ -473,7 +473,7 @@ namespace mp3 {
 
 void baseline::synthesize(const int32_t* subbands, int32_t* history, int position, short* pcm, int stride)
 {
-    synthBaseline(subbands, history, position, pcm, stride);
+    _sSynthPQMFCore_MP3(subbands, history, position, pcm, stride);
 }
 
 #if MP3_HAVE_X86_KERNELS
