@@ -287,10 +287,10 @@ TEST(Mp3Stream, MatchesTheReferenceDecoder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QProcess p;
-        p.start(mpg123, { "-q", "-s", "--no-gapless", "--stereo", "-e", "s16", c.path });
-        ASSERT_TRUE(p.waitForFinished(60000));
-        const QByteArray raw = p.readAllStandardOutput();
+        const QString rawPath = c.path + ".s16";
+        ASSERT_TRUE(
+            mp3test::run(mpg123, { "-q", "-s", "--no-gapless", "--stereo", "-e", "s16", c.path }, rawPath));
+        const QByteArray raw = mp3test::readAll(rawPath);
         ASSERT_GT(raw.size(), 0);
         std::vector<short> reference(size_t(raw.size()) / 2);
         std::memcpy(reference.data(), raw.constData(), reference.size() * 2);
