@@ -11,13 +11,13 @@ help:            ## list the tasks
 	@grep -E '^[a-z-]+:.*##' Makefile | sed 's/:.*## /\t/'
 
 deps:            ## install missing Debian packages
-	scripts/install-deps.sh
+	@scripts/install-deps.sh
 
-run: deps        ## build and run the main job on the bundled samples
-	scripts/run.sh
+run: deps        ## build lumenReader optimised (build-run/) and run it on the bundled samples
+	JOBS=$(JOBS) scripts/run.sh
 
 test:            ## build once with ASan+UBSan and run every test (the CI command)
-	scripts/test.sh
+	JOBS=$(JOBS) scripts/test.sh
 
 format:          ## rewrite sources with clang-format
 	git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format -i

@@ -1,6 +1,6 @@
 // Frame decoder throughput: milliseconds of decoding per second of audio, for a 44.1 kHz stereo
-// MPEG-1 stream and a 22.05 kHz LSF stream, with the AVX2 kernels (where the CPU has them) and
-// with the baseline kernels alone. The stream is an MP3 file named by
+// MPEG-1 stream and a 22.05 kHz LSF stream, with the best kernel set the CPU runs, then with the
+// AVX2 set and with the baseline set alone. The stream is an MP3 file named by
 // $LUMEN_MP3_BENCH_FILE (for real music), or else writer-made frames with dense spectra (every
 // line coded, a worst case for Huffman decoding and requantisation).
 #include "Mp3FrameDecoder.h"
@@ -62,9 +62,12 @@ std::vector<uint8_t> benchStream(int versionId)
     return syntheticStream(versionId, versionId ? 400 : 400);
 }
 
-void decodeStream(benchmark::State& state, int versionId, bool avx2 = true)
+void decodeStream(benchmark::State& state, int versionId, mp3::KernelLevel level = mp3::bestKernelLevel())
 {
-    mp3::setAvx2KernelsEnabled(avx2);
+    if (!mp3::setKernelLevel(level)) {
+        state.SkipWithError("this CPU lacks the kernel set");
+        return;
+    }
     const std::vector<uint8_t> stream = benchStream(versionId);
     auto ring = std::make_unique<MP3BitStream>();
     auto decoder = std::make_unique<MP3DecoderState>();
@@ -98,7 +101,7 @@ void decodeStream(benchmark::State& state, int versionId, bool avx2 = true)
     state.counters["audio_s_per_s"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
     state.counters["ms_per_audio_s"]
         = benchmark::Counter(audioSeconds * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    mp3::setAvx2KernelsEnabled(true);
+    mp3::setKernelLevel(mp3::bestKernelLevel());
 }
 
 void BM_DecodeMpeg1Stereo320(benchmark::State& state)
@@ -110,17 +113,28 @@ void BM_DecodeLsfStereo160(benchmark::State& state)
     decodeStream(state, 0);
 }
 
+void BM_DecodeMpeg1Stereo320Avx2(benchmark::State& state)
+{
+    decodeStream(state, 1, mp3::KernelLevel::Avx2);
+}
+void BM_DecodeLsfStereo160Avx2(benchmark::State& state)
+{
+    decodeStream(state, 0, mp3::KernelLevel::Avx2);
+}
+
 void BM_DecodeMpeg1Stereo320Baseline(benchmark::State& state)
 {
-    decodeStream(state, 1, false);
+    decodeStream(state, 1, mp3::KernelLevel::Baseline);
 }
 void BM_DecodeLsfStereo160Baseline(benchmark::State& state)
 {
-    decodeStream(state, 0, false);
+    decodeStream(state, 0, mp3::KernelLevel::Baseline);
 }
 
 BENCHMARK(BM_DecodeMpeg1Stereo320)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeLsfStereo160)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeMpeg1Stereo320Avx2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeLsfStereo160Avx2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeMpeg1Stereo320Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeLsfStereo160Baseline)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         delete file;
         return 0;
     }
+    // Damage reports are what almost every input earns: printing them would only slow the run.
+    static const bool quiet = [] {
+        QLoggingCategory::setFilterRules(QStringLiteral("tunedeck.mp3.warning=false"));
+        return true;
+    }();
+    (void)quiet;
     static Ippmp3PluginData stream;
     if (stream.open(file, false, &readerTable)) {
         std::vector<short> pcm(size_t(2 * framesPerCall));

@@ -27,9 +27,11 @@ public:
     virtual bool close() = 0;
 };
 
-// What PLATFORM_AUDIO selects.
+// What PLATFORM_AUDIO selects: unset or empty is the default (Pulse); a value that names no
+// backend is Unknown, and no sound is played rather than sending it somewhere not asked for.
 struct AudioBackendChoice {
-    enum Kind { Pulse, Wav } kind = Pulse;
+    enum Kind { Pulse, Wav, Unknown } kind = Pulse;
+    std::string value; // PLATFORM_AUDIO as given
     std::string wavPath; // DIR/NAME.wav as given
     bool fast = false;
 };

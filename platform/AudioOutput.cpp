@@ -3,6 +3,8 @@
 
 #include "platform/AudioBackend.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -13,18 +15,31 @@ AudioBackendChoice audioBackendChoice()
     AudioBackendChoice choice;
     const char* env = std::getenv("PLATFORM_AUDIO");
     const std::string value = env ? env : "";
-    if (value.rfind("wav:", 0) == 0) {
-        choice.kind = AudioBackendChoice::Wav;
-        std::string path = value.substr(4);
-        const std::string fastSuffix = ",fast";
-        if (path.size() >= fastSuffix.size()
-            && path.compare(path.size() - fastSuffix.size(), fastSuffix.size(), fastSuffix) == 0) {
-            choice.fast = true;
-            path.resize(path.size() - fastSuffix.size());
-        }
-        choice.wavPath = path;
+    choice.value = value;
+    if (value.empty() || value == "pulse")
+        return choice;
+    if (value.rfind("wav:", 0) != 0) {
+        choice.kind = AudioBackendChoice::Unknown;
+        return choice;
     }
+    choice.kind = AudioBackendChoice::Wav;
+    std::string path = value.substr(4);
+    const std::string fastSuffix = ",fast";
+    if (path.size() >= fastSuffix.size()
+        && path.compare(path.size() - fastSuffix.size(), fastSuffix.size(), fastSuffix) == 0) {
+        choice.fast = true;
+        path.resize(path.size() - fastSuffix.size());
+    }
+    choice.wavPath = path;
     return choice;
+}
+
+std::string VxAudioOut::settingError()
+{
+    const AudioBackendChoice choice = audioBackendChoice();
+    if (choice.kind != AudioBackendChoice::Unknown)
+        return {};
+    return "unknown PLATFORM_AUDIO value \"" + choice.value + "\" (use pulse or wav:DIR/NAME.wav[,fast])";
 }
 
 VxAudioOut::VxAudioOut() = default;
@@ -43,6 +58,10 @@ bool VxAudioOut::openDevice()
     format.bits = m_bits;
     format.bufferBytes = m_fragmentCount << m_fragmentSizeLog2;
     const AudioBackendChoice choice = audioBackendChoice();
+    if (choice.kind == AudioBackendChoice::Unknown) {
+        qWarning("audio: %s", settingError().c_str());
+        return false;
+    }
     if (choice.kind == AudioBackendChoice::Wav)
         m_backend = openWavBackend(format, choice.wavPath, choice.fast);
     else

@@ -9,6 +9,8 @@
 //                                name and renamed when the device is closed. Paced like a device
 //                                (a buffer of getBufferSize() bytes drained at the sampling rate),
 //                                or as fast as written with ",fast"
+// Unset or empty means pulse. Any other value names no backend: openDevice() says so on standard
+// error and fails, as an unreachable service does.
 //
 // Choices made for a desktop (the calls are those of the handheld's OSS-style device class):
 // - openDevice() reaches the service at once, so that an unreachable service is reported there;
@@ -29,6 +31,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 class AudioBackend;
@@ -44,7 +47,12 @@ public:
     VxAudioOut(const VxAudioOut&) = delete;
     VxAudioOut& operator=(const VxAudioOut&) = delete;
 
-    // False when the sound service cannot be reached or the WAV file cannot be created.
+    // Empty when PLATFORM_AUDIO is unset or names a backend; else the message that says what is
+    // wrong with it, which openDevice() also writes to standard error before it fails.
+    static std::string settingError();
+
+    // False when PLATFORM_AUDIO names no backend, the sound service cannot be reached or the WAV
+    // file cannot be created.
     bool openDevice();
     void closeDevice();
     bool isOpen() const { return m_backend != nullptr; }

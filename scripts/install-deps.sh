@@ -1,22 +1,44 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the tools need, when any is missing.
+# Every name below is a real package (not a name another package merely provides), so that
+# dpkg-query reports it installed once it is: with nothing missing the script prints nothing and
+# runs no package command, and needs neither root nor sudo.
+#   scripts/install-deps.sh          install what is missing
+#   scripts/install-deps.sh --list   print the package names, one a line
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-dev libfreetype-dev python3
-  qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libqt6core5compat6-dev
+  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-dev libfreetype-dev
+  python3 qt6-base-dev qt6-base-dev-tools qt6-5compat-dev
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev libpulse-dev
   fonts-ipafont-mincho fonts-ipafont-gothic
-  xvfb xauth dbus dbus-x11 pulseaudio pulseaudio-utils xdotool openbox x11-utils
+  xvfb xauth xdotool openbox x11-utils dbus dbus-x11 pulseaudio pulseaudio-utils
   sox lame mpg123 ffmpeg hyperfine id3v2 eyed3 imagemagick
 )
+if [ "${1:-}" = "--list" ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
+
+# One query for the whole list; names dpkg has never heard of print nothing (and an error,
+# which is not ours to show), so they count as missing.
+declare -A installed=()
+while read -r name status; do
+  [ "$status" = "install ok installed" ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}"
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "install-deps: these packages are missing and installing them needs root (or sudo): ${missing[*]}" >&2
+    exit 1
+  fi
+  SUDO=(sudo)
 fi
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The main job: builds the test tree (ASan+UBSan) and starts lumenReader on the bundled sample
-# library. HOME is build/run-home, whose Documents/Book_Files receives a fresh copy of
+# The main job: builds lumenReader and its display fonts, optimised, into build-run/ (the `run`
+# preset: no tests, no sanitizers) and starts it on the bundled sample library. JOBS sets the
+# parallel build jobs (default: the processor count). HOME is build-run/run-home, whose
+# Documents/Book_Files receives a fresh copy of
 # samples/Book_Files at every run (the settings "lumenReader" and the hidden-title list
 # "lumenReaderH" there survive between runs, so the program resumes where it was left).
 # Arguments go to the program: a book path opens that book; a path longer than 255 bytes is
@@ -8,26 +10,24 @@
 #
 # With a display (DISPLAY or WAYLAND_DISPLAY set) the window opens there; the script ends when
 # the program does. Without one, the program runs under xvfb-run on a 480x640 screen for a few
-# seconds, a screenshot of that screen is written to build/lumenReader.png, and the program is
+# seconds, a screenshot of that screen is written to build-run/lumenReader.png, and the program is
 # stopped with SIGTERM, which closes it as closing its window does (the settings are saved).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --preset asan >/dev/null
-cmake --build build -j "$(nproc)"
+cmake --preset run >/dev/null
+cmake --build build-run -j "${JOBS:-$(nproc)}" --target lumenReader tec_fonts
 
-home="$(pwd)/build/run-home"
+home="$(pwd)/build-run/run-home"
 mkdir -p "$home/Documents/Book_Files"
 cp samples/Book_Files/* "$home/Documents/Book_Files/"
 export HOME="$home"
-# Leak checks belong to the tests; the X keyboard library trips the strict string checks.
-export ASAN_OPTIONS="detect_leaks=0:strict_string_checks=0"
-program="$(pwd)/build/bin/lumenReader"
+program="$(pwd)/build-run/bin/lumenReader"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$program" "$@"
 fi
 
-shot="$(pwd)/build/lumenReader.png"
+shot="$(pwd)/build-run/lumenReader.png"
 rm -f "$shot"
 SHOT="$shot" PLATFORM_SCREEN_SIZE=480x640 QT_QPA_PLATFORM=xcb \
   xvfb-run -a -s "-screen 0 480x640x24" bash -c '

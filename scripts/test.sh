@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds once with ASan+UBSan into build/, runs every
-# test (fuzz targets replay their seed corpora only).
+# test (fuzz targets replay their seed corpora only). JOBS sets the parallel build and test jobs
+# (default: the processor count).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/precommit.sh
-jobs=$(nproc)
+jobs="${JOBS:-$(nproc)}"
 cmake --preset asan >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900

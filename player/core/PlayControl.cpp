@@ -218,8 +218,10 @@ void PlayControl::playOrPause()
 void PlayControl::stopCommand()
 {
     SmartPlayState& smartPlay = gGlobal->smartPlay;
-    // A tune limit whose count has run out keeps its count, so that a stop does not start it over.
-    if (!(smartPlay.limitType() == SmartplayLimitTunes && smartPlay.isLimitReached()))
+    // Once a tune limit has taken its last file, the count goes on across a stop, so that playing
+    // again finishes with the last file and then stops instead of starting a new round of tunes.
+    // Any other stop starts the limit over.
+    if (!(smartPlay.limitType() == SmartplayLimitTunes && smartPlay.isLastFileTaken()))
         smartPlay.start();
     if (gGlobal->playState != PlayStateStopped) {
         internalStop(true);

@@ -138,8 +138,14 @@ void PlayQueue::refreshUpcoming(int i)
         return;
     if (orderAt(firstPosition) < 0 || orderAt(pickedPosition) < 0)
         return;
+    // A list left from an earlier tune may name the current or a played position; exchanging
+    // those would move the current tune out of its place in the order.
+    if (firstPosition <= orderPosition_ || pickedPosition <= orderPosition_)
+        return;
     titles[0] = pickedTitle + firstTail;
     titles[i] = firstTitle + pickedTail;
     std::swap(order_[size_t(firstPosition)], order_[size_t(pickedPosition)]);
-    markedLine = i;
+    // The marker goes to the line that shows the tune now playing next: after the exchange that is
+    // the first line, holding the picked title; line i now shows the tune that was next before.
+    markedLine = 0;
 }

@@ -47,6 +47,8 @@ public:
     bool isLimitReached() const;
     // True once when the last file must come next; marks it taken.
     bool isLastFileDue();
+    // The last file has been chosen as the next tune since the counters last restarted.
+    bool isLastFileTaken() const { return isTaken_; }
     // For the playing view: the last file is the next tune of a tune limit.
     bool isLastFileNext(bool isStopped) const;
     // False with no last file or once it was found missing (which is then remembered).

@@ -30,6 +30,8 @@ int clampToInt(qint64 value)
 }
 } // namespace
 
+Q_LOGGING_CATEGORY(lcMp3Stream, "tunedeck.mp3")
+
 Ippmp3PluginData::Ippmp3PluginData(QObject* parent)
     : QObject(parent)
     // The ring's bytes and the refill buffer are left unzeroed: only bytes stored first are ever
@@ -86,6 +88,9 @@ bool Ippmp3PluginData::open(QFile* file, bool informationOnly, const FileReaderC
     do {
         status = decodeProc(informationOnly);
         if (m_endOfData) {
+            if (holdsMpeg25Audio())
+                qCWarning(lcMp3Stream, "%s: MPEG-2.5 audio (8, 11.025 or 12 kHz) is not supported",
+                    qUtf8Printable(m_file->fileName()));
             close();
             return false;
         }
@@ -166,7 +171,11 @@ void Ippmp3PluginData::initBuffer()
     m_samplesAvailable = 0;
     m_currentTimeMs = 0;
     m_deliveredFrames = 0;
-    m_seekPending = false;
+    m_frameValues = 0;
+    m_locked = false;
+    m_inLoss = false;
+    m_damage = Damage {};
+    m_ringEndOffset = m_dataStart;
     if (m_file)
         m_file->seek(m_dataStart);
     InitMP3Decoder(m_decoderState.get(), m_bitStream.get(), 1);
@@ -190,7 +199,7 @@ void Ippmp3PluginData::ReadMinimumStreamBuf(MP3BitStream* stream)
         return;
     }
     const int got = std::min(readBlock(m_readBuffer.get(), FirstFillBytes), FirstFillBytes);
-    PutStreamBytes(stream, m_readBuffer.get(), got);
+    m_ringEndOffset += PutStreamBytes(stream, m_readBuffer.get(), got);
 }
 
 int Ippmp3PluginData::FillStreamBuf(MP3BitStream* stream)
@@ -199,16 +208,31 @@ int Ippmp3PluginData::FillStreamBuf(MP3BitStream* stream)
     if (space <= 0)
         return 0;
     const int got = std::min(readBlock(m_readBuffer.get(), unsigned(space)), space);
-    return got > 0 ? PutStreamBytes(stream, m_readBuffer.get(), got) : 0;
+    const int stored = got > 0 ? PutStreamBytes(stream, m_readBuffer.get(), got) : 0;
+    m_ringEndOffset += stored;
+    return stored;
 }
 
 int Ippmp3PluginData::decodeProc(bool informationOnly, short* pcm)
 {
-    const int status = DecodeMP3Frame(m_bitStream.get(), pcm ? pcm : m_pcm, m_decoderState.get());
+    short* out = pcm ? pcm : m_pcm;
+    m_frameValues = 0;
+    switch (findFrame()) {
+    case FrameAhead::None:
+        m_endOfData = true;
+        return kMP3NoSync;
+    case FrameAhead::Muted:
+        std::fill_n(out, m_frameValues, short(0));
+        return FrameMuted;
+    case FrameAhead::Ready:
+        break;
+    }
+    const int status = DecodeMP3Frame(m_bitStream.get(), out, m_decoderState.get());
     switch (status) {
     case kMP3FrameDecoded:
         if (!m_parametersSet)
             setParam(m_decoderState.get(), informationOnly);
+        m_frameValues = completeFrame(out, m_decoderState.get());
         break;
     case kMP3NoSync:
     case kMP3NeedMoreData:
@@ -264,9 +288,10 @@ int Ippmp3PluginData::completeFrame(short* pcm, const MP3DecoderState* state)
     return count;
 }
 
-void Ippmp3PluginData::renderSound(short* pcm, const MP3DecoderState* state)
+void Ippmp3PluginData::renderSound(short*, const MP3DecoderState*)
 {
-    m_samplesAvailable = completeFrame(pcm, state);
+    // decodeProc has completed the frame (mono copied to the right places) or written silence.
+    m_samplesAvailable = m_frameValues;
     m_nextSample = 0;
 }
 
@@ -292,11 +317,10 @@ bool Ippmp3PluginData::add(short* buffer, int frames, long& got)
             // A whole frame fits in what is still wanted: decode it straight into the caller's
             // buffer instead of copying it out of the frame buffer. The decoder writes only
             // when it returns a frame.
-            if (m_seekPending)
-                skipToConfirmedFrame();
             short* out = buffer + written;
-            if (decodeProc(false, out) == kMP3FrameDecoded) {
-                const int n = completeFrame(out, m_decoderState.get());
+            const int status = decodeProc(false, out);
+            if (status == kMP3FrameDecoded || status == FrameMuted) {
+                const int n = m_frameValues;
                 written += n;
                 wanted -= n;
                 topUpRing();
@@ -304,9 +328,8 @@ bool Ippmp3PluginData::add(short* buffer, int frames, long& got)
             continue;
         }
         while (m_samplesAvailable == 0 && !m_endOfData) {
-            if (m_seekPending)
-                skipToConfirmedFrame();
-            if (decodeProc(false) == kMP3FrameDecoded) {
+            const int status = decodeProc(false);
+            if (status == kMP3FrameDecoded || status == FrameMuted) {
                 renderSound(m_pcm, m_decoderState.get());
                 topUpRing();
             }

@@ -7,6 +7,7 @@
 
 #include "plugins/mp3decoder/frame/Mp3FrameDecoder.h"
 
+#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
 
@@ -19,10 +20,22 @@ namespace id3 {
 struct ID3V2TAG;
 }
 
+// "tunedeck.mp3": warnings about damage the stream met (a lost sync, muted frames, data that ends
+// inside a frame) and why a file was refused. Tools read them by this name.
+Q_DECLARE_LOGGING_CATEGORY(lcMp3Stream)
+
 class Ippmp3PluginData : public QObject {
     Q_OBJECT
 
 public:
+    // What the stream lost to damage since it was opened.
+    struct Damage {
+        int syncLosses = 0; // times the frames stopped following one another
+        qint64 bytesSkipped = 0; // bytes dropped until a confirmed frame was found again
+        int framesMuted = 0; // frames played as silence: not followed by a frame, so not trusted
+        bool truncated = false; // the data ends inside a frame
+    };
+
     explicit Ippmp3PluginData(QObject* parent = nullptr);
     ~Ippmp3PluginData() override;
 
@@ -56,6 +69,7 @@ public:
     // Bytes of audio between the tags, and where they start.
     qint64 dataSize() const { return m_dataSize; }
     qint64 dataStart() const { return m_dataStart; }
+    const Damage& damage() const { return m_damage; }
 
     static int getSyncsafeValue(const unsigned char* bytes);
     static int getSizeFromID3(const id3::ID3V2TAG& header);
@@ -74,7 +88,26 @@ private:
     // Completes a decoded frame in `pcm` (mono copied to the right places); returns its samples.
     static int completeFrame(short* pcm, const MP3DecoderState* state);
     void topUpRing();
-    void skipToConfirmedFrame();
+
+    // The sync guard in front of the frame decoder (Ippmp3PluginDataSync.cpp).
+    enum class FrameAhead {
+        Ready, // the ring starts with a whole frame to decode
+        Muted, // a damaged frame was dropped; play m_frameValues samples of silence instead
+        None, // no frame in the rest of the data
+    };
+    // decodeProc's result for a muted frame (the frame decoder's statuses are 0 and 100..103).
+    static constexpr int FrameMuted = -1;
+    FrameAhead findFrame();
+    bool confirmFrame();
+    bool holdAtLeast(int bytes);
+    // Drops bytes from the ring; `skipped` counts them as lost to damage while sync is lost.
+    void dropBytes(int count, bool skipped = true);
+    void loseSync();
+    void reportLoss(bool toTheEnd);
+    void reportTruncation(int heldBytes, int frameBytes);
+    qint64 ringOffset(int offset) const;
+    qint64 currentMs() const;
+    bool holdsMpeg25Audio();
 
     std::unique_ptr<QFile> m_file;
     const FileReaderCallback* m_reader = nullptr;
@@ -95,7 +128,18 @@ private:
     int m_vbr = 0; // 1 when the first frame carries a VBR header with a frame or byte count
     MP3VbrHeader m_vbrHeader = {}; // of the first frame; the decoder's copy is cleared by resets
     MP3FrameHeader m_firstHeader = {}; // of the first frame: what a frame of this stream looks like
-    bool m_seekPending = false; // the ring starts at a seek position, not at a frame
+    // Sync: while locked, the ring starts at a frame that directly follows the previous one.
+    // Unlocked at the start, after a seek and after damage; a frame then counts only when a frame
+    // of the same kind follows it one frame length later.
+    bool m_locked = false;
+    MP3FrameHeader m_lockKind = {}; // the header that the frames of the locked run share
+    bool m_inLoss = false; // unlocked by damage: what is skipped until the next lock is reported
+    qint64 m_lossAtMs = 0;
+    qint64 m_lossBytes = 0;
+    int m_lossMuted = 0;
+    Damage m_damage;
+    qint64 m_ringEndOffset = 0; // file offset just past the last byte put into the ring
+    int m_frameValues = 0; // PCM values the last decoded or muted frame produced
     qint64 m_currentTimeMs = 0;
     qint64 m_deliveredFrames = 0; // stereo frames handed out, counted from the last seek target
     QString m_formatText;

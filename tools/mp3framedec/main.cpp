@@ -2,47 +2,163 @@
 // ring by hand. Usage: mp3framedec [-r] [-q] [-n repeats] in.mp3 [out.wav|out.raw]
 //   -r  write raw interleaved s16 little-endian instead of WAV
 //   -q  no summary on stderr
-//   -n  decode the file n times (for timing; output written once)
+//   -n  decode the file n times (for timing; output written once, by the last pass)
 // Mono streams are written as mono. Frames the reservoir cannot serve produce no samples.
+// The PCM goes out as it is decoded, in large blocks, behind a WAV header whose sizes are
+// written last; the file appears under its name only when complete.
 #include "Mp3FrameDecoder.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
+const int kRates[2][3] = { { 22050, 24000, 16000 }, { 44100, 48000, 32000 } };
+
+// Where the samples go: a file written through one staging block, or nowhere (timing passes).
+class PcmSink {
+public:
+    ~PcmSink()
+    {
+        if (file_) {
+            std::fclose(file_);
+            std::remove(temporary_.c_str());
+        }
+    }
+
+    bool open(const std::string& path, bool raw)
+    {
+        path_ = path;
+        temporary_ = path + ".tmp";
+        raw_ = raw;
+        file_ = std::fopen(temporary_.c_str(), "wb");
+        if (!file_)
+            return false;
+        staging_.reserve(kStagingSamples);
+        if (!raw_) {
+            const std::string placeholder = wavHeader(0, 0, 0);
+            ok_ = std::fwrite(placeholder.data(), 1, placeholder.size(), file_) == placeholder.size();
+        }
+        return ok_;
+    }
+
+    void add(const short* samples, size_t count)
+    {
+        samples_ += count;
+        if (!file_)
+            return;
+        while (count > 0) {
+            const size_t n = std::min(count, kStagingSamples - staging_.size());
+            staging_.insert(staging_.end(), samples, samples + n);
+            samples += n;
+            count -= n;
+            if (staging_.size() == kStagingSamples)
+                flush();
+        }
+    }
+
+    // Writes what is staged and the final header, then gives the file its name.
+    bool commit(int channels, int rate)
+    {
+        flush();
+        if (!raw_) {
+            const std::string header = wavHeader(channels, rate, static_cast<uint32_t>(samples_ * 2));
+            ok_ = ok_ && std::fseek(file_, 0, SEEK_SET) == 0
+                && std::fwrite(header.data(), 1, header.size(), file_) == header.size();
+        }
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        if (!ok_ || !closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+            std::remove(temporary_.c_str());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr size_t kStagingSamples = 1 << 19; // 1 MiB of 16-bit samples
+
+    static void putLe(std::string& s, uint32_t v, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    }
+
+    static std::string wavHeader(int channels, int rate, uint32_t dataBytes)
+    {
+        std::string header = "RIFF";
+        putLe(header, 36 + dataBytes, 4);
+        header += "WAVEfmt ";
+        putLe(header, 16, 4);
+        putLe(header, 1, 2); // PCM
+        putLe(header, static_cast<uint32_t>(channels), 2);
+        putLe(header, static_cast<uint32_t>(rate), 4);
+        putLe(header, static_cast<uint32_t>(rate * channels * 2), 4);
+        putLe(header, static_cast<uint32_t>(channels * 2), 2);
+        putLe(header, 16, 2);
+        header += "data";
+        putLe(header, dataBytes, 4);
+        return header;
+    }
+
+    // Samples to little-endian bytes, one block at a time.
+    void flush()
+    {
+        if (!file_ || staging_.empty())
+            return;
+        bytes_.resize(staging_.size() * 2);
+        for (size_t i = 0; i < staging_.size(); ++i) {
+            const auto v = static_cast<uint16_t>(staging_[i]);
+            bytes_[2 * i] = static_cast<char>(v & 0xFF);
+            bytes_[2 * i + 1] = static_cast<char>(v >> 8);
+        }
+        ok_ = ok_ && std::fwrite(bytes_.data(), 1, bytes_.size(), file_) == bytes_.size();
+        staging_.clear();
+    }
+
+    std::string path_;
+    std::string temporary_;
+    bool raw_ = false;
+    std::FILE* file_ = nullptr;
+    std::vector<short> staging_;
+    std::vector<char> bytes_;
+    size_t samples_ = 0;
+    bool ok_ = true;
+};
+
 struct Decoded {
-    std::vector<short> samples; // interleaved
     int channels = 0;
     int rate = 0;
     int frames = 0;
     int skipped = 0;
 };
 
-const int kRates[2][3] = { { 22050, 24000, 16000 }, { 44100, 48000, 32000 } };
-
-bool decodeFile(const std::vector<char>& file, Decoded& out)
+// Decodes the file from its start, reading it in blocks straight into the ring.
+bool decodeFile(std::FILE* file, Decoded& out, PcmSink& sink)
 {
+    std::rewind(file);
     auto stream = std::make_unique<MP3BitStream>();
     auto state = std::make_unique<MP3DecoderState>();
     InitMP3Decoder(state.get(), stream.get(), 1);
     std::vector<short> pcm(kMP3MaxPcmPerFrame);
-    size_t fed = 0;
+    std::vector<short> left(kMP3MaxPcmPerFrame);
+    std::vector<char> block(MP3BitStream::kSize);
+    bool atEnd = false;
     for (;;) {
-        if (StreamBytesRemaining(stream.get()) < 4096 && fed < file.size()) {
-            const int room = MP3BitStream::kSize - StreamBytesRemaining(stream.get());
-            const size_t n = std::min(static_cast<size_t>(room), file.size() - fed);
-            fed += static_cast<size_t>(PutStreamBytes(stream.get(), file.data() + fed, static_cast<int>(n)));
+        if (StreamBytesRemaining(stream.get()) < 4096 && !atEnd) {
+            const size_t room = static_cast<size_t>(MP3BitStream::kSize - StreamBytesRemaining(stream.get()));
+            const size_t n = std::fread(block.data(), 1, room, file);
+            atEnd = n < room;
+            PutStreamBytes(stream.get(), block.data(), static_cast<int>(n));
         }
         const int status = DecodeMP3Frame(stream.get(), pcm.data(), state.get());
         if (status == kMP3NoSync || status == kMP3NeedMoreData) {
-            if (fed >= file.size())
+            if (atEnd)
                 break;
             continue;
         }
@@ -60,42 +176,19 @@ bool decodeFile(const std::vector<char>& file, Decoded& out)
         ++out.frames;
         const int perChannel = state->pcmCount / 2;
         if (out.channels == 2 && channels == 2) {
-            out.samples.insert(out.samples.end(), pcm.begin(), pcm.begin() + state->pcmCount);
+            sink.add(pcm.data(), static_cast<size_t>(state->pcmCount));
             continue;
         }
+        // A mono stream keeps its left places; a mono frame in a stereo stream goes to both.
+        size_t n = 0;
         for (int i = 0; i < perChannel; ++i) {
-            out.samples.push_back(pcm[static_cast<size_t>(2 * i)]);
+            left[n++] = pcm[static_cast<size_t>(2 * i)];
             if (out.channels == 2)
-                out.samples.push_back(pcm[static_cast<size_t>(2 * i)]);
+                left[n++] = pcm[static_cast<size_t>(2 * i)];
         }
+        sink.add(left.data(), n);
     }
     return out.channels != 0;
-}
-
-void putLe(std::string& s, uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-bool writeAtomically(const std::string& path, const std::string& header, const std::vector<short>& samples)
-{
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f)
-            return false;
-        f.write(header.data(), static_cast<std::streamsize>(header.size()));
-        std::string body;
-        body.reserve(samples.size() * 2);
-        for (short s : samples)
-            putLe(body, static_cast<uint16_t>(s), 2);
-        f.write(body.data(), static_cast<std::streamsize>(body.size()));
-        f.close();
-        if (!f)
-            return false;
-    }
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
 } // namespace
@@ -120,53 +213,32 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: mp3framedec [-r] [-q] [-n repeats] in.mp3 [out.wav|out.raw]\n");
         return 2;
     }
-    std::ifstream in(args[0], std::ios::binary);
+    std::FILE* in = std::fopen(args[0].c_str(), "rb");
     if (!in) {
         std::fprintf(stderr, "mp3framedec: cannot open %s\n", args[0].c_str());
         return 1;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    in.seekg(0, std::ios::beg);
-    std::vector<char> file(static_cast<size_t>(std::max<std::streamoff>(length, 0)));
-    if (!in.read(file.data(), static_cast<std::streamsize>(file.size()))) {
-        std::fprintf(stderr, "mp3framedec: cannot read %s\n", args[0].c_str());
-        return 1;
-    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(in, std::fclose);
     Decoded decoded;
-    decoded.samples.reserve(file.size() * 8);
     for (int r = 0; r < repeats; ++r) {
-        decoded.samples.clear();
-        decoded.frames = decoded.skipped = decoded.channels = decoded.rate = 0;
-        if (!decodeFile(file, decoded)) {
+        PcmSink sink;
+        const bool writes = r + 1 == repeats && args.size() >= 2;
+        if (writes && !sink.open(args[1], raw)) {
+            std::fprintf(stderr, "mp3framedec: cannot write %s\n", args[1].c_str());
+            return 1;
+        }
+        decoded = Decoded {};
+        if (!decodeFile(in, decoded, sink)) {
             std::fprintf(stderr, "mp3framedec: no decodable frame in %s\n", args[0].c_str());
+            return 1;
+        }
+        if (writes && !sink.commit(decoded.channels, decoded.rate)) {
+            std::fprintf(stderr, "mp3framedec: cannot write %s\n", args[1].c_str());
             return 1;
         }
     }
     if (!quiet)
         std::fprintf(stderr, "%s: %d frames, %d skipped, %d Hz, %d channel(s)\n", args[0].c_str(),
             decoded.frames, decoded.skipped, decoded.rate, decoded.channels);
-    if (args.size() < 2)
-        return 0;
-    std::string header;
-    if (!raw) {
-        const uint32_t dataBytes = static_cast<uint32_t>(decoded.samples.size() * 2);
-        header = "RIFF";
-        putLe(header, 36 + dataBytes, 4);
-        header += "WAVEfmt ";
-        putLe(header, 16, 4);
-        putLe(header, 1, 2); // PCM
-        putLe(header, static_cast<uint32_t>(decoded.channels), 2);
-        putLe(header, static_cast<uint32_t>(decoded.rate), 4);
-        putLe(header, static_cast<uint32_t>(decoded.rate * decoded.channels * 2), 4);
-        putLe(header, static_cast<uint32_t>(decoded.channels * 2), 2);
-        putLe(header, 16, 2);
-        header += "data";
-        putLe(header, dataBytes, 4);
-    }
-    if (!writeAtomically(args[1], header, decoded.samples)) {
-        std::fprintf(stderr, "mp3framedec: cannot write %s\n", args[1].c_str());
-        return 1;
-    }
     return 0;
 }

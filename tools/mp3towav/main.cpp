@@ -2,7 +2,13 @@
 // Loads libvxippplugin from the installation's plug-in folder, prints the tune's tag and codec
 // information as "key: value" lines, opens the tune with a small synchronous reader table,
 // optionally seeks, and writes what readSamples delivers (2 channels, 16-bit, the stream's rate)
-// to OUT.wav. Exits 1 when the tune does not open, 2 on any other failure.
+// to OUT.wav. Exit status:
+//   0  the tune was decoded whole
+//   1  IN holds nothing to decode: missing, a folder, empty, unreadable, no MPEG audio, or not
+//      named *.mp3 (nothing is written)
+//   2  wrong arguments (a negative --seek too), the plug-in does not load, OUT cannot be written
+//   3  IN is damaged or cut short: OUT holds what could be decoded, and the damage is told on
+//      stderr as the decoder reports it
 #include "platform/PlatformPaths.h"
 #include "plugins/api/FileReaderCallback.h"
 #include "plugins/api/MediaInfo.h"
@@ -15,11 +21,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QLoggingCategory>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -158,10 +166,65 @@ void printLine(const char* key, const QString& value)
     std::printf("%s: %s\n", key, value.toUtf8().constData());
 }
 
+enum ExitStatus { Decoded = 0, NothingToDecode = 1, Failed = 2, DataLost = 3 };
+
 int usage()
 {
     std::fprintf(stderr, "usage: mp3towav IN.mp3 OUT.wav [--seek SECONDS]\n");
-    return 2;
+    return Failed;
+}
+
+// The decoder plug-in tells what damage it meets (lost sync, muted frames, a file cut short) and
+// why it refuses a file as warnings of this logging category.
+constexpr const char* DecoderCategory = "tunedeck.mp3";
+
+struct DecoderWarnings {
+    QtMessageHandler previous = nullptr;
+    bool echo = false; // print each as it comes, or only keep it
+    QStringList kept;
+    int count = 0;
+};
+DecoderWarnings decoderWarnings;
+
+void catchDecoderWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtWarningMsg || !context.category || std::strcmp(context.category, DecoderCategory) != 0) {
+        if (decoderWarnings.previous)
+            decoderWarnings.previous(type, context, message);
+        else
+            std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toUtf8().constData());
+        return;
+    }
+    ++decoderWarnings.count;
+    if (decoderWarnings.echo)
+        std::fprintf(stderr, "mp3towav: warning: %s\n", message.toUtf8().constData());
+    else
+        decoderWarnings.kept << message;
+}
+
+int fail(const QString& input, const char* what)
+{
+    std::fprintf(stderr, "mp3towav: %s: %s\n", input.toUtf8().constData(), what);
+    return NothingToDecode;
+}
+
+// Why IN cannot be decoded before the decoder is asked, or 0 when it is a readable, non-empty file.
+int checkInput(const QString& input)
+{
+    const QFileInfo info(input);
+    if (!info.exists())
+        return fail(input, "no such file");
+    if (info.isDir())
+        return fail(input, "is a folder, not an MP3 file");
+    QFile file(input);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "mp3towav: %s: cannot be read: %s\n", input.toUtf8().constData(),
+            file.errorString().toUtf8().constData());
+        return NothingToDecode;
+    }
+    if (file.size() == 0)
+        return fail(input, "the file is empty");
+    return 0;
 }
 
 } // namespace
@@ -176,32 +239,44 @@ int main(int argc, char** argv)
     if (args.size() == 4) {
         bool ok = false;
         seekSeconds = args[3].toLong(&ok);
-        if (!ok)
+        if (!ok || seekSeconds < 0) {
+            std::fprintf(stderr, "mp3towav: --seek takes whole seconds from 0 on, not \"%s\"\n",
+                args[3].toUtf8().constData());
             return usage();
+        }
     }
     const QString input = args[0];
     const QString output = args[1];
+    if (const int refused = checkInput(input))
+        return refused;
+    QLoggingCategory::setFilterRules(QStringLiteral("tunedeck.mp3.warning=true"));
+    decoderWarnings.previous = qInstallMessageHandler(catchDecoderWarnings);
 
     QLibrary library(QDir(platform::pluginsDir()).filePath("libvxippplugin.so"));
     auto instantiate = reinterpret_cast<UcmInstantiateFunction>(library.resolve(PluginEntrySymbol));
     if (!instantiate) {
         std::fprintf(stderr, "mp3towav: %s\n", library.errorString().toUtf8().constData());
-        return 2;
+        return Failed;
     }
     QUnknownInterface* unknown = instantiate();
     QUnknownInterface* iface = nullptr;
     if (!unknown || unknown->queryInterface(IID_MusicPlugin, &iface) != QueryInterfaceSupported) {
         std::fprintf(stderr, "mp3towav: the library is no decoder plug-in\n");
-        return 2;
+        return Failed;
     }
     auto* plugin = static_cast<MusicPluginInterface*>(iface);
     TuneDeckDecoder* decoder = plugin->decoder();
-    int status = 0;
+    int status = Decoded;
 
     MediaInfo info;
     info.fileInfo = QFileInfo(input);
     CodecInfo codec;
     const bool known = decoder->getCodecInformation(info, codec);
+    // What the information query met is met again while decoding; told only when it refuses.
+    const QStringList refusalNotes = decoderWarnings.kept;
+    decoderWarnings.kept.clear();
+    decoderWarnings.count = 0;
+    decoderWarnings.echo = true;
     printLine("title", info.title);
     printLine("artist", info.artist);
     printLine("album", info.album);
@@ -217,9 +292,14 @@ int main(int argc, char** argv)
         printLine("display", QString(codec.display).replace('\n', " / "));
     }
 
-    if (!known || !decoder->open(input, &readerTable)) {
-        std::fprintf(stderr, "mp3towav: cannot open %s\n", input.toUtf8().constData());
-        status = 1;
+    if (!known) {
+        status = fail(input, "holds no MPEG audio (MPEG-1 or MPEG-2 Layer III frames)");
+        for (const QString& note : refusalNotes)
+            std::fprintf(stderr, "mp3towav: %s\n", note.toUtf8().constData());
+    } else if (!decoder->open(input, &readerTable)) {
+        const bool named = QFileInfo(input).suffix().compare(QLatin1String("mp3"), Qt::CaseInsensitive) == 0;
+        status = fail(
+            input, named ? "cannot be opened for decoding" : "the decoder plays only files named *.mp3");
     } else {
         if (seekSeconds >= 0)
             decoder->setCurTime(seekSeconds);
@@ -262,7 +342,11 @@ int main(int argc, char** argv)
         const QByteArray header = wavHeader(codec.frequency, quint32(dataBytes));
         if (!writing || !out.write(header.constData(), header.size(), 0) || !out.commit()) {
             std::fprintf(stderr, "mp3towav: cannot write %s\n", output.toUtf8().constData());
-            status = 2;
+            status = Failed;
+        } else if (decoderWarnings.count > 0) {
+            std::fprintf(stderr, "mp3towav: warning: %s: audio was lost; %s holds what could be decoded\n",
+                input.toUtf8().constData(), output.toUtf8().constData());
+            status = DataLost;
         }
     }
     plugin->release();

@@ -1,10 +1,18 @@
 // tunedeck-play [--order N] [--seconds S] FILE...
 // Plays the files through the player core without windows: the files stand in for the media
 // browser's list, the first is selected and the play command issued. Prints "ev ID VALUE FLAG" for
-// every event of the event bus and "msg N TEXT" for every numbered message. Exits 0 when the play
-// state returns to stopped (or after S seconds, with a stop), 1 after an error message or when
-// nothing could be played, 2 on bad arguments. Sound goes where PLATFORM_AUDIO says; plug-ins are
-// taken from the installation folder (PLATFORM_INSTALL_DIR).
+// every event of the event bus and "msg N TEXT" for every numbered message.
+//
+// A tune that cannot play (no decoder for it, the decoder refuses it, its file is missing or
+// cannot be read) is left out and the tool goes on with the tune the play order had next, as if
+// the user chose it in the browser: over the list without the tunes that failed, and in a random
+// order without repeat only over the tunes the pass had not reached yet. The player itself stops
+// at such a tune; the tool is for playing a set of files through.
+//
+// Exits 0 when the play state returns to stopped with nothing left to play (or after S seconds,
+// with a stop), 1 when any message was shown or nothing could be played, 2 on bad arguments or a
+// PLATFORM_AUDIO value that names no sound output. Sound goes where PLATFORM_AUDIO says; plug-ins
+// are taken from the installation folder (PLATFORM_INSTALL_DIR).
 #include "player/core/DlgError.h"
 #include "player/core/EventMsg.h"
 #include "player/core/GlobalObj.h"
@@ -14,24 +22,28 @@
 #include "player/core/PluginManager.h"
 #include "player/core/PlayerTypes.h"
 #include "player/core/ReadAheadReader.h"
+#include "platform/AudioOutput.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
-// The list-only browser: the files in the order given, the first one current.
+// The list-only browser: the files in the order given, one of them current.
 class FileListBrowser : public MediaSelectorInterface {
 public:
-    explicit FileListBrowser(QStringList files)
-        : files_(std::move(files))
+    void select(QStringList files, int current)
     {
+        files_ = std::move(files);
+        current_ = current;
     }
-    int currentPlayableIndex() override { return files_.isEmpty() ? -1 : 0; }
+    int currentPlayableIndex() override { return files_.isEmpty() ? -1 : current_; }
     bool collectFilePaths(QStringList& files) override
     {
         files = files_;
@@ -46,8 +58,55 @@ public:
 
 private:
     QStringList files_;
+    int current_ = 0;
     bool loading_ = false;
 };
+
+// What to play after a tune that could not: a browser list and the row to start from.
+struct Selection {
+    QStringList files;
+    int start = 0;
+};
+
+// Read while the queue still sits on the tune that failed (the engine only moves it after the
+// message). Empty when nothing is left.
+std::optional<Selection> selectionAfterFailure(const PlayQueue& queue)
+{
+    const QStringList& files = queue.files;
+    const int failed = queue.rawCurrentIndex();
+    if (failed < 0 || failed >= files.size())
+        return std::nullopt;
+    int position = 0;
+    int next = queue.nextIndex(&position);
+    Selection selection;
+    const auto withoutFailed = [&] {
+        QStringList rest = files;
+        rest.removeAt(failed);
+        return rest;
+    };
+    if (gGlobal->isRandomMode() && queue.effectiveRepeatKind() != 2) {
+        // What the pass had not reached yet; the new shuffle starts with the tune that was next.
+        if (next < 0)
+            return std::nullopt;
+        for (int p = position; p < int(queue.order().size()) && p < queue.count(); ++p) {
+            const int index = queue.order()[size_t(p)];
+            if (index != failed && index >= 0 && index < files.size())
+                selection.files << files.at(index);
+        }
+    } else {
+        if (next == failed) // one tune repeated: go on with the one after it
+            next = failed + 1 < files.size() ? failed + 1 : -1;
+        if (next == -2) // a new random cycle
+            next = 0;
+        if (next < 0)
+            return std::nullopt;
+        selection.files = withoutFailed();
+        selection.start = next > failed ? next - 1 : next;
+    }
+    if (selection.files.isEmpty())
+        return std::nullopt;
+    return selection;
+}
 
 QString messageText(int n)
 {
@@ -70,14 +129,31 @@ QString messageText(int n)
 class PrintingPresenter : public DlgErrorPresenter {
 public:
     bool sawError = false;
-    void showError(int n) override { print(n, messageText(n)); }
-    void showErrorArg(int n, const QString& argument) override { print(n, messageText(n).arg(argument)); }
+    // Called for the messages that concern one tune only (not the sound device's).
+    std::function<void()> tuneFailed;
+
+    void showError(int n) override
+    {
+        print(n, messageText(n));
+        noteTuneFailure(n);
+    }
+    void showErrorArg(int n, const QString& argument) override
+    {
+        print(n, messageText(n).arg(argument));
+        noteTuneFailure(n);
+    }
     void showWarning(const QString& caption, int n, QWidget*) override
     {
         print(n, caption + QStringLiteral(": ") + messageText(n));
     }
 
 private:
+    void noteTuneFailure(int n)
+    {
+        if (tuneFailed
+            && (n == DlgError::UnableToPlay || n == DlgError::NoDecoder || n == DlgError::UnableToFind))
+            tuneFailed();
+    }
     void print(int n, const QString& text)
     {
         sawError = true;
@@ -119,6 +195,11 @@ int main(int argc, char** argv)
     }
     if (files.isEmpty())
         return usage();
+    const std::string audioError = VxAudioOut::settingError();
+    if (!audioError.empty()) {
+        std::fprintf(stderr, "tunedeck-play: %s\n", audioError.c_str());
+        return 2;
+    }
 
     PrintingPresenter presenter;
     DlgError::setPresenter(&presenter);
@@ -129,30 +210,55 @@ int main(int argc, char** argv)
     global->setPlayQueue(std::make_unique<PlayQueue>());
     global->setFileReader(std::make_unique<FileReader>());
     global->playOrderMode = order;
-    FileListBrowser browser(files);
+    FileListBrowser browser;
     global->mediaSelector = &browser;
 
-    int exitCode = 0;
-    bool started = false;
+    std::optional<Selection> pending;
+    presenter.tuneFailed = [&] { pending = selectionAfterFailure(*global->playQueue()); };
+    auto engine = std::make_unique<PlayControl>();
+    global->playControl = engine.get();
+
+    // Selects and plays; after tunes that cannot play, goes on with what comes after them. False
+    // when it ends stopped with nothing left to try. Each retry has one tune fewer, so it ends.
+    const auto playFrom = [&](Selection selection) {
+        for (;;) {
+            pending.reset();
+            browser.select(selection.files, selection.start);
+            engine->control(CmdPlaySelection);
+            if (global->playState != PlayStateStopped)
+                return true;
+            if (!pending)
+                return false;
+            selection = *pending;
+        }
+    };
+
     QObject::connect(global->eventMsg(), &EventMsg::sigEvent, &app, [&](int id, int value, int flag) {
         std::printf("ev %d %d %d\n", id, value, flag);
         std::fflush(stdout);
-        if (id == EvPlayState && value == PlayStatePlaying)
-            started = true;
-        if (id == EvPlayState && value == PlayStateStopped)
-            QTimer::singleShot(0, &app, [&] { app.exit(presenter.sawError ? 1 : 0); });
+        if (id != EvPlayState || value != PlayStateStopped)
+            return;
+        // After the command that stopped has returned (and shown its message, if any).
+        QTimer::singleShot(0, &app, [&] {
+            if (global->playState != PlayStateStopped)
+                return;
+            if (pending) {
+                const Selection next = *pending;
+                if (playFrom(next))
+                    return;
+            }
+            app.exit(presenter.sawError ? 1 : 0);
+        });
     });
-    auto engine = std::make_unique<PlayControl>();
-    global->playControl = engine.get();
     QObject::connect(global->eventMsg(), &EventMsg::sigEvent, engine.get(), &PlayControl::slotEventMsg);
 
-    if (seconds > 0)
-        QTimer::singleShot(seconds * 1000, &app, [&] { engine->control(CmdStop); });
-    engine->control(CmdPlaySelection);
-    if (started || global->playState != PlayStateStopped)
-        exitCode = app.exec();
-    else
-        exitCode = 1;
+    if (seconds > 0) {
+        QTimer::singleShot(seconds * 1000, &app, [&] {
+            pending.reset();
+            engine->control(CmdStop);
+        });
+    }
+    int exitCode = playFrom(Selection { files, 0 }) ? app.exec() : 1;
     if (presenter.sawError)
         exitCode = 1;
 

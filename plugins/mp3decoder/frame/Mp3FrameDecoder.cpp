@@ -67,13 +67,26 @@ int parseVbrHeader(MP3DecoderState* st)
     return std::min(at, held);
 }
 
+// The same information frame as written for a constant-rate stream, with "Info" in place of
+// "Xing"; its counts do not make the stream variable-rate.
+bool isInfoFrame(const MP3DecoderState* st)
+{
+    return st->mainDataCount >= 8 && std::memcmp(st->mainData, "Info", 4) == 0;
+}
+
 } // namespace
 
 int DecodeMP3Frame(MP3BitStream* stream, short* pcm, MP3DecoderState* st)
 {
-    if (StreamBytesRemaining(stream) == 0)
+    const int heldBefore = StreamBytesRemaining(stream);
+    if (heldBefore == 0)
         return kMP3NeedMoreData;
-    if (!SeekMP3Sync(stream))
+    const bool synced = SeekMP3Sync(stream);
+    // Bytes skipped on the way to a sync mean the stream lost its place: what the reservoir holds
+    // belongs to frames before the gap, and a frame after it must not draw on them.
+    if (StreamBytesRemaining(stream) != heldBefore)
+        st->mainDataCount = 0;
+    if (!synced)
         return kMP3NoSync;
     if (StreamBytesRemaining(stream) < 6)
         return kMP3NeedMoreData;
@@ -89,6 +102,7 @@ int DecodeMP3Frame(MP3BitStream* stream, short* pcm, MP3DecoderState* st)
     // still found.
     if (h.layer != 1 || h.bitRateIndex == 0 || h.bitRateIndex == 15 || h.samplingIndex == 3) {
         skipBytes(stream, scratch, 1);
+        st->mainDataCount = 0;
         return kMP3BadHeader;
     }
     const int channels = h.channelMode == 3 ? 1 : 2;
@@ -99,6 +113,7 @@ int DecodeMP3Frame(MP3BitStream* stream, short* pcm, MP3DecoderState* st)
     const int mainDataBytes = frameBytes - headerBytes - sideInfoBytes;
     if (mainDataBytes < 0) {
         skipBytes(stream, scratch, 1);
+        st->mainDataCount = 0;
         return kMP3BadHeader;
     }
     if (StreamBytesRemaining(stream) < frameBytes)
@@ -128,6 +143,12 @@ int DecodeMP3Frame(MP3BitStream* stream, short* pcm, MP3DecoderState* st)
     const int vbrBytes = parseVbrHeader(st);
     if (!reservoirHeld)
         return kMP3ReservoirMissing;
+    if (vbrBytes > 0 || isInfoFrame(st)) {
+        // The VBR information frame stands where audio would, but its data is counts and a
+        // table: it yields no samples.
+        st->pcmCount = 0;
+        return kMP3FrameDecoded;
+    }
 
     const int heldBits = st->mainDataCount * 8;
     int bitPos = vbrBytes * 8;

@@ -90,18 +90,23 @@ struct MP3DecoderState {
     unsigned char mainData[4096]; // bit reservoir (at most 511 bytes) plus one frame
     int mainDataCount;
     int channels; // 1 or 2
-    int pcmCount; // interleaved PCM values produced: 1152 x granules (mono: left places only)
+    // Interleaved PCM values produced: 1152 x granules (mono: left places only); 0 for the VBR
+    // information frame ("Xing" or "Info"), which holds no audio.
+    int pcmCount;
     MP3VbrHeader vbr;
 };
 
 // Statuses of DecodeMP3Frame.
 enum MP3DecodeStatus {
-    kMP3FrameDecoded = 0,
+    kMP3FrameDecoded = 0, // pcmCount values written (none for the VBR information frame)
     kMP3NoSync = 100, // ring emptied
     kMP3NeedMoreData = 101, // ring empty or frame incomplete; read index back at the sync
     kMP3ReservoirMissing = 102, // main data begins before the bytes we hold; frame skipped
     kMP3BadHeader = 103, // header refused; read index one byte past the false sync
 };
+// Whenever bytes are skipped on the way to a sync (and with every refused header) the bit
+// reservoir is emptied: a frame behind a gap never draws on bytes from before it, so its first
+// frames report kMP3ReservoirMissing until the reservoir has refilled.
 
 // Largest PCM output of one frame: 2 granules x 576 x 2 channels.
 constexpr int kMP3MaxPcmPerFrame = 2304;

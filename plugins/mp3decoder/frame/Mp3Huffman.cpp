@@ -1,200 +1,192 @@
 // Huffman decoding of the quantised spectrum: big-values pairs (with linbits escapes) and count-1
 // quadruples, bounded by the bits the granule announces and by the 576 values of a granule.
-#include "Mp3BitReader.h"
+//
+// Speed: one table lookup per pair or quadruple (two for the longer codes), from a 64-bit window
+// of the stream kept in a register. The lookup also says how many bits the symbol takes with
+// its sign and escape bits, so the next lookup can start before the values are worked out.
 #include "Mp3Primitives.h"
 #include "Mp3Tables.h"
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
-namespace mp3 {
 namespace {
 
-// Binary decoding tree per code table: node n has children tree[2n] and tree[2n + 1]; a child
-// >= 0 is an inner node, a child < 0 is the leaf for symbol (-child - 1).
-struct HuffTree {
-    int16_t node[2 * 256];
-    // First 8 bits at once: a symbol with its code length (1..8), or (length 0) the inner node
-    // reached after 8 bits.
-    struct Entry {
-        int16_t value;
-        uint8_t length;
-    } first[256];
+// MSB-first bit window over the granule's bytes. Bytes from the one after the last readable bit
+// on read as zero and are never touched, so a damaged length cannot read beyond the main data.
+// After refill() at least 56 bits are valid; the window is refilled before every symbol, and a
+// symbol with its signs and escapes takes at most 19 + 2 x 13 + 2 = 47 bits.
+class BitWindow {
+public:
+    BitWindow(const unsigned char* data, int bitOffset, int bitCount)
+        : data_(data)
+        , endByte_((bitOffset + std::max(bitCount, 0) + 7) >> 3)
+        , position_(bitOffset)
+        , end_(bitOffset + std::max(bitCount, 0))
+    {
+        refill();
+        buffer_ <<= bitOffset;
+        valid_ -= bitOffset;
+    }
+
+    // Tops the window up to 56..63 valid bits. The bits below the valid ones already hold the
+    // stream's next bits (or zeros), so merging the same bytes again changes nothing.
+    void refill()
+    {
+        uint64_t word;
+        if (byte_ + 8 <= endByte_) {
+            std::memcpy(&word, data_ + byte_, 8);
+            word = fromBigEndian(word);
+        } else {
+            word = 0;
+            for (int i = 0; i < 8; ++i)
+                word = (word << 8) | (byte_ + i < endByte_ ? data_[byte_ + i] : 0u);
+        }
+        buffer_ |= word >> valid_;
+        byte_ += (63 - valid_) >> 3;
+        valid_ |= 56;
+    }
+
+    uint64_t bits() const { return buffer_; }
+    void consume(int n)
+    {
+        buffer_ <<= n;
+        valid_ -= n;
+        position_ += n;
+    }
+    int position() const { return position_; }
+    int end() const { return end_; }
+    int remaining() const { return end_ - position_; }
+    bool overrun() const { return position_ > end_; }
+
+private:
+    static uint64_t fromBigEndian(uint64_t loaded)
+    {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        return __builtin_bswap64(loaded);
+#else
+        uint64_t word = 0;
+        const auto* p = reinterpret_cast<const unsigned char*>(&loaded);
+        for (int i = 0; i < 8; ++i)
+            word = (word << 8) | p[i];
+        return word;
+#endif
+    }
+
+    const unsigned char* data_;
+    int endByte_; // bytes [0, endByte_) may be read
+    int byte_ = 0; // next byte to merge into the window
+    uint64_t buffer_ = 0; // MSB first
+    int valid_ = 0; // bits of buffer_ that are the stream's, counted from the top
+    int position_; // bits consumed from data_
+    int end_;
 };
 
-void buildLookup(HuffTree& tree)
-{
-    for (int prefix = 0; prefix < 256; ++prefix) {
-        int at = 0;
-        HuffTree::Entry e { 0, 0 };
-        for (int b = 0; b < 8; ++b) {
-            const int child = tree.node[2 * at + ((prefix >> (7 - b)) & 1)];
-            if (child < 0) {
-                e = { static_cast<int16_t>(-child - 1), static_cast<uint8_t>(b + 1) };
-                break;
-            }
-            at = child;
-            e = { static_cast<int16_t>(at), 0 };
-        }
-        tree.first[prefix] = e;
-    }
-}
-
-struct HuffTrees {
-    HuffTree pair[32];
-    HuffTree quad[2];
-};
-
-// Leaves hold the pair as x * 16 + y (tables are at most 16 x 16), so decoding needs no division;
-// quadruple tables pass width 16 and keep their index.
-void buildTree(HuffTree& tree, const HuffCode* codes, int count, int width)
-{
-    int nodes = 1;
-    std::fill(std::begin(tree.node), std::end(tree.node), int16_t(0));
-    for (int symbol = 0; symbol < count; ++symbol) {
-        int at = 0;
-        const int length = codes[symbol].length;
-        for (int b = length - 1; b >= 0; --b) {
-            const int bit = (codes[symbol].code >> b) & 1;
-            int16_t& child = tree.node[2 * at + bit];
-            if (b == 0) {
-                child = static_cast<int16_t>(-((symbol / width) * 16 + symbol % width) - 1);
-            } else {
-                if (child == 0)
-                    child = static_cast<int16_t>(nodes++);
-                at = child;
-            }
-        }
-    }
-    buildLookup(tree);
-}
-
-const HuffTrees& trees()
-{
-    static const HuffTrees* built = [] {
-        static HuffTrees t;
-        for (int i = 0; i < 32; ++i)
-            if (kHuffPairTables[i].codes)
-                buildTree(t.pair[i], kHuffPairTables[i].codes,
-                    kHuffPairTables[i].xlen * kHuffPairTables[i].ylen, kHuffPairTables[i].ylen);
-        buildTree(t.quad[0], kHuffQuadTables[0], 16, 16);
-        buildTree(t.quad[1], kHuffQuadTables[1], 16, 16);
-        return &t;
-    }();
-    return *built;
-}
-
-// Decodes one symbol from the top of bits (MSB first) and returns it; *length receives the bits
-// it used. Every table is a complete prefix code, so the walk ends within 19 bits; a walk of 24
-// bits means a damaged tree and stops safely with symbol 0.
-inline int decodeSymbol(uint64_t bits, const HuffTree& tree, int* length)
-{
-    const HuffTree::Entry e = tree.first[bits >> 56];
-    if (e.length) {
-        *length = e.length;
-        return e.value;
-    }
-    int at = e.value;
-    bits <<= 8;
-    int used = 8;
-    for (;;) {
-        const int child = tree.node[2 * at + static_cast<int>(bits >> 63)];
-        bits <<= 1;
-        ++used;
-        if (child < 0) {
-            *length = used;
-            return -child - 1;
-        }
-        at = child;
-        if (used == 24) {
-            *length = used;
-            return 0;
-        }
-    }
-}
-
-// A non-zero value takes the sign bit at bit offset `used` of bits; zero has none. No branch:
+// A non-zero value takes the sign bit at bit offset `at` of bits; zero has none. No branch:
 // zeros and signs are unpredictable in a spectrum.
-template <typename T> inline void applySign(uint64_t bits, T& value, int& used)
+inline int32_t withSign(uint64_t bits, int32_t value, int& at)
 {
-    const bool present = value != 0;
-    const bool negative = present && ((bits << used) >> 63) != 0;
-    value = negative ? -value : value;
-    used += present ? 1 : 0;
+    const auto present = static_cast<uint32_t>(value != 0);
+    const int32_t negative = -static_cast<int32_t>(static_cast<uint32_t>((bits << at) >> 63) & present);
+    at += static_cast<int>(present);
+    return (value ^ negative) - negative;
 }
 
-} // namespace
-} // namespace mp3
-
-using mp3::BitReader;
-
-namespace {
-
-// Decodes pairs into spectrum[begin..end) with one table; returns false if the bits ran out.
-bool _sHuffmanGetPairs_MP3(BitReader& reader, int32_t* spectrum, int begin, int end, int tableSelect)
+// The entry of the code at the top of bits. The table's fields are passed as values: kept in
+// registers, they need no reload after every store of a decoded value.
+inline uint32_t pairEntry(const uint32_t* entries, int firstBits, uint64_t bits)
 {
-    // A local copy stays in registers; the position is written back once at the end.
-    BitReader br = reader;
-    const auto done = [&reader, &br](bool result) {
-        reader = br;
-        return result;
-    };
-    const mp3::HuffTable& table = mp3::kHuffPairTables[tableSelect & 31];
-    if (!table.codes) {
+    uint32_t e = entries[bits >> (64 - firstBits)];
+    if (e & mp3::kHuffLink) {
+        const int subBits = static_cast<int>((e >> 16) & 15);
+        e = entries[(e & 0xFFFF) + ((bits << firstBits) >> (64 - subBits))];
+    }
+    return e;
+}
+
+// Decodes pairs into spectrum[begin..end) with one table; returns false if the bits ran out
+// (the rest of the range is then zero).
+bool _sHuffmanGetPairs_MP3(BitWindow& reader, int32_t* spectrum, int begin, int end, int tableSelect)
+{
+    const mp3::HuffPairLookup& table = mp3::kHuffPairLookups[tableSelect & 31];
+    if (!table.entries) {
         std::fill(spectrum + begin, spectrum + end, 0);
         return true;
     }
-    const mp3::HuffTree& tree = mp3::trees().pair[tableSelect & 31];
+    // A local copy stays in registers; the position is written back once at the end.
+    BitWindow br = reader;
+    const uint32_t* const entries = table.entries;
+    const int firstBits = table.firstBits;
     const int linbits = table.linbits;
-    for (int i = begin; i < end; i += 2) {
-        if (br.remaining() <= 0) {
-            std::fill(spectrum + i, spectrum + end, 0);
-            return done(false);
+    bool complete = true;
+    int i = begin;
+    if (linbits == 0) {
+        for (; i < end; i += 2) {
+            if (br.remaining() <= 0) {
+                complete = false;
+                break;
+            }
+            br.refill();
+            const uint64_t bits = br.bits();
+            const uint32_t e = pairEntry(entries, firstBits, bits);
+            br.consume(static_cast<int>((e >> 13) & 63));
+            int at = static_cast<int>((e >> 8) & 31);
+            const int32_t x = withSign(bits, static_cast<int32_t>((e >> 4) & 15), at);
+            const int32_t y = withSign(bits, static_cast<int32_t>(e & 15), at);
+            spectrum[i] = x;
+            spectrum[i + 1] = y;
         }
-        // One 64-bit window serves the pair: code (<= 19 bits), two escapes (<= 13 bits each) and
-        // two sign bits make at most 47 of its 57 guaranteed bits.
-        const uint64_t bits = br.peek64();
-        int used = 0;
-        const int symbol = mp3::decodeSymbol(bits, tree, &used);
-        int x = symbol >> 4;
-        int y = symbol & 15;
-        if (linbits && x == 15) {
-            x += static_cast<int>((bits << used) >> (64 - linbits));
-            used += linbits;
+    } else {
+        for (; i < end; i += 2) {
+            if (br.remaining() <= 0) {
+                complete = false;
+                break;
+            }
+            br.refill();
+            const uint64_t bits = br.bits();
+            const uint32_t e = pairEntry(entries, firstBits, bits);
+            br.consume(static_cast<int>((e >> 13) & 63) + static_cast<int>((e >> 19) & 3) * linbits);
+            int at = static_cast<int>((e >> 8) & 31);
+            int32_t x = static_cast<int32_t>((e >> 4) & 15);
+            int32_t y = static_cast<int32_t>(e & 15);
+            // Escapes: linbits more bits after the code (for x) or after x's sign (for y).
+            if (x == 15) {
+                x += static_cast<int32_t>((bits << at) >> (64 - linbits));
+                at += linbits;
+            }
+            x = withSign(bits, x, at);
+            if (y == 15) {
+                y += static_cast<int32_t>((bits << at) >> (64 - linbits));
+                at += linbits;
+            }
+            y = withSign(bits, y, at);
+            spectrum[i] = x;
+            spectrum[i + 1] = y;
         }
-        mp3::applySign(bits, x, used);
-        if (linbits && y == 15) {
-            y += static_cast<int>((bits << used) >> (64 - linbits));
-            used += linbits;
-        }
-        mp3::applySign(bits, y, used);
-        br.skip(used);
-        spectrum[i] = x;
-        spectrum[i + 1] = y;
     }
-    return done(!br.overrun());
+    if (!complete)
+        std::fill(spectrum + i, spectrum + end, 0);
+    reader = br;
+    return complete && !br.overrun();
 }
 
 // Decodes quadruples from spectrum[begin] until the bits end; returns the index past the last
 // value written.
-int _sHuffmanGetQuads_MP3(BitReader& reader, int32_t* spectrum, int begin, int tableSelect)
+int _sHuffmanGetQuads_MP3(BitWindow& reader, int32_t* spectrum, int begin, int tableSelect)
 {
-    BitReader br = reader;
-    const mp3::HuffTree& tree = mp3::trees().quad[tableSelect & 1];
+    BitWindow br = reader;
+    const uint16_t* lookup = mp3::kHuffQuadLookups[tableSelect & 1];
     int i = begin;
     while (i + 4 <= 576 && br.remaining() > 0) {
-        const uint64_t bits = br.peek64();
-        int used = 0;
-        const int symbol = mp3::decodeSymbol(bits, tree, &used);
-        int32_t v[4] = { (symbol >> 3) & 1, (symbol >> 2) & 1, (symbol >> 1) & 1, symbol & 1 };
-        for (int32_t& value : v)
-            mp3::applySign(bits, value, used);
-        br.skip(used);
+        br.refill();
+        const uint32_t e = lookup[br.bits() >> (64 - mp3::kHuffQuadIndexBits)];
+        br.consume(static_cast<int>(e >> 8));
         // A quadruple that runs past the granule's bits belongs to no value: drop it.
         if (br.overrun())
             break;
-        std::copy(v, v + 4, spectrum + i);
+        // Two-bit fields to -1, 0 or 1 by an arithmetic shift.
+        for (int k = 0; k < 4; ++k)
+            spectrum[i + k] = static_cast<int32_t>(e << (30 - 2 * k)) >> 30;
         i += 4;
     }
     reader = br;
@@ -210,7 +202,7 @@ int ippsHuffmanDecodeSfb_MP3_1u32s(const unsigned char** ppBitStream, int* pBitO
     if (!ppBitStream || !*ppBitStream || !pBitOffset || !spectrum || !nonZeroBound || !sideInfo || !header
         || !sfbLong || !sfbShort)
         return kMP3BadArgument;
-    BitReader br(*ppBitStream, *pBitOffset, bitsAvailable);
+    BitWindow br(*ppBitStream, *pBitOffset, bitsAvailable);
     const int bigEnd = std::min(sideInfo->bigValues, 288) * 2;
     int region1;
     int region2;

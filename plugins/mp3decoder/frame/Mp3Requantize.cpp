@@ -1,14 +1,23 @@
 // Requantisation (|q|^(4/3) x 2^(exponent / 4) into Q24), middle/side and intensity stereo, and
 // the reordering of short blocks from band-window order to frequency-window order.
+#include "Mp3PowerLaw.h"
 #include "Mp3Primitives.h"
-#include "Mp3Simd.h"
+#include "Mp3KernelSets.h"
 #include "Mp3Tables.h"
 
 #include <algorithm>
 #include <cstring>
 
-#if MP3_HAVE_AVX2_KERNELS
+#if MP3_HAVE_X86_KERNELS
+// GCC 12 takes the deliberately undefined pass-through operands inside the AVX-512 intrinsics
+// for uninitialised values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #endif
 
 namespace {
@@ -20,55 +29,20 @@ inline int32_t clampSample(int64_t v)
     return static_cast<int32_t>(std::clamp<int64_t>(v, -kMP3SampleLimit, kMP3SampleLimit));
 }
 
-// |q|^(4/3) 2^(quarterExponent / 4) in Q24 for 0 <= magnitude <= kMaxQuantised.
-inline int32_t requantiseMagnitude(int magnitude, int quarterExponent)
+// The small-magnitude row of a quarter exponent, null outside the table.
+inline const int32_t* smallPowerRow(int quarterExponent)
 {
-    const mp3::DerivedTables& t = mp3::derivedTables();
-    // q = 4a + r with 0 <= r < 4; the product mantissa x 2^(r/4) is a 64-bit value scaled 2^62.
-    const int a = quarterExponent >= 0 ? quarterExponent / 4 : -((3 - quarterExponent) / 4);
-    const int r = quarterExponent - 4 * a;
-    const uint64_t product = uint64_t(t.pow43Mantissa[magnitude]) * t.pow2Quarter[r];
-    // value = product x 2^(e - 31 - 31 + a + 24)
-    const int shift = 38 - t.pow43Exponent[magnitude] - a;
-    if (shift <= 0)
-        return magnitude ? kMP3SampleLimit : 0;
-    if (shift > 63)
-        return 0;
-    return clampSample(static_cast<int64_t>(((product >> (shift - 1)) + 1) >> 1));
+    using mp3::SmallPowerTable;
+    if (quarterExponent < SmallPowerTable::kMinExponent || quarterExponent > SmallPowerTable::kMaxExponent)
+        return nullptr;
+    return mp3::kSmallPowers.value[quarterExponent - SmallPowerTable::kMinExponent];
 }
 
-// Small magnitudes (0..15, nearly every value of a real spectrum) for the quarter exponents a
-// granule produces: global gain 0..255 less 210, less up to 8 x 7 of sub-block gain and up to
-// 4 x (31 + 3) of scale factor and preemphasis, so -402..45 (the table spans -480..45; anything
-// outside is computed). Built once from requantiseMagnitude, so a lookup returns exactly what
-// the computation would.
-struct SmallMagnitudeTable {
-    static constexpr int kMinExponent = -480;
-    static constexpr int kMaxExponent = 45;
-    static constexpr int kMagnitudes = 16;
-    int32_t value[kMaxExponent - kMinExponent + 1][kMagnitudes];
-};
-
-const SmallMagnitudeTable& smallMagnitudes()
-{
-    static const SmallMagnitudeTable* built = [] {
-        static SmallMagnitudeTable table;
-        for (int e = SmallMagnitudeTable::kMinExponent; e <= SmallMagnitudeTable::kMaxExponent; ++e)
-            for (int m = 0; m < SmallMagnitudeTable::kMagnitudes; ++m)
-                table.value[e - SmallMagnitudeTable::kMinExponent][m] = requantiseMagnitude(m, e);
-        return &table;
-    }();
-    return *built;
-}
-
-// values[0..count) in place: sign(q) |q|^(4/3) 2^(quarterExponent / 4), in Q24.
-int _sReqCore_MP3_32s_I(int32_t* values, int count, int quarterExponent)
+// values[0..count) in place: sign(q) |q|^(4/3) 2^(quarterExponent / 4), in Q24; small is the
+// exponent's row of small magnitudes or null.
+int requantiseScalar(int32_t* values, int count, int quarterExponent, const int32_t* small)
 {
     int status = kMP3Ok;
-    const int32_t* small = nullptr;
-    if (quarterExponent >= SmallMagnitudeTable::kMinExponent
-        && quarterExponent <= SmallMagnitudeTable::kMaxExponent)
-        small = smallMagnitudes().value[quarterExponent - SmallMagnitudeTable::kMinExponent];
     // No branch on zero or sign (both unpredictable in a spectrum): the sign is taken off and put
     // back arithmetically.
     for (int i = 0; i < count; ++i) {
@@ -76,18 +50,24 @@ int _sReqCore_MP3_32s_I(int32_t* values, int count, int quarterExponent)
         const int32_t sign = q >> 31; // 0 or -1
         int magnitude = (q ^ sign) - sign;
         int32_t v;
-        if (small && magnitude < SmallMagnitudeTable::kMagnitudes) {
+        if (small && magnitude < mp3::SmallPowerTable::kMagnitudes) {
             v = small[magnitude];
         } else {
             if (magnitude > kMaxQuantised) {
                 magnitude = kMaxQuantised;
                 status = kMP3ValueTooLarge;
             }
-            v = requantiseMagnitude(magnitude, quarterExponent);
+            v = mp3::requantiseMagnitude(mp3::derivedTables(), magnitude, quarterExponent);
         }
         values[i] = (v ^ sign) - sign;
     }
     return status;
+}
+
+// values[0..count) in place, through the kernel set in use.
+int _sReqCore_MP3_32s_I(int32_t* values, int count, int quarterExponent)
+{
+    return mp3::kernels().requantise(values, count, quarterExponent);
 }
 
 struct GranuleLayout {
@@ -140,7 +120,7 @@ void requantiseChannel(int32_t* x, int bound, const MP3ScaleFactors& sf, const M
 
 constexpr int64_t kInvSqrt2Q31 = 1518500250; // 2^31 / sqrt(2)
 
-#if MP3_HAVE_AVX2_KERNELS
+#if MP3_HAVE_X86_KERNELS
 
 // Arithmetic right shift of 64-bit lanes (AVX2 has only the logical one).
 template <int N> MP3_AVX2_KERNEL inline __m256i shiftRightArithmetic64(__m256i x)
@@ -159,10 +139,12 @@ MP3_AVX2_KERNEL inline __m256i roundQ31Clamped(__m256i x)
     return _mm256_blendv_epi8(x, low, _mm256_cmpgt_epi64(low, x));
 }
 
+} // namespace
+
 // (m +- s) / sqrt(2) as in the scalar loop, eight lines at a time; returns the first line left
 // over. Requantised values are within +-kMP3SampleLimit (2^28), so m +- s fits 32 bits and
 // vpmuldq sees the same factors as the 64-bit products.
-MP3_AVX2_KERNEL int middleSideAvx2(int32_t* left, int32_t* right, int start, int end)
+MP3_AVX2_KERNEL int mp3::avx2::middleSide(int32_t* left, int32_t* right, int start, int end)
 {
     const __m256i factor = _mm256_set1_epi64x(kInvSqrt2Q31);
     int i = start;
@@ -183,6 +165,8 @@ MP3_AVX2_KERNEL int middleSideAvx2(int32_t* left, int32_t* right, int start, int
     }
     return i;
 }
+
+namespace {
 
 #endif
 
@@ -220,11 +204,7 @@ void _sStereoLong_MP3_32s_I(int32_t* left, int32_t* right, const StereoSegment& 
     }
     if (!ms)
         return;
-    int i = seg.start;
-#if MP3_HAVE_AVX2_KERNELS
-    if (mp3::avx2KernelsActive())
-        i = middleSideAvx2(left, right, seg.start, seg.end);
-#endif
+    int i = mp3::kernels().middleSide(left, right, seg.start, seg.end);
     for (; i < seg.end; ++i) {
         const int64_t m = left[i];
         const int64_t s = right[i];
@@ -327,6 +307,75 @@ int boundOf(const int32_t* x)
 }
 
 } // namespace
+
+int mp3::baseline::middleSide(int32_t*, int32_t*, int start, int)
+{
+    return start;
+}
+
+int mp3::baseline::requantise(int32_t* values, int count, int quarterExponent)
+{
+    return requantiseScalar(values, count, quarterExponent, smallPowerRow(quarterExponent));
+}
+
+#if MP3_HAVE_X86_KERNELS
+
+// Eight values at a time while their magnitudes are below 16: the row's sixteen entries sit in two
+// vectors, and each lane picks from both and keeps the one its magnitude points into.
+MP3_AVX2_KERNEL int mp3::avx2::requantise(int32_t* values, int count, int quarterExponent)
+{
+    const int32_t* small = smallPowerRow(quarterExponent);
+    int status = kMP3Ok;
+    int i = 0;
+    if (small) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(small));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(small + 8));
+        const __m256i seven = _mm256_set1_epi32(7);
+        const __m256i fifteen = _mm256_set1_epi32(15);
+        for (; i + 8 <= count; i += 8) {
+            int32_t* at = values + i;
+            const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            const __m256i magnitude = _mm256_abs_epi32(q);
+            if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(magnitude, fifteen))) {
+                status = std::min(status, requantiseScalar(at, 8, quarterExponent, small));
+                continue;
+            }
+            const __m256i v = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, magnitude),
+                _mm256_permutevar8x32_epi32(high, magnitude), _mm256_cmpgt_epi32(magnitude, seven));
+            // The sign of q, and zero for q = 0 (whose entry is zero anyway).
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_sign_epi32(v, q));
+        }
+    }
+    return std::min(status, requantiseScalar(values + i, count - i, quarterExponent, small));
+}
+
+// Sixteen values at a time, the band's tail under a mask.
+MP3_AVX512_KERNEL int mp3::avx512::requantise(int32_t* values, int count, int quarterExponent)
+{
+    const int32_t* small = smallPowerRow(quarterExponent);
+    if (!small)
+        return requantiseScalar(values, count, quarterExponent, small);
+    int status = kMP3Ok;
+    const __m512i row = _mm512_loadu_si512(small);
+    const __m512i fifteen = _mm512_set1_epi32(15);
+    const __m512i zero = _mm512_setzero_si512();
+    for (int i = 0; i < count; i += 16) {
+        const int n = std::min(16, count - i);
+        const auto lanes = static_cast<__mmask16>((1u << n) - 1);
+        int32_t* at = values + i;
+        const __m512i q = _mm512_maskz_loadu_epi32(lanes, at);
+        const __m512i magnitude = _mm512_abs_epi32(q);
+        if (_mm512_mask_cmpgt_epi32_mask(lanes, magnitude, fifteen)) {
+            status = std::min(status, requantiseScalar(at, n, quarterExponent, small));
+            continue;
+        }
+        const __m512i v = _mm512_permutexvar_epi32(magnitude, row);
+        _mm512_mask_storeu_epi32(at, lanes, _mm512_mask_sub_epi32(v, _mm512_movepi32_mask(q), zero, v));
+    }
+    return status;
+}
+
+#endif
 
 int ippsReQuantizeSfb_MP3_32s_I(int32_t (*spectrum)[576], int* nonZeroBound,
     const MP3ScaleFactors* scaleFactors, const MP3SideInfo* sideInfo, const MP3FrameHeader* header,

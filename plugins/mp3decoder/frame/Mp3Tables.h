@@ -1,5 +1,8 @@
-// Constant tables of the Layer III decoder (standard tables in *Tables.cpp, derived tables built
-// once on first use). Internal to the frame library and its tests.
+// Constant tables of the Layer III decoder: the standard's tables, transcribed in *Tables.cpp, and
+// the tables derived from them or from closed formulas (powers, cosines, windows, Huffman
+// lookups), written as source by tools/mp3tablegen into Mp3DerivedTables.cpp (a test keeps the
+// file in step with its generator), so that nothing is computed when a process starts. Internal
+// to the frame library and its tests.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +52,8 @@ struct LsfSlenRule {
 };
 extern const LsfSlenRule kLsfSlenRules[2][3]; // [0] normal case (value s), [1] intensity (s / 2)
 
-// Derived tables, computed once (thread-safe) on first use.
+// Tables from closed formulas, evaluated in double precision and rounded to the fixed-point
+// formats of the integer decoding path (generated).
 struct DerivedTables {
     uint32_t pow43Mantissa[8207]; // n^(4/3) = mantissa x 2^(exponent - 31), mantissa in [2^31, 2^32)
     int8_t pow43Exponent[8207];
@@ -67,6 +71,59 @@ struct DerivedTables {
     int32_t isRatioMpeg1[7][2]; // intensity factors (left, right) for is_pos 0..6, Q30
     int32_t isRatioLsf[2][32]; // io^k for the two LSF intensity scales, Q30
 };
-const DerivedTables& derivedTables();
+extern const DerivedTables kDerivedTables;
+inline const DerivedTables& derivedTables()
+{
+    return kDerivedTables;
+}
+
+// The transform and synthesis coefficients laid out for the vector kernels: widened to 64-bit
+// lanes (vpmuldq reads the low half of each as a signed factor) and padded to whole vectors.
+struct SimdLanes {
+    int64_t imdctCos[18][24]; // imdctCosByInput, rows 18..23 zero
+    int32_t imdctWindow[4][48]; // imdctWindow, 36..47 zero
+    // Odd outputs of the synthesis DCT stages of size 32, 16 and 8, transposed to [k][jj].
+    int64_t synthStage32[16 * 16];
+    int64_t synthStage16[8 * 8];
+    int64_t synthStage8[4 * 4];
+    // The synthesis window by run r of 32 history values (D[32 r + j] weighs output j), half h of
+    // the 32 outputs, parity p and lane l: D[32 r + 16 h + 2 l + p].
+    int64_t synthWindow[16][2][2][8];
+};
+extern const SimdLanes kSimdLanes;
+
+// |q|^(4/3) 2^(e / 4) in Q24 for the magnitudes 0..15 (nearly every value of a real spectrum) and
+// the quarter exponents e a granule produces: global gain 0..255 less 210, less up to 8 x 7 of
+// sub-block gain and up to 4 x (31 + 3) of scale factor and preemphasis, so -402..45 (the table
+// spans -480..45; anything outside is computed). Made by the same computation as larger
+// magnitudes (Mp3PowerLaw.h), so a lookup returns exactly what the computation would.
+struct SmallPowerTable {
+    static constexpr int kMinExponent = -480;
+    static constexpr int kMaxExponent = 45;
+    static constexpr int kMagnitudes = 16;
+    int32_t value[kMaxExponent - kMinExponent + 1][kMagnitudes];
+};
+extern const SmallPowerTable kSmallPowers;
+
+// Huffman decoding lookups (generated from kHuffPairTables and kHuffQuadTables).
+// Pair lookup of one code table: a first level indexed by the next firstBits bits, then second
+// levels for the longer codes. An entry is
+//   a leaf (bit 31 clear): bits 0-7 the pair x * 16 + y; bits 8-12 the code length; bits 13-18
+//     the code length plus one sign bit per non-zero value; bits 19-20 how many of x and y are
+//     15 in a table with linbits (each takes linbits more bits);
+//   a link (bit 31 set): bits 0-15 where the second level starts (entries from the first one),
+//     bits 16-19 how many bits index it.
+constexpr uint32_t kHuffLink = 0x80000000u;
+struct HuffPairLookup {
+    const uint32_t* entries; // null for tables 0, 4 and 14, which code no values
+    int firstBits;
+    int linbits;
+};
+extern const HuffPairLookup kHuffPairLookups[32]; // by table_select
+// Count-1 lookups by the next 10 bits, which hold the code and the sign bits after it: bits 0-7
+// the values v, w, x, y (two bits each, two's complement, v lowest), bits 8-11 the bits the
+// quadruple takes with its signs.
+constexpr int kHuffQuadIndexBits = 10;
+extern const uint16_t kHuffQuadLookups[2][1 << kHuffQuadIndexBits]; // table A, table B
 
 } // namespace mp3

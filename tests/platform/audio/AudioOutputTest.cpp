@@ -2,6 +2,8 @@
 // mute, and the sound-service backend's failure when no service can be reached.
 #include "platform/AudioOutput.h"
 
+#include "platform/AudioBackend.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -248,6 +250,49 @@ TEST_F(AudioOutputTest, UnreachableDevicesFailToOpen)
         EXPECT_FALSE(out.openDevice());
         EXPECT_EQ(out.write("abcd", 4), -1);
         unsetenv("PULSE_SERVER");
+    }
+}
+
+TEST_F(AudioOutputTest, SettingNamesABackendOrIsRefused)
+{
+    struct Case {
+        const char* value; // null: unset
+        AudioBackendChoice::Kind kind;
+        const char* wavPath;
+        bool fast;
+    };
+    const Case cases[] = {
+        { nullptr, AudioBackendChoice::Pulse, "", false },
+        { "", AudioBackendChoice::Pulse, "", false },
+        { "pulse", AudioBackendChoice::Pulse, "", false },
+        { "wav:/tmp/o.wav", AudioBackendChoice::Wav, "/tmp/o.wav", false },
+        { "wav:/tmp/o.wav,fast", AudioBackendChoice::Wav, "/tmp/o.wav", true },
+        { "alsa", AudioBackendChoice::Unknown, "", false },
+        { "Pulse", AudioBackendChoice::Unknown, "", false },
+        { "wav", AudioBackendChoice::Unknown, "", false },
+        { "/tmp/o.wav", AudioBackendChoice::Unknown, "", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value)
+            setenv("PLATFORM_AUDIO", c.value, 1);
+        else
+            unsetenv("PLATFORM_AUDIO");
+        const AudioBackendChoice choice = audioBackendChoice();
+        EXPECT_EQ(choice.kind, c.kind);
+        EXPECT_EQ(choice.wavPath, c.wavPath);
+        EXPECT_EQ(choice.fast, c.fast);
+        const std::string error = VxAudioOut::settingError();
+        if (c.kind != AudioBackendChoice::Unknown) {
+            EXPECT_EQ(error, "");
+            continue;
+        }
+        EXPECT_EQ(error,
+            std::string("unknown PLATFORM_AUDIO value \"") + c.value
+                + "\" (use pulse or wav:DIR/NAME.wav[,fast])");
+        VxAudioOut out;
+        EXPECT_FALSE(out.openDevice());
+        EXPECT_EQ(out.write("abcd", 4), -1);
     }
 }
 

@@ -176,6 +176,7 @@ TEST_F(EngineTest, FailuresShowTheirMessageAndStayStopped)
         { "no decoder", tone(8000, 800, 6), "tune.xyz", nullptr, DlgError::NoDecoder },
         { "decoder refuses", failing, "bad.tdt", nullptr, DlgError::UnableToPlay },
         { "no sound service", tone(8000, 800, 6), "a.tdt", "pulse", DlgError::UnableToOpenAudio },
+        { "unknown sound output", tone(8000, 800, 6), "u.tdt", "alsa", DlgError::UnableToOpenAudio },
         { "no sampling rate", tone(0, 800, 6), "zero.tdt", nullptr, DlgError::UnableToOpenAudio },
         { "file gone", tone(8000, 800, 6), "gone.tdt", nullptr, DlgError::UnableToFind },
     };
@@ -331,6 +332,53 @@ TEST_F(EngineTest, SmartplayTimeLimitFadesOutThenMovesOn)
     EXPECT_EQ(left, 100);
     engine->control(CmdStop);
     EXPECT_TRUE(stopped());
+}
+
+TEST_F(EngineTest, StopRestartsTheSmartplayCountersUnlessATuneLimitTookItsLastFile)
+{
+    struct Case {
+        const char* name;
+        int limitType;
+        int limitNum;
+        bool hasLastFile;
+        int tunesStarted; // each of 100 s
+        bool lastFileTaken; // the queue has chosen the last file as the next tune
+        bool restarts;
+    };
+    const Case cases[] = {
+        { "tune limit, last file taken", SmartplayLimitTunes, 3, true, 2, true, false },
+        { "tune limit, last file not yet due", SmartplayLimitTunes, 3, true, 1, false, true },
+        { "tune limit used up, no last file", SmartplayLimitTunes, 3, false, 3, false, true },
+        { "minutes limit, last file taken", SmartplayLimitMinutes, 600, true, 1, true, true },
+    };
+    global->playOrderMode = PlayOrderSmartplay;
+    const QString last = makeTune("last.tdt", tone(8000, 800, 20));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmartPlayState& smart = global->smartPlay;
+        smart.setLimitType(c.limitType);
+        smart.setLimitNum(c.limitNum);
+        smart.setLastFile(c.hasLastFile ? last : QString(), QStringLiteral("last"), 100);
+        smart.start();
+        for (int i = 0; i < c.tunesStarted; ++i)
+            smart.countPlayed(100);
+        if (c.lastFileTaken) {
+            if (c.limitType != SmartplayLimitTunes) {
+                // A time limit takes its last file once its time has come.
+                smart.setClock([] { return 2000000000LL; }, [] { return 0; });
+                ASSERT_TRUE(smart.isLastFileTime());
+            }
+            ASSERT_TRUE(smart.isLastFileDue());
+        }
+        ASSERT_EQ(smart.isLastFileTaken(), c.lastFileTaken);
+        const int playedBefore = smart.playedCount();
+        ASSERT_GT(playedBefore, 0);
+
+        engine->control(CmdStop);
+        EXPECT_EQ(smart.playedCount(), c.restarts ? 0 : playedBefore);
+        EXPECT_EQ(smart.isLastFileTaken(), c.lastFileTaken && !c.restarts);
+        smart.setClock({}, {});
+    }
 }
 
 TEST_F(EngineTest, ReadFailureStopsWithMessage3Once)

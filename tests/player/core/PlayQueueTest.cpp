@@ -554,6 +554,84 @@ TEST_F(PlayQueueTest, TenthTuneOfTheSameArtistIsOfferedAndAPickPlaysNext)
     EXPECT_EQ(queue.rawCurrentIndex(), pickedIndex);
 }
 
+struct PickCase {
+    const char* name;
+    int line; // the next-title line picked
+    int modeAtPick; // the play order when the line is picked
+    bool nextTitleOn;
+    bool afterStep; // the list was built for the tune before the current one
+    bool picks; // the picked tune becomes the next one
+};
+
+const PickCase pickCases[] = {
+    { "second line", 1, PlayOrderRandom, true, false, true },
+    { "third line", 2, PlayOrderRandom, true, false, true },
+    { "fourth entry", 3, PlayOrderRandomRepeat, true, false, true },
+    { "first line is already next", 0, PlayOrderRandom, true, false, false },
+    { "past the list", 4, PlayOrderRandom, true, false, false },
+    { "negative line", -1, PlayOrderRandom, true, false, false },
+    { "linear order", 1, PlayOrderNormal, true, false, false },
+    { "next titles off", 1, PlayOrderRandom, false, false, false },
+    { "list left from the tune before", 1, PlayOrderRandom, true, true, false },
+};
+
+// Every entry's number is an order position holding the tune whose title the entry shows.
+void expectEntriesMatchTheOrder(const PlayQueue& queue, const QStringList& titles)
+{
+    for (const QString& entry : titles) {
+        const int position = entry.section(QLatin1Char('\t'), -1).toInt();
+        ASSERT_LT(position, int(queue.order().size()));
+        EXPECT_EQ(entry.section(QLatin1Char('\t'), 0, 0),
+            QFileInfo(queue.files.at(queue.order()[size_t(position)])).completeBaseName());
+    }
+}
+
+TEST_F(PlayQueueTest, PickingANextTitleMakesItNextAndMarksTheLineThatShowsIt)
+{
+    scope.global->currentView = 1;
+    for (const PickCase& c : pickCases) {
+        SCOPED_TRACE(c.name);
+        scope.global->nextTitleOn = true;
+        scope.global->playOrderMode = PlayOrderRandom;
+        queue.files = makeFiles(14);
+        for (const QString& path : queue.files)
+            scope.library.artists.insert(path, QStringLiteral("same"));
+        ASSERT_TRUE(queue.setStartIndex(0));
+        const QStringList before = queue.upcomingTitles();
+        ASSERT_EQ(before.size(), 4);
+        if (c.afterStep) {
+            ASSERT_TRUE(queue.goNext()); // the list is not rebuilt by a step of the queue alone
+        }
+        const std::vector<int> orderBefore = queue.order();
+        const int nextBefore = queue.peekIndex(0);
+        scope.global->playOrderMode = c.modeAtPick;
+        scope.global->nextTitleOn = c.nextTitleOn;
+        queue.markedLine = 2; // as a stale mark would be
+
+        queue.refreshUpcoming(c.line);
+        const QStringList& after = gGlobal->smartPlay.upcomingTitles;
+        if (!c.picks) {
+            EXPECT_EQ(queue.order(), orderBefore);
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(queue.markedLine, 2);
+            continue;
+        }
+        const int pickedPosition = before.at(c.line).section(QLatin1Char('\t'), -1).toInt();
+        const int picked = orderBefore[size_t(pickedPosition)];
+        EXPECT_EQ(queue.peekIndex(0), picked);
+        // The marked line shows the picked tune, numbered with the position that plays next.
+        ASSERT_EQ(queue.markedLine, 0);
+        EXPECT_EQ(after.at(queue.markedLine), nameOf(queue.files.at(picked)) + QStringLiteral("\t1"));
+        // The tune that was next moved to the picked tune's place, and its line says so.
+        EXPECT_EQ(queue.order()[size_t(pickedPosition)], nextBefore);
+        EXPECT_EQ(after.at(c.line),
+            nameOf(queue.files.at(nextBefore)) + QLatin1Char('\t') + QString::number(pickedPosition));
+        expectEntriesMatchTheOrder(queue, after);
+        ASSERT_TRUE(queue.goNext());
+        EXPECT_EQ(queue.rawCurrentIndex(), picked);
+    }
+}
+
 TEST(PlayQueueHelpers, MinOfThreeTakesTheFirstSmallest)
 {
     const int a[3] = { 3, 1, 1 };

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -26,12 +27,13 @@ protected:
             dir.filePath("install/plugins/music/libtdtoneplugin.so")));
     }
 
-    QString tune(const QString& name, uint32_t rateHz, uint32_t frames, uint32_t seed)
+    QString tune(const QString& name, uint32_t rateHz, uint32_t frames, uint32_t seed, uint8_t flags = 0)
     {
         tdtone::Header header;
         header.rateHz = rateHz;
         header.frames = frames;
         header.seed = seed;
+        header.flags = flags;
         headers.push_back(header);
         const QString path = dir.filePath(name);
         EXPECT_TRUE(tdtone::writeFile(path.toStdString(), header));
@@ -52,6 +54,7 @@ protected:
         process.start(tool, args);
         EXPECT_TRUE(process.waitForFinished(-1));
         lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        errors = QString::fromUtf8(process.readAllStandardError());
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
@@ -69,6 +72,7 @@ protected:
     QTemporaryDir dir;
     QString tool;
     QStringList lines;
+    QString errors;
     std::vector<tdtone::Header> headers;
 };
 
@@ -96,6 +100,75 @@ TEST_F(TunedeckPlayToolTest, ReportsMessagesAndExitsWithOne)
     EXPECT_TRUE(lines.filter("msg ").first().startsWith("msg 5 "));
 
     EXPECT_EQ(run({ "--order", "9", a }, "pulse"), 2);
+}
+
+TEST_F(TunedeckPlayToolTest, GoesOnAfterATuneThatCannotPlay)
+{
+    struct Case {
+        const char* name;
+        const char* order;
+        QStringList tunes; // "good", "refused" (the decoder fails to open it) or "foreign" (no decoder)
+        const char* message;
+    };
+    const Case cases[] = {
+        { "refused between two", "0", { "good", "refused", "good" }, "msg 3 Unable to play" },
+        { "no decoder between two", "0", { "good", "foreign", "good" },
+            "msg 6 <p>No appropriate decoder for<br>" },
+        { "refused first", "0", { "refused", "good", "good" }, "msg 3 Unable to play" },
+        { "refused last", "0", { "good", "refused" }, "msg 3 Unable to play" },
+        { "random order", "3", { "good", "refused", "good", "good" }, "msg 3 Unable to play" },
+    };
+    int caseNumber = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headers.clear();
+        const QString prefix = QStringLiteral("c%1-").arg(++caseNumber);
+        QStringList args { "--order", c.order };
+        std::vector<std::vector<int16_t>> good;
+        for (int i = 0; i < c.tunes.size(); ++i) {
+            const QString name = prefix + QString::number(i);
+            const uint32_t seed = 100 * caseNumber + i;
+            if (c.tunes[i] == "foreign") {
+                args << tune(name + ".xyz", 8000, 4000, seed);
+                continue;
+            }
+            const bool refused = c.tunes[i] == "refused";
+            args << tune(name + ".tdt", 8000, 4000 + 100 * i, seed, refused ? tdtone::kFlagOpenFails : 0);
+            if (!refused)
+                good.push_back(tdtone::expectedStereo(headers.back(), 0, headers.back().frames));
+        }
+        const QString out = prefix + "o";
+        EXPECT_EQ(run(args, "wav:" + dir.filePath(out + ".wav") + ",fast"), 1);
+        const QStringList messages = lines.filter("msg ");
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().startsWith(c.message)) << messages.first().toStdString();
+        // Every good tune, each once and whole, in the play order (sorted for the random one).
+        std::vector<std::vector<int16_t>> played;
+        for (int opening = 1; opening <= int(good.size()); ++opening)
+            played.push_back(
+                wavSamples(opening == 1 ? out + ".wav" : QStringLiteral("%1-%2.wav").arg(out).arg(opening)));
+        if (QString(c.order) == "3") {
+            std::sort(played.begin(), played.end());
+            std::sort(good.begin(), good.end());
+        }
+        EXPECT_EQ(played, good);
+        EXPECT_FALSE(QFile::exists(QStringLiteral("%1-%2.wav").arg(dir.filePath(out)).arg(good.size() + 1)));
+        EXPECT_EQ(lines.filter("ev 7 ").last(), "ev 7 0 0");
+    }
+}
+
+TEST_F(TunedeckPlayToolTest, RefusesAnUnknownSoundOutput)
+{
+    const QString a = tune("a.tdt", 8000, 800, 5);
+    for (const char* audio : { "alsa", "wav", "Pulse" }) {
+        SCOPED_TRACE(audio);
+        EXPECT_EQ(run({ a }, audio), 2);
+        EXPECT_TRUE(lines.isEmpty());
+        EXPECT_EQ(errors.trimmed(),
+            QStringLiteral(
+                "tunedeck-play: unknown PLATFORM_AUDIO value \"%1\" (use pulse or wav:DIR/NAME.wav[,fast])")
+                .arg(audio));
+    }
 }
 
 TEST_F(TunedeckPlayToolTest, StopsAfterTheSecondsGiven)

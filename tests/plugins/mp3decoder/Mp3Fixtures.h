@@ -8,7 +8,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -17,7 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace mp3test {
 
@@ -33,12 +38,31 @@ inline QTemporaryDir& fixtureDir()
     return dir;
 }
 
-inline bool run(const QString& program, const QStringList& arguments)
+// Runs a tool to its end; its standard output goes to stdoutPath when one is given. Started by
+// posix_spawnp rather than QProcess: these suites also run under ThreadSanitizer, whose runtime
+// cannot follow the way QProcess clones.
+inline bool run(const QString& program, const QStringList& arguments, const QString& stdoutPath = QString())
 {
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+    std::vector<QByteArray> words { program.toLocal8Bit() };
+    for (const QString& a : arguments)
+        words.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray out = stdoutPath.toLocal8Bit();
+    if (!stdoutPath.isEmpty())
+        posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (started == 0)
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    if (started != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed";
         return false;
     }
     return true;

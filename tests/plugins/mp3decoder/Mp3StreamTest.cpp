@@ -233,10 +233,12 @@ TEST(Mp3Stream, DeliversEveryFrameAndMonoAsLeftEqualsRight)
         QString path;
         int samplesPerFrame;
         bool mono;
+        size_t informationFrames; // the VBR information frame yields no samples
     };
     const Case cases[] = {
-        { "stereo", cbr128(), 1152, false },
-        { "mono_lsf", monoLsf(), 576, true },
+        { "stereo", cbr128(), 1152, false, 0 },
+        { "mono_lsf", monoLsf(), 576, true, 0 },
+        { "vbr", vbr(), 1152, false, 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,7 +249,7 @@ TEST(Mp3Stream, DeliversEveryFrameAndMonoAsLeftEqualsRight)
         EXPECT_EQ(RecordingReader::instance().starts, 1);
         EXPECT_EQ(RecordingReader::instance().startPosition, 0);
         const std::vector<short> pcm = decodeAll(decoder, 4608);
-        EXPECT_EQ(pcm.size() / 2, frames.size() * size_t(c.samplesPerFrame));
+        EXPECT_EQ(pcm.size() / 2, (frames.size() - c.informationFrames) * size_t(c.samplesPerFrame));
         bool anyDifferent = false;
         bool anyNonZero = false;
         for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
@@ -265,8 +267,7 @@ TEST(Mp3Stream, DeliversEveryFrameAndMonoAsLeftEqualsRight)
 // What the player hears against Debian's mpg123 as the reference decoder, judged by the
 // accuracy limits of the MPEG audio compliance standard (ISO/IEC 11172-4) for 16-bit output:
 // full accuracy is an RMS difference below 2^-15 / sqrt(12) of full scale, every difference
-// within 2^-14 (here 0.29 and 2 LSB). mpg123 skips the VBR header frame that the player decodes
-// as silence, hence the offset.
+// within 2^-14 (here 0.29 and 2 LSB). Neither decoder plays the VBR information frame.
 TEST(Mp3Stream, MatchesTheReferenceDecoder)
 {
     REQUIRE_TOOLS();
@@ -278,19 +279,18 @@ TEST(Mp3Stream, MatchesTheReferenceDecoder)
     struct Case {
         const char* name;
         QString path;
-        size_t skipFrames;
     };
     const Case cases[] = {
-        { "cbr_stereo", cbr128(), 0 },
-        { "mono_lsf", monoLsf(), 0 },
-        { "vbr", vbr(), 1152 },
+        { "cbr_stereo", cbr128() },
+        { "mono_lsf", monoLsf() },
+        { "vbr", vbr() },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QProcess p;
-        p.start(mpg123, { "-q", "-s", "--no-gapless", "--stereo", "-e", "s16", c.path });
-        ASSERT_TRUE(p.waitForFinished(60000));
-        const QByteArray raw = p.readAllStandardOutput();
+        const QString rawPath = c.path + ".s16";
+        ASSERT_TRUE(
+            mp3test::run(mpg123, { "-q", "-s", "--no-gapless", "--stereo", "-e", "s16", c.path }, rawPath));
+        const QByteArray raw = mp3test::readAll(rawPath);
         ASSERT_GT(raw.size(), 0);
         std::vector<short> reference(size_t(raw.size()) / 2);
         std::memcpy(reference.data(), raw.constData(), reference.size() * 2);
@@ -298,11 +298,11 @@ TEST(Mp3Stream, MatchesTheReferenceDecoder)
         IppMp3Decoder decoder;
         ASSERT_TRUE(decoder.open(c.path, RecordingReader::table()));
         const std::vector<short> pcm = decodeAll(decoder, 4608);
-        ASSERT_EQ(pcm.size(), reference.size() + 2 * c.skipFrames);
+        ASSERT_EQ(pcm.size(), reference.size());
         double sum = 0;
         int worst = 0;
         for (size_t i = 0; i < reference.size(); ++i) {
-            const int d = pcm[i + 2 * c.skipFrames] - reference[i];
+            const int d = pcm[i] - reference[i];
             sum += double(d) * d;
             worst = std::max(worst, std::abs(d));
         }

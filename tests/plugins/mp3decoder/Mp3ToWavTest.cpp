@@ -105,6 +105,105 @@ TEST(Mp3ToWav, ReplacesTheOutputWhole)
         dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList { "out.wav" });
 }
 
+struct ToolRun {
+    int exitCode = -1;
+    QString errors;
+};
+
+ToolRun runTool(const QStringList& arguments)
+{
+    QProcess p;
+    p.start(tool(), arguments);
+    ToolRun r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.errors = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// Exit status and the message on stderr, case by case: 1 when the input holds nothing to decode
+// (and nothing is written), 2 for wrong arguments, 3 when the input is damaged or cut short (and
+// the WAV holds what could be decoded).
+TEST(Mp3ToWav, ExitStatusAndMessageTable)
+{
+    if (!toolsAvailable())
+        GTEST_SKIP() << "sox and lame are needed to make the fixtures";
+    const QString good = encode(
+        "towav_table", 44100, 2, { "synth", "3", "sine", "440", "gain", "-20" }, { "-b", "128", "-t" });
+    const QByteArray tune = readAll(good);
+    const std::vector<qint64> frames = frameStarts(tune, 0);
+    ASSERT_GT(frames.size(), 20u);
+    const qint64 middle = frames[frames.size() / 2] + 100;
+
+    QDir(fixtureDir().filePath("a folder.mp3")).removeRecursively();
+    ASSERT_TRUE(QDir(fixtureDir().path()).mkpath("a folder.mp3"));
+    const QString wavNamedMp3 = fixtureDir().filePath("table_wav.mp3");
+    QFile::remove(wavNamedMp3);
+    ASSERT_TRUE(run("sox",
+        { "-n", "-r", "44100", "-c", "2", "-b", "16", "-t", "wav", wavNamedMp3, "synth", "2", "sine",
+            "440" }));
+    const QString mpeg25 = encode("towav_mpeg25", 8000, 1, { "synth", "2", "sine", "440" }, { "-b", "16" });
+    const QString notNamedMp3 = fixtureDir().filePath("table_tune.wav");
+    QFile::remove(notNamedMp3);
+    ASSERT_TRUE(QFile::copy(good, notNamedMp3));
+    auto file = [](const QString& name, const QByteArray& bytes) {
+        const QString path = fixtureDir().filePath(name);
+        QFile::remove(path);
+        EXPECT_TRUE(writeAll(path, bytes));
+        return path;
+    };
+
+    struct Case {
+        const char* name;
+        QStringList arguments; // the output file is appended
+        int exitCode;
+        QStringList messages; // each must appear on stderr
+        qint64 wavFrames; // sample frames in the WAV written; -1: none written
+    };
+    const Case cases[] = {
+        { "missing file", { fixtureDir().filePath("no such tune.mp3") }, 1, { "no such file" }, -1 },
+        { "a folder", { fixtureDir().filePath("a folder.mp3") }, 1, { "is a folder" }, -1 },
+        { "empty file", { file("table_empty.mp3", {}) }, 1, { "the file is empty" }, -1 },
+        { "a WAV named .mp3", { wavNamedMp3 }, 1, { "holds no MPEG audio" }, -1 },
+        { "MPEG-2.5", { mpeg25 }, 1, { "holds no MPEG audio", "MPEG-2.5" }, -1 },
+        { "not named .mp3", { notNamedMp3 }, 1, { "only files named *.mp3" }, -1 },
+        { "negative seek", { good, "--seek", "-3" }, 2, { "--seek", "-3" }, -1 },
+        { "whole", { good }, 0, {}, qint64(frames.size()) * 1152 },
+        { "cut short", { file("table_cut.mp3", tune.left(middle)) }, 3,
+            { "cut short", "holds what could be decoded" }, qint64(frames.size() / 2) * 1152 },
+        { "zeros inside",
+            { file("table_zeros.mp3", tune.left(middle) + QByteArray(20480, 0) + tune.mid(middle)) }, 3,
+            { "lost sync", "20480 bytes skipped", "holds what could be decoded" }, -2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = fixtureDir().filePath("table_out.wav");
+        QFile::remove(out);
+        // The output's placement in the argument list: before a trailing "--seek N".
+        QStringList arguments = c.arguments;
+        arguments.insert(1, out);
+        const ToolRun r = runTool(arguments);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.errors.toStdString();
+        for (const QString& message : c.messages)
+            EXPECT_TRUE(r.errors.contains(message)) << message.toStdString() << " not in\n"
+                                                    << r.errors.toStdString();
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(r.errors.isEmpty()) << r.errors.toStdString();
+        }
+        const QByteArray wav = readAll(out);
+        if (c.wavFrames == -1) {
+            EXPECT_FALSE(QFile::exists(out));
+        } else {
+            ASSERT_GT(wav.size(), 44);
+            EXPECT_EQ(le(wav, 40, 4), quint32(wav.size() - 44));
+            if (c.wavFrames >= 0) {
+                EXPECT_EQ(qint64(wav.size() - 44) / 4, c.wavFrames);
+            }
+        }
+    }
+}
+
 TEST(Mp3ToWav, FailsWhenTheTuneDoesNotOpen)
 {
     const QString in = fixtureDir().filePath("not_audio.mp3");

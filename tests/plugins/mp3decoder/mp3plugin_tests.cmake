@@ -4,17 +4,19 @@ lumen_add_gtest(mp3plugin_id3_test
   LABELS mp3plugin)
 
 if(TARGET mp3plugin_core)
+  # Also in the ThreadSanitizer run (label threads), with the stream, the loaded plug-in and the
+  # engine test: they load the real decoder with its kernel choice.
   lumen_add_gtest(mp3plugin_stream_test
     SOURCES ${TEST_DIR}/Mp3StreamTest.cpp
     LIBS mp3plugin_core
-    LABELS mp3plugin)
+    LABELS mp3plugin threads)
 endif()
 
 if(TARGET vxippplugin)
   lumen_add_gtest(mp3plugin_load_test
     SOURCES ${TEST_DIR}/PluginLoadTest.cpp
     LIBS plugins_api Qt6::Core
-    LABELS mp3plugin)
+    LABELS mp3plugin threads)
   if(TARGET mp3plugin_load_test)
     add_dependencies(mp3plugin_load_test vxippplugin)
   endif()
@@ -27,5 +29,24 @@ if(TARGET mp3towav)
     LABELS mp3plugin)
   if(TARGET mp3plugin_mp3towav_test)
     add_dependencies(mp3plugin_mp3towav_test mp3towav vxippplugin)
+  endif()
+endif()
+
+if(TARGET mp3plugin_core)
+  lumen_add_gtest(mp3plugin_damage_test
+    SOURCES ${TEST_DIR}/Mp3DamageTest.cpp
+    LIBS mp3plugin_core
+    LABELS mp3plugin)
+endif()
+
+# The plug-in played by the engine, on its audio and read-ahead threads.
+if(TARGET vxippplugin AND TARGET player_core)
+  lumen_add_gtest(mp3plugin_engine_test
+    SOURCES ${TEST_DIR}/Mp3EnginePlaybackTest.cpp
+    LIBS player_core plugins_api Qt6::Core
+    LABELS mp3plugin threads)
+  if(TARGET mp3plugin_engine_test)
+    add_dependencies(mp3plugin_engine_test vxippplugin)
+    target_include_directories(mp3plugin_engine_test PRIVATE ${CMAKE_SOURCE_DIR})
   endif()
 endif()

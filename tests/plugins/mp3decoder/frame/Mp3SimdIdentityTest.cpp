@@ -1,6 +1,7 @@
-// The AVX2 kernels must give exactly the baseline's integers: whole streams (long, short, mixed and
-// switching blocks, middle/side and intensity stereo, MPEG-1 and LSF, values large enough to
-// saturate) and the primitives on extreme inputs are decoded both ways and compared bit for bit.
+// Every kernel set the CPU runs (AVX2, AVX-512) must give exactly the baseline's integers: whole
+// streams (long, short, mixed and switching blocks, middle/side and intensity stereo, MPEG-1 and
+// LSF, values large enough to saturate) and the primitives on extreme inputs are decoded with each
+// set and compared bit for bit.
 #include "Mp3FrameWriter.h"
 #include "Mp3Primitives.h"
 #include "Mp3Simd.h"
@@ -98,19 +99,23 @@ class Mp3SimdIdentity : public testing::Test {
 protected:
     void SetUp() override
     {
-        mp3::setAvx2KernelsEnabled(true);
-        if (!mp3::avx2KernelsActive())
+        if (mp3::bestKernelLevel() == mp3::KernelLevel::Baseline)
             GTEST_SKIP() << "no AVX2 on this CPU: only the baseline kernels exist here";
     }
-    void TearDown() override { mp3::setAvx2KernelsEnabled(true); }
+    void TearDown() override { mp3::setKernelLevel(mp3::bestKernelLevel()); }
 
-    template <typename F> static auto both(F run)
+    // Runs `run` with the baseline set, then with every faster set the CPU has, and expects
+    // equal results.
+    template <typename F> static void expectSameWithEverySet(F run)
     {
-        mp3::setAvx2KernelsEnabled(false);
-        auto baseline = run();
-        mp3::setAvx2KernelsEnabled(true);
-        auto simd = run();
-        return std::make_pair(baseline, simd);
+        ASSERT_TRUE(mp3::setKernelLevel(mp3::KernelLevel::Baseline));
+        const auto baseline = run();
+        for (const mp3::KernelLevel level : { mp3::KernelLevel::Avx2, mp3::KernelLevel::Avx512 }) {
+            if (!mp3::setKernelLevel(level))
+                continue;
+            SCOPED_TRACE(mp3::kernelLevelName(level));
+            EXPECT_TRUE(run() == baseline);
+        }
     }
 };
 
@@ -120,9 +125,8 @@ TEST_F(Mp3SimdIdentity, StreamsDecodeToTheSamePcm)
     for (const StreamKind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
         const std::vector<uint8_t> stream = makeStream(kind, rng);
-        const auto [baseline, simd] = both([&] { return decodeAll(stream); });
-        ASSERT_GT(baseline.size(), 10000u);
-        EXPECT_TRUE(baseline == simd);
+        ASSERT_GT(decodeAll(stream).size(), 10000u);
+        expectSameWithEverySet([&] { return decodeAll(stream); });
     }
 }
 
@@ -148,25 +152,28 @@ TEST_F(Mp3SimdIdentity, SynthesisMatchesOnExtremeInput)
             break;
         }
     }
-    const auto [baseline, simd] = both([&] {
-        std::vector<int32_t> history(1024, 0);
-        int position = 0;
-        std::vector<short> pcm(input.size() * 2);
-        for (size_t slot = 0; slot < input.size() / 32; ++slot)
-            EXPECT_EQ(ippsSynthPQMF_MP3_32s16s(
-                          input.data() + 32 * slot, pcm.data() + 64 * slot, history.data(), &position, 2),
-                kMP3Ok);
-        return std::make_pair(pcm, history);
-    });
-    EXPECT_TRUE(baseline.first == simd.first);
-    EXPECT_TRUE(baseline.second == simd.second);
+    // Strides 1 (mono into its own buffer), 2 (interleaved stereo) and 3.
+    for (const int stride : { 1, 2, 3 }) {
+        SCOPED_TRACE(stride);
+        expectSameWithEverySet([&] {
+            std::vector<int32_t> history(1024, 0);
+            int position = 0;
+            std::vector<short> pcm(input.size() * static_cast<size_t>(stride));
+            for (size_t slot = 0; slot < input.size() / 32; ++slot)
+                EXPECT_EQ(ippsSynthPQMF_MP3_32s16s(input.data() + 32 * slot,
+                              pcm.data() + 32 * static_cast<size_t>(stride) * slot, history.data(), &position,
+                              stride),
+                    kMP3Ok);
+            return std::make_pair(pcm, history);
+        });
+    }
 }
 
 // Requantised spectra at full range through every block type, with overlap carried on.
 TEST_F(Mp3SimdIdentity, HybridTransformMatchesAtFullRange)
 {
     std::mt19937 rng(9);
-    const auto [baseline, simd] = both([&] {
+    expectSameWithEverySet([&] {
         std::mt19937 local = rng;
         std::vector<int32_t> overlap(576, 0);
         std::vector<int32_t> outputs;
@@ -188,7 +195,6 @@ TEST_F(Mp3SimdIdentity, HybridTransformMatchesAtFullRange)
         }
         return outputs;
     });
-    EXPECT_TRUE(baseline == simd);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -160,6 +161,36 @@ TEST(Mp3Decode, SecondFrameDrawsOnTheReservoirOfTheFirst)
     EXPECT_EQ(d.decode(), kMP3NeedMoreData);
 }
 
+// Bytes skipped on the way to the next sync (plain bytes, or a header that is refused) leave the
+// reservoir empty: a frame behind the gap must not draw on the bytes of the frames before it.
+TEST(Mp3Decode, SkippedBytesEmptyTheReservoir)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> gap;
+        int secondStatus;
+    };
+    const Case cases[] = {
+        { "no gap", {}, kMP3FrameDecoded },
+        { "plain bytes", { 0x12, 0x34, 0x56 }, kMP3ReservoirMissing },
+        { "a layer II header", { 0xFF, 0xFD, 0x90, 0x00 }, kMP3ReservoirMissing },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = mp3test::toneFrame(1, 0, 1);
+        mp3test::append(bytes, c.gap);
+        mp3test::append(bytes, mp3test::toneFrame(1, 0, 2, 100));
+        Decoder d;
+        d.put(bytes);
+        EXPECT_EQ(d.decode(), kMP3FrameDecoded);
+        int status = d.decode();
+        while (status == kMP3BadHeader)
+            status = d.decode();
+        EXPECT_EQ(status, c.secondStatus);
+        EXPECT_EQ(d.held(), 0);
+    }
+}
+
 std::vector<uint8_t> xingFrame(uint32_t flags, int versionId = 1, int channelMode = 0)
 {
     std::vector<uint8_t> frame = mp3test::toneFrame(versionId, channelMode, 0);
@@ -215,6 +246,28 @@ TEST(Mp3Decode, VbrHeaderFieldsFollowTheirFlags)
     EXPECT_EQ(d.state->vbr.frameCount, 9);
     EXPECT_EQ(d.state->vbr.byteCount, 0);
     EXPECT_EQ(d.state->vbr.quality, 0);
+}
+
+// The VBR information frame ("Xing"; "Info" when written for a constant rate) stands where an
+// audio frame would but holds no audio: it yields no samples, and only "Xing" marks the stream as
+// variable-rate. The audio frame after it decodes as usual.
+TEST(Mp3Decode, InformationFramesYieldNoSamples)
+{
+    for (const char* magic : { "Xing", "Info" }) {
+        SCOPED_TRACE(magic);
+        std::vector<uint8_t> info = xingFrame(0x0F);
+        const auto at = std::search(info.begin(), info.end(), std::begin("Xing"), std::end("Xing") - 1);
+        ASSERT_NE(at, info.end());
+        std::copy_n(magic, 4, at);
+        Decoder d;
+        d.put(info);
+        d.put(mp3test::toneFrame(1, 0, 3));
+        EXPECT_EQ(d.decode(), kMP3FrameDecoded);
+        EXPECT_EQ(d.state->pcmCount, 0);
+        EXPECT_EQ(d.state->vbr.isVbr, magic[0] == 'X' ? 1 : 0);
+        EXPECT_EQ(d.decode(), kMP3FrameDecoded);
+        EXPECT_EQ(d.state->pcmCount, 2304);
+    }
 }
 
 // Feeding the same stream in pieces of any size, wrapping the ring, gives the same PCM.

@@ -1,13 +1,21 @@
 // Checks the transcribed Layer III tables: structural properties that any correct copy has, the
 // check figures of the standard tables, and (when the plain-text copies of the standard's tables
-// are at hand) entry-by-entry equality with them.
+// are at hand) entry-by-entry equality with them; then the generated tables: equal to what their
+// generator makes, and every standard code decoded through the Huffman lookups.
+#include "Mp3TableBuild.h"
 #include "Mp3Tables.h"
+
+#include "Mp3Primitives.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -343,6 +351,193 @@ TEST(Mp3Tables, PowerTableIsExactToThirtyBits)
         worst = std::max(worst, std::fabs(v / std::pow(n, 4.0 / 3.0) - 1));
     }
     EXPECT_LT(worst, 1e-9);
+}
+
+// The compiled tables are the generator's, and the checked-in source is what it writes now.
+TEST(Mp3Tables, GeneratedTablesAreTheGeneratorsOutput)
+{
+    const auto derived = mp3gen::buildDerivedTables();
+    EXPECT_EQ(std::memcmp(derived.get(), &mp3::kDerivedTables, sizeof(mp3::DerivedTables)), 0);
+    const auto small = mp3gen::buildSmallPowers(*derived);
+    EXPECT_EQ(std::memcmp(small.get(), &mp3::kSmallPowers, sizeof(mp3::SmallPowerTable)), 0);
+    const auto lanes = mp3gen::buildSimdLanes(*derived);
+    EXPECT_EQ(std::memcmp(lanes.get(), &mp3::kSimdLanes, sizeof(mp3::SimdLanes)), 0);
+    for (int select = 0; select < 32; ++select) {
+        const mp3::HuffTable& table = mp3::kHuffPairTables[select];
+        const mp3::HuffPairLookup& lookup = mp3::kHuffPairLookups[select];
+        EXPECT_EQ(lookup.linbits, table.linbits) << select;
+        if (!table.codes) {
+            EXPECT_EQ(lookup.entries, nullptr) << select;
+            continue;
+        }
+        const std::vector<uint32_t> built = mp3gen::buildPairLookup(table, lookup.firstBits);
+        EXPECT_TRUE(std::equal(built.begin(), built.end(), lookup.entries)) << select;
+    }
+    for (int table = 0; table < 2; ++table) {
+        const std::vector<uint16_t> built = mp3gen::buildQuadLookup(table);
+        EXPECT_TRUE(std::equal(built.begin(), built.end(), mp3::kHuffQuadLookups[table])) << table;
+    }
+
+    const char* source = std::getenv("LUMEN_SOURCE_DIR");
+    if (!source)
+        GTEST_SKIP() << "LUMEN_SOURCE_DIR not set";
+    std::ifstream file(
+        std::string(source) + "/plugins/mp3decoder/frame/Mp3DerivedTables.cpp", std::ios::binary);
+    ASSERT_TRUE(file) << "generated source not found";
+    std::ostringstream checkedIn;
+    checkedIn << file.rdbuf();
+    std::ostringstream generated;
+    mp3gen::writeTablesSource(generated);
+    EXPECT_TRUE(checkedIn.str() == generated.str()) << "run mp3tablegen to write Mp3DerivedTables.cpp again";
+}
+
+// Bits appended MSB first into a byte buffer.
+struct BitWriter {
+    std::vector<unsigned char> bytes;
+    int bits = 0;
+    void put(uint32_t value, int count)
+    {
+        for (int b = count - 1; b >= 0; --b) {
+            if (bits % 8 == 0)
+                bytes.push_back(0);
+            if ((value >> b) & 1)
+                bytes.back() = static_cast<unsigned char>(bytes.back() | (0x80 >> (bits % 8)));
+            ++bits;
+        }
+    }
+};
+
+struct Decoded {
+    int status;
+    int32_t values[576];
+    int bound;
+    int usedBits;
+};
+
+// One granule's Huffman data through the decoder: `pairs` big-value pairs with table_select
+// `select` in region 0, then count-1 quadruples with table `quadTable`, `bitsAvailable` bits.
+Decoded decodeGranule(
+    const BitWriter& w, int pairs, int select, int quadTable, int bitsAvailable, unsigned char after = 0xFF)
+{
+    MP3FrameHeader h {};
+    h.versionId = 1;
+    h.layer = 1;
+    h.samplingIndex = 0;
+    MP3SideInfo si {};
+    si.bigValues = pairs;
+    si.tableSelect[0] = si.tableSelect[1] = si.tableSelect[2] = select;
+    si.region0Count = 15;
+    si.region1Count = 7;
+    si.count1TableSelect = quadTable;
+    std::vector<unsigned char> bytes = w.bytes;
+    bytes.resize(bytes.size() + 8, after); // what follows the granule's bytes must not matter
+    Decoded d {};
+    const unsigned char* p = bytes.data();
+    int offset = 0;
+    d.status = ippsHuffmanDecode_MP3_1u32s(&p, &offset, d.values, &d.bound, &si, &h, bitsAvailable);
+    d.usedBits = static_cast<int>(p - bytes.data()) * 8 + offset;
+    return d;
+}
+
+// Every code of the standard's text, with both signs and, in the tables with linbits, the
+// largest and the smallest escape, decodes to its values and takes exactly its bits.
+TEST(Mp3Tables, HuffmanLookupsDecodeEveryStandardCode)
+{
+    Rows dir;
+    if (!readRows("huffman_tables.txt", dir))
+        GTEST_SKIP() << "standard table text not found in " << tableDir();
+    for (const auto& entry : dir) {
+        const int select = std::stoi(entry[0]);
+        const int linbits = std::stoi(entry[3]);
+        const int codeTable = std::stoi(entry[4]);
+        if (codeTable <= 0)
+            continue;
+        SCOPED_TRACE(select);
+        char name[32];
+        std::snprintf(name, sizeof name, "huffman_%02d.txt", codeTable);
+        Rows rows;
+        ASSERT_TRUE(readRows(name, rows));
+        for (const auto& r : rows) {
+            const int x = std::stoi(r[0]);
+            const int y = std::stoi(r[1]);
+            const std::string& code = r[3];
+            for (const uint32_t escape : { 0u, (1u << linbits) - 1 }) {
+                for (const bool negative : { false, true }) {
+                    BitWriter w;
+                    for (char c : code)
+                        w.put(c == '1', 1);
+                    int wantX = x;
+                    int wantY = y;
+                    for (int* v : { &wantX, &wantY }) {
+                        if (linbits && *v == 15) {
+                            w.put(escape, linbits);
+                            *v += static_cast<int>(escape);
+                        }
+                        if (*v) {
+                            w.put(negative, 1);
+                            *v = negative ? -*v : *v;
+                        }
+                    }
+                    const Decoded d = decodeGranule(w, 1, select, 0, w.bits);
+                    ASSERT_EQ(d.status, kMP3Ok) << code;
+                    ASSERT_EQ(d.values[0], wantX) << code;
+                    ASSERT_EQ(d.values[1], wantY) << code;
+                    ASSERT_EQ(d.usedBits, w.bits) << code;
+                }
+            }
+        }
+    }
+    for (const int table : { 0, 1 }) {
+        Rows rows;
+        ASSERT_TRUE(readRows(table ? "huffman_count1_B.txt" : "huffman_count1_A.txt", rows));
+        for (const auto& r : rows) {
+            for (const bool negative : { false, true }) {
+                BitWriter w;
+                for (char c : r[5])
+                    w.put(c == '1', 1);
+                int want[4];
+                for (int k = 0; k < 4; ++k) {
+                    want[k] = std::stoi(r[static_cast<size_t>(k)]);
+                    if (want[k]) {
+                        w.put(negative, 1);
+                        want[k] = negative ? -want[k] : want[k];
+                    }
+                }
+                const Decoded d = decodeGranule(w, 0, 0, table, w.bits);
+                ASSERT_EQ(d.status, kMP3Ok);
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_EQ(d.values[k], want[k]) << r[5];
+                ASSERT_EQ(d.usedBits, w.bits);
+            }
+        }
+    }
+}
+
+// Announced bits that end inside a code: the decoder says the bits ran out, takes no more bits
+// than announced, and never looks at the bytes after the granule's last one.
+TEST(Mp3Tables, HuffmanDataShorterThanAnnouncedEndsCleanly)
+{
+    std::mt19937 rng(3);
+    for (const int available : { 0, 1, 7, 13, 40, 333, 999 }) {
+        SCOPED_TRACE(available);
+        BitWriter w;
+        for (int b = 0; b < available; ++b)
+            w.put(rng() & 1, 1);
+        for (const int select : { 1, 13, 24, 31 }) {
+            const Decoded zeros = decodeGranule(w, 288, select, 1, available, 0x00);
+            const Decoded ones = decodeGranule(w, 288, select, 1, available, 0xFF);
+            if (available < 288) { // too few for 288 pairs of even the shortest codes
+                EXPECT_EQ(zeros.status, kMP3OutOfBits) << select;
+            }
+            EXPECT_EQ(zeros.status, ones.status) << select;
+            EXPECT_LE(zeros.usedBits, available) << select;
+            EXPECT_EQ(zeros.bound, ones.bound) << select;
+            EXPECT_EQ(zeros.usedBits, ones.usedBits) << select;
+            EXPECT_EQ(std::memcmp(zeros.values, ones.values, sizeof zeros.values), 0) << select;
+            EXPECT_TRUE(std::all_of(
+                zeros.values + zeros.bound, zeros.values + 576, [](int32_t v) { return v == 0; }));
+        }
+    }
 }
 
 } // namespace

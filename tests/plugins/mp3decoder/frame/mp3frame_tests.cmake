@@ -1,9 +1,9 @@
 # Layer III frame decoder: tables, ring and statuses, frame-writer round trips, accuracy against a
 # reference decoder on generated fixtures.
-if(TARGET mp3frame)
+if(TARGET mp3frame AND TARGET mp3tablebuild)
   lumen_add_gtest(mp3frame_tables_test
     SOURCES ${TEST_DIR}/Mp3TablesTest.cpp
-    LIBS mp3frame
+    LIBS mp3frame mp3tablebuild
     LABELS mp3frame)
 endif()
 
@@ -11,7 +11,7 @@ if(TARGET mp3frame AND TARGET mp3framewriter)
   lumen_add_gtest(mp3frame_stream_test
     SOURCES ${TEST_DIR}/Mp3StreamStatusTest.cpp
     LIBS mp3frame mp3framewriter
-    LABELS mp3frame)
+    LABELS mp3frame threads)
 endif()
 
 if(TARGET mp3frame AND TARGET mp3framedec)
