@@ -178,7 +178,7 @@ protected:
         program->setStandardErrorFile(root.filePath("program.err"));
         program->start(envPath("LUMEN_BINARY_DIR") + "/bin/lumenReader", {});
         ASSERT_TRUE(program->waitForStarted());
-        ASSERT_TRUE(waitFor([this] { return mainWindowOnScreen().has_value(); })) << "no window";
+        ASSERT_TRUE(waitFor([] { return mainWindowOnScreen().has_value(); })) << "no window";
     }
 
     // The program's main window on the screen: the largest of its windows shown (a busy notice or
