@@ -7,6 +7,23 @@
 
 namespace mp3 {
 
+// The 64 bits of data[byte..byte + 7], most significant first; bytes from endByte on read as
+// zero and are never touched.
+inline uint64_t loadBe64Bounded(const unsigned char* data, int byte, int endByte)
+{
+    if (byte + 8 <= endByte) {
+        uint64_t loaded;
+        std::memcpy(&loaded, data + byte, 8);
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        return __builtin_bswap64(loaded);
+#endif
+    }
+    uint64_t word = 0;
+    for (int i = 0; i < 8; ++i)
+        word = (word << 8) | (byte + i < endByte ? data[byte + i] : 0u);
+    return word;
+}
+
 class BitReader {
 public:
     // data[0..] with the first bit at bitOffset (0..7); bitCount bits may be read.
@@ -40,23 +57,7 @@ public:
 
     // The next 64 bits, most significant first. As with peek, bytes from the one holding the last
     // readable bit on read as zero; at least 57 of the bits are past the current position.
-    uint64_t peek64() const
-    {
-        const int byte = pos_ >> 3;
-        const int endByte = (end_ + 7) >> 3;
-        uint64_t word = 0;
-        if (byte + 8 <= endByte) {
-            std::memcpy(&word, data_ + byte, 8);
-            word = fromBigEndian(word);
-        } else {
-            for (int i = 0; i < 8; ++i) {
-                word <<= 8;
-                if (byte + i < endByte)
-                    word |= data_[byte + i];
-            }
-        }
-        return word << (pos_ & 7);
-    }
+    uint64_t peek64() const { return loadBe64Bounded(data_, pos_ >> 3, (end_ + 7) >> 3) << (pos_ & 7); }
 
     uint32_t read(int n)
     {
@@ -73,19 +74,6 @@ public:
     bool overrun() const { return pos_ > end_; }
 
 private:
-    static uint64_t fromBigEndian(uint64_t loaded)
-    {
-#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        return __builtin_bswap64(loaded);
-#else
-        uint64_t word = 0;
-        const auto* p = reinterpret_cast<const unsigned char*>(&loaded);
-        for (int i = 0; i < 8; ++i)
-            word = (word << 8) | p[i];
-        return word;
-#endif
-    }
-
     const unsigned char* data_;
     int pos_; // bits from data_
     int end_;

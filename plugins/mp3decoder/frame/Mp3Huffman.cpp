@@ -4,6 +4,7 @@
 // Speed: one table lookup per pair or quadruple (two for the longer codes), from a 64-bit window
 // of the stream kept in a register. The lookup also says how many bits the symbol takes with
 // its sign and escape bits, so the next lookup can start before the values are worked out.
+#include "Mp3BitReader.h"
 #include "Mp3Primitives.h"
 #include "Mp3Tables.h"
 
@@ -33,15 +34,7 @@ public:
     // stream's next bits (or zeros), so merging the same bytes again changes nothing.
     void refill()
     {
-        uint64_t word;
-        if (byte_ + 8 <= endByte_) {
-            std::memcpy(&word, data_ + byte_, 8);
-            word = fromBigEndian(word);
-        } else {
-            word = 0;
-            for (int i = 0; i < 8; ++i)
-                word = (word << 8) | (byte_ + i < endByte_ ? data_[byte_ + i] : 0u);
-        }
+        const uint64_t word = mp3::loadBe64Bounded(data_, byte_, endByte_);
         buffer_ |= word >> valid_;
         byte_ += (63 - valid_) >> 3;
         valid_ |= 56;
@@ -60,19 +53,6 @@ public:
     bool overrun() const { return position_ > end_; }
 
 private:
-    static uint64_t fromBigEndian(uint64_t loaded)
-    {
-#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        return __builtin_bswap64(loaded);
-#else
-        uint64_t word = 0;
-        const auto* p = reinterpret_cast<const unsigned char*>(&loaded);
-        for (int i = 0; i < 8; ++i)
-            word = (word << 8) | p[i];
-        return word;
-#endif
-    }
-
     const unsigned char* data_;
     int endByte_; // bytes [0, endByte_) may be read
     int byte_ = 0; // next byte to merge into the window

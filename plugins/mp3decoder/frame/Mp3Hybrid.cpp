@@ -2,24 +2,13 @@
 // (long) or 3 x 6 (short) lines per subband with the block type's window, overlap-add with the
 // previous granule, and the sign inversion of odd subbands at odd time slots. The baseline,
 // AVX2 and AVX-512 sets (Mp3Simd.h) form the same integer sums with the same roundings.
+#include "Mp3Intrinsics.h"
 #include "Mp3KernelSets.h"
 #include "Mp3Primitives.h"
 #include "Mp3Tables.h"
 
 #include <algorithm>
 #include <cstring>
-
-#if MP3_HAVE_X86_KERNELS
-// GCC 12 takes the deliberately undefined pass-through operands inside the AVX-512 intrinsics
-// for uninitialised values.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 

@@ -1,24 +1,13 @@
 // Requantisation (|q|^(4/3) x 2^(exponent / 4) into Q24), middle/side and intensity stereo, and
 // the reordering of short blocks from band-window order to frequency-window order.
+#include "Mp3Intrinsics.h"
+#include "Mp3KernelSets.h"
 #include "Mp3PowerLaw.h"
 #include "Mp3Primitives.h"
-#include "Mp3KernelSets.h"
 #include "Mp3Tables.h"
 
 #include <algorithm>
 #include <cstring>
-
-#if MP3_HAVE_X86_KERNELS
-// GCC 12 takes the deliberately undefined pass-through operands inside the AVX-512 intrinsics
-// for uninitialised values.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 

@@ -3,6 +3,7 @@
 // A[m] = sum_k cos(m (2k + 1) pi / 64) S[k], m = 0..31, by the cosine's symmetries; the window
 // D is applied exactly (integers D x 65536). The baseline, AVX2 and AVX-512 sets (Mp3Simd.h) form
 // the same integer sums; only the order of the additions differs, which integers do not notice.
+#include "Mp3Intrinsics.h"
 #include "Mp3KernelSets.h"
 #include "Mp3Primitives.h"
 #include "Mp3Tables.h"
@@ -10,18 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-
-#if MP3_HAVE_X86_KERNELS
-// GCC 12 takes the deliberately undefined pass-through operands inside the AVX-512 intrinsics
-// for uninitialised values.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 
