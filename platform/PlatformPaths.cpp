@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <climits>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace platform {
@@ -32,7 +33,37 @@ QString executableDir()
 
 QString homeDir()
 {
-    return fromEnv("HOME");
+    const QString home = fromEnv("HOME");
+    if (!home.isEmpty())
+        return home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
+        return QString::fromLocal8Bit(entry->pw_dir);
+    return QString();
+}
+
+QString documentsDir(const QString& root)
+{
+    return root + QStringLiteral("/Documents");
+}
+
+QString bookFilesDir(const QString& root)
+{
+    return documentsDir(root) + QStringLiteral("/Book_Files");
+}
+
+QString musicFilesDir(const QString& root)
+{
+    return documentsDir(root) + QStringLiteral("/Music_Files");
+}
+
+QString handheldToLocalPath(const QString& path)
+{
+    static const QString userFolders[] = { QStringLiteral("/home/tavrin"), QStringLiteral("/home/root") };
+    for (const QString& folder : userFolders) {
+        if (path == folder || path.startsWith(folder + QLatin1Char('/')))
+            return homeDir() + path.mid(folder.size());
+    }
+    return path;
 }
 
 QString installDir()

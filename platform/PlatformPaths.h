@@ -11,8 +11,20 @@
 
 namespace platform {
 
-// The user's home folder, empty when HOME is not set.
+// The user's home folder: HOME, else the account's home from the password database (so that
+// settings never land in the root folder), else empty.
 QString homeDir();
+
+// The handheld's document folders under a storage root (the home folder by default; a card's
+// mount point for a card): "<root>/Documents", "<root>/Documents/Book_Files" (the viewer's
+// books) and "<root>/Documents/Music_Files" (the player's music).
+QString documentsDir(const QString& root = homeDir());
+QString bookFilesDir(const QString& root = homeDir());
+QString musicFilesDir(const QString& root = homeDir());
+
+// A path stored by the handheld under its user folders ("/home/tavrin/...", "/home/root/...")
+// mapped to the same place under homeDir(); any other path is returned as it is.
+QString handheldToLocalPath(const QString& path);
 
 // The installation folder, laid out as fonts in lib/fonts, plug-ins in plugins/music and
 // pictures in pics.

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
@@ -628,6 +631,10 @@ TEST_F(SettingsFileTest, FilePathIsHomeFollowedByTheFileName)
     EXPECT_EQ(QString::fromLocal8Bit(settingsFilePath(buffer, sizeof buffer)), home.settingsFile());
     char small[8];
     EXPECT_EQ(std::string(settingsFilePath(small, sizeof small)), home.settingsFile().left(7).toStdString());
+    // Without HOME the file goes to the account's home, never to the root folder.
     home.setHome(QString());
-    EXPECT_STREQ(settingsFilePath(buffer, sizeof buffer), "/lumenReader");
+    const passwd* account = getpwuid(getuid());
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(
+        std::string(settingsFilePath(buffer, sizeof buffer)), std::string(account->pw_dir) + "/lumenReader");
 }
