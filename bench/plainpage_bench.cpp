@@ -5,13 +5,13 @@
 // time per page; items_per_second is pages per second, bytes_per_second the text paged. The
 // paging cases also report the characters a page holds (chars/page) and the time per character
 // (time/char, in seconds), so that pages holding more text compare fairly.
-#include "reader/engine/BookFile.h"
-#include "reader/engine/DrawContext.h"
-#include "reader/engine/EngineState.h"
-#include "reader/engine/FontRegistry.h"
-#include "reader/engine/FontSizes.h"
-#include "reader/engine/Navigation.h"
-#include "reader/engine/PlainPage.h"
+#include "reader/engine/draw/DrawContext.h"
+#include "reader/engine/fonts/FontRegistry.h"
+#include "reader/engine/fonts/FontSizes.h"
+#include "reader/engine/layout/PlainPage.h"
+#include "reader/engine/navigation/BookFile.h"
+#include "reader/engine/navigation/Navigation.h"
+#include "reader/engine/state/EngineState.h"
 
 #include <cstdint>
 

@@ -2,12 +2,12 @@
 // that is absent, so that every block is read and scanned: the byte matcher alone over the text
 // in memory, and the whole forward search from the first page through the block reads.
 // bytes_per_second is the rate over the text searched.
-#include "reader/engine/BookFile.h"
-#include "reader/engine/DrawContext.h"
-#include "reader/engine/EngineState.h"
-#include "reader/engine/Navigation.h"
-#include "reader/engine/PlainPage.h"
-#include "reader/engine/Search.h"
+#include "reader/engine/commands/Search.h"
+#include "reader/engine/draw/DrawContext.h"
+#include "reader/engine/layout/PlainPage.h"
+#include "reader/engine/navigation/BookFile.h"
+#include "reader/engine/navigation/Navigation.h"
+#include "reader/engine/state/EngineState.h"
 
 #include "../tests/reader/engine/navigation/LongBook.h"
 

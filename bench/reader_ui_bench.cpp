@@ -5,10 +5,10 @@
 // items_per_second is pages per second. At the end of the book it starts again from the top.
 #include "reader/ui/ViewFrame.h"
 
-#include "reader/engine/EngineState.h"
-#include "reader/engine/FontRegistry.h"
-#include "reader/engine/FontSizes.h"
-#include "reader/engine/Navigation.h"
+#include "reader/engine/fonts/FontRegistry.h"
+#include "reader/engine/fonts/FontSizes.h"
+#include "reader/engine/navigation/Navigation.h"
+#include "reader/engine/state/EngineState.h"
 
 #include "../tests/reader/engine/navigation/LongBook.h"
 #include "support/PinnedFontHome.h"

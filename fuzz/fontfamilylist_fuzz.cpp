@@ -3,7 +3,7 @@
 // surrounding blanks, and are no more than the separators allow.
 #include "reader/ui/FontFamilyList.h"
 
-#include "reader/engine/TextConversion.h"
+#include "reader/engine/text/TextConversion.h"
 
 #include <algorithm>
 #include <cstddef>

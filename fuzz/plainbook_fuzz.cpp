@@ -6,13 +6,13 @@
 // how often the bytes are repeated (so that books span several blocks), how many pages are paged
 // forward and back, and the page size. Only the first page is drawn with glyphs: the paging lays
 // out every page as drawing does, without rasterising.
-#include "reader/engine/BookFile.h"
-#include "reader/engine/DrawContext.h"
-#include "reader/engine/EngineState.h"
-#include "reader/engine/FontSizes.h"
-#include "reader/engine/Navigation.h"
-#include "reader/engine/PlainPage.h"
-#include "reader/engine/ViewerSettings.h"
+#include "reader/engine/draw/DrawContext.h"
+#include "reader/engine/fonts/FontSizes.h"
+#include "reader/engine/layout/PlainPage.h"
+#include "reader/engine/navigation/BookFile.h"
+#include "reader/engine/navigation/Navigation.h"
+#include "reader/engine/settings/ViewerSettings.h"
+#include "reader/engine/state/EngineState.h"
 
 #include "support/PlainBookHarness.h"
 

@@ -3,12 +3,12 @@
 // two) choose the options: layout mode, ruby mode, line joining, font size, line spacing and the
 // start offset and the traced points, so that every path of composition, kinsoku and page drawing
 // is reached; a selection between two located characters is collected.
-#include "reader/engine/CharClasses.h"
-#include "reader/engine/DrawContext.h"
-#include "reader/engine/EngineState.h"
-#include "reader/engine/Kinsoku.h"
-#include "reader/engine/LineCompose.h"
-#include "reader/engine/PlainPage.h"
+#include "reader/engine/draw/DrawContext.h"
+#include "reader/engine/layout/CharClasses.h"
+#include "reader/engine/layout/Kinsoku.h"
+#include "reader/engine/layout/LineCompose.h"
+#include "reader/engine/layout/PlainPage.h"
+#include "reader/engine/state/EngineState.h"
 
 #include <QGuiApplication>
 #include <QImage>

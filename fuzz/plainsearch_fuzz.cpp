@@ -5,16 +5,16 @@
 // (when the input has more than three) choose the options: key place and length, whether the
 // first page's glyphs are drawn, the page size, how often the bytes are repeated (so that books
 // span several blocks), where the book is opened, the layout mode and the search mode.
-#include "reader/engine/BookFile.h"
-#include "reader/engine/CharClasses.h"
-#include "reader/engine/Dispatcher.h"
-#include "reader/engine/DrawContext.h"
-#include "reader/engine/EngineState.h"
-#include "reader/engine/InputHandlers.h"
-#include "reader/engine/Navigation.h"
-#include "reader/engine/PlainPage.h"
-#include "reader/engine/Search.h"
-#include "reader/engine/ViewerSettings.h"
+#include "reader/engine/commands/Dispatcher.h"
+#include "reader/engine/commands/InputHandlers.h"
+#include "reader/engine/commands/Search.h"
+#include "reader/engine/draw/DrawContext.h"
+#include "reader/engine/layout/CharClasses.h"
+#include "reader/engine/layout/PlainPage.h"
+#include "reader/engine/navigation/BookFile.h"
+#include "reader/engine/navigation/Navigation.h"
+#include "reader/engine/settings/ViewerSettings.h"
+#include "reader/engine/state/EngineState.h"
 
 #include "support/PlainBookHarness.h"
 

@@ -1,7 +1,7 @@
 // Fuzz target for TEC font files: the bytes are registered as a font (the same checks as a file
 // loaded from disk), then glyphs are extracted for every size code over one-byte codes, a spread
 // of two-byte codes and codes taken from the input itself.
-#include "reader/engine/TecFont.h"
+#include "reader/engine/fonts/TecFont.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Fuzzes the text conversions on arbitrary bytes. The last input byte picks the caller buffer
 // sizes (low nibble: unit capacity, high nibble: Shift_JIS buffer size); every buffer is a heap
 // block of exactly that size, so any write past it is caught. Inputs above 4 KiB are skipped.
-#include "reader/engine/TextConversion.h"
+#include "reader/engine/text/TextConversion.h"
 
 #include <QString>
 

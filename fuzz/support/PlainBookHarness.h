@@ -11,15 +11,15 @@
 // which is where nearly all the time of a page went.
 #pragma once
 
-#include "reader/engine/BookFile.h"
-#include "reader/engine/DrawContext.h"
-#include "reader/engine/EngineState.h"
-#include "reader/engine/EngineTimers.h"
-#include "reader/engine/FontRegistry.h"
-#include "reader/engine/FontSizes.h"
-#include "reader/engine/InputHandlers.h"
-#include "reader/engine/PlainPage.h"
-#include "reader/engine/Search.h"
+#include "reader/engine/commands/EngineTimers.h"
+#include "reader/engine/commands/InputHandlers.h"
+#include "reader/engine/commands/Search.h"
+#include "reader/engine/draw/DrawContext.h"
+#include "reader/engine/fonts/FontRegistry.h"
+#include "reader/engine/fonts/FontSizes.h"
+#include "reader/engine/layout/PlainPage.h"
+#include "reader/engine/navigation/BookFile.h"
+#include "reader/engine/state/EngineState.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Folders, listing, sorting and the folder rules of the book library.
 #include "reader/ui/BookLibrary.h"
 
-#include "reader/engine/EngineState.h"
+#include "reader/engine/state/EngineState.h"
 
 #include "platform/PlatformPaths.h"
 #include "platform/Storage.h"

@@ -4,10 +4,10 @@
 
 #include "reader/ui/BookLibraryStructuredInfo.h"
 
-#include "reader/engine/BookFile.h"
-#include "reader/engine/CharClasses.h"
-#include "reader/engine/EngineState.h"
-#include "reader/engine/TextConversion.h"
+#include "reader/engine/layout/CharClasses.h"
+#include "reader/engine/navigation/BookFile.h"
+#include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/TextConversion.h"
 
 #include <QFile>
 

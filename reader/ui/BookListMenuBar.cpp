@@ -6,7 +6,7 @@
 #include "reader/ui/BookLibrary.h"
 #include "reader/ui/Listbook.h"
 
-#include "reader/engine/EngineState.h"
+#include "reader/engine/state/EngineState.h"
 
 #include "platform/Storage.h"
 

@@ -1,7 +1,7 @@
 // Splitting a book's font attribute into family names.
 #include "reader/ui/FontFamilyList.h"
 
-#include "reader/engine/TextConversion.h"
+#include "reader/engine/text/TextConversion.h"
 
 QStringList fontFamilyCandidates(const char* sjisNames)
 {

@@ -4,7 +4,7 @@
 // object (FrontEndBridge) when it starts the engine. GUI thread only.
 #pragma once
 
-#include "reader/engine/FrontEndBridge.h"
+#include "reader/engine/bridges/FrontEndBridge.h"
 
 #include <QRect>
 #include <QString>

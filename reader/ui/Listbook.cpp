@@ -3,8 +3,8 @@
 
 #include "reader/ui/BookLibrary.h"
 
-#include "reader/engine/EngineState.h"
-#include "reader/engine/KeyCodes.h"
+#include "reader/engine/commands/KeyCodes.h"
+#include "reader/engine/state/EngineState.h"
 
 #include "platform/Fonts.h"
 #include "platform/ScreenInfo.h"

@@ -4,9 +4,9 @@
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/ReaderApplication.h"
 
-#include "reader/engine/AutoPlay.h"
-#include "reader/engine/Dispatcher.h"
-#include "reader/engine/EngineState.h"
+#include "reader/engine/commands/AutoPlay.h"
+#include "reader/engine/commands/Dispatcher.h"
+#include "reader/engine/state/EngineState.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

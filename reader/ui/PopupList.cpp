@@ -3,7 +3,7 @@
 
 #include "reader/ui/ViewFrame.h"
 
-#include "reader/engine/KeyCodes.h"
+#include "reader/engine/commands/KeyCodes.h"
 
 #include <QApplication>
 #include <QCoreApplication>

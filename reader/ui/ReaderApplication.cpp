@@ -3,9 +3,9 @@
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/TTVWindow.h"
 
-#include "reader/engine/AutoPlay.h"
-#include "reader/engine/EngineState.h"
-#include "reader/engine/KeyCodes.h"
+#include "reader/engine/commands/AutoPlay.h"
+#include "reader/engine/commands/KeyCodes.h"
+#include "reader/engine/state/EngineState.h"
 
 #include "platform/Fonts.h"
 #include "platform/MessageChannel.h"

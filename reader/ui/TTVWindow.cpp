@@ -6,9 +6,9 @@
 #include "reader/ui/PlainMenuBar.h"
 #include "reader/ui/ReaderLog.h"
 
-#include "reader/engine/EngineState.h"
-#include "reader/engine/FontRegistry.h"
-#include "reader/engine/ViewerSettings.h"
+#include "reader/engine/fonts/FontRegistry.h"
+#include "reader/engine/settings/ViewerSettings.h"
+#include "reader/engine/state/EngineState.h"
 
 #include "platform/BusyDialog.h"
 #include "platform/MessageBoxes.h"

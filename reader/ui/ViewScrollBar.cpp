@@ -4,10 +4,10 @@
 
 #include "reader/ui/FrontEndBridgeImpl.h"
 
-#include "reader/engine/Dispatcher.h"
-#include "reader/engine/EngineState.h"
-#include "reader/engine/Navigation.h"
-#include "reader/engine/PortLayer.h"
+#include "reader/engine/commands/Dispatcher.h"
+#include "reader/engine/draw/PortLayer.h"
+#include "reader/engine/navigation/Navigation.h"
+#include "reader/engine/state/EngineState.h"
 
 #include <algorithm>
 #include <limits>

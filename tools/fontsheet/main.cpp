@@ -4,14 +4,14 @@
 // the landscape holdings, and the page primitives (outline, lines, XOR marking).
 //
 //   fontsheet [--fonts DIR] [OUTPUT.png]      (default output: fontsheet.png)
-#include "reader/engine/DrawContext.h"
-#include "reader/engine/EngineState.h"
-#include "reader/engine/FontRegistry.h"
-#include "reader/engine/FontSizes.h"
-#include "reader/engine/GlyphDraw.h"
-#include "reader/engine/PortLayer.h"
-#include "reader/engine/TecFont.h"
-#include "reader/engine/TextConversion.h"
+#include "reader/engine/draw/DrawContext.h"
+#include "reader/engine/draw/GlyphDraw.h"
+#include "reader/engine/draw/PortLayer.h"
+#include "reader/engine/fonts/FontRegistry.h"
+#include "reader/engine/fonts/FontSizes.h"
+#include "reader/engine/fonts/TecFont.h"
+#include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/TextConversion.h"
 
 #include "platform/Fonts.h"
 #include "platform/PlatformPaths.h"

@@ -7,15 +7,15 @@
 // written). WxH is the size of the PNG, which shows the page upright in every layout mode: the
 // page image of a landscape holding (modes 1 and 2) is turned for output. Exit status: 0 the page
 // was written, 1 the book could not be opened or the PNG not written, 2 a bad argument.
-#include "reader/engine/BookFile.h"
-#include "reader/engine/Dispatcher.h"
-#include "reader/engine/DrawContext.h"
-#include "reader/engine/EngineState.h"
-#include "reader/engine/FontRegistry.h"
-#include "reader/engine/FontSizes.h"
-#include "reader/engine/Navigation.h"
-#include "reader/engine/PlainPage.h"
-#include "reader/engine/TextConversion.h"
+#include "reader/engine/commands/Dispatcher.h"
+#include "reader/engine/draw/DrawContext.h"
+#include "reader/engine/fonts/FontRegistry.h"
+#include "reader/engine/fonts/FontSizes.h"
+#include "reader/engine/layout/PlainPage.h"
+#include "reader/engine/navigation/BookFile.h"
+#include "reader/engine/navigation/Navigation.h"
+#include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/TextConversion.h"
 
 #include "platform/Fonts.h"
 #include "platform/PlatformPaths.h"

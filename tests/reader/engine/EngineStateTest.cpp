@@ -1,8 +1,8 @@
 // Engine start and stop, the colour tables and the page geometry.
-#include "reader/engine/EngineState.h"
-#include "reader/engine/LineCompose.h"
-#include "reader/engine/StructuredServices.h"
-#include "reader/engine/ViewerSettings.h"
+#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/layout/LineCompose.h"
+#include "reader/engine/settings/ViewerSettings.h"
+#include "reader/engine/state/EngineState.h"
 
 #include "tests/reader/engine/support/EngineTestHome.h"
 #include "tests/reader/engine/support/RecordingFrontEnd.h"

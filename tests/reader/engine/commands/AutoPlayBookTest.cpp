@@ -1,10 +1,10 @@
 // Automatic play over a real page: kind 0 reveals lines and, stopped in the middle of a page,
 // returns to that page's start; kind 1 scrolls by whole lines; play ends at the end of the text.
-#include "reader/engine/AutoPlay.h"
-#include "reader/engine/Dispatcher.h"
-#include "reader/engine/EngineTimers.h"
-#include "reader/engine/InputHandlers.h"
-#include "reader/engine/KeyCodes.h"
+#include "reader/engine/commands/AutoPlay.h"
+#include "reader/engine/commands/Dispatcher.h"
+#include "reader/engine/commands/EngineTimers.h"
+#include "reader/engine/commands/InputHandlers.h"
+#include "reader/engine/commands/KeyCodes.h"
 
 #include "../navigation/NavigationFixture.h"
 

@@ -4,9 +4,9 @@
 // recorded front-end calls show what a command did.
 #pragma once
 
-#include "reader/engine/DrawContext.h"
-#include "reader/engine/EngineState.h"
-#include "reader/engine/EngineTimers.h"
+#include "reader/engine/commands/EngineTimers.h"
+#include "reader/engine/draw/DrawContext.h"
+#include "reader/engine/state/EngineState.h"
 
 #include "../support/EngineTestHome.h"
 #include "../support/RecordingFrontEnd.h"

@@ -2,11 +2,11 @@
 // and which front-end operations it asks for; the orientation mappings; the guards of book
 // information, automatic play and a structured book in error; the registered-font and size
 // commands over real display fonts.
-#include "reader/engine/AutoPlay.h"
-#include "reader/engine/Dispatcher.h"
-#include "reader/engine/FontRegistry.h"
-#include "reader/engine/FontSizes.h"
-#include "reader/engine/ViewerSettings.h"
+#include "reader/engine/commands/AutoPlay.h"
+#include "reader/engine/commands/Dispatcher.h"
+#include "reader/engine/fonts/FontRegistry.h"
+#include "reader/engine/fonts/FontSizes.h"
+#include "reader/engine/settings/ViewerSettings.h"
 
 #include "CommandFixture.h"
 #include "RecordingStructured.h"

@@ -1,7 +1,7 @@
 // Timer slot arithmetic on the fake frame timer: which tick runs which slot, how starting and
 // stopping slots retune the tick, the low byte of the period; automatic play's pace.
-#include "reader/engine/AutoPlay.h"
-#include "reader/engine/EngineTimers.h"
+#include "reader/engine/commands/AutoPlay.h"
+#include "reader/engine/commands/EngineTimers.h"
 
 #include "CommandFixture.h"
 

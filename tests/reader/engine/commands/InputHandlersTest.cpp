@@ -1,12 +1,12 @@
 // Keys and taps to commands: the Qt key translation, the key table by layout mode, the tap grid
 // of each layout mode, and the handlers' guards (image view, book information, automatic play,
 // a book that failed to load).
-#include "reader/engine/AutoPlay.h"
-#include "reader/engine/Dispatcher.h"
-#include "reader/engine/InputHandlers.h"
-#include "reader/engine/KeyCodes.h"
-#include "reader/engine/Search.h"
-#include "reader/engine/UiBridge.h"
+#include "reader/engine/bridges/UiBridge.h"
+#include "reader/engine/commands/AutoPlay.h"
+#include "reader/engine/commands/Dispatcher.h"
+#include "reader/engine/commands/InputHandlers.h"
+#include "reader/engine/commands/KeyCodes.h"
+#include "reader/engine/commands/Search.h"
 
 #include "CommandFixture.h"
 #include "RecordingStructured.h"

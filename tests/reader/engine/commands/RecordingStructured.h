@@ -2,7 +2,7 @@
 // input tests. Installs itself; restores the stand-in when it goes out of scope.
 #pragma once
 
-#include "reader/engine/StructuredServices.h"
+#include "reader/engine/bridges/StructuredServices.h"
 
 #include <cstdio>
 #include <string>

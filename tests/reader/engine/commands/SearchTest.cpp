@@ -2,11 +2,11 @@
 // both directions, a key that starts with a repeated character, a hit on the page shown, the
 // first page searched backward; key matching only where characters begin; the search key kept
 // inside its buffer; the search dialog's actions; a selection on the page.
-#include "reader/engine/Dispatcher.h"
-#include "reader/engine/InputHandlers.h"
-#include "reader/engine/KeyCodes.h"
-#include "reader/engine/LineCompose.h"
-#include "reader/engine/Search.h"
+#include "reader/engine/commands/Dispatcher.h"
+#include "reader/engine/commands/InputHandlers.h"
+#include "reader/engine/commands/KeyCodes.h"
+#include "reader/engine/commands/Search.h"
+#include "reader/engine/layout/LineCompose.h"
 
 #include "../navigation/NavigationFixture.h"
 

@@ -2,7 +2,7 @@
 // line-start classes, ruby records moving with their base, and ruby bases and numbers kept whole.
 #include "LayoutFixture.h"
 
-#include "reader/engine/Kinsoku.h"
+#include "reader/engine/layout/Kinsoku.h"
 
 namespace layout_test {
 namespace {

@@ -4,12 +4,12 @@
 // in a 0-terminated block, and dumps of composed rows and annotation records as text.
 #pragma once
 
-#include "reader/engine/CharClasses.h"
-#include "reader/engine/DrawContext.h"
-#include "reader/engine/EngineState.h"
-#include "reader/engine/LineCompose.h"
-#include "reader/engine/PlainPage.h"
-#include "reader/engine/TextConversion.h"
+#include "reader/engine/draw/DrawContext.h"
+#include "reader/engine/layout/CharClasses.h"
+#include "reader/engine/layout/LineCompose.h"
+#include "reader/engine/layout/PlainPage.h"
+#include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/TextConversion.h"
 
 #include "platform/Fonts.h"
 

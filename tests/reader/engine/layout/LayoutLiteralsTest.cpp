@@ -1,9 +1,9 @@
 // Every layout literal is EUC-JP that means its text, and its Shift_JIS form worked out from the
 // JIS rows and cells equals what the codecs make of it and what the layout compares with.
-#include "reader/engine/LayoutLiterals.h"
+#include "reader/engine/layout/LayoutLiterals.h"
 
-#include "reader/engine/CharClasses.h"
-#include "reader/engine/TextConversion.h"
+#include "reader/engine/layout/CharClasses.h"
+#include "reader/engine/text/TextConversion.h"
 
 #include "../support/LiteralCheck.h"
 

@@ -2,7 +2,7 @@
 // lines, half-width katakana, numerals and pairs, and the ends of the text block.
 #include "LayoutFixture.h"
 
-#include "reader/engine/LayoutLiterals.h"
+#include "reader/engine/layout/LayoutLiterals.h"
 
 namespace layout_test {
 namespace {

@@ -2,7 +2,7 @@
 // punctuation, small kana and quotes in vertical writing, and the mapping to the page image.
 #include "LayoutFixture.h"
 
-#include "reader/engine/PlainGlyphs.h"
+#include "reader/engine/layout/PlainGlyphs.h"
 
 namespace layout_test {
 namespace {

@@ -3,8 +3,8 @@
 // TEC font written as PNG files for review.
 #include "LayoutFixture.h"
 
-#include "reader/engine/FontRegistry.h"
-#include "reader/engine/FontSizes.h"
+#include "reader/engine/fonts/FontRegistry.h"
+#include "reader/engine/fonts/FontSizes.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

@@ -3,10 +3,10 @@
 // a saved offset (also one the book no longer reaches), failed reads and closing.
 #include "NavigationFixture.h"
 
-#include "reader/engine/EngineLiterals.h"
-#include "reader/engine/PlainPage.h"
-#include "reader/engine/StructuredServices.h"
-#include "reader/engine/ViewerSettings.h"
+#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/layout/PlainPage.h"
+#include "reader/engine/settings/ViewerSettings.h"
+#include "reader/engine/text/EngineLiterals.h"
 
 #include <algorithm>
 #include <cstring>

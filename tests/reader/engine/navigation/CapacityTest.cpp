@@ -5,8 +5,8 @@
 // had to re-read its block first.
 #include "NavigationFixture.h"
 
-#include "reader/engine/Dispatcher.h"
-#include "reader/engine/LineCompose.h"
+#include "reader/engine/commands/Dispatcher.h"
+#include "reader/engine/layout/LineCompose.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,15 +4,15 @@
 // a whole book found by laying it out from its first byte in one buffer.
 #pragma once
 
-#include "reader/engine/BookFile.h"
-#include "reader/engine/CharClasses.h"
-#include "reader/engine/DrawContext.h"
-#include "reader/engine/EngineState.h"
-#include "reader/engine/FontRegistry.h"
-#include "reader/engine/FontSizes.h"
-#include "reader/engine/Navigation.h"
-#include "reader/engine/PlainPage.h"
-#include "reader/engine/TextConversion.h"
+#include "reader/engine/draw/DrawContext.h"
+#include "reader/engine/fonts/FontRegistry.h"
+#include "reader/engine/fonts/FontSizes.h"
+#include "reader/engine/layout/CharClasses.h"
+#include "reader/engine/layout/PlainPage.h"
+#include "reader/engine/navigation/BookFile.h"
+#include "reader/engine/navigation/Navigation.h"
+#include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/TextConversion.h"
 
 #include "../support/EngineTestHome.h"
 #include "../support/PageSetup.h"

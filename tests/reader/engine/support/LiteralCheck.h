@@ -3,10 +3,10 @@
 // codecs make of them (so a literal converted at start-up matches the bytes a book holds).
 #pragma once
 
-#include "reader/engine/EngineLiterals.h"
-#include "reader/engine/TextConversion.h"
+#include "reader/engine/text/EngineLiterals.h"
+#include "reader/engine/text/TextConversion.h"
 
-#include "../JisArithmetic.h"
+#include "../text/JisArithmetic.h"
 
 #include <gtest/gtest.h>
 

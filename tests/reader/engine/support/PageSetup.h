@@ -3,9 +3,9 @@
 // device. Needs a started engine (theSettings set).
 #pragma once
 
-#include "reader/engine/DrawContext.h"
-#include "reader/engine/EngineState.h"
-#include "reader/engine/ViewerSettings.h"
+#include "reader/engine/draw/DrawContext.h"
+#include "reader/engine/settings/ViewerSettings.h"
+#include "reader/engine/state/EngineState.h"
 
 #include <QImage>
 

@@ -6,7 +6,7 @@
 // restores the quiet defaults when it goes out of scope.
 #pragma once
 
-#include "reader/engine/FrontEndBridge.h"
+#include "reader/engine/bridges/FrontEndBridge.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // sorting by title, the folder rules and the fall-backs for missing folders and removed cards.
 #include "reader/ui/BookLibrary.h"
 
-#include "reader/engine/TextConversion.h"
+#include "reader/engine/text/TextConversion.h"
 
 #include "platform/Storage.h"
 

@@ -11,10 +11,10 @@
 #include "reader/ui/TTVWindow.h"
 #include "reader/ui/ViewScrollBar.h"
 
-#include "reader/engine/Dispatcher.h"
-#include "reader/engine/EngineState.h"
-#include "reader/engine/FontSizes.h"
-#include "reader/engine/Navigation.h"
+#include "reader/engine/commands/Dispatcher.h"
+#include "reader/engine/fonts/FontSizes.h"
+#include "reader/engine/navigation/Navigation.h"
+#include "reader/engine/state/EngineState.h"
 
 #include "platform/MessageBoxes.h"
 #include "platform/MessageChannel.h"

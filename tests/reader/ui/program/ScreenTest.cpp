@@ -8,10 +8,10 @@
 // The frame's place in its window comes from the program's debug lines ("frame=WxH+X+Y"), the
 // window's place on the screen from xwininfo. Every wait polls the screen until it shows what is
 // expected; the time limit only ends a test that fails.
-#include "reader/engine/EngineState.h"
-#include "reader/engine/FontRegistry.h"
-#include "reader/engine/FontSizes.h"
-#include "reader/engine/ViewerSettings.h"
+#include "reader/engine/fonts/FontRegistry.h"
+#include "reader/engine/fonts/FontSizes.h"
+#include "reader/engine/settings/ViewerSettings.h"
+#include "reader/engine/state/EngineState.h"
 #include "tests/reader/ui/program/PixelCompare.h"
 
 #include <QDeadlineTimer>

@@ -8,7 +8,7 @@
 #include "reader/ui/ReaderApplication.h"
 #include "reader/ui/TTVWindow.h"
 
-#include "reader/engine/EngineState.h"
+#include "reader/engine/state/EngineState.h"
 
 #include "platform/MessageChannel.h"
 #include "platform/MountWatcher.h"

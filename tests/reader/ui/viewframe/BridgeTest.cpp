@@ -4,8 +4,8 @@
 
 #include "reader/ui/FontFamilyList.h"
 
-#include "reader/engine/Dispatcher.h"
-#include "reader/engine/TextConversion.h"
+#include "reader/engine/commands/Dispatcher.h"
+#include "reader/engine/text/TextConversion.h"
 
 #include <QFontDatabase>
 

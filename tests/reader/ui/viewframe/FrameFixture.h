@@ -9,12 +9,12 @@
 #include "reader/ui/ViewFrame.h"
 #include "reader/ui/ViewScrollBar.h"
 
-#include "reader/engine/BookFile.h"
-#include "reader/engine/DrawContext.h"
-#include "reader/engine/EngineState.h"
-#include "reader/engine/FontRegistry.h"
-#include "reader/engine/FontSizes.h"
-#include "reader/engine/Navigation.h"
+#include "reader/engine/draw/DrawContext.h"
+#include "reader/engine/fonts/FontRegistry.h"
+#include "reader/engine/fonts/FontSizes.h"
+#include "reader/engine/navigation/BookFile.h"
+#include "reader/engine/navigation/Navigation.h"
+#include "reader/engine/state/EngineState.h"
 
 #include "platform/MessageBoxes.h"
 

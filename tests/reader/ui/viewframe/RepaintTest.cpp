@@ -8,9 +8,9 @@
 
 #include "reader/ui/PlainMenuBar.h"
 
-#include "reader/engine/AutoPlay.h"
-#include "reader/engine/Dispatcher.h"
-#include "reader/engine/FontRegistry.h"
+#include "reader/engine/commands/AutoPlay.h"
+#include "reader/engine/commands/Dispatcher.h"
+#include "reader/engine/fonts/FontRegistry.h"
 
 #include <QAction>
 #include <QPainter>

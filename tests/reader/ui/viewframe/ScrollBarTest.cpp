@@ -2,7 +2,7 @@
 // page, a drag jumps, the end goes through command 2, an arrow steps one line.
 #include "FrameFixture.h"
 
-#include "reader/engine/PortLayer.h"
+#include "reader/engine/draw/PortLayer.h"
 
 namespace frame_test {
 namespace {

@@ -3,12 +3,12 @@
 // the list, and a book whose card went away.
 #include "FrameFixture.h"
 
-#include "reader/engine/Dispatcher.h"
+#include "reader/engine/commands/Dispatcher.h"
 
 #include <QFileInfo>
 #include <QTransform>
 
-#include "reader/engine/PortLayer.h"
+#include "reader/engine/draw/PortLayer.h"
 
 namespace frame_test {
 namespace {

@@ -1,0 +1,62 @@
+// The engine's calls to the viewer frame for the tick timer, the clipboard, pointer coordinates
+// and paint requests.
+#include "reader/engine/bridges/UiBridge.h"
+
+#include "reader/engine/bridges/FrontEndBridge.h"
+#include "reader/engine/navigation/Navigation.h"
+#include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/TextConversion.h"
+
+int paintRegionFirst = 0;
+int paintRegionSecond = 0;
+
+int uiStartTimer(int periodMs, void (*callback)())
+{
+    return frontEnd().startEngineTimer(periodMs, callback);
+}
+
+int uiKillTimer(int timerId)
+{
+    frontEnd().stopEngineTimer(timerId);
+    return 1;
+}
+
+void copyToClipboard(const char* sjisText)
+{
+    if (!sjisText)
+        return;
+    frontEnd().setClipboardText(sjisToString(sjisText).left(kClipboardCharLimit));
+}
+
+void touchToLayout(PagePoint& point, int layoutMode)
+{
+    const int x = point.x;
+    const int y = point.y;
+    switch (layoutMode) {
+    case 1:
+        point.x = static_cast<std::int16_t>(viewWidth - x - 1);
+        point.y = static_cast<std::int16_t>(viewHeight - y - 1);
+        break;
+    case 2:
+    case 3:
+        point.x = static_cast<std::int16_t>(viewHeight - y - 1);
+        point.y = static_cast<std::int16_t>(x);
+        break;
+    default:
+        break;
+    }
+}
+
+void touchToLayout(PagePoint& point)
+{
+    touchToLayout(point, theSettings ? theSettings->layoutMode : 0);
+}
+
+void paintRequest(int first, int second)
+{
+    paintRegionFirst = first;
+    paintRegionSecond = second;
+    if (!theViewState || theViewState->noRedraw || bookLoadError)
+        return;
+    redrawPage(0);
+}

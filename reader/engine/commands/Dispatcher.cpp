@@ -1,0 +1,487 @@
+// The command dispatcher: the guards of automatic play and book information, then one row per
+// command.
+#include "reader/engine/commands/Dispatcher.h"
+
+#include "reader/engine/bridges/FrontEndBridge.h"
+#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/commands/AutoPlay.h"
+#include "reader/engine/commands/EngineTimers.h"
+#include "reader/engine/commands/Search.h"
+#include "reader/engine/draw/DrawContext.h"
+#include "reader/engine/fonts/FontSizes.h"
+#include "reader/engine/layout/PlainPage.h"
+#include "reader/engine/navigation/BookFile.h"
+#include "reader/engine/navigation/Navigation.h"
+#include "reader/engine/settings/ViewerSettings.h"
+#include "reader/engine/state/EngineState.h"
+
+#include <QString>
+
+namespace {
+
+// Commands that still work while the book-information view is shown.
+bool allowedInBookInfo(int code)
+{
+    switch (code) {
+    case cmdPageBack:
+    case cmdPageForward:
+    case cmdLineForward:
+    case cmdLineBack:
+    case cmdPopup:
+    case cmdPageBackKeepLine:
+    case cmdPageForwardKeepLine:
+    case cmdHalfPageForward:
+    case cmdHalfPageBack:
+    case cmdLeaveBookInfo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A hook before some commands; it does nothing in this system.
+void commandHook() { }
+
+void relayout()
+{
+    recomputeLayoutMetrics();
+    redrawPage(0);
+}
+
+// Cycles `value` through 0..last.
+void cycle(std::int32_t& value, int last)
+{
+    value = value + 1 > last ? 0 : value + 1;
+}
+
+bool anyBookOpen()
+{
+    return structuredBookOpen || plainTextFileOpen();
+}
+
+const RecentBookEntry& currentEntry()
+{
+    const ViewState& view = *theViewState;
+    return view.currentBookEntry ? *view.currentBookEntry : theSettings->recentBooks[0];
+}
+
+void gotoSlot(int slot)
+{
+    if (!anyBookOpen())
+        return;
+    const JumpSlot target = currentEntry().jumpSlots[slot];
+    pushPositionHistory();
+    gotoJumpSlot(target);
+}
+
+// 1 when a step was taken.
+int stepLines(int direction, int lines)
+{
+    return direction > 0 ? pageForward(lines) : pageBack(lines);
+}
+
+// A step that left the page-ready flag clear had to re-read the block before it could place its
+// page: the same step is taken a second time, on the new block.
+int stepLinesUntilReady(int direction, int lines)
+{
+    const int stepped = stepLines(direction, lines);
+    if (!plainPageReady)
+        return stepLines(direction, lines);
+    return stepped;
+}
+
+void pageStep(int direction, int lines)
+{
+    pushPositionHistory();
+    stepLinesUntilReady(direction, lines);
+}
+
+// One line, drawn off-screen and copied to the screen in one step when the drawing context can.
+// A step that cannot be taken (at either end of the book) draws nothing: its empty off-screen
+// image must not replace the page shown.
+void lineStep(int direction)
+{
+    DrawContext* context = currentDrawContext();
+    const bool offscreen = context->setOffscreen(true);
+    const int stepped = stepLinesUntilReady(direction, 1);
+    if (offscreen) {
+        if (stepped == 1)
+            context->flushOffscreen();
+        context->setOffscreen(false);
+    }
+}
+
+void setLayoutMode(int mode)
+{
+    theSettings->layoutMode = mode;
+    structured().applyWritingDirection(0);
+    relayout();
+}
+
+void setLineSpacing(int level)
+{
+    theSettings->lineSpacing = level;
+    structured().applyLineSpacing(0);
+    relayout();
+}
+
+void setCharSpacing(int pixels)
+{
+    theSettings->charSpacing = pixels;
+    structured().applyCharSpacing(0);
+    relayout();
+}
+
+void setMargin(int margin)
+{
+    theSettings->margin = margin;
+    structured().applyMarginAttribute(0);
+    relayout();
+}
+
+void applyFontAndRelayout()
+{
+    structured().applyFontAttributes(0);
+    relayout();
+}
+
+void stepFontSizeCommand(int direction)
+{
+    const int before = theSettings->fontSize;
+    stepFontSize(direction);
+    if (direction != 0 && theSettings->fontSize == before)
+        return;
+    applyFontAndRelayout();
+}
+
+// Registered display font n: the font's own pixel size becomes the font size.
+void selectRegisteredFont(int n)
+{
+    const ViewState& view = *theViewState;
+    if (n < 1 || n > kDisplayFontLimit || n > view.displayFontCount || view.fontNativeSizes[n] <= 0)
+        return;
+    drawWaitNotice();
+    theSettings->fontChoice = static_cast<std::uint8_t>(n);
+    theSettings->fontSize = view.fontNativeSizes[n];
+    applyFontFamily();
+    fontSizeTable(true);
+    applyFontAndRelayout();
+}
+
+void contentsCommand()
+{
+    ViewerSettings& s = *theSettings;
+    ViewState& view = *theViewState;
+    if (plainTextFileOpen() && !structuredBookOpen) {
+        storeJumpPosition(0);
+        view.savedSearchMode = s.searchMode == 1 ? 2 : 1;
+        s.searchMode = 1;
+        goTop();
+        // A title picked on the contents page is looked for after that page.
+        setContentsSearchStart(pageEndPtr ? pageEndPtr : pageStartPtr);
+        return;
+    }
+    if (structuredBookOpen)
+        commandHook();
+    pushPositionHistory();
+    if (!structuredBookOpen || structured().hasTableOfContents()) {
+        contentsDialog();
+        return;
+    }
+    if (!structured().openTocEntry())
+        frontEnd().showWarning(QStringLiteral("目次はありません"));
+}
+
+void toggleAutoPlayOfKind(int kind)
+{
+    theViewState->autoPlayKind = kind;
+    toggleAutoPlay();
+}
+
+void orientationCommand()
+{
+    StructuredServices& book = structured();
+    const bool writingFixed = structuredBookOpen && book.structuredWritingFixed();
+    const bool holdingFixed = structuredBookOpen && book.structuredHoldingFixed();
+    theSettings->layoutMode = orientationAfterChange(theSettings->layoutMode, writingFixed, holdingFixed);
+    book.applyWritingDirection(0);
+    recomputeLayoutMetrics();
+    redrawPage(0);
+}
+
+void carryOut(int code, std::intptr_t context)
+{
+    ViewerSettings& s = *theSettings;
+    ViewState& view = *theViewState;
+    switch (code) {
+    case cmdNone:
+    case 21:
+    case 22:
+        return;
+    case cmdGoTop:
+        goTop();
+        return;
+    case cmdGoEnd:
+        goEnd();
+        return;
+    case cmdPageBack:
+        pageStep(-1, pageMetrics.linesPerPage);
+        return;
+    case cmdPageForward:
+        pageStep(1, pageMetrics.linesPerPage);
+        return;
+    case cmdLineForward:
+        lineStep(1);
+        return;
+    case cmdLineBack:
+        lineStep(-1);
+        return;
+    case cmdClose:
+    case cmdCloseAlt:
+        if (view.imageViewMode)
+            structured().closeImageView();
+        else
+            leaveBookToList();
+        return;
+    case cmdToggleLineFeed:
+        s.lineFeedMode = s.lineFeedMode ? 0 : 1;
+        redrawPage(0);
+        return;
+    case cmdCycleFontSize:
+        stepFontSizeCommand(0);
+        return;
+    case cmdCycleLineSpacing:
+        cycle(s.lineSpacing, 4);
+        structured().applyLineSpacing(0);
+        relayout();
+        return;
+    case cmdCycleCharSpacing:
+        cycle(s.charSpacing, 4);
+        structured().applyCharSpacing(0);
+        relayout();
+        return;
+    case cmdToggleBold:
+    case cmdToggleBoldAlt:
+        s.bold = s.bold ? 0 : 1;
+        structured().applyBoldAttribute(0);
+        relayout();
+        return;
+    case cmdCycleLayoutMode:
+        cycle(s.layoutMode, 2);
+        structured().applyWritingDirection(0);
+        relayout();
+        return;
+    case cmdRubyOn:
+        s.rubyMode = 1;
+        relayout();
+        return;
+    case cmdPopup:
+        frontEnd().showViewerPopup();
+        return;
+    case cmdStoreBookmark1:
+        commandHook();
+        storeJumpPosition(2);
+        return;
+    case cmdStoreBookmark2:
+        commandHook();
+        storeJumpPosition(3);
+        return;
+    case cmdGotoAutoBookmark1:
+    case cmdGotoAutoBookmark2:
+    case cmdGotoBookmark1:
+    case cmdGotoBookmark2:
+        gotoSlot(code - cmdGotoAutoBookmark1);
+        return;
+    case cmdGoBack:
+        goBack();
+        return;
+    case cmdContents:
+        contentsCommand();
+        return;
+    case cmdLayoutMode0:
+    case cmdLayoutMode1:
+    case cmdLayoutMode2:
+        setLayoutMode(code - cmdLayoutMode0);
+        return;
+    case cmdLayoutMode3:
+        setLayoutMode(3);
+        return;
+    case cmdMargin0:
+        setMargin(0);
+        return;
+    case cmdMargin1:
+        setMargin(1);
+        return;
+    case cmdMargin2:
+        setMargin(2);
+        return;
+    case cmdSearchModeSearch:
+        commandHook();
+        s.searchMode = 1;
+        return;
+    case cmdSearchModeCopy:
+        commandHook();
+        s.searchMode = 0;
+        return;
+    case cmdSearchModeBoth:
+        commandHook();
+        s.searchMode = 2;
+        return;
+    case cmdRubyOff:
+        s.rubyMode = 0;
+        relayout();
+        return;
+    case cmdRubyMode2:
+        s.rubyMode = 2;
+        relayout();
+        return;
+    case cmdToggleScrollBar:
+        s.scrollBarShown = s.scrollBarShown ? 0 : 1;
+        recomputeLayoutMetrics();
+        frontEnd().repaintView();
+        return;
+    case cmdPageBackKeepLine:
+        pageStep(-1, pageMetrics.linesPerPage - 1);
+        return;
+    case cmdPageForwardKeepLine:
+        pageStep(1, pageMetrics.linesPerPage - 1);
+        return;
+    case cmdHalfPageForward:
+        pageStep(1, pageMetrics.linesPerPage / 2);
+        return;
+    case cmdHalfPageBack:
+        pageStep(-1, pageMetrics.linesPerPage / 2);
+        return;
+    case cmdSearch:
+    case cmdSearchAgain:
+        commandHook();
+        searchCommand(context);
+        return;
+    case cmdAutoPlayLines:
+        commandHook();
+        toggleAutoPlayOfKind(structuredBookOpen ? kAutoPlayStructured : kAutoPlayLines);
+        return;
+    case cmdAutoScroll:
+        commandHook();
+        toggleAutoPlayOfKind(structuredBookOpen ? kAutoPlayStructured : kAutoPlayScroll);
+        return;
+    case cmdAutoPlayStructured:
+        commandHook();
+        toggleAutoPlayOfKind(kAutoPlayStructured);
+        return;
+    case cmdHideWindow:
+        frontEnd().hideViewerWindow();
+        return;
+    case cmdPercentJump:
+        commandHook();
+        percentJump();
+        return;
+    case cmdChangeOrientation:
+        orientationCommand();
+        return;
+    case cmdCycleMargin:
+        cycle(s.margin, 2);
+        structured().applyMarginAttribute(0);
+        relayout();
+        return;
+    case cmdCycleRuby:
+        cycle(s.rubyMode, 2);
+        relayout();
+        return;
+    case cmdReturnAlongLinks:
+        pushPositionHistory();
+        structured().popReturnPosition();
+        return;
+    case cmdOpenImageView:
+        structured().openImageViewForCurrentObject();
+        return;
+    case cmdFollowLink:
+        structured().followCurrentLink();
+        return;
+    case cmdLeaveBookInfo:
+        structured().exitBookInfoView(0);
+        return;
+    case cmdToggleFullScreen:
+        frontEnd().toggleFullScreen();
+        return;
+    case cmdFontDialog:
+        frontEnd().runDialog(EngineDialog::Font);
+        return;
+    case cmdFontSmaller:
+        stepFontSizeCommand(1);
+        return;
+    case cmdFontLarger:
+        stepFontSizeCommand(2);
+        return;
+    default:
+        break;
+    }
+    if (code >= cmdLineSpacing0 && code <= cmdLineSpacing4) {
+        setLineSpacing(code - cmdLineSpacing0);
+    } else if (code == cmdCharSpacing0) {
+        setCharSpacing(0);
+    } else if (code > cmdCharSpacing0 && code <= cmdCharSpacing4) {
+        setCharSpacing((code - cmdCharSpacing0) * s.imageEnlarge);
+    } else if (code >= cmdLoadPreset1 && code <= cmdLoadPreset6) {
+        loadPreset(code - cmdLoadPreset1);
+        relayout();
+    } else if (code >= cmdSavePreset1 && code <= cmdSavePreset6) {
+        savePreset(code - cmdSavePreset1);
+        relayout();
+    } else if (code >= cmdRegisteredFont1 && code <= cmdRegisteredFont9) {
+        selectRegisteredFont(code - cmdRegisteredFont1 + 1);
+    } else if (structuredBookOpen) {
+        structured().execStructuredCommand(code, context);
+    }
+}
+
+} // namespace
+
+int orientationAfterChange(int layoutMode, bool writingFixed, bool holdingFixed)
+{
+    static const int holdingChanged[4] = { 2, 3, 0, 1 };
+    static const int writingChanged[4] = { 3, 2, 1, 0 };
+    const int mode = layoutMode >= 0 && layoutMode <= 3 ? layoutMode : 0;
+    if (!writingFixed && !holdingFixed)
+        return (mode + 1) % 4;
+    int result = mode;
+    if (writingFixed)
+        result = holdingChanged[result];
+    if (holdingFixed)
+        result = writingChanged[result];
+    return result;
+}
+
+void leaveBookToList()
+{
+    if (theSettings && theSettings->fullScreen)
+        frontEnd().leaveFullScreen();
+    stopEngineTimer(kAllTimerSlots);
+    // A contents jump still waiting for its title ends with the book.
+    if (theSettings && theViewState && theViewState->savedSearchMode) {
+        theSettings->searchMode = theViewState->savedSearchMode == 2 ? 1 : 0;
+        theViewState->savedSearchMode = 0;
+    }
+    setContentsSearchStart(nullptr);
+    if (structuredBookOpen)
+        drawWaitNotice();
+    frontEnd().returnToBookList();
+}
+
+void dispatchCommand(int code, std::intptr_t context)
+{
+    if (!theSettings || !theViewState)
+        return;
+    if (autoPlayCommandGuard(code))
+        return;
+    if (theViewState->bookInfoMode && !allowedInBookInfo(code))
+        return;
+    carryOut(code, context);
+    if (structuredBookOpen && structured().documentHasError())
+        leaveBookToList();
+}
+
+void engineCommand(int code)
+{
+    dispatchCommand(code, 0);
+}

@@ -1,0 +1,363 @@
+// The engine's key handler (key assignments and the cursor-key table by layout mode) and pointer
+// handler (tap areas and text selection).
+#include "reader/engine/commands/InputHandlers.h"
+
+#include "reader/engine/bridges/FrontEndBridge.h"
+#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/bridges/UiBridge.h"
+#include "reader/engine/commands/AutoPlay.h"
+#include "reader/engine/commands/Dispatcher.h"
+#include "reader/engine/commands/KeyCodes.h"
+#include "reader/engine/commands/Search.h"
+#include "reader/engine/layout/PlainPage.h"
+#include "reader/engine/navigation/BookFile.h"
+#include "reader/engine/navigation/Navigation.h"
+#include "reader/engine/settings/ViewerSettings.h"
+#include "reader/engine/state/EngineState.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+EngineInputEvent engineInputEvent;
+int selectionState = selectionNone;
+
+namespace {
+
+// The selection's longest text: the key buffer of the search dialog.
+constexpr std::size_t kSelectionTextCapacity = 1024;
+// A selection this short and on one line only goes to the clipboard.
+constexpr std::size_t kClipboardOnlyBelowBytes = 65;
+constexpr std::size_t kSearchTextBelowBytes = 128;
+
+PagePoint pressPoint; // layout coordinates
+bool pressStoppedAutoPlay = false;
+
+bool anyBookOpen()
+{
+    return structuredBookOpen || plainTextFileOpen();
+}
+
+bool searchKeySet()
+{
+    return theViewState->searchKey[0] != '\0';
+}
+
+void searchOrStep(bool forward)
+{
+    if (isAutoPlayRunning()) {
+        setAutoPlaySpeed(forward);
+        return;
+    }
+    const ViewState& view = *theViewState;
+    if (searchKeySet() && anyBookOpen() && !view.bookInfoMode && theSettings->searchMode == 1) {
+        pushPositionHistory();
+        if (structuredBookOpen) {
+            if (forward)
+                structured().searchStructuredForward(1);
+            else
+                structured().searchStructuredBackward();
+        } else if (forward) {
+            searchForward(true);
+        } else {
+            searchBackward();
+        }
+        return;
+    }
+    dispatchCommand(forward ? cmdPageForward : cmdPageBack, 0);
+}
+
+bool insideMarker(int x, int y)
+{
+    const PositionMarker& m = theViewState->positionMarker;
+    return m.left >= 0 && x >= m.left && x <= m.right && y >= m.top && y <= m.bottom;
+}
+
+// Plain text: a selection starts only on a line of the page that holds text.
+bool pressOnTextLine()
+{
+    const int line = selectionLineAt(pressPoint.x);
+    return line < lineTableCount() && lineTableArea && lineTableArea[line] != nullptr;
+}
+
+void tap(int x, int y)
+{
+    if (structuredBookOpen && structured().hitTestPageObjects(pressPoint.x, pressPoint.y))
+        return;
+    const int area = tapAreaAt(x, y, theSettings->layoutMode);
+    const int command = theSettings->touchCommands[area];
+    if (pressStoppedAutoPlay && (command == cmdAutoPlayLines || command == cmdAutoScroll))
+        return;
+    dispatchCommand(command, 0);
+}
+
+void useSelectedText(const char* text, std::size_t length)
+{
+    ViewerSettings& s = *theSettings;
+    ViewState& view = *theViewState;
+    if (s.searchMode == 0 || s.searchMode == 2) {
+        copyToClipboard(text);
+        const char* lastLine = text;
+        for (std::size_t i = 0; i < length; ++i)
+            if (text[i] == '\r' || text[i] == '\n')
+                lastLine = text + i + 1;
+        setSearchKey(lastLine, length - static_cast<std::size_t>(lastLine - text));
+        const bool holdsLineEnd = std::memchr(text, '\r', length) || std::memchr(text, '\n', length);
+        if (length < kClipboardOnlyBelowBytes && !holdsLineEnd)
+            return;
+    }
+    if (!anyBookOpen() || length >= kSearchTextBelowBytes || s.searchMode != 1 || view.bookInfoMode)
+        return;
+    setSearchKey(text, length);
+    if (view.savedSearchMode) {
+        pushPositionHistory();
+        searchForward(false);
+        s.searchMode = view.savedSearchMode == 2 ? 1 : 0;
+        view.savedSearchMode = 0;
+        return;
+    }
+    searchCommand(0);
+}
+
+void pointerPress()
+{
+    pressStoppedAutoPlay = false;
+    if (isAutoPlayRunning()) {
+        toggleAutoPlay();
+        pressStoppedAutoPlay = true;
+    }
+    if (selectionState == selectionStarted || selectionState == selectionShown) {
+        clearPlainSelection();
+        selectionState = selectionNone;
+    }
+}
+
+void pointerMove(int x, int y, const PagePoint& point)
+{
+    if (theSettings->scrollBarShown && anyBookOpen() && selectionState == selectionNone && insideMarker(x, y))
+        return;
+    if (selectionState == selectionCancelled)
+        return;
+    if (selectionState == selectionNone) {
+        if (std::abs(point.x - pressPoint.x) < kSelectionStartDistancePx
+            && std::abs(point.y - pressPoint.y) < kSelectionStartDistancePx)
+            return;
+        if (!structuredBookOpen && !pressOnTextLine())
+            return;
+        selectionState = selectionStarted;
+    }
+    if (structuredBookOpen) {
+        structured().updateStructuredSelection(pressPoint.x, pressPoint.y, point.x, point.y);
+        return;
+    }
+    if (updatePlainSelection(pressPoint.x, pressPoint.y, point.x, point.y))
+        selectionState = selectionShown;
+    else
+        selectionState = selectionCancelled;
+}
+
+void pointerRelease(int x, int y)
+{
+    if (selectionState == selectionCancelled) {
+        selectionState = selectionNone;
+        return;
+    }
+    if (selectionState == selectionNone) {
+        tap(x, y);
+        return;
+    }
+    selectionState = selectionNone;
+    if (structuredBookOpen)
+        return;
+    char text[kSelectionTextCapacity];
+    const std::size_t length = finishPlainSelection(text, sizeof text);
+    if (length > 0)
+        useSelectedText(text, length);
+}
+
+} // namespace
+
+int cursorKeyIndex(int key, int layoutMode)
+{
+    // Columns Left, Up, Right, Down; rows by layout mode.
+    static const int table[4][4] = {
+        { 2, 0, 3, 1 },
+        { 0, 2, 1, 3 },
+        { 0, 3, 1, 2 },
+        { 3, 0, 2, 1 },
+    };
+    if (key < kKeyLeft || key > kKeyDown)
+        return -1;
+    const int mode = layoutMode >= 0 && layoutMode <= 3 ? layoutMode : 0;
+    return table[mode][key - kKeyLeft];
+}
+
+KeyMapping keyMapping(int key, int layoutMode)
+{
+    const ViewerSettings& s = *theSettings;
+    switch (key) {
+    case kKeySpace:
+        return { KeyAction::Command, s.spaceKeyCommand };
+    case kKeyMinus:
+    case kKeyDigit1:
+        return { KeyAction::Command, cmdLineForward };
+    case kKeyDigit2:
+    case kKeyBackspace:
+        return { KeyAction::Command, cmdLineBack };
+    case kKeyQ:
+    case kKeyPageDown:
+        return { KeyAction::Forward, cmdPageForward };
+    case kKeyV:
+    case kKeyW:
+    case kKeyPageUp:
+        return { KeyAction::Backward, cmdPageBack };
+    case kKeyEscape:
+        return { KeyAction::Escape, s.escapeKeyCommand };
+    case kKeyReturn:
+    case kKeyEnter:
+    case kKeyDeviceAction:
+        return { KeyAction::Enter, s.enterKeyCommand };
+    case kKeySaveSettings:
+        return { KeyAction::SaveSettings, 0 };
+    case kKeyMenu:
+        return { KeyAction::Command, cmdPopup };
+    default:
+        break;
+    }
+    const int index = cursorKeyIndex(key, layoutMode);
+    if (index >= 0)
+        return { KeyAction::Command, s.cursorKeyCommands[index] };
+    return {};
+}
+
+void engineKeyEvent(int key)
+{
+    engineInputEvent.xOrKey = static_cast<std::uint16_t>(key);
+    handleKeyEvent(engineInputEvent);
+}
+
+void handleKeyEvent(const EngineInputEvent& event)
+{
+    if (!theSettings || !theViewState)
+        return;
+    const int key = event.xOrKey;
+    ViewState& view = *theViewState;
+    if (view.imageViewMode) {
+        structured().imageViewKeyEvent(key);
+        return;
+    }
+    const KeyMapping mapping = keyMapping(key, theSettings->layoutMode);
+    switch (mapping.action) {
+    case KeyAction::Ignored:
+        return;
+    case KeyAction::Command:
+        dispatchCommand(mapping.command, 0);
+        if (cursorKeyIndex(key, theSettings->layoutMode) >= 0)
+            frontEnd().processPendingEvents();
+        return;
+    case KeyAction::Forward:
+        searchOrStep(true);
+        return;
+    case KeyAction::Backward:
+        searchOrStep(false);
+        return;
+    case KeyAction::Escape:
+        if (view.bookInfoMode)
+            structured().exitBookInfoView(0);
+        else
+            dispatchCommand(mapping.command, 0);
+        return;
+    case KeyAction::Enter:
+        if (isAutoPlayRunning())
+            toggleAutoPlay();
+        else
+            dispatchCommand(mapping.command, 0);
+        return;
+    case KeyAction::SaveSettings:
+        if (!view.bookInfoMode)
+            saveSettings(true, false);
+        return;
+    }
+}
+
+int tapAreaAt(int x, int y, int layoutMode)
+{
+    int first = x;
+    int second = y;
+    int width = pageMetrics.pageAcross;
+    int height = pageMetrics.pageAlong;
+    switch (layoutMode) {
+    case 1:
+        first = y;
+        second = x;
+        width = viewHeight;
+        height = viewWidth;
+        break;
+    case 2:
+        first = viewHeight - y;
+        second = x;
+        break;
+    case 3:
+        first = viewWidth - x;
+        width = viewWidth;
+        height = viewHeight;
+        break;
+    default:
+        break;
+    }
+    const int half = first * 2 < width ? 0 : 4;
+    int quarter = 3;
+    for (int q = 1; q <= 3; ++q) {
+        if (second * 4 < height * q) {
+            quarter = q - 1;
+            break;
+        }
+    }
+    return half + quarter;
+}
+
+int enginePointerEvent(int x, int y, int kind)
+{
+    static const std::uint16_t codes[3] = { kEventPress, kEventMove, kEventRelease };
+    if (kind < 0 || kind > 2)
+        return 1;
+    engineInputEvent.code = codes[kind];
+    engineInputEvent.reserved1 = 0;
+    engineInputEvent.reserved2 = 0;
+    engineInputEvent.xOrKey = static_cast<std::uint16_t>(std::clamp(x, 0, 0xFFFF));
+    engineInputEvent.y = static_cast<std::uint16_t>(std::clamp(y, 0, 0xFFFF));
+    return handlePointerEvent(engineInputEvent);
+}
+
+int handlePointerEvent(const EngineInputEvent& event)
+{
+    if (bookLoadError)
+        return 0;
+    if (!theSettings || !theViewState)
+        return 1;
+    const int x = event.xOrKey;
+    const int y = event.y;
+    if (theViewState->imageViewMode) {
+        structured().imageViewPointerEvent(event.code, x, y);
+        return 1;
+    }
+    PagePoint point;
+    point.x = static_cast<std::int16_t>(std::min(x, 0x7FFF));
+    point.y = static_cast<std::int16_t>(std::min(y, 0x7FFF));
+    touchToLayout(point);
+    switch (event.code) {
+    case kEventPress:
+        pointerPress();
+        pressPoint = point;
+        break;
+    case kEventMove:
+        pointerMove(x, y, point);
+        break;
+    case kEventRelease:
+        pointerRelease(x, y);
+        break;
+    default:
+        break;
+    }
+    return 1;
+}

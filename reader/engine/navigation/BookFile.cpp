@@ -1,0 +1,448 @@
+// Opening and closing books, and the block reads of a plain-text book.
+#include "reader/engine/navigation/BookFile.h"
+
+#include "reader/engine/bridges/FrontEndBridge.h"
+#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/fonts/FontRegistry.h"
+#include "reader/engine/layout/PlainPage.h"
+#include "reader/engine/navigation/Navigation.h"
+#include "reader/engine/settings/ViewerSettings.h"
+#include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/EngineLiterals.h"
+#include "reader/engine/text/TextConversion.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+
+std::uint8_t* textBlockBuffer = nullptr;
+std::int32_t blockStart = 0;
+std::int32_t blockLength = 0;
+const std::uint8_t* pageStartPtr = nullptr;
+const std::uint8_t* pageEndPtr = nullptr;
+
+namespace {
+
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+// Bytes at the head of the file that tell whether its lines end in a bare LF (bareLfText).
+constexpr int kLineEndProbeBytes = 255;
+// A page reopened at a saved offset keeps this much text before it, so the layout sees the line
+// end or character just before the page.
+constexpr std::int64_t kReopenLookBack = 2;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const
+    {
+        if (file)
+            std::fclose(file);
+    }
+};
+
+// The block buffer and a second one of the same size that a block is read into first, so that
+// a failed read leaves the block shown as it was. Both hold blockCapacity bytes and a 0.
+std::unique_ptr<std::uint8_t[]> blockBufferStorage;
+std::unique_ptr<std::uint8_t[]> readAsideStorage;
+int blockCapacity = 0;
+// The block size the page geometry asks for.
+int plannedBlockBytes = kTextBlockFloorBytes;
+std::unique_ptr<std::FILE, FileCloser> plainTextFile;
+bool bufferAllocationFailureInjected = false;
+
+// A zeroed pair of buffers of `bytes` (and the terminator); false, with nothing changed, when the
+// memory cannot be had.
+bool makeBuffers(int bytes, std::unique_ptr<std::uint8_t[]>& main, std::unique_ptr<std::uint8_t[]>& aside)
+{
+    if (bufferAllocationFailureInjected)
+        return false;
+    const std::size_t size = static_cast<std::size_t>(bytes) + 1;
+    main.reset(new (std::nothrow) std::uint8_t[size]());
+    aside.reset(new (std::nothrow) std::uint8_t[size]());
+    return main && aside;
+}
+
+bool allocateBlockBuffer()
+{
+    if (blockBufferStorage)
+        return true;
+    std::unique_ptr<std::uint8_t[]> main;
+    std::unique_ptr<std::uint8_t[]> aside;
+    if (!makeBuffers(plannedBlockBytes, main, aside))
+        return false;
+    blockBufferStorage = std::move(main);
+    readAsideStorage = std::move(aside);
+    blockCapacity = plannedBlockBytes;
+    textBlockBuffer = blockBufferStorage.get();
+    return true;
+}
+
+void freeBlockBuffer()
+{
+    blockBufferStorage.reset();
+    readAsideStorage.reset();
+    blockCapacity = 0;
+    textBlockBuffer = nullptr;
+    setPlainTextBlock(nullptr);
+    setPlainTextBlockLimit(nullptr, nullptr, true);
+}
+
+// Moves a pointer into the old buffer to the same byte of the new one.
+template <typename Pointer>
+void rebase(Pointer& p, const std::uint8_t* oldBuffer, std::uint8_t* newBuffer, int length)
+{
+    if (p && p >= oldBuffer && p <= oldBuffer + length)
+        p = newBuffer + (p - oldBuffer);
+}
+
+// True when the text after the last '.' of the path begins with "txt" or "tlk" in any case.
+bool hasPlainTextExtension(const char* path)
+{
+    const char* dot = std::strrchr(path, '.');
+    if (!dot)
+        return false;
+    char ext[4] = {};
+    for (int i = 0; i < 3; ++i) {
+        const char c = dot[1 + i];
+        if (c == '\0')
+            return false;
+        ext[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return std::strcmp(ext, "txt") == 0 || std::strcmp(ext, "tlk") == 0;
+}
+
+// Size of an open file in bytes, or -1.
+std::int64_t fileSize(std::FILE* file)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return -1;
+    const long size = std::ftell(file);
+    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0)
+        return -1;
+    return size;
+}
+
+// The text's length from textStart.
+std::int64_t textExtent()
+{
+    return static_cast<std::int64_t>(theSettings->bookSize) - theSettings->textStart;
+}
+
+void failOpen(const char* eucMessage)
+{
+    bookLoadError = 1;
+    if (eucMessage)
+        frontEnd().showWarning(eucToString(eucMessage));
+}
+
+} // namespace
+
+void injectBlockBufferAllocationFailure(bool fail)
+{
+    bufferAllocationFailureInjected = fail;
+}
+
+int textBlockBytes()
+{
+    return blockBufferStorage ? std::min(plannedBlockBytes, blockCapacity) : plannedBlockBytes;
+}
+
+int textBlockCapacity()
+{
+    return blockCapacity;
+}
+
+void reserveTextBlock(int bytes)
+{
+    plannedBlockBytes = std::clamp(bytes, kTextBlockFloorBytes, kMaxTextBlockBytes);
+    if (!blockBufferStorage || blockCapacity >= plannedBlockBytes)
+        return;
+    std::unique_ptr<std::uint8_t[]> main;
+    std::unique_ptr<std::uint8_t[]> aside;
+    if (!makeBuffers(plannedBlockBytes, main, aside)) {
+        plannedBlockBytes = blockCapacity;
+        return;
+    }
+    const std::uint8_t* oldBuffer = blockBufferStorage.get();
+    const int length = std::clamp(blockLength, 0, blockCapacity);
+    std::memcpy(main.get(), oldBuffer, static_cast<std::size_t>(length));
+    main[static_cast<std::size_t>(length)] = 0;
+    std::uint8_t* newBuffer = main.get();
+    rebase(pageStartPtr, oldBuffer, newBuffer, length);
+    rebase(pageEndPtr, oldBuffer, newBuffer, length);
+    if (theViewState)
+        rebase(theViewState->contentsSearchStart, oldBuffer, newBuffer, length);
+    for (int i = 0; lineTableArea && i < lineTableCapacity; ++i)
+        rebase(lineTableArea[i], oldBuffer, newBuffer, length);
+    const bool layoutOnBlock = plainTextBlock() == oldBuffer;
+    blockBufferStorage = std::move(main);
+    readAsideStorage = std::move(aside);
+    blockCapacity = plannedBlockBytes;
+    textBlockBuffer = newBuffer;
+    if (layoutOnBlock)
+        setPlainTextBlock(textBlockBuffer);
+    setPlainTextBlockLimit(textBlockBuffer, textBlockBuffer + blockLength, blockHoldsTextEnd());
+}
+
+bool blockHoldsTextEnd()
+{
+    if (!theSettings)
+        return true;
+    return static_cast<std::int64_t>(blockStart) + blockLength >= textExtent();
+}
+
+bool plainTextFileOpen()
+{
+    return plainTextFile != nullptr;
+}
+
+std::int64_t blockOffsetOf(const std::uint8_t* p)
+{
+    if (!p || !textBlockBuffer)
+        return 0;
+    return static_cast<std::int64_t>(blockStart) + (p - textBlockBuffer);
+}
+
+bool isLeadByteAt(const std::uint8_t* text, std::size_t index)
+{
+    if (!text)
+        return false;
+    std::size_t i = 0;
+    while (i < index) {
+        if (text[i] == 0)
+            return false;
+        i += isSjisLeadByte(text[i]) && text[i + 1] != 0 ? 2 : 1;
+    }
+    return i == index && isSjisLeadByte(text[i]) && text[i + 1] != 0;
+}
+
+bool endsWithBareLf(const std::uint8_t* text, std::size_t length)
+{
+    if (!text)
+        return false;
+    for (std::size_t i = length; i > 0; --i) {
+        if (text[i - 1] == kLf)
+            return i - 1 > 0 && text[i - 2] != kCr;
+    }
+    return false;
+}
+
+void lfToCr(std::uint8_t* text, std::size_t length)
+{
+    if (!text)
+        return;
+    for (std::size_t i = 0; i < length; ++i)
+        if (text[i] == kLf)
+            text[i] = kCr;
+}
+
+void bareLfToCr(std::uint8_t* text, std::size_t length, std::uint8_t byteBefore)
+{
+    if (!text)
+        return;
+    // Judged on the bytes as they were: of LF LF, the second is bare too.
+    std::uint8_t before = byteBefore;
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::uint8_t byte = text[i];
+        if (byte == kLf && before != kCr)
+            text[i] = kCr;
+        before = byte;
+    }
+}
+
+int readTextBlock(std::int64_t offset, int n)
+{
+    if (!plainTextFile || !textBlockBuffer || !readAsideStorage || !theSettings || !theViewState || offset < 0
+        || n <= 0)
+        return 255;
+    n = std::min(n, blockCapacity);
+    const std::int64_t at = offset + theSettings->textStart;
+    if (at < 0 || at > std::numeric_limits<long>::max() || offset > std::numeric_limits<std::int32_t>::max())
+        return 255;
+    // Read aside first: a failed read leaves the page shown and its block untouched. The byte
+    // before the block (when there is one) tells whether an LF at its start follows a CR.
+    std::uint8_t* fresh = readAsideStorage.get();
+    std::uint8_t byteBefore = 0;
+    if (at > 0) {
+        if (std::fseek(plainTextFile.get(), static_cast<long>(at - 1), SEEK_SET) != 0
+            || std::fread(&byteBefore, 1, 1, plainTextFile.get()) != 1) {
+            std::clearerr(plainTextFile.get());
+            return 255;
+        }
+    } else if (std::fseek(plainTextFile.get(), 0, SEEK_SET) != 0) {
+        return 255;
+    }
+    const std::size_t got = std::fread(fresh, 1, static_cast<std::size_t>(n), plainTextFile.get());
+    std::clearerr(plainTextFile.get());
+    if (got == 0)
+        return 255;
+    // A 0 byte would end the text early for the layout and leave the rest unreachable.
+    for (std::size_t i = 0; i < got; ++i)
+        if (fresh[i] == 0)
+            fresh[i] = ' ';
+    bareLfToCr(fresh, got, byteBefore);
+    std::memcpy(textBlockBuffer, fresh, got);
+    textBlockBuffer[got] = 0;
+    blockStart = static_cast<std::int32_t>(offset);
+    blockLength = static_cast<std::int32_t>(got);
+    setPlainTextBlock(textBlockBuffer);
+    setPlainTextBlockLimit(textBlockBuffer, textBlockBuffer + blockLength, blockHoldsTextEnd());
+    return 0;
+}
+
+bool openBookFile()
+{
+    ViewerSettings& s = *theSettings;
+    plainBookOpen = 0;
+    structuredBookOpen = 0;
+    if (!hasPlainTextExtension(s.bookPath) && structured().isStructuredBookFile(s.bookPath)) {
+        structuredBookOpen = 1;
+        const std::int64_t size = fileSizeOf(s.bookPath);
+        s.bookSize = static_cast<std::int32_t>(
+            std::min<std::int64_t>(size, std::numeric_limits<std::int32_t>::max()));
+        frontEnd().drawLabelText(kEucPleaseWait);
+        const bool opened = structured().openStructuredBook(s.bookPath);
+        if (!opened)
+            structuredBookOpen = 0;
+        return opened;
+    }
+
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(s.bookPath, "rb"));
+    if (!file)
+        return false;
+    std::array<std::uint8_t, kLineEndProbeBytes> head {};
+    const std::size_t got = std::fread(head.data(), 1, head.size(), file.get());
+    plainBookOpen = 1;
+    theViewState->bareLfText = endsWithBareLf(head.data(), got) ? 1 : 0;
+    std::memset(textBlockBuffer, 0, static_cast<std::size_t>(blockCapacity) + 1);
+    const std::int64_t size = fileSize(file.get());
+    // Offsets are kept in 32-bit words: a larger file cannot be addressed.
+    if (size <= 0 || size > std::numeric_limits<std::int32_t>::max()) {
+        s.bookSize = 0;
+        return false;
+    }
+    s.bookSize = static_cast<std::int32_t>(size);
+    plainTextFile = std::move(file);
+    return true;
+}
+
+void loadBook()
+{
+    if (!theSettings || !theViewState)
+        return;
+    ViewerSettings& s = *theSettings;
+    ViewState& view = *theViewState;
+
+    bookLoadError = 0;
+    for (JumpSlot& slot : view.positionHistory)
+        slot = JumpSlot {};
+    view.currentBookEntry = &s.recentBooks[0];
+    view.fontTableBusy = 1;
+
+    plainBookOpen = 1;
+    structuredBookOpen = 0;
+    plainTextFile.reset();
+    if (!allocateBlockBuffer()) {
+        failOpen(kEucCannotAllocateMemory);
+        view.fontTableBusy = 0;
+        return;
+    }
+    pageEndPtr = nullptr;
+    pageStartPtr = nullptr;
+    blockStart = 0;
+    blockLength = 0;
+    s.bookSize = 0;
+    pageMetrics.pageAcross = static_cast<std::int16_t>(viewWidth);
+    pageMetrics.pageAlong = static_cast<std::int16_t>(viewHeight);
+    recomputeLayoutMetrics();
+
+    view.imageViewMode = 0;
+    if (!openBookFile()) {
+        bookLoadError = 1;
+        view.fontTableBusy = 0;
+        return;
+    }
+
+    view.savedSearchMode = 0;
+    if (s.fontChoice != 0) {
+        loadExternalCharFont(s.fontChoice, 0);
+        const int choice = s.fontChoice;
+        if (choice < 1 || choice > kRegisteredFontCapacity || view.fontHandles[choice] < 0) {
+            s.fontChoice = 0;
+            recomputeLayoutMetrics();
+        }
+    }
+
+    if (plainBookOpen) {
+        // A text start taken from an old settings entry may lie outside the file.
+        if (s.textStart < 0 || s.textStart >= s.bookSize)
+            s.textStart = 0;
+        std::int64_t offset = s.bookPosition[2];
+        // A book that shrank since its position was saved (or an empty slot) opens at its start
+        // rather than failing for good.
+        if (offset < 0 || offset >= textExtent())
+            offset = 0;
+        const std::int64_t back = offset >= kReopenLookBack ? kReopenLookBack : 0;
+        if (readTextBlock(std::max<std::int64_t>(offset - back, 0), textBlockBytes()) != 0) {
+            failOpen(kEucReadFailed);
+            view.fontTableBusy = 0;
+            return;
+        }
+        pageStartPtr = textBlockBuffer + back;
+        if (blockStart != 0) {
+            ensureTextBeforePage();
+            alignPageStartToLine();
+        }
+    }
+    view.fontTableBusy = 0;
+}
+
+bool engineOpenBook(const char* path)
+{
+    if (!theSettings || !path)
+        return false;
+    addRecentBook(path);
+    loadBook();
+    return bookLoadError == 0;
+}
+
+void closePlainTextFile()
+{
+    freeBlockBuffer();
+    // The line table points into the freed block: forget it, so no redraw reads freed text.
+    if (lineTableArea)
+        std::fill(lineTableArea, lineTableArea + lineTableCapacity, nullptr);
+    plainTextFile.reset();
+    if (structuredBookOpen)
+        structured().closeStructuredBook();
+    structuredBookOpen = 0;
+    plainBookOpen = 1;
+    pageEndPtr = nullptr;
+    pageStartPtr = nullptr;
+    blockStart = 0;
+    blockLength = 0;
+    if (theSettings) {
+        theSettings->textStart = 0;
+        theSettings->bookSize = 0;
+        theSettings->textLength = 0;
+        theSettings->bookPosition[0] = 0;
+        theSettings->bookPosition[1] = 0;
+    }
+}
+
+void closeBook()
+{
+    stopAutoPlayForClose();
+    if (bookLoadError) {
+        bookLoadError = 0;
+        closePlainTextFile();
+        return;
+    }
+    saveSettings(true, true);
+    bookLoadError = 0;
+    closePlainTextFile();
+}

@@ -1,0 +1,663 @@
+// The settings record and its file: one 11396-byte little-endian image at $HOME/lumenReader,
+// encoded and decoded field by field (one field list serves both directions), read over the
+// defaults and repaired so that no index taken from the file can leave its table.
+#include "reader/engine/settings/ViewerSettings.h"
+
+#include "reader/engine/bridges/FrontEndBridge.h"
+#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/draw/DrawContext.h"
+#include "reader/engine/fonts/FontSizes.h"
+#include "reader/engine/navigation/Navigation.h"
+#include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/EngineLiterals.h"
+#include "reader/engine/text/TextConversion.h"
+
+#include "platform/PlatformPaths.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// --- Field list -------------------------------------------------------------------------------
+// One walk over every listed field with its offset; the reader and the writer below each give
+// the walk their own idea of "visit a field", so the two directions cannot drift apart.
+
+void putLe(std::uint8_t* out, int offset, std::uint32_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        out[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint32_t getLe(const std::uint8_t* in, int offset, int width)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < width; ++i)
+        value |= static_cast<std::uint32_t>(in[offset + i]) << (8 * i);
+    return value;
+}
+
+struct Writer {
+    std::uint8_t* out;
+    void i32(int offset, const std::int32_t& v) { putLe(out, offset, static_cast<std::uint32_t>(v), 4); }
+    void u16(int offset, const std::uint16_t& v) { putLe(out, offset, v, 2); }
+    void u8(int offset, const std::uint8_t& v) { out[offset] = v; }
+    void bytes(int offset, const char* v, int size)
+    {
+        std::memcpy(out + offset, v, static_cast<std::size_t>(size));
+    }
+};
+
+struct Reader {
+    const std::uint8_t* in;
+    void i32(int offset, std::int32_t& v) { v = static_cast<std::int32_t>(getLe(in, offset, 4)); }
+    void u16(int offset, std::uint16_t& v) { v = static_cast<std::uint16_t>(getLe(in, offset, 2)); }
+    void u8(int offset, std::uint8_t& v) { v = in[offset]; }
+    void bytes(int offset, char* v, int size) { std::memcpy(v, in + offset, static_cast<std::size_t>(size)); }
+};
+
+template <class Io, class Slot> void visitJumpSlot(Io& io, int base, Slot& slot)
+{
+    io.i32(base + 0, slot.entry); // i32 entry index
+    io.i32(base + 4, slot.node); // i32 node or line
+    io.i32(base + 8, slot.offset); // i32 offset; -1 = empty
+}
+
+template <class Io, class Entry> void visitRecentEntry(Io& io, int base, Entry& e)
+{
+    io.bytes(base + 0, e.path, 256); // @0 char[256] path
+    for (int w = 0; w < 3; ++w)
+        io.i32(base + 256 + 4 * w, e.bookWords[w]); // @256 i32[3] textStart, bookSize, textLength
+    for (int s = 0; s < 4; ++s)
+        visitJumpSlot(io, base + 268 + 12 * s, e.jumpSlots[s]); // @268 JumpSlot[4]
+}
+
+template <class Io, class P> void visitPreset(Io& io, int base, P& p)
+{
+    io.i32(base + 0, p.fontSize);
+    io.i32(base + 4, p.backgroundColour);
+    io.i32(base + 8, p.textColour);
+    io.u8(base + 12, p.lineSpacing);
+    io.u8(base + 13, p.charSpacing);
+    io.u8(base + 14, p.lineFeedMode);
+    io.u8(base + 15, p.bold);
+    io.u8(base + 16, p.margin);
+    io.u8(base + 17, p.rubyMode);
+    io.u8(base + 18, p.layoutMode);
+    io.u8(base + 19, p.fontOption);
+    io.u8(base + 20, p.markColour);
+    io.u8(base + 21, p.fontChoice);
+    io.u8(base + 22, p.linkColour);
+    io.u8(base + 23, p.unused);
+}
+
+template <class Io, class S> void visitSettings(Io& io, S& s)
+{
+    io.bytes(0, s.magic, 8);
+    io.i32(8, s.fontSize);
+    io.i32(12, s.lineSpacing);
+    io.i32(16, s.charSpacing);
+    io.i32(20, s.lineFeedMode);
+    io.i32(24, s.bold);
+    io.bytes(28, s.bookPath, 256);
+    for (int i = 0; i < 8; ++i)
+        io.u16(284 + 2 * i, s.touchCommands[i]);
+    io.i32(300, s.fontOption);
+    io.i32(304, s.autoPlayInterval);
+    io.u16(308, s.enterKeyCommand);
+    io.u16(310, s.escapeKeyCommand);
+    for (int i = 0; i < 4; ++i)
+        io.u16(312 + 2 * i, s.cursorKeyCommands[i]);
+    io.u8(323, s.fontChoice);
+    io.u8(325, s.linkColour);
+    io.u8(326, s.settingsLoaded);
+    io.i32(328, s.markColour);
+    io.i32(332, s.textColour);
+    io.i32(336, s.scrollBarShown);
+    io.i32(340, s.searchMode);
+    io.i32(344, s.margin);
+    io.i32(348, s.backgroundColour);
+    io.i32(352, s.bookListSort);
+    io.i32(356, s.textStart);
+    io.i32(360, s.bookSize);
+    io.i32(364, s.textLength);
+    for (int i = 0; i < 3; ++i)
+        io.i32(368 + 4 * i, s.bookPosition[i]);
+    io.i32(380, s.rubyMode);
+    io.i32(384, s.layoutMode);
+    io.i32(388, s.listFontSize);
+    for (int i = 0; i < kRecentBookCount; ++i)
+        visitRecentEntry(io, 392 + kRecentBookEntrySize * i, s.recentBooks[i]);
+    for (int i = 0; i < kPresetCount; ++i)
+        visitPreset(io, 10504 + kPresetSize * i, s.presets[i]);
+    io.bytes(10905, s.savedAt, 20);
+    io.i32(10928, s.fullScreen);
+    io.u8(10932, s.linkUnderlineOff);
+    io.i32(10936, s.freeBrowsing);
+    io.u16(10940, s.spaceKeyCommand);
+    io.bytes(10942, s.fontFamily, 64);
+    for (int i = 0; i < kPresetCount; ++i)
+        io.bytes(11006 + 64 * i, s.presetFontFamilies[i], 64);
+    io.u16(11390, s.imageEnlarge);
+    io.u16(11392, s.fitMode);
+}
+
+// --- Defaults and repairs ---------------------------------------------------------------------
+
+constexpr std::uint16_t kDefaultTouchCommands[8] = { 15, 5, 4, 4, 15, 6, 3, 3 };
+constexpr std::uint16_t kDefaultEnterKeyCommand = 15;
+constexpr std::uint16_t kDefaultEscapeKeyCommand = 7;
+constexpr std::uint16_t kDefaultCursorKeyCommands[4] = { 3, 4, 5, 6 };
+constexpr std::uint16_t kDefaultSpaceKeyCommand = 15;
+constexpr int kDefaultFontSize = 16;
+constexpr int kDefaultLineSpacing = 2;
+constexpr int kDefaultCharSpacing = 2;
+constexpr int kDefaultMargin = 1;
+constexpr int kDefaultBookListSort = 1;
+// Commands store at most level 4 times an image enlargement of 2.
+constexpr int kMaxCharSpacing = 8;
+constexpr int kMaxDisplayFontChoice = 9;
+// A preset text colour of 0xFFFFFF is an RGB value where an index belongs; it reads as index 0.
+constexpr std::uint32_t kLegacyWhiteText = 0xFFFFFF;
+
+Preset factoryPreset(int n)
+{
+    static constexpr std::int32_t fontSizes[kPresetCount] = { 24, 16, 12, 16, 12, 12 };
+    static constexpr std::uint8_t layoutModes[kPresetCount] = { 0, 2, 0, 3, 1, 3 };
+    const bool compact = n == 5;
+    Preset p;
+    p.fontSize = fontSizes[n];
+    p.lineSpacing = 2;
+    p.charSpacing = compact ? 0 : 2;
+    p.bold = compact ? 0 : 1;
+    p.margin = compact ? 0 : 1;
+    p.layoutMode = layoutModes[n];
+    p.linkColour = kRepairLinkColour;
+    return p;
+}
+
+void setDefaults(ViewerSettings& s)
+{
+    s = ViewerSettings {};
+    std::memcpy(s.magic, kSettingsMagic, sizeof kSettingsMagic);
+    s.fontSize = kDefaultFontSize;
+    s.lineSpacing = kDefaultLineSpacing;
+    s.charSpacing = kDefaultCharSpacing;
+    s.bold = 1;
+    s.rubyMode = 0;
+    s.bookListSort = kDefaultBookListSort;
+    s.margin = kDefaultMargin;
+    s.layoutMode = 0;
+    for (int n = 0; n < kPresetCount; ++n)
+        s.presets[n] = factoryPreset(n);
+}
+
+template <class T> void keepInRange(T& value, int low, int high, int fallback)
+{
+    if (static_cast<long long>(value) < low || static_cast<long long>(value) > high)
+        value = static_cast<T>(fallback);
+}
+
+template <std::size_t N> void terminate(char (&text)[N])
+{
+    text[N - 1] = '\0';
+}
+
+// The file is never validated as a whole (another layout is read as it stands), so every field
+// that indexes a table or selects a branch is brought back into its range here.
+void clampSettings(ViewerSettings& s)
+{
+    terminate(s.magic);
+    terminate(s.bookPath);
+    terminate(s.savedAt);
+    terminate(s.fontFamily);
+    for (auto& family : s.presetFontFamilies)
+        terminate(family);
+    for (RecentBookEntry& e : s.recentBooks) {
+        terminate(e.path);
+        for (std::int32_t& w : e.bookWords)
+            keepInRange(w, 0, INT32_MAX, 0);
+    }
+
+    keepInRange(s.textColour, 0, kTextColourCount - 1, 0);
+    keepInRange(s.markColour, 0, kTextColourCount - 1, 0);
+    keepInRange(s.linkColour, 0, kTextColourCount - 1, kRepairLinkColour);
+    keepInRange(s.backgroundColour, 0, kBackgroundColourCount - 1, 0);
+
+    int fontLimit = kMaxDisplayFontChoice;
+    if (theViewState && theViewState->fontCount >= 0 && theViewState->fontCount < fontLimit)
+        fontLimit = theViewState->fontCount;
+    keepInRange(s.fontChoice, 0, fontLimit, 0);
+
+    keepInRange(s.lineSpacing, 0, 4, kDefaultLineSpacing);
+    keepInRange(s.charSpacing, 0, kMaxCharSpacing, kDefaultCharSpacing);
+    keepInRange(s.lineFeedMode, 0, 1, 0);
+    keepInRange(s.bold, 0, 1, 1);
+    keepInRange(s.margin, 0, 2, kDefaultMargin);
+    keepInRange(s.rubyMode, 0, 2, 0);
+    keepInRange(s.layoutMode, 0, 3, 0);
+    keepInRange(s.searchMode, 0, 2, 0);
+    keepInRange(s.listFontSize, 0, 2, 0);
+    keepInRange(s.bookListSort, 0, 4, kDefaultBookListSort);
+    keepInRange(s.scrollBarShown, 0, 1, 0);
+    keepInRange(s.fullScreen, 0, 1, 0);
+    keepInRange(s.freeBrowsing, 0, 1, 0);
+    keepInRange(s.linkUnderlineOff, 0, 1, 0);
+    keepInRange(s.imageEnlarge, 1, 2, 1);
+    keepInRange(s.fitMode, 1, 2, 1);
+    // 0 means "not chosen yet"; anything else must be a step automatic play can time.
+    keepInRange(s.autoPlayInterval, 0, 2000, 0);
+    if (s.autoPlayInterval != 0 && s.autoPlayInterval < 100)
+        s.autoPlayInterval = 0;
+    keepInRange(s.textStart, 0, INT32_MAX, 0);
+    keepInRange(s.bookSize, 0, INT32_MAX, 0);
+    keepInRange(s.textLength, 0, INT32_MAX, 0);
+
+    for (Preset& p : s.presets) {
+        keepInRange(p.textColour, 0, kTextColourCount - 1, 0);
+        keepInRange(p.backgroundColour, 0, kBackgroundColourCount - 1, 0);
+        keepInRange(p.markColour, 0, kTextColourCount - 1, 0);
+        keepInRange(p.linkColour, 0, kTextColourCount - 1, kRepairLinkColour);
+        keepInRange(p.fontChoice, 0, kMaxDisplayFontChoice, 0);
+        keepInRange(p.lineSpacing, 0, 4, kDefaultLineSpacing);
+        keepInRange(p.charSpacing, 0, kMaxCharSpacing, kDefaultCharSpacing);
+        keepInRange(p.lineFeedMode, 0, 1, 0);
+        keepInRange(p.bold, 0, 1, 1);
+        keepInRange(p.margin, 0, 2, kDefaultMargin);
+        keepInRange(p.rubyMode, 0, 2, 0);
+        keepInRange(p.layoutMode, 0, 3, 0);
+        keepInRange(p.fontSize, 1, 1024, kDefaultFontSize);
+    }
+}
+
+void setCurrentColours(const ViewerSettings& s)
+{
+    currentTextColour = textColourTable[s.textColour];
+    currentBackgroundColour = backgroundColourTable[s.backgroundColour];
+    currentMarkColour = textColourTable[s.markColour];
+}
+
+void normaliseFontSize(ViewerSettings& s)
+{
+    const int size = fontSizeAtMost(s.fontSize);
+    // An empty size table answers 0; a zero cell would leave the page geometry undefined.
+    if (size > 0)
+        s.fontSize = size;
+}
+
+// The current position as automatic bookmark 1 of the open book (the one before moves to
+// automatic bookmark 2).
+void storePositionAsAutoBookmark()
+{
+    storeJumpPosition(0);
+}
+
+void stampSavedAt(ViewerSettings& s)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+        local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    std::memset(s.savedAt, 0, sizeof s.savedAt);
+    std::memcpy(s.savedAt, text, std::min(std::strlen(text), sizeof s.savedAt - 1));
+}
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A temporary file beside the settings file, so the rename stays within one file system.
+class TempSettingsFile {
+public:
+    explicit TempSettingsFile(const std::string& target)
+        : path_(target + ".XXXXXX")
+    {
+        fd_ = ::mkstemp(path_.data());
+    }
+    ~TempSettingsFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!renamed_)
+            ::unlink(path_.c_str());
+    }
+    TempSettingsFile(const TempSettingsFile&) = delete;
+    TempSettingsFile& operator=(const TempSettingsFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+
+    bool commit(const std::uint8_t* data, std::size_t size, const std::string& target)
+    {
+        if (::fchmod(fd_, 0644) != 0 || !writeAll(fd_, data, size) || ::fsync(fd_) != 0)
+            return false;
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0)
+            return false;
+        if (::rename(path_.c_str(), target.c_str()) != 0)
+            return false;
+        renamed_ = true;
+        return true;
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool renamed_ = false;
+};
+
+void warnWriteFailed()
+{
+    frontEnd().showWarning(eucToString(kEucSettingsWriteFailed));
+}
+
+bool isHoldingLandscape(int mode)
+{
+    return mode == 1 || mode == 2;
+}
+
+bool isWritingVertical(int mode)
+{
+    return mode == 0 || mode == 2;
+}
+
+int layoutModeFor(bool landscape, bool vertical)
+{
+    if (landscape)
+        return vertical ? 2 : 1;
+    return vertical ? 0 : 3;
+}
+
+// Copies at most N - 1 bytes and always terminates; the rest of the field is cleared.
+template <std::size_t N> void copyText(char (&to)[N], const char* from)
+{
+    const std::size_t length = from ? strnlen(from, N - 1) : 0;
+    std::memcpy(to, from ? from : "", length);
+    std::memset(to + length, 0, N - length);
+}
+
+} // namespace
+
+void encodeSettings(const ViewerSettings& settings, std::uint8_t* out)
+{
+    std::memcpy(out, settings.fileImage.data(), kSettingsFileSize);
+    Writer writer { out };
+    visitSettings(writer, settings);
+}
+
+void decodeSettings(const std::uint8_t* image, ViewerSettings& settings)
+{
+    std::memcpy(settings.fileImage.data(), image, kSettingsFileSize);
+    Reader reader { image };
+    visitSettings(reader, settings);
+}
+
+char* settingsFilePath(char* buffer, std::size_t bufferSize)
+{
+    if (bufferSize == 0)
+        return buffer;
+    const QByteArray path = platform::homeDir().toLocal8Bit() + kSettingsFileName;
+    const std::size_t n = std::min(bufferSize - 1, static_cast<std::size_t>(path.size()));
+    std::memcpy(buffer, path.constData(), n);
+    buffer[n] = '\0';
+    return buffer;
+}
+
+void restorePresetDefaults()
+{
+    if (!theSettings)
+        return;
+    for (int n = 0; n < kPresetCount; ++n)
+        theSettings->presets[n] = factoryPreset(n);
+}
+
+bool loadSettings()
+{
+    if (!theSettings)
+        return false;
+    ViewerSettings& s = *theSettings;
+
+    setDefaults(s);
+    std::array<std::uint8_t, kSettingsFileSize> image {};
+    encodeSettings(s, image.data());
+
+    char path[1024];
+    settingsFilePath(path, sizeof path);
+    bool opened = false;
+    if (std::FILE* file = std::fopen(path, "rb")) {
+        opened = true;
+        // A shorter file leaves the defaults in place beyond its end; a longer one is cut.
+        std::fread(image.data(), 1, image.size(), file);
+        std::fclose(file);
+    }
+    decodeSettings(image.data(), s);
+
+    s.settingsLoaded = 1;
+    if (s.linkColour == s.textColour)
+        s.linkColour = kRepairLinkColour;
+    for (Preset& p : s.presets) {
+        if (static_cast<std::uint32_t>(p.textColour) == kLegacyWhiteText)
+            p.textColour = 0;
+        if (p.textColour == p.linkColour)
+            p.linkColour = kRepairLinkColour;
+    }
+    if (s.touchCommands[0] == 0 && s.touchCommands[1] == 0)
+        std::memcpy(s.touchCommands, kDefaultTouchCommands, sizeof s.touchCommands);
+    if (s.enterKeyCommand == 0)
+        s.enterKeyCommand = kDefaultEnterKeyCommand;
+    if (s.escapeKeyCommand == 0)
+        s.escapeKeyCommand = kDefaultEscapeKeyCommand;
+    for (int i = 0; i < 4; ++i)
+        if (s.cursorKeyCommands[i] == 0)
+            s.cursorKeyCommands[i] = kDefaultCursorKeyCommands[i];
+    if (s.spaceKeyCommand == 0)
+        s.spaceKeyCommand = kDefaultSpaceKeyCommand;
+    if (s.searchMode == 2)
+        s.searchMode = 0;
+    if (s.imageEnlarge == 0)
+        s.imageEnlarge = 1;
+    if (s.fitMode == 0)
+        s.fitMode = 1;
+
+    // Range checks before anything indexes a table with a value from the file.
+    clampSettings(s);
+
+    applyFontFamily();
+    terminate(s.fontFamily);
+    normaliseFontSize(s);
+
+    setCurrentColours(s);
+    if (s.linkColour == s.textColour || s.linkColour == s.backgroundColour)
+        s.linkColour = kRepairLinkColour;
+    return opened;
+}
+
+bool saveSettings(bool withPosition, bool withWindowState)
+{
+    if (!theSettings)
+        return false;
+    if (structuredBookOpen && structured().documentHasError())
+        return false;
+
+    char path[1024];
+    settingsFilePath(path, sizeof path);
+    const std::string target(path);
+    TempSettingsFile temp(target);
+    if (!temp.isOpen()) {
+        warnWriteFailed();
+        return false;
+    }
+
+    ViewerSettings& s = *theSettings;
+    char lastSavedAt[sizeof s.savedAt];
+    std::memcpy(lastSavedAt, s.savedAt, sizeof lastSavedAt);
+    stampSavedAt(s);
+    if (withPosition)
+        storePositionAsAutoBookmark();
+    if (theViewState && theViewState->bookInfoMode)
+        structured().exitBookInfoView(1);
+    if (structuredBookOpen)
+        structured().restoreUserDisplayAttributes(1);
+    if (withWindowState && !frontEnd().windowStateChanging())
+        s.fullScreen = frontEnd().isFullScreen() ? 1 : 0;
+
+    std::array<std::uint8_t, kSettingsFileSize> image {};
+    encodeSettings(s, image.data());
+    const bool written = temp.commit(image.data(), image.size(), target);
+    if (written)
+        s.fileImage = image;
+
+    if (structuredBookOpen) {
+        // The book's own display values go back live even when the write failed.
+        structured().applyEffectiveDisplayAttributes(withWindowState ? 1 : 0);
+        if (written)
+            structured().writeBookFiles();
+    }
+    if (!written) {
+        // The stamp tells when the file on disk was written; it still holds the older record.
+        std::memcpy(s.savedAt, lastSavedAt, sizeof lastSavedAt);
+        warnWriteFailed();
+        return false;
+    }
+    return true;
+}
+
+void clearRecentEntry(RecentBookEntry* entry)
+{
+    if (!entry)
+        return;
+    *entry = RecentBookEntry {};
+    for (JumpSlot& slot : entry->jumpSlots)
+        slot = JumpSlot { 0, 0, -1 };
+}
+
+void addRecentBook(const char* path)
+{
+    if (!theSettings || !path)
+        return;
+    ViewerSettings& s = *theSettings;
+    char wanted[sizeof s.bookPath];
+    copyText(wanted, path);
+
+    int found = -1;
+    for (int k = 0; k < kRecentBookCount; ++k) {
+        if (std::strcmp(s.recentBooks[k].path, wanted) == 0 && wanted[0] != '\0') {
+            found = k;
+            break;
+        }
+    }
+
+    if (found >= 0) {
+        const RecentBookEntry entry = s.recentBooks[found];
+        for (int k = found; k > 0; --k)
+            s.recentBooks[k] = s.recentBooks[k - 1];
+        s.recentBooks[0] = entry;
+    } else {
+        for (int k = kRecentBookCount - 1; k > 0; --k)
+            s.recentBooks[k] = s.recentBooks[k - 1];
+        clearRecentEntry(&s.recentBooks[0]);
+        copyText(s.recentBooks[0].path, wanted);
+    }
+    copyText(s.bookPath, wanted);
+
+    if (found >= 0) {
+        const RecentBookEntry& entry = s.recentBooks[0];
+        s.textStart = entry.bookWords[0];
+        s.bookSize = entry.bookWords[1];
+        s.textLength = entry.bookWords[2];
+        s.bookPosition[0] = entry.jumpSlots[0].entry;
+        s.bookPosition[1] = entry.jumpSlots[0].node;
+        s.bookPosition[2] = entry.jumpSlots[0].offset;
+    } else {
+        s.textStart = s.bookSize = s.textLength = 0;
+        s.bookPosition[0] = s.bookPosition[1] = s.bookPosition[2] = 0;
+    }
+}
+
+void savePreset(int n)
+{
+    if (!theSettings || n < 0 || n >= kPresetCount)
+        return;
+    const ViewerSettings& s = *theSettings;
+    Preset& p = theSettings->presets[n];
+    p.fontSize = s.fontSize;
+    p.backgroundColour = s.backgroundColour;
+    p.textColour = s.textColour;
+    p.lineSpacing = static_cast<std::uint8_t>(s.lineSpacing);
+    p.charSpacing = static_cast<std::uint8_t>(s.charSpacing);
+    p.lineFeedMode = static_cast<std::uint8_t>(s.lineFeedMode);
+    p.bold = static_cast<std::uint8_t>(s.bold);
+    p.margin = static_cast<std::uint8_t>(s.margin);
+    p.rubyMode = static_cast<std::uint8_t>(s.rubyMode);
+    p.layoutMode = static_cast<std::uint8_t>(s.layoutMode);
+    p.fontOption = static_cast<std::uint8_t>(s.fontOption);
+    p.markColour = static_cast<std::uint8_t>(s.markColour);
+    p.fontChoice = s.fontChoice;
+    std::memcpy(theSettings->presetFontFamilies[n], s.fontFamily, sizeof s.fontFamily);
+    terminate(theSettings->presetFontFamilies[n]);
+}
+
+void loadPreset(int n)
+{
+    if (!theSettings || n < 0 || n >= kPresetCount)
+        return;
+    ViewerSettings& s = *theSettings;
+    const Preset& p = s.presets[n];
+    s.fontSize = p.fontSize;
+    s.backgroundColour = p.backgroundColour;
+    s.textColour = p.textColour;
+    s.lineSpacing = p.lineSpacing;
+    s.charSpacing = p.charSpacing;
+    s.lineFeedMode = p.lineFeedMode;
+    s.bold = p.bold;
+    s.margin = p.margin;
+    s.rubyMode = p.rubyMode;
+    s.fontOption = p.fontOption;
+    s.markColour = p.markColour;
+
+    int mode = p.layoutMode;
+    const bool writingFixed = structuredBookOpen && structured().structuredWritingFixed();
+    const bool holdingFixed = structuredBookOpen && structured().structuredHoldingFixed();
+    if (writingFixed || holdingFixed) {
+        const bool landscape
+            = holdingFixed ? isHoldingLandscape(s.layoutMode) : isHoldingLandscape(p.layoutMode);
+        const bool vertical
+            = writingFixed ? isWritingVertical(s.layoutMode) : isWritingVertical(p.layoutMode);
+        mode = layoutModeFor(landscape, vertical);
+    }
+    s.layoutMode = mode;
+
+    s.fontChoice = p.fontChoice;
+    std::memcpy(s.fontFamily, s.presetFontFamilies[n], sizeof s.fontFamily);
+    // Presets may come from an older file; keep every index inside its table.
+    clampSettings(s);
+    applyFontFamily();
+    terminate(s.fontFamily);
+    normaliseFontSize(s);
+    setCurrentColours(s);
+    applyCurrentFontSize();
+    structured().applyAllDisplayAttributes();
+}

@@ -1,0 +1,19 @@
+# Plain-text layout: character classes, line composition, kinsoku and page drawing, on an
+# offscreen page image. The page tests read the sample books and the pinned TEC fonts.
+lumen_add_gtest(plainlayout_test
+  SOURCES ${TEST_DIR}/LineComposeTest.cpp ${TEST_DIR}/LayoutLiteralsTest.cpp
+          ${TEST_DIR}/KinsokuTest.cpp ${TEST_DIR}/PlainPageTest.cpp
+          ${TEST_DIR}/PlainGlyphsTest.cpp
+  LIBS reader_engine Qt6::Gui
+  LABELS wp2 layout)
+if(TARGET plainlayout_test)
+  target_include_directories(plainlayout_test PRIVATE ${CMAKE_SOURCE_DIR})
+endif()
+
+lumen_add_gtest(plainlayout_golden_test
+  SOURCES ${TEST_DIR}/PlainLayoutGoldenTest.cpp
+  LIBS reader_engine Qt6::Gui
+  LABELS layout golden)
+if(TARGET plainlayout_golden_test)
+  target_include_directories(plainlayout_golden_test PRIVATE ${CMAKE_SOURCE_DIR})
+endif()

@@ -1,9 +1,0 @@
-# Engine state, the settings record and its file, the recent-book list and the presets.
-lumen_add_gtest(engine_state_test
-  SOURCES ${TEST_DIR}/EngineStateTest.cpp
-  LIBS reader_engine
-  LABELS engine wp1)
-lumen_add_gtest(engine_settings_test
-  SOURCES ${TEST_DIR}/ViewerSettingsFileTest.cpp ${TEST_DIR}/RecentBooksAndPresetsTest.cpp
-  LIBS reader_engine
-  LABELS engine wp1)
