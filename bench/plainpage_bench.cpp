@@ -5,6 +5,8 @@
 // time per page; items_per_second is pages per second, bytes_per_second the text paged. The
 // paging cases also report the characters a page holds (chars/page) and the time per character
 // (time/char, in seconds), so that pages holding more text compare fairly.
+#include "reader/engine/EngineLifecycle.h"
+#include "reader/engine/PageGeometry.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/fonts/FontSizes.h"

@@ -6,6 +6,7 @@
 // how often the bytes are repeated (so that books span several blocks), how many pages are paged
 // forward and back, and the page size. Only the first page is drawn with glyphs: the paging lays
 // out every page as drawing does, without rasterising.
+#include "reader/engine/PageGeometry.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/layout/PlainPage.h"
@@ -26,7 +27,7 @@ using plainbook_harness::check;
 
 bool setUp()
 {
-    return plainbook_harness::startEngineWithTecFonts("plainbook_fuzz", { "IPAG16.TEC", "IPAG24.TEC" });
+    return plainbook_harness::setUpEngineWithTecFonts("plainbook_fuzz", { "IPAG16.TEC", "IPAG24.TEC" });
 }
 
 constexpr int kFontSizes[] = { 16, 24, 16, 24 };

@@ -3,6 +3,7 @@
 // two) choose the options: layout mode, ruby mode, line joining, font size, line spacing and the
 // start offset and the traced points, so that every path of composition, kinsoku and page drawing
 // is reached; a selection between two located characters is collected.
+#include "reader/engine/PageGeometry.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/layout/CharClasses.h"
 #include "reader/engine/layout/Kinsoku.h"

@@ -5,6 +5,7 @@
 // (when the input has more than three) choose the options: key place and length, whether the
 // first page's glyphs are drawn, the page size, how often the bytes are repeated (so that books
 // span several blocks), where the book is opened, the layout mode and the search mode.
+#include "reader/engine/PageGeometry.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/commands/InputHandlers.h"
 #include "reader/engine/commands/Search.h"
@@ -56,7 +57,7 @@ void checkMatchers(
 
 bool setUp()
 {
-    return plainbook_harness::startEngineWithTecFonts("plainsearch_fuzz", { "IPAG16.TEC" });
+    return plainbook_harness::setUpEngineWithTecFonts("plainsearch_fuzz", { "IPAG16.TEC" });
 }
 
 } // namespace

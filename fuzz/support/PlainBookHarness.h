@@ -11,6 +11,7 @@
 // which is where nearly all the time of a page went.
 #pragma once
 
+#include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/commands/EngineTimers.h"
 #include "reader/engine/commands/InputHandlers.h"
 #include "reader/engine/commands/Search.h"
@@ -68,7 +69,7 @@ inline Harness& harness()
 // Starts the engine as described above. `fonts` are files of tests/data/fonts copied into the
 // font folder before the engine starts (none leaves the folder empty). The page image is not the
 // device yet: see drawGlyphs.
-inline bool startEngine(const char* programName, std::initializer_list<const char*> fonts = {})
+inline bool setUpEngine(const char* programName, std::initializer_list<const char*> fonts = {})
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -107,9 +108,9 @@ inline void keepStartState()
 
 // Starts the engine with the pinned bitmap `fonts` (they draw much faster than an outline font),
 // draws with their family and keeps that as the state every input starts from.
-inline bool startEngineWithTecFonts(const char* programName, std::initializer_list<const char*> fonts)
+inline bool setUpEngineWithTecFonts(const char* programName, std::initializer_list<const char*> fonts)
 {
-    if (!startEngine(programName, fonts))
+    if (!setUpEngine(programName, fonts))
         return false;
     scanDisplayFonts();
     QStringList families;

@@ -8,6 +8,7 @@
 #include "reader/ui/ViewFrame.h"
 #include "reader/ui/ViewScrollBar.h"
 
+#include "reader/engine/PageGeometry.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/draw/DrawContext.h"

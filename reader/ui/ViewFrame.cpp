@@ -7,6 +7,8 @@
 #include "reader/ui/ReaderLog.h"
 #include "reader/ui/ViewScrollBar.h"
 
+#include "reader/engine/EngineLifecycle.h"
+#include "reader/engine/PageGeometry.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/AutoPlay.h"
 #include "reader/engine/commands/Dispatcher.h"

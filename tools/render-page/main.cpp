@@ -7,6 +7,8 @@
 // written). WxH is the size of the PNG, which shows the page upright in every layout mode: the
 // page image of a landscape holding (modes 1 and 2) is turned for output. Exit status: 0 the page
 // was written, 1 the book could not be opened or the PNG not written, 2 a bad argument.
+#include "reader/engine/EngineLifecycle.h"
+#include "reader/engine/PageGeometry.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontRegistry.h"

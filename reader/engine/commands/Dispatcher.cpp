@@ -2,6 +2,7 @@
 // command.
 #include "reader/engine/commands/Dispatcher.h"
 
+#include "reader/engine/PageGeometry.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/AutoPlay.h"

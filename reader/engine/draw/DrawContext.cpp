@@ -2,6 +2,7 @@
 // off-screen mode, all on the page image.
 #include "reader/engine/draw/DrawContext.h"
 
+#include "reader/engine/PageGeometry.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/draw/GlyphCache.h"
 #include "reader/engine/draw/PortLayer.h"

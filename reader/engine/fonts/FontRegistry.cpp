@@ -1,6 +1,7 @@
 // The registered display and external-character fonts kept in ViewState, loaded on first use.
 #include "reader/engine/fonts/FontRegistry.h"
 
+#include "reader/engine/PageGeometry.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/draw/DrawContext.h"

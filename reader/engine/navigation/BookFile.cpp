@@ -1,6 +1,7 @@
 // Opening and closing books, and the block reads of a plain-text book.
 #include "reader/engine/navigation/BookFile.h"
 
+#include "reader/engine/PageGeometry.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/fonts/FontRegistry.h"

@@ -1,7 +1,8 @@
 // The reading engine's long-lived state: one work block made at engine start and freed at engine
 // stop, holding the settings record and the view state, the line table of the plain-text page
-// (sized from the page geometry), plus the handful of engine globals beside it. Touched only on
-// the GUI thread.
+// (sized from the page geometry), plus the handful of engine globals beside it. Engine start and
+// stop (EngineLifecycle.h) and the page geometry (PageGeometry.h) sit above the rest of the engine
+// and fill it. Touched only on the GUI thread.
 #pragma once
 
 #include "reader/engine/fonts/TecFont.h"
@@ -134,22 +135,4 @@ extern std::uint32_t currentTextColour; // 0xRRGGBB
 extern std::uint32_t currentBackgroundColour;
 extern std::uint32_t currentMarkColour;
 
-bool engineStart();
-void engineStop();
-bool startEngine();
-void stopEngine();
-void initTextEngine();
-int recomputeLayoutMetrics();
-// Sizes the line table, the layout's row tables, the backward scan's ring and the text block for
-// the current page metrics (recomputeLayoutMetrics does this itself).
-void reserveLayoutCapacity();
 bool fileExists(const char* path);
-
-// The page geometry's font step: applies the settings' font size and bold and sets the character
-// cell (fontCellWidth, fontCellHeight). The drawing context's applyCurrentFontSize by default;
-// tests install their own to pin the cell. Null restores the default.
-using FontSizeApplier = void (*)();
-void setFontSizeApplier(FontSizeApplier applier);
-
-// Test hook: while set, the work block allocation at engine start fails.
-void injectEngineAllocationFailure(bool fail);

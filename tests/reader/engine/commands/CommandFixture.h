@@ -4,6 +4,8 @@
 // recorded front-end calls show what a command did.
 #pragma once
 
+#include "reader/engine/EngineLifecycle.h"
+#include "reader/engine/PageGeometry.h"
 #include "reader/engine/commands/EngineTimers.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/state/EngineState.h"

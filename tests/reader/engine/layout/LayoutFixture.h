@@ -4,6 +4,8 @@
 // in a 0-terminated block, and dumps of composed rows and annotation records as text.
 #pragma once
 
+#include "reader/engine/EngineLifecycle.h"
+#include "reader/engine/PageGeometry.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/layout/CharClasses.h"
 #include "reader/engine/layout/LineCompose.h"

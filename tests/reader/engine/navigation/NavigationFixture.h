@@ -4,6 +4,8 @@
 // a whole book found by laying it out from its first byte in one buffer.
 #pragma once
 
+#include "reader/engine/EngineLifecycle.h"
+#include "reader/engine/PageGeometry.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/fonts/FontSizes.h"

@@ -8,6 +8,7 @@
 // The frame's place in its window comes from the program's debug lines ("frame=WxH+X+Y"), the
 // window's place on the screen from xwininfo. Every wait polls the screen until it shows what is
 // expected; the time limit only ends a test that fails.
+#include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/settings/ViewerSettings.h"

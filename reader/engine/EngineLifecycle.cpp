@@ -1,0 +1,92 @@
+// Engine start and stop. GUI thread only.
+#include "reader/engine/EngineLifecycle.h"
+
+#include "reader/engine/PageGeometry.h"
+#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/fonts/FontRegistry.h"
+#include "reader/engine/layout/PlainPage.h"
+#include "reader/engine/navigation/BookFile.h"
+#include "reader/engine/settings/ViewerSettings.h"
+#include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/TextConversion.h"
+
+#include <algorithm>
+#include <iterator>
+#include <new>
+
+namespace {
+
+bool allocationFailureInjected = false;
+
+// Closes the plain-text book as far as engine stop needs it: no book is left open.
+void closePlainTextFileAtStop()
+{
+    closePlainTextFile();
+    plainBookOpen = 0;
+}
+
+} // namespace
+
+void injectEngineAllocationFailure(bool fail)
+{
+    allocationFailureInjected = fail;
+}
+
+void initTextEngine()
+{
+    createTextCodecs();
+    // Character classes, markup and kinsoku literals, the plain-text page frame and redraw hook.
+    installPlainTextLayout();
+}
+
+bool engineStart()
+{
+    if (engineWorkBlock)
+        engineStop();
+
+    initTextEngine();
+
+    EngineWorkBlock* block = allocationFailureInjected ? nullptr : new (std::nothrow) EngineWorkBlock();
+    engineWorkBlock = block;
+    if (!block)
+        return false;
+
+    theSettings = &block->settings;
+    theViewState = &block->view;
+    reserveLayoutCapacity();
+    engineStopped = 0;
+
+    ViewState& view = *theViewState;
+    view.searchKey[0] = '\0';
+    view.contentsSearchStart = nullptr;
+    view.autoPlayLine = -1;
+    view.fontCount = -1;
+    std::fill(std::begin(view.fontHandles), std::end(view.fontHandles), kFontSlotNotLoaded);
+
+    scanDisplayFonts();
+    loadSettings();
+    return true;
+}
+
+void engineStop()
+{
+    // After a failed start there is no record to close a book in: only mark the engine stopped.
+    if (!engineWorkBlock) {
+        engineStopped = 1;
+        return;
+    }
+    unloadAllExternalFonts();
+    if (structuredBookOpen) {
+        structured().closeStructuredBook();
+        structuredBookOpen = 0;
+    }
+    closePlainTextFileAtStop();
+
+    delete engineWorkBlock;
+    engineWorkBlock = nullptr;
+    // Nothing may reach the freed block through these.
+    theSettings = nullptr;
+    theViewState = nullptr;
+    releaseLineTable();
+    engineStopped = 1;
+}

@@ -1,0 +1,17 @@
+// Engine start and stop: the work block made and freed, with what it needs around it (the text
+// codecs, the plain-text layout, the display-font list and the settings file). These sit above
+// every other part of the engine, which only use the state they set up. GUI thread only.
+#pragma once
+
+// Makes the work block (stopping a running engine first), converts the layout literals, installs
+// the plain-text layout, scans the display fonts and loads the settings; false when the work block
+// could not be had.
+bool engineStart();
+// Unloads the external-character fonts, closes any book and frees the work block; after a failed
+// start it only marks the engine stopped.
+void engineStop();
+// The text codecs and the plain-text layout, as engine start sets them up.
+void initTextEngine();
+
+// Test hook: while set, the work block allocation at engine start fails.
+void injectEngineAllocationFailure(bool fail);
