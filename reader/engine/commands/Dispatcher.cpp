@@ -1,5 +1,5 @@
-// The command dispatcher: the guards of automatic play and book information, then one row per
-// command.
+// The command dispatcher: the guards of automatic play and book information, then the commands
+// by group (reading position, display, search and play, windows, book objects), one row each.
 #include "reader/engine/commands/Dispatcher.h"
 
 #include "reader/engine/PageGeometry.h"
@@ -210,210 +210,153 @@ void orientationCommand()
     redrawPage(0);
 }
 
-void carryOut(int code, std::intptr_t context)
+// Reading position: the top and end, page and line steps, bookmarks, the way back and the
+// percent jump. False for a code of another group.
+bool carryOutMovement(int code)
 {
-    ViewerSettings& s = *theSettings;
-    ViewState& view = *theViewState;
     switch (code) {
-    case cmdNone:
-    case 21:
-    case 22:
-        return;
     case cmdGoTop:
         goTop();
-        return;
+        return true;
     case cmdGoEnd:
         goEnd();
-        return;
+        return true;
     case cmdPageBack:
         pageStep(-1, pageMetrics.linesPerPage);
-        return;
+        return true;
     case cmdPageForward:
         pageStep(1, pageMetrics.linesPerPage);
-        return;
+        return true;
     case cmdLineForward:
         lineStep(1);
-        return;
+        return true;
     case cmdLineBack:
         lineStep(-1);
-        return;
-    case cmdClose:
-    case cmdCloseAlt:
-        if (view.imageViewMode)
-            structured().closeImageView();
-        else
-            leaveBookToList();
-        return;
-    case cmdToggleLineFeed:
-        s.lineFeedMode = s.lineFeedMode ? 0 : 1;
-        redrawPage(0);
-        return;
-    case cmdCycleFontSize:
-        stepFontSizeCommand(0);
-        return;
-    case cmdCycleLineSpacing:
-        cycle(s.lineSpacing, 4);
-        structured().applyLineSpacing(0);
-        relayout();
-        return;
-    case cmdCycleCharSpacing:
-        cycle(s.charSpacing, 4);
-        structured().applyCharSpacing(0);
-        relayout();
-        return;
-    case cmdToggleBold:
-    case cmdToggleBoldAlt:
-        s.bold = s.bold ? 0 : 1;
-        structured().applyBoldAttribute(0);
-        relayout();
-        return;
-    case cmdCycleLayoutMode:
-        cycle(s.layoutMode, 2);
-        structured().applyWritingDirection(0);
-        relayout();
-        return;
-    case cmdRubyOn:
-        s.rubyMode = 1;
-        relayout();
-        return;
-    case cmdPopup:
-        frontEnd().showViewerPopup();
-        return;
+        return true;
+    case cmdPageBackKeepLine:
+        pageStep(-1, pageMetrics.linesPerPage - 1);
+        return true;
+    case cmdPageForwardKeepLine:
+        pageStep(1, pageMetrics.linesPerPage - 1);
+        return true;
+    case cmdHalfPageForward:
+        pageStep(1, pageMetrics.linesPerPage / 2);
+        return true;
+    case cmdHalfPageBack:
+        pageStep(-1, pageMetrics.linesPerPage / 2);
+        return true;
     case cmdStoreBookmark1:
         commandHook();
         storeJumpPosition(2);
-        return;
+        return true;
     case cmdStoreBookmark2:
         commandHook();
         storeJumpPosition(3);
-        return;
+        return true;
     case cmdGotoAutoBookmark1:
     case cmdGotoAutoBookmark2:
     case cmdGotoBookmark1:
     case cmdGotoBookmark2:
         gotoSlot(code - cmdGotoAutoBookmark1);
-        return;
+        return true;
     case cmdGoBack:
         goBack();
-        return;
-    case cmdContents:
-        contentsCommand();
-        return;
+        return true;
+    case cmdPercentJump:
+        commandHook();
+        percentJump();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// How the page looks: line feeds, font and size, spacing, bold, layout mode and orientation,
+// ruby, margins, the scroll bar, presets and the registered display fonts.
+bool carryOutDisplay(int code)
+{
+    ViewerSettings& s = *theSettings;
+    switch (code) {
+    case cmdToggleLineFeed:
+        s.lineFeedMode = s.lineFeedMode ? 0 : 1;
+        redrawPage(0);
+        return true;
+    case cmdCycleFontSize:
+        stepFontSizeCommand(0);
+        return true;
+    case cmdFontSmaller:
+        stepFontSizeCommand(1);
+        return true;
+    case cmdFontLarger:
+        stepFontSizeCommand(2);
+        return true;
+    case cmdCycleLineSpacing:
+        cycle(s.lineSpacing, 4);
+        structured().applyLineSpacing(0);
+        relayout();
+        return true;
+    case cmdCycleCharSpacing:
+        cycle(s.charSpacing, 4);
+        structured().applyCharSpacing(0);
+        relayout();
+        return true;
+    case cmdToggleBold:
+    case cmdToggleBoldAlt:
+        s.bold = s.bold ? 0 : 1;
+        structured().applyBoldAttribute(0);
+        relayout();
+        return true;
+    case cmdCycleLayoutMode:
+        cycle(s.layoutMode, 2);
+        structured().applyWritingDirection(0);
+        relayout();
+        return true;
     case cmdLayoutMode0:
     case cmdLayoutMode1:
     case cmdLayoutMode2:
         setLayoutMode(code - cmdLayoutMode0);
-        return;
+        return true;
     case cmdLayoutMode3:
         setLayoutMode(3);
-        return;
-    case cmdMargin0:
-        setMargin(0);
-        return;
-    case cmdMargin1:
-        setMargin(1);
-        return;
-    case cmdMargin2:
-        setMargin(2);
-        return;
-    case cmdSearchModeSearch:
-        commandHook();
-        s.searchMode = 1;
-        return;
-    case cmdSearchModeCopy:
-        commandHook();
-        s.searchMode = 0;
-        return;
-    case cmdSearchModeBoth:
-        commandHook();
-        s.searchMode = 2;
-        return;
+        return true;
+    case cmdChangeOrientation:
+        orientationCommand();
+        return true;
+    case cmdRubyOn:
+        s.rubyMode = 1;
+        relayout();
+        return true;
     case cmdRubyOff:
         s.rubyMode = 0;
         relayout();
-        return;
+        return true;
     case cmdRubyMode2:
         s.rubyMode = 2;
         relayout();
-        return;
-    case cmdToggleScrollBar:
-        s.scrollBarShown = s.scrollBarShown ? 0 : 1;
-        recomputeLayoutMetrics();
-        frontEnd().repaintView();
-        return;
-    case cmdPageBackKeepLine:
-        pageStep(-1, pageMetrics.linesPerPage - 1);
-        return;
-    case cmdPageForwardKeepLine:
-        pageStep(1, pageMetrics.linesPerPage - 1);
-        return;
-    case cmdHalfPageForward:
-        pageStep(1, pageMetrics.linesPerPage / 2);
-        return;
-    case cmdHalfPageBack:
-        pageStep(-1, pageMetrics.linesPerPage / 2);
-        return;
-    case cmdSearch:
-    case cmdSearchAgain:
-        commandHook();
-        searchCommand(context);
-        return;
-    case cmdAutoPlayLines:
-        commandHook();
-        toggleAutoPlayOfKind(structuredBookOpen ? kAutoPlayStructured : kAutoPlayLines);
-        return;
-    case cmdAutoScroll:
-        commandHook();
-        toggleAutoPlayOfKind(structuredBookOpen ? kAutoPlayStructured : kAutoPlayScroll);
-        return;
-    case cmdAutoPlayStructured:
-        commandHook();
-        toggleAutoPlayOfKind(kAutoPlayStructured);
-        return;
-    case cmdHideWindow:
-        frontEnd().hideViewerWindow();
-        return;
-    case cmdPercentJump:
-        commandHook();
-        percentJump();
-        return;
-    case cmdChangeOrientation:
-        orientationCommand();
-        return;
+        return true;
+    case cmdCycleRuby:
+        cycle(s.rubyMode, 2);
+        relayout();
+        return true;
+    case cmdMargin0:
+        setMargin(0);
+        return true;
+    case cmdMargin1:
+        setMargin(1);
+        return true;
+    case cmdMargin2:
+        setMargin(2);
+        return true;
     case cmdCycleMargin:
         cycle(s.margin, 2);
         structured().applyMarginAttribute(0);
         relayout();
-        return;
-    case cmdCycleRuby:
-        cycle(s.rubyMode, 2);
-        relayout();
-        return;
-    case cmdReturnAlongLinks:
-        pushPositionHistory();
-        structured().popReturnPosition();
-        return;
-    case cmdOpenImageView:
-        structured().openImageViewForCurrentObject();
-        return;
-    case cmdFollowLink:
-        structured().followCurrentLink();
-        return;
-    case cmdLeaveBookInfo:
-        structured().exitBookInfoView(0);
-        return;
-    case cmdToggleFullScreen:
-        frontEnd().toggleFullScreen();
-        return;
-    case cmdFontDialog:
-        frontEnd().runDialog(EngineDialog::Font);
-        return;
-    case cmdFontSmaller:
-        stepFontSizeCommand(1);
-        return;
-    case cmdFontLarger:
-        stepFontSizeCommand(2);
-        return;
+        return true;
+    case cmdToggleScrollBar:
+        s.scrollBarShown = s.scrollBarShown ? 0 : 1;
+        recomputeLayoutMetrics();
+        frontEnd().repaintView();
+        return true;
     default:
         break;
     }
@@ -431,9 +374,116 @@ void carryOut(int code, std::intptr_t context)
         relayout();
     } else if (code >= cmdRegisteredFont1 && code <= cmdRegisteredFont9) {
         selectRegisteredFont(code - cmdRegisteredFont1 + 1);
-    } else if (structuredBookOpen) {
-        structured().execStructuredCommand(code, context);
+    } else {
+        return false;
     }
+    return true;
+}
+
+// Finding and playing: the contents, the search and its modes, automatic play.
+bool carryOutSearchAndPlay(int code, std::intptr_t context)
+{
+    ViewerSettings& s = *theSettings;
+    switch (code) {
+    case cmdContents:
+        contentsCommand();
+        return true;
+    case cmdSearchModeSearch:
+        commandHook();
+        s.searchMode = 1;
+        return true;
+    case cmdSearchModeCopy:
+        commandHook();
+        s.searchMode = 0;
+        return true;
+    case cmdSearchModeBoth:
+        commandHook();
+        s.searchMode = 2;
+        return true;
+    case cmdSearch:
+    case cmdSearchAgain:
+        commandHook();
+        searchCommand(context);
+        return true;
+    case cmdAutoPlayLines:
+        commandHook();
+        toggleAutoPlayOfKind(structuredBookOpen ? kAutoPlayStructured : kAutoPlayLines);
+        return true;
+    case cmdAutoScroll:
+        commandHook();
+        toggleAutoPlayOfKind(structuredBookOpen ? kAutoPlayStructured : kAutoPlayScroll);
+        return true;
+    case cmdAutoPlayStructured:
+        commandHook();
+        toggleAutoPlayOfKind(kAutoPlayStructured);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The windows around the page: closing the book, the quick popup, hiding the window, full
+// screen and the font dialog.
+bool carryOutWindow(int code)
+{
+    switch (code) {
+    case cmdClose:
+    case cmdCloseAlt:
+        if (theViewState->imageViewMode)
+            structured().closeImageView();
+        else
+            leaveBookToList();
+        return true;
+    case cmdPopup:
+        frontEnd().showViewerPopup();
+        return true;
+    case cmdHideWindow:
+        frontEnd().hideViewerWindow();
+        return true;
+    case cmdToggleFullScreen:
+        frontEnd().toggleFullScreen();
+        return true;
+    case cmdFontDialog:
+        frontEnd().runDialog(EngineDialog::Font);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The objects of a structured book: links, the enlarged image and the book information.
+bool carryOutBookObjects(int code)
+{
+    switch (code) {
+    case cmdReturnAlongLinks:
+        pushPositionHistory();
+        structured().popReturnPosition();
+        return true;
+    case cmdOpenImageView:
+        structured().openImageViewForCurrentObject();
+        return true;
+    case cmdFollowLink:
+        structured().followCurrentLink();
+        return true;
+    case cmdLeaveBookInfo:
+        structured().exitBookInfoView(0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Codes 21 and 22 are kept and do nothing; codes no group carries out go to the structured-book
+// engine while a structured book is open.
+void carryOut(int code, std::intptr_t context)
+{
+    if (code == cmdNone || code == 21 || code == 22)
+        return;
+    if (carryOutMovement(code) || carryOutDisplay(code) || carryOutSearchAndPlay(code, context)
+        || carryOutWindow(code) || carryOutBookObjects(code))
+        return;
+    if (structuredBookOpen)
+        structured().execStructuredCommand(code, context);
 }
 
 } // namespace
