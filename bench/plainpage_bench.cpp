@@ -14,6 +14,7 @@
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/ShiftJis.h"
 
 #include <cstdint>
 
@@ -77,7 +78,7 @@ struct Engine {
         std::int64_t count = 0;
         for (std::int64_t at = from; at < to; ++at) {
             const std::uint8_t c = book[static_cast<std::size_t>(at)];
-            if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC))
+            if (isSjisLeadByte(c))
                 ++at;
             else if (c == '\r' || c == '\n')
                 continue;

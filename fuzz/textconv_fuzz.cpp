@@ -1,6 +1,7 @@
 // Fuzzes the text conversions on arbitrary bytes. The last input byte picks the caller buffer
 // sizes (low nibble: unit capacity, high nibble: Shift_JIS buffer size); every buffer is a heap
 // block of exactly that size, so any write past it is caught. Inputs above 4 KiB are skipped.
+#include "reader/engine/text/ShiftJis.h"
 #include "reader/engine/text/TextConversion.h"
 
 #include <QString>
@@ -17,11 +18,6 @@ void require(bool condition)
 {
     if (!condition)
         std::abort();
-}
-
-bool isLead(unsigned char byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
 // The count is within the capacity and followed by the terminator.
@@ -70,7 +66,7 @@ void encodeInto(const char* text, int size)
     require(copied >= 0 && copied < size && buffer[static_cast<std::size_t>(copied)] == '\0');
     // No lead byte is left without its trail byte.
     for (int i = 0; i < copied; ++i)
-        if (isLead(static_cast<unsigned char>(buffer[static_cast<std::size_t>(i)]))) {
+        if (isSjisLeadByte(static_cast<std::uint8_t>(buffer[static_cast<std::size_t>(i)]))) {
             require(i + 1 < copied);
             ++i;
         }

@@ -4,9 +4,9 @@
 
 #include "reader/ui/BookLibraryStructuredInfo.h"
 
-#include "reader/engine/layout/CharClasses.h"
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/ShiftJis.h"
 #include "reader/engine/text/TextConversion.h"
 
 #include <QFile>

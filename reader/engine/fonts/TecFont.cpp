@@ -2,6 +2,10 @@
 // extraction. Every number read from a file is checked against the file's size before use.
 #include "reader/engine/fonts/TecFont.h"
 
+#include "reader/engine/text/ShiftJis.h"
+
+#include "platform/ByteOrder.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -36,17 +40,6 @@ struct TecRegistry {
 
 TecRegistry registry;
 
-std::uint16_t readLe16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t readLe32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
-        | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 // The code as the ranges order it: lead * 256 + second for a two-byte character, else itself.
 std::uint32_t rangeKey(std::uint16_t code)
 {
@@ -73,13 +66,14 @@ bool locateGlyph(
     const int glyphSize = image[17];
     const int glyphBytes = tecGlyphBytes(glyphSize, code);
     for (std::int64_t at = kTecHeaderSize; at + 2 <= font.size; at += kRangeEntryBytes) {
-        const std::uint16_t first = readLe16(image + at);
+        const std::uint16_t first = platform::readLe16(image + at);
         if (first == kRangeTableEnd || at + kRangeEntryBytes > font.size)
             return false;
-        const std::uint16_t last = readLe16(image + at + 2);
+        const std::uint16_t last = platform::readLe16(image + at + 2);
         if (key < first || key > last)
             continue;
-        const std::int64_t start = kTecHeaderSize + static_cast<std::int64_t>(readLe32(image + at + 4))
+        const std::int64_t start = kTecHeaderSize
+            + static_cast<std::int64_t>(platform::readLe32(image + at + 4))
             + static_cast<std::int64_t>(key - first) * glyphBytes;
         if (start + glyphBytes > font.size)
             return false;
@@ -100,15 +94,16 @@ bool imageStructureValid(const std::uint8_t* image, std::int64_t size)
     for (std::int64_t at = kTecHeaderSize;; at += kRangeEntryBytes) {
         if (at + 2 > size)
             return false;
-        const std::uint16_t first = readLe16(image + at);
+        const std::uint16_t first = platform::readLe16(image + at);
         if (first == kRangeTableEnd)
             return true;
         if (at + kRangeEntryBytes > size)
             return false;
-        const std::uint16_t last = readLe16(image + at + 2);
+        const std::uint16_t last = platform::readLe16(image + at + 2);
         if (last < first)
             return false;
-        const std::int64_t base = kTecHeaderSize + static_cast<std::int64_t>(readLe32(image + at + 4));
+        const std::int64_t base
+            = kTecHeaderSize + static_cast<std::int64_t>(platform::readLe32(image + at + 4));
         for (std::uint32_t key : { static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last) }) {
             const int bytes = tecGlyphBytes(glyphSize, codeOfKey(key));
             if (base + static_cast<std::int64_t>(key - first) * bytes + bytes > size)
@@ -126,7 +121,7 @@ std::string baseNameOf(const char* path)
     const std::size_t length = std::strlen(path);
     for (std::size_t i = 0; i < length; ++i) {
         const auto byte = static_cast<unsigned char>(path[i]);
-        const bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+        const bool lead = isSjisLeadByte(byte);
         const auto next = i + 1 < length ? static_cast<unsigned char>(path[i + 1]) : 0;
         if (lead && next >= 0x40 && next <= 0xFC && next != 0x7F) {
             ++i; // a two-byte character, whatever its second byte
@@ -331,7 +326,7 @@ int tecFindLoaded(std::uint32_t fontId, std::uint8_t sizeCode)
         return -1;
     for (int slot = 0; slot < kTecSlotCount; ++slot) {
         const LoadedFont& font = registry.slots[slot];
-        if (font.used && readLe32(font.image.get() + 20) == fontId && font.image[17] == pixels)
+        if (font.used && platform::readLe32(font.image.get() + 20) == fontId && font.image[17] == pixels)
             return slot;
     }
     return -1;
@@ -426,7 +421,7 @@ int tecScanFolder(const char* folder, TecCatalogEntry* catalogue, int capacity)
             continue;
         TecCatalogEntry& entry = catalogue[filled++];
         entry.flags = kTecEntryValid;
-        entry.fontId = readLe32(header + 20);
+        entry.fontId = platform::readLe32(header + 20);
         std::memcpy(entry.name, header + 28, sizeof entry.name);
         std::memcpy(entry.path, path.c_str(), path.size() + 1);
         entry.sizes[0] = header[17];

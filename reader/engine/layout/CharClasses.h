@@ -4,6 +4,8 @@
 // at the block start registered with setPlainTextBlock. GUI thread only.
 #pragma once
 
+#include "reader/engine/text/ShiftJis.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -39,10 +41,6 @@ void initKanaTables();
 void setPlainTextBlock(const std::uint8_t* blockStart);
 const std::uint8_t* plainTextBlock();
 
-inline bool isSjisLeadByte(std::uint8_t byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 // The two-byte code at p, lead byte high: "あ" is 0x82A0.
 inline int sjisCodeAt(const std::uint8_t* p)
 {

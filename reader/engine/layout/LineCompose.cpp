@@ -8,6 +8,8 @@
 #include "reader/engine/layout/CharClasses.h"
 #include "reader/engine/state/EngineState.h"
 
+#include "platform/ByteOrder.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -242,8 +244,8 @@ bool readAnnotation(const std::uint8_t* record, int available, AnnotationRecord*
         return false;
     AnnotationRecord r;
     r.length = length;
-    r.line = (record[kAnnotationLineAt] << 8) | record[kAnnotationLineAt + 1];
-    r.column = (record[kAnnotationColumnAt] << 8) | record[kAnnotationColumnAt + 1];
+    r.line = platform::readBe16(record + kAnnotationLineAt);
+    r.column = platform::readBe16(record + kAnnotationColumnAt);
     r.baseLength = record[kAnnotationBaseAt];
     r.text = record + kAnnotationTextAt;
     r.textChars = (length - kAnnotationOverhead) / 2;

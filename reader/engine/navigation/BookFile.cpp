@@ -5,6 +5,7 @@
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/fonts/FontRegistry.h"
+#include "reader/engine/layout/CharClasses.h"
 #include "reader/engine/layout/PlainPage.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/settings/ViewerSettings.h"
@@ -206,19 +207,6 @@ std::int64_t blockOffsetOf(const std::uint8_t* p)
     if (!p || !textBlockBuffer)
         return 0;
     return static_cast<std::int64_t>(blockStart) + (p - textBlockBuffer);
-}
-
-bool isLeadByteAt(const std::uint8_t* text, std::size_t index)
-{
-    if (!text)
-        return false;
-    std::size_t i = 0;
-    while (i < index) {
-        if (text[i] == 0)
-            return false;
-        i += isSjisLeadByte(text[i]) && text[i + 1] != 0 ? 2 : 1;
-    }
-    return i == index && isSjisLeadByte(text[i]) && text[i + 1] != 0;
 }
 
 bool endsWithBareLf(const std::uint8_t* text, std::size_t length)

@@ -1,11 +1,11 @@
 // Opening a book and reading a plain-text book in blocks: the engine decides between a plain-text
 // book, which it reads itself a block at a time into one block buffer (the block sized for the
 // page geometry, at least 6144 bytes), and a structured book,
-// which the structured-book engine opens. Also the small Shift_JIS helpers used on the way (the
-// lead-byte test itself is isSjisLeadByte in CharClasses.h). GUI thread only.
+// which the structured-book engine opens. Also the line-end helpers used on the way (the
+// Shift_JIS byte walks are in text/ShiftJis.h). GUI thread only.
 #pragma once
 
-#include "reader/engine/layout/CharClasses.h"
+#include "reader/engine/text/ShiftJis.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -62,9 +62,6 @@ bool blockHoldsTextEnd();
 // Offset from textStart of a pointer into the block buffer.
 std::int64_t blockOffsetOf(const std::uint8_t* p);
 
-// True when the byte at `index` of `text` begins a two-byte character, scanning from the start
-// (a lead byte takes the next byte with it).
-bool isLeadByteAt(const std::uint8_t* text, std::size_t index);
 // True when the last LF of the `length` bytes is not preceded by CR (false without LF, or when
 // the LF is the first byte).
 bool endsWithBareLf(const std::uint8_t* text, std::size_t length);

@@ -5,6 +5,7 @@
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/draw/PortLayer.h"
+#include "reader/engine/layout/CharClasses.h"
 #include "reader/engine/layout/LineCompose.h"
 #include "reader/engine/layout/PlainPage.h"
 #include "reader/engine/navigation/BookFile.h"

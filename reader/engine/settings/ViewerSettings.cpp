@@ -12,6 +12,7 @@
 #include "reader/engine/text/EngineLiterals.h"
 #include "reader/engine/text/TextConversion.h"
 
+#include "platform/ByteOrder.h"
 #include "platform/PlatformPaths.h"
 
 #include <QString>
@@ -40,14 +41,6 @@ void putLe(std::uint8_t* out, int offset, std::uint32_t value, int width)
         out[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-std::uint32_t getLe(const std::uint8_t* in, int offset, int width)
-{
-    std::uint32_t value = 0;
-    for (int i = 0; i < width; ++i)
-        value |= static_cast<std::uint32_t>(in[offset + i]) << (8 * i);
-    return value;
-}
-
 struct Writer {
     std::uint8_t* out;
     void i32(int offset, const std::int32_t& v) { putLe(out, offset, static_cast<std::uint32_t>(v), 4); }
@@ -61,8 +54,8 @@ struct Writer {
 
 struct Reader {
     const std::uint8_t* in;
-    void i32(int offset, std::int32_t& v) { v = static_cast<std::int32_t>(getLe(in, offset, 4)); }
-    void u16(int offset, std::uint16_t& v) { v = static_cast<std::uint16_t>(getLe(in, offset, 2)); }
+    void i32(int offset, std::int32_t& v) { v = static_cast<std::int32_t>(platform::readLe32(in + offset)); }
+    void u16(int offset, std::uint16_t& v) { v = platform::readLe16(in + offset); }
     void u8(int offset, std::uint8_t& v) { v = in[offset]; }
     void bytes(int offset, char* v, int size) { std::memcpy(v, in + offset, static_cast<std::size_t>(size)); }
 };

@@ -3,6 +3,8 @@
 // The codec pointers are touched only on the GUI thread.
 #include "reader/engine/text/TextConversion.h"
 
+#include "reader/engine/text/ShiftJis.h"
+
 #include "platform/TextCodecs.h"
 
 #include <QByteArray>
@@ -183,11 +185,6 @@ int writeUnits(const QString& string, std::uint16_t* units, std::size_t capacity
     return static_cast<int>(count);
 }
 
-bool isSjisLeadByte(unsigned char byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 } // namespace
 
 std::uint16_t storedUnitFromCode(char16_t code) noexcept
@@ -296,8 +293,7 @@ int utf8ToSjis(const char* text, char* buffer, int size) noexcept
     const int length = static_cast<int>(std::strlen(bytes.constData()));
     int copied = 0;
     while (copied < length) {
-        const bool twoBytes
-            = isSjisLeadByte(static_cast<unsigned char>(bytes[copied])) && copied + 1 < length;
+        const bool twoBytes = isSjisLeadByte(static_cast<std::uint8_t>(bytes[copied])) && copied + 1 < length;
         const int step = twoBytes ? 2 : 1;
         if (copied + step > size - 1)
             break;

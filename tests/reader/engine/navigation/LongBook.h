@@ -3,6 +3,8 @@
 // wrapped English text, until the book reaches the size asked for. Deterministic for a seed.
 #pragma once
 
+#include "reader/engine/text/ShiftJis.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -34,7 +36,7 @@ inline std::vector<std::vector<std::uint8_t>> paragraphsOf(const std::vector<std
     std::vector<std::uint8_t> current;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::uint8_t c = text[i];
-        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        const bool lead = isSjisLeadByte(c);
         if (lead && i + 1 < text.size()) {
             current.push_back(c);
             current.push_back(text[++i]);
