@@ -2,7 +2,7 @@
 // and the first bytes of a plain-text book, from which its title and author are read. The last
 // input byte chooses: even, the bytes before it are a hidden-title file; odd, a book's head.
 #include "reader/ui/BookLibrary.h"
-#include "reader/ui/BookLibraryHidden.h"
+#include "reader/ui/HiddenTitleList.h"
 
 #include <QByteArray>
 

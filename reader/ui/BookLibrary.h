@@ -7,7 +7,7 @@
 // hidden-title file count, and what the engine is handed.
 #pragma once
 
-#include "reader/ui/BookLibraryHidden.h"
+#include "reader/ui/HiddenTitleList.h"
 
 #include <QByteArray>
 #include <QString>

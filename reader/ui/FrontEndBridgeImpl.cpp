@@ -4,9 +4,9 @@
 
 #include "reader/ui/FontFamilyList.h"
 
+#include "reader/ui/MyScrollBar.h"
 #include "reader/ui/PopupList.h"
 #include "reader/ui/ViewFrame.h"
-#include "reader/ui/ViewScrollBar.h"
 
 #include "reader/engine/PageGeometry.h"
 #include "reader/engine/bridges/StructuredServices.h"

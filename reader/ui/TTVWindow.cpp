@@ -1,10 +1,10 @@
 // The main window: modes, full screen, documents, cards, start-up and the end of the program.
 #include "reader/ui/TTVWindow.h"
 
-#include "reader/ui/BookListMenuBar.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
-#include "reader/ui/PlainMenuBar.h"
 #include "reader/ui/ReaderLog.h"
+#include "reader/ui/mainmeunbar.h"
+#include "reader/ui/txtmenubar.h"
 
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/settings/ViewerSettings.h"

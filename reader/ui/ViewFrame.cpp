@@ -3,9 +3,9 @@
 #include "reader/ui/ViewFrame.h"
 
 #include "reader/ui/FrontEndBridgeImpl.h"
+#include "reader/ui/MyScrollBar.h"
 #include "reader/ui/PopupList.h"
 #include "reader/ui/ReaderLog.h"
-#include "reader/ui/ViewScrollBar.h"
 
 #include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/PageGeometry.h"

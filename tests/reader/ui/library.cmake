@@ -3,7 +3,7 @@
 set(library_ui_sources
   ${CMAKE_SOURCE_DIR}/reader/ui/BookLibrary.cpp
   ${CMAKE_SOURCE_DIR}/reader/ui/BookLibraryHeader.cpp
-  ${CMAKE_SOURCE_DIR}/reader/ui/BookLibraryHidden.cpp)
+  ${CMAKE_SOURCE_DIR}/reader/ui/HiddenTitleList.cpp)
 
 lumen_add_gtest(ui_library_test
   SOURCES ${TEST_DIR}/library/HiddenTitleListTest.cpp ${TEST_DIR}/library/BookLibraryTest.cpp

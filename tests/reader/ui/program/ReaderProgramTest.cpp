@@ -4,12 +4,12 @@
 // of the same page at the frame's size), page keys and the scroll bar, closing and resuming,
 // cards coming and going in a fake mount table, the screen check and over-long documents.
 // Driven with QTest inside the process: the screenshots are taken from the X server.
-#include "reader/ui/BookListMenuBar.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
-#include "reader/ui/PlainMenuBar.h"
+#include "reader/ui/MyScrollBar.h"
 #include "reader/ui/ReaderApplication.h"
 #include "reader/ui/TTVWindow.h"
-#include "reader/ui/ViewScrollBar.h"
+#include "reader/ui/mainmeunbar.h"
+#include "reader/ui/txtmenubar.h"
 
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/fonts/FontSizes.h"

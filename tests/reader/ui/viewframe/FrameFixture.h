@@ -5,9 +5,9 @@
 #pragma once
 
 #include "reader/ui/FrontEndBridgeImpl.h"
+#include "reader/ui/MyScrollBar.h"
 #include "reader/ui/PopupList.h"
 #include "reader/ui/ViewFrame.h"
-#include "reader/ui/ViewScrollBar.h"
 
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontRegistry.h"

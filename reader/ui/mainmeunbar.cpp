@@ -1,7 +1,7 @@
 // The book-list menu bar: storage choice, folder navigation, sort orders and list sizes. The file
 // operations, the hidden-title entries and the information dialogs are present and stay disabled
 // until they are built.
-#include "reader/ui/BookListMenuBar.h"
+#include "reader/ui/mainmeunbar.h"
 
 #include "reader/ui/BookLibrary.h"
 #include "reader/ui/Listbook.h"

@@ -1,6 +1,6 @@
 // The position bar: its range from the book, its placement by layout mode, and what a drag or an
 // arrow click asks of the engine.
-#include "reader/ui/ViewScrollBar.h"
+#include "reader/ui/MyScrollBar.h"
 
 #include "reader/ui/FrontEndBridgeImpl.h"
 

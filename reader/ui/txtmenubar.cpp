@@ -1,5 +1,5 @@
 // The plain-text viewer menu bar: entries, the commands they post, and their checks.
-#include "reader/ui/PlainMenuBar.h"
+#include "reader/ui/txtmenubar.h"
 
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/ReaderApplication.h"

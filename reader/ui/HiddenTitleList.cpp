@@ -1,5 +1,5 @@
 // Reading and writing the hidden-title file, field by field.
-#include "reader/ui/BookLibraryHidden.h"
+#include "reader/ui/HiddenTitleList.h"
 
 #include <QFile>
 #include <QSaveFile>
