@@ -54,7 +54,7 @@ constexpr int kNoticeFontPx = 20;
 
 QWidget* mainWindowWidget()
 {
-    return viewFrame ? viewFrame->window() : nullptr;
+    return viewerUi().viewFrame ? viewerUi().viewFrame->window() : nullptr;
 }
 
 bool historyEmpty()
@@ -179,9 +179,9 @@ void showViewerPopup(int kind, bool openedByPress)
         closeActivePopup();
         return;
     }
-    if (!viewFrame)
+    if (!viewerUi().viewFrame)
         return;
-    auto* list = new PopupList(viewFrame, openedByPress);
+    auto* list = new PopupList(viewerUi().viewFrame, openedByPress);
     activePopup = list;
     list->setCallback(dispatchPopupChoice);
     currentPopupTable.clear();
@@ -189,7 +189,7 @@ void showViewerPopup(int kind, bool openedByPress)
         list->insertItem(row.label, row.enabled);
         currentPopupTable.push_back(PopupRow { nullptr, row.command });
     }
-    const QPoint at = openedByPress ? pressPoint : QPoint(0, 0);
+    const QPoint at = openedByPress ? viewerUi().pressPoint : QPoint(0, 0);
     list->popup(at.x(), at.y());
 }
 
@@ -228,9 +228,9 @@ bool noPressAction()
 void showBackPopup(int command)
 {
     closeActivePopup();
-    if (!viewFrame)
+    if (!viewerUi().viewFrame)
         return;
-    auto* list = new PopupList(viewFrame, false);
+    auto* list = new PopupList(viewerUi().viewFrame, false);
     activePopup = list;
     list->setCallback(dispatchPopupChoice);
     currentPopupTable.assign(1, PopupRow { nullptr, command });
@@ -257,34 +257,34 @@ void showWaitDialog(const QString& text)
 
 void toggleFullScreen()
 {
-    redrawPending = 1;
+    viewerUi().redrawPending = 1;
     closeActivePopup();
     const bool on = theSettings && theSettings->fullScreen != 0;
     viewerHost().setFullScreen(!on);
-    if (viewFrame) {
-        viewFrame->cancelPress();
-        viewFrame->update();
-        QCoreApplication::postEvent(viewFrame, new RedrawEvent);
+    if (viewerUi().viewFrame) {
+        viewerUi().viewFrame->cancelPress();
+        viewerUi().viewFrame->update();
+        QCoreApplication::postEvent(viewerUi().viewFrame, new RedrawEvent);
     }
 }
 
 void repaintFrame()
 {
-    if (viewFrame)
-        viewFrame->repaint();
+    if (viewerUi().viewFrame)
+        viewerUi().viewFrame->repaint();
 }
 
 void updateFrame()
 {
-    if (viewFrame)
-        viewFrame->update();
+    if (viewerUi().viewFrame)
+        viewerUi().viewFrame->update();
 }
 
 void processPendingEvents()
 {
-    keyInputBlocked = 1;
+    viewerUi().keyInputBlocked = 1;
     QCoreApplication::processEvents();
-    keyInputBlocked = 0;
+    viewerUi().keyInputBlocked = 0;
 }
 
 void stopPageRendering()
@@ -305,7 +305,7 @@ bool isFullScreenPending()
 
 bool isDocumentOpen()
 {
-    return viewFrame && viewFrame->isDocumentOpen();
+    return viewerUi().viewFrame && viewerUi().viewFrame->isDocumentOpen();
 }
 
 void hideTopLevel()
@@ -328,13 +328,13 @@ QRect noticeLabelRect(int viewW, int viewH, int byteCount, bool turnedLayout)
 
 void drawLabelText(const char* eucText)
 {
-    if (!eucText || !viewFrame)
+    if (!eucText || !viewerUi().viewFrame)
         return;
     const int layoutMode = theSettings ? theSettings->layoutMode : 0;
     const bool turned = ViewFrame::isTurnedLayout(layoutMode);
     const int n = static_cast<int>(std::strlen(eucText));
     markedRect = noticeLabelRect(viewWidth, viewHeight, n, turned);
-    QImage& page = viewFrame->pageImage();
+    QImage& page = viewerUi().viewFrame->pageImage();
     if (page.isNull())
         return;
     // The engine may hold a painter on the page image; draw once it has let go.
@@ -357,17 +357,17 @@ void drawLabelText(const char* eucText)
         painter.drawText(markedRect.x() + 20, markedRect.y() + 20 + QFontMetrics(font).ascent(), text);
     }
     painter.end();
-    viewFrame->update();
+    viewerUi().viewFrame->update();
 }
 
 void clearMarkedRect()
 {
-    if (markedRect.width() == 0 || !viewFrame || viewFrame->pageImage().isNull())
+    if (markedRect.width() == 0 || !viewerUi().viewFrame || viewerUi().viewFrame->pageImage().isNull())
         return;
-    QPainter painter(&viewFrame->pageImage());
+    QPainter painter(&viewerUi().viewFrame->pageImage());
     painter.fillRect(markedRect, rgbToColor(currentBackgroundColour));
     painter.end();
-    viewFrame->update();
+    viewerUi().viewFrame->update();
 }
 
 const char* initBookPaths()
@@ -411,14 +411,14 @@ void returnToBookList()
 {
     closeActivePopup();
     if (!theSettings) {
-        if (viewFrame)
-            viewFrame->closeDocument();
+        if (viewerUi().viewFrame)
+            viewerUi().viewFrame->closeDocument();
         return;
     }
     const QString book = QString::fromLocal8Bit(theSettings->bookPath,
         static_cast<int>(strnlen(theSettings->bookPath, sizeof theSettings->bookPath)));
-    if (viewFrame)
-        viewFrame->closeDocument();
+    if (viewerUi().viewFrame)
+        viewerUi().viewFrame->closeDocument();
     // The settings remember the book's folder, final '/' included.
     char* path = theSettings->bookPath;
     path[sizeof theSettings->bookPath - 1] = '\0';
@@ -459,7 +459,7 @@ bool followLinkAtPress()
 {
     if (!structuredBookOpen || !theViewState || theViewState->imageViewMode)
         return false;
-    return structured().hitTestPageObjects(pressPoint.x(), pressPoint.y());
+    return structured().hitTestPageObjects(viewerUi().pressPoint.x(), viewerUi().pressPoint.y());
 }
 
 void openInBrowser(const QString& target)
@@ -500,7 +500,7 @@ void FrontEndBridgeImpl::refreshScrollBar()
 {
     // A change of layout mode may turn the page: the geometry is then computed again for the
     // page image's new size (which calls back here once more, in step).
-    if (viewFrame && viewFrame->followLayoutMode()) {
+    if (viewerUi().viewFrame && viewerUi().viewFrame->followLayoutMode()) {
         recomputeLayoutMetrics();
         return;
     }
@@ -520,7 +520,7 @@ void FrontEndBridgeImpl::repaintView()
 {
     // A paint only shows the page image: after a change of geometry (the scroll bar shown or
     // hidden, fonts unloaded) the page is laid out and drawn again, which the frame then shows.
-    if (viewFrame && viewFrame->isDocumentOpen())
+    if (viewerUi().viewFrame && viewerUi().viewFrame->isDocumentOpen())
         redrawPage(0);
     else
         repaintFrame();
@@ -581,13 +581,13 @@ void FrontEndBridgeImpl::setClipboardText(const QString& text)
 
 int FrontEndBridgeImpl::startEngineTimer(int periodMs, void (*callback)())
 {
-    return viewFrame ? viewFrame->startEngineTimer(periodMs, callback) : 0;
+    return viewerUi().viewFrame ? viewerUi().viewFrame->startEngineTimer(periodMs, callback) : 0;
 }
 
 void FrontEndBridgeImpl::stopEngineTimer(int timerId)
 {
-    if (viewFrame)
-        viewFrame->stopEngineTimer(timerId);
+    if (viewerUi().viewFrame)
+        viewerUi().viewFrame->stopEngineTimer(timerId);
 }
 
 FrontEndBridgeImpl& frontEndBridgeImpl()

@@ -103,19 +103,19 @@ void PopupList::popup(int x, int y)
     itemHeight_ = fontPixelSize() + kRowPaddingPx;
     const QSize parentSize = parentWidget() ? parentWidget()->size() : QSize(0, 0);
     setGeometry(popupGeometry(false, itemCount(), itemHeight_, widest_, x, y, parentSize, openedByPress_));
-    popupShown = 1;
+    viewerUi().popupShown = 1;
     show();
     raise();
     setFocus(Qt::PopupFocusReason);
-    popupShown = 0;
+    viewerUi().popupShown = 0;
 }
 
 void PopupList::activate()
 {
     if (current_ < 0 || current_ >= itemCount() || !items_[static_cast<std::size_t>(current_)].enabled)
         return;
-    if (viewFrame)
-        QCoreApplication::postEvent(viewFrame, new PopupChoiceEvent(current_));
+    if (viewerUi().viewFrame)
+        QCoreApplication::postEvent(viewerUi().viewFrame, new PopupChoiceEvent(current_));
     closePopup();
 }
 

@@ -391,12 +391,12 @@ void TTVWindow::closeEvent(QCloseEvent* event)
 bool TTVWindow::event(QEvent* event)
 {
     const bool result = QMainWindow::event(event);
-    if (fullScreenSuspended) {
+    if (viewerUi().fullScreenSuspended) {
         if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::WindowActivate) {
-            fullScreenRestoreArmed = 1;
-        } else if (event->type() == QEvent::Paint && fullScreenRestoreArmed) {
-            fullScreenSuspended = 0;
-            fullScreenRestoreArmed = 0;
+            viewerUi().fullScreenRestoreArmed = 1;
+        } else if (event->type() == QEvent::Paint && viewerUi().fullScreenRestoreArmed) {
+            viewerUi().fullScreenSuspended = 0;
+            viewerUi().fullScreenRestoreArmed = 0;
             // Rebuild the full-screen frame the window system took away.
             if (theSettings && theSettings->fullScreen && frame->isDocumentOpen()) {
                 toggleFullScreen();

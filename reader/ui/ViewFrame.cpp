@@ -42,18 +42,11 @@
 #include <cstdlib>
 #include <cstring>
 
-ViewFrame* viewFrame = nullptr;
-int redrawPending = 0;
-int keyInputBlocked = 0;
-int pageReady = 0;
-int painting = 0;
-int popupShown = 0;
-int longPressTimer = 0;
-QPoint pressPoint;
-int screenWidth = 0;
-int screenHeight = 0;
-int fullScreenSuspended = 0;
-int fullScreenRestoreArmed = 0;
+ViewerUiState& viewerUi()
+{
+    static ViewerUiState state;
+    return state;
+}
 
 namespace {
 
@@ -73,8 +66,8 @@ EnginePointerSink pointerSink = enginePointerEvent;
 // next paint.
 void showChangedPage()
 {
-    if (viewFrame)
-        viewFrame->update();
+    if (viewerUi().viewFrame)
+        viewerUi().viewFrame->update();
 }
 
 } // namespace
@@ -124,7 +117,7 @@ ViewFrame::ViewFrame(QWidget* parent)
     watchedWindow_ = parent;
     if (parent)
         parent->installEventFilter(this);
-    viewFrame = this;
+    viewerUi().viewFrame = this;
     platform::installFontSubstitutions();
     initBookPaths();
     setFrontEndBridge(&frontEndBridgeImpl());
@@ -146,9 +139,9 @@ ViewFrame::~ViewFrame()
     closeDocument();
     if (engineTimerId_)
         killTimer(engineTimerId_);
-    if (longPressTimer)
-        killTimer(longPressTimer);
-    longPressTimer = 0;
+    if (viewerUi().longPressTimer)
+        killTimer(viewerUi().longPressTimer);
+    viewerUi().longPressTimer = 0;
     // The engine drew on this frame's page image and reached the front end through this frame:
     // both end with it.
     engineStop();
@@ -156,7 +149,7 @@ ViewFrame::~ViewFrame()
     theDrawContext.setDamageHook(nullptr);
     setFrontEndBridge(nullptr);
     viewScrollBar = nullptr;
-    viewFrame = nullptr;
+    viewerUi().viewFrame = nullptr;
 }
 
 int ViewFrame::currentLayoutMode() const
@@ -200,7 +193,7 @@ QImage ViewFrame::shownPage() const
 bool ViewFrame::openDocument(const QString& path)
 {
     syncPageImage();
-    keyInputBlocked = 0;
+    viewerUi().keyInputBlocked = 0;
     rangeSetUpPending = 1;
     if (documentOpen_)
         closeDocument();
@@ -317,13 +310,14 @@ void ViewFrame::drawContents(QPainter& painter, const QRect& frameRect)
     // The engine draws on the persistent page image whenever the page changes; a paint only shows
     // that image. Drawing the exposed lines again on every paint would draw antialiased ruby over
     // itself until it smears.
-    pageReady = 0;
-    if (!viewerHost().isFullScreenPending() && !redrawPending && !popupShown && engineStarted_) {
-        painting = 1;
-        pageReady = 1;
+    viewerUi().pageReady = 0;
+    if (!viewerHost().isFullScreenPending() && !viewerUi().redrawPending && !viewerUi().popupShown
+        && engineStarted_) {
+        viewerUi().painting = 1;
+        viewerUi().pageReady = 1;
         if (theSettings && theSettings->scrollBarShown && scrollBar_->isVisible())
             scrollBar_->update();
-        painting = 0;
+        viewerUi().painting = 0;
     }
     if (isTurnedLayout(currentLayoutMode())) {
         // Page (px, py) lands on frame (H - 1 - py, px) (H: the page image's height, the frame's
@@ -344,10 +338,10 @@ void ViewFrame::resizeEvent(QResizeEvent* e)
     closeActivePopup();
     QFrame::resizeEvent(e);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        screenWidth = screen->size().width();
-        screenHeight = screen->size().height();
+        viewerUi().screenWidth = screen->size().width();
+        viewerUi().screenHeight = screen->size().height();
     }
-    fullScreenRestoreArmed = 1;
+    viewerUi().fullScreenRestoreArmed = 1;
     if (scrollBar_)
         scrollBar_->markForRefresh();
     syncPageImage();
@@ -370,22 +364,22 @@ void ViewFrame::mousePressEvent(QMouseEvent* e)
     pressActive_ = true;
     if (noPressAction())
         pressConsumed_ = true;
-    if (pressConsumed_ || !pageReady)
+    if (pressConsumed_ || !viewerUi().pageReady)
         return;
-    if (!longPressTimer)
-        longPressTimer = startTimer(kLongPressMs);
-    pressPoint = e->position().toPoint();
-    passPointer(pressPoint, 0);
+    if (!viewerUi().longPressTimer)
+        viewerUi().longPressTimer = startTimer(kLongPressMs);
+    viewerUi().pressPoint = e->position().toPoint();
+    passPointer(viewerUi().pressPoint, 0);
 }
 
 void ViewFrame::mouseMoveEvent(QMouseEvent* e)
 {
     const QPoint point = e->position().toPoint();
-    if (longPressTimer) {
-        const QPoint moved = point - pressPoint;
+    if (viewerUi().longPressTimer) {
+        const QPoint moved = point - viewerUi().pressPoint;
         if (std::abs(moved.x()) >= kLongPressSlopPx || std::abs(moved.y()) >= kLongPressSlopPx) {
-            killTimer(longPressTimer);
-            longPressTimer = 0;
+            killTimer(viewerUi().longPressTimer);
+            viewerUi().longPressTimer = 0;
         }
     }
     passPointer(point, 1);
@@ -393,22 +387,22 @@ void ViewFrame::mouseMoveEvent(QMouseEvent* e)
 
 void ViewFrame::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (longPressTimer) {
-        killTimer(longPressTimer);
-        longPressTimer = 0;
+    if (viewerUi().longPressTimer) {
+        killTimer(viewerUi().longPressTimer);
+        viewerUi().longPressTimer = 0;
     }
     pressActive_ = false;
     if (pressConsumed_) {
         pressConsumed_ = false;
         return;
     }
-    if (pageReady)
+    if (viewerUi().pageReady)
         passPointer(e->position().toPoint(), 2);
 }
 
 void ViewFrame::keyPressEvent(QKeyEvent* e)
 {
-    if (keyInputBlocked || pressActive_)
+    if (viewerUi().keyInputBlocked || pressActive_)
         return;
     const int key = engineKeyFromQt(e->key(), e->modifiers());
     if (key == 0) {
@@ -431,7 +425,7 @@ void ViewFrame::keyPressEvent(QKeyEvent* e)
 void ViewFrame::wheelEvent(QWheelEvent* e)
 {
     // Like a key, the wheel waits while a button is down or the engine pumps events.
-    if (keyInputBlocked || pressActive_ || !documentOpen_) {
+    if (viewerUi().keyInputBlocked || pressActive_ || !documentOpen_) {
         e->ignore();
         return;
     }
@@ -460,21 +454,21 @@ void ViewFrame::keyReleaseEvent(QKeyEvent*) { }
 
 void ViewFrame::focusOutEvent(QFocusEvent*)
 {
-    keyInputBlocked = 0;
+    viewerUi().keyInputBlocked = 0;
 }
 
 void ViewFrame::timerEvent(QTimerEvent* e)
 {
-    if (longPressTimer && e->timerId() == longPressTimer) {
-        killTimer(longPressTimer);
-        longPressTimer = 0;
+    if (viewerUi().longPressTimer && e->timerId() == viewerUi().longPressTimer) {
+        killTimer(viewerUi().longPressTimer);
+        viewerUi().longPressTimer = 0;
         pressActive_ = false;
         if (!followLinkAtPress())
             showViewerPopup(popupMenuKind(), true);
         return;
     }
     if (engineTimerId_ && e->timerId() == engineTimerId_) {
-        if (engineTimerCallback_ && !redrawPending && !painting)
+        if (engineTimerCallback_ && !viewerUi().redrawPending && !viewerUi().painting)
             engineTimerCallback_();
         return;
     }
@@ -497,10 +491,10 @@ bool ViewFrame::eventFilter(QObject* watched, QEvent* e)
                 toggleAutoPlay();
             break;
         case QEvent::WindowDeactivate:
-            if (!redrawPending && theSettings) {
+            if (!viewerUi().redrawPending && theSettings) {
                 if (theSettings->fullScreen) {
                     suspendRendering();
-                    fullScreenSuspended = 1;
+                    viewerUi().fullScreenSuspended = 1;
                 } else if (!QApplication::activeModalWidget()) {
                     suspendRendering();
                 }
@@ -516,9 +510,9 @@ bool ViewFrame::eventFilter(QObject* watched, QEvent* e)
 bool ViewFrame::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowDeactivate && theSettings && theSettings->fullScreen
-        && !QApplication::activeModalWidget() && !redrawPending) {
+        && !QApplication::activeModalWidget() && !viewerUi().redrawPending) {
         suspendRendering();
-        fullScreenSuspended = 1;
+        viewerUi().fullScreenSuspended = 1;
     }
     return QFrame::event(e);
 }
@@ -526,8 +520,8 @@ bool ViewFrame::event(QEvent* e)
 void ViewFrame::customEvent(QEvent* e)
 {
     if (e->type() == static_cast<QEvent::Type>(kRedrawEventType)) {
-        if (redrawPending) {
-            redrawPending = 0;
+        if (viewerUi().redrawPending) {
+            viewerUi().redrawPending = 0;
             repaint();
         }
         return;

@@ -1,6 +1,7 @@
 // The widget that carries the page. It starts the reading engine, opens and closes books through
 // it, keeps the persistent page image the engine draws on, and turns keys, presses, the wheel and
-// timer ticks into engine input. GUI thread only; one instance, reachable through `viewFrame`.
+// timer ticks into engine input. GUI thread only; one instance, reachable through
+// `viewerUi().viewFrame`.
 //
 // Showing: a paint only copies the page image to the screen. The drawing context reports the
 // first change of the image after each paint through its damage hook, which the frame answers
@@ -193,16 +194,20 @@ private:
     QRect loggedPlacement_;
 };
 
-// Front-end globals (GUI thread only).
-extern ViewFrame* viewFrame;
-extern int redrawPending; // a full-screen switch is under way: no engine paints or ticks
-extern int keyInputBlocked; // the engine is pumping events: key presses are dropped
-extern int pageReady; // the last paint went through the engine: presses reach it
-extern int painting; // an engine paint is in progress: ticks are skipped
-extern int popupShown; // a popup list is being shown: engine paints are skipped
-extern int longPressTimer; // id of the running long-press timer, 0 when none
-extern QPoint pressPoint; // where the current press began, in frame coordinates
-extern int screenWidth; // desktop size, set at every resize of the frame
-extern int screenHeight;
-extern int fullScreenSuspended; // rendering was suspended by a deactivation in full screen
-extern int fullScreenRestoreArmed;
+// The front end's shared state: the one viewer frame, and the flags through which the frame, the
+// engine bridge, the popup list and the main window keep out of each other's way. GUI thread only.
+struct ViewerUiState {
+    ViewFrame* viewFrame = nullptr; // set by the frame's constructor, cleared by its destructor
+    int redrawPending = 0; // a full-screen switch is under way: no engine paints or ticks
+    int keyInputBlocked = 0; // the engine is pumping events: key presses are dropped
+    int pageReady = 0; // the last paint went through the engine: presses reach it
+    int painting = 0; // an engine paint is in progress: ticks are skipped
+    int popupShown = 0; // a popup list is being shown: engine paints are skipped
+    int longPressTimer = 0; // id of the running long-press timer, 0 when none
+    QPoint pressPoint; // where the current press began, in frame coordinates
+    int screenWidth = 0; // desktop size, set at every resize of the frame
+    int screenHeight = 0;
+    int fullScreenSuspended = 0; // rendering was suspended by a deactivation in full screen
+    int fullScreenRestoreArmed = 0; // the main window's next paint restores full screen
+};
+ViewerUiState& viewerUi();

@@ -236,7 +236,7 @@ TEST_F(ReaderProgram, ListsSortsOpensAndTurnsPages)
     EXPECT_EQ(window->listMenuBar, nullptr);
     ASSERT_NE(window->textMenuBar, nullptr);
     EXPECT_TRUE(window->windowTitle().startsWith(hoshizora + " - "));
-    ASSERT_TRUE(waitFor([&] { return window->frame->isVisible() && pageReady; }));
+    ASSERT_TRUE(waitFor([&] { return window->frame->isVisible() && viewerUi().pageReady; }));
     settle();
 
     // The first page on the screen is render-page's first page at the frame's size.

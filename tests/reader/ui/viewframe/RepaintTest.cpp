@@ -280,9 +280,9 @@ TEST_F(RepaintTest, WheelTurnsAPagePerNotch)
     wheel(2 * kWheelNotch);
     EXPECT_EQ(currentPageOffset(), 0);
     // Not while the engine pumps events.
-    keyInputBlocked = 1;
+    viewerUi().keyInputBlocked = 1;
     wheel(-kWheelNotch);
-    keyInputBlocked = 0;
+    viewerUi().keyInputBlocked = 0;
     EXPECT_EQ(currentPageOffset(), 0);
 }
 

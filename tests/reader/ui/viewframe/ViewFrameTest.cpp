@@ -211,9 +211,9 @@ TEST_F(FrameTest, KeysAreDroppedWhileAButtonIsDownOrEventsArePumped)
     sendKey(Qt::Key_PageDown);
     sendMouse(QEvent::MouseButtonRelease, { 100, 100 });
     EXPECT_TRUE(spied.keys.empty());
-    keyInputBlocked = 1;
+    viewerUi().keyInputBlocked = 1;
     sendKey(Qt::Key_PageDown);
-    keyInputBlocked = 0;
+    viewerUi().keyInputBlocked = 0;
     EXPECT_TRUE(spied.keys.empty());
     sendKey(Qt::Key_PageDown);
     EXPECT_EQ(spied.keys, (std::vector<int> { 0x1017 }));
@@ -364,17 +364,17 @@ TEST_F(FrameTest, RedrawEventRepaintsOnlyWhenASwitchIsPending)
     configure({});
     ASSERT_TRUE(open(sampleBook("HOSHIZORA.TXT")));
     grabbed();
-    pageReady = 0;
+    viewerUi().pageReady = 0;
     RedrawEvent redraw;
     QCoreApplication::sendEvent(frame.get(), &redraw);
-    EXPECT_EQ(pageReady, 0);
+    EXPECT_EQ(viewerUi().pageReady, 0);
 
     // The full-screen switch: painting waits for the RedrawEvent it posts.
     toggleFullScreen();
-    EXPECT_EQ(redrawPending, 1);
+    EXPECT_EQ(viewerUi().redrawPending, 1);
     EXPECT_TRUE(host.fullScreen);
-    ASSERT_TRUE(waitFor([] { return redrawPending == 0; }));
-    EXPECT_EQ(pageReady, 1);
+    ASSERT_TRUE(waitFor([] { return viewerUi().redrawPending == 0; }));
+    EXPECT_EQ(viewerUi().pageReady, 1);
 }
 
 TEST_F(FrameTest, EngineTimerTicksThroughTheFrame)
