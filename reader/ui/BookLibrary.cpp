@@ -37,12 +37,12 @@ QString BookFolders::home()
 
 QString BookFolders::documents()
 {
-    return home() + QStringLiteral("/Documents");
+    return platform::documentsDir(home());
 }
 
 QString BookFolders::bookFiles()
 {
-    return documents() + QStringLiteral("/Book_Files");
+    return platform::bookFilesDir(home());
 }
 
 bool fitsListedPath(const QString& folder, const QString& name)
@@ -79,10 +79,11 @@ void BookLibrary::prepareCurrentFolder()
         QDir().mkpath(bookFiles);
     const QStringList mounts = platform::parseMountPoints(platform::readMountTable());
     for (int card : { platform::kSdCard, platform::kCfCard }) {
-        const QString documents = platform::cardRoot(card) + QStringLiteral("/Documents");
+        const QString documents = platform::documentsDir(platform::cardRoot(card));
+        const QString cardBookFiles = platform::bookFilesDir(platform::cardRoot(card));
         if (platform::isCardAvailable(card, mounts) && QFileInfo(documents).isDir()
-            && !QFileInfo(documents + QStringLiteral("/Book_Files")).exists())
-            QDir(documents).mkdir(QStringLiteral("Book_Files"));
+            && !QFileInfo(cardBookFiles).exists())
+            QDir().mkdir(cardBookFiles);
     }
 
     while (currentFolder.size() > 1 && currentFolder.endsWith(QLatin1Char('/')))
@@ -233,7 +234,7 @@ bool BookLibrary::isStorageRoot(const QString& path)
     for (int card : { platform::kSdCard, platform::kCfCard }) {
         const QString root = platform::cardRoot(card);
         if (!root.isEmpty())
-            roots << root + QStringLiteral("/Documents") << root + QStringLiteral("/Documents/Book_Files");
+            roots << platform::documentsDir(root) << platform::bookFilesDir(root);
     }
     return roots.contains(path);
 }

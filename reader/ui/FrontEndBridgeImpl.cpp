@@ -30,9 +30,6 @@
 #include <QPainter>
 #include <QUrl>
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -372,15 +369,10 @@ void clearMarkedRect()
 
 const char* initBookPaths()
 {
-    std::string home = platform::homeDir().toLocal8Bit().toStdString();
-    if (home.empty()) {
-        // Without HOME the settings would land in the root folder: take the account's home.
-        if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
-            home = entry->pw_dir;
-    }
-    homeFolder = home;
-    documentsFolder = home + "/Documents";
-    bookFilesFolder = documentsFolder + "/Book_Files";
+    const QString home = platform::homeDir();
+    homeFolder = home.toLocal8Bit().toStdString();
+    documentsFolder = platform::documentsDir(home).toLocal8Bit().toStdString();
+    bookFilesFolder = platform::bookFilesDir(home).toLocal8Bit().toStdString();
     return bookFilesFolder.c_str();
 }
 

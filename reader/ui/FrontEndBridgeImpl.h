@@ -74,8 +74,8 @@ void clearMarkedRect();
 extern QRect markedRect; // width 0 when no label is shown
 
 // Book folders in the local 8-bit encoding, filled once by the viewer frame: the home folder
-// (HOME, else the account's home from the password database), its "/Documents" and
-// "/Documents/Book_Files". They are held as strings, so no home folder is too long for them.
+// (platform::homeDir()), its documents folder and its book folder (platform::documentsDir(),
+// platform::bookFilesDir()). They are held as strings, so no home folder is too long for them.
 const char* initBookPaths();
 const char* homePath();
 const char* documentsPath();

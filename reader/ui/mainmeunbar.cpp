@@ -8,6 +8,7 @@
 
 #include "reader/engine/state/EngineState.h"
 
+#include "platform/PlatformPaths.h"
 #include "platform/Storage.h"
 
 #include <QHBoxLayout>
@@ -50,13 +51,11 @@ QList<StorageChoice> storageChoices(const QStringList& mountPoints)
     QList<Named> others;
     if (platform::isCardAvailable(platform::kSdCard, mountPoints)) {
         const QString root = platform::cardRoot(platform::kSdCard);
-        others.append({ QStringLiteral("card"),
-            { u(kSdCardLabel), root + QStringLiteral("/Documents/Book_Files"), root } });
+        others.append({ QStringLiteral("card"), { u(kSdCardLabel), platform::bookFilesDir(root), root } });
     }
     if (platform::isCardAvailable(platform::kCfCard, mountPoints)) {
         const QString root = platform::cardRoot(platform::kCfCard);
-        others.append({ QStringLiteral("cf"),
-            { u(kCfCardLabel), root + QStringLiteral("/Documents/Book_Files"), root } });
+        others.append({ QStringLiteral("cf"), { u(kCfCardLabel), platform::bookFilesDir(root), root } });
     }
     for (const platform::MediaMount& medium : platform::otherMedia(mountPoints))
         others.append({ medium.name, { medium.name, medium.root, medium.root } });

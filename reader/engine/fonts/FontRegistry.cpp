@@ -83,7 +83,7 @@ bool isBookFontPath(const char* path, const QByteArray& bookFolder)
 
 QString bookFontFolder()
 {
-    return platform::homeDir() + QStringLiteral("/Documents/Book_Files");
+    return platform::bookFilesDir();
 }
 
 void scanDisplayFonts()

@@ -29,5 +29,6 @@ void deleteBookFontFiles();
 bool removeExternalCharFontFiles();
 int unloadFontsOnLowMemory();
 
-// The folder whose "MPCT" files are book fonts: $HOME/Documents/Book_Files.
+// The folder whose "MPCT" files are book fonts: the book folder of the home folder
+// (platform::bookFilesDir()).
 QString bookFontFolder();
