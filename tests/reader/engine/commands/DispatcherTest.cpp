@@ -88,16 +88,16 @@ TEST_F(DispatcherTest, EachSettingsCommandChangesItsField)
         SCOPED_TRACE("command " + std::to_string(row.code));
         theSettings->imageEnlarge = static_cast<std::uint16_t>(row.enlarge);
         theSettings->*row.field = row.before;
-        fake->clear();
+        frontEndFake->clear();
         dispatchCommand(row.code, 0);
         EXPECT_EQ(theSettings->*row.field, row.after);
-        EXPECT_EQ(fake->pageFrameRecomputes, row.relayouts);
-        EXPECT_TRUE(fake->calls.empty());
+        EXPECT_EQ(frontEndFake->pageFrameRecomputes, row.relayouts);
+        EXPECT_TRUE(frontEndFake->calls.empty());
     }
     // Command 47 also repaints the frame for the scroll bar.
-    fake->clear();
+    frontEndFake->clear();
     dispatchCommand(cmdToggleScrollBar, 0);
-    EXPECT_EQ(fake->repaints, 1);
+    EXPECT_EQ(frontEndFake->repaints, 1);
 }
 
 TEST_F(DispatcherTest, FrontEndCommandsAskTheFrontEnd)
@@ -121,9 +121,9 @@ TEST_F(DispatcherTest, FrontEndCommandsAskTheFrontEnd)
     for (const Row& row : rows) {
         SCOPED_TRACE("command " + std::to_string(row.code));
         theSettings->fullScreen = row.fullScreen;
-        fake->clear();
+        frontEndFake->clear();
         dispatchCommand(row.code, 0);
-        EXPECT_EQ(fake->calls, row.calls);
+        EXPECT_EQ(frontEndFake->calls, row.calls);
     }
 }
 
@@ -131,11 +131,11 @@ TEST_F(DispatcherTest, CodesWithoutARowDoNothingWithoutABook)
 {
     for (int code : { 0, 21, 22, 25, 88, 93, 100, 117, 118, 119, 120, 121, 122, 123, -1, 1000 }) {
         const auto before = settingsBytes();
-        fake->clear();
+        frontEndFake->clear();
         dispatchCommand(code, 0);
         EXPECT_EQ(settingsBytes(), before) << code;
-        EXPECT_TRUE(fake->calls.empty()) << code;
-        EXPECT_EQ(fake->pageFrameRecomputes, 0) << code;
+        EXPECT_TRUE(frontEndFake->calls.empty()) << code;
+        EXPECT_EQ(frontEndFake->pageFrameRecomputes, 0) << code;
     }
 }
 
@@ -171,11 +171,11 @@ TEST_F(DispatcherTest, BookInformationPassesOnlyItsCommands)
     dispatchCommand(cmdClose, 0);
     dispatchCommand(120, 0);
     EXPECT_EQ(theSettings->bold, 1);
-    EXPECT_TRUE(fake->calls.empty());
+    EXPECT_TRUE(frontEndFake->calls.empty());
     EXPECT_TRUE(book.calls.empty());
     dispatchCommand(cmdPopup, 0);
     dispatchCommand(cmdLeaveBookInfo, 0);
-    EXPECT_EQ(fake->calls, std::vector<std::string>({ "popup" }));
+    EXPECT_EQ(frontEndFake->calls, std::vector<std::string>({ "popup" }));
     EXPECT_EQ(book.calls, std::vector<std::string>({ "exitBookInfo:0" }));
 }
 
@@ -186,7 +186,7 @@ TEST_F(DispatcherTest, StructuredBookTakesTheOtherCodesAndAnErrorLeavesTheBook)
     for (int code : { 88, 93, 117, 122 })
         dispatchCommand(code, 0);
     EXPECT_EQ(book.calls, std::vector<std::string>({ "exec:88", "exec:93", "exec:117", "exec:122" }));
-    EXPECT_TRUE(fake->calls.empty());
+    EXPECT_TRUE(frontEndFake->calls.empty());
 
     // In the enlarged-image view, close closes the view, not the book.
     theViewState->imageViewMode = 1;
@@ -200,16 +200,16 @@ TEST_F(DispatcherTest, StructuredBookTakesTheOtherCodesAndAnErrorLeavesTheBook)
                   2, 5, [](std::intptr_t) {}, 0),
         1);
     book.documentError = true;
-    fake->clear();
+    frontEndFake->clear();
     dispatchCommand(cmdNone, 0);
-    EXPECT_EQ(fake->calls.back(), "returnToList");
+    EXPECT_EQ(frontEndFake->calls.back(), "returnToList");
     EXPECT_EQ(theViewState->timerCount, 0);
 
     // Contents of a book without a table of contents opens its contents page, else says so.
     book.documentError = false;
-    fake->clear();
+    frontEndFake->clear();
     dispatchCommand(cmdContents, 0);
-    EXPECT_TRUE(fake->sawWarning(QStringLiteral("目次はありません")));
+    EXPECT_TRUE(frontEndFake->sawWarning(QStringLiteral("目次はありません")));
 }
 
 TEST_F(DispatcherTest, RunningAutoPlayGuardsTheCommands)
@@ -241,12 +241,12 @@ TEST_F(DispatcherTest, RunningAutoPlayGuardsTheCommands)
         toggleAutoPlay();
         ASSERT_TRUE(isAutoPlayRunning());
         theViewState->autoPlayPhase = 5;
-        fake->clear();
+        frontEndFake->clear();
         dispatchCommand(row.code, 0);
         EXPECT_EQ(isAutoPlayRunning(), row.runningAfter);
         EXPECT_EQ(theSettings->autoPlayInterval, row.intervalAfter);
         std::vector<std::string> frontEndCalls;
-        for (const std::string& c : fake->calls)
+        for (const std::string& c : frontEndFake->calls)
             if (c.rfind("timer", 0) != 0)
                 frontEndCalls.push_back(c);
         EXPECT_EQ(frontEndCalls, row.calls);
@@ -282,34 +282,34 @@ TEST_F(DispatcherTest, StructuredPlayMovesABarAndTurnsThePage)
     theSettings->autoPlayInterval = 100; // 9 pixels every 30 ms
     dispatchCommand(cmdAutoPlayStructured, 0);
     ASSERT_TRUE(isAutoPlayRunning());
-    EXPECT_EQ(fake->timerPeriodMs, 30);
-    fake->fireTimer();
-    fake->fireTimer(); // a lone slot fires first on the second tick
+    EXPECT_EQ(frontEndFake->timerPeriodMs, 30);
+    frontEndFake->fireTimer();
+    frontEndFake->fireTimer(); // a lone slot fires first on the second tick
     EXPECT_EQ(theViewState->autoPlayPhase, 9);
     // Layout mode 0: a 12 x 2 bar on the bottom edge, phase pixels from the right, in XOR.
     EXPECT_EQ(theViewState->autoPlayBar[0], viewWidth - 9);
     EXPECT_EQ(theViewState->autoPlayBar[1], viewHeight - 2);
     EXPECT_NE(page.pixel(viewWidth - 5, viewHeight - 1), page.pixel(viewWidth - 20, viewHeight - 1));
-    fake->fireTimer();
+    frontEndFake->fireTimer();
     EXPECT_EQ(page.pixel(viewWidth - 5, viewHeight - 1), page.pixel(viewWidth - 20, viewHeight - 1))
         << "the old bar is erased";
     // When the bar has crossed the page, the page turns and the book decides.
     book.playMayContinue = true;
     const int stepsAcross = (pageMetrics.pageAcross + 8) / 9;
     for (int i = 0; i < stepsAcross && theViewState->autoPlayPhase != 0; ++i)
-        fake->fireTimer();
+        frontEndFake->fireTimer();
     EXPECT_EQ(theViewState->autoPlayPhase, 0);
     EXPECT_TRUE(isAutoPlayRunning());
     book.playMayContinue = false;
     for (int i = 0; i < stepsAcross + 1 && isAutoPlayRunning(); ++i)
-        fake->fireTimer();
+        frontEndFake->fireTimer();
     EXPECT_FALSE(isAutoPlayRunning());
-    EXPECT_EQ(fake->timerId, 0);
+    EXPECT_EQ(frontEndFake->timerId, 0);
     // At the end of the book the play stops at once.
     book.atBookEnd = true;
     dispatchCommand(cmdAutoPlayStructured, 0);
-    fake->fireTimer();
-    fake->fireTimer();
+    frontEndFake->fireTimer();
+    frontEndFake->fireTimer();
     EXPECT_FALSE(isAutoPlayRunning());
 }
 
@@ -318,7 +318,7 @@ TEST_F(DispatcherTest, ContentsDialogOpensTheChosenEntry)
     RecordingStructured book;
     structuredBookOpen = 1;
     book.tableOfContents = true;
-    fake->dialogHandler = [](EngineDialog dialog) {
+    frontEndFake->dialogHandler = [](EngineDialog dialog) {
         EXPECT_EQ(dialog, EngineDialog::Contents);
         theViewState->dialogResult = 2;
         return true;
@@ -327,12 +327,12 @@ TEST_F(DispatcherTest, ContentsDialogOpensTheChosenEntry)
     EXPECT_EQ(book.calls, std::vector<std::string>({ "pushReturn", "open:3#top" }));
     // An item without a target, or a cancelled dialog, opens nothing.
     book.calls.clear();
-    fake->dialogHandler = [](EngineDialog) {
+    frontEndFake->dialogHandler = [](EngineDialog) {
         theViewState->dialogResult = 7;
         return true;
     };
     dispatchCommand(cmdContents, 0);
-    fake->dialogHandler = nullptr;
+    frontEndFake->dialogHandler = nullptr;
     dispatchCommand(cmdContents, 0);
     EXPECT_TRUE(book.calls.empty());
 }
@@ -352,7 +352,7 @@ protected:
         ASSERT_EQ(fontFamilyCatalog(families), 1);
         setFontFamily(families.at(0));
         fontSizeTable(true);
-        fake->clear();
+        frontEndFake->clear();
     }
 };
 
@@ -362,18 +362,18 @@ TEST_F(FontCommandTest, RegisteredFontsStoreTheirPixelSize)
     dispatchCommand(cmdRegisteredFont1 + 1, 0);
     EXPECT_EQ(theSettings->fontChoice, 2);
     EXPECT_EQ(theSettings->fontSize, 24); // pixels, not the glyph request's size code 144
-    EXPECT_EQ(fake->labelTexts.size(), 1u); // the wait notice
-    EXPECT_EQ(fake->pageFrameRecomputes, 1);
+    EXPECT_EQ(frontEndFake->labelTexts.size(), 1u); // the wait notice
+    EXPECT_EQ(frontEndFake->pageFrameRecomputes, 1);
     dispatchCommand(cmdRegisteredFont1, 0);
     EXPECT_EQ(theSettings->fontChoice, 1);
     EXPECT_EQ(theSettings->fontSize, 16);
-    EXPECT_TRUE(fake->warnings.empty());
+    EXPECT_TRUE(frontEndFake->warnings.empty());
     // No third font: nothing changes.
-    fake->clear();
+    frontEndFake->clear();
     dispatchCommand(cmdRegisteredFont1 + 2, 0);
     dispatchCommand(cmdRegisteredFont9, 0);
     EXPECT_EQ(theSettings->fontChoice, 1);
-    EXPECT_EQ(fake->pageFrameRecomputes, 0);
+    EXPECT_EQ(frontEndFake->pageFrameRecomputes, 0);
 }
 
 TEST_F(FontCommandTest, SizeCommandsStepThroughThePixelTable)
@@ -393,10 +393,10 @@ TEST_F(FontCommandTest, SizeCommandsStepThroughThePixelTable)
     for (const Row& row : rows) {
         SCOPED_TRACE("command " + std::to_string(row.code) + " from " + std::to_string(row.before));
         theSettings->fontSize = row.before;
-        fake->clear();
+        frontEndFake->clear();
         dispatchCommand(row.code, 0);
         EXPECT_EQ(theSettings->fontSize, row.after);
-        EXPECT_EQ(fake->pageFrameRecomputes, row.relayouts);
+        EXPECT_EQ(frontEndFake->pageFrameRecomputes, row.relayouts);
     }
 }
 

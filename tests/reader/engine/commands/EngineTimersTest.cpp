@@ -36,7 +36,7 @@ protected:
     {
         for (int i = 0; i < n; ++i) {
             ++currentTick;
-            fake->fireTimer();
+            frontEndFake->fireTimer();
         }
     }
 
@@ -78,7 +78,7 @@ TEST_F(EngineTimersTest, SlotSetsFireAtTheirTicks)
         for (const auto& [slot, interval] : c.slotSet)
             start(slot, interval);
         EXPECT_EQ(theViewState->timerCount, c.slotSet.size());
-        EXPECT_EQ(fake->timerPeriodMs, c.periodMs);
+        EXPECT_EQ(frontEndFake->timerPeriodMs, c.periodMs);
         tick(c.ticks);
         for (const auto& [slot, ticks] : c.expected)
             EXPECT_EQ(ticksOf(slot), ticks) << "slot " << slot;
@@ -92,8 +92,8 @@ TEST_F(EngineTimersTest, StoppingRetunesTheTick)
     EXPECT_EQ(theViewState->tickPeriod, kSharedTickPeriod);
     EXPECT_EQ(stopEngineTimer(2), 1);
     EXPECT_EQ(theViewState->tickPeriod, 40);
-    EXPECT_EQ(fake->timerPeriodMs, 400);
-    EXPECT_NE(fake->timerId, 0);
+    EXPECT_EQ(frontEndFake->timerPeriodMs, 400);
+    EXPECT_NE(frontEndFake->timerId, 0);
     // With one of three left stopped, the tick stays shared.
     start(2, 6);
     start(3, 9);
@@ -108,7 +108,7 @@ TEST_F(EngineTimersTest, StoppingRetunesTheTick)
     // The last slot stopped stops the frame timer.
     stopEngineTimer(1);
     stopEngineTimer(2);
-    EXPECT_EQ(fake->timerId, 0);
+    EXPECT_EQ(frontEndFake->timerId, 0);
     EXPECT_EQ(theViewState->tickRunning, 0);
 }
 
@@ -119,15 +119,15 @@ TEST_F(EngineTimersTest, AllSlotsStopAtOnceAndAnEmptyTickStopsTheTimer)
     EXPECT_EQ(stopEngineTimer(kAllTimerSlots), 1);
     EXPECT_EQ(theViewState->timerCount, 0);
     EXPECT_EQ(theViewState->tickPeriod, 0);
-    EXPECT_EQ(fake->timerId, 0);
+    EXPECT_EQ(frontEndFake->timerId, 0);
     for (const EngineTimerSlot& s : theViewState->timerSlots)
         EXPECT_EQ(s.callback, nullptr);
 
     // A tick that finds nothing to run stops the frame timer.
     portStartTimer(5);
-    ASSERT_NE(fake->timerId, 0);
+    ASSERT_NE(frontEndFake->timerId, 0);
     tick(1);
-    EXPECT_EQ(fake->timerId, 0);
+    EXPECT_EQ(frontEndFake->timerId, 0);
 }
 
 TEST_F(EngineTimersTest, OnlyTheLowByteOfThePeriodCounts)
@@ -136,13 +136,13 @@ TEST_F(EngineTimersTest, OnlyTheLowByteOfThePeriodCounts)
         = { { 300, 440 }, { 3, 30 }, { 255, 2550 }, { 256 + 5, 50 }, { 256, 10 } };
     for (const auto& [n, ms] : periods) {
         portStartTimer(n);
-        EXPECT_EQ(fake->timerPeriodMs, ms) << n;
+        EXPECT_EQ(frontEndFake->timerPeriodMs, ms) << n;
     }
     // Restarting replaces the running timer: one timer at a time.
-    EXPECT_EQ(fake->timerStarts, 5);
-    EXPECT_EQ(fake->countCalls("timerStop:4"), 1);
+    EXPECT_EQ(frontEndFake->timerStarts, 5);
+    EXPECT_EQ(frontEndFake->countCalls("timerStop:4"), 1);
     portStopTimer();
-    EXPECT_EQ(fake->timerId, 0);
+    EXPECT_EQ(frontEndFake->timerId, 0);
     EXPECT_EQ(portTimerId(), 0);
 }
 
@@ -150,12 +150,12 @@ TEST_F(EngineTimersTest, PauseAndResumeKeepTheSlots)
 {
     start(1, 7);
     pauseEngineTimers();
-    EXPECT_EQ(fake->timerId, 0);
+    EXPECT_EQ(frontEndFake->timerId, 0);
     EXPECT_EQ(theViewState->tickRunning, 0);
     EXPECT_EQ(theViewState->timerCount, 1);
     resumeEngineTimers();
-    EXPECT_NE(fake->timerId, 0);
-    EXPECT_EQ(fake->timerPeriodMs, 70);
+    EXPECT_NE(frontEndFake->timerId, 0);
+    EXPECT_EQ(frontEndFake->timerPeriodMs, 70);
     tick(2);
     EXPECT_EQ(ticksOf(1), std::vector<int>({ 2 }));
 }
@@ -235,7 +235,7 @@ TEST_F(EngineTimersTest, RestartingARunningPlayRetunesSlotOne)
     toggleAutoPlay();
     EXPECT_FALSE(isAutoPlayRunning());
     EXPECT_EQ(theViewState->timerCount, 0);
-    EXPECT_EQ(fake->timerId, 0);
+    EXPECT_EQ(frontEndFake->timerId, 0);
 }
 
 } // namespace

@@ -142,22 +142,22 @@ TEST_F(InputHandlersTest, KeyTableByLayoutMode)
 TEST_F(InputHandlersTest, KeysThroughTheHandler)
 {
     engineKeyEvent(kKeyMenu);
-    EXPECT_EQ(fake->calls, std::vector<std::string>({ "popup" }));
+    EXPECT_EQ(frontEndFake->calls, std::vector<std::string>({ "popup" }));
 
     // A cursor key is carried out, then pending events are processed once.
     theSettings->cursorKeyCommands[2] = cmdHideWindow;
-    fake->clear();
+    frontEndFake->clear();
     engineKeyEvent(kKeyLeft);
-    EXPECT_EQ(fake->calls, std::vector<std::string>({ "hideWindow", "events" }));
+    EXPECT_EQ(frontEndFake->calls, std::vector<std::string>({ "hideWindow", "events" }));
 
     // Escape leaves book information instead of the book.
     RecordingStructured book;
     structuredBookOpen = 1;
     theViewState->bookInfoMode = 1;
-    fake->clear();
+    frontEndFake->clear();
     engineKeyEvent(kKeyEscape);
     EXPECT_EQ(book.calls, std::vector<std::string>({ "exitBookInfo:0" }));
-    EXPECT_TRUE(fake->calls.empty());
+    EXPECT_TRUE(frontEndFake->calls.empty());
     // ... and the settings are not saved from there.
     engineKeyEvent(kKeySaveSettings);
     EXPECT_FALSE(QFileInfo::exists(home->settingsFile()));
@@ -169,17 +169,17 @@ TEST_F(InputHandlersTest, KeysThroughTheHandler)
     // In the enlarged-image view every key belongs to the view.
     theViewState->imageViewMode = 1;
     book.calls.clear();
-    fake->clear();
+    frontEndFake->clear();
     engineKeyEvent(kKeyEscape);
     engineKeyEvent(kKeyMenu);
     EXPECT_EQ(book.calls, std::vector<std::string>({ "imageKey:4096", "imageKey:4181" }));
-    EXPECT_TRUE(fake->calls.empty());
+    EXPECT_TRUE(frontEndFake->calls.empty());
     theViewState->imageViewMode = 0;
 
     // Escape without book information: the Escape assignment (7 leaves the book).
-    fake->clear();
+    frontEndFake->clear();
     engineKeyEvent(kKeyEscape);
-    EXPECT_EQ(fake->calls, std::vector<std::string>({ "returnToList" }));
+    EXPECT_EQ(frontEndFake->calls, std::vector<std::string>({ "returnToList" }));
 }
 
 TEST_F(InputHandlersTest, KeysDuringAutomaticPlay)
@@ -192,13 +192,13 @@ TEST_F(InputHandlersTest, KeysDuringAutomaticPlay)
     engineKeyEvent(kKeyPageUp); // slower
     engineKeyEvent(kKeyPageUp);
     EXPECT_EQ(theSettings->autoPlayInterval, 1100);
-    fake->clear();
+    frontEndFake->clear();
     engineKeyEvent(kKeyReturn); // stops the play, does not open the popup
     EXPECT_FALSE(isAutoPlayRunning());
-    for (const std::string& c : fake->calls)
+    for (const std::string& c : frontEndFake->calls)
         EXPECT_NE(c, "popup");
     engineKeyEvent(kKeyReturn);
-    EXPECT_EQ(fake->calls.back(), "popup");
+    EXPECT_EQ(frontEndFake->calls.back(), "popup");
 }
 
 TEST_F(InputHandlersTest, TapGridByLayoutMode)
@@ -220,9 +220,9 @@ TEST_F(InputHandlersTest, TapGridByLayoutMode)
     // A tap runs the command of its area.
     setLayoutMode(0);
     theSettings->touchCommands[6] = cmdHideWindow;
-    fake->clear();
+    frontEndFake->clear();
     tapAt(400, 400);
-    EXPECT_EQ(fake->calls, std::vector<std::string>({ "hideWindow" }));
+    EXPECT_EQ(frontEndFake->calls, std::vector<std::string>({ "hideWindow" }));
 }
 
 TEST_F(InputHandlersTest, ATapThatStopsAutoPlayDoesNotRestartIt)
@@ -237,10 +237,10 @@ TEST_F(InputHandlersTest, ATapThatStopsAutoPlayDoesNotRestartIt)
     // Other commands still run after the press stopped the play.
     tapAt(100, 50);
     ASSERT_TRUE(isAutoPlayRunning());
-    fake->clear();
+    frontEndFake->clear();
     tapAt(400, 50);
     EXPECT_FALSE(isAutoPlayRunning());
-    EXPECT_EQ(fake->calls.back(), "popup");
+    EXPECT_EQ(frontEndFake->calls.back(), "popup");
 }
 
 TEST_F(InputHandlersTest, PointerGuards)
@@ -249,7 +249,7 @@ TEST_F(InputHandlersTest, PointerGuards)
     bookLoadError = 1;
     EXPECT_EQ(enginePointerEvent(100, 50, 0), 0);
     EXPECT_EQ(enginePointerEvent(100, 50, 2), 0);
-    EXPECT_TRUE(fake->calls.empty());
+    EXPECT_TRUE(frontEndFake->calls.empty());
     bookLoadError = 0;
 
     RecordingStructured book;
@@ -262,7 +262,7 @@ TEST_F(InputHandlersTest, PointerGuards)
     enginePointerEvent(100, 50, 0);
     enginePointerEvent(110, 60, 1);
     enginePointerEvent(110, 60, 2);
-    EXPECT_EQ(fake->calls, std::vector<std::string>({ "popup" }));
+    EXPECT_EQ(frontEndFake->calls, std::vector<std::string>({ "popup" }));
     EXPECT_EQ(selectionState, selectionNone);
 }
 
@@ -309,9 +309,9 @@ TEST_F(InputHandlersTest, ClipboardTakesTwentyCharacters)
     for (int i = 0; i < 30; ++i)
         text += "\x82\xa0";
     copyToClipboard(text.c_str());
-    EXPECT_EQ(fake->clipboardText, QString(20, QChar(0x3042)));
+    EXPECT_EQ(frontEndFake->clipboardText, QString(20, QChar(0x3042)));
     copyToClipboard("short");
-    EXPECT_EQ(fake->clipboardText, QStringLiteral("short"));
+    EXPECT_EQ(frontEndFake->clipboardText, QStringLiteral("short"));
 }
 
 } // namespace

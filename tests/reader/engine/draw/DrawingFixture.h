@@ -9,9 +9,10 @@
 
 #include "platform/Fonts.h"
 
+#include "../support/EngineTestHome.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -33,16 +34,11 @@ inline constexpr std::uint32_t kTecFontId = 0x51A7;
 inline constexpr std::uint16_t kFullWidthCode = 0x9F88; // Shift-JIS 0x889F, lead byte low
 inline constexpr std::uint16_t kHalfWidthCode = 0x0041; // "A"
 
+// The engine tests' application object, with the outline family resolved as the reader resolves it.
 inline void ensureApplication()
 {
-    static std::unique_ptr<QGuiApplication> app;
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "drawing_test";
-        static char* argv[] = { name, nullptr };
-        app = std::make_unique<QGuiApplication>(argc, argv);
-        platform::installFontSubstitutions();
-    }
+    ensureTestApplication();
+    platform::installFontSubstitutions();
 }
 
 // The full-width test glyph: an asymmetric mark, so that every turn and mirror is told apart.

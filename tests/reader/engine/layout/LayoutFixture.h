@@ -1,24 +1,15 @@
-// Shared setup of the plain-text layout tests: an offscreen application, a started engine with
-// a fresh HOME and font folder, the outline family resolved as the reader resolves it, the
-// plain-text layout installed, Shift_JIS text made from UTF-8
-// in a 0-terminated block, and dumps of composed rows and annotation records as text.
+// Set-up of the plain-text layout tests: the engine test set-up with the outline family resolved
+// as the reader resolves it and a plain-text book marked open; Shift_JIS text made from UTF-8 in a
+// 0-terminated block, and dumps of composed rows and annotation records as text.
 #pragma once
 
-#include "reader/engine/EngineLifecycle.h"
-#include "reader/engine/PageGeometry.h"
-#include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/layout/CharClasses.h"
 #include "reader/engine/layout/LineCompose.h"
 #include "reader/engine/layout/PlainPage.h"
-#include "reader/engine/state/EngineState.h"
 #include "reader/engine/text/TextConversion.h"
 
-#include "platform/Fonts.h"
+#include "../support/EngineFixture.h"
 
-#include "../support/EngineTestHome.h"
-#include "../support/PageSetup.h"
-
-#include <QImage>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -114,38 +105,14 @@ inline std::string dumpAnnotations()
 
 using engine_test::PageSetup;
 
-class LayoutTest : public ::testing::Test {
+class LayoutTest : public engine_test::EngineTest {
 protected:
+    LayoutTest() { substitutesFonts = true; }
+
     void SetUp() override
     {
-        home = std::make_unique<EngineTestHome>();
-        platform::installFontSubstitutions();
-        installPlainTextLayout();
-        ASSERT_TRUE(engineStart());
+        EngineTest::SetUp();
         plainBookOpen = 1;
-        page = QImage(480, 640, QImage::Format_RGB32);
-        page.fill(Qt::white);
-        theDrawContext.setDevice(&page);
-    }
-
-    void TearDown() override
-    {
-        theDrawContext.end(true);
-        theDrawContext.setDevice(nullptr);
-        setPlainTextBlock(nullptr);
-        plainLayout.measureOnly = 0;
-        engineStop();
-        plainBookOpen = 0;
-    }
-
-    void configure(const PageSetup& setup)
-    {
-        engine_test::applyPageSetup(setup);
-        recomputeLayoutMetrics();
-        if (page.width() != setup.width || page.height() != setup.height) {
-            engine_test::replacePage(page, setup.width, setup.height);
-            recomputeLayoutMetrics();
-        }
     }
 
     // Composes the first row of the text; returns the offset where the next row begins.
@@ -164,8 +131,6 @@ protected:
         return block.offsetOf(next);
     }
 
-    std::unique_ptr<EngineTestHome> home;
-    QImage page;
     CellRow row;
 };
 

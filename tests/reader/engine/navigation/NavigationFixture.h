@@ -1,28 +1,18 @@
-// Shared setup of the book-opening and navigation tests: an offscreen application, a started
-// engine with a fresh HOME, the pinned 16/24 pixel TEC font registered, the plain-text layout
-// installed, a recording front end, books written to a temporary folder, and the line starts of
-// a whole book found by laying it out from its first byte in one buffer.
+// Set-up of the book-opening and navigation tests: the engine test set-up with the pinned 16/24
+// pixel TEC font registered and the default page geometry; books written to a temporary folder,
+// and the line starts of a whole book found by laying it out from its first byte in one buffer.
 #pragma once
 
-#include "reader/engine/EngineLifecycle.h"
-#include "reader/engine/PageGeometry.h"
-#include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/fonts/FontSizes.h"
-#include "reader/engine/layout/CharClasses.h"
 #include "reader/engine/layout/PlainPage.h"
-#include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/navigation/Navigation.h"
-#include "reader/engine/state/EngineState.h"
 #include "reader/engine/text/TextConversion.h"
 
-#include "../support/EngineTestHome.h"
-#include "../support/PageSetup.h"
-#include "../support/RecordingFrontEnd.h"
+#include "../support/EngineFixture.h"
 #include "LongBook.h"
 
 #include <QFile>
-#include <QImage>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -56,14 +46,11 @@ inline std::vector<std::uint8_t> sjis(const std::string& utf8)
 
 using engine_test::PageSetup;
 
-class NavigationTest : public ::testing::Test {
+class NavigationTest : public engine_test::EngineTest {
 protected:
     void SetUp() override
     {
-        home = std::make_unique<EngineTestHome>();
-        frontEndFake = std::make_unique<RecordingFrontEnd>();
-        installPlainTextLayout();
-        ASSERT_TRUE(engineStart());
+        EngineTest::SetUp();
         for (const char* name : { "IPAG16.TEC", "IPAG24.TEC" }) {
             const QString from = QString::fromStdString(sourceDir()) + "/tests/data/fonts/" + name;
             ASSERT_TRUE(QFile::copy(from, home->fontPath + "/" + name));
@@ -73,22 +60,6 @@ protected:
         ASSERT_EQ(fontFamilyCatalog(families), 1);
         setFontFamily(families.at(0));
         configure(PageSetup {});
-    }
-
-    void TearDown() override
-    {
-        theDrawContext.end(true);
-        engineStop();
-        theDrawContext.setDevice(nullptr);
-        frontEndFake.reset();
-        injectBlockBufferAllocationFailure(false);
-    }
-
-    void configure(const PageSetup& setup)
-    {
-        engine_test::applyPageSetup(setup);
-        engine_test::replacePage(page, setup.width, setup.height);
-        recomputeLayoutMetrics();
     }
 
     // Writes the book into the test's folder; returns its path.
@@ -128,10 +99,6 @@ protected:
         setPlainTextBlock(textBlockBuffer);
         return starts;
     }
-
-    std::unique_ptr<EngineTestHome> home;
-    std::unique_ptr<RecordingFrontEnd> frontEndFake;
-    QImage page;
 };
 
 } // namespace navigation_test

@@ -4,8 +4,7 @@
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 
-#include "tests/reader/engine/support/EngineTestHome.h"
-#include "tests/reader/engine/support/RecordingFrontEnd.h"
+#include "tests/reader/engine/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +13,8 @@
 
 namespace {
 
-class RecentBooksTest : public ::testing::Test {
+class RecentBooksTest : public engine_test::EngineTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(engineStart()); }
-    void TearDown() override
-    {
-        structuredBookOpen = 0;
-        setStructuredServices(nullptr);
-        engineStop();
-    }
-
     static std::string bookName(int i) { return "/books/b" + std::to_string(i) + ".txt"; }
 
     // Opens book i and leaves a trace of it (its words and automatic bookmark) in entry 0, as
@@ -45,9 +36,6 @@ protected:
             out.emplace_back(e.path);
         return out;
     }
-
-    EngineTestHome home;
-    RecordingFrontEnd frontEnd;
 };
 
 } // namespace

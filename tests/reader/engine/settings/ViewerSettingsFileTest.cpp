@@ -6,8 +6,7 @@
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 
-#include "tests/reader/engine/support/EngineTestHome.h"
-#include "tests/reader/engine/support/RecordingFrontEnd.h"
+#include "tests/reader/engine/support/EngineFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,26 +169,18 @@ std::uint32_t distinctiveValue(std::size_t index, int width)
     return 0x80u | (i & 0x7F);
 }
 
-class SettingsFileTest : public ::testing::Test {
+class SettingsFileTest : public engine_test::EngineTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(engineStart()); }
-    void TearDown() override
-    {
-        structuredBookOpen = 0;
-        setStructuredServices(nullptr);
-        engineStop();
-    }
-
     void writeFile(const Bytes& bytes)
     {
-        QFile file(home.settingsFile());
+        QFile file(home->settingsFile());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())),
             static_cast<qint64>(bytes.size()));
     }
     Bytes readFile()
     {
-        QFile file(home.settingsFile());
+        QFile file(home->settingsFile());
         if (!file.open(QIODevice::ReadOnly))
             return {};
         const QByteArray data = file.readAll();
@@ -202,9 +193,6 @@ protected:
         encodeSettings(*theSettings, image.data());
         return image;
     }
-
-    EngineTestHome home;
-    RecordingFrontEnd frontEnd;
 };
 
 } // namespace
@@ -256,7 +244,7 @@ TEST(SettingsRecordTest, EveryFieldSitsAtItsOffsetAndReadsBackEqual)
 
 TEST_F(SettingsFileTest, SaveCreatesTheFullRecordWithMagicAndFactoryValues)
 {
-    ASSERT_FALSE(QFileInfo::exists(home.settingsFile()));
+    ASSERT_FALSE(QFileInfo::exists(home->settingsFile()));
     ASSERT_TRUE(saveSettings(false, false));
     const Bytes file = readFile();
     ASSERT_EQ(file.size(), static_cast<std::size_t>(kSettingsFileSize));
@@ -282,7 +270,7 @@ TEST_F(SettingsFileTest, SaveCreatesTheFullRecordWithMagicAndFactoryValues)
     const std::string stamp(reinterpret_cast<const char*>(&file[10905]));
     EXPECT_EQ(stamp.size(), 19u);
     EXPECT_EQ(stamp[10], 'T');
-    EXPECT_TRUE(QDir(home.homePath).entryList(QDir::Files | QDir::Hidden) == QStringList { "lumenReader" });
+    EXPECT_TRUE(QDir(home->homePath).entryList(QDir::Files | QDir::Hidden) == QStringList { "lumenReader" });
 }
 
 TEST_F(SettingsFileTest, UnlistedBytesAndListedFieldsSurviveLoadAndSave)
@@ -516,11 +504,11 @@ TEST_F(SettingsFileTest, CorruptFilesLoadWithEveryIndexInRange)
 
 TEST_F(SettingsFileTest, WindowStateIsSavedOnlyWhenSettled)
 {
-    frontEnd.fullScreen = true;
-    frontEnd.stateChanging = true;
+    frontEndFake->fullScreen = true;
+    frontEndFake->stateChanging = true;
     ASSERT_TRUE(saveSettings(false, true));
     EXPECT_EQ(theSettings->fullScreen, 0);
-    frontEnd.stateChanging = false;
+    frontEndFake->stateChanging = false;
     ASSERT_TRUE(saveSettings(false, false));
     EXPECT_EQ(theSettings->fullScreen, 0);
     ASSERT_TRUE(saveSettings(false, true));
@@ -555,11 +543,11 @@ TEST_F(SettingsFileTest, FailedWriteIsReportedAndLeavesNoFile)
     for (const Case& c : cases) {
         EngineTestHome caseHome;
         c.prepare(caseHome);
-        frontEnd.clear();
+        frontEndFake->clear();
         const std::string savedAt = theSettings->savedAt;
         EXPECT_FALSE(saveSettings(false, false)) << c.name;
-        ASSERT_EQ(frontEnd.warnings.size(), 1u) << c.name;
-        EXPECT_EQ(frontEnd.warnings[0].text, QString::fromUtf8("設定ファイルの書きこみに失敗しました。"))
+        ASSERT_EQ(frontEndFake->warnings.size(), 1u) << c.name;
+        EXPECT_EQ(frontEndFake->warnings[0].text, QString::fromUtf8("設定ファイルの書きこみに失敗しました。"))
             << c.name;
         EXPECT_EQ(theSettings->savedAt, savedAt) << c.name;
         // No temporary file left behind.
@@ -585,9 +573,9 @@ TEST_F(SettingsFileTest, ShortWriteKeepsThePreviousFile)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(saved1);
-    EXPECT_TRUE(frontEnd.sawWarning(QString::fromUtf8("設定ファイルの書きこみに失敗しました。")));
+    EXPECT_TRUE(frontEndFake->sawWarning(QString::fromUtf8("設定ファイルの書きこみに失敗しました。")));
     EXPECT_EQ(readFile(), before);
-    EXPECT_EQ(QDir(home.homePath).entryList(QDir::Files | QDir::Hidden), QStringList { "lumenReader" });
+    EXPECT_EQ(QDir(home->homePath).entryList(QDir::Files | QDir::Hidden), QStringList { "lumenReader" });
 }
 
 TEST_F(SettingsFileTest, StructuredBookInErrorIsNotSaved)
@@ -599,8 +587,8 @@ TEST_F(SettingsFileTest, StructuredBookInErrorIsNotSaved)
     structuredBookOpen = 1;
     EXPECT_FALSE(saveSettings(true, true));
     structuredBookOpen = 0;
-    EXPECT_FALSE(QFileInfo::exists(home.settingsFile()));
-    EXPECT_TRUE(frontEnd.warnings.empty());
+    EXPECT_FALSE(QFileInfo::exists(home->settingsFile()));
+    EXPECT_TRUE(frontEndFake->warnings.empty());
 }
 
 TEST_F(SettingsFileTest, StructuredBookValuesAreSwappedAroundTheWrite)
@@ -630,11 +618,11 @@ TEST_F(SettingsFileTest, StructuredBookValuesAreSwappedAroundTheWrite)
 TEST_F(SettingsFileTest, FilePathIsHomeFollowedByTheFileName)
 {
     char buffer[512];
-    EXPECT_EQ(QString::fromLocal8Bit(settingsFilePath(buffer, sizeof buffer)), home.settingsFile());
+    EXPECT_EQ(QString::fromLocal8Bit(settingsFilePath(buffer, sizeof buffer)), home->settingsFile());
     char small[8];
-    EXPECT_EQ(std::string(settingsFilePath(small, sizeof small)), home.settingsFile().left(7).toStdString());
+    EXPECT_EQ(std::string(settingsFilePath(small, sizeof small)), home->settingsFile().left(7).toStdString());
     // Without HOME the file goes to the account's home, never to the root folder.
-    home.setHome(QString());
+    home->setHome(QString());
     const passwd* account = getpwuid(getuid());
     ASSERT_NE(account, nullptr);
     EXPECT_EQ(
