@@ -9,7 +9,7 @@
 #include "player/core/PlayQueue.h"
 #include "player/core/PluginManager.h"
 #include "player/core/PlayerTypes.h"
-#include "player/core/ReadAheadReader.h"
+#include "player/core/FileReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,9 +83,9 @@ void BM_PlayMp3Through320kWav(benchmark::State& state)
 
     auto global = std::make_unique<GlobalObj>();
     gGlobal = global.get();
-    global->setEventMsg(std::make_unique<EventMsg>());
+    global->setEventMsg(std::make_unique<EventMsg>(*global));
     global->setPluginManager(std::make_unique<PluginManager>(plugins));
-    global->setPlayQueue(std::make_unique<PlayQueue>());
+    global->setPlayQueue(std::make_unique<PlayQueue>(*global));
     global->setFileReader(std::make_unique<FileReader>());
     OneTuneBrowser browser;
     browser.files = { mp3 };

@@ -21,7 +21,7 @@
 #include "player/core/PlayQueue.h"
 #include "player/core/PluginManager.h"
 #include "player/core/PlayerTypes.h"
-#include "player/core/ReadAheadReader.h"
+#include "player/core/FileReader.h"
 #include "platform/AudioOutput.h"
 
 #include <QCoreApplication>
@@ -142,7 +142,7 @@ public:
         print(n, messageText(n).arg(argument));
         noteTuneFailure(n);
     }
-    void showWarning(const QString& caption, int n, QWidget*) override
+    void showWarning(const QString& caption, int n, QObject*) override
     {
         print(n, caption + QStringLiteral(": ") + messageText(n));
     }
@@ -205,9 +205,9 @@ int main(int argc, char** argv)
     DlgError::setPresenter(&presenter);
     auto global = std::make_unique<GlobalObj>();
     gGlobal = global.get();
-    global->setEventMsg(std::make_unique<EventMsg>());
+    global->setEventMsg(std::make_unique<EventMsg>(*global));
     global->setPluginManager(std::make_unique<PluginManager>());
-    global->setPlayQueue(std::make_unique<PlayQueue>());
+    global->setPlayQueue(std::make_unique<PlayQueue>(*global));
     global->setFileReader(std::make_unique<FileReader>());
     global->playOrderMode = order;
     FileListBrowser browser;

@@ -10,7 +10,7 @@
 #include "player/core/PlayControl.h"
 #include "player/core/PlayQueue.h"
 #include "player/core/PluginManager.h"
-#include "player/core/ReadAheadReader.h"
+#include "player/core/FileReader.h"
 #include "tests/player/core/testdecoder/TdtoneFormat.h"
 
 #include <QCoreApplication>
@@ -90,15 +90,16 @@ protected:
         DlgError::clearShownLog();
         global = std::make_unique<GlobalObj>();
         gGlobal = global.get();
-        global->setEventMsg(std::make_unique<EventMsg>());
+        global->setEventMsg(std::make_unique<EventMsg>(*global));
         const QString plugins
             = qEnvironmentVariable("LUMEN_BINARY_DIR") + "/tests/playerplugins/plugins/music";
         global->setPluginManager(std::make_unique<PluginManager>(plugins));
-        global->setPlayQueue(std::make_unique<PlayQueue>());
+        global->setPlayQueue(std::make_unique<PlayQueue>(*global));
+        global->bufferSize = 32768;
         auto reader = std::make_unique<FileReader>();
         reader->setPacing(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+        reader->setConfiguredBufferSize(global->bufferSize);
         global->setFileReader(std::move(reader));
-        global->bufferSize = 32768;
         global->mediaSelector = &browser;
         QObject::connect(global->eventMsg(), &EventMsg::sigEvent, [this](int id, int value, int flag) {
             events.push_back({ id, value, flag });

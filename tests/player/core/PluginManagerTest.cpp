@@ -2,7 +2,7 @@
 // folder, and with the real MP3 decoder plug-in when the build made it.
 #include "player/core/PluginManager.h"
 
-#include "CoreTestSupport.h"
+#include "tests/player/core/support/CoreTestSupport.h"
 #include "plugins/api/TuneDeckDecoder.h"
 
 #include <QDir>
