@@ -16,7 +16,7 @@
 #include "player/core/DlgError.h"
 #include "player/core/EventMsg.h"
 #include "player/core/GlobalObj.h"
-#include "player/core/MediaSelectorInterface.h"
+#include "player/core/FileListSelector.h"
 #include "player/core/PlayControl.h"
 #include "player/core/PlayQueue.h"
 #include "player/core/PluginManager.h"
@@ -34,33 +34,6 @@
 #include <optional>
 
 namespace {
-
-// The list-only browser: the files in the order given, one of them current.
-class FileListBrowser : public MediaSelectorInterface {
-public:
-    void select(QStringList files, int current)
-    {
-        files_ = std::move(files);
-        current_ = current;
-    }
-    int currentPlayableIndex() override { return files_.isEmpty() ? -1 : current_; }
-    bool collectFilePaths(QStringList& files) override
-    {
-        files = files_;
-        return !files_.isEmpty();
-    }
-    void setLoading(bool loading) override { loading_ = loading; }
-    bool isLoading() const override { return loading_; }
-    void resetFocus() override { }
-    void setColumnButtonsVisible(bool) override { }
-    void clearViewCaches() override { }
-    void reselectCurrentItem() override { }
-
-private:
-    QStringList files_;
-    int current_ = 0;
-    bool loading_ = false;
-};
 
 // What to play after a tune that could not: a browser list and the row to start from.
 struct Selection {
@@ -210,7 +183,7 @@ int main(int argc, char** argv)
     global->setPlayQueue(std::make_unique<PlayQueue>(*global));
     global->setFileReader(std::make_unique<FileReader>());
     global->playOrderMode = order;
-    FileListBrowser browser;
+    FileListSelector browser;
     global->mediaSelector = &browser;
 
     std::optional<Selection> pending;

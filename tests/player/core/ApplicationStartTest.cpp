@@ -4,33 +4,15 @@
 #include "player/core/PlayQueue.h"
 #include "player/core/PluginManager.h"
 #include "tests/player/core/support/CoreTestSupport.h"
+#include "tests/player/core/support/TestApplication.h"
 
-#include <QCoreApplication>
 #include <QSettings>
 
 namespace {
 
-class ApplicationStartTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "player_application_test";
-        static char* argv[] = { name, nullptr };
-        app = new QCoreApplication(argc, argv);
-    }
-    static void TearDownTestSuite()
-    {
-        delete app;
-        app = nullptr;
-    }
-    static QCoreApplication* app;
-};
-
-QCoreApplication* ApplicationStartTest::app = nullptr;
-
-TEST_F(ApplicationStartTest, InitializeCreatesTheOwnedObjectsAndLoadsThePlugins)
+TEST(ApplicationStartTest, InitializeCreatesTheOwnedObjectsAndLoadsThePlugins)
 {
+    playertest::testApplication<QCoreApplication>();
     TempHome home;
     QTemporaryDir install;
     QDir().mkpath(install.path() + QStringLiteral("/plugins/music"));

@@ -6,11 +6,12 @@
 #include "player/core/DlgError.h"
 #include "player/core/EventMsg.h"
 #include "player/core/GlobalObj.h"
-#include "player/core/MediaSelectorInterface.h"
+#include "player/core/FileListSelector.h"
 #include "player/core/PlayControl.h"
 #include "player/core/PlayQueue.h"
 #include "player/core/PluginManager.h"
 #include "player/core/FileReader.h"
+#include "tests/player/core/support/TestApplication.h"
 #include "tests/player/core/testdecoder/TdtoneFormat.h"
 
 #include <QCoreApplication>
@@ -29,38 +30,9 @@
 
 namespace enginetest {
 
-// The browser as the engine sees it: a list of tunes and a current row.
-class ListBrowser : public MediaSelectorInterface {
-public:
-    QStringList files;
-    int current = 0;
-    int currentPlayableIndex() override { return files.isEmpty() ? -1 : current; }
-    bool collectFilePaths(QStringList& out) override
-    {
-        out = files;
-        return !files.isEmpty();
-    }
-    void setLoading(bool loading) override { isLoadingFlag = loading; }
-    bool isLoading() const override { return isLoadingFlag; }
-    void resetFocus() override { }
-    void setColumnButtonsVisible(bool) override { }
-    void clearViewCaches() override { }
-    void reselectCurrentItem() override { }
-    bool isLoadingFlag = false;
-};
-
 struct Event {
     int id, value, flag;
 };
-
-inline QCoreApplication* application()
-{
-    static int argc = 1;
-    static char name[] = "engine_test";
-    static char* argv[] = { name, nullptr };
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    return app ? app : QCoreApplication::instance();
-}
 
 inline std::vector<int16_t> wavSamples(const QString& path, int* rateHz = nullptr)
 {
@@ -82,7 +54,7 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        application();
+        playertest::testApplication<QCoreApplication>();
         ASSERT_TRUE(dir.isValid());
         setenv("HOME", dir.path().toLocal8Bit().constData(), 1);
         useWav(true);
@@ -173,7 +145,7 @@ protected:
 
     QTemporaryDir dir;
     QString wavPath;
-    ListBrowser browser;
+    FileListSelector browser;
     std::vector<Event> events;
     std::unique_ptr<GlobalObj> global;
     std::unique_ptr<PlayControl> engine;

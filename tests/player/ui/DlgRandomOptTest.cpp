@@ -2,8 +2,9 @@
 // accepts or refuses are checked.
 #include "player/ui/DlgRandomOpt.h"
 
-#include "tests/player/core/support/CoreTestSupport.h"
 #include "player/core/DlgError.h"
+#include "tests/player/core/support/CoreTestSupport.h"
+#include "tests/player/core/support/TestApplication.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,19 +15,7 @@ namespace {
 
 class DlgRandomOptTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "smartplay_dialog_test";
-        static char* argv[] = { name, nullptr };
-        if (!QApplication::instance())
-            app = new QApplication(argc, argv);
-    }
-    static void TearDownTestSuite()
-    {
-        delete app;
-        app = nullptr;
-    }
+    static void SetUpTestSuite() { playertest::testApplication<QApplication>(); }
     void SetUp() override
     {
         DlgError::clearShownLog();
@@ -42,13 +31,10 @@ protected:
     }
     SmartPlayState& smart() { return scope.global->smartPlay; }
 
-    static QApplication* app;
     TempHome home;
     GlobalScope scope;
     MediaInfo selected;
 };
-
-QApplication* DlgRandomOptTest::app = nullptr;
 
 TEST_F(DlgRandomOptTest, StartsFromTheStoredState)
 {

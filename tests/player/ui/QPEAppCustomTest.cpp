@@ -1,6 +1,8 @@
 // The application object's Escape watch: every window-system event says whether it was Escape.
 #include "player/ui/QPEAppCustom.h"
 
+#include "tests/player/core/support/TestApplication.h"
+
 #include <QKeyEvent>
 #include <QWidget>
 #include <QWindow>
@@ -9,27 +11,9 @@
 
 namespace {
 
-class QPEAppCustomTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "player_application_object_test";
-        static char* argv[] = { name, nullptr };
-        app = new QPEAppCustom(argc, argv);
-    }
-    static void TearDownTestSuite()
-    {
-        delete app;
-        app = nullptr;
-    }
-    static QPEAppCustom* app;
-};
-
-QPEAppCustom* QPEAppCustomTest::app = nullptr;
-
-TEST_F(QPEAppCustomTest, EscapeKeyEventsAreReportedThenClearedByTheNextEvent)
+TEST(QPEAppCustomTest, EscapeKeyEventsAreReportedThenClearedByTheNextEvent)
 {
+    QPEAppCustom* app = &playertest::testApplication<QPEAppCustom>();
     QList<bool> log;
     QObject receiver; // goes before the log, after the window
     QObject::connect(app, &QPEAppCustom::escKeyPressed, &receiver, [&](bool isEscape) { log << isEscape; });
