@@ -3,6 +3,7 @@
 // event recorder and a PlayControl. Audio goes to WAV files (fast) unless a test says otherwise.
 #pragma once
 
+#include "platform/ByteOrder.h"
 #include "player/core/DlgError.h"
 #include "player/core/EventMsg.h"
 #include "player/core/GlobalObj.h"
@@ -44,7 +45,7 @@ inline std::vector<int16_t> wavSamples(const QString& path, int* rateHz = nullpt
         return {};
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     if (rateHz)
-        *rateHz = static_cast<int>(tdtone::readLe32(p + 24));
+        *rateHz = static_cast<int>(platform::readLe32(p + 24)); // @24: u32 sampling rate
     std::vector<int16_t> samples(static_cast<size_t>(bytes.size() - 44) / 2);
     std::memcpy(samples.data(), bytes.constData() + 44, samples.size() * 2);
     return samples;

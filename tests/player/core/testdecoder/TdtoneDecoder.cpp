@@ -118,8 +118,8 @@ public:
         got = have / m_frameBytes;
         for (long f = 0; f < got; ++f) {
             const unsigned char* p = m_bytes.data() + f * m_frameBytes;
-            const short l = static_cast<short>(p[0] | p[1] << 8);
-            const short r = m_header.channels == 2 ? static_cast<short>(p[2] | p[3] << 8) : l;
+            const short l = static_cast<short>(tdtone::readLe16(p));
+            const short r = m_header.channels == 2 ? static_cast<short>(tdtone::readLe16(p + 2)) : l;
             buffer[2 * f] = l;
             buffer[2 * f + 1] = r;
         }
