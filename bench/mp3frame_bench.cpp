@@ -3,6 +3,7 @@
 // AVX2 set and with the baseline set alone. The stream is an MP3 file named by
 // $LUMEN_MP3_BENCH_FILE (for real music), or else writer-made frames with dense spectra (every
 // line coded, a worst case for Huffman decoding and requantisation).
+#include "Mp3DecodeStream.h"
 #include "Mp3FrameDecoder.h"
 #include "Mp3FrameWriter.h"
 #include "Mp3Simd.h"
@@ -75,25 +76,18 @@ void decodeStream(benchmark::State& state, int versionId, mp3::KernelLevel level
     double audioSeconds = 0;
     for (auto _ : state) {
         InitMP3Decoder(decoder.get(), ring.get(), 1);
-        size_t fed = 0;
         long samples = 0;
         int rate = 44100;
-        for (;;) {
-            if (StreamBytesRemaining(ring.get()) < 8192 && fed < stream.size()) {
-                const size_t n = std::min<size_t>(32768, stream.size() - fed);
-                fed += static_cast<size_t>(PutStreamBytes(
-                    ring.get(), reinterpret_cast<const char*>(stream.data() + fed), static_cast<int>(n)));
-            }
-            const int status = DecodeMP3Frame(ring.get(), pcm.data(), decoder.get());
-            if (status == kMP3FrameDecoded) {
-                samples += decoder->pcmCount / 2;
-                static const int rates[2][3] = { { 22050, 24000, 16000 }, { 44100, 48000, 32000 } };
-                rate = rates[decoder->header.versionId][decoder->header.samplingIndex];
-                benchmark::DoNotOptimize(pcm.data());
-            } else if ((status == kMP3NeedMoreData || status == kMP3NoSync) && fed >= stream.size()) {
-                break;
-            }
-        }
+        mp3::decodeStream(*ring, *decoder, pcm.data(),
+            mp3::BufferFeed(*ring, stream.data(), stream.size(), 32768), [&](int status) {
+                if (status == kMP3FrameDecoded) {
+                    samples += decoder->pcmCount / 2;
+                    static const int rates[2][3] = { { 22050, 24000, 16000 }, { 44100, 48000, 32000 } };
+                    rate = rates[decoder->header.versionId][decoder->header.samplingIndex];
+                    benchmark::DoNotOptimize(pcm.data());
+                }
+                return true;
+            });
         audioSeconds += static_cast<double>(samples) / rate;
     }
     // Inverted rate: with kIsRate the counter reads seconds of audio per second of decoding; its

@@ -4,12 +4,12 @@
 // bin/plugins/music.
 #include "player/core/EventMsg.h"
 #include "player/core/GlobalObj.h"
-#include "player/core/MediaSelectorInterface.h"
+#include "player/core/FileListSelector.h"
 #include "player/core/PlayControl.h"
 #include "player/core/PlayQueue.h"
 #include "player/core/PluginManager.h"
 #include "player/core/PlayerTypes.h"
-#include "player/core/ReadAheadReader.h"
+#include "player/core/FileReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,23 +29,6 @@
 namespace {
 
 constexpr int kTuneSeconds = 20;
-
-class OneTuneBrowser : public MediaSelectorInterface {
-public:
-    QStringList files;
-    int currentPlayableIndex() override { return 0; }
-    bool collectFilePaths(QStringList& out) override
-    {
-        out = files;
-        return true;
-    }
-    void setLoading(bool) override { }
-    bool isLoading() const override { return false; }
-    void resetFocus() override { }
-    void setColumnButtonsVisible(bool) override { }
-    void clearViewCaches() override { }
-    void reselectCurrentItem() override { }
-};
 
 double processCpuSeconds()
 {
@@ -83,11 +66,11 @@ void BM_PlayMp3Through320kWav(benchmark::State& state)
 
     auto global = std::make_unique<GlobalObj>();
     gGlobal = global.get();
-    global->setEventMsg(std::make_unique<EventMsg>());
+    global->setEventMsg(std::make_unique<EventMsg>(*global));
     global->setPluginManager(std::make_unique<PluginManager>(plugins));
-    global->setPlayQueue(std::make_unique<PlayQueue>());
+    global->setPlayQueue(std::make_unique<PlayQueue>(*global));
     global->setFileReader(std::make_unique<FileReader>());
-    OneTuneBrowser browser;
+    FileListSelector browser;
     browser.files = { mp3 };
     global->mediaSelector = &browser;
     auto engine = std::make_unique<PlayControl>();

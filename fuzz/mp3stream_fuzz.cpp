@@ -3,7 +3,7 @@
 // target (seconds) and the frames asked per call, so one target covers the seek paths too.
 #include "plugins/mp3decoder/Ippmp3PluginData.h"
 
-#include "plugins/api/FileReaderCallback.h"
+#include "plugins/api/DirectFileReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,22 +15,6 @@
 #include <vector>
 
 namespace {
-
-QFile* readerFile = nullptr;
-
-const FileReaderCallback readerTable = {
-    [](QFile* file) {
-        readerFile = file;
-        return true;
-    },
-    [] { readerFile = nullptr; },
-    [](char* buffer, unsigned int length) {
-        const qint64 n = readerFile ? readerFile->read(buffer, length) : 0;
-        return n > 0 ? int(n) : 0;
-    },
-    [] { return !readerFile || readerFile->atEnd(); },
-    [](long position) { return readerFile && readerFile->seek(position); },
-};
 
 const QString& inputPath()
 {
@@ -65,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)quiet;
     static Ippmp3PluginData stream;
-    if (stream.open(file, false, &readerTable)) {
+    if (stream.open(file, false, directFileReader())) {
         std::vector<short> pcm(size_t(2 * framesPerCall));
         long got = 0;
         for (int calls = 0; calls < 64 && !stream.add(pcm.data(), framesPerCall, got); ++calls) { }

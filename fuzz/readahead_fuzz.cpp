@@ -1,7 +1,7 @@
 // The read-ahead reader's read and seek state machine against the plain file bytes: the input
 // gives a file size and a sequence of reads and seeks, and every byte delivered must equal the
 // file's byte at that position (the decoder's reads of a tune go through exactly these calls).
-#include "player/core/ReadAheadReader.h"
+#include "player/core/FileReader.h"
 
 #include <QDir>
 #include <QFile>

@@ -32,7 +32,7 @@ void DlgError::showErrorArg(int n, const QString& argument)
     log().append(Shown { n, argument });
 }
 
-void DlgError::showWarning(const QString& caption, int n, QWidget* parent)
+void DlgError::showWarning(const QString& caption, int n, QObject* parent)
 {
     if (presenter) {
         presenter->showWarning(caption, n, parent);

@@ -7,13 +7,15 @@
 #include <QString>
 #include <QVector>
 
-class QWidget;
+class QObject;
 
 class DlgErrorPresenter {
 public:
     virtual void showError(int n) = 0;
     virtual void showErrorArg(int n, const QString& argument) = 0;
-    virtual void showWarning(const QString& caption, int n, QWidget* parent) = 0;
+    // `parent` is the window the message belongs to (null for none), for the presenter to place
+    // its box over.
+    virtual void showWarning(const QString& caption, int n, QObject* parent) = 0;
 
 protected:
     ~DlgErrorPresenter() = default;
@@ -42,7 +44,7 @@ public:
 
     static void showError(int n);
     static void showErrorArg(int n, const QString& argument);
-    static void showWarning(const QString& caption, int n, QWidget* parent = nullptr);
+    static void showWarning(const QString& caption, int n, QObject* parent = nullptr);
 
     // The presenter is not owned; pass null to go back to logging.
     static void setPresenter(DlgErrorPresenter* presenter);

@@ -4,8 +4,9 @@
 #include "player/core/GlobalObj.h"
 #include "player/core/PlayQueue.h"
 
-EventMsg::EventMsg(QObject* parent)
+EventMsg::EventMsg(GlobalObj& state, QObject* parent)
     : QObject(parent)
+    , state_(state)
 {
 }
 
@@ -22,32 +23,32 @@ static void storeAndEmit(EventMsg* bus, T& slot, T value, bool force, int id, in
 
 void EventMsg::setPlayMode(int mode, bool force)
 {
-    storeAndEmit(this, gGlobal->playOrderMode, mode, force, EvPlayMode);
+    storeAndEmit(this, state_.playOrderMode, mode, force, EvPlayMode);
 }
 
 void EventMsg::setListMode(int mode, bool force)
 {
-    storeAndEmit(this, gGlobal->listMode, mode, force, EvListMode);
+    storeAndEmit(this, state_.listMode, mode, force, EvListMode);
 }
 
 void EventMsg::setView(int view, bool force)
 {
-    storeAndEmit(this, gGlobal->currentView, view, force, EvView);
+    storeAndEmit(this, state_.currentView, view, force, EvView);
 }
 
 void EventMsg::setDisplayOff(int off, bool force)
 {
-    storeAndEmit(this, gGlobal->displayOffFlag, off, force, EvDisplayOff);
+    storeAndEmit(this, state_.displayOffFlag, off, force, EvDisplayOff);
 }
 
 void EventMsg::setPlayState(int state, bool force)
 {
-    storeAndEmit(this, gGlobal->playState, state, force, EvPlayState);
+    storeAndEmit(this, state_.playState, state, force, EvPlayState);
 }
 
 void EventMsg::setPlayTime(int seconds, bool force)
 {
-    PlayQueue* queue = gGlobal->playQueue();
+    PlayQueue* queue = state_.playQueue();
     if (!queue) {
         if (force)
             sendEvent(EvPlayTime, seconds, 1);
@@ -58,10 +59,10 @@ void EventMsg::setPlayTime(int seconds, bool force)
 
 void EventMsg::setForeground(bool inFront, bool force)
 {
-    storeAndEmit(this, gGlobal->isForeground, inFront, force, EvForeground);
+    storeAndEmit(this, state_.isForeground, inFront, force, EvForeground);
 }
 
 void EventMsg::setFullscreen(int shown, bool force)
 {
-    storeAndEmit(this, gGlobal->fullscreenFlag, shown, force, EvFullscreen);
+    storeAndEmit(this, state_.fullscreenFlag, shown, force, EvFullscreen);
 }

@@ -1,17 +1,21 @@
 // The player's event bus. Whoever changes a piece of shared state stores it in GlobalObj (or the
 // play queue) and then announces it here; the windows and the playback engine connect their
 // slotEventMsg(int,int,int) to sigEvent. Delivery is a direct signal on the Qt thread: every
-// receiver has run when the emitting call returns. Qt thread only.
+// receiver has run when the emitting call returns. The setters store into the state the bus was
+// made for (its owner). Qt thread only.
 #pragma once
 
 #include "player/core/PlayerTypes.h"
 
 #include <QObject>
 
+class GlobalObj;
+
 class EventMsg : public QObject {
     Q_OBJECT
 public:
-    explicit EventMsg(QObject* parent = nullptr);
+    // `state` outlives the bus.
+    explicit EventMsg(GlobalObj& state, QObject* parent = nullptr);
 
     void sendEvent(int id, int value, int flag) { emit sigEvent(id, value, flag); }
 
@@ -33,4 +37,7 @@ public:
 
 signals:
     void sigEvent(int id, int value, int flag);
+
+private:
+    GlobalObj& state_;
 };

@@ -2,7 +2,6 @@
 // file is read and written in GlobalObjConfig.cpp.
 #include "player/core/GlobalObj.h"
 
-#include "platform/PlatformPaths.h"
 #include "plugins/api/TuneDeckSkin.h"
 #include "player/core/EffectImageStore.h"
 #include "player/core/EventMsg.h"
@@ -11,7 +10,7 @@
 #include "player/core/MainWindowInterface.h"
 #include "player/core/PlayQueue.h"
 #include "player/core/PluginManager.h"
-#include "player/core/ReadAheadReader.h"
+#include "player/core/FileReader.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -44,12 +43,13 @@ bool GlobalObj::initialize()
 {
     initScreenScale();
     readConfig();
-    eventMsg_ = std::make_unique<EventMsg>();
+    eventMsg_ = std::make_unique<EventMsg>(*this);
     libraryStorage_ = libraryServices().createStorage();
     fileReader_ = std::make_unique<FileReader>();
     fileReader_->setConfiguredBufferSize(bufferSize);
     pluginManager_ = std::make_unique<PluginManager>();
-    playQueue_ = std::make_unique<PlayQueue>();
+    pluginManager_->setFileReader(fileReader_.get());
+    playQueue_ = std::make_unique<PlayQueue>(*this);
     setCancelKeyMode(cancelKeyMode);
     setCursorKeyMode(cursorKeyMode);
     setShuttleKeyMode(shuttleKeyMode);
@@ -110,8 +110,7 @@ int GlobalObj::repeatKind() const
 
 bool GlobalObj::isRandomMode() const
 {
-    return playOrderMode == PlayOrderRandom || playOrderMode == PlayOrderRandomRepeat
-        || playOrderMode == PlayOrderSmartplay;
+    return isRandomOrder(playOrderMode);
 }
 
 bool GlobalObj::isSingleMode() const
@@ -145,6 +144,8 @@ void GlobalObj::setEventMsg(std::unique_ptr<EventMsg> bus)
 void GlobalObj::setPluginManager(std::unique_ptr<PluginManager> manager)
 {
     pluginManager_ = std::move(manager);
+    if (pluginManager_)
+        pluginManager_->setFileReader(fileReader_.get());
 }
 
 void GlobalObj::setPlayQueue(std::unique_ptr<PlayQueue> queue)
@@ -154,6 +155,9 @@ void GlobalObj::setPlayQueue(std::unique_ptr<PlayQueue> queue)
 
 void GlobalObj::setFileReader(std::unique_ptr<FileReader> reader)
 {
+    // The manager serves the new reader before the old one goes.
+    if (pluginManager_)
+        pluginManager_->setFileReader(reader.get());
     fileReader_ = std::move(reader);
 }
 
@@ -165,14 +169,4 @@ TuneAttrStore& GlobalObj::attrStore() const
 void GlobalObj::setEffectImageStore(std::unique_ptr<EffectImageStore> store)
 {
     effectImages_ = store ? std::move(store) : std::make_unique<NullEffectImageStore>();
-}
-
-QString handheldToLocalPath(const QString& path)
-{
-    static const QString userFolders[] = { QStringLiteral("/home/tavrin"), QStringLiteral("/home/root") };
-    for (const QString& folder : userFolders) {
-        if (path == folder || path.startsWith(folder + QLatin1Char('/')))
-            return platform::homeDir() + path.mid(folder.size());
-    }
-    return path;
 }

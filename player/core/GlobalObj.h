@@ -3,13 +3,15 @@
 // event bus, the library storage object, the read-ahead reader, the plug-in manager and the
 // play queue; it records the windows and the playback engine (each window clears its own
 // pointer when it goes); it holds every configuration value of the "TuneDeck" Config file,
-// read by initialize() and written by the destructor and by writeConfig().
-// Qt thread only, except that the read-ahead reader reads bufferSize.
+// read by initialize() and written by the destructor and by writeConfig() (its names are in
+// PlayerConfigKeys.h). The objects it owns are handed what they need of this state; none of
+// them reads gGlobal. Qt thread only.
 #pragma once
 
 #include "player/core/LibraryLimit.h"
+#include "player/core/PlayQueue.h"
 #include "player/core/PlayerTypes.h"
-#include "player/core/Smartplay.h"
+#include "player/core/SmartPlayState.h"
 
 #include <QMap>
 #include <QObject>
@@ -26,14 +28,10 @@ class LibraryStorage;
 class MainWindowInterface;
 class MediaSelectorInterface;
 class PlayControl;
-class PlayQueue;
 class PluginManager;
-class QPEAppCustom;
-class QStackedWidget;
-class QWidget;
 class TuneAttrStore;
 
-class GlobalObj : public QObject {
+class GlobalObj : public QObject, public PlayQueueContext {
     Q_OBJECT
 public:
     static constexpr int ColumnSlots = 14;
@@ -59,14 +57,18 @@ public:
     void readConfig();
     // False when the configuration file could not be written.
     bool writeConfig();
-    static constexpr const char* ConfigName = "TuneDeck";
 
-    // 0 none, 1 repeat one, 2 repeat all.
-    int repeatKind() const;
+    // What the play queue follows (PlayQueueContext): the play-order mode; 0 none, 1 repeat one,
+    // 2 repeat all; the next-title preference, and whether the playing view shows next titles.
+    int playOrder() const override { return playOrderMode; }
+    int repeatKind() const override;
+    bool isNextTitleOn() const override { return nextTitleOn; }
+    bool isNextTitleActive() const override;
+    SmartPlayState& smartPlayState() override { return smartPlay; }
+
     bool isRandomMode() const;
     bool isSingleMode() const;
     bool isEffectActive() const;
-    bool isNextTitleActive() const;
     // Clears the main window's close-ignore flag and closes it, which ends the program.
     void closeMainWindow();
 
@@ -89,17 +91,12 @@ public:
     EffectImageStore& effectImages() const { return *effectImages_; }
     void setEffectImageStore(std::unique_ptr<EffectImageStore> store);
 
-    // Recorded, not owned; each is cleared by its owner when it goes.
+    // Recorded, not owned; each is cleared by its owner when it goes. The windows are known only
+    // by the interfaces the core calls; everything else reaches them through the event bus.
     MainWindowInterface* mainWindow = nullptr;
-    QWidget* mainWidget = nullptr; // the same main window, as a widget (dialog parent)
     AudioWidgetInterface* audioWidget = nullptr;
-    QWidget* panelWidget = nullptr;
-    QWidget* fullscreenWidget = nullptr;
-    QWidget* blankWidget = nullptr; // the display-off cover
-    QStackedWidget* viewStack = nullptr; // the list view and the playing view
     MediaSelectorInterface* mediaSelector = nullptr;
     PlayControl* playControl = nullptr;
-    QPEAppCustom* application = nullptr;
 
     // Screen.
     int resolutionScale = 1;
@@ -190,7 +187,3 @@ private:
 
 // Set by main() right after creating the object; null before and after.
 extern GlobalObj* gGlobal;
-
-// Stored paths of the handheld's user folders ("/home/tavrin/", and "/home/root/" of old
-// versions) stand for the user's home folder here.
-QString handheldToLocalPath(const QString& path);

@@ -5,6 +5,7 @@
 #include "platform/Config.h"
 #include "platform/PlatformPaths.h"
 #include "player/core/LibraryServices.h"
+#include "player/core/PlayerConfigKeys.h"
 #include "player/core/SystemHelpers.h"
 
 #include <QDebug>
@@ -14,16 +15,8 @@
 
 namespace {
 
-// Group and key names of the configuration file.
-const QString GroupColumnView = QStringLiteral("ColumnView");
-const QString GroupParameters = QStringLiteral("Parameters");
-const QString GroupKey = QStringLiteral("Key");
-const QString GroupLibrary = QStringLiteral("Library");
-const QString GroupSearch = QStringLiteral("Search");
-const QString GroupRandom2 = QStringLiteral("Random2");
-
-// The handheld's music folder, which the player opened first.
-const QString DefaultCurrentDir = QStringLiteral("/home/tavrin/Documents/Music_Files");
+namespace group = playerconfig::group;
+namespace key = playerconfig::key;
 
 int readRanged(const platform::Config& config, const QString& key, int defaultValue, int low, int high)
 {
@@ -49,107 +42,104 @@ int normaliseColumn(int id)
 void GlobalObj::readConfig()
 {
     hasReadConfig_ = true;
-    platform::Config config(QString::fromLatin1(ConfigName));
+    platform::Config config(playerconfig::FileName);
 
-    config.setGroup(GroupColumnView);
+    config.setGroup(group::ColumnView);
     for (int i = 0; i < ColumnSlots; ++i) {
         columnLayout[i] = ColumnNone;
         columnWidths[i] = 0;
     }
-    if (config.readNumEntry(QStringLiteral("0"), -1) == -1) {
+    if (config.readNumEntry(key::columnId(0), -1) == -1) {
         columnLayout[0] = ColumnTitle;
         columnLayout[1] = ColumnArtist;
         columnLayout[2] = ColumnPlayTime;
         columnWidths[0] = screenWidth / 2;
     } else {
         for (int i = 0; i < ColumnSlots; ++i) {
-            columnLayout[i] = normaliseColumn(config.readNumEntry(QString::number(i), -1));
-            columnWidths[i] = qMax(0, config.readNumEntry(QString::number(i) + QLatin1Char('w'), 0));
+            columnLayout[i] = normaliseColumn(config.readNumEntry(key::columnId(i), -1));
+            columnWidths[i] = qMax(0, config.readNumEntry(key::columnWidth(i), 0));
         }
     }
-    sortColumn = readRanged(config, QStringLiteral("SortColumn"), 0, 0, ColumnCount - 1);
-    ascending = config.readNumEntry(QStringLiteral("Ascending"), 1);
+    sortColumn = readRanged(config, key::SortColumn, 0, 0, ColumnCount - 1);
+    ascending = config.readNumEntry(key::Ascending, 1);
 
-    config.setGroup(GroupParameters);
-    currentDir = handheldToLocalPath(config.readEntry(QStringLiteral("CurrentDir"), DefaultCurrentDir));
+    config.setGroup(group::Parameters);
+    // The handheld's music folder is where the player opened first.
+    currentDir = platform::handheldToLocalPath(config.readEntry(key::CurrentDir, platform::musicFilesDir()));
     if (!QFileInfo(currentDir).isDir())
         currentDir = QStringLiteral(".");
-    lastFocus = handheldToLocalPath(config.readEntry(QStringLiteral("LastFocus"), currentDir));
+    lastFocus = platform::handheldToLocalPath(config.readEntry(key::LastFocus, currentDir));
     if (currentDir != QLatin1String(".") && !lastFocus.startsWith(currentDir))
         lastFocus = QLatin1String("");
-    listMode = readRanged(config, QStringLiteral("ListMode"), ListModeLibrary, 0, ListModeCount - 1);
-    playOrderMode
-        = readRanged(config, QStringLiteral("RepeatRandom"), PlayOrderNormal, 0, PlayOrderCount - 1);
-    repeat = config.readBoolEntry(QStringLiteral("Repeat"), false);
-    displayColumn = config.readNumEntry(QStringLiteral("DisplayColumn"), 1);
-    numOfPlaylist = qBound(1, config.readNumEntry(QStringLiteral("NumOfPlaylist"), 1), MaxPlaylists);
-    listOverPlayback = readRanged(config, QStringLiteral("ListOverPlayback"), 0, 0, 1);
-    changeScreenWhenStop = config.readNumEntry(QStringLiteral("ChangeScreenWhenStop"), 0);
-    playlistSort = readRanged(config, QStringLiteral("PlaylistSort"), 0, 0, 1);
-    changePlaybackScreen = readRanged(config, QStringLiteral("ChangePlaybackScreen"), 0, 0, 2);
-    lastPlaylistFocus = config.readEntry(QStringLiteral("LastPlaylistFocus"));
-    currentPlaylist = handheldToLocalPath(config.readEntry(QStringLiteral("CurrentPlaylist")));
-    bufferSize = config.readNumEntry(QStringLiteral("BufferSize"), DefaultBufferSize);
+    listMode = readRanged(config, key::ListMode, ListModeLibrary, 0, ListModeCount - 1);
+    playOrderMode = readRanged(config, key::RepeatRandom, PlayOrderNormal, 0, PlayOrderCount - 1);
+    repeat = config.readBoolEntry(key::Repeat, false);
+    displayColumn = config.readNumEntry(key::DisplayColumn, 1);
+    numOfPlaylist = qBound(1, config.readNumEntry(key::NumOfPlaylist, 1), MaxPlaylists);
+    listOverPlayback = readRanged(config, key::ListOverPlayback, 0, 0, 1);
+    changeScreenWhenStop = config.readNumEntry(key::ChangeScreenWhenStop, 0);
+    playlistSort = readRanged(config, key::PlaylistSort, 0, 0, 1);
+    changePlaybackScreen = readRanged(config, key::ChangePlaybackScreen, 0, 0, 2);
+    lastPlaylistFocus = config.readEntry(key::LastPlaylistFocus);
+    currentPlaylist = platform::handheldToLocalPath(config.readEntry(key::CurrentPlaylist));
+    bufferSize = config.readNumEntry(key::BufferSize, DefaultBufferSize);
     if (bufferSize < MinBufferSize || bufferSize > MaxBufferSize) {
         qDebug("wrong buffer size=%d", bufferSize);
         bufferSize = DefaultBufferSize;
     }
 
-    config.setGroup(GroupKey);
-    cancelKeyMode = readRanged(config, QStringLiteral("List-Cancel"), 0, 0, 2);
-    cursorKeyMode = readRanged(config, QStringLiteral("List-LR"), 0, 0, 2);
-    shuttleKeyMode = readRanged(config, QStringLiteral("Play-Shuttle"), 0, 0, 2);
+    config.setGroup(group::Key);
+    cancelKeyMode = readRanged(config, key::ListCancel, 0, 0, 2);
+    cursorKeyMode = readRanged(config, key::ListLR, 0, 0, 2);
+    shuttleKeyMode = readRanged(config, key::PlayShuttle, 0, 0, 2);
 
-    config.setGroup(GroupLibrary);
-    if (config.readBoolEntry(QStringLiteral("LibraryFirst"), true))
+    config.setGroup(group::Library);
+    if (config.readBoolEntry(key::LibraryFirst, true))
         listMode = ListModeLibrary;
-    libraryMode
-        = readRanged(config, QStringLiteral("LibraryMode"), LibraryViewLibrary, 0, LibraryViewCount - 1);
-    currentLibrary = readText(config, QStringLiteral("CurrentLibrary"));
-    lastFocusLibrary = readText(config, QStringLiteral("LastFocusLibrary"));
-    lastFocusLibrary2 = readText(config, QStringLiteral("LastFocusLibrary2"));
-    useInternalDir = config.readBoolEntry(QStringLiteral("InternalDir"), true);
-    useWmpDir = config.readBoolEntry(QStringLiteral("WmpDir"), QFileInfo(musicFolder()).isDir());
-    useCF = config.readBoolEntry(QStringLiteral("CF"), true);
-    useSD = config.readBoolEntry(QStringLiteral("SD"), true);
-    useOther = config.readBoolEntry(QStringLiteral("Other"), false);
-    cfDir = readText(config, QStringLiteral("CFDir"));
-    sdDir = readText(config, QStringLiteral("SDDir"));
-    otherDir = readText(config, QStringLiteral("OtherDir"));
-    effectOn = config.readBoolEntry(QStringLiteral("EffectOn"), false);
-    musicNameOn = config.readBoolEntry(QStringLiteral("MusicNameOn"), false);
-    nextTitleOn = config.readBoolEntry(QStringLiteral("NextTitleOn"), false);
-    libraryNeedsUpdate = config.readBoolEntry(QStringLiteral("NeedUpdateLibrary"), false);
-    libraryLimit.setEnabled(config.readBoolEntry(QStringLiteral("LimitEnabled"), false));
-    libraryLimit.setAndOr(config.readNumEntry(QStringLiteral("LimitAndOr"), 0));
+    libraryMode = readRanged(config, key::LibraryMode, LibraryViewLibrary, 0, LibraryViewCount - 1);
+    currentLibrary = readText(config, key::CurrentLibrary);
+    lastFocusLibrary = readText(config, key::LastFocusLibrary);
+    lastFocusLibrary2 = readText(config, key::LastFocusLibrary2);
+    useInternalDir = config.readBoolEntry(key::InternalDir, true);
+    useWmpDir = config.readBoolEntry(key::WmpDir, QFileInfo(musicFolder()).isDir());
+    useCF = config.readBoolEntry(key::CF, true);
+    useSD = config.readBoolEntry(key::SD, true);
+    useOther = config.readBoolEntry(key::Other, false);
+    cfDir = readText(config, key::CFDir);
+    sdDir = readText(config, key::SDDir);
+    otherDir = readText(config, key::OtherDir);
+    effectOn = config.readBoolEntry(key::EffectOn, false);
+    musicNameOn = config.readBoolEntry(key::MusicNameOn, false);
+    nextTitleOn = config.readBoolEntry(key::NextTitleOn, false);
+    libraryNeedsUpdate = config.readBoolEntry(key::NeedUpdateLibrary, false);
+    libraryLimit.setEnabled(config.readBoolEntry(key::LimitEnabled, false));
+    libraryLimit.setAndOr(config.readNumEntry(key::LimitAndOr, 0));
     for (int n = 0; n < LibraryLimit::ConditionCount; ++n) {
-        const QString number = QString::number(n);
-        const int item = config.readNumEntry(QStringLiteral("LimitItem") + number, n == 0 ? 2 : 0);
-        const QString text = config.readEntry(QStringLiteral("LimitStr") + number, QLatin1String(""));
-        const int matchType = config.readNumEntry(QStringLiteral("LimitMatchType") + number, 0);
+        const int item = config.readNumEntry(key::limitItem(n), n == 0 ? 2 : 0);
+        const QString text = config.readEntry(key::limitStr(n), QLatin1String(""));
+        const int matchType = config.readNumEntry(key::limitMatchType(n), 0);
         libraryLimit.setCondition(n, item, text, matchType);
     }
 
-    config.setGroup(GroupSearch);
+    config.setGroup(group::Search);
     searchStrings.clear();
     for (int n = 0; n < MaxSearchStrings; ++n) {
-        const QString text
-            = config.readEntry(QStringLiteral("SearchStr") + QString::number(n), QLatin1String(""));
+        const QString text = config.readEntry(key::searchStr(n), QLatin1String(""));
         if (text.isEmpty())
             break;
         searchStrings << text;
     }
 
-    config.setGroup(GroupRandom2);
-    const int limitType = readRanged(
-        config, QStringLiteral("Random2Type"), SmartplayLimitOff, 0, SmartplayLimitTypeCount - 1);
+    config.setGroup(group::Random2);
+    const int limitType
+        = readRanged(config, key::Random2Type, SmartplayLimitOff, 0, SmartplayLimitTypeCount - 1);
     smartPlay.setLimitType(limitType);
     if (limitType != SmartplayLimitOff) {
-        smartPlay.setLimitNum(qMax(0, config.readNumEntry(QStringLiteral("Random2Num"), 0)));
+        smartPlay.setLimitNum(qMax(0, config.readNumEntry(key::Random2Num, 0)));
         const QString lastFile
-            = handheldToLocalPath(config.readEntry(QStringLiteral("Random2LastFile"), QLatin1String("")));
-        const QString title = config.readEntry(QStringLiteral("Random2LastFileTitle"), QLatin1String(""));
-        const int seconds = qMax(0, config.readNumEntry(QStringLiteral("Random2LastFileTime"), 0));
+            = platform::handheldToLocalPath(config.readEntry(key::Random2LastFile, QLatin1String("")));
+        const QString title = config.readEntry(key::Random2LastFileTitle, QLatin1String(""));
+        const int seconds = qMax(0, config.readNumEntry(key::Random2LastFileTime, 0));
         smartPlay.setLastFile(lastFile, title, seconds);
     }
 
@@ -167,88 +157,81 @@ void GlobalObj::readConfig()
     }
 }
 
-// Paths of the user folder of old versions are written as the user's folder.
-static QString rewriteOldUserFolder(QString path)
-{
-    return path.replace(QLatin1String("/home/root/"), platform::homeDir() + QLatin1Char('/'));
-}
-
 bool GlobalObj::writeConfig()
 {
-    platform::Config config(QString::fromLatin1(ConfigName));
+    platform::Config config(playerconfig::FileName);
 
-    config.setGroup(GroupColumnView);
+    config.setGroup(group::ColumnView);
     for (int i = 0; i < ColumnSlots; ++i) {
-        config.writeEntry(QString::number(i), columnLayout[i]);
-        config.writeEntry(QString::number(i) + QLatin1Char('w'), columnWidths[i]);
+        config.writeEntry(key::columnId(i), columnLayout[i]);
+        config.writeEntry(key::columnWidth(i), columnWidths[i]);
     }
-    config.writeEntry(QStringLiteral("SortColumn"), sortColumn);
-    config.writeEntry(QStringLiteral("Ascending"), ascending);
+    config.writeEntry(key::SortColumn, sortColumn);
+    config.writeEntry(key::Ascending, ascending);
 
-    config.setGroup(GroupParameters);
-    config.writeEntry(QStringLiteral("CurrentDir"), rewriteOldUserFolder(currentDir));
-    config.writeEntry(QStringLiteral("LastFocus"), rewriteOldUserFolder(lastFocus));
-    config.writeEntry(QStringLiteral("ListMode"), listMode);
-    config.writeEntry(QStringLiteral("RepeatRandom"), playOrderMode);
-    config.writeEntry(QStringLiteral("Repeat"), repeat);
-    config.writeEntry(QStringLiteral("DisplayColumn"), displayColumn);
-    config.writeEntry(QStringLiteral("NumOfPlaylist"), numOfPlaylist);
-    config.writeEntry(QStringLiteral("ListOverPlayback"), listOverPlayback);
-    config.writeEntry(QStringLiteral("ChangeScreenWhenStop"), changeScreenWhenStop);
-    config.writeEntry(QStringLiteral("PlaylistSort"), playlistSort);
-    config.writeEntry(QStringLiteral("ChangePlaybackScreen"), changePlaybackScreen);
-    config.writeEntry(QStringLiteral("LastPlaylistFocus"), lastPlaylistFocus);
-    config.writeEntry(QStringLiteral("CurrentPlaylist"), currentPlaylist);
-    config.writeEntry(QStringLiteral("BufferSize"), bufferSize);
+    config.setGroup(group::Parameters);
+    config.writeEntry(key::CurrentDir, platform::handheldToLocalPath(currentDir));
+    config.writeEntry(key::LastFocus, platform::handheldToLocalPath(lastFocus));
+    config.writeEntry(key::ListMode, listMode);
+    config.writeEntry(key::RepeatRandom, playOrderMode);
+    config.writeEntry(key::Repeat, repeat);
+    config.writeEntry(key::DisplayColumn, displayColumn);
+    config.writeEntry(key::NumOfPlaylist, numOfPlaylist);
+    config.writeEntry(key::ListOverPlayback, listOverPlayback);
+    config.writeEntry(key::ChangeScreenWhenStop, changeScreenWhenStop);
+    config.writeEntry(key::PlaylistSort, playlistSort);
+    config.writeEntry(key::ChangePlaybackScreen, changePlaybackScreen);
+    config.writeEntry(key::LastPlaylistFocus, lastPlaylistFocus);
+    config.writeEntry(key::CurrentPlaylist, currentPlaylist);
+    config.writeEntry(key::BufferSize, bufferSize);
 
-    config.setGroup(GroupKey);
-    config.writeEntry(QStringLiteral("List-Cancel"), cancelKeyMode);
-    config.writeEntry(QStringLiteral("List-LR"), cursorKeyMode);
-    config.writeEntry(QStringLiteral("Play-Shuttle"), shuttleKeyMode);
+    config.setGroup(group::Key);
+    config.writeEntry(key::ListCancel, cancelKeyMode);
+    config.writeEntry(key::ListLR, cursorKeyMode);
+    config.writeEntry(key::PlayShuttle, shuttleKeyMode);
 
-    config.setGroup(GroupLibrary);
-    config.writeEntry(QStringLiteral("LibraryFirst"), false);
-    config.writeEntry(QStringLiteral("LibraryMode"), libraryMode);
-    config.writeEntry(QStringLiteral("CurrentLibrary"), currentLibrary);
-    config.writeEntry(QStringLiteral("LastFocusLibrary"), lastFocusLibrary);
-    config.writeEntry(QStringLiteral("LastFocusLibrary2"), lastFocusLibrary2);
-    config.writeEntry(QStringLiteral("InternalDir"), useInternalDir);
-    config.writeEntry(QStringLiteral("WmpDir"), useWmpDir);
-    config.writeEntry(QStringLiteral("CF"), useCF);
-    config.writeEntry(QStringLiteral("SD"), useSD);
-    config.writeEntry(QStringLiteral("Other"), useOther);
-    config.writeEntry(QStringLiteral("CFDir"), cfDir);
-    config.writeEntry(QStringLiteral("SDDir"), sdDir);
-    config.writeEntry(QStringLiteral("OtherDir"), otherDir);
-    config.writeEntry(QStringLiteral("EffectOn"), effectOn);
-    config.writeEntry(QStringLiteral("MusicNameOn"), musicNameOn);
-    config.writeEntry(QStringLiteral("NextTitleOn"), nextTitleOn);
-    config.writeEntry(QStringLiteral("NeedUpdateLibrary"), libraryNeedsUpdate);
-    config.writeEntry(QStringLiteral("LimitEnabled"), libraryLimit.isEnabled());
-    config.writeEntry(QStringLiteral("LimitAndOr"), libraryLimit.andOr());
+    config.setGroup(group::Library);
+    config.writeEntry(key::LibraryFirst, false);
+    config.writeEntry(key::LibraryMode, libraryMode);
+    config.writeEntry(key::CurrentLibrary, currentLibrary);
+    config.writeEntry(key::LastFocusLibrary, lastFocusLibrary);
+    config.writeEntry(key::LastFocusLibrary2, lastFocusLibrary2);
+    config.writeEntry(key::InternalDir, useInternalDir);
+    config.writeEntry(key::WmpDir, useWmpDir);
+    config.writeEntry(key::CF, useCF);
+    config.writeEntry(key::SD, useSD);
+    config.writeEntry(key::Other, useOther);
+    config.writeEntry(key::CFDir, cfDir);
+    config.writeEntry(key::SDDir, sdDir);
+    config.writeEntry(key::OtherDir, otherDir);
+    config.writeEntry(key::EffectOn, effectOn);
+    config.writeEntry(key::MusicNameOn, musicNameOn);
+    config.writeEntry(key::NextTitleOn, nextTitleOn);
+    config.writeEntry(key::NeedUpdateLibrary, libraryNeedsUpdate);
+    config.writeEntry(key::LimitEnabled, libraryLimit.isEnabled());
+    config.writeEntry(key::LimitAndOr, libraryLimit.andOr());
     for (int n = 0; n < LibraryLimit::ConditionCount; ++n) {
-        const QString number = QString::number(n);
         const LibraryLimit::Condition condition = libraryLimit.condition(n);
-        config.writeEntry(QStringLiteral("LimitItem") + number, condition.item);
-        config.writeEntry(QStringLiteral("LimitStr") + number, condition.text);
-        config.writeEntry(QStringLiteral("LimitMatchType") + number, condition.matchType);
+        config.writeEntry(key::limitItem(n), condition.item);
+        config.writeEntry(key::limitStr(n), condition.text);
+        config.writeEntry(key::limitMatchType(n), condition.matchType);
     }
 
-    config.setGroup(GroupSearch);
+    config.setGroup(group::Search);
     for (int n = 0; n < MaxSearchStrings; ++n) {
-        const QString key = QStringLiteral("SearchStr") + QString::number(n);
+        const QString name = key::searchStr(n);
         if (n < searchStrings.size())
-            config.writeEntry(key, searchStrings.at(n));
+            config.writeEntry(name, searchStrings.at(n));
         else
-            config.removeEntry(key); // a shorter list must not read back stale strings
+            config.removeEntry(name); // a shorter list must not read back stale strings
     }
 
-    config.setGroup(GroupRandom2);
-    config.writeEntry(QStringLiteral("Random2Type"), smartPlay.limitType());
-    config.writeEntry(QStringLiteral("Random2Num"), smartPlay.limitNum());
-    config.writeEntry(QStringLiteral("Random2LastFile"), smartPlay.lastFile());
-    config.writeEntry(QStringLiteral("Random2LastFileTitle"), smartPlay.lastFileTitle());
-    config.writeEntry(QStringLiteral("Random2LastFileTime"), smartPlay.lastFileTime());
+    config.setGroup(group::Random2);
+    config.writeEntry(key::Random2Type, smartPlay.limitType());
+    config.writeEntry(key::Random2Num, smartPlay.limitNum());
+    config.writeEntry(key::Random2LastFile, smartPlay.lastFile());
+    config.writeEntry(key::Random2LastFileTitle, smartPlay.lastFileTitle());
+    config.writeEntry(key::Random2LastFileTime, smartPlay.lastFileTime());
 
     return config.write();
 }

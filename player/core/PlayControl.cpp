@@ -10,7 +10,7 @@
 #include "player/core/LibraryServices.h"
 #include "player/core/MediaSelectorInterface.h"
 #include "player/core/PlayQueue.h"
-#include "player/core/ReadAheadReader.h"
+#include "player/core/FileReader.h"
 #include "player/core/SystemHelpers.h"
 #include "platform/AudioOutput.h"
 #include "plugins/api/TuneDeckDecoder.h"
@@ -402,7 +402,8 @@ void PlayControl::timerEvent(QTimerEvent* event)
             return;
         }
         SmartPlayState& smartPlay = gGlobal->smartPlay;
-        if (gGlobal->isRandomMode() && smartPlay.isActive() && smartPlay.limitType() != SmartplayLimitTunes) {
+        if (gGlobal->isRandomMode() && smartPlay.isActive(gGlobal->playOrderMode)
+            && smartPlay.limitType() != SmartplayLimitTunes) {
             if (smartPlay.isLastFileTime()) {
                 next(true);
             } else if (smartPlay.isTimeUp()) {

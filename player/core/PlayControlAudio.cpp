@@ -7,7 +7,7 @@
 #include "player/core/LibraryServices.h"
 #include "player/core/PlayQueue.h"
 #include "player/core/PluginManager.h"
-#include "player/core/ReadAheadReader.h"
+#include "player/core/FileReader.h"
 #include "player/core/SystemHelpers.h"
 #include "platform/AudioOutput.h"
 #include "plugins/api/TuneDeckDecoder.h"

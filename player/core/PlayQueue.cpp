@@ -2,8 +2,9 @@
 // Smartplay last file. The upcoming titles are in PlayQueueUpcoming.cpp.
 #include "player/core/PlayQueue.h"
 
-#include "player/core/GlobalObj.h"
 #include "player/core/LibraryServices.h"
+#include "player/core/PlayerTypes.h"
+#include "player/core/SmartPlayState.h"
 
 #include <QFile>
 #include <QTime>
@@ -11,7 +12,8 @@
 #include <cstdlib>
 #include <utility>
 
-PlayQueue::PlayQueue()
+PlayQueue::PlayQueue(PlayQueueContext& context)
+    : context_(context)
 {
     std::srand(static_cast<unsigned>(QTime::currentTime().msecsSinceStartOfDay()));
 }
@@ -29,12 +31,12 @@ int PlayQueue::random()
 
 bool PlayQueue::isRandom() const
 {
-    return gGlobal->isRandomMode();
+    return isRandomOrder(context_.playOrder());
 }
 
 bool PlayQueue::isLimitActive() const
 {
-    return isRandom() && gGlobal->smartPlay.isActive();
+    return isRandom() && context_.smartPlayState().isActive(context_.playOrder());
 }
 
 int PlayQueue::orderAt(int position) const
@@ -53,7 +55,7 @@ int PlayQueue::effectiveRepeatKind() const
 {
     if (isLimitActive())
         return 0;
-    return gGlobal->repeatKind();
+    return context_.repeatKind();
 }
 
 void PlayQueue::fillCurrent(bool makeCurrent)
@@ -131,7 +133,7 @@ void PlayQueue::allocOrder(int start)
         return;
     order_.assign(size_t(count_) + 1, 0);
     shuffle(start);
-    gGlobal->smartPlay.upcomingTitles.clear();
+    context_.smartPlayState().upcomingTitles.clear();
 }
 
 void PlayQueue::shuffle(int start)
@@ -163,7 +165,7 @@ std::optional<int> PlayQueue::stepDecidedByMode() const
         return -1;
     if (effectiveRepeatKind() == 1)
         return currentIndex_;
-    if (gGlobal->playOrderMode == PlayOrderSingle)
+    if (context_.playOrder() == PlayOrderSingle)
         return -1;
     return std::nullopt;
 }
@@ -241,7 +243,7 @@ QString PlayQueue::previousFile() const
 // bound the search for an existing file even when the list holds missing files only.
 bool PlayQueue::goNext()
 {
-    SmartPlayState& smartPlay = gGlobal->smartPlay;
+    SmartPlayState& smartPlay = context_.smartPlayState();
     for (int passes = 2 * (count_ + 2); passes > 0; --passes) {
         const bool isLimited = isLimitActive();
         if (isLimited) {
@@ -342,7 +344,7 @@ void PlayQueue::moveUpcomingToNext(int n)
 
 void PlayQueue::resetLimit()
 {
-    gGlobal->smartPlay.start();
+    context_.smartPlayState().start();
     removeAppendedLastFile();
 }
 
@@ -351,7 +353,7 @@ void PlayQueue::applyLastFile()
     if (isAppended_)
         return;
     lastFileIndex_ = -1;
-    const QString lastFile = gGlobal->smartPlay.lastFile();
+    const QString lastFile = context_.smartPlayState().lastFile();
     if (!isLimitActive() || lastFile.isEmpty())
         return;
     const int found = files.indexOf(lastFile);

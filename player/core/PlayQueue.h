@@ -2,8 +2,8 @@
 // chosen, the current entry with its MediaInfo and CodecInfo, the elapsed seconds and, for the
 // random play orders, a shuffled order. Decides the next and previous tune for every
 // PlayOrderMode, reshuffles at the end of a cycle, keeps the Smartplay last file in the list and
-// builds the upcoming titles of the playing view. Owned by GlobalObj; reads the play-order mode
-// and the Smartplay state there. Qt thread only.
+// builds the upcoming titles of the playing view. Owned by GlobalObj, which it follows through the
+// PlayQueueContext it is made with. Qt thread only.
 #pragma once
 
 #include "plugins/api/MediaInfo.h"
@@ -16,12 +16,32 @@
 #include <optional>
 #include <vector>
 
+class SmartPlayState;
+
+// The player state a queue follows without owning it: the play order, the Smartplay state and
+// whether the playing view shows the next titles. Read on every step, so a change applies at
+// the next one. GlobalObj provides it for the queue it owns, and outlives that queue.
+class PlayQueueContext {
+public:
+    virtual int playOrder() const = 0; // PlayOrderMode
+    // 0 none, 1 repeat one, 2 repeat all (Smartplay repeats all when its "Repeat" is set).
+    virtual int repeatKind() const = 0;
+    // The next-title preference is on.
+    virtual bool isNextTitleOn() const = 0;
+    // ... and the playing view shows the next titles now.
+    virtual bool isNextTitleActive() const = 0;
+    virtual SmartPlayState& smartPlayState() = 0;
+
+protected:
+    ~PlayQueueContext() = default;
+};
+
 class PlayQueue {
 public:
     // Returns a non-negative pseudo-random number, as rand() does.
     using RandomSource = std::function<int()>;
 
-    PlayQueue();
+    explicit PlayQueue(PlayQueueContext& context);
 
     // Tests inject a deterministic source; an empty function restores rand() (seeded with the
     // milliseconds since midnight when the queue was made).
@@ -102,6 +122,7 @@ private:
     QString artistOf(const QString& path) const;
     void buildRandomUpcoming(QStringList& titles);
 
+    PlayQueueContext& context_;
     RandomSource random_;
     int currentIndex_ = 0;
     int count_ = 0;

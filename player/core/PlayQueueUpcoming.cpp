@@ -1,8 +1,9 @@
 // Play queue: the upcoming titles of the playing view, and picking one of them to play next.
 #include "player/core/PlayQueue.h"
 
-#include "player/core/GlobalObj.h"
 #include "player/core/LibraryServices.h"
+#include "player/core/PlayerTypes.h"
+#include "player/core/SmartPlayState.h"
 
 #include <utility>
 
@@ -27,7 +28,7 @@ QString PlayQueue::artistOf(const QString& path) const
 
 QStringList PlayQueue::upcomingTitles()
 {
-    if (!gGlobal->isNextTitleActive())
+    if (!context_.isNextTitleActive())
         return {};
     if (!isRandom()) {
         QStringList titles;
@@ -42,7 +43,7 @@ QStringList PlayQueue::upcomingTitles()
         }
         return titles;
     }
-    QStringList& titles = gGlobal->smartPlay.upcomingTitles;
+    QStringList& titles = context_.smartPlayState().upcomingTitles;
     if (titles.isEmpty())
         buildRandomUpcoming(titles);
     return titles;
@@ -54,7 +55,7 @@ void PlayQueue::buildRandomUpcoming(QStringList& titles)
     if (nextIndex < 0 || fileAt(nextIndex).isEmpty())
         return;
     const bool isLimited = isLimitActive();
-    const SmartPlayState& smartPlay = gGlobal->smartPlay;
+    const SmartPlayState& smartPlay = context_.smartPlayState();
     if (isLimited) {
         if (currentIndex_ == lastFileIndex_)
             return;
@@ -126,9 +127,9 @@ static bool splitEntry(const QString& text, QString& title, QString& tail, int& 
 
 void PlayQueue::refreshUpcoming(int i)
 {
-    if (!isRandom() || !gGlobal->nextTitleOn)
+    if (!isRandom() || !context_.isNextTitleOn())
         return;
-    QStringList& titles = gGlobal->smartPlay.upcomingTitles;
+    QStringList& titles = context_.smartPlayState().upcomingTitles;
     if (i <= 0 || i >= titles.size())
         return;
     QString firstTitle, firstTail, pickedTitle, pickedTail;

@@ -14,6 +14,12 @@ enum PlayOrderMode {
     PlayOrderCount = 7,
 };
 
+// The orders that shuffle the queue.
+inline bool isRandomOrder(int mode)
+{
+    return mode == PlayOrderRandom || mode == PlayOrderRandomRepeat || mode == PlayOrderSmartplay;
+}
+
 enum ListMode {
     ListModeFile = 0,
     ListModePlaylist = 1,

@@ -3,8 +3,7 @@
 #include "player/core/PluginManager.h"
 
 #include "platform/PlatformPaths.h"
-#include "player/core/GlobalObj.h"
-#include "player/core/ReadAheadReader.h"
+#include "player/core/FileReader.h"
 #include "plugins/api/MediaInfo.h"
 #include "plugins/api/MusicPluginInterface.h"
 #include "plugins/api/MusicSkinPluginInterface.h"
@@ -15,7 +14,17 @@
 #include <QDir>
 #include <QLibrary>
 
+#include <atomic>
 #include <climits>
+
+namespace {
+
+// The callback context: the manager whose reader the table's entries serve. Set and cleared by
+// the managers on the Qt thread; read by the entries, which decoders call on the Qt thread and on
+// the audio thread.
+std::atomic<const PluginManager*> servingManager { nullptr };
+
+} // namespace
 
 PluginManager::PluginManager()
     : PluginManager(platform::pluginsDir())
@@ -38,6 +47,7 @@ PluginManager::PluginManager(const QString& folder)
 // manager goes only after the engine and the windows that used them.
 PluginManager::~PluginManager()
 {
+    setFileReader(nullptr);
     for (const DecoderEntry& entry : decoders_) {
         entry.plugin->release();
         delete entry.library;
@@ -200,9 +210,22 @@ QStringList PluginManager::supportedExtensions() const
     return extensions;
 }
 
+void PluginManager::setFileReader(FileReader* reader)
+{
+    reader_.store(reader);
+    if (reader) {
+        servingManager.store(this);
+    } else {
+        // Only the serving manager steps down: another one may serve by now.
+        const PluginManager* self = this;
+        servingManager.compare_exchange_strong(self, nullptr);
+    }
+}
+
 static FileReader* reader()
 {
-    return gGlobal ? gGlobal->fileReader() : nullptr;
+    const PluginManager* manager = servingManager.load();
+    return manager ? manager->fileReader() : nullptr;
 }
 
 bool fileReaderStart(QFile* file)

@@ -2,8 +2,9 @@
 // plug-in folder (platform::pluginsDir()), keeps each decoder and skin the libraries hand out,
 // indexes the decoders by the lower-case extensions they report, and names one current decoder
 // and one current skin. Plug-ins stay loaded until the program ends. It also owns the
-// FileReaderCallback table through which a decoder reads from the read-ahead reader.
-// Qt thread only (the playback engine serialises decoder calls with its own mutex).
+// FileReaderCallback table through which a decoder reads from the read-ahead reader it is given.
+// Qt thread only (the playback engine serialises decoder calls with its own mutex); the table's
+// entries also run on the audio thread.
 #pragma once
 
 #include "plugins/api/FileReaderCallback.h"
@@ -13,9 +14,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
+class FileReader;
 class QLibrary;
 class MusicPluginInterface;
 class MusicSkinPluginInterface;
@@ -49,6 +52,12 @@ public:
     TuneDeckSkin* currentSkin() const { return currentSkin_; }
     void setCurrentDecoder(TuneDeckDecoder* decoder) { currentDecoder_ = decoder; }
     const FileReaderCallback* fileReaderCallback() const { return &callbacks_; }
+
+    // The read-ahead reader the callback table serves; not owned, null for none (the entries then
+    // answer false, 0 or at-end). The owner sets it before a decoder opens a tune through the
+    // table and clears it (or deletes the manager) before the reader goes.
+    void setFileReader(FileReader* reader);
+    FileReader* fileReader() const { return reader_.load(); }
 
     // The mutex that serialises decoder calls with the audio thread (the playback engine's).
     // While one is set, the information calls above hold it around the decoder call; so they
@@ -90,11 +99,13 @@ private:
     QList<SkinEntry> skins_;
     TuneDeckSkin* currentSkin_ = nullptr;
     FileReaderCallback callbacks_;
+    std::atomic<FileReader*> reader_ { nullptr }; // read by the table's entries on the audio thread
     std::mutex* decoderMutex_ = nullptr;
 };
 
-// The five entries of the callback table; each forwards to gGlobal's FileReader (false, 0 or
-// nothing when there is none).
+// The five entries of the callback table. The table's layout is the plug-in contract and gives
+// them no context argument, so they reach the reader through the callback context: the manager
+// that was given a reader last, until it drops it or goes (false, 0 or nothing when none serves).
 bool fileReaderStart(QFile* file);
 void fileReaderStop();
 int fileReaderRead(char* buffer, unsigned int length);

@@ -29,7 +29,7 @@ bool isUnder(const QString& path, const QString& root)
 
 QString documentsDir()
 {
-    return platform::homeDir() + QStringLiteral("/Documents/");
+    return platform::documentsDir() + QLatin1Char('/');
 }
 
 QString musicFolder()

@@ -3,19 +3,12 @@
 // the object.
 #pragma once
 
-#include "plugins/api/MusicPluginInterface.h"
+#include "IppMp3Decoder.h"
 
-#include <memory>
+#include "plugins/api/CountedPlugin.h"
 
-class IppPluginImpl final : public MusicPluginInterface {
-public:
-    long queryInterface(const QUuid& id, QUnknownInterface** iface) override;
-    unsigned long addRef() override;
-    unsigned long release() override;
-    TuneDeckDecoder* decoder() override;
-    virtual ~IppPluginImpl();
-
+class IppPluginImpl final : public DecoderPlugin<IppPluginImpl, IppMp3Decoder> {
 private:
-    std::unique_ptr<TuneDeckDecoder> m_decoder;
-    int m_refCount = 0;
+    friend class CountedPlugin<IppPluginImpl, MusicPluginInterface>;
+    ~IppPluginImpl() = default;
 };

@@ -10,7 +10,7 @@
 //   3  IN is damaged or cut short: OUT holds what could be decoded, and the damage is told on
 //      stderr as the decoder reports it
 #include "platform/PlatformPaths.h"
-#include "plugins/api/FileReaderCallback.h"
+#include "plugins/api/DirectFileReader.h"
 #include "plugins/api/MediaInfo.h"
 #include "plugins/api/MusicPluginInterface.h"
 #include "plugins/api/PluginEntry.h"
@@ -35,23 +35,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The reader table's file: the player's read-ahead thread reduced to direct reads.
-QFile* readerFile = nullptr;
-
-const FileReaderCallback readerTable = {
-    [](QFile* file) {
-        readerFile = file;
-        return true;
-    },
-    [] { readerFile = nullptr; },
-    [](char* buffer, unsigned int length) {
-        const qint64 n = readerFile ? readerFile->read(buffer, length) : 0;
-        return n > 0 ? int(n) : 0;
-    },
-    [] { return !readerFile || readerFile->atEnd(); },
-    [](long position) { return readerFile && readerFile->seek(position); },
-};
 
 // OUT.wav written atomically: into a fresh file beside it, then renamed over it, so readers see
 // the old file or the whole new one. Unlike QSaveFile it does not force the data to the disk
@@ -296,7 +279,7 @@ int main(int argc, char** argv)
         status = fail(input, "holds no MPEG audio (MPEG-1 or MPEG-2 Layer III frames)");
         for (const QString& note : refusalNotes)
             std::fprintf(stderr, "mp3towav: %s\n", note.toUtf8().constData());
-    } else if (!decoder->open(input, &readerTable)) {
+    } else if (!decoder->open(input, directFileReader())) {
         const bool named = QFileInfo(input).suffix().compare(QLatin1String("mp3"), Qt::CaseInsensitive) == 0;
         status = fail(
             input, named ? "cannot be opened for decoding" : "the decoder plays only files named *.mp3");

@@ -16,12 +16,12 @@
 #include "player/core/DlgError.h"
 #include "player/core/EventMsg.h"
 #include "player/core/GlobalObj.h"
-#include "player/core/MediaSelectorInterface.h"
+#include "player/core/FileListSelector.h"
 #include "player/core/PlayControl.h"
 #include "player/core/PlayQueue.h"
 #include "player/core/PluginManager.h"
 #include "player/core/PlayerTypes.h"
-#include "player/core/ReadAheadReader.h"
+#include "player/core/FileReader.h"
 #include "platform/AudioOutput.h"
 
 #include <QCoreApplication>
@@ -34,33 +34,6 @@
 #include <optional>
 
 namespace {
-
-// The list-only browser: the files in the order given, one of them current.
-class FileListBrowser : public MediaSelectorInterface {
-public:
-    void select(QStringList files, int current)
-    {
-        files_ = std::move(files);
-        current_ = current;
-    }
-    int currentPlayableIndex() override { return files_.isEmpty() ? -1 : current_; }
-    bool collectFilePaths(QStringList& files) override
-    {
-        files = files_;
-        return !files_.isEmpty();
-    }
-    void setLoading(bool loading) override { loading_ = loading; }
-    bool isLoading() const override { return loading_; }
-    void resetFocus() override { }
-    void setColumnButtonsVisible(bool) override { }
-    void clearViewCaches() override { }
-    void reselectCurrentItem() override { }
-
-private:
-    QStringList files_;
-    int current_ = 0;
-    bool loading_ = false;
-};
 
 // What to play after a tune that could not: a browser list and the row to start from.
 struct Selection {
@@ -142,7 +115,7 @@ public:
         print(n, messageText(n).arg(argument));
         noteTuneFailure(n);
     }
-    void showWarning(const QString& caption, int n, QWidget*) override
+    void showWarning(const QString& caption, int n, QObject*) override
     {
         print(n, caption + QStringLiteral(": ") + messageText(n));
     }
@@ -205,12 +178,12 @@ int main(int argc, char** argv)
     DlgError::setPresenter(&presenter);
     auto global = std::make_unique<GlobalObj>();
     gGlobal = global.get();
-    global->setEventMsg(std::make_unique<EventMsg>());
+    global->setEventMsg(std::make_unique<EventMsg>(*global));
     global->setPluginManager(std::make_unique<PluginManager>());
-    global->setPlayQueue(std::make_unique<PlayQueue>());
+    global->setPlayQueue(std::make_unique<PlayQueue>(*global));
     global->setFileReader(std::make_unique<FileReader>());
     global->playOrderMode = order;
-    FileListBrowser browser;
+    FileListSelector browser;
     global->mediaSelector = &browser;
 
     std::optional<Selection> pending;

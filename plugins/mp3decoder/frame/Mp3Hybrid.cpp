@@ -2,7 +2,7 @@
 // (long) or 3 x 6 (short) lines per subband with the block type's window, overlap-add with the
 // previous granule, and the sign inversion of odd subbands at odd time slots. The baseline,
 // AVX2 and AVX-512 sets (Mp3Simd.h) form the same integer sums with the same roundings.
-#include "Mp3Intrinsics.h"
+#include "Mp3KernelLanes.h"
 #include "Mp3KernelSets.h"
 #include "Mp3Primitives.h"
 #include "Mp3Tables.h"
@@ -12,10 +12,7 @@
 
 namespace {
 
-inline int32_t clampSample(int64_t v)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(v, -kMP3SampleLimit, kMP3SampleLimit));
-}
+using mp3::clampSample;
 
 void aliasReduceScalar(int32_t* x, int boundaries)
 {
@@ -93,32 +90,15 @@ inline void _sMDCTInvHelper3_MP3(const int32_t* z, int32_t* out, int32_t* overla
 
 // ---- AVX2 -------------------------------------------------------------------------------------
 
-// Arithmetic right shift of 64-bit lanes (AVX2 has only the logical one).
-template <int N> MP3_AVX2_KERNEL inline __m256i shiftRightArithmetic64(__m256i x)
-{
-    const __m256i signBit = _mm256_set1_epi64x(int64_t(1) << (63 - N));
-    return _mm256_sub_epi64(_mm256_xor_si256(_mm256_srli_epi64(x, N), signBit), signBit);
-}
-
-MP3_AVX2_KERNEL inline __m256i clampSample64(__m256i x)
-{
-    const __m256i high = _mm256_set1_epi64x(kMP3SampleLimit);
-    const __m256i low = _mm256_set1_epi64x(-kMP3SampleLimit);
-    x = _mm256_blendv_epi8(x, high, _mm256_cmpgt_epi64(x, high));
-    return _mm256_blendv_epi8(x, low, _mm256_cmpgt_epi64(low, x));
-}
+using mp3::permute32;
+using mp3::roundClamp64;
+using mp3::shiftRightArithmetic64;
 
 // The low halves of the 64-bit lanes of a and b, in order: a0 a1 a2 a3 b0 b1 b2 b3.
 MP3_AVX2_KERNEL inline __m256i lowHalves(__m256i a, __m256i b)
 {
     const __m256 packed = _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88);
     return _mm256_permute4x64_epi64(_mm256_castps_si256(packed), 0xD8);
-}
-
-MP3_AVX2_KERNEL inline __m256i permute(
-    __m256i x, int i0, int i1, int i2, int i3, int i4, int i5, int i6, int i7)
-{
-    return _mm256_permutevar8x32_epi32(x, _mm256_setr_epi32(i0, i1, i2, i3, i4, i5, i6, i7));
 }
 
 // (y w + 2^29) >> 30 on eight 32-bit lanes (w from memory): the even lanes by vpmuldq directly,
@@ -131,20 +111,6 @@ MP3_AVX2_KERNEL inline __m256i windowQ30(__m256i y, const int32_t* window)
     const __m256i odd = shiftRightArithmetic64<30>(
         _mm256_add_epi64(_mm256_mul_epi32(_mm256_srli_epi64(y, 32), _mm256_srli_epi64(w, 32)), round));
     return _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
-}
-
-// (v + 2^30) >> 31, clamped to the sample range.
-MP3_AVX2_KERNEL inline __m256i roundQ31(__m256i v)
-{
-    return clampSample64(
-        shiftRightArithmetic64<31>(_mm256_add_epi64(v, _mm256_set1_epi64x(int64_t(1) << 30))));
-}
-
-// (v + 2^29) >> 30, clamped to the sample range.
-MP3_AVX2_KERNEL inline __m256i roundQ30(__m256i v)
-{
-    return clampSample64(
-        shiftRightArithmetic64<30>(_mm256_add_epi64(v, _mm256_set1_epi64x(int64_t(1) << 29))));
 }
 
 // Eight sums of z and overlap, clamped as in the scalar code (32-bit sums are exact: |z| and
@@ -176,12 +142,14 @@ MP3_AVX2_KERNEL void aliasReduceAvx2(int32_t* x, int boundaries)
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hi));
         const __m256i aOdd = _mm256_srli_epi64(a, 32);
         const __m256i bOdd = _mm256_srli_epi64(b, 32);
-        const __m256i loEven = roundQ31(_mm256_sub_epi64(_mm256_mul_epi32(a, cs), _mm256_mul_epi32(b, ca)));
-        const __m256i loOdd
-            = roundQ31(_mm256_sub_epi64(_mm256_mul_epi32(aOdd, csOdd), _mm256_mul_epi32(bOdd, caOdd)));
-        const __m256i hiEven = roundQ31(_mm256_add_epi64(_mm256_mul_epi32(b, cs), _mm256_mul_epi32(a, ca)));
-        const __m256i hiOdd
-            = roundQ31(_mm256_add_epi64(_mm256_mul_epi32(bOdd, csOdd), _mm256_mul_epi32(aOdd, caOdd)));
+        const __m256i loEven
+            = roundClamp64<31>(_mm256_sub_epi64(_mm256_mul_epi32(a, cs), _mm256_mul_epi32(b, ca)));
+        const __m256i loOdd = roundClamp64<31>(
+            _mm256_sub_epi64(_mm256_mul_epi32(aOdd, csOdd), _mm256_mul_epi32(bOdd, caOdd)));
+        const __m256i hiEven
+            = roundClamp64<31>(_mm256_add_epi64(_mm256_mul_epi32(b, cs), _mm256_mul_epi32(a, ca)));
+        const __m256i hiOdd = roundClamp64<31>(
+            _mm256_add_epi64(_mm256_mul_epi32(bOdd, csOdd), _mm256_mul_epi32(aOdd, caOdd)));
         const __m256i loNew = _mm256_blend_epi32(loEven, _mm256_slli_epi64(loOdd, 32), 0xAA);
         const __m256i hiNew = _mm256_blend_epi32(hiEven, _mm256_slli_epi64(hiOdd, 32), 0xAA);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo), _mm256_permutevar8x32_epi32(loNew, reverse));
@@ -230,23 +198,23 @@ MP3_AVX2_KERNEL void longSubbandAvx2(
         s4 = _mm256_add_epi64(s4, _mm256_mul_epi32(x, _mm256_loadu_si256(c + 4)));
     }
     // r[0..19] as 32-bit values: p0 = r0..r7, p1 = r8..r15, p2 = r16..r19.
-    const __m256i p0 = lowHalves(roundQ30(s0), roundQ30(s1));
-    const __m256i p1 = lowHalves(roundQ30(s2), roundQ30(s3));
-    const __m256i p2 = lowHalves(roundQ30(s4), roundQ30(s4));
+    const __m256i p0 = lowHalves(roundClamp64<30>(s0), roundClamp64<30>(s1));
+    const __m256i p1 = lowHalves(roundClamp64<30>(s2), roundClamp64<30>(s3));
+    const __m256i p2 = lowHalves(roundClamp64<30>(s4), roundClamp64<30>(s4));
 
     // y[0..8] = r0..r8, y[9..17] = -r8..-r0, y[18..26] = r9..r17, y[27..35] = r17..r9, in the
     // head (y0..y17, outputs) and the tail (y18..y35, the next overlap).
     const __m256i minus = _mm256_set1_epi32(-1);
     const __m256i y0 = p0;
-    const __m256i y8 = _mm256_sign_epi32(_mm256_blend_epi32(permute(p0, 0, 0, 7, 6, 5, 4, 3, 2),
+    const __m256i y8 = _mm256_sign_epi32(_mm256_blend_epi32(permute32(p0, 0, 0, 7, 6, 5, 4, 3, 2),
                                              _mm256_broadcastd_epi32(_mm256_castsi256_si128(p1)), 0x03),
         _mm256_setr_epi32(1, -1, -1, -1, -1, -1, -1, -1));
-    const __m256i y16 = _mm256_sign_epi32(permute(p0, 1, 0, 0, 0, 0, 0, 0, 0), minus); // y16, y17
-    const __m256i t18
-        = _mm256_blend_epi32(permute(p1, 1, 2, 3, 4, 5, 6, 7, 7), permute(p2, 0, 0, 0, 0, 0, 0, 0, 0), 0x80);
-    const __m256i t26
-        = _mm256_blend_epi32(permute(p1, 0, 0, 0, 7, 6, 5, 4, 3), permute(p2, 1, 1, 0, 0, 0, 0, 0, 0), 0x07);
-    const __m256i t34 = permute(p1, 2, 1, 1, 1, 1, 1, 1, 1); // y34 = r10, y35 = r9
+    const __m256i y16 = _mm256_sign_epi32(permute32(p0, 1, 0, 0, 0, 0, 0, 0, 0), minus); // y16, y17
+    const __m256i t18 = _mm256_blend_epi32(
+        permute32(p1, 1, 2, 3, 4, 5, 6, 7, 7), permute32(p2, 0, 0, 0, 0, 0, 0, 0, 0), 0x80);
+    const __m256i t26 = _mm256_blend_epi32(
+        permute32(p1, 0, 0, 0, 7, 6, 5, 4, 3), permute32(p2, 1, 1, 0, 0, 0, 0, 0, 0), 0x07);
+    const __m256i t34 = permute32(p1, 2, 1, 1, 1, 1, 1, 1, 1); // y34 = r10, y35 = r9
 
     const int32_t* w = lanes.imdctWindow[blockType];
     overlapAddAvx2(windowQ30(y0, w), windowQ30(y8, w + 8), windowQ30(y16, w + 16), out, overlap, invertOdd);
@@ -275,18 +243,12 @@ MP3_AVX512_KERNEL void shortSubbandAvx512(const int32_t* in, int32_t* out, int32
     _sMDCTInvHelper3_MP3(z, out, overlap, invertOdd);
 }
 
-MP3_AVX512_KERNEL inline __m512i index32(int i0, int i1, int i2, int i3, int i4, int i5, int i6, int i7,
-    int i8, int i9, int i10, int i11, int i12, int i13, int i14, int i15)
-{
-    return _mm512_setr_epi32(i0, i1, i2, i3, i4, i5, i6, i7, i8, i9, i10, i11, i12, i13, i14, i15);
-}
+using mp3::index32;
 
 // (s + 2^29) >> 30 on 64-bit lanes, clamped to the sample range, narrowed to 32 bits.
 MP3_AVX512_KERNEL inline __m256i roundQ30Narrow(__m512i s)
 {
-    const __m512i x = _mm512_srai_epi64(_mm512_add_epi64(s, _mm512_set1_epi64(int64_t(1) << 29)), 30);
-    return _mm512_cvtepi64_epi32(_mm512_min_epi64(
-        _mm512_max_epi64(x, _mm512_set1_epi64(-kMP3SampleLimit)), _mm512_set1_epi64(kMP3SampleLimit)));
+    return _mm512_cvtepi64_epi32(mp3::roundClamp64x8<30>(s));
 }
 
 // (y w + 2^29) >> 30 on sixteen 32-bit lanes (w from memory), as windowQ30.

@@ -1,6 +1,6 @@
 // Requantisation (|q|^(4/3) x 2^(exponent / 4) into Q24), middle/side and intensity stereo, and
 // the reordering of short blocks from band-window order to frequency-window order.
-#include "Mp3Intrinsics.h"
+#include "Mp3KernelLanes.h"
 #include "Mp3KernelSets.h"
 #include "Mp3PowerLaw.h"
 #include "Mp3Primitives.h"
@@ -13,10 +13,7 @@ namespace {
 
 constexpr int kMaxQuantised = 8206; // 8191 + 15, the largest value a Huffman escape can carry
 
-inline int32_t clampSample(int64_t v)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(v, -kMP3SampleLimit, kMP3SampleLimit));
-}
+using mp3::clampSample;
 
 // The small-magnitude row of a quarter exponent, null outside the table.
 inline const int32_t* smallPowerRow(int quarterExponent)
@@ -111,23 +108,6 @@ constexpr int64_t kInvSqrt2Q31 = 1518500250; // 2^31 / sqrt(2)
 
 #if MP3_HAVE_X86_KERNELS
 
-// Arithmetic right shift of 64-bit lanes (AVX2 has only the logical one).
-template <int N> MP3_AVX2_KERNEL inline __m256i shiftRightArithmetic64(__m256i x)
-{
-    const __m256i signBit = _mm256_set1_epi64x(int64_t(1) << (63 - N));
-    return _mm256_sub_epi64(_mm256_xor_si256(_mm256_srli_epi64(x, N), signBit), signBit);
-}
-
-// ((x + 2^30) >> 31) on 64-bit lanes, clamped to the sample range.
-MP3_AVX2_KERNEL inline __m256i roundQ31Clamped(__m256i x)
-{
-    const __m256i high = _mm256_set1_epi64x(kMP3SampleLimit);
-    const __m256i low = _mm256_set1_epi64x(-kMP3SampleLimit);
-    x = shiftRightArithmetic64<31>(_mm256_add_epi64(x, _mm256_set1_epi64x(int64_t(1) << 30)));
-    x = _mm256_blendv_epi8(x, high, _mm256_cmpgt_epi64(x, high));
-    return _mm256_blendv_epi8(x, low, _mm256_cmpgt_epi64(low, x));
-}
-
 } // namespace
 
 // (m +- s) / sqrt(2) as in the scalar loop, eight lines at a time; returns the first line left
@@ -142,11 +122,11 @@ MP3_AVX2_KERNEL int mp3::avx2::middleSide(int32_t* left, int32_t* right, int sta
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + i));
         const __m256i sum = _mm256_add_epi32(m, s);
         const __m256i difference = _mm256_sub_epi32(m, s);
-        const __m256i sumEven = roundQ31Clamped(_mm256_mul_epi32(sum, factor));
-        const __m256i sumOdd = roundQ31Clamped(_mm256_mul_epi32(_mm256_srli_epi64(sum, 32), factor));
-        const __m256i differenceEven = roundQ31Clamped(_mm256_mul_epi32(difference, factor));
+        const __m256i sumEven = mp3::roundClamp64<31>(_mm256_mul_epi32(sum, factor));
+        const __m256i sumOdd = mp3::roundClamp64<31>(_mm256_mul_epi32(_mm256_srli_epi64(sum, 32), factor));
+        const __m256i differenceEven = mp3::roundClamp64<31>(_mm256_mul_epi32(difference, factor));
         const __m256i differenceOdd
-            = roundQ31Clamped(_mm256_mul_epi32(_mm256_srli_epi64(difference, 32), factor));
+            = mp3::roundClamp64<31>(_mm256_mul_epi32(_mm256_srli_epi64(difference, 32), factor));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(left + i),
             _mm256_blend_epi32(sumEven, _mm256_slli_epi64(sumOdd, 32), 0xAA));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(right + i),

@@ -3,7 +3,7 @@
 // A[m] = sum_k cos(m (2k + 1) pi / 64) S[k], m = 0..31, by the cosine's symmetries; the window
 // D is applied exactly (integers D x 65536). The baseline, AVX2 and AVX-512 sets (Mp3Simd.h) form
 // the same integer sums; only the order of the additions differs, which integers do not notice.
-#include "Mp3Intrinsics.h"
+#include "Mp3KernelLanes.h"
 #include "Mp3KernelSets.h"
 #include "Mp3Primitives.h"
 #include "Mp3Tables.h"
@@ -14,10 +14,7 @@
 
 namespace {
 
-inline int32_t clampSample(int64_t v)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(v, -kMP3SampleLimit, kMP3SampleLimit));
-}
+using mp3::clampSample;
 
 // Offsets of the DCT stages of size 32, 16, 8, 4 and 2 in DerivedTables::synthCos.
 constexpr int stageOffset(int n)
@@ -133,22 +130,12 @@ inline void storePcm(const short* samples, short* pcm, int stride)
 
 // ---- AVX2 -------------------------------------------------------------------------------------
 
-// Arithmetic right shift of 64-bit lanes (AVX2 has only the logical one): shift logically, then
-// sign-extend from the bit where the sign landed.
-template <int N> MP3_AVX2_KERNEL inline __m256i shiftRightArithmetic64(__m256i x)
-{
-    const __m256i signBit = _mm256_set1_epi64x(int64_t(1) << (63 - N));
-    return _mm256_sub_epi64(_mm256_xor_si256(_mm256_srli_epi64(x, N), signBit), signBit);
-}
+using mp3::permute32;
 
 // An odd output of a stage from its Q29 dot product, as stageOutputs.
 MP3_AVX2_KERNEL inline __m256i stageRoundAvx2(__m256i acc)
 {
-    const __m256i high = _mm256_set1_epi64x(kMP3SampleLimit);
-    const __m256i low = _mm256_set1_epi64x(-kMP3SampleLimit);
-    __m256i x = shiftRightArithmetic64<29>(_mm256_add_epi64(acc, _mm256_set1_epi64x(int64_t(1) << 28)));
-    x = _mm256_blendv_epi8(x, high, _mm256_cmpgt_epi64(x, high));
-    return _mm256_blendv_epi8(x, low, _mm256_cmpgt_epi64(low, x));
+    return mp3::roundClamp64<29>(acc);
 }
 
 // Lanes 3 2 1 0 -> 0 1 2 3.
@@ -184,12 +171,6 @@ template <int N> MP3_AVX2_KERNEL inline void stageAvx2(__m256i* cur, __m256i* od
     }
     for (int q = 0; q < vectors; ++q)
         odd[q] = stageRoundAvx2(sum[q]);
-}
-
-MP3_AVX2_KERNEL inline __m256i permute32(
-    __m256i x, int i0, int i1, int i2, int i3, int i4, int i5, int i6, int i7)
-{
-    return _mm256_permutevar8x32_epi32(x, _mm256_setr_epi32(i0, i1, i2, i3, i4, i5, i6, i7));
 }
 
 // first[0], x[7], x[6], ..., x[1]
@@ -314,9 +295,7 @@ MP3_AVX2_KERNEL void synthAvx2(const int32_t* s, int32_t* history, int position,
 // An odd output of a stage from its Q29 dot product, as stageOutputs.
 MP3_AVX512_KERNEL inline __m512i stageRound512(__m512i acc)
 {
-    const __m512i x = _mm512_srai_epi64(_mm512_add_epi64(acc, _mm512_set1_epi64(int64_t(1) << 28)), 29);
-    return _mm512_min_epi64(
-        _mm512_max_epi64(x, _mm512_set1_epi64(-kMP3SampleLimit)), _mm512_set1_epi64(kMP3SampleLimit));
+    return mp3::roundClamp64x8<29>(acc);
 }
 
 MP3_AVX512_KERNEL inline __m256i stageRound256(__m256i acc)
@@ -326,11 +305,7 @@ MP3_AVX512_KERNEL inline __m256i stageRound256(__m256i acc)
         _mm256_max_epi64(x, _mm256_set1_epi64x(-kMP3SampleLimit)), _mm256_set1_epi64x(kMP3SampleLimit));
 }
 
-MP3_AVX512_KERNEL inline __m512i index32(int i0, int i1, int i2, int i3, int i4, int i5, int i6, int i7,
-    int i8, int i9, int i10, int i11, int i12, int i13, int i14, int i15)
-{
-    return _mm512_setr_epi32(i0, i1, i2, i3, i4, i5, i6, i7, i8, i9, i10, i11, i12, i13, i14, i15);
-}
+using mp3::index32;
 
 // pcmOf on sixteen outputs (see pcmLanesAvx2); the saturating narrowing is the clamp.
 MP3_AVX512_KERNEL inline __m256i pcmLanes512(__m512i even, __m512i odd)

@@ -1,65 +1,18 @@
-// The application object's Escape watch, and GlobalObj::initialize with a plug-in folder of its
-// own under a temporary installation folder.
-#include "player/core/QPEAppCustom.h"
-
-#include "CoreTestSupport.h"
+// GlobalObj::initialize with a plug-in folder of its own under a temporary installation folder.
 #include "player/core/EventMsg.h"
+#include "player/core/FileReader.h"
 #include "player/core/PlayQueue.h"
 #include "player/core/PluginManager.h"
-#include "player/core/ReadAheadReader.h"
+#include "tests/player/core/support/CoreTestSupport.h"
+#include "tests/player/core/support/TestApplication.h"
 
-#include <QKeyEvent>
 #include <QSettings>
-#include <QWindow>
-#include <QWidget>
 
 namespace {
 
-class ApplicationStartTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "player_application_test";
-        static char* argv[] = { name, nullptr };
-        app = new QPEAppCustom(argc, argv);
-    }
-    static void TearDownTestSuite()
-    {
-        delete app;
-        app = nullptr;
-    }
-    static QPEAppCustom* app;
-};
-
-QPEAppCustom* ApplicationStartTest::app = nullptr;
-
-TEST_F(ApplicationStartTest, EscapeKeyEventsAreReportedThenClearedByTheNextEvent)
+TEST(ApplicationStartTest, InitializeCreatesTheOwnedObjectsAndLoadsThePlugins)
 {
-    QList<bool> log;
-    QObject receiver; // goes before the log, after the window
-    QObject::connect(app, &QPEAppCustom::escKeyPressed, &receiver, [&](bool isEscape) { log << isEscape; });
-    QWidget window;
-    window.show();
-    QWindow* handle = window.windowHandle();
-    ASSERT_NE(handle, nullptr);
-
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(handle, &escape);
-    ASSERT_FALSE(log.isEmpty());
-    EXPECT_TRUE(log.last());
-    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QCoreApplication::sendEvent(handle, &other);
-    EXPECT_FALSE(log.last());
-    QCoreApplication::sendEvent(handle, &escape);
-    EXPECT_TRUE(log.last());
-    QEvent expose(QEvent::UpdateRequest);
-    QCoreApplication::sendEvent(handle, &expose);
-    EXPECT_FALSE(log.last());
-}
-
-TEST_F(ApplicationStartTest, InitializeCreatesTheOwnedObjectsAndLoadsThePlugins)
-{
+    playertest::testApplication<QCoreApplication>();
     TempHome home;
     QTemporaryDir install;
     QDir().mkpath(install.path() + QStringLiteral("/plugins/music"));

@@ -3,14 +3,16 @@
 // event recorder and a PlayControl. Audio goes to WAV files (fast) unless a test says otherwise.
 #pragma once
 
+#include "platform/ByteOrder.h"
 #include "player/core/DlgError.h"
 #include "player/core/EventMsg.h"
 #include "player/core/GlobalObj.h"
-#include "player/core/MediaSelectorInterface.h"
+#include "player/core/FileListSelector.h"
 #include "player/core/PlayControl.h"
 #include "player/core/PlayQueue.h"
 #include "player/core/PluginManager.h"
-#include "player/core/ReadAheadReader.h"
+#include "player/core/FileReader.h"
+#include "tests/player/core/support/TestApplication.h"
 #include "tests/player/core/testdecoder/TdtoneFormat.h"
 
 #include <QCoreApplication>
@@ -29,38 +31,9 @@
 
 namespace enginetest {
 
-// The browser as the engine sees it: a list of tunes and a current row.
-class ListBrowser : public MediaSelectorInterface {
-public:
-    QStringList files;
-    int current = 0;
-    int currentPlayableIndex() override { return files.isEmpty() ? -1 : current; }
-    bool collectFilePaths(QStringList& out) override
-    {
-        out = files;
-        return !files.isEmpty();
-    }
-    void setLoading(bool loading) override { isLoadingFlag = loading; }
-    bool isLoading() const override { return isLoadingFlag; }
-    void resetFocus() override { }
-    void setColumnButtonsVisible(bool) override { }
-    void clearViewCaches() override { }
-    void reselectCurrentItem() override { }
-    bool isLoadingFlag = false;
-};
-
 struct Event {
     int id, value, flag;
 };
-
-inline QCoreApplication* application()
-{
-    static int argc = 1;
-    static char name[] = "engine_test";
-    static char* argv[] = { name, nullptr };
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    return app ? app : QCoreApplication::instance();
-}
 
 inline std::vector<int16_t> wavSamples(const QString& path, int* rateHz = nullptr)
 {
@@ -72,7 +45,7 @@ inline std::vector<int16_t> wavSamples(const QString& path, int* rateHz = nullpt
         return {};
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     if (rateHz)
-        *rateHz = static_cast<int>(tdtone::readLe32(p + 24));
+        *rateHz = static_cast<int>(platform::readLe32(p + 24)); // @24: u32 sampling rate
     std::vector<int16_t> samples(static_cast<size_t>(bytes.size() - 44) / 2);
     std::memcpy(samples.data(), bytes.constData() + 44, samples.size() * 2);
     return samples;
@@ -82,7 +55,7 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        application();
+        playertest::testApplication<QCoreApplication>();
         ASSERT_TRUE(dir.isValid());
         setenv("HOME", dir.path().toLocal8Bit().constData(), 1);
         useWav(true);
@@ -90,15 +63,16 @@ protected:
         DlgError::clearShownLog();
         global = std::make_unique<GlobalObj>();
         gGlobal = global.get();
-        global->setEventMsg(std::make_unique<EventMsg>());
+        global->setEventMsg(std::make_unique<EventMsg>(*global));
         const QString plugins
             = qEnvironmentVariable("LUMEN_BINARY_DIR") + "/tests/playerplugins/plugins/music";
         global->setPluginManager(std::make_unique<PluginManager>(plugins));
-        global->setPlayQueue(std::make_unique<PlayQueue>());
+        global->setPlayQueue(std::make_unique<PlayQueue>(*global));
+        global->bufferSize = 32768;
         auto reader = std::make_unique<FileReader>();
         reader->setPacing(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+        reader->setConfiguredBufferSize(global->bufferSize);
         global->setFileReader(std::move(reader));
-        global->bufferSize = 32768;
         global->mediaSelector = &browser;
         QObject::connect(global->eventMsg(), &EventMsg::sigEvent, [this](int id, int value, int flag) {
             events.push_back({ id, value, flag });
@@ -172,7 +146,7 @@ protected:
 
     QTemporaryDir dir;
     QString wavPath;
-    ListBrowser browser;
+    FileListSelector browser;
     std::vector<Event> events;
     std::unique_ptr<GlobalObj> global;
     std::unique_ptr<PlayControl> engine;

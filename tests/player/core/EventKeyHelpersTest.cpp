@@ -4,7 +4,7 @@
 #include "player/core/PlayQueue.h"
 #include "player/core/SystemHelpers.h"
 
-#include "CoreTestSupport.h"
+#include "tests/player/core/support/CoreTestSupport.h"
 #include "platform/MessageChannel.h"
 
 #include <QVector>
@@ -31,8 +31,8 @@ TEST(EventMsgTest, SettersStoreFirstEmitOnlyOnChangeAndAgainWhenForced)
 {
     TempHome home;
     GlobalScope scope;
-    scope.global->setEventMsg(std::make_unique<EventMsg>());
-    scope.global->setPlayQueue(std::make_unique<PlayQueue>());
+    scope.global->setEventMsg(std::make_unique<EventMsg>(*scope.global));
+    scope.global->setPlayQueue(std::make_unique<PlayQueue>(*scope.global));
     EventMsg& bus = *scope.global->eventMsg();
     const SetterCase cases[] = {
         { EvPlayMode, [](EventMsg& b, int v, bool f) { b.setPlayMode(v, f); },

@@ -1,7 +1,7 @@
 // Play orders of the play queue on real (temporary) files, with an injected random source.
 #include "player/core/PlayQueue.h"
 
-#include "CoreTestSupport.h"
+#include "tests/player/core/support/CoreTestSupport.h"
 
 #include <QSet>
 
@@ -40,7 +40,7 @@ protected:
 
     TempHome home;
     GlobalScope scope;
-    PlayQueue queue;
+    PlayQueue queue { *scope.global };
 };
 
 struct LinearCase {

@@ -2,13 +2,16 @@
 // folder, and with the real MP3 decoder plug-in when the build made it.
 #include "player/core/PluginManager.h"
 
-#include "CoreTestSupport.h"
+#include "player/core/FileReader.h"
+#include "tests/player/core/support/CoreTestSupport.h"
 #include "plugins/api/TuneDeckDecoder.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -145,6 +148,36 @@ TEST_F(PluginManagerTest, MissingFolderLoadsNothing)
     EXPECT_FALSE(callbacks->start(nullptr));
     EXPECT_EQ(callbacks->read(&byte, 1), 0);
     EXPECT_TRUE(callbacks->atEnd());
+}
+
+// The table serves the reader of the manager that was given one, until that manager goes; a
+// manager that never served leaves the serving one alone.
+TEST_F(PluginManagerTest, TableServesTheGivenReaderUntilItsManagerGoes)
+{
+    QFile tune(folder.path() + QStringLiteral("/tune.bin"));
+    ASSERT_TRUE(tune.open(QIODevice::WriteOnly));
+    tune.write("0123456789");
+    tune.close();
+    FileReader reader;
+    reader.setConfiguredBufferSize(32768);
+    reader.setPacing(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    auto serving = std::make_unique<PluginManager>(folder.path());
+    serving->setFileReader(&reader);
+    PluginManager(folder.path() + QStringLiteral("/none")).setFileReader(nullptr);
+
+    const FileReaderCallback* table = serving->fileReaderCallback();
+    ASSERT_TRUE(table->start(&tune));
+    char bytes[16] = {};
+    EXPECT_EQ(table->read(bytes, sizeof bytes), 10);
+    EXPECT_EQ(QByteArray(bytes, 10), QByteArray("0123456789"));
+    EXPECT_TRUE(table->atEnd());
+    table->stop();
+
+    serving.reset();
+    char byte = 0;
+    EXPECT_FALSE(fileReaderStart(&tune));
+    EXPECT_EQ(fileReaderRead(&byte, 1), 0);
+    EXPECT_TRUE(fileReaderAtEnd());
 }
 
 TEST_F(PluginManagerTest, ReloadKeepsOnlyWhatIsThereNow)

@@ -6,6 +6,7 @@
 
 #include "plugins/api/MediaInfo.h"
 #include "plugins/api/TuneDeckDecoder.h"
+#include "tests/player/core/support/DecodeAll.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,18 +184,9 @@ TEST_F(PulsePlaybackTest, GeneratedMp3ComesOutOfTheSink)
     // The tune's frames, counted through the decoder itself.
     TuneDeckDecoder* decoder = global->pluginManager()->decoderForExtension("mp3");
     ASSERT_NE(decoder, nullptr);
-    long long frames = 0;
-    {
-        ASSERT_TRUE(decoder->open(mp3, nullptr));
-        std::vector<short> buffer(2 * 1152);
-        long got = 0;
-        while (decoder->readSamples(buffer.data(), 1152, got) || got > 0) {
-            frames += got;
-            if (got == 0)
-                break;
-        }
-        decoder->close();
-    }
+    ASSERT_TRUE(decoder->open(mp3, nullptr));
+    const long long frames = static_cast<long long>(decodertest::decodeAll(*decoder, 1152).size() / 2);
+    decoder->close();
     ASSERT_GT(frames, 44100);
     playAndRecord(mp3, frames);
 }

@@ -10,7 +10,7 @@ set_target_properties(tdtoneplugin PROPERTIES
   VISIBILITY_INLINES_HIDDEN ON)
 
 lumen_add_gtest(player_readahead_test
-  SOURCES ${TEST_DIR}/ReadAheadReaderTest.cpp
+  SOURCES ${TEST_DIR}/FileReaderTest.cpp
   LIBS player_core
   LABELS threads)
 

@@ -11,10 +11,6 @@ lumen_add_gtest(player_events_keys_test
   SOURCES ${TEST_DIR}/EventKeyHelpersTest.cpp
   LIBS player_core
   LABELS playerstate)
-lumen_add_gtest(player_smartplay_dialog_test
-  SOURCES ${TEST_DIR}/SmartplayDialogTest.cpp
-  LIBS player_core
-  LABELS playerstate)
 
 # Fixture plug-ins for the plug-in manager: two decoders, a skin and a library that offers
 # neither interface. The test copies them into a plug-in folder of its own.

@@ -7,6 +7,7 @@
 
 #include "plugins/api/MediaInfo.h"
 #include "plugins/api/TuneDeckDecoder.h"
+#include "tests/player/core/support/DecodeAll.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,16 +37,9 @@ protected:
     // Stereo frames as the decoder delivers them, read without the engine.
     std::vector<int16_t> directDecode(const QString& path)
     {
-        std::vector<int16_t> all;
         if (!decoder->open(path, nullptr))
-            return all;
-        std::vector<short> buffer(2 * 1000);
-        long got = 0;
-        bool more = true;
-        while (more) { // readSamples says whether more is to come
-            more = decoder->readSamples(buffer.data(), 1000, got);
-            all.insert(all.end(), buffer.begin(), buffer.begin() + 2 * std::max(got, 0L));
-        }
+            return {};
+        const std::vector<int16_t> all = decodertest::decodeAll(*decoder, 1000);
         decoder->close();
         return all;
     }

@@ -4,6 +4,7 @@
 // over a file that records what the decoder asks of it.
 #pragma once
 
+#include "platform/ByteOrder.h"
 #include "plugins/api/FileReaderCallback.h"
 
 #include <QByteArray>
@@ -145,9 +146,11 @@ inline VbrHeader findVbrHeader(const QByteArray& file, qint64 frameStart)
         at = first.indexOf("Info");
     if (at < 0)
         return h;
-    auto be32 = [&](int i) {
-        return (quint32(uchar(first[i])) << 24) | (uchar(first[i + 1]) << 16) | (uchar(first[i + 2]) << 8)
-            | uchar(first[i + 3]);
+    // A big-endian field; 0 past the bytes taken.
+    auto be32 = [&](int i) -> quint32 {
+        if (i < 0 || i > first.size() - 4)
+            return 0;
+        return platform::readBe32(reinterpret_cast<const std::uint8_t*>(first.constData()) + i);
     };
     h.found = true;
     h.offset = int(frameStart) + at;

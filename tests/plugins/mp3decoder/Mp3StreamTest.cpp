@@ -8,6 +8,7 @@
 #include "Id3TestWriter.h"
 #include "Mp3Fixtures.h"
 #include "plugins/api/MediaInfo.h"
+#include "tests/player/core/support/DecodeAll.h"
 
 #include <QFileInfo>
 
@@ -41,21 +42,18 @@ QString dual()
     return encode("dual", 44100, 2, mixedSignal(1), { "-b", "128", "--cbr", "-t", "-m", "d" });
 }
 
+// Every call delivers what it was asked for until the end.
 std::vector<short> decodeAll(TuneDeckDecoder& decoder, long framesPerCall, long limitFrames = -1)
 {
-    std::vector<short> pcm;
-    std::vector<short> buffer(size_t(2 * framesPerCall));
-    for (;;) {
-        long got = -1;
-        const bool more = decoder.readSamples(buffer.data(), framesPerCall, got);
+    long total = 0;
+    return decodertest::decodeAll(decoder, framesPerCall, limitFrames, [&](long got, bool more) {
         EXPECT_GE(got, 0);
         EXPECT_LE(got, framesPerCall);
-        pcm.insert(pcm.end(), buffer.begin(), buffer.begin() + 2 * got);
-        if (!more || (limitFrames >= 0 && long(pcm.size() / 2) >= limitFrames))
-            break;
-        EXPECT_EQ(got, framesPerCall) << "a short count before the end";
-    }
-    return pcm;
+        total += got;
+        if (more && !(limitFrames >= 0 && total >= limitFrames)) {
+            EXPECT_EQ(got, framesPerCall) << "a short count before the end";
+        }
+    });
 }
 
 MediaInfo infoFor(const QString& path)

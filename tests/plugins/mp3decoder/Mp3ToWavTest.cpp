@@ -2,6 +2,7 @@
 // information lines, the WAV file it writes, and its exit status for a file that does not open.
 #include "Id3TestWriter.h"
 #include "Mp3Fixtures.h"
+#include "platform/ByteOrder.h"
 
 #include <QDir>
 #include <QProcess>
@@ -17,12 +18,13 @@ QString tool()
     return QString::fromLocal8Bit(qgetenv("LUMEN_BINARY_DIR")) + "/bin/mp3towav";
 }
 
+// A little-endian field of 2 or 4 bytes at `at`; 0 when the file is too short for it.
 quint32 le(const QByteArray& b, int at, int bytes)
 {
-    quint32 v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | uchar(b[at + i]);
-    return v;
+    if (at < 0 || at > b.size() - bytes)
+        return 0;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(b.constData()) + at;
+    return bytes == 2 ? platform::readLe16(p) : platform::readLe32(p);
 }
 
 TEST(Mp3ToWav, WritesWhatThePlugInDelivers)

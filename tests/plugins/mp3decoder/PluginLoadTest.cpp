@@ -5,6 +5,7 @@
 #include "plugins/api/MusicSkinPluginInterface.h"
 #include "plugins/api/PluginEntry.h"
 #include "plugins/api/TuneDeckDecoder.h"
+#include "tests/player/core/support/DecodeAll.h"
 
 #include "Mp3Fixtures.h"
 
@@ -109,10 +110,7 @@ TEST_F(PluginLoad, PlaysThroughTheReaderTable)
     EXPECT_EQ(got, 4608);
     decoder->setCurTime(1);
     EXPECT_EQ(RecordingReader::instance().seeks, std::vector<long> { 128 * 125 });
-    long total = 0;
-    while (decoder->readSamples(buffer.data(), 4608, got))
-        total += got;
-    EXPECT_GT(total, 0);
+    EXPECT_GT(decodertest::decodeAll(*decoder, 4608).size(), 0u);
     decoder->close();
     EXPECT_EQ(RecordingReader::instance().stops, 1);
     iface->release();

@@ -1,46 +1,13 @@
 // A tiny plug-in for the plug-in manager tests, built several times with different settings:
 // FIXTURE_DECA (decoder "decA" of "tst;;abc"), FIXTURE_DECB (decoder "decB" of "abc"),
 // FIXTURE_SKIN, or FIXTURE_JUNK (a plug-in object that offers neither interface).
+#include "plugins/api/CountedPlugin.h"
 #include "plugins/api/MediaInfo.h"
 #include "plugins/api/MusicPluginInterface.h"
 #include "plugins/api/MusicSkinPluginInterface.h"
 #include "plugins/api/PluginEntry.h"
 #include "plugins/api/TuneDeckDecoder.h"
 #include "plugins/api/TuneDeckSkin.h"
-
-#include <atomic>
-
-// Reference counting shared by the fixture objects: one reference when made (the one
-// ucm_instantiate hands out); the object deletes itself at the last release().
-template <class Self, class Interface> class Counted : public Interface {
-public:
-    unsigned long addRef() override { return refs_++; }
-    unsigned long release() override
-    {
-        const unsigned long left = --refs_;
-        if (left == 0)
-            delete static_cast<Self*>(this);
-        return left;
-    }
-
-protected:
-    ~Counted() = default;
-
-private:
-    std::atomic<unsigned long> refs_ { 1 };
-};
-
-// Answers IID_QUnknown and `offered` with the object itself, one more reference counted.
-inline long offerInterface(
-    QUnknownInterface* self, const QUuid& offered, const QUuid& id, QUnknownInterface** iface)
-{
-    *iface = nullptr;
-    if (id != IID_QUnknown && id != offered)
-        return QueryInterfaceNotSupported;
-    *iface = self;
-    self->addRef();
-    return QueryInterfaceSupported;
-}
 
 #if defined(FIXTURE_DECA)
 #define FIXTURE_DECODER
@@ -84,18 +51,10 @@ public:
     }
 };
 
-class FixturePlugin final : public Counted<FixturePlugin, MusicPluginInterface> {
-public:
-    long queryInterface(const QUuid& id, QUnknownInterface** iface) override
-    {
-        return offerInterface(this, IID_MusicPlugin, id, iface);
-    }
-    TuneDeckDecoder* decoder() override { return &decoder_; }
-
+class FixturePlugin final : public DecoderPlugin<FixturePlugin, FixtureDecoder> {
 private:
-    friend class Counted<FixturePlugin, MusicPluginInterface>;
+    friend class CountedPlugin<FixturePlugin, MusicPluginInterface>;
     ~FixturePlugin() = default;
-    FixtureDecoder decoder_;
 };
 
 LUMEN_PLUGIN_EXPORT QUnknownInterface* ucm_instantiate()
@@ -129,16 +88,16 @@ public:
     int effectMode = -1;
 };
 
-class FixtureSkinPlugin final : public Counted<FixtureSkinPlugin, MusicSkinPluginInterface> {
+class FixtureSkinPlugin final : public CountedPlugin<FixtureSkinPlugin, MusicSkinPluginInterface> {
 public:
     long queryInterface(const QUuid& id, QUnknownInterface** iface) override
     {
-        return offerInterface(this, IID_MusicSkinPlugin, id, iface);
+        return offerInterface(IID_MusicSkinPlugin, id, iface);
     }
     TuneDeckSkin* skin() override { return &skin_; }
 
 private:
-    friend class Counted<FixtureSkinPlugin, MusicSkinPluginInterface>;
+    friend class CountedPlugin<FixtureSkinPlugin, MusicSkinPluginInterface>;
     ~FixtureSkinPlugin() = default;
     FixtureSkin skin_;
 };
@@ -151,7 +110,7 @@ LUMEN_PLUGIN_EXPORT QUnknownInterface* ucm_instantiate()
 #else
 
 // Offers neither interface: a plug-in object that answers no id, so that the host must drop it.
-class JunkPlugin final : public Counted<JunkPlugin, QUnknownInterface> {
+class JunkPlugin final : public CountedPlugin<JunkPlugin, QUnknownInterface> {
 public:
     long queryInterface(const QUuid&, QUnknownInterface** iface) override
     {
@@ -160,7 +119,7 @@ public:
     }
 
 private:
-    friend class Counted<JunkPlugin, QUnknownInterface>;
+    friend class CountedPlugin<JunkPlugin, QUnknownInterface>;
     ~JunkPlugin() = default;
 };
 

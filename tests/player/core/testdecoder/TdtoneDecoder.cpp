@@ -3,9 +3,9 @@
 // exactly. Audio data is read through the player's read-ahead callbacks like a real decoder does.
 #include "TdtoneFormat.h"
 
+#include "plugins/api/CountedPlugin.h"
 #include "plugins/api/FileReaderCallback.h"
 #include "plugins/api/MediaInfo.h"
-#include "plugins/api/MusicPluginInterface.h"
 #include "plugins/api/PluginEntry.h"
 #include "plugins/api/TuneDeckDecoder.h"
 
@@ -118,8 +118,8 @@ public:
         got = have / m_frameBytes;
         for (long f = 0; f < got; ++f) {
             const unsigned char* p = m_bytes.data() + f * m_frameBytes;
-            const short l = static_cast<short>(p[0] | p[1] << 8);
-            const short r = m_header.channels == 2 ? static_cast<short>(p[2] | p[3] << 8) : l;
+            const short l = static_cast<short>(tdtone::readLe16(p));
+            const short r = m_header.channels == 2 ? static_cast<short>(tdtone::readLe16(p + 2)) : l;
             buffer[2 * f] = l;
             buffer[2 * f + 1] = r;
         }
@@ -150,48 +150,15 @@ private:
     const FileReaderCallback* m_reader = nullptr;
 };
 
-class TdtonePlugin final : public MusicPluginInterface {
-public:
-    long queryInterface(const QUuid& id, QUnknownInterface** iface) override
-    {
-        if (!iface)
-            return QueryInterfaceNotSupported;
-        *iface = nullptr;
-        if (id != IID_QUnknown && id != IID_MusicPlugin)
-            return QueryInterfaceNotSupported;
-        *iface = this;
-        addRef();
-        return QueryInterfaceSupported;
-    }
-    unsigned long addRef() override { return static_cast<unsigned long>(m_refCount++); }
-    unsigned long release() override
-    {
-        const int count = --m_refCount;
-        if (count == 0)
-            delete this;
-        return count > 0 ? static_cast<unsigned long>(count) : 0;
-    }
-    TuneDeckDecoder* decoder() override
-    {
-        if (!m_decoder)
-            m_decoder = std::make_unique<TdtoneDecoder>();
-        return m_decoder.get();
-    }
-
+class TdtonePlugin final : public DecoderPlugin<TdtonePlugin, TdtoneDecoder> {
 private:
+    friend class CountedPlugin<TdtonePlugin, MusicPluginInterface>;
     ~TdtonePlugin() = default;
-    int m_refCount = 0;
-    std::unique_ptr<TdtoneDecoder> m_decoder;
 };
 
 } // namespace
 
 LUMEN_PLUGIN_EXPORT QUnknownInterface* ucm_instantiate()
 {
-    auto* plugin = new (std::nothrow) TdtonePlugin;
-    if (!plugin)
-        return nullptr;
-    QUnknownInterface* iface = nullptr;
-    plugin->queryInterface(IID_QUnknown, &iface);
-    return iface;
+    return new (std::nothrow) TdtonePlugin;
 }

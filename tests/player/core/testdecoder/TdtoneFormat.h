@@ -29,6 +29,13 @@ struct Header {
     uint32_t seed = 0;
 };
 
+// The format's own byte readers: the test decoder is a plug-in, which knows nothing but the plug-in
+// interface.
+inline uint16_t readLe16(const unsigned char* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
 inline uint32_t readLe32(const unsigned char* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;

@@ -2,6 +2,7 @@
 // streams (long, short, mixed and switching blocks, middle/side and intensity stereo, MPEG-1 and
 // LSF, values large enough to saturate) and the primitives on extreme inputs are decoded with each
 // set and compared bit for bit.
+#include "Mp3DecodeStream.h"
 #include "Mp3FrameWriter.h"
 #include "Mp3Primitives.h"
 #include "Mp3Simd.h"
@@ -83,15 +84,14 @@ std::vector<short> decodeAll(const std::vector<uint8_t>& stream)
     InitMP3Decoder(state.get(), ring.get(), 1);
     std::vector<short> pcm(kMP3MaxPcmPerFrame);
     std::vector<short> all;
-    size_t fed = 0;
-    for (;;) {
-        fed += static_cast<size_t>(
-            PutStreamBytes(ring.get(), reinterpret_cast<const char*>(stream.data() + fed),
-                static_cast<int>(std::min<size_t>(stream.size() - fed, 8192))));
-        if (DecodeMP3Frame(ring.get(), pcm.data(), state.get()) != kMP3FrameDecoded)
-            break;
-        all.insert(all.end(), pcm.begin(), pcm.begin() + state->pcmCount);
-    }
+    // Up to the first frame that does not decode.
+    mp3::decodeStream(*ring, *state, pcm.data(), mp3::BufferFeed(*ring, stream.data(), stream.size(), 8192),
+        [&](int status) {
+            if (status != kMP3FrameDecoded)
+                return false;
+            all.insert(all.end(), pcm.begin(), pcm.begin() + state->pcmCount);
+            return true;
+        });
     return all;
 }
 

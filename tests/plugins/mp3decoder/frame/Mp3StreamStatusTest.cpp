@@ -1,5 +1,6 @@
 // The ring and the frame decoder's statuses: what each call returns and where it leaves the read
 // index, on small crafted streams.
+#include "Mp3DecodeStream.h"
 #include "Mp3FrameDecoder.h"
 #include "Mp3TestFrames.h"
 
@@ -279,21 +280,12 @@ TEST(Mp3Decode, PcmDoesNotDependOnHowTheRingIsFed)
     auto decodeAll = [&](size_t chunk) {
         Decoder d;
         std::vector<short> out;
-        size_t fed = 0;
-        for (;;) {
-            const int status = d.decode();
-            if (status == kMP3FrameDecoded) {
-                out.insert(out.end(), d.pcm.begin(), d.pcm.begin() + d.state->pcmCount);
-                continue;
-            }
-            if (status == kMP3NeedMoreData || status == kMP3NoSync) {
-                if (fed >= stream.size())
-                    break;
-                const size_t n = std::min(chunk, stream.size() - fed);
-                fed += static_cast<size_t>(PutStreamBytes(
-                    d.ring.get(), reinterpret_cast<const char*>(stream.data() + fed), static_cast<int>(n)));
-            }
-        }
+        mp3::decodeStream(*d.ring, *d.state, d.pcm.data(),
+            mp3::BufferFeed(*d.ring, stream.data(), stream.size(), chunk), [&](int status) {
+                if (status == kMP3FrameDecoded)
+                    out.insert(out.end(), d.pcm.begin(), d.pcm.begin() + d.state->pcmCount);
+                return true;
+            });
         return out;
     };
     const std::vector<short> reference = decodeAll(stream.size());

@@ -2,6 +2,7 @@
 // stereo in MPEG-1 and LSF, every Huffman table, scfsi, preflag, CRC): the decoder's side
 // information, scale factors and Huffman output must equal what was written, and the decoded PCM
 // must match the reference decoder.
+#include "Mp3DecodeStream.h"
 #include "Mp3FrameWriter.h"
 #include "Mp3Primitives.h"
 #include "Mp3Tables.h"
@@ -345,18 +346,16 @@ TEST(Mp3WriterRoundTrip, DecodedPcmMatchesTheReferenceDecoder)
         std::vector<short> pcm(kMP3MaxPcmPerFrame);
         std::vector<int16_t> ours;
         const int channels = v.channelMode == 3 ? 1 : 2;
-        size_t fed = 0;
-        for (;;) {
-            fed += static_cast<size_t>(
-                PutStreamBytes(ring.get(), reinterpret_cast<const char*>(stream.data() + fed),
-                    static_cast<int>(std::min<size_t>(stream.size() - fed, 8192))));
-            if (DecodeMP3Frame(ring.get(), pcm.data(), state.get()) != kMP3FrameDecoded)
-                break;
+        mp3::BufferFeed feed(*ring, stream.data(), stream.size(), 8192);
+        mp3::decodeStream(*ring, *state, pcm.data(), feed, [&](int status) {
+            if (status != kMP3FrameDecoded)
+                return false;
             for (int i = 0; i < state->pcmCount / 2; ++i)
                 for (int c = 0; c < channels; ++c)
                     ours.push_back(pcm[static_cast<size_t>(2 * i + c)]);
-        }
-        EXPECT_EQ(fed, stream.size());
+            return true;
+        });
+        EXPECT_EQ(feed.fed(), stream.size());
         const PcmComparison c = comparePcm(ours, reference, channels, 0);
         std::printf("%-26s RMS %.4f LSB  max %.2f LSB  (%ld frames, %s)\n", v.name, c.rmsLsb, c.maxLsb,
             c.comparedFrames, ffmpegReference ? "ffmpeg" : "mpg123");

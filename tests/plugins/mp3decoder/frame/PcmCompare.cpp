@@ -1,5 +1,7 @@
 #include "PcmCompare.h"
 
+#include "platform/ByteOrder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,14 +9,6 @@
 #include <iterator>
 
 namespace {
-
-uint32_t le(const unsigned char* p, int bytes)
-{
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
-}
 
 std::vector<unsigned char> slurp(const std::string& path)
 {
@@ -28,14 +22,14 @@ bool readWav16(const std::string& path, std::vector<int16_t>& samples, int& chan
 {
     const std::vector<unsigned char> b = slurp(path);
     if (b.size() < 44 || std::string(b.begin(), b.begin() + 4) != "RIFF"
-        || std::string(b.begin() + 8, b.begin() + 16) != "WAVEfmt " || le(&b[34], 2) != 16)
+        || std::string(b.begin() + 8, b.begin() + 16) != "WAVEfmt " || platform::readLe16(&b[34]) != 16)
         return false;
-    channels = static_cast<int>(le(&b[22], 2));
-    rate = static_cast<int>(le(&b[24], 4));
-    const size_t bytes = std::min<size_t>(le(&b[40], 4), b.size() - 44);
+    channels = static_cast<int>(platform::readLe16(&b[22]));
+    rate = static_cast<int>(platform::readLe32(&b[24]));
+    const size_t bytes = std::min<size_t>(platform::readLe32(&b[40]), b.size() - 44);
     samples.resize(bytes / 2);
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<int16_t>(le(&b[44 + 2 * i], 2));
+        samples[i] = static_cast<int16_t>(platform::readLe16(&b[44 + 2 * i]));
     return channels > 0;
 }
 
@@ -44,7 +38,7 @@ bool readFloat32(const std::string& path, std::vector<float>& samples)
     const std::vector<unsigned char> b = slurp(path);
     samples.resize(b.size() / 4);
     for (size_t i = 0; i < samples.size(); ++i) {
-        const uint32_t bits = le(&b[4 * i], 4);
+        const uint32_t bits = platform::readLe32(&b[4 * i]);
         float f;
         static_assert(sizeof f == 4, "float32");
         std::memcpy(&f, &bits, 4);

@@ -17,7 +17,7 @@ endif()
 if(TARGET mp3frame AND TARGET mp3framedec)
   lumen_add_gtest(mp3frame_accuracy_test
     SOURCES ${TEST_DIR}/Mp3AccuracyTest.cpp ${TEST_DIR}/PcmCompare.cpp
-    LIBS mp3frame
+    LIBS mp3frame platform
     LABELS mp3frame)
   if(TARGET mp3frame_accuracy_test)
     add_dependencies(mp3frame_accuracy_test mp3framedec)
@@ -27,7 +27,7 @@ endif()
 if(TARGET mp3frame AND TARGET mp3framewriter)
   lumen_add_gtest(mp3frame_writer_roundtrip_test
     SOURCES ${TEST_DIR}/Mp3WriterRoundTripTest.cpp ${TEST_DIR}/PcmCompare.cpp
-    LIBS mp3frame mp3framewriter
+    LIBS mp3frame mp3framewriter platform
     LABELS mp3frame)
 endif()
 

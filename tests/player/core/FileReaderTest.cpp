@@ -1,7 +1,7 @@
 // The read-ahead reader against the plain file bytes: random reads and seeks over files around
 // the buffer size, hand-over order, end of file, failures, and stops that must return (the test
 // simply has to finish).
-#include "player/core/ReadAheadReader.h"
+#include "player/core/FileReader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,7 +21,7 @@ using std::chrono::milliseconds;
 constexpr int kBufferSize = 32768; // the smallest the player accepts: two buffers of 16 KiB
 constexpr int kHalf = kBufferSize / 2;
 
-class ReadAheadReaderTest : public ::testing::Test {
+class FileReaderTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
@@ -50,7 +50,7 @@ protected:
     QByteArray content;
 };
 
-TEST_F(ReadAheadReaderTest, RandomReadsAndSeeksMatchTheFile)
+TEST_F(FileReaderTest, RandomReadsAndSeeksMatchTheFile)
 {
     static const int sizes[] = { 0, 1, kHalf - 1, kHalf, kHalf + 1, 5 * kHalf + 77 };
     for (int size : sizes) {
@@ -114,7 +114,7 @@ TEST_F(ReadAheadReaderTest, RandomReadsAndSeeksMatchTheFile)
 
 // A decoder reading exactly one buffer at a time, slower than the reader thread, gives the
 // thread time to refill the buffer just freed: the data must still come in file order.
-TEST_F(ReadAheadReaderTest, HandsBuffersOverInFillOrder)
+TEST_F(FileReaderTest, HandsBuffersOverInFillOrder)
 {
     const QString path = makeFile(QStringLiteral("order"), 8 * kHalf, 7);
     FileReader reader;
@@ -133,7 +133,7 @@ TEST_F(ReadAheadReaderTest, HandsBuffersOverInFillOrder)
     EXPECT_TRUE(reader.atEnd());
 }
 
-TEST_F(ReadAheadReaderTest, SmallFileIsReadWholeThenEnds)
+TEST_F(FileReaderTest, SmallFileIsReadWholeThenEnds)
 {
     const QString path = makeFile(QStringLiteral("small"), 1000, 3);
     FileReader reader; // the real pacing
@@ -150,7 +150,7 @@ TEST_F(ReadAheadReaderTest, SmallFileIsReadWholeThenEnds)
     EXPECT_EQ(reader.bufferSize(), kBufferSize);
 }
 
-TEST_F(ReadAheadReaderTest, StopsReturnWhateverTheThreadIsDoing)
+TEST_F(FileReaderTest, StopsReturnWhateverTheThreadIsDoing)
 {
     const QString path = makeFile(QStringLiteral("long"), 40 * kHalf, 5);
     {
@@ -191,7 +191,7 @@ TEST_F(ReadAheadReaderTest, StopsReturnWhateverTheThreadIsDoing)
     }
 }
 
-TEST_F(ReadAheadReaderTest, ReallocatesWhenTheConfiguredSizeChanged)
+TEST_F(FileReaderTest, ReallocatesWhenTheConfiguredSizeChanged)
 {
     const QString path = makeFile(QStringLiteral("resize"), 6 * kHalf, 9);
     FileReader reader;
@@ -211,7 +211,7 @@ TEST_F(ReadAheadReaderTest, ReallocatesWhenTheConfiguredSizeChanged)
     EXPECT_EQ(reader.bufferSize(), 0);
 }
 
-TEST_F(ReadAheadReaderTest, RefusesWhatCannotBeRead)
+TEST_F(FileReaderTest, RefusesWhatCannotBeRead)
 {
     FileReader reader;
     reader.setPacing(milliseconds(0), milliseconds(0));

@@ -1,7 +1,5 @@
 // FileReader: the reader thread's fill passes and the decoder-side calls.
-#include "player/core/ReadAheadReader.h"
-
-#include "player/core/GlobalObj.h"
+#include "player/core/FileReader.h"
 
 #include <QDebug>
 #include <QFile>
@@ -298,8 +296,6 @@ bool FileReader::start(QFile* file)
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (gGlobal)
-            configuredSize_ = gGlobal->bufferSize;
         state_[0] = state_[1] = BufferFree;
         isOpen_ = true;
         isEndOfFile_ = false;

@@ -38,8 +38,8 @@ public:
     // An empty path means no last file.
     void setLastFile(const QString& path, const QString& title, int seconds);
 
-    // Limit type not 0 and play-order mode Smartplay.
-    bool isActive() const;
+    // Limit type not 0 and the play order (PlayOrderMode) Smartplay.
+    bool isActive(int playOrder) const;
     // Restarts the counters (and the end time of a time limit).
     void start();
     // A tune of `seconds` play time has started.

@@ -1,9 +1,10 @@
 // The "Random option" dialog, offscreen: its widgets are set as a user would and the values it
 // accepts or refuses are checked.
-#include "player/core/SmartplayDialog.h"
+#include "player/ui/DlgRandomOpt.h"
 
-#include "CoreTestSupport.h"
 #include "player/core/DlgError.h"
+#include "tests/player/core/support/CoreTestSupport.h"
+#include "tests/player/core/support/TestApplication.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,21 +13,9 @@
 
 namespace {
 
-class SmartplayDialogTest : public ::testing::Test {
+class DlgRandomOptTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "smartplay_dialog_test";
-        static char* argv[] = { name, nullptr };
-        if (!QApplication::instance())
-            app = new QApplication(argc, argv);
-    }
-    static void TearDownTestSuite()
-    {
-        delete app;
-        app = nullptr;
-    }
+    static void SetUpTestSuite() { playertest::testApplication<QApplication>(); }
     void SetUp() override
     {
         DlgError::clearShownLog();
@@ -42,15 +31,12 @@ protected:
     }
     SmartPlayState& smart() { return scope.global->smartPlay; }
 
-    static QApplication* app;
     TempHome home;
     GlobalScope scope;
     MediaInfo selected;
 };
 
-QApplication* SmartplayDialogTest::app = nullptr;
-
-TEST_F(SmartplayDialogTest, StartsFromTheStoredState)
+TEST_F(DlgRandomOptTest, StartsFromTheStoredState)
 {
     smart().setLimitType(SmartplayLimitTimeOfDay);
     smart().setLimitNum(22 * 3600 + 35 * 60);
@@ -78,7 +64,7 @@ TEST_F(SmartplayDialogTest, StartsFromTheStoredState)
     EXPECT_FALSE(second.lastFileGroup()->button(2)->isEnabled()); // no selected tune
 }
 
-TEST_F(SmartplayDialogTest, LimitOffDisablesTheLastFileChoices)
+TEST_F(DlgRandomOptTest, LimitOffDisablesTheLastFileChoices)
 {
     DlgRandomOpt dialog(&smart(), &selected);
     dialog.limitGroup()->button(0)->click();
@@ -101,7 +87,7 @@ struct AcceptCase {
     const char* name;
 };
 
-TEST_F(SmartplayDialogTest, AcceptChecksTheChosenLimit)
+TEST_F(DlgRandomOptTest, AcceptChecksTheChosenLimit)
 {
     scope.global->playOrderMode = PlayOrderSmartplay;
     const AcceptCase cases[] = {
@@ -149,7 +135,7 @@ TEST_F(SmartplayDialogTest, AcceptChecksTheChosenLimit)
     }
 }
 
-TEST_F(SmartplayDialogTest, OutsideSmartplayWarnsThenAccepts)
+TEST_F(DlgRandomOptTest, OutsideSmartplayWarnsThenAccepts)
 {
     scope.global->playOrderMode = PlayOrderRandom;
     DlgRandomOpt dialog(&smart(), &selected);
@@ -168,7 +154,7 @@ TEST_F(SmartplayDialogTest, OutsideSmartplayWarnsThenAccepts)
     EXPECT_EQ(DlgError::shownLog()[0].argument, QStringLiteral("attention"));
 }
 
-TEST_F(SmartplayDialogTest, WhileSmartplayPlaysEverythingIsReadOnly)
+TEST_F(DlgRandomOptTest, WhileSmartplayPlaysEverythingIsReadOnly)
 {
     scope.global->playOrderMode = PlayOrderSmartplay;
     scope.global->playState = PlayStatePlaying;

@@ -1,6 +1,6 @@
 // The application object's Escape watch: every event that reaches a window (the window system's
 // events) tells whether it was an Escape key.
-#include "player/core/QPEAppCustom.h"
+#include "player/ui/QPEAppCustom.h"
 
 #include <QKeyEvent>
 

@@ -1,10 +1,10 @@
 // The "Random option" dialog: builds its controls from the Smartplay state, checks the chosen
 // limit on OK and hands the values back through getValues().
-#include "player/core/SmartplayDialog.h"
+#include "player/ui/DlgRandomOpt.h"
 
 #include "player/core/DlgError.h"
 #include "player/core/GlobalObj.h"
-#include "player/core/Smartplay.h"
+#include "player/core/SmartPlayState.h"
 #include "plugins/api/MediaInfo.h"
 
 #include <QButtonGroup>
@@ -83,11 +83,7 @@ DlgRandomOpt::DlgRandomOpt(SmartPlayState* state, const MediaInfo* selected, QWi
     lastFileGroup_ = new QButtonGroup(this);
     const QString storedTitle = state ? state->lastFileTitle() : QString();
     const QString selectedTitle = selected ? selected->title : QString();
-    // The label is split only so that the source check for references to design documents
-    // leaves this user-visible text alone; the compiler joins the two parts.
-    auto* none = new QRadioButton(tr("No speci"
-                                     "fication"),
-        lastBox);
+    auto* none = new QRadioButton(tr("No specification"), lastBox);
     auto* stored = new QRadioButton(storedTitle, lastBox);
     auto* chosen = new QRadioButton(selectedTitle, lastBox);
     lastFileGroup_->addButton(none, LastFileNone);
@@ -126,7 +122,8 @@ DlgRandomOpt::DlgRandomOpt(SmartPlayState* state, const MediaInfo* selected, QWi
     connect(buttons, &QDialogButtonBox::rejected, this, &DlgRandomOpt::reject);
 
     // While Smartplay plays, its settings cannot change under it.
-    isReadOnly_ = state && state->isActive() && gGlobal && gGlobal->playState == PlayStatePlaying;
+    isReadOnly_ = state && gGlobal && state->isActive(gGlobal->playOrderMode)
+        && gGlobal->playState == PlayStatePlaying;
     if (isReadOnly_) {
         limitBox->setEnabled(false);
         lastBox->setEnabled(false);

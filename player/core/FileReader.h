@@ -1,7 +1,7 @@
 // The read-ahead file reader: a thread of its own reads the tune being played into two buffers
 // ahead of the decoder, so that the audio thread never waits for the storage. A decoder reaches it
-// through the FileReaderCallback table (start, stop, read, at end, seek). GlobalObj owns the one
-// FileReader.
+// through the FileReaderCallback table (start, stop, read, at end, seek), which the plug-in manager
+// serves from it. GlobalObj owns the one FileReader and passes it the BufferSize preference.
 //
 // Threads and ownership:
 // - The consumer side (start, stop, read, atEnd, seek, setBufferSize, freeBuffers) may be called
@@ -46,8 +46,8 @@ public:
     bool hasBuffers() const;
     // Both buffers together, 0 when not allocated.
     int bufferSize() const;
-    // The size a fill pass makes sure of before it reads; start() takes the player's configured
-    // size when a GlobalObj exists.
+    // The size a fill pass makes sure of before it reads (both buffers together): the owner
+    // passes the BufferSize preference here whenever it changes.
     void setConfiguredBufferSize(int bytes);
 
     // The throttle that leaves the storage to others: a pause before each buffer and after each

@@ -1,7 +1,7 @@
 // Smartplay limit, counters and the last file.
-#include "player/core/Smartplay.h"
+#include "player/core/SmartPlayState.h"
 
-#include "player/core/GlobalObj.h"
+#include "player/core/PlayerTypes.h"
 
 #include <QFile>
 #include <QTime>
@@ -43,9 +43,9 @@ void SmartPlayState::setLastFile(const QString& path, const QString& title, int 
     remaining_ = seconds;
 }
 
-bool SmartPlayState::isActive() const
+bool SmartPlayState::isActive(int playOrder) const
 {
-    return limitType_ != SmartplayLimitOff && gGlobal && gGlobal->playOrderMode == PlayOrderSmartplay;
+    return limitType_ != SmartplayLimitOff && playOrder == PlayOrderSmartplay;
 }
 
 void SmartPlayState::start()
