@@ -9,7 +9,7 @@
 #include "reader/engine/PlainPage.h"
 #include "reader/engine/Search.h"
 
-#include "../tests/reader/engine/navigation/LongBook.h"
+#include "tests/support/reader/LongBook.h"
 
 #include <QDir>
 #include <QFile>

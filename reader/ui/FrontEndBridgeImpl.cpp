@@ -16,8 +16,8 @@
 #include "reader/engine/StructuredServices.h"
 #include "reader/engine/TextConversion.h"
 
-#include "platform/BusyDialog.h"
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/BusyDialog.h"
+#include "platform/widgets/MessageBoxes.h"
 #include "platform/PlatformPaths.h"
 
 #include <QApplication>

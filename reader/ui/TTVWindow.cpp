@@ -10,8 +10,8 @@
 #include "reader/engine/FontRegistry.h"
 #include "reader/engine/ViewerSettings.h"
 
-#include "platform/BusyDialog.h"
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/BusyDialog.h"
+#include "platform/widgets/MessageBoxes.h"
 #include "platform/MessageChannel.h"
 #include "platform/MountWatcher.h"
 #include "platform/ScreenInfo.h"

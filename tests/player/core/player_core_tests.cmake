@@ -9,7 +9,7 @@ lumen_add_gtest(player_config_test
   LABELS playerstate)
 lumen_add_gtest(player_events_keys_test
   SOURCES ${TEST_DIR}/EventKeyHelpersTest.cpp
-  LIBS player_core
+  LIBS player_core platform
   LABELS playerstate)
 lumen_add_gtest(player_smartplay_dialog_test
   SOURCES ${TEST_DIR}/SmartplayDialogTest.cpp

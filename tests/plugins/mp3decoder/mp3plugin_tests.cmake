@@ -1,6 +1,6 @@
 lumen_add_gtest(mp3plugin_id3_test
   SOURCES ${TEST_DIR}/Id3TagsTest.cpp
-  LIBS mp3plugin_id3 Qt6::Core5Compat
+  LIBS mp3plugin_id3 plugins_api Qt6::Core5Compat
   LABELS mp3plugin)
 
 if(TARGET mp3plugin_core)
@@ -40,13 +40,12 @@ if(TARGET mp3plugin_core)
 endif()
 
 # The plug-in played by the engine, on its audio and read-ahead threads.
-if(TARGET vxippplugin AND TARGET player_core)
+if(TARGET vxippplugin AND TARGET testsupport_player)
   lumen_add_gtest(mp3plugin_engine_test
     SOURCES ${TEST_DIR}/Mp3EnginePlaybackTest.cpp
-    LIBS player_core plugins_api Qt6::Core
+    LIBS player_core testsupport_player plugins_api Qt6::Core
     LABELS mp3plugin threads)
   if(TARGET mp3plugin_engine_test)
     add_dependencies(mp3plugin_engine_test vxippplugin)
-    target_include_directories(mp3plugin_engine_test PRIVATE ${CMAKE_SOURCE_DIR})
   endif()
 endif()

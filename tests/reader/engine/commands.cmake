@@ -9,10 +9,5 @@ lumen_add_gtest(engine_commands_test
 lumen_add_gtest(engine_commands_book_test
   SOURCES ${TEST_DIR}/commands/SearchTest.cpp ${TEST_DIR}/commands/AutoPlayBookTest.cpp
           ${TEST_DIR}/commands/DispatcherBookTest.cpp ${TEST_DIR}/commands/SelectionTest.cpp
-  LIBS reader_engine Qt6::Gui
+  LIBS reader_engine testsupport_reader Qt6::Gui
   LABELS engine wp3 commands)
-foreach(t engine_commands_test engine_commands_book_test)
-  if(TARGET ${t})
-    target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR})
-  endif()
-endforeach()

@@ -5,7 +5,6 @@ lumen_add_gtest(tecfont_test
   LIBS reader_engine Qt6::Core
   LABELS fonts)
 if(TARGET tecfont_test)
-  target_include_directories(tecfont_test PRIVATE ${CMAKE_SOURCE_DIR})
   add_dependencies(tecfont_test tec_fonts tecwriter)
 endif()
 
@@ -14,7 +13,6 @@ lumen_add_gtest(fontregistry_test
   LIBS reader_engine Qt6::Gui
   LABELS fonts)
 if(TARGET fontregistry_test)
-  target_include_directories(fontregistry_test PRIVATE ${CMAKE_SOURCE_DIR})
   add_dependencies(fontregistry_test tecwriter)
 endif()
 

@@ -4,5 +4,5 @@ lumen_add_gtest(textconv_test
   SOURCES ${TEST_DIR}/TextConversionTest.cpp ${TEST_DIR}/EngineLiteralsTest.cpp
           ${CMAKE_SOURCE_DIR}/reader/engine/TextConversion.cpp
           ${CMAKE_SOURCE_DIR}/reader/engine/EngineLiterals.cpp
-  LIBS platform Qt6::Core5Compat
+  LIBS reader_engine_headers platform Qt6::Core5Compat
   LABELS wp1 textconv)

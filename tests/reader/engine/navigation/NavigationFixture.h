@@ -17,7 +17,7 @@
 #include "../support/EngineTestHome.h"
 #include "../support/PageSetup.h"
 #include "../support/RecordingFrontEnd.h"
-#include "LongBook.h"
+#include "tests/support/reader/LongBook.h"
 
 #include <QFile>
 #include <QImage>

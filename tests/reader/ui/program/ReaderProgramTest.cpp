@@ -16,7 +16,7 @@
 #include "reader/engine/FontSizes.h"
 #include "reader/engine/Navigation.h"
 
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/MessageBoxes.h"
 #include "platform/MessageChannel.h"
 #include "tests/reader/ui/program/PixelCompare.h"
 

@@ -11,7 +11,7 @@
 #include "player/core/PlayQueue.h"
 #include "player/core/PluginManager.h"
 #include "player/core/ReadAheadReader.h"
-#include "tests/player/core/testdecoder/TdtoneFormat.h"
+#include "tests/support/tdtone/TdtoneFormat.h"
 
 #include <QCoreApplication>
 #include <QFile>
