@@ -14,6 +14,7 @@ no longer needed) do not change the status.
 
 import argparse
 import fnmatch
+import glob
 import os
 import re
 import subprocess
@@ -105,6 +106,7 @@ def find_qt_include(given):
             candidates.append(subprocess.run(tool, check=True, capture_output=True, text=True).stdout.strip())
         except (OSError, subprocess.CalledProcessError):
             pass
+    candidates += sorted(glob.glob("/usr/include/*/qt6")) + ["/usr/include/qt6"]
     for c in candidates:
         if c and os.path.isdir(os.path.join(c, "QtCore")):
             return c
