@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "../tests/reader/engine/navigation/LongBook.h"
+#include "tests/support/reader/LongBook.h"
 #include "support/PinnedFontHome.h"
 
 #include <QDir>

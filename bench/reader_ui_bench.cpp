@@ -10,7 +10,7 @@
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
 
-#include "../tests/reader/engine/navigation/LongBook.h"
+#include "tests/support/reader/LongBook.h"
 #include "support/PinnedFontHome.h"
 
 #include <QApplication>

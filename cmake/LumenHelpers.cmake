@@ -26,6 +26,103 @@ set(LUMEN_TEST_ENV
   "LUMEN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
   "LUMEN_BINARY_DIR=${CMAKE_BINARY_DIR}")
 
+# ---- Libraries and the include graph ------------------------------------------------------------
+# Each library exposes only its own headers, spelled by their path in the source tree
+# ("reader/engine/EngineState.h", "platform/Config.h"), so a file reaches the headers of exactly
+# the libraries its target links, and an include against the dependency graph fails to compile
+# with "No such file or directory".
+#
+# How: the headers a library lists among its sources are staged as symbolic links under
+#   <build>/include/<library>/<path in the source tree>
+# and that folder, not the source root, is the library's include root. Nothing adds the source
+# root (or tools/, or tests/) to an include path. The links point at the sources, so an edited
+# header is seen at once; they are made again at every configure, which a new or removed header
+# triggers (CONFIGURE_DEPENDS globs, or the edit of the CMakeLists.txt that lists it). Per-file
+# links (not one link per folder) keep a library whose folder holds another library's folder
+# (plugins/mp3decoder and its frame/) or a sub-library (platform/widgets) apart.
+# scripts/check-includes.py checks the same graph in the sources, from cmake/include-graph.txt.
+#
+# lumen_add_library(<name> [STATIC|MODULE|INTERFACE] SOURCES <files...>
+#                   [PUBLIC_DEPS <targets...>] [PRIVATE_DEPS <targets...>] [FLAT])
+#   SOURCES      the .cpp and .h files; only the listed headers are reachable by other folders, so
+#                list every header (a glob of *.cpp *.h does), sub-folders included.
+#   PUBLIC_DEPS  libraries a public header of this one includes (their types appear in it); they
+#                pass on to every caller.
+#   PRIVATE_DEPS libraries only the .cpp files use; callers do not see them.
+#   FLAT         the include root is the folder itself and headers are included by bare name
+#                ("Mp3FrameDecoder.h"): the pure MP3 libraries, which keep that spelling.
+# A STATIC library <name> also gets <name>_headers, an interface target with the include root and
+# the public dependencies, for the few tests and fuzzers that compile a library source into
+# themselves instead of linking the library.
+#
+# The pattern of a folder's CMakeLists.txt:
+#   file(GLOB engine_sources CONFIGURE_DEPENDS *.cpp *.h)          (or an explicit list)
+#   lumen_add_library(reader_engine SOURCES ${engine_sources}
+#     PUBLIC_DEPS Qt6::Gui PRIVATE_DEPS platform Qt6::Core5Compat)
+function(lumen_add_library name)
+  cmake_parse_arguments(L "STATIC;MODULE;INTERFACE;FLAT" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  if(L_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "lumen_add_library(${name}): unknown arguments ${L_UNPARSED_ARGUMENTS}")
+  endif()
+  if(L_INTERFACE)
+    add_library(${name} INTERFACE ${L_SOURCES})
+  elseif(L_MODULE)
+    add_library(${name} MODULE ${L_SOURCES})
+  else()
+    add_library(${name} STATIC ${L_SOURCES})
+  endif()
+
+  if(L_MODULE)
+    # A plug-in module is loaded, never included: it exposes no headers.
+    target_link_libraries(${name} PRIVATE ${L_PUBLIC_DEPS} ${L_PRIVATE_DEPS})
+    return()
+  elseif(L_FLAT)
+    set(root ${CMAKE_CURRENT_SOURCE_DIR})
+  else()
+    set(root ${CMAKE_BINARY_DIR}/include/${name})
+    file(REMOVE_RECURSE ${root})
+    file(MAKE_DIRECTORY ${root})
+    foreach(source ${L_SOURCES})
+      if(NOT source MATCHES "\\.h$")
+        continue()
+      endif()
+      get_filename_component(header ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      file(RELATIVE_PATH spelled ${CMAKE_SOURCE_DIR} ${header})
+      get_filename_component(folder ${root}/${spelled} DIRECTORY)
+      file(MAKE_DIRECTORY ${folder})
+      file(CREATE_LINK ${header} ${root}/${spelled} SYMBOLIC)
+    endforeach()
+  endif()
+
+  if(L_INTERFACE)
+    if(L_PRIVATE_DEPS)
+      message(FATAL_ERROR "lumen_add_library(${name}): a header-only library has no private dependencies")
+    endif()
+    target_include_directories(${name} INTERFACE ${root})
+    target_link_libraries(${name} INTERFACE ${L_PUBLIC_DEPS})
+  else()
+    target_include_directories(${name} PUBLIC ${root})
+    target_link_libraries(${name} PUBLIC ${L_PUBLIC_DEPS} PRIVATE ${L_PRIVATE_DEPS})
+    add_library(${name}_headers INTERFACE)
+    target_include_directories(${name}_headers INTERFACE ${root})
+    target_link_libraries(${name}_headers INTERFACE ${L_PUBLIC_DEPS})
+  endif()
+endfunction()
+
+# lumen_test_include_root(<target>)
+# A test program reaches the headers of its own folder of tests/ (the folder of the fragment that
+# declares it, TEST_DIR), spelled from the source root ("tests/reader/engine/support/X.h"), and
+# nothing else of tests/: what tests share lives in the test-support libraries of tests/support.
+function(lumen_test_include_root target)
+  file(RELATIVE_PATH spelled ${CMAKE_SOURCE_DIR} ${TEST_DIR})
+  string(REPLACE "/" "-" key ${spelled})
+  set(root ${CMAKE_BINARY_DIR}/include/${key})
+  get_filename_component(folder ${root}/${spelled} DIRECTORY)
+  file(MAKE_DIRECTORY ${folder})
+  file(CREATE_LINK ${TEST_DIR} ${root}/${spelled} SYMBOLIC)
+  target_include_directories(${target} PRIVATE ${root})
+endfunction()
+
 # lumen_add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l])
 function(lumen_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -34,6 +131,7 @@ function(lumen_add_gtest name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  lumen_test_include_root(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}")

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Checks run before every build of the test command (and usable as a git pre-commit hook):
-# sources are formatted, and no file refers to the design documents by name.
+# sources are formatted; no file refers to the design documents by name and no code carries a
+# to-do pointing at an issue (scripts/check-source-text.py); every include follows the include
+# graph of cmake/include-graph.txt (scripts/check-includes.py, also the CTest include_graph_check).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -10,8 +12,6 @@ if [ -n "$files" ] && command -v clang-format >/dev/null; then
     echo "precommit: sources need formatting (make format):"; head -20 /tmp/format.log; status=1
   fi
 fi
-if git ls-files -z | xargs -0 -r grep -lIE '\b[Ss]pec(ification)?s?\b|\bPart [0-9]+\.[0-9]{2,3}\b|piece-0[0-9]' 2>/dev/null \
-     | grep -v '^scripts/precommit.sh$'; then
-  echo "precommit: the files above refer to the design documents; say why in the system's own words"; status=1
-fi
+scripts/check-source-text.py || status=1
+scripts/check-includes.py || status=1
 exit $status

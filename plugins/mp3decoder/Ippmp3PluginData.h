@@ -5,7 +5,7 @@
 // serialises every call on a playback stream.
 #pragma once
 
-#include "plugins/mp3decoder/frame/Mp3FrameDecoder.h"
+#include "Mp3FrameDecoder.h"
 
 #include <QLoggingCategory>
 #include <QObject>

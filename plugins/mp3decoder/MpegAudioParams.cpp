@@ -3,7 +3,7 @@
 // Layer III columns only.
 #include "MpegAudioParams.h"
 
-#include "plugins/mp3decoder/frame/Mp3FrameDecoder.h"
+#include "Mp3FrameDecoder.h"
 
 namespace mpegaudio {
 

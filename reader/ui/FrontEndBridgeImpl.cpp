@@ -17,8 +17,8 @@
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/text/TextConversion.h"
 
-#include "platform/BusyDialog.h"
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/BusyDialog.h"
+#include "platform/widgets/MessageBoxes.h"
 #include "platform/PlatformPaths.h"
 
 #include <QApplication>

@@ -3,15 +3,15 @@
 
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/ReaderLog.h"
-#include "reader/ui/mainmeunbar.h"
+#include "reader/ui/mainmenubar.h"
 #include "reader/ui/txtmenubar.h"
 
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 
-#include "platform/BusyDialog.h"
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/BusyDialog.h"
+#include "platform/widgets/MessageBoxes.h"
 #include "platform/MessageChannel.h"
 #include "platform/MountWatcher.h"
 #include "platform/ScreenInfo.h"
@@ -165,7 +165,7 @@ void TTVWindow::switchMenuBar(bool listMode)
         textMenuBar = nullptr;
         structuredMenuBar = nullptr;
         if (!listMenuBar) {
-            listMenuBar = new mainmeunbar(this, bookList, this);
+            listMenuBar = new mainmenubar(this, bookList, this);
             // The window deletes the bar it replaces.
             setMenuWidget(listMenuBar);
         }

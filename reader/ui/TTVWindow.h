@@ -16,7 +16,7 @@
 
 class QMenuBar;
 class QStackedWidget;
-class mainmeunbar;
+class mainmenubar;
 class txtmenubar;
 
 namespace platform {
@@ -37,7 +37,7 @@ public:
     explicit TTVWindow(QWidget* parent = nullptr);
     ~TTVWindow() override;
 
-    mainmeunbar* listMenuBar = nullptr;
+    mainmenubar* listMenuBar = nullptr;
     txtmenubar* textMenuBar = nullptr;
     // The structured-book bar does not exist yet: a structured book shows no bar.
     QMenuBar* structuredMenuBar = nullptr;

@@ -2,3 +2,8 @@
 add_test(NAME scripts_install_deps_test
   COMMAND bash ${TEST_DIR}/install_deps_test.sh ${CMAKE_SOURCE_DIR}/scripts/install-deps.sh)
 set_tests_properties(scripts_install_deps_test PROPERTIES LABELS scripts)
+
+# The source checks of scripts/precommit.sh (include graph, words of the tree) on trees of their own.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME scripts_source_checks_test COMMAND ${Python3_EXECUTABLE} ${TEST_DIR}/check_scripts_test.py)
+set_tests_properties(scripts_source_checks_test PROPERTIES LABELS "scripts;graph")

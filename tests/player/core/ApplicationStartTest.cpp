@@ -3,8 +3,8 @@
 #include "player/core/FileReader.h"
 #include "player/core/PlayQueue.h"
 #include "player/core/PluginManager.h"
-#include "tests/player/core/support/CoreTestSupport.h"
-#include "tests/player/core/support/TestApplication.h"
+#include "tests/support/player/CoreTestSupport.h"
+#include "tests/support/player/TestApplication.h"
 
 #include <QSettings>
 

@@ -4,7 +4,7 @@
 #include "player/core/PlayQueue.h"
 #include "player/core/SystemHelpers.h"
 
-#include "tests/player/core/support/CoreTestSupport.h"
+#include "tests/support/player/CoreTestSupport.h"
 #include "platform/MessageChannel.h"
 
 #include <QVector>

@@ -1,7 +1,7 @@
 // The "TuneDeck" configuration: defaults, clamps, the round trip and where files are written.
 #include "player/core/GlobalObj.h"
 
-#include "tests/player/core/support/CoreTestSupport.h"
+#include "tests/support/player/CoreTestSupport.h"
 
 #include <QSettings>
 

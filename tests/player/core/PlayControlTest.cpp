@@ -1,6 +1,6 @@
 // The playback engine through the WAV backend: exact PCM across tunes, pause and resume, the
 // seek phase, failures with their messages, and stops that must return.
-#include "EngineFixture.h"
+#include "tests/support/player/EngineFixture.h"
 
 #include "platform/AudioOutput.h"
 #include "player/core/PlayerTypes.h"

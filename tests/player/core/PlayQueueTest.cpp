@@ -1,7 +1,7 @@
 // Play orders of the play queue on real (temporary) files, with an injected random source.
 #include "player/core/PlayQueue.h"
 
-#include "tests/player/core/support/CoreTestSupport.h"
+#include "tests/support/player/CoreTestSupport.h"
 
 #include <QSet>
 

@@ -3,7 +3,7 @@
 #include "player/core/PluginManager.h"
 
 #include "player/core/FileReader.h"
-#include "tests/player/core/support/CoreTestSupport.h"
+#include "tests/support/player/CoreTestSupport.h"
 #include "plugins/api/TuneDeckDecoder.h"
 
 #include <QDir>

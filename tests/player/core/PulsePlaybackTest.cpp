@@ -2,11 +2,11 @@
 // started for the test, a tune is played by the engine, and the sink's monitor is recorded with
 // parec. The recording must hold the tune's frames (compared by count, not by time). Skipped when
 // the daemon or parec is not installed.
-#include "EngineFixture.h"
+#include "tests/support/player/EngineFixture.h"
 
 #include "plugins/api/MediaInfo.h"
 #include "plugins/api/TuneDeckDecoder.h"
-#include "tests/player/core/support/DecodeAll.h"
+#include "tests/support/plugins/DecodeAll.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // tunedeck-play as a user runs it: its event and message lines, its exit codes and the PCM it
 // plays into the WAV backend.
-#include "tests/player/core/testdecoder/TdtoneFormat.h"
+#include "tests/support/tdtone/TdtoneFormat.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 
 # The test decoder plug-in for "TDTONE" tunes (extension "tdt"), built into a test installation
 # tree of its own (tests/playerplugins/plugins/music), never into the real plug-in folder.
-add_library(tdtoneplugin MODULE ${TEST_DIR}/testdecoder/TdtoneDecoder.cpp ${TEST_DIR}/testdecoder/TdtoneFormat.h)
-target_link_libraries(tdtoneplugin PRIVATE plugins_api Qt6::Core)
+add_library(tdtoneplugin MODULE ${TEST_DIR}/testdecoder/TdtoneDecoder.cpp)
+target_link_libraries(tdtoneplugin PRIVATE plugins_api testsupport_tdtone Qt6::Core)
 set_target_properties(tdtoneplugin PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/playerplugins/plugins/music
   CXX_VISIBILITY_PRESET hidden
@@ -15,8 +15,8 @@ lumen_add_gtest(player_readahead_test
   LABELS threads)
 
 lumen_add_gtest(player_playcontrol_test
-  SOURCES ${TEST_DIR}/PlayControlTest.cpp ${TEST_DIR}/EngineFixture.h
-  LIBS player_core
+  SOURCES ${TEST_DIR}/PlayControlTest.cpp
+  LIBS player_core testsupport_tdtone testsupport_player platform
   LABELS threads)
 if(TARGET player_playcontrol_test)
   add_dependencies(player_playcontrol_test tdtoneplugin)
@@ -24,8 +24,8 @@ endif()
 
 # Starts and stops its own sound daemon (a null sink) and records it with parec.
 lumen_add_gtest(player_pulse_e2e_test
-  SOURCES ${TEST_DIR}/PulsePlaybackTest.cpp ${TEST_DIR}/EngineFixture.h
-  LIBS player_core
+  SOURCES ${TEST_DIR}/PulsePlaybackTest.cpp
+  LIBS player_core testsupport_tdtone testsupport_player testsupport_plugins
   LABELS e2e)
 if(TARGET player_pulse_e2e_test)
   add_dependencies(player_pulse_e2e_test tdtoneplugin)
@@ -37,10 +37,9 @@ endif()
 if(TARGET tunedeck-play)
   lumen_add_gtest(player_tunedeck_play_test
     SOURCES ${TEST_DIR}/TunedeckPlayToolTest.cpp
-    LIBS Qt6::Core
+    LIBS testsupport_tdtone Qt6::Core
     LABELS player)
   if(TARGET player_tunedeck_play_test)
     add_dependencies(player_tunedeck_play_test tunedeck-play tdtoneplugin)
-    target_include_directories(player_tunedeck_play_test PRIVATE ${CMAKE_SOURCE_DIR})
   endif()
 endif()

@@ -1,15 +1,15 @@
 # Player core: state and configuration, event bus, keys, play queue, Smartplay, plug-in manager.
 lumen_add_gtest(player_playqueue_test
   SOURCES ${TEST_DIR}/PlayQueueTest.cpp
-  LIBS player_core
+  LIBS player_core testsupport_player
   LABELS playerstate)
 lumen_add_gtest(player_config_test
   SOURCES ${TEST_DIR}/GlobalConfigTest.cpp
-  LIBS player_core
+  LIBS player_core testsupport_player
   LABELS playerstate)
 lumen_add_gtest(player_events_keys_test
   SOURCES ${TEST_DIR}/EventKeyHelpersTest.cpp
-  LIBS player_core
+  LIBS player_core testsupport_player platform
   LABELS playerstate)
 
 # Fixture plug-ins for the plug-in manager: two decoders, a skin and a library that offers
@@ -31,7 +31,7 @@ if(NOT LUMEN_FUZZ)
   # One case calls a decoder from a second thread.
   lumen_add_gtest(player_plugin_manager_test
     SOURCES ${TEST_DIR}/PluginManagerTest.cpp
-    LIBS player_core
+    LIBS player_core testsupport_player
     LABELS playerstate threads)
   target_compile_definitions(player_plugin_manager_test PRIVATE FIXTURE_PLUGIN_DIR="${fixture_plugin_dir}")
   add_dependencies(player_plugin_manager_test fixture_deca fixture_decb fixture_skin fixture_junk)
@@ -39,7 +39,7 @@ if(NOT LUMEN_FUZZ)
   # initialize() starts the read-ahead reader's thread.
   lumen_add_gtest(player_application_test
     SOURCES ${TEST_DIR}/ApplicationStartTest.cpp
-    LIBS player_core
+    LIBS player_core testsupport_player
     LABELS playerstate threads)
   target_compile_definitions(player_application_test PRIVATE FIXTURE_PLUGIN_DIR="${fixture_plugin_dir}")
   add_dependencies(player_application_test fixture_deca fixture_skin)

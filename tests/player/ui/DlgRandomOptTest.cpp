@@ -3,8 +3,8 @@
 #include "player/ui/DlgRandomOpt.h"
 
 #include "player/core/DlgError.h"
-#include "tests/player/core/support/CoreTestSupport.h"
-#include "tests/player/core/support/TestApplication.h"
+#include "tests/support/player/CoreTestSupport.h"
+#include "tests/support/player/TestApplication.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The application object's Escape watch: every window-system event says whether it was Escape.
 #include "player/ui/QPEAppCustom.h"
 
-#include "tests/player/core/support/TestApplication.h"
+#include "tests/support/player/TestApplication.h"
 
 #include <QKeyEvent>
 #include <QWidget>

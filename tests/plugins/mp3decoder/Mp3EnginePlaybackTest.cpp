@@ -3,11 +3,11 @@
 // plug-in, for a 44.1 kHz stereo tune and a 22.05 kHz mono one in a row, while the Qt thread keeps
 // asking the same plug-in about tunes as the browser does. Part of the ThreadSanitizer run.
 #include "Mp3Fixtures.h"
-#include "tests/player/core/EngineFixture.h"
+#include "tests/support/player/EngineFixture.h"
 
 #include "plugins/api/MediaInfo.h"
 #include "plugins/api/TuneDeckDecoder.h"
-#include "tests/player/core/support/DecodeAll.h"
+#include "tests/support/plugins/DecodeAll.h"
 
 #include <QDir>
 #include <QFileInfo>

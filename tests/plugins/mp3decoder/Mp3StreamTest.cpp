@@ -8,7 +8,7 @@
 #include "Id3TestWriter.h"
 #include "Mp3Fixtures.h"
 #include "plugins/api/MediaInfo.h"
-#include "tests/player/core/support/DecodeAll.h"
+#include "tests/support/plugins/DecodeAll.h"
 
 #include <QFileInfo>
 

@@ -5,7 +5,7 @@
 #include "plugins/api/MusicSkinPluginInterface.h"
 #include "plugins/api/PluginEntry.h"
 #include "plugins/api/TuneDeckDecoder.h"
-#include "tests/player/core/support/DecodeAll.h"
+#include "tests/support/plugins/DecodeAll.h"
 
 #include "Mp3Fixtures.h"
 

@@ -6,8 +6,8 @@
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 
-#include "tests/reader/engine/support/EngineTestHome.h"
-#include "tests/reader/engine/support/RecordingFrontEnd.h"
+#include "tests/support/engine/EngineTestHome.h"
+#include "tests/support/engine/RecordingFrontEnd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 # Engine start and stop, the engine state's colour tables and the page geometry.
 lumen_add_gtest(engine_state_test
   SOURCES ${TEST_DIR}/EngineStateTest.cpp
-  LIBS reader_engine
+  LIBS reader_engine testsupport_engine
   LABELS engine wp1)

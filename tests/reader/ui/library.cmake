@@ -8,8 +8,5 @@ set(library_ui_sources
 lumen_add_gtest(ui_library_test
   SOURCES ${TEST_DIR}/library/HiddenTitleListTest.cpp ${TEST_DIR}/library/BookLibraryTest.cpp
           ${library_ui_sources}
-  LIBS reader_engine platform Qt6::Widgets
+  LIBS reader_ui_headers reader_engine platform Qt6::Widgets Qt6::Core5Compat
   LABELS ui library)
-if(TARGET ui_library_test)
-  target_include_directories(ui_library_test PRIVATE ${CMAKE_SOURCE_DIR})
-endif()

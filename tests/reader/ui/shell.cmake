@@ -2,5 +2,5 @@
 # checks, storage choice, and the book list's keys, taps and rows on a recording host.
 lumen_add_gtest(ui_shell_test
   SOURCES ${TEST_DIR}/shell/ShellTest.cpp
-  LIBS reader_ui
+  LIBS reader_ui platform
   LABELS ui shell)

@@ -5,8 +5,5 @@ lumen_add_gtest(ui_frame_test
           ${TEST_DIR}/viewframe/ScrollBarTest.cpp ${TEST_DIR}/viewframe/BridgeTest.cpp
           ${TEST_DIR}/viewframe/PlatformDialogsTest.cpp
           ${TEST_DIR}/viewframe/RepaintTest.cpp
-  LIBS reader_ui reader_engine platform Qt6::Widgets
+  LIBS reader_ui reader_engine platform platform_widgets Qt6::Widgets
   LABELS ui frame)
-if(TARGET ui_frame_test)
-  target_include_directories(ui_frame_test PRIVATE ${CMAKE_SOURCE_DIR})
-endif()

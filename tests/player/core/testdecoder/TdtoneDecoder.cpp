@@ -1,7 +1,7 @@
 // A decoder plug-in for the test tune format "TDTONE" (extension "tdt"): the player's plug-in
 // boundary, read-ahead reader and playback engine are exercised with PCM a test can predict
 // exactly. Audio data is read through the player's read-ahead callbacks like a real decoder does.
-#include "TdtoneFormat.h"
+#include "tests/support/tdtone/TdtoneFormat.h"
 
 #include "plugins/api/CountedPlugin.h"
 #include "plugins/api/FileReaderCallback.h"

@@ -1,16 +1,16 @@
 # Layer III frame decoder: tables, ring and statuses, frame-writer round trips, accuracy against a
 # reference decoder on generated fixtures.
-if(TARGET mp3frame AND TARGET mp3tablebuild)
+if(TARGET mp3frame AND TARGET testsupport_mp3)
   lumen_add_gtest(mp3frame_tables_test
     SOURCES ${TEST_DIR}/Mp3TablesTest.cpp
-    LIBS mp3frame mp3tablebuild
+    LIBS mp3frame testsupport_mp3
     LABELS mp3frame)
 endif()
 
-if(TARGET mp3frame AND TARGET mp3framewriter)
+if(TARGET mp3frame AND TARGET testsupport_mp3)
   lumen_add_gtest(mp3frame_stream_test
     SOURCES ${TEST_DIR}/Mp3StreamStatusTest.cpp
-    LIBS mp3frame mp3framewriter
+    LIBS mp3frame testsupport_mp3
     LABELS mp3frame threads)
 endif()
 
@@ -24,10 +24,10 @@ if(TARGET mp3frame AND TARGET mp3framedec)
   endif()
 endif()
 
-if(TARGET mp3frame AND TARGET mp3framewriter)
+if(TARGET mp3frame AND TARGET testsupport_mp3)
   lumen_add_gtest(mp3frame_writer_roundtrip_test
     SOURCES ${TEST_DIR}/Mp3WriterRoundTripTest.cpp ${TEST_DIR}/PcmCompare.cpp
-    LIBS mp3frame mp3framewriter platform
+    LIBS mp3frame testsupport_mp3 platform
     LABELS mp3frame)
 endif()
 
@@ -38,9 +38,9 @@ if(TARGET mp3frame)
     LABELS mp3frame)
 endif()
 
-if(TARGET mp3frame AND TARGET mp3framewriter)
+if(TARGET mp3frame AND TARGET testsupport_mp3)
   lumen_add_gtest(mp3frame_simd_test
     SOURCES ${TEST_DIR}/Mp3SimdIdentityTest.cpp
-    LIBS mp3frame mp3framewriter
+    LIBS mp3frame testsupport_mp3
     LABELS mp3frame)
 endif()

@@ -4,7 +4,7 @@
 // front-end calls show what a command did.
 #pragma once
 
-#include "../support/EngineFixture.h"
+#include "tests/support/engine/EngineFixture.h"
 
 namespace commands_test {
 

@@ -4,15 +4,10 @@
 lumen_add_gtest(engine_commands_test
   SOURCES ${TEST_DIR}/EngineTimersTest.cpp ${TEST_DIR}/DispatcherTest.cpp
           ${TEST_DIR}/InputHandlersTest.cpp
-  LIBS reader_engine Qt6::Gui
+  LIBS reader_engine testsupport_engine Qt6::Gui
   LABELS engine wp3 commands)
 lumen_add_gtest(engine_commands_book_test
   SOURCES ${TEST_DIR}/SearchTest.cpp ${TEST_DIR}/AutoPlayBookTest.cpp
           ${TEST_DIR}/DispatcherBookTest.cpp ${TEST_DIR}/SelectionTest.cpp
-  LIBS reader_engine Qt6::Gui
+  LIBS reader_engine testsupport_engine testsupport_reader Qt6::Gui
   LABELS engine wp3 commands)
-foreach(t engine_commands_test engine_commands_book_test)
-  if(TARGET ${t})
-    target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR})
-  endif()
-endforeach()

@@ -9,7 +9,7 @@
 
 #include "platform/Fonts.h"
 
-#include "../support/EngineTestHome.h"
+#include "tests/support/engine/EngineTestHome.h"
 
 #include <QByteArray>
 #include <QFile>

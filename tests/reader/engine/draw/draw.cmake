@@ -2,5 +2,5 @@
 lumen_add_gtest(drawing_test
   SOURCES ${TEST_DIR}/DrawContextTest.cpp ${TEST_DIR}/GlyphDrawTest.cpp ${TEST_DIR}/PortLayerTest.cpp
           ${TEST_DIR}/GlyphCacheTest.cpp
-  LIBS reader_engine
+  LIBS reader_engine testsupport_engine platform
   LABELS drawing)

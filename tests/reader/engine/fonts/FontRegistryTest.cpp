@@ -7,9 +7,9 @@
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/fonts/TecFont.h"
 #include "reader/engine/state/EngineState.h"
-#include "tests/reader/engine/support/RecordingFrontEnd.h"
-#include "tests/reader/engine/support/GuiApplicationEnvironment.h"
-#include "tests/reader/engine/support/TecFontFixtures.h"
+#include "tests/support/engine/RecordingFrontEnd.h"
+#include "tests/support/engine/GuiApplicationEnvironment.h"
+#include "tests/support/engine/TecFontFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "reader/engine/fonts/TecFont.h"
 #include "reader/engine/state/EngineState.h"
 
-#include "../support/GuiApplicationEnvironment.h"
+#include "tests/support/engine/GuiApplicationEnvironment.h"
 
 #include <gtest/gtest.h>
 

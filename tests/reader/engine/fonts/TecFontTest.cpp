@@ -2,7 +2,7 @@
 // bitmaps the writer rasterised, every refusal has its code, and no range or glyph address ever
 // reaches past the end of a loaded file.
 #include "reader/engine/fonts/TecFont.h"
-#include "tests/reader/engine/support/TecFontFixtures.h"
+#include "tests/support/engine/TecFontFixtures.h"
 
 #include <gtest/gtest.h>
 

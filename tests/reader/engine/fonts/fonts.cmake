@@ -2,23 +2,21 @@
 # the fonts the build generates and run tecwriter, so both are built first.
 lumen_add_gtest(tecfont_test
   SOURCES ${TEST_DIR}/TecFontTest.cpp
-  LIBS reader_engine Qt6::Core
+  LIBS reader_engine testsupport_engine Qt6::Core
   LABELS fonts)
 if(TARGET tecfont_test)
-  target_include_directories(tecfont_test PRIVATE ${CMAKE_SOURCE_DIR})
   add_dependencies(tecfont_test tec_fonts tecwriter)
 endif()
 
 lumen_add_gtest(fontregistry_test
   SOURCES ${TEST_DIR}/FontRegistryTest.cpp
-  LIBS reader_engine Qt6::Gui
+  LIBS reader_engine testsupport_engine Qt6::Gui
   LABELS fonts)
 if(TARGET fontregistry_test)
-  target_include_directories(fontregistry_test PRIVATE ${CMAKE_SOURCE_DIR})
   add_dependencies(fontregistry_test tecwriter)
 endif()
 
 lumen_add_gtest(fontsizes_test
   SOURCES ${TEST_DIR}/FontSizesTest.cpp
-  LIBS reader_engine Qt6::Gui
+  LIBS reader_engine testsupport_engine Qt6::Gui
   LABELS fonts)

@@ -8,7 +8,7 @@
 #include "reader/engine/layout/PlainPage.h"
 #include "reader/engine/text/TextConversion.h"
 
-#include "../support/EngineFixture.h"
+#include "tests/support/engine/EngineFixture.h"
 
 #include <QString>
 

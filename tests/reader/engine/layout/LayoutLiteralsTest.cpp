@@ -5,7 +5,7 @@
 #include "reader/engine/layout/CharClasses.h"
 #include "reader/engine/text/TextConversion.h"
 
-#include "../support/LiteralCheck.h"
+#include "tests/support/engine/LiteralCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -4,16 +4,10 @@ lumen_add_gtest(plainlayout_test
   SOURCES ${TEST_DIR}/LineComposeTest.cpp ${TEST_DIR}/LayoutLiteralsTest.cpp
           ${TEST_DIR}/KinsokuTest.cpp ${TEST_DIR}/PlainPageTest.cpp
           ${TEST_DIR}/PlainGlyphsTest.cpp
-  LIBS reader_engine Qt6::Gui
+  LIBS reader_engine testsupport_engine platform Qt6::Gui
   LABELS wp2 layout)
-if(TARGET plainlayout_test)
-  target_include_directories(plainlayout_test PRIVATE ${CMAKE_SOURCE_DIR})
-endif()
 
 lumen_add_gtest(plainlayout_golden_test
   SOURCES ${TEST_DIR}/PlainLayoutGoldenTest.cpp
-  LIBS reader_engine Qt6::Gui
+  LIBS reader_engine testsupport_engine platform Qt6::Gui
   LABELS layout golden)
-if(TARGET plainlayout_golden_test)
-  target_include_directories(plainlayout_golden_test PRIVATE ${CMAKE_SOURCE_DIR})
-endif()

@@ -9,8 +9,8 @@
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/text/TextConversion.h"
 
-#include "../support/EngineFixture.h"
-#include "LongBook.h"
+#include "tests/support/engine/EngineFixture.h"
+#include "tests/support/reader/LongBook.h"
 
 #include <QFile>
 #include <QStringList>

@@ -2,11 +2,8 @@
 # pinned TEC font; the page goldens compare render-page's PNGs and line dumps.
 lumen_add_gtest(navigation_test
   SOURCES ${TEST_DIR}/BookFileTest.cpp ${TEST_DIR}/NavigationTest.cpp
-  LIBS reader_engine Qt6::Gui
+  LIBS reader_engine testsupport_engine testsupport_reader Qt6::Gui
   LABELS engine navigation wp3)
-if(TARGET navigation_test)
-  target_include_directories(navigation_test PRIVATE ${CMAKE_SOURCE_DIR})
-endif()
 
 lumen_add_gtest(navigation_golden_test
   SOURCES ${TEST_DIR}/PageGoldenTest.cpp
@@ -21,8 +18,9 @@ endif()
 # share the cores.
 if(NOT LUMEN_FUZZ)
   add_executable(navigation_capacity_test ${TEST_DIR}/CapacityTest.cpp)
-  target_link_libraries(navigation_capacity_test PRIVATE reader_engine Qt6::Gui GTest::gtest GTest::gtest_main)
-  target_include_directories(navigation_capacity_test PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(navigation_capacity_test PRIVATE reader_engine testsupport_engine testsupport_reader Qt6::Gui
+    GTest::gtest GTest::gtest_main)
+  lumen_test_include_root(navigation_capacity_test)
   set_target_properties(navigation_capacity_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME navigation_capacity_test COMMAND navigation_capacity_test --gtest_filter=-*/LargeWindow.*/Uhd*)
   add_test(NAME navigation_capacity_uhd_test COMMAND navigation_capacity_test --gtest_filter=*/LargeWindow.*/Uhd*)

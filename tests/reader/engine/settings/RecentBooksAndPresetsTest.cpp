@@ -4,7 +4,7 @@
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 
-#include "tests/reader/engine/support/EngineFixture.h"
+#include "tests/support/engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 
-#include "tests/reader/engine/support/EngineFixture.h"
+#include "tests/support/engine/EngineFixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // behaviours callers rely on, as one table each.
 #include "reader/engine/text/TextConversion.h"
 
-#include "JisArithmetic.h"
+#include "tests/support/engine/JisArithmetic.h"
 
 #include <QByteArray>
 #include <QString>

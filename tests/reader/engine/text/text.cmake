@@ -4,5 +4,5 @@ lumen_add_gtest(textconv_test
   SOURCES ${TEST_DIR}/TextConversionTest.cpp ${TEST_DIR}/EngineLiteralsTest.cpp
           ${CMAKE_SOURCE_DIR}/reader/engine/text/TextConversion.cpp
           ${CMAKE_SOURCE_DIR}/reader/engine/text/EngineLiterals.cpp
-  LIBS platform Qt6::Core5Compat
+  LIBS reader_engine_headers testsupport_engine platform Qt6::Core5Compat
   LABELS wp1 textconv)

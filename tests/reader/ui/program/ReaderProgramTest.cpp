@@ -8,7 +8,7 @@
 #include "reader/ui/MyScrollBar.h"
 #include "reader/ui/ReaderApplication.h"
 #include "reader/ui/TTVWindow.h"
-#include "reader/ui/mainmeunbar.h"
+#include "reader/ui/mainmenubar.h"
 #include "reader/ui/txtmenubar.h"
 
 #include "reader/engine/commands/Dispatcher.h"
@@ -16,7 +16,7 @@
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
 
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/MessageBoxes.h"
 #include "platform/MessageChannel.h"
 #include "tests/reader/ui/program/PixelCompare.h"
 
@@ -339,7 +339,7 @@ TEST_F(ReaderProgram, CardsComingAndGoingUpdateTheStorageList)
     QDir().mkpath(sd + "/Documents/Book_Files");
     ASSERT_TRUE(QFile::copy(books + "/KOTOBA.TLK", sd + "/Documents/Book_Files/CARD.TLK"));
     ASSERT_TRUE(start());
-    mainmeunbar* bar = window->listMenuBar;
+    mainmenubar* bar = window->listMenuBar;
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->folderCombo->count(), 1);
     EXPECT_FALSE(bar->folderCombo->isEnabled());

@@ -5,7 +5,7 @@
 #include "reader/ui/Listbook.h"
 #include "reader/ui/ReaderApplication.h"
 #include "reader/ui/TTVWindow.h"
-#include "reader/ui/mainmeunbar.h"
+#include "reader/ui/mainmenubar.h"
 #include "reader/ui/txtmenubar.h"
 
 #include "reader/engine/state/EngineState.h"

@@ -16,7 +16,7 @@
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
 
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/MessageBoxes.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 // The platform's message boxes answer without a person (hook or environment), and the busy
 // dialog shows while it lives.
-#include "platform/BusyDialog.h"
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/BusyDialog.h"
+#include "platform/widgets/MessageBoxes.h"
 
 #include "FrameFixture.h"
 

@@ -1,5 +1,5 @@
 // Message boxes with a scripted answer for tests and unattended runs.
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/MessageBoxes.h"
 
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>

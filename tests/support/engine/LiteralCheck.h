@@ -6,7 +6,7 @@
 #include "reader/engine/text/EngineLiterals.h"
 #include "reader/engine/text/TextConversion.h"
 
-#include "../text/JisArithmetic.h"
+#include "JisArithmetic.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include "player/core/PlayQueue.h"
 #include "player/core/PluginManager.h"
 #include "player/core/FileReader.h"
-#include "tests/player/core/support/TestApplication.h"
-#include "tests/player/core/testdecoder/TdtoneFormat.h"
+#include "tests/support/player/TestApplication.h"
+#include "tests/support/tdtone/TdtoneFormat.h"
 
 #include <QCoreApplication>
 #include <QFile>

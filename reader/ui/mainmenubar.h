@@ -43,11 +43,11 @@ public:
     void popup() { showPopup(); }
 };
 
-class mainmeunbar : public QMenuBar {
+class mainmenubar : public QMenuBar {
     Q_OBJECT
 public:
-    mainmeunbar(BookListHost* host, Listbook* list, QWidget* parent = nullptr);
-    ~mainmeunbar() override;
+    mainmenubar(BookListHost* host, Listbook* list, QWidget* parent = nullptr);
+    ~mainmenubar() override;
 
     // Refills the storage choice from the cards and media now present.
     void fillStorageCombo();

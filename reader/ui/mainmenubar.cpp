@@ -1,7 +1,7 @@
 // The book-list menu bar: storage choice, folder navigation, sort orders and list sizes. The file
 // operations, the hidden-title entries and the information dialogs are present and stay disabled
 // until they are built.
-#include "reader/ui/mainmeunbar.h"
+#include "reader/ui/mainmenubar.h"
 
 #include "reader/ui/BookLibrary.h"
 #include "reader/ui/Listbook.h"
@@ -81,7 +81,7 @@ int storageIndexOf(const QList<StorageChoice>& choices, const QString& folder)
     return best;
 }
 
-mainmeunbar::mainmeunbar(BookListHost* host, Listbook* list, QWidget* parent)
+mainmenubar::mainmenubar(BookListHost* host, Listbook* list, QWidget* parent)
     : QMenuBar(parent)
     , host_(host)
     , list_(list)
@@ -101,15 +101,15 @@ mainmeunbar::mainmeunbar(BookListHost* host, Listbook* list, QWidget* parent)
 
     settingsMenu = new QMenu(u("設定"), this);
     sizeMenu = new QMenu(u(" 表示切替"), settingsMenu);
-    sizeSmall = sizeMenu->addAction(u(" 小"), this, &mainmeunbar::ChangeS);
-    sizeMedium = sizeMenu->addAction(u(" 中"), this, &mainmeunbar::ChangeM);
-    sizeLarge = sizeMenu->addAction(u(" 大"), this, &mainmeunbar::ChangeL);
+    sizeSmall = sizeMenu->addAction(u(" 小"), this, &mainmenubar::ChangeS);
+    sizeMedium = sizeMenu->addAction(u(" 中"), this, &mainmenubar::ChangeM);
+    sizeLarge = sizeMenu->addAction(u(" 大"), this, &mainmenubar::ChangeL);
     sortMenu = new QMenu(u(" 並べ替え"), settingsMenu);
-    sortTitle = sortMenu->addAction(u("　題名(1行目)順"), this, &mainmeunbar::SortTitle);
-    sortAuthor = sortMenu->addAction(u("　著者名(2行目)順"), this, &mainmeunbar::SortAu);
-    sortTime = sortMenu->addAction(u("　日付順"), this, &mainmeunbar::SortTime);
-    sortSize = sortMenu->addAction(u("　サイズ順"), this, &mainmeunbar::SortSize);
-    sortName = sortMenu->addAction(u("　タイトル順"), this, &mainmeunbar::SortName);
+    sortTitle = sortMenu->addAction(u("　題名(1行目)順"), this, &mainmenubar::SortTitle);
+    sortAuthor = sortMenu->addAction(u("　著者名(2行目)順"), this, &mainmenubar::SortAu);
+    sortTime = sortMenu->addAction(u("　日付順"), this, &mainmenubar::SortTime);
+    sortSize = sortMenu->addAction(u("　サイズ順"), this, &mainmenubar::SortSize);
+    sortName = sortMenu->addAction(u("　タイトル順"), this, &mainmenubar::SortName);
     for (QAction* action :
         { sizeSmall, sizeMedium, sizeLarge, sortTitle, sortAuthor, sortTime, sortSize, sortName })
         action->setCheckable(true);
@@ -155,19 +155,19 @@ mainmeunbar::mainmeunbar(BookListHost* host, Listbook* list, QWidget* parent)
     setCornerWidget(tools, Qt::TopRightCorner);
     setFixedHeight(kBarHeightPx);
 
-    connect(editMenu, &QMenu::aboutToShow, this, &mainmeunbar::popupshow);
-    connect(settingsMenu, &QMenu::aboutToShow, this, &mainmeunbar::popupshow2);
-    connect(sortMenu, &QMenu::aboutToShow, this, &mainmeunbar::SetCheck);
-    connect(sizeMenu, &QMenu::aboutToShow, this, &mainmeunbar::SetChange);
-    connect(upButton, &QPushButton::clicked, this, &mainmeunbar::RootS);
-    connect(sizeButton, &QPushButton::clicked, this, &mainmeunbar::Change);
-    connect(folderCombo, qOverload<int>(&QComboBox::activated), this, &mainmeunbar::chooseStorage);
+    connect(editMenu, &QMenu::aboutToShow, this, &mainmenubar::popupshow);
+    connect(settingsMenu, &QMenu::aboutToShow, this, &mainmenubar::popupshow2);
+    connect(sortMenu, &QMenu::aboutToShow, this, &mainmenubar::SetCheck);
+    connect(sizeMenu, &QMenu::aboutToShow, this, &mainmenubar::SetChange);
+    connect(upButton, &QPushButton::clicked, this, &mainmenubar::RootS);
+    connect(sizeButton, &QPushButton::clicked, this, &mainmenubar::Change);
+    connect(folderCombo, qOverload<int>(&QComboBox::activated), this, &mainmenubar::chooseStorage);
     pendingOutsideFolder = false;
 }
 
-mainmeunbar::~mainmeunbar() = default;
+mainmenubar::~mainmenubar() = default;
 
-void mainmeunbar::fillStorageCombo()
+void mainmenubar::fillStorageCombo()
 {
     choices_ = storageChoices(platform::parseMountPoints(platform::readMountTable()));
     QSignalBlocker quiet(folderCombo);
@@ -178,17 +178,17 @@ void mainmeunbar::fillStorageCombo()
     folderCombo->setEnabled(choices_.size() > 1);
 }
 
-void mainmeunbar::setListNotEmpty(bool notEmpty)
+void mainmenubar::setListNotEmpty(bool notEmpty)
 {
     listNotEmpty = notEmpty;
 }
 
-void mainmeunbar::setUpEnabled(bool enabled)
+void mainmenubar::setUpEnabled(bool enabled)
 {
     upButton->setEnabled(enabled);
 }
 
-void mainmeunbar::chooseStorage(int index)
+void mainmenubar::chooseStorage(int index)
 {
     if (index < 0 || index >= choices_.size())
         return;
@@ -196,7 +196,7 @@ void mainmeunbar::chooseStorage(int index)
     host_->refreshList();
 }
 
-void mainmeunbar::curmove(const QString& name)
+void mainmenubar::curmove(const QString& name)
 {
     for (int i = 0; i < choices_.size(); ++i) {
         if (choices_[i].label == name) {
@@ -206,7 +206,7 @@ void mainmeunbar::curmove(const QString& name)
     }
 }
 
-void mainmeunbar::popupshow()
+void mainmenubar::popupshow()
 {
     // Deleting, moving and pasting books are not offered yet.
     deleteMenuAction->setEnabled(false);
@@ -214,12 +214,12 @@ void mainmeunbar::popupshow()
     pasteAction->setEnabled(false);
 }
 
-void mainmeunbar::popupshow2()
+void mainmenubar::popupshow2()
 {
     hiddenMenuAction->setEnabled(false);
 }
 
-void mainmeunbar::SetCheck()
+void mainmenubar::SetCheck()
 {
     const int key = theSettings ? theSettings->bookListSort : 0;
     QAction* const byKey[] = { sortName, sortTime, sortSize, sortTitle, sortAuthor };
@@ -227,7 +227,7 @@ void mainmeunbar::SetCheck()
         byKey[i]->setChecked(i == key);
 }
 
-void mainmeunbar::SetChange()
+void mainmenubar::SetChange()
 {
     const int size = theSettings ? theSettings->listFontSize : 0;
     sizeSmall->setChecked(size == 0);
@@ -235,7 +235,7 @@ void mainmeunbar::SetChange()
     sizeLarge->setChecked(size == 2);
 }
 
-void mainmeunbar::RootS()
+void mainmenubar::RootS()
 {
     BookLibrary& library = host_->library();
     if (!library.canGoUp())
@@ -246,7 +246,7 @@ void mainmeunbar::RootS()
     host_->refreshList();
 }
 
-void mainmeunbar::sortBy(int key)
+void mainmenubar::sortBy(int key)
 {
     if (!theSettings)
         return;
@@ -256,32 +256,32 @@ void mainmeunbar::sortBy(int key)
     resortInProgress = false;
 }
 
-void mainmeunbar::SortName()
+void mainmenubar::SortName()
 {
     sortBy(kSortByName);
 }
 
-void mainmeunbar::SortTime()
+void mainmenubar::SortTime()
 {
     sortBy(kSortByTime);
 }
 
-void mainmeunbar::SortSize()
+void mainmenubar::SortSize()
 {
     sortBy(kSortBySize);
 }
 
-void mainmeunbar::SortTitle()
+void mainmenubar::SortTitle()
 {
     sortBy(kSortByTitle);
 }
 
-void mainmeunbar::SortAu()
+void mainmenubar::SortAu()
 {
     sortBy(kSortByAuthor);
 }
 
-void mainmeunbar::setListSize(int size)
+void mainmenubar::setListSize(int size)
 {
     if (!theSettings)
         return;
@@ -289,22 +289,22 @@ void mainmeunbar::setListSize(int size)
     list_->applyListFont();
 }
 
-void mainmeunbar::ChangeS()
+void mainmenubar::ChangeS()
 {
     setListSize(0);
 }
 
-void mainmeunbar::ChangeM()
+void mainmenubar::ChangeM()
 {
     setListSize(1);
 }
 
-void mainmeunbar::ChangeL()
+void mainmenubar::ChangeL()
 {
     setListSize(2);
 }
 
-void mainmeunbar::Change()
+void mainmenubar::Change()
 {
     if (!theSettings)
         return;

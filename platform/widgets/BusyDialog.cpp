@@ -1,5 +1,5 @@
 // The busy dialog over QProgressDialog.
-#include "platform/BusyDialog.h"
+#include "platform/widgets/BusyDialog.h"
 
 #include <QCoreApplication>
 #include <QtWidgets/QProgressDialog>
