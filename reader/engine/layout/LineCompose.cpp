@@ -701,6 +701,22 @@ bool insideUnbreakableRun(const std::uint8_t* position, const std::uint8_t** sta
     return true;
 }
 
+namespace {
+
+// The line end at `cr` (CR, and an LF after it) ends the row; while traced text is collected a
+// paragraph mark stands for it. Returns the position after it.
+const std::uint8_t* takeLineEnd(const std::uint8_t* cr, CellRow& row)
+{
+    const std::uint8_t* p = cr + 1;
+    if (*p == kLf)
+        ++p;
+    if (plainLayout.collectingTrace)
+        row.append(kCellParagraph, 0, 0);
+    return p;
+}
+
+} // namespace
+
 const std::uint8_t* composeLine(
     CellRow& row, const std::uint8_t* position, int lineNumber, int* cellCount, int* endOfText)
 {
@@ -735,11 +751,7 @@ const std::uint8_t* composeLine(
                     continue;
                 }
             }
-            ++p;
-            if (*p == kLf)
-                ++p;
-            if (plainLayout.collectingTrace)
-                row.append(kCellParagraph, 0, 0);
+            p = takeLineEnd(p, row);
             break;
         }
         if (isHiddenBar(p)) {
@@ -760,13 +772,8 @@ const std::uint8_t* composeLine(
                 p = kept;
                 break;
             }
-            if (*p == kCr) {
-                ++p;
-                if (*p == kLf)
-                    ++p;
-                if (plainLayout.collectingTrace)
-                    row.append(kCellParagraph, 0, 0);
-            }
+            if (*p == kCr)
+                p = takeLineEnd(p, row);
             break;
         }
     }
