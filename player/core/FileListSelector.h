@@ -32,6 +32,7 @@ public:
     void setColumnButtonsVisible(bool) override { }
     void clearViewCaches() override { }
     void reselectCurrentItem() override { }
+    void refreshItem(const QString&) override { }
 
 private:
     bool isLoading_ = false;

@@ -8,6 +8,7 @@
 #include "player/core/KeyTable.h"
 #include "player/core/LibraryServices.h"
 #include "player/core/MainWindowInterface.h"
+#include "player/core/MediaSelectorInterface.h"
 #include "player/core/PlayQueue.h"
 #include "player/core/PluginManager.h"
 #include "player/core/FileReader.h"
@@ -161,9 +162,10 @@ void GlobalObj::setFileReader(std::unique_ptr<FileReader> reader)
     fileReader_ = std::move(reader);
 }
 
-TuneAttrStore& GlobalObj::attrStore() const
+void GlobalObj::refreshTuneItem(const QString& path)
 {
-    return libraryServices().attrStore();
+    if (mediaSelector)
+        mediaSelector->refreshItem(path);
 }
 
 void GlobalObj::setEffectImageStore(std::unique_ptr<EffectImageStore> store)

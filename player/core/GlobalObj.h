@@ -1,17 +1,18 @@
 // The one global state object of the player. main() creates it right after the application
 // object, sets gGlobal, calls initialize(), and deletes it after the main window. It owns the
-// event bus, the library storage object, the read-ahead reader, the plug-in manager and the
-// play queue; it records the windows and the playback engine (each window clears its own
-// pointer when it goes); it holds every configuration value of the "TuneDeck" Config file,
-// read by initialize() and written by the destructor and by writeConfig() (its names are in
-// PlayerConfigKeys.h). The objects it owns are handed what they need of this state; none of
-// them reads gGlobal. Qt thread only.
+// event bus, the library storage object, the read-ahead reader, the plug-in manager, the play
+// queue and the tune attribute store; it records the windows and the playback engine (each
+// window clears its own pointer when it goes); it holds every configuration value of the
+// "TuneDeck" Config file, read by initialize() and written by the destructor and by
+// writeConfig() (its names are in PlayerConfigKeys.h). The objects it owns are handed what they
+// need of this state; none of them reads gGlobal. Qt thread only.
 #pragma once
 
 #include "player/core/LibraryLimit.h"
 #include "player/core/PlayQueue.h"
 #include "player/core/PlayerTypes.h"
 #include "player/core/SmartPlayState.h"
+#include "player/core/TuneAttrStore.h"
 
 #include <QMap>
 #include <QObject>
@@ -29,9 +30,8 @@ class MainWindowInterface;
 class MediaSelectorInterface;
 class PlayControl;
 class PluginManager;
-class TuneAttrStore;
 
-class GlobalObj : public QObject, public PlayQueueContext {
+class GlobalObj : public QObject, public PlayQueueContext, public TuneAttrContext {
     Q_OBJECT
 public:
     static constexpr int ColumnSlots = 14;
@@ -86,8 +86,10 @@ public:
     void setPlayQueue(std::unique_ptr<PlayQueue> queue);
     void setFileReader(std::unique_ptr<FileReader> reader);
 
-    // The per-tune attribute store of the library services in use.
-    TuneAttrStore& attrStore() const;
+    // The per-tune attribute store; its records count only tunes of the in-memory library.
+    TuneAttrStore& attrStore() { return attrStore_; }
+    bool isLibraryTune(const QString& path) const override { return libraryEntries.contains(path); }
+    void refreshTuneItem(const QString& path) override;
     EffectImageStore& effectImages() const { return *effectImages_; }
     void setEffectImageStore(std::unique_ptr<EffectImageStore> store);
 
@@ -182,6 +184,7 @@ private:
     std::unique_ptr<PlayQueue> playQueue_;
     std::unique_ptr<FileReader> fileReader_;
     std::unique_ptr<EffectImageStore> effectImages_;
+    TuneAttrStore attrStore_ { this };
     bool hasReadConfig_ = false;
 };
 

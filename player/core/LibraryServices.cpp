@@ -1,6 +1,6 @@
 // The library services in use, and the stand-in that serves until the music library installs
 // its own: tune information straight from the decoders, playlists as .m3u files (paths in
-// EUC-JP, one a line) in the player's playlist folder, attributes kept in memory.
+// EUC-JP, one a line) in the player's playlist folder.
 #include "player/core/LibraryServices.h"
 
 #include "platform/PlatformPaths.h"
@@ -9,10 +9,8 @@
 #include "player/core/PluginManager.h"
 #include "plugins/api/MediaInfo.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QSaveFile>
 #include <QTextCodec>
 
@@ -39,24 +37,6 @@ QTextCodec* playlistCodec()
     return platform::codecForName("EUC-JP");
 }
 
-class MemoryTuneAttrStore : public TuneAttrStore {
-public:
-    MusicInfo* get(const QString& path) override
-    {
-        auto it = records_.find(path);
-        return it == records_.end() ? nullptr : &it.value();
-    }
-    void notePlayed(const QString& path) override
-    {
-        MusicInfo& record = records_[path];
-        ++record.playCount;
-        record.lastPlayDate = static_cast<unsigned int>(QDateTime::currentSecsSinceEpoch());
-    }
-
-private:
-    QHash<QString, MusicInfo> records_;
-};
-
 } // namespace
 
 QString playerDataDir()
@@ -82,10 +62,7 @@ void setLibraryServices(LibraryServices* services)
     installed = services;
 }
 
-StandInLibraryServices::StandInLibraryServices()
-    : attrStore_(std::make_unique<MemoryTuneAttrStore>())
-{
-}
+StandInLibraryServices::StandInLibraryServices() = default;
 
 StandInLibraryServices::~StandInLibraryServices() = default;
 
@@ -199,9 +176,4 @@ bool StandInLibraryServices::createDefaultPlaylist(const QString& nameFormat)
 std::unique_ptr<LibraryStorage> StandInLibraryServices::createStorage()
 {
     return std::make_unique<LibraryStorage>();
-}
-
-TuneAttrStore& StandInLibraryServices::attrStore()
-{
-    return *attrStore_;
 }

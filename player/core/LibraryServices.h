@@ -1,8 +1,9 @@
 // What the player core uses of the music library layer: tune information, titles for the
-// upcoming-titles list, the playlist files, the per-tune attribute store and the library
-// storage object. The library layer installs its implementation with setLibraryServices();
-// until then StandInLibraryServices serves, which asks the decoders directly and keeps
-// playlists as plain .m3u files under the player's data folder. Qt thread only.
+// upcoming-titles list, the playlist files and the library storage object (the per-tune
+// attribute store is GlobalObj's, player/core/TuneAttrStore.h). The library layer installs its
+// implementation with setLibraryServices(); until then StandInLibraryServices serves, which asks
+// the decoders directly and keeps playlists as plain .m3u files under the player's data folder.
+// Qt thread only.
 #pragma once
 
 #include <QString>
@@ -12,22 +13,11 @@
 
 struct MediaInfo;
 struct CodecInfo;
-struct MusicInfo;
 
 // The library storage object: opaque to the core, which only creates and deletes it.
 class LibraryStorage {
 public:
     virtual ~LibraryStorage() = default;
-};
-
-// The per-tune attribute store (play count, last play date, rating, comment).
-class TuneAttrStore {
-public:
-    virtual ~TuneAttrStore() = default;
-    // The attributes of the path, or null when there are none. Owned by the store.
-    virtual MusicInfo* get(const QString& path) = 0;
-    // Play count + 1 and last play date = now for a tune in the library.
-    virtual void notePlayed(const QString& path) = 0;
 };
 
 class LibraryServices {
@@ -55,7 +45,6 @@ public:
     virtual bool createDefaultPlaylist(const QString& nameFormat) = 0;
 
     virtual std::unique_ptr<LibraryStorage> createStorage() = 0;
-    virtual TuneAttrStore& attrStore() = 0;
 };
 
 // The player's data folder ("<home>/Applications/TuneDeck") and its playlist folder (with its
@@ -79,11 +68,9 @@ public:
     QString findExistingPlaylist() override;
     bool createDefaultPlaylist(const QString& nameFormat) override;
     std::unique_ptr<LibraryStorage> createStorage() override;
-    TuneAttrStore& attrStore() override;
 
 private:
     bool playlistModified_ = false;
-    std::unique_ptr<TuneAttrStore> attrStore_;
 };
 
 // The services in use: the installed ones, else a process-wide stand-in.

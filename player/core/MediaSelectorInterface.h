@@ -19,6 +19,8 @@ public:
     virtual void setColumnButtonsVisible(bool visible) = 0;
     virtual void clearViewCaches() = 0;
     virtual void reselectCurrentItem() = 0;
+    // Repaints the list item of the path, when one is shown and an attribute column is visible.
+    virtual void refreshItem(const QString& path) = 0;
 
 protected:
     ~MediaSelectorInterface() = default;

@@ -1,0 +1,231 @@
+// Playlist files: the format's reader and writer, and the file operations of the playlist folder.
+#include "player/library/PlaylistFiles.h"
+
+#include "platform/TextCodecs.h"
+#include "player/core/DlgError.h"
+#include "player/core/GlobalObj.h"
+#include "player/core/LibraryServices.h"
+#include "player/core/SystemHelpers.h"
+#include "player/library/AtomicFile.h"
+#include "player/library/BoundedLineReader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QTextCodec>
+
+#include <limits>
+
+namespace {
+
+bool playlistModified = false;
+
+const char* const ByteOrderMark = "\xEF\xBB\xBF";
+
+QTextCodec* eucJpCodec()
+{
+    static QTextCodec* const codec = platform::codecForName("EUC-JP");
+    return codec;
+}
+
+void makePlaylistFolder()
+{
+    QDir().mkpath(playlistDir());
+}
+
+QString playlistPath(const QString& name)
+{
+    return playlistDir() + name + QStringLiteral(".m3u");
+}
+
+// EUC-JP when the bytes are EUC-JP (they convert back to themselves), else UTF-8 when they are
+// UTF-8, else EUC-JP with its replacement characters. Japanese text in UTF-8 is hardly ever
+// valid EUC-JP (kana carry the bytes 0x81-0x83, which no EUC-JP character holds), so playlists
+// of other programs in UTF-8 read right too; the writer checks each line it writes with this.
+QString decodeLine(const QByteArray& bytes, bool isUtf8File)
+{
+    QTextCodec* codec = eucJpCodec();
+    if (isUtf8File || !codec)
+        return QString::fromUtf8(bytes);
+    const QString euc = codec->toUnicode(bytes);
+    if (codec->fromUnicode(euc) == bytes)
+        return euc;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? euc : text;
+}
+
+// The line that reads back as `path`, or a null array when no line can hold it.
+QByteArray encodeLine(const QString& path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('#')) || path.contains(QLatin1Char('\n'))
+        || path.endsWith(QLatin1Char('\r')))
+        return QByteArray();
+    QTextCodec* codec = eucJpCodec();
+    QByteArray line = codec ? codec->fromUnicode(path) : QByteArray();
+    if (line.isEmpty() || decodeLine(line, false) != path)
+        line = path.toUtf8();
+    if (line.size() > MaxPlaylistLineBytes || decodeLine(line, false) != path)
+        return QByteArray();
+    return line;
+}
+
+} // namespace
+
+void setPlaylistModified(bool modified)
+{
+    playlistModified = modified;
+}
+
+bool isPlaylistModified()
+{
+    return playlistModified;
+}
+
+bool isPlaylistName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('.')) && !name.contains(QLatin1Char('/'))
+        && !name.contains(QChar(0));
+}
+
+void readPlaylist(QIODevice& device, QStringList& list)
+{
+    BoundedLineReader reader(device, MaxPlaylistLineBytes);
+    QByteArray line;
+    bool isFirst = true;
+    bool isUtf8File = false;
+    for (;;) {
+        const BoundedLineReader::Result result = reader.next(line);
+        if (result == BoundedLineReader::Result::End)
+            break;
+        if (isFirst && line.startsWith(ByteOrderMark)) {
+            isUtf8File = true;
+            line.remove(0, 3);
+        }
+        isFirst = false;
+        if (result == BoundedLineReader::Result::Overlong)
+            continue;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        list.append(decodeLine(line, isUtf8File));
+    }
+}
+
+QByteArray playlistText(const QStringList& list)
+{
+    QByteArray text("#EXTM3U\n");
+    for (const QString& path : list) {
+        const QByteArray line = encodeLine(path);
+        if (line.isNull()) {
+            qWarning("Playlist: a path no line can hold is left out (%s)", qPrintable(path.left(200)));
+            continue;
+        }
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
+bool readPlaylistFile(const QString& path, QStringList& list)
+{
+    playlistModified = false;
+    list.clear();
+    makePlaylistFolder();
+    QFile file(path);
+    // Only a regular file is opened: a device or a pipe could block the reader.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    readPlaylist(file, list);
+    return true;
+}
+
+bool writePlaylistFile(const QString& path, const QStringList& list)
+{
+    if (!playlistModified)
+        return true;
+    makePlaylistFolder();
+    QString error;
+    if (!writeFileAtomically(path, playlistText(list), &error)) {
+        qWarning("Error: Unable to write playlist(%s): %s", qPrintable(path), qPrintable(error));
+        DlgError::showErrorArg(DlgError::UnableToSaveFile, path);
+        return false;
+    }
+    return true;
+}
+
+bool createDefaultPlaylist(const QString& nameFormat)
+{
+    playlistModified = false;
+    makePlaylistFolder();
+    QString name = nameFormat;
+    name.replace(QLatin1String("%1"), QString());
+    const QString path = playlistDir() + name;
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        (void)file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+    if (gGlobal && gGlobal->currentPlaylist.isEmpty())
+        gGlobal->currentPlaylist = path;
+    return true;
+}
+
+QString findExistingPlaylist()
+{
+    QDir folder(playlistDir());
+    if (!folder.exists()) {
+        makePlaylistFolder();
+        return QLatin1String("");
+    }
+    const QStringList names = folder.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names) {
+        if (QFileInfo(name).suffix().compare(QLatin1String("m3u"), Qt::CaseInsensitive) == 0)
+            return playlistDir() + name;
+    }
+    return QLatin1String("");
+}
+
+QString createPlaylistFile(const QString& name)
+{
+    if (!isPlaylistName(name))
+        return QString();
+    makePlaylistFolder();
+    const QString path = playlistPath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return QString();
+    return path;
+}
+
+bool removePlaylistFile(const QString& path)
+{
+    return QFile::remove(path);
+}
+
+QString renamePlaylistFile(const QString& newName)
+{
+    if (!isPlaylistName(newName) || !gGlobal)
+        return QString();
+    const QString target = playlistPath(newName);
+    if (QFileInfo::exists(target))
+        return QString();
+    const QString source = playlistPath(baseNameOf(gGlobal->currentPlaylist));
+    if (!QFile::rename(source, target))
+        return QString();
+    return target;
+}
+
+QString nextPlaylistName()
+{
+    makePlaylistFolder();
+    const QString word = QCoreApplication::translate("TuneDeck", "Playlist");
+    for (int n = 2; n < std::numeric_limits<int>::max(); ++n) {
+        const QString name = word + QString::number(n);
+        if (!QFileInfo::exists(playlistPath(name)))
+            return name;
+    }
+    return QString();
+}

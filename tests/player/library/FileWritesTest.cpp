@@ -1,0 +1,165 @@
+// What a failed write of a library file leaves: the old file byte for byte, no temporary, and
+// message 16 with the path. Failures are real ones of the system: a file-size limit that stops
+// the write part-way (as a full disk does) and a folder that is a file.
+#include "player/library/AtomicFile.h"
+#include "player/library/PlaylistFiles.h"
+#include "player/library/TuneAttributes.h"
+
+#include "player/core/DlgError.h"
+#include "player/core/GlobalObj.h"
+#include "player/core/LibraryServices.h"
+#include "player/core/TuneAttrStore.h"
+
+#include "tests/support/player/CoreTestSupport.h"
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Files may grow to `bytes` while it lives; a write past that fails with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+
+private:
+    rlimit saved_ {};
+};
+
+struct Writer {
+    const char* name;
+    // Writes a large new content to `path`; the writer's result.
+    std::function<bool(const QString& path)> write;
+};
+
+QStringList manyPaths()
+{
+    QStringList paths;
+    for (int i = 0; i < 2000; ++i)
+        paths << QStringLiteral("/home/u/Documents/Music_Files/アルバム%1/曲%1.mp3").arg(i);
+    return paths;
+}
+
+class FileWritesTest : public ::testing::Test {
+protected:
+    void SetUp() override { DlgError::clearShownLog(); }
+    void TearDown() override { setPlaylistModified(false); }
+
+    std::vector<Writer> writers()
+    {
+        return {
+            { "playlist",
+                [](const QString& path) {
+                    setPlaylistModified(true);
+                    return writePlaylistFile(path, manyPaths());
+                } },
+            { "attribute file",
+                [this](const QString& path) {
+                    TuneAttrStore& store = scope.global->attrStore();
+                    store.setNeedsLoad(false);
+                    for (const QString& tune : manyPaths())
+                        store.set(tune, MusicInfo());
+                    return writeAttributeFile(path);
+                } },
+        };
+    }
+
+    QStringList entriesOf(const QString& folder) const
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    TempHome home;
+    GlobalScope scope;
+};
+
+TEST_F(FileWritesTest, WriteCutShortKeepsTheOldFileAndIsReported)
+{
+    const QString folder = home.path() + QStringLiteral("/data");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/target");
+    for (const Writer& writer : writers()) {
+        SCOPED_TRACE(writer.name);
+        DlgError::clearShownLog();
+        const QByteArray old("#EXTM3U\n/the/old/content.mp3\n");
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(old), old.size());
+        }
+        bool written = true;
+        {
+            FileSizeLimit limit(4096);
+            written = writer.write(path);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(readBytes(path), old);
+        EXPECT_EQ(entriesOf(folder), QStringList { QStringLiteral("target") }); // no temporary left
+        ASSERT_EQ(DlgError::shownLog().size(), 1);
+        EXPECT_EQ(DlgError::shownLog()[0].number, DlgError::UnableToSaveFile);
+        EXPECT_EQ(DlgError::shownLog()[0].argument, path);
+
+        // Without the limit the same write goes through whole.
+        EXPECT_TRUE(writer.write(path));
+        EXPECT_GT(readBytes(path).size(), 4096);
+    }
+}
+
+TEST_F(FileWritesTest, FolderThatIsAFileIsReported)
+{
+    const QString notAFolder = home.path() + QStringLiteral("/plain");
+    {
+        QFile file(notAFolder);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString path = notAFolder + QStringLiteral("/target");
+    for (const Writer& writer : writers()) {
+        SCOPED_TRACE(writer.name);
+        DlgError::clearShownLog();
+        EXPECT_FALSE(writer.write(path));
+        ASSERT_EQ(DlgError::shownLog().size(), 1);
+        EXPECT_EQ(DlgError::shownLog()[0].number, DlgError::UnableToSaveFile);
+        EXPECT_EQ(readBytes(notAFolder), QByteArray());
+    }
+}
+
+TEST_F(FileWritesTest, LinkedFileIsReplacedThroughItsLink)
+{
+    const QString real = home.path() + QStringLiteral("/real.m3u");
+    const QString link = home.path() + QStringLiteral("/link.m3u");
+    {
+        QFile file(real);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    ASSERT_TRUE(QFile::link(real, link));
+    QString error;
+    ASSERT_TRUE(writeFileAtomically(link, "new", &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readBytes(real), QByteArray("new"));
+    const QFileDevice::Permissions modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFileInfo(real).permissions() & modeBits, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+} // namespace

@@ -1,0 +1,14 @@
+# The music library's files: the attribute store and its file, the playlist files, and what a
+# failed write leaves behind.
+lumen_add_gtest(player_library_attributes_test
+  SOURCES ${TEST_DIR}/TuneAttributesTest.cpp
+  LIBS player_library player_core testsupport_player
+  LABELS library)
+lumen_add_gtest(player_library_playlists_test
+  SOURCES ${TEST_DIR}/PlaylistFilesTest.cpp
+  LIBS player_library player_core platform testsupport_player
+  LABELS library)
+lumen_add_gtest(player_library_file_writes_test
+  SOURCES ${TEST_DIR}/FileWritesTest.cpp
+  LIBS player_library player_core testsupport_player
+  LABELS library)
