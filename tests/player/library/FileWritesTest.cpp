@@ -1,6 +1,6 @@
 // What a failed write of a library file leaves: the old file byte for byte, no temporary, and
 // message 16 with the path. Failures are real ones of the system: a file-size limit that stops
-// the write part-way (as a full disk does) and a folder that is a file.
+// the write part-way (as a full disk does), set in a forked child, and a folder that is a file.
 #include "player/library/AtomicFile.h"
 #include "player/library/PlaylistFiles.h"
 #include "player/library/TuneAttributes.h"
@@ -15,6 +15,8 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,26 +26,33 @@ QByteArray readBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-// Files may grow to `bytes` while it lives; a write past that fails with EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
+// Runs `write` in a forked child whose files may grow to `bytes` only (as on a full disk, a write
+// past that fails, here with EFBIG), so the limit never touches this process. The child's exit
+// status: 0 when the write failed and message 16 was raised once with `path`, 1 when it reported
+// success, 2 when the message was missing or wrong.
+int exitStatusOfLimitedWrite(
+    rlim_t bytes, const QString& path, const std::function<bool(const QString&)>& write)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
+        rlimit limit {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        DlgError::clearShownLog();
+        if (write(path))
+            ::_exit(1);
+        const auto& shown = DlgError::shownLog();
+        const bool isReported
+            = shown.size() == 1 && shown[0].number == DlgError::UnableToSaveFile && shown[0].argument == path;
+        ::_exit(isReported ? 0 : 2);
     }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, SIG_DFL);
-    }
-
-private:
-    rlimit saved_ {};
-};
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 struct Writer {
     const char* name;
@@ -106,17 +115,10 @@ TEST_F(FileWritesTest, WriteCutShortKeepsTheOldFileAndIsReported)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             ASSERT_EQ(file.write(old), old.size());
         }
-        bool written = true;
-        {
-            FileSizeLimit limit(4096);
-            written = writer.write(path);
-        }
-        EXPECT_FALSE(written);
+        EXPECT_EQ(exitStatusOfLimitedWrite(4096, path, writer.write), 0);
         EXPECT_EQ(readBytes(path), old);
         EXPECT_EQ(entriesOf(folder), QStringList { QStringLiteral("target") }); // no temporary left
-        ASSERT_EQ(DlgError::shownLog().size(), 1);
-        EXPECT_EQ(DlgError::shownLog()[0].number, DlgError::UnableToSaveFile);
-        EXPECT_EQ(DlgError::shownLog()[0].argument, path);
+        EXPECT_TRUE(DlgError::shownLog().isEmpty());
 
         // Without the limit the same write goes through whole.
         EXPECT_TRUE(writer.write(path));
