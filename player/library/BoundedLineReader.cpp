@@ -1,32 +1,51 @@
-// Lines through QIODevice::readLine into one buffer of the cap's size.
+// Lines through QIODevice::readLine in pieces of a fixed buffer, joined up to the cap.
 #include "player/library/BoundedLineReader.h"
 
 #include <QIODevice>
 
+namespace {
+
+constexpr int ChunkBytes = 4096;
+
+} // namespace
+
 BoundedLineReader::BoundedLineReader(QIODevice& device, int maxLineBytes)
     : device_(device)
     , maxLineBytes_(maxLineBytes)
-    , buffer_(maxLineBytes + 2, Qt::Uninitialized)
+    , chunk_(ChunkBytes + 1, Qt::Uninitialized) // readLine keeps one byte for its terminator
 {
+}
+
+qsizetype BoundedLineReader::readPiece(bool& isEnded)
+{
+    const qint64 count = device_.readLine(chunk_.data(), chunk_.size());
+    if (count <= 0) {
+        isEnded = true;
+        return -1;
+    }
+    isEnded = chunk_[qsizetype(count - 1)] == '\n';
+    return qsizetype(isEnded ? count - 1 : count);
 }
 
 BoundedLineReader::Result BoundedLineReader::next(QByteArray& line)
 {
     line.clear();
-    // At most maxLineBytes_ + 1 bytes: a full-length line with its LF, or one byte too many.
-    qint64 count = device_.readLine(buffer_.data(), buffer_.size());
-    if (count <= 0)
+    bool isEnded = false;
+    qsizetype length = readPiece(isEnded);
+    if (length < 0)
         return Result::End;
-    if (buffer_[int(count - 1)] == '\n') {
-        line = QByteArray(buffer_.constData(), int(count - 1));
-        return Result::Line;
+    for (;;) {
+        if (line.size() + length > maxLineBytes_) {
+            while (!isEnded)
+                readPiece(isEnded);
+            line.clear();
+            return Result::Overlong;
+        }
+        line.append(chunk_.constData(), length);
+        if (isEnded)
+            return Result::Line;
+        length = readPiece(isEnded);
+        if (length < 0) // the data ended without a LF
+            return Result::Line;
     }
-    if (count <= maxLineBytes_) { // the data ended without a LF
-        line = QByteArray(buffer_.constData(), int(count));
-        return Result::Line;
-    }
-    do
-        count = device_.readLine(buffer_.data(), buffer_.size());
-    while (count > 0 && buffer_[int(count - 1)] != '\n');
-    return Result::Overlong;
 }

@@ -1,7 +1,8 @@
 // Line-by-line reading of the library's text files (and of playlists other programs wrote) with
 // a cap on the line length. A line is the bytes up to LF without the LF, or the bytes up to the
 // end of the data for a last line without LF. A line longer than the cap is skipped whole and
-// reported as such, so that no piece of it is ever taken for a line of its own. Qt thread only.
+// reported as such, so that no piece of it is ever taken for a line of its own. Memory grows with
+// the lines read, not with the cap. Qt thread only.
 #pragma once
 
 #include <QByteArray>
@@ -22,7 +23,11 @@ public:
     Result next(QByteArray& line);
 
 private:
+    // The next piece of a line into chunk_: its length without the LF (-1 at the end of the
+    // data), and whether the LF ended it.
+    qsizetype readPiece(bool& isEnded);
+
     QIODevice& device_;
     int maxLineBytes_;
-    QByteArray buffer_; // maxLineBytes_ + 1 bytes of line and LF, + 1 for the terminator
+    QByteArray chunk_;
 };

@@ -46,15 +46,24 @@ QString playlistPath(const QString& name)
 // of other programs in UTF-8 read right too; the writer checks each line it writes with this.
 QString decodeLine(const QByteArray& bytes, bool isUtf8File)
 {
+    // A byte-order mark inside the file is part of its line.
+    QStringDecoder utf8(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QTextCodec* codec = eucJpCodec();
     if (isUtf8File || !codec)
-        return QString::fromUtf8(bytes);
-    const QString euc = codec->toUnicode(bytes);
-    if (codec->fromUnicode(euc) == bytes)
+        return utf8(bytes);
+    QString euc = codec->toUnicode(bytes);
+    const QByteArray back = codec->fromUnicode(euc);
+    if (back == bytes)
         return euc;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);
-    return utf8.hasError() ? euc : text;
+    if (!utf8.hasError())
+        return text;
+    // The converter drops a character cut off at the line's end: it still shows, so that no line
+    // reads as an empty path or as a shorter name.
+    if (euc.isEmpty() || (back.size() < bytes.size() && bytes.startsWith(back)))
+        euc += QChar(QChar::ReplacementCharacter);
+    return euc;
 }
 
 // The line that reads back as `path`, or a null array when no line can hold it.

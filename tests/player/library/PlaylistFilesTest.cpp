@@ -106,6 +106,12 @@ TEST_F(PlaylistFilesTest, PlaylistsOfOtherProgramsReadAsTheirPaths)
             { QStringLiteral("/曲/さくら.mp3") } },
         { "UTF-8 with a byte-order mark", "\xEF\xBB\xBF#EXTM3U\r\n" + QStringLiteral("/é/ø.mp3\r\n").toUtf8(),
             { QStringLiteral("/é/ø.mp3") } },
+        { "a character cut off at the line end still shows", "/a\xB2\n\xB2",
+            { QStringLiteral("/a\uFFFD"), QStringLiteral("\uFFFD") } },
+        { "a byte-order mark inside the file is part of its line", "/a.mp3\n\xEF\xBB\xBF#x\n",
+            { "/a.mp3", QStringLiteral("\uFEFF#x") } },
+        { "a UTF-8 file's line that is a second mark", "\xEF\xBB\xBF\xEF\xBB\xBF",
+            { QStringLiteral("\uFEFF") } },
         { "empty file", "", {} },
     };
     for (const ReadCase& c : cases) {
