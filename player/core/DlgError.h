@@ -33,6 +33,7 @@ public:
         NoDecoder = 6, // with the path
         SmartplayAttention = 14,
         InputWrong = 15,
+        UnableToSaveFile = 16, // with the path of the file that was kept
         InputEmpty = 25,
         SmartplayOnlyInMode = 26,
     };

@@ -46,6 +46,8 @@ public:
         auto it = records_.find(path);
         return it == records_.end() ? nullptr : &it.value();
     }
+    void set(const QString& path, const MusicInfo& info) override { records_.insert(path, info); }
+    void remove(const QString& path) override { records_.remove(path); }
     void notePlayed(const QString& path) override
     {
         MusicInfo& record = records_[path];
@@ -102,20 +104,20 @@ bool StandInLibraryServices::fillMediaInfo(MediaInfo& info, bool makeCurrent)
     return true;
 }
 
-bool StandInLibraryServices::fillCodecInfo(MediaInfo* info, CodecInfo* codec, bool makeCurrent)
+bool StandInLibraryServices::fillCodecInfo(MediaInfo& info, CodecInfo& codec, bool makeCurrent)
 {
-    *codec = CodecInfo();
-    if (info->isFolder) {
-        fillAsFolder(*info);
+    codec = CodecInfo();
+    if (info.isFolder) {
+        fillAsFolder(info);
         return true;
     }
     PluginManager* manager = pluginManager();
-    if (!manager || !manager->getCodecInformation(*info, *codec, makeCurrent))
-        info->title = info->fileInfo.fileName();
+    if (!manager || !manager->getCodecInformation(info, codec, makeCurrent))
+        info.title = info.fileInfo.fileName();
     return true;
 }
 
-void StandInLibraryServices::lookupTitleArtistAlbum(
+bool StandInLibraryServices::lookupTitleArtistAlbum(
     const QString& path, QString& title, QString& artist, QString& album)
 {
     MediaInfo info;
@@ -125,6 +127,7 @@ void StandInLibraryServices::lookupTitleArtistAlbum(
     title = info.title.isEmpty() ? info.fileInfo.fileName() : info.title;
     artist = info.artist;
     album = info.album;
+    return true;
 }
 
 bool StandInLibraryServices::readPlaylistFile(const QString& path, QStringList& files)

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <memory>
 
@@ -20,14 +21,40 @@ public:
     virtual ~LibraryStorage() = default;
 };
 
-// The per-tune attribute store (play count, last play date, rating, comment).
+// Entry counts and free sizes of the library sources at the last rescan, compared with the live
+// storage to tell whether the library needs a rescan. Counts are -1 until a rescan records them.
+struct StorageSnapshot {
+    qint32 countInternal = -1;
+    qint32 countWmp = -1; // the synchronisation (music) folder
+    qint32 countCf = -1;
+    qint32 countSd = -1;
+    qint32 countOther = -1;
+    quint64 freeInternal = 0; // free sizes in KiB
+    quint64 freeCf = 0;
+    quint64 freeSd = 0;
+    bool isCfPresent = false;
+    bool isSdPresent = false;
+};
+
+// The per-tune attribute store (play count, last play date, rate, comment), which also holds the
+// storage snapshot of the last library rescan.
 class TuneAttrStore {
 public:
     virtual ~TuneAttrStore() = default;
     // The attributes of the path, or null when there are none. Owned by the store.
     virtual MusicInfo* get(const QString& path) = 0;
+    // Inserts or replaces the path's record.
+    virtual void set(const QString& path, const MusicInfo& info) = 0;
+    // Removes the path's record, if any.
+    virtual void remove(const QString& path) = 0;
     // Play count + 1 and last play date = now for a tune in the library.
     virtual void notePlayed(const QString& path) = 0;
+
+    StorageSnapshot& snapshot() { return snapshot_; }
+    const StorageSnapshot& snapshot() const { return snapshot_; }
+
+private:
+    StorageSnapshot snapshot_;
 };
 
 class LibraryServices {
@@ -38,10 +65,12 @@ public:
     // title then becomes the file name.
     virtual bool fillMediaInfo(MediaInfo& info, bool makeCurrent) = 0;
     // Zeroes the codec record, then fills both records through the decoder of the tune's
-    // extension (the decoder also fills the play time); returns true.
-    virtual bool fillCodecInfo(MediaInfo* info, CodecInfo* codec, bool makeCurrent) = 0;
-    // Title (the file name when empty), artist and album of the path.
-    virtual void lookupTitleArtistAlbum(const QString& path, QString& title, QString& artist, QString& album)
+    // extension (the decoder also fills the play time); when the decoder fails the title becomes
+    // the file name. Always true.
+    virtual bool fillCodecInfo(MediaInfo& info, CodecInfo& codec, bool makeCurrent) = 0;
+    // Title (the file name when empty), artist and album of the path: from the library when the
+    // path is in it (no file is read), else from the file's tags. Always true.
+    virtual bool lookupTitleArtistAlbum(const QString& path, QString& title, QString& artist, QString& album)
         = 0;
 
     virtual bool readPlaylistFile(const QString& path, QStringList& files) = 0;
@@ -69,8 +98,8 @@ public:
     ~StandInLibraryServices() override;
 
     bool fillMediaInfo(MediaInfo& info, bool makeCurrent) override;
-    bool fillCodecInfo(MediaInfo* info, CodecInfo* codec, bool makeCurrent) override;
-    void lookupTitleArtistAlbum(
+    bool fillCodecInfo(MediaInfo& info, CodecInfo& codec, bool makeCurrent) override;
+    bool lookupTitleArtistAlbum(
         const QString& path, QString& title, QString& artist, QString& album) override;
     bool readPlaylistFile(const QString& path, QStringList& files) override;
     bool writePlaylistFile(const QString& path, const QStringList& files) override;
