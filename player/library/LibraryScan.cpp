@@ -142,7 +142,10 @@ void dropGoneEntries(QStringList& keys, QMap<QString, LibraryEntry>& entries, Li
 
 LibraryEntry libraryEntryText(const QString& path, const QFileInfo& file)
 {
-    MediaInfo info = mediaInfoForPath(path);
+    // The listing's file information is reused: asking the file system again costs a call per tune.
+    MediaInfo info;
+    info.fileInfo = file;
+    info.isFolder = file.isDir();
     fillMediaInfo(info, false);
     return fittedEntry(path, info, file.lastModified());
 }
