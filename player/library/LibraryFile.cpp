@@ -92,7 +92,8 @@ void readLibrary(QIODevice& device, QStringList& keys, QMap<QString, LibraryEntr
         }
         if (ended)
             line.chop(1);
-        if (line.endsWith('\r'))
+        // Line ends of other systems; all of them, so a line reads back as it is written again.
+        while (line.endsWith('\r'))
             line.chop(1);
         if (line.size() > kMaxLibraryLineBytes) {
             skippingLongLine = !ended;

@@ -31,7 +31,7 @@ inline constexpr int kLibraryEntryFields = 7;
 QString libraryFilePath();
 
 // Replaces the library by the file's lines. A line without a TAB, with an empty path, or longer
-// than the limit is skipped; a last line without LF and a CR before an LF are taken as written
+// than the limit is skipped; a last line without LF and CRs before an LF are taken as written
 // elsewhere. A path that appears again keeps its first place and takes the later entry text.
 // False (with an empty library) when the file cannot be opened.
 bool loadLibrary(const QString& path, QStringList& keys, QMap<QString, LibraryEntry>& entries);

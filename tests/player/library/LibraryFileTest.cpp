@@ -71,15 +71,23 @@ TEST(LibraryFileTest, LinesWrittenElsewhereAreReadAsFarAsTheyCanBe)
         + overlong
         + "/b.mp3\tB\t\t\t\t2\t2\t0\t\n"
           "/a.mp3\tA2\t\t\t\t1\t1\t0\t\n" // again: first place, last text
+          "/d.mp3\tD\t\t\t\t4\t4\t0\t\r\r\n" // CRs of a file converted twice
           "/c.mp3\tC\t\t\t\t3\t3\t5"; // no LF at the end
     QStringList keys;
     Entries entries;
     readBytes(bytes, keys, entries);
-    EXPECT_EQ(keys, QStringList({ "/a.mp3", "/b.mp3", "/c.mp3" }));
+    EXPECT_EQ(keys, QStringList({ "/a.mp3", "/b.mp3", "/d.mp3", "/c.mp3" }));
     EXPECT_EQ(entries.value("/a.mp3"), QStringLiteral("A2\t\t\t\t1\t1\t0\t"));
     EXPECT_EQ(entries.value("/b.mp3"), QStringLiteral("B\t\t\t\t2\t2\t0\t"));
     EXPECT_EQ(entries.value("/c.mp3"), QStringLiteral("C\t\t\t\t3\t3\t5"));
-    EXPECT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries.value("/d.mp3"), QStringLiteral("D\t\t\t\t4\t4\t0\t"));
+    EXPECT_EQ(entries.size(), 4);
+    // What is read is written back as read.
+    QStringList again;
+    Entries againEntries;
+    readBytes(libraryFileBytes(keys, entries), again, againEntries);
+    EXPECT_EQ(again, keys);
+    EXPECT_EQ(againEntries, entries);
 }
 
 TEST(LibraryFileTest, PathsNoLineCanHoldAreNotWritten)
