@@ -2,9 +2,11 @@
 
 #include "platform/PlatformPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 namespace platform {
 namespace {
@@ -134,6 +136,91 @@ bool isPathUnder(const QString& path, const QString& root)
     if (!path.startsWith(root))
         return false;
     return path.size() == root.size() || path.at(root.size()) == QLatin1Char('/');
+}
+
+QList<StorageEntry> storages(const QStringList& mountPoints)
+{
+    QList<StorageEntry> list;
+    const QString home = homeDir();
+    list.append({ kStorageIdInternal, QCoreApplication::translate("platform::Storage", "Internal storage"),
+        QStringLiteral("storage-internal"), home, !home.isEmpty() && QFileInfo(home).isDir() });
+    list.append({ kStorageIdSd, QCoreApplication::translate("platform::Storage", "SD card"),
+        QStringLiteral("storage-sd"), cardRoot(kSdCard), isCardAvailable(kSdCard, mountPoints) });
+    list.append({ kStorageIdCf, QCoreApplication::translate("platform::Storage", "CF card"),
+        QStringLiteral("storage-cf"), cardRoot(kCfCard), isCardAvailable(kCfCard, mountPoints) });
+    int id = kStorageIdFirstMedium;
+    for (const MediaMount& medium : otherMedia(mountPoints))
+        list.append({ id++, medium.name, QStringLiteral("storage-media"), medium.root, true });
+    return list;
+}
+
+QList<StorageEntry> storages()
+{
+    return storages(parseMountPoints(readMountTable()));
+}
+
+namespace {
+
+StorageEntry storageById(int id)
+{
+    // The fixed ids need no mount table unless they are cards or media.
+    if (id == kStorageIdInternal)
+        return storages(QStringList()).first();
+    for (const StorageEntry& entry : storages()) {
+        if (entry.id == id)
+            return entry;
+    }
+    return {};
+}
+
+} // namespace
+
+int storageCount()
+{
+    return int(storages().size());
+}
+
+int storageIdAt(int index)
+{
+    const QList<StorageEntry> list = storages();
+    return index >= 0 && index < list.size() ? list.at(index).id : 0;
+}
+
+bool isStorageAvailable(int id)
+{
+    return storageById(id).isAvailable;
+}
+
+QString storageName(int id)
+{
+    return storageById(id).name;
+}
+
+QString storagePictureName(int id)
+{
+    return storageById(id).pictureName;
+}
+
+QString storageRoot(int id)
+{
+    return storageById(id).root;
+}
+
+std::int64_t storageFreeKiB(int id)
+{
+    const StorageEntry entry = storageById(id);
+    return entry.isAvailable ? freeKiBAt(entry.root) : 0;
+}
+
+std::int64_t freeKiBAt(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return 0;
+    const QStorageInfo info(path);
+    if (!info.isValid())
+        return 0;
+    const qint64 bytes = info.bytesAvailable();
+    return bytes > 0 ? std::int64_t(bytes / 1024) : 0;
 }
 
 QString mapDevicePath(const QString& path)

@@ -119,7 +119,9 @@ public:
     QString lastFocusLibrary;
     QString lastFocusLibrary2;
 
-    // The in-memory library.
+    // The in-memory library: the tunes' paths in library order, and each path's entry text. The
+    // two hold the same paths, each once (the library's functions keep them so), so look-ups go
+    // through the map rather than a walk of the list.
     QStringList libraryKeys;
     QMap<QString, QString> libraryEntries;
     bool libraryNeedsUpdate = false; // "NeedUpdateLibrary"

@@ -79,20 +79,20 @@ bool StandInLibraryServices::fillMediaInfo(MediaInfo& info, bool makeCurrent)
     return true;
 }
 
-bool StandInLibraryServices::fillCodecInfo(MediaInfo* info, CodecInfo* codec, bool makeCurrent)
+bool StandInLibraryServices::fillCodecInfo(MediaInfo& info, CodecInfo& codec, bool makeCurrent)
 {
-    *codec = CodecInfo();
-    if (info->isFolder) {
-        fillAsFolder(*info);
+    codec = CodecInfo();
+    if (info.isFolder) {
+        fillAsFolder(info);
         return true;
     }
     PluginManager* manager = pluginManager();
-    if (!manager || !manager->getCodecInformation(*info, *codec, makeCurrent))
-        info->title = info->fileInfo.fileName();
+    if (!manager || !manager->getCodecInformation(info, codec, makeCurrent))
+        info.title = info.fileInfo.fileName();
     return true;
 }
 
-void StandInLibraryServices::lookupTitleArtistAlbum(
+bool StandInLibraryServices::lookupTitleArtistAlbum(
     const QString& path, QString& title, QString& artist, QString& album)
 {
     MediaInfo info;
@@ -102,6 +102,7 @@ void StandInLibraryServices::lookupTitleArtistAlbum(
     title = info.title.isEmpty() ? info.fileInfo.fileName() : info.title;
     artist = info.artist;
     album = info.album;
+    return true;
 }
 
 bool StandInLibraryServices::readPlaylistFile(const QString& path, QStringList& files)

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <memory>
 
@@ -28,10 +29,12 @@ public:
     // title then becomes the file name.
     virtual bool fillMediaInfo(MediaInfo& info, bool makeCurrent) = 0;
     // Zeroes the codec record, then fills both records through the decoder of the tune's
-    // extension (the decoder also fills the play time); returns true.
-    virtual bool fillCodecInfo(MediaInfo* info, CodecInfo* codec, bool makeCurrent) = 0;
-    // Title (the file name when empty), artist and album of the path.
-    virtual void lookupTitleArtistAlbum(const QString& path, QString& title, QString& artist, QString& album)
+    // extension (the decoder also fills the play time); when the decoder fails the title becomes
+    // the file name. Always true.
+    virtual bool fillCodecInfo(MediaInfo& info, CodecInfo& codec, bool makeCurrent) = 0;
+    // Title (the file name when empty), artist and album of the path: from the library when the
+    // path is in it (no file is read), else from the file's tags. Always true.
+    virtual bool lookupTitleArtistAlbum(const QString& path, QString& title, QString& artist, QString& album)
         = 0;
 
     virtual bool readPlaylistFile(const QString& path, QStringList& files) = 0;
@@ -58,8 +61,8 @@ public:
     ~StandInLibraryServices() override;
 
     bool fillMediaInfo(MediaInfo& info, bool makeCurrent) override;
-    bool fillCodecInfo(MediaInfo* info, CodecInfo* codec, bool makeCurrent) override;
-    void lookupTitleArtistAlbum(
+    bool fillCodecInfo(MediaInfo& info, CodecInfo& codec, bool makeCurrent) override;
+    bool lookupTitleArtistAlbum(
         const QString& path, QString& title, QString& artist, QString& album) override;
     bool readPlaylistFile(const QString& path, QStringList& files) override;
     bool writePlaylistFile(const QString& path, const QStringList& files) override;

@@ -66,7 +66,7 @@ void PlayQueue::fillCurrent(bool makeCurrent)
     mediaInfo.fileInfo = currentFile;
     mediaInfo.isFolder = currentFile.isDir();
     codecInfo = CodecInfo();
-    libraryServices().fillCodecInfo(&mediaInfo, &codecInfo, makeCurrent);
+    libraryServices().fillCodecInfo(mediaInfo, codecInfo, makeCurrent);
     elapsed = 0;
     length = mediaInfo.playTime;
 }

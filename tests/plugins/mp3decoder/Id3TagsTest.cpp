@@ -2,7 +2,7 @@
 // Debian tag editors. Each case states the bytes in the file and the fields that must come out.
 #include "plugins/mp3decoder/Id3Tags.h"
 
-#include "Id3TestWriter.h"
+#include "tests/support/tunes/Id3TestWriter.h"
 #include "plugins/api/MediaInfo.h"
 
 #include <QBuffer>

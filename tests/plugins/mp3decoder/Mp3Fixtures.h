@@ -6,10 +6,10 @@
 
 #include "platform/ByteOrder.h"
 #include "plugins/api/FileReaderCallback.h"
+#include "tests/support/tunes/ToolRun.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -17,21 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace mp3test {
 
-inline bool toolsAvailable()
-{
-    return !QStandardPaths::findExecutable("sox").isEmpty()
-        && !QStandardPaths::findExecutable("lame").isEmpty();
-}
+using tunes::toolsAvailable;
 
 inline QTemporaryDir& fixtureDir()
 {
@@ -39,30 +29,10 @@ inline QTemporaryDir& fixtureDir()
     return dir;
 }
 
-// Runs a tool to its end; its standard output goes to stdoutPath when one is given. Started by
-// posix_spawnp rather than QProcess: these suites also run under ThreadSanitizer, whose runtime
-// cannot follow the way QProcess clones.
+// Runs a tool to its end (tunes::runTool); a failure fails the test.
 inline bool run(const QString& program, const QStringList& arguments, const QString& stdoutPath = QString())
 {
-    std::vector<QByteArray> words { program.toLocal8Bit() };
-    for (const QString& a : arguments)
-        words.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const QByteArray out = stdoutPath.toLocal8Bit();
-    if (!stdoutPath.isEmpty())
-        posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (started == 0)
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    if (started != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!tunes::runTool(program, arguments, stdoutPath)) {
         ADD_FAILURE() << program.toStdString() << " failed";
         return false;
     }

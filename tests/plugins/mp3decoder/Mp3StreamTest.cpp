@@ -5,7 +5,7 @@
 #include "plugins/mp3decoder/Ippmp3PluginData.h"
 #include "plugins/mp3decoder/MpegAudioParams.h"
 
-#include "Id3TestWriter.h"
+#include "tests/support/tunes/Id3TestWriter.h"
 #include "Mp3Fixtures.h"
 #include "plugins/api/MediaInfo.h"
 #include "tests/support/plugins/DecodeAll.h"

@@ -1,6 +1,6 @@
 // The mp3towav driver end to end: the built plug-in loaded from the installation folder, the
 // information lines, the WAV file it writes, and its exit status for a file that does not open.
-#include "Id3TestWriter.h"
+#include "tests/support/tunes/Id3TestWriter.h"
 #include "Mp3Fixtures.h"
 #include "platform/ByteOrder.h"
 

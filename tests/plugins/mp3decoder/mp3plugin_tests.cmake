@@ -1,6 +1,6 @@
 lumen_add_gtest(mp3plugin_id3_test
   SOURCES ${TEST_DIR}/Id3TagsTest.cpp
-  LIBS mp3plugin_id3 plugins_api Qt6::Core5Compat
+  LIBS mp3plugin_id3 plugins_api testsupport_tunes Qt6::Core5Compat
   LABELS mp3plugin)
 
 if(TARGET mp3plugin_core)
@@ -8,14 +8,14 @@ if(TARGET mp3plugin_core)
   # engine test: they load the real decoder with its kernel choice.
   lumen_add_gtest(mp3plugin_stream_test
     SOURCES ${TEST_DIR}/Mp3StreamTest.cpp
-    LIBS mp3plugin_core testsupport_plugins platform
+    LIBS mp3plugin_core testsupport_plugins testsupport_tunes platform
     LABELS mp3plugin threads)
 endif()
 
 if(TARGET vxippplugin)
   lumen_add_gtest(mp3plugin_load_test
     SOURCES ${TEST_DIR}/PluginLoadTest.cpp
-    LIBS plugins_api testsupport_plugins Qt6::Core platform
+    LIBS plugins_api testsupport_plugins testsupport_tunes Qt6::Core platform
     LABELS mp3plugin threads)
   if(TARGET mp3plugin_load_test)
     add_dependencies(mp3plugin_load_test vxippplugin)
@@ -25,7 +25,7 @@ endif()
 if(TARGET mp3towav)
   lumen_add_gtest(mp3plugin_mp3towav_test
     SOURCES ${TEST_DIR}/Mp3ToWavTest.cpp
-    LIBS plugins_api Qt6::Core platform
+    LIBS plugins_api testsupport_tunes Qt6::Core platform
     LABELS mp3plugin)
   if(TARGET mp3plugin_mp3towav_test)
     add_dependencies(mp3plugin_mp3towav_test mp3towav vxippplugin)
@@ -35,7 +35,7 @@ endif()
 if(TARGET mp3plugin_core)
   lumen_add_gtest(mp3plugin_damage_test
     SOURCES ${TEST_DIR}/Mp3DamageTest.cpp
-    LIBS mp3plugin_core platform
+    LIBS mp3plugin_core testsupport_tunes platform
     LABELS mp3plugin)
 endif()
 
@@ -43,7 +43,7 @@ endif()
 if(TARGET vxippplugin AND TARGET testsupport_player)
   lumen_add_gtest(mp3plugin_engine_test
     SOURCES ${TEST_DIR}/Mp3EnginePlaybackTest.cpp
-    LIBS player_core testsupport_tdtone testsupport_player testsupport_plugins plugins_api Qt6::Core platform
+    LIBS player_core testsupport_tdtone testsupport_player testsupport_plugins testsupport_tunes plugins_api Qt6::Core platform
     LABELS mp3plugin threads)
   if(TARGET mp3plugin_engine_test)
     add_dependencies(mp3plugin_engine_test vxippplugin)

@@ -24,21 +24,22 @@ public:
     int playTime = 100;
     int fillCount = 0;
 
-    bool fillCodecInfo(MediaInfo* info, CodecInfo* codec, bool) override
+    bool fillCodecInfo(MediaInfo& info, CodecInfo& codec, bool) override
     {
         ++fillCount;
-        *codec = CodecInfo();
-        codec->frequency = 44100;
-        info->title = info->fileInfo.completeBaseName();
-        info->artist = artists.value(info->fileInfo.filePath());
-        info->playTime = playTime;
+        codec = CodecInfo();
+        codec.frequency = 44100;
+        info.title = info.fileInfo.completeBaseName();
+        info.artist = artists.value(info.fileInfo.filePath());
+        info.playTime = playTime;
         return true;
     }
-    void lookupTitleArtistAlbum(const QString& path, QString& title, QString& artist, QString& album) override
+    bool lookupTitleArtistAlbum(const QString& path, QString& title, QString& artist, QString& album) override
     {
         title = QFileInfo(path).completeBaseName();
         artist = artists.value(path);
         album.clear();
+        return true;
     }
 };
 

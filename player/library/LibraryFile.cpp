@@ -1,0 +1,205 @@
+#include "player/library/LibraryFile.h"
+
+#include "player/core/LibraryServices.h"
+#include "player/library/AtomicFile.h"
+#include "plugins/api/MediaInfo.h"
+
+#include <QFile>
+#include <QIODevice>
+
+#include <array>
+#include <iterator>
+
+namespace {
+
+// Kinds 0 to 6 of the library views and limit items, each to the entry field it shows (0 the
+// whole entry, 1 title, 2 artist, 3 album, 4 genre).
+constexpr int libraryFieldByKind[] = { 0, 0, 1, 2, 3, 0, 4 };
+
+// The n-th TAB-terminated field (0-based); a missing field is empty.
+QString entryField(const LibraryEntry& entry, int n)
+{
+    int start = 0;
+    for (int i = 0; i < n; ++i) {
+        const int tab = entry.indexOf(QLatin1Char('\t'), start);
+        if (tab < 0)
+            return QString();
+        start = tab + 1;
+    }
+    const int end = entry.indexOf(QLatin1Char('\t'), start);
+    return end < 0 ? entry.mid(start) : entry.mid(start, end - start);
+}
+
+// A tag text as one field: TABs and line breaks would split the line or the field.
+QString fieldText(const QString& text)
+{
+    QString out = tabsToSpaces(text);
+    for (QChar& c : out) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    }
+    return out;
+}
+
+bool isStorableKey(const QString& key)
+{
+    if (key.isEmpty())
+        return false;
+    for (QChar c : key) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            return false;
+    }
+    return true;
+}
+
+// Appends a line, keeping the first place of a path and the last entry text given for it.
+void addLine(const QByteArray& line, QStringList& keys, QMap<QString, LibraryEntry>& entries)
+{
+    const int tab = line.indexOf('\t');
+    if (tab <= 0)
+        return;
+    const QString key = QString::fromUtf8(line.constData(), tab);
+    if (!entries.contains(key))
+        keys.append(key);
+    entries.insert(key, QString::fromUtf8(line.constData() + tab + 1, line.size() - tab - 1));
+}
+
+} // namespace
+
+QString libraryFilePath()
+{
+    return playerDataDir() + QStringLiteral("/.library");
+}
+
+void readLibrary(QIODevice& device, QStringList& keys, QMap<QString, LibraryEntry>& entries)
+{
+    keys.clear();
+    entries.clear();
+    // One read takes a whole line of the longest length written, its CR and LF, and one byte
+    // more, so that a longer line shows as one that filled the buffer without ending.
+    constexpr int kReadBytes = kMaxLibraryLineBytes + 2;
+    std::array<char, kReadBytes + 1> buffer {};
+    bool skippingLongLine = false;
+    while (!device.atEnd()) {
+        const qint64 n = device.readLine(buffer.data(), qint64(buffer.size()));
+        if (n <= 0)
+            break;
+        QByteArray line(buffer.data(), int(n));
+        const bool ended = line.endsWith('\n');
+        if (skippingLongLine) {
+            skippingLongLine = !ended;
+            continue;
+        }
+        if (ended)
+            line.chop(1);
+        // Line ends of other systems; all of them, so a line reads back as it is written again.
+        while (line.endsWith('\r'))
+            line.chop(1);
+        if (line.size() > kMaxLibraryLineBytes) {
+            skippingLongLine = !ended;
+            continue;
+        }
+        addLine(line, keys, entries);
+    }
+}
+
+bool loadLibrary(const QString& path, QStringList& keys, QMap<QString, LibraryEntry>& entries)
+{
+    keys.clear();
+    entries.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    readLibrary(file, keys, entries);
+    return true;
+}
+
+QByteArray libraryFileBytes(const QStringList& keys, const QMap<QString, LibraryEntry>& entries)
+{
+    QByteArray bytes;
+    for (const QString& key : keys) {
+        if (!isStorableKey(key))
+            continue;
+        const QByteArray line = key.toUtf8() + '\t' + entries.value(key).toUtf8();
+        if (line.size() > kMaxLibraryLineBytes || line.contains('\n'))
+            continue;
+        bytes += line;
+        bytes += '\n';
+    }
+    return bytes;
+}
+
+bool saveLibrary(const QString& path, const QStringList& keys, const QMap<QString, LibraryEntry>& entries)
+{
+    return writeFileAtomically(path, libraryFileBytes(keys, entries));
+}
+
+bool clearLibrary(const QString& path, QStringList& keys, QMap<QString, LibraryEntry>& entries)
+{
+    QFile::remove(path);
+    keys.clear();
+    entries.clear();
+    return true;
+}
+
+qint32 secondsToEpoch(const QDateTime& localTime)
+{
+    const QDate epoch(1970, 1, 1);
+    const qint64 days = epoch.toJulianDay() - localTime.date().toJulianDay();
+    const qint64 seconds = days * 86400 - localTime.time().msecsSinceStartOfDay() / 1000;
+    // Only equality matters: keep the low 32 bits, as the stored field does.
+    return qint32(quint32(quint64(seconds) & 0xFFFFFFFFu));
+}
+
+QString stampText(const QDateTime& localTime)
+{
+    return QString::number(quint32(secondsToEpoch(localTime)));
+}
+
+quint32 entryStamp(const LibraryEntry& entry)
+{
+    if (entry.size() < 2 || !entry.endsWith(QLatin1Char('\t')))
+        return 0;
+    const int start = entry.lastIndexOf(QLatin1Char('\t'), entry.size() - 2) + 1;
+    bool ok = false;
+    const quint32 stamp = QStringView(entry).mid(start, entry.size() - 1 - start).toUInt(&ok);
+    return ok ? stamp : 0;
+}
+
+QString tabsToSpaces(const QString& text)
+{
+    if (!text.contains(QLatin1Char('\t')))
+        return text;
+    QString out = text;
+    out.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return out;
+}
+
+LibraryEntry makeLibraryEntry(const MediaInfo& info, const QDateTime& modified)
+{
+    const QChar tab = QLatin1Char('\t');
+    return fieldText(info.title) + tab + fieldText(info.artist) + tab + fieldText(info.album) + tab
+        + fieldText(info.genre) + tab + QString::number(info.playTime) + tab + QString::number(info.track)
+        + tab + stampText(modified) + tab;
+}
+
+void parseLibraryTags(const LibraryEntry& entry, MediaInfo& info)
+{
+    info.title = entryField(entry, 0);
+    info.artist = entryField(entry, 1);
+    info.album = entryField(entry, 2);
+    info.genre = entryField(entry, 3);
+}
+
+void parseLibraryEntry(const LibraryEntry& entry, MediaInfo& info)
+{
+    parseLibraryTags(entry, info);
+    info.playTime = entryField(entry, 4).toInt();
+    info.track = entryField(entry, 5).toInt();
+}
+
+QString libraryFieldForKind(const LibraryEntry& entry, int kind)
+{
+    const int n = kind >= 0 && kind < int(std::size(libraryFieldByKind)) ? libraryFieldByKind[kind] : 0;
+    return n == 0 ? entry : entryField(entry, n - 1);
+}

@@ -1,0 +1,73 @@
+// The music library file ".library" in the player's data folder, and the entry texts it holds.
+//
+// The file is UTF-8 text without a header, one tune a line in library order:
+//   path TAB title TAB artist TAB album TAB genre TAB playTime TAB track TAB stamp TAB LF
+// Everything after the path's TAB is the tune's entry text (`LibraryEntry`): seven fields, each
+// followed by one TAB. Play time and track are signed decimals, -1 when unknown; the stamp is
+// secondsToEpoch() of the file's modification time as an unsigned 32-bit decimal, only ever
+// compared for equality. A line holds at most kMaxLibraryLineBytes bytes before its LF.
+//
+// In memory the library is a list of paths in library order (`libraryKeys`) and a map from path
+// to entry text (`libraryEntries`); the functions here keep the two holding the same paths, each
+// path once. None of them shows a message. Qt thread only.
+#pragma once
+
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+struct MediaInfo;
+
+using LibraryEntry = QString;
+
+// The longest line text (without its LF) that is written and read back; longer lines are never
+// written, and are skipped whole when read.
+inline constexpr int kMaxLibraryLineBytes = 4093;
+inline constexpr int kLibraryEntryFields = 7;
+
+// The library file of the player's data folder.
+QString libraryFilePath();
+
+// Replaces the library by the file's lines. A line without a TAB, with an empty path, or longer
+// than the limit is skipped; a last line without LF and CRs before an LF are taken as written
+// elsewhere. A path that appears again keeps its first place and takes the later entry text.
+// False (with an empty library) when the file cannot be opened.
+bool loadLibrary(const QString& path, QStringList& keys, QMap<QString, LibraryEntry>& entries);
+// The same from any readable device (the whole of what it holds).
+void readLibrary(QIODevice& device, QStringList& keys, QMap<QString, LibraryEntry>& entries);
+// Writes the library in key order, atomically: false, with the old file left as it was, when it
+// cannot be written completely. A key without an entry is written with an empty entry text; a
+// key that cannot be stored (empty, holding a TAB or a line break, or a line over the limit) is
+// left out.
+bool saveLibrary(const QString& path, const QStringList& keys, const QMap<QString, LibraryEntry>& entries);
+// The file's bytes as saveLibrary() writes them.
+QByteArray libraryFileBytes(const QStringList& keys, const QMap<QString, LibraryEntry>& entries);
+// Deletes the file (a failure is ignored) and empties the library. Always true.
+bool clearLibrary(const QString& path, QStringList& keys, QMap<QString, LibraryEntry>& entries);
+
+// The seconds from the given local date and time back to 1970-01-01 00:00:00 (no time-zone
+// shift): 0 for that moment, the negative of the seconds since then for any later one, wrapped
+// to 32 bits.
+qint32 secondsToEpoch(const QDateTime& localTime);
+// The stamp field of a file modified at that local time.
+QString stampText(const QDateTime& localTime);
+// The stamp field of an entry text (between the last two TABs), read as an unsigned decimal; 0
+// when it is missing or no number.
+quint32 entryStamp(const LibraryEntry& entry);
+
+// Every TAB replaced by one blank.
+QString tabsToSpaces(const QString& text);
+// The entry text of the given fields; tag texts have TABs and line breaks replaced by blanks so
+// the entry keeps its seven fields on one line.
+LibraryEntry makeLibraryEntry(const MediaInfo& info, const QDateTime& modified);
+
+// Title, artist, album and genre from the first four fields, play time and track from the fifth
+// and sixth (0 when no number). The record's file information and folder flag are not touched.
+void parseLibraryEntry(const LibraryEntry& entry, MediaInfo& info);
+// The first four fields only.
+void parseLibraryTags(const LibraryEntry& entry, MediaInfo& info);
+// The field that a library category or limit item shows: kinds 2 title, 3 artist, 4 album and
+// 6 genre give that field; 0, 1, 5 and every other kind give the whole entry text.
+QString libraryFieldForKind(const LibraryEntry& entry, int kind);

@@ -1,0 +1,193 @@
+#include "player/library/LibraryScan.h"
+
+#include "player/core/DlgError.h"
+#include "player/core/GlobalObj.h"
+#include "player/core/LibraryServices.h"
+#include "player/core/MainWindowInterface.h"
+#include "player/library/LibrarySources.h"
+#include "player/library/MediaLookup.h"
+#include "player/library/MusicFolderWalk.h"
+#include "plugins/api/MediaInfo.h"
+
+#include <QSet>
+
+#include <array>
+
+namespace {
+
+// The sources in scan order.
+constexpr LibrarySource kScanOrder[]
+    = { LibrarySourceInternal, LibrarySourceWmp, LibrarySourceCF, LibrarySourceSD, LibrarySourceOther };
+
+// Cuts a text to `length` characters without splitting a surrogate pair.
+void cutText(QString& text, int length)
+{
+    if (length > 0 && length < text.size() && text.at(length - 1).isHighSurrogate())
+        --length;
+    text.truncate(length);
+}
+
+// The entry of the record, its tag texts shortened longest first until the path's line fits.
+LibraryEntry fittedEntry(const QString& path, MediaInfo info, const QDateTime& modified)
+{
+    const int pathBytes = int(path.toUtf8().size()) + 1;
+    for (;;) {
+        const LibraryEntry entry = makeLibraryEntry(info, modified);
+        const int excess = pathBytes + int(entry.toUtf8().size()) - kMaxLibraryLineBytes;
+        if (excess <= 0)
+            return entry;
+        // The title keeps one character at least: an entry always has one.
+        const std::array<std::pair<QString*, int>, 4> fields
+            = { { { &info.title, 1 }, { &info.artist, 0 }, { &info.album, 0 }, { &info.genre, 0 } } };
+        QString* longest = nullptr;
+        int floor = 0;
+        for (const auto& [text, minimum] : fields) {
+            if (text->size() > minimum && (!longest || text->size() > longest->size())) {
+                longest = text;
+                floor = minimum;
+            }
+        }
+        if (!longest)
+            return LibraryEntry();
+        // A character takes one UTF-8 byte at least, so this removes `excess` bytes or empties it.
+        cutText(*longest, qMax(floor, int(longest->size()) - excess));
+    }
+}
+
+class LibraryScanner {
+public:
+    LibraryScanner(QStringList& keys, QMap<QString, LibraryEntry>& entries, LibraryScanReport* report)
+        : keys_(keys)
+        , entries_(entries)
+        , report_(report)
+        , index_(keys.cbegin(), keys.cend())
+    {
+    }
+
+    void scan(const QString& folder)
+    {
+        walkMusicFolder(folder, gGlobal ? gGlobal->pluginManager() : nullptr,
+            [this](const QString& path, const QFileInfo& file) { visit(path, file); });
+    }
+
+private:
+    void visit(const QString& path, const QFileInfo& file)
+    {
+        if (!index_.contains(path)) {
+            const LibraryEntry entry = read(path, file);
+            if (entry.isEmpty())
+                return;
+            keys_.append(path);
+            index_.insert(path);
+            entries_.insert(path, entry);
+            return;
+        }
+        auto stored = entries_.find(path);
+        const quint32 stamp = quint32(secondsToEpoch(file.lastModified()));
+        if (stored != entries_.end() && entryStamp(*stored) == stamp)
+            return;
+        const LibraryEntry entry = read(path, file);
+        if (!entry.isEmpty())
+            entries_.insert(path, entry);
+    }
+
+    LibraryEntry read(const QString& path, const QFileInfo& file)
+    {
+        const LibraryEntry entry = libraryEntryText(path, file);
+        if (report_) {
+            report_->tagsRead << path;
+            if (entry.isEmpty())
+                report_->skipped << path;
+        }
+        return entry;
+    }
+
+    QStringList& keys_;
+    QMap<QString, LibraryEntry>& entries_;
+    LibraryScanReport* report_;
+    QSet<QString> index_;
+};
+
+// Step 2 of the rescan: keeps the entries of tunes that are still in an enabled source whose
+// storage is there. A tune outside every enabled source, or gone from a storage that is there,
+// loses its attribute record as well; one of a card that is out keeps it for the card's return.
+void dropGoneEntries(QStringList& keys, QMap<QString, LibraryEntry>& entries, LibraryScanReport* report)
+{
+    bool isPresent[LibrarySourceCount] = {};
+    for (int source = 0; source < LibrarySourceCount; ++source)
+        isPresent[source] = isLibrarySourcePresent(LibrarySource(source));
+    QStringList kept;
+    kept.reserve(keys.size());
+    for (const QString& key : keys) {
+        const int source = librarySourceOfPath(key);
+        const bool isReachable = source >= 0 && isPresent[source];
+        if (isReachable && QFileInfo(key).isFile()) {
+            kept << key;
+            continue;
+        }
+        entries.remove(key);
+        if (report)
+            report->dropped << key;
+        if (source >= 0 && !isReachable)
+            continue;
+        if (gGlobal)
+            gGlobal->attrStore().remove(key);
+        if (report)
+            report->attributesRemoved << key;
+    }
+    keys = kept;
+}
+
+} // namespace
+
+LibraryEntry libraryEntryText(const QString& path, const QFileInfo& file)
+{
+    // The listing's file information is reused: asking the file system again costs a call per tune.
+    MediaInfo info;
+    info.fileInfo = file;
+    info.isFolder = file.isDir();
+    fillMediaInfo(info, false);
+    return fittedEntry(path, info, file.lastModified());
+}
+
+LibraryEntry libraryEntryText(const QString& path)
+{
+    return libraryEntryText(path, QFileInfo(path));
+}
+
+bool scanStorageRoot(const QString& folder, QStringList& keys, QMap<QString, LibraryEntry>& entries)
+{
+    LibraryScanner(keys, entries, nullptr).scan(folder);
+    return true;
+}
+
+bool rescanLibrary(const QString& savePath, QStringList& keys, QMap<QString, LibraryEntry>& entries,
+    LibraryScanReport* report)
+{
+    loadLibrary(savePath, keys, entries);
+    dropGoneEntries(keys, entries, report);
+
+    LibraryScanner scanner(keys, entries, report);
+    for (LibrarySource source : kScanOrder) {
+        // A card that is out is not walked: its empty mount point holds nothing of it.
+        if (isLibrarySourceEnabled(source) && isLibrarySourcePresent(source))
+            scanner.scan(musicRootPath(source));
+    }
+    if (gGlobal) {
+        TuneAttrStore& store = gGlobal->attrStore();
+        store.snapshot() = observeStorage(store.snapshot());
+    }
+
+    const bool isSaved = saveLibrary(savePath, keys, entries);
+    if (report)
+        report->isSaved = isSaved;
+    if (!isSaved)
+        DlgError::showErrorArg(DlgError::UnableToSaveFile, savePath);
+
+    if (gGlobal) {
+        gGlobal->libraryNeedsUpdate = false;
+        if (gGlobal->mainWindow)
+            gGlobal->mainWindow->updateLibraryIcon();
+    }
+    return true;
+}

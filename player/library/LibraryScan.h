@@ -1,0 +1,46 @@
+// Building the music library from its sources (LibrarySources.h): a rescan keeps the entries of
+// tunes that are still there, reads the tags only of tunes that are new or whose modification
+// stamp changed, and appends new tunes in walk order. A path is looked up through a hash index
+// of the key list, so a rescan costs one walk and one modification-time read per tune. Tags come
+// from the decoder plug-ins through gGlobal's plug-in manager. Qt thread only.
+#pragma once
+
+#include "player/library/LibraryFile.h"
+
+#include <QFileInfo>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// What one rescan did, for callers that report it (the command-line driver, tests, benchmarks).
+struct LibraryScanReport {
+    QStringList tagsRead; // tunes whose tags the decoder read, in scan order
+    QStringList dropped; // entries that left the library
+    QStringList attributesRemoved; // of those, the tunes whose attribute records went too
+    QStringList skipped; // tunes left out: their line would exceed the file's line limit
+    bool isSaved = false;
+};
+
+// The entry text of a music file: its tags read by the decoder (the title falls back to the file
+// name) and its modification stamp. Tag texts are shortened, longest first, so that the path's
+// whole line fits the file's line limit; empty when even a one-character title would not fit.
+LibraryEntry libraryEntryText(const QString& path);
+LibraryEntry libraryEntryText(const QString& path, const QFileInfo& file);
+
+// Scans one folder tree into the library: new music files are appended with a fresh entry; a
+// known one gets a fresh entry only when its stored stamp differs from its file's. Always true.
+bool scanStorageRoot(const QString& folder, QStringList& keys, QMap<QString, LibraryEntry>& entries);
+
+// Rebuilds the library saved at `savePath`:
+// 1. loads that file (what was in memory is dropped);
+// 2. drops the entries of tunes outside the enabled sources, of a card that is out, or whose
+//    file is gone; the attribute record goes with the entry except for a card that is out, so
+//    the play counts, rates and comments of its tunes come back with the card;
+// 3. scans the enabled sources (Internal, WMP, CF, SD, Other) and records the storage snapshot
+//    in the attribute store;
+// 4. saves the library to `savePath`; a failed save shows the message "Unable to save file"
+//    and leaves the old file;
+// 5. clears the library's needs-update flag and has the main window refresh its library icon.
+// Always true.
+bool rescanLibrary(const QString& savePath, QStringList& keys, QMap<QString, LibraryEntry>& entries,
+    LibraryScanReport* report = nullptr);

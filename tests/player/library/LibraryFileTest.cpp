@@ -1,0 +1,156 @@
+// The library file: what is written is read back equal, lines written elsewhere (no last LF, CR
+// LF, overlong, without a TAB) are read as far as they can be, the stamp's known answers, and
+// the entry fields the views read.
+#include "player/library/LibraryFile.h"
+
+#include "plugins/api/MediaInfo.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Entries = QMap<QString, LibraryEntry>;
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void readBytes(const QByteArray& bytes, QStringList& keys, Entries& entries)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    readLibrary(buffer, keys, entries);
+}
+
+TEST(LibraryFileTest, SavedLibraryReadsBackEqual)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/.library");
+    const QString shortEntry = QStringLiteral("t\t\t\t\t1\t1\t0\t");
+    // With its TAB and entry, a line of exactly the longest length kept.
+    const QString longPath
+        = QStringLiteral("/m/") + QString(kMaxLibraryLineBytes - 3 - 1 - 11, QLatin1Char('x'));
+    const QStringList keys = { QStringLiteral("/home/u/Documents/Music_Files/日本語/曲.mp3"),
+        QStringLiteral("/mnt/card/ａｂｃ/🎵.mp3"), QStringLiteral("/no/entry.mp3"), longPath };
+    Entries entries;
+    entries.insert(keys[0], QStringLiteral("曲\t歌手\t盤\tJ-Pop\t215\t1\t4294967286\t"));
+    entries.insert(keys[1], QStringLiteral("🎵\t\t\t\t-1\t-1\t0\t"));
+    entries.insert(longPath, shortEntry);
+    ASSERT_EQ((longPath + QLatin1Char('\t') + entries.value(longPath)).toUtf8().size(), kMaxLibraryLineBytes);
+
+    ASSERT_TRUE(saveLibrary(file, keys, entries));
+    QStringList readKeys { QStringLiteral("stale") };
+    Entries readEntries;
+    ASSERT_TRUE(loadLibrary(file, readKeys, readEntries));
+    EXPECT_EQ(readKeys, keys);
+    Entries expected = entries;
+    expected.insert(keys[2], QString()); // a key without an entry comes back with an empty one
+    EXPECT_EQ(readEntries, expected);
+    EXPECT_TRUE(fileBytes(file).endsWith("\t0\t\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ ".library" }));
+
+    EXPECT_FALSE(loadLibrary(dir.path() + QStringLiteral("/missing"), readKeys, readEntries));
+    EXPECT_TRUE(readKeys.isEmpty());
+    EXPECT_TRUE(readEntries.isEmpty());
+}
+
+TEST(LibraryFileTest, LinesWrittenElsewhereAreReadAsFarAsTheyCanBe)
+{
+    const QByteArray overlong = "/long/" + QByteArray(5000, 'y') + "\tz\t\t\t\t1\t1\t0\t\n";
+    const QByteArray bytes = "/a.mp3\tA\t\t\t\t1\t1\t0\t\r\n" // CR LF
+                             "no tab here\n"
+                             "\tempty path\n"
+        + overlong
+        + "/b.mp3\tB\t\t\t\t2\t2\t0\t\n"
+          "/a.mp3\tA2\t\t\t\t1\t1\t0\t\n" // again: first place, last text
+          "/d.mp3\tD\t\t\t\t4\t4\t0\t\r\r\n" // CRs of a file converted twice
+          "/c.mp3\tC\t\t\t\t3\t3\t5"; // no LF at the end
+    QStringList keys;
+    Entries entries;
+    readBytes(bytes, keys, entries);
+    EXPECT_EQ(keys, QStringList({ "/a.mp3", "/b.mp3", "/d.mp3", "/c.mp3" }));
+    EXPECT_EQ(entries.value("/a.mp3"), QStringLiteral("A2\t\t\t\t1\t1\t0\t"));
+    EXPECT_EQ(entries.value("/b.mp3"), QStringLiteral("B\t\t\t\t2\t2\t0\t"));
+    EXPECT_EQ(entries.value("/c.mp3"), QStringLiteral("C\t\t\t\t3\t3\t5"));
+    EXPECT_EQ(entries.value("/d.mp3"), QStringLiteral("D\t\t\t\t4\t4\t0\t"));
+    EXPECT_EQ(entries.size(), 4);
+    // What is read is written back as read.
+    QStringList again;
+    Entries againEntries;
+    readBytes(libraryFileBytes(keys, entries), again, againEntries);
+    EXPECT_EQ(again, keys);
+    EXPECT_EQ(againEntries, entries);
+}
+
+TEST(LibraryFileTest, PathsNoLineCanHoldAreNotWritten)
+{
+    const QStringList keys = { QStringLiteral("/tab\there.mp3"), QStringLiteral("/line\nbreak.mp3"),
+        QString(), QStringLiteral("/") + QString(5000, QLatin1Char('z')), QStringLiteral("/ok.mp3") };
+    Entries entries;
+    entries.insert(QStringLiteral("/ok.mp3"), QStringLiteral("ok\t\t\t\t1\t1\t0\t"));
+    EXPECT_EQ(libraryFileBytes(keys, entries), QByteArray("/ok.mp3\tok\t\t\t\t1\t1\t0\t\n"));
+}
+
+TEST(LibraryFileTest, StampsCountBackFromTheEpochInLocalTime)
+{
+    const struct {
+        QDateTime when;
+        QString stamp;
+    } cases[] = {
+        { QDateTime(QDate(1970, 1, 1), QTime(0, 0, 0)), QStringLiteral("0") },
+        { QDateTime(QDate(1970, 1, 1), QTime(0, 0, 10)), QStringLiteral("4294967286") },
+        { QDateTime(QDate(1970, 1, 2), QTime(0, 0, 0)), QStringLiteral("4294880896") },
+        { QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59)), QStringLiteral("1") },
+        // 2040-01-01 is 2208988800 s after the epoch: still told apart from its neighbours.
+        { QDateTime(QDate(2040, 1, 1), QTime(0, 0, 0)), QStringLiteral("2085978496") },
+        { QDateTime(QDate(2040, 1, 1), QTime(0, 0, 1)), QStringLiteral("2085978495") },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(stampText(c.when), c.stamp) << c.when.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(
+            entryStamp(QStringLiteral("t\t\t\t\t1\t1\t") + c.stamp + QLatin1Char('\t')), c.stamp.toUInt());
+    }
+    EXPECT_EQ(entryStamp(QStringLiteral("t\t\t\t\t1\t1\tx\t")), 0u);
+    EXPECT_EQ(entryStamp(QString()), 0u);
+}
+
+TEST(LibraryFileTest, EntryFieldsForRecordsAndViews)
+{
+    MediaInfo tune;
+    tune.title = QStringLiteral("a\tb");
+    tune.artist = QStringLiteral("line\nbreak");
+    tune.album = QStringLiteral("盤");
+    tune.genre = QStringLiteral("G");
+    tune.playTime = 61;
+    tune.track = -1;
+    const LibraryEntry entry = makeLibraryEntry(tune, QDateTime(QDate(1970, 1, 1), QTime(0, 0, 10)));
+    EXPECT_EQ(entry, QStringLiteral("a b\tline break\t盤\tG\t61\t-1\t4294967286\t"));
+
+    MediaInfo read;
+    read.playTime = 9;
+    parseLibraryEntry(entry, read);
+    EXPECT_EQ(read.title, QStringLiteral("a b"));
+    EXPECT_EQ(read.album, QStringLiteral("盤"));
+    EXPECT_EQ(read.playTime, 61);
+    EXPECT_EQ(read.track, -1);
+    parseLibraryEntry(QStringLiteral("t\t\t\t\tnone\t"), read);
+    EXPECT_EQ(read.playTime, 0);
+    EXPECT_EQ(read.track, 0);
+
+    // Kinds -1 to 7: title 2, artist 3, album 4, genre 6; every other kind the whole entry.
+    const QString fields[] = { entry, entry, entry, QStringLiteral("a b"), QStringLiteral("line break"),
+        QStringLiteral("盤"), entry, QStringLiteral("G"), entry };
+    for (int kind = -1; kind <= 7; ++kind)
+        EXPECT_EQ(libraryFieldForKind(entry, kind), fields[kind + 1]) << kind;
+    EXPECT_EQ(tabsToSpaces(QStringLiteral("\tx\t")), QStringLiteral(" x "));
+}
+
+} // namespace

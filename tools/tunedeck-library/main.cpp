@@ -1,0 +1,221 @@
+// tunedeck-library scan|list|limit ...
+// The player's music library without windows, for users and tests:
+//   scan  rescans the enabled sources into the library file, as the player's "Update library"
+//         does: prints "read PATH" for every tune whose tags were read, "drop PATH" for every
+//         entry that left the library, then "tunes N read R dropped D".
+//   list  prints the library's tunes in library order, one a line: path, title, artist, album,
+//         genre, play time, track, play count, last play date, rate and comment, TAB-separated.
+//   limit the tunes that library-limit conditions let through (see its own usage).
+// The sources are those of the player's configuration (group "Library" of "TuneDeck"), which
+// the options below override for this run only (the configuration is never written):
+//   --sources LIST   the enabled sources: "none" or a comma list of internal, wmp, cf, sd, other
+//   --cf-dir DIR, --sd-dir DIR   the folder on the card, relative to its root ("/Music")
+//   --other-dir DIR  the Other folder
+//   --library FILE   the library file (default: ".library" in the player's data folder)
+// Tags are read by the decoder plug-ins of the installation folder (PLATFORM_INSTALL_DIR).
+// Exits 0 on success, 1 when the library file cannot be read (list) or written (scan), 2 on bad
+// arguments.
+#include "platform/Config.h"
+#include "player/core/DlgError.h"
+#include "player/core/GlobalObj.h"
+#include "player/core/LibraryServices.h"
+#include "player/core/PlayerConfigKeys.h"
+#include "player/core/PluginManager.h"
+#include "player/core/SystemHelpers.h"
+#include "player/library/LibraryFile.h"
+#include "player/library/LibraryScan.h"
+#include "player/library/MusicLibraryServices.h"
+#include "plugins/api/MediaInfo.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <memory>
+
+// The "limit" command (LimitCommand.cpp): the arguments after "limit"; returns the exit status.
+int runLimitCommand(const QStringList& arguments);
+
+namespace {
+
+void printLine(const QString& text)
+{
+    std::printf("%s\n", text.toUtf8().constData());
+}
+
+void printError(const QString& text)
+{
+    std::fprintf(stderr, "tunedeck-library: %s\n", text.toUtf8().constData());
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+        "usage: tunedeck-library scan [--library FILE] [--sources LIST] [--cf-dir DIR] [--sd-dir DIR]\n"
+        "                             [--other-dir DIR]\n"
+        "       tunedeck-library list [--library FILE]\n"
+        "       tunedeck-library limit [ARGUMENT...]\n"
+        "LIST is \"none\" or a comma list of internal, wmp, cf, sd, other.\n");
+    return 2;
+}
+
+// Messages of the numbered table on the standard error.
+class PrintingPresenter : public DlgErrorPresenter {
+public:
+    bool sawError = false;
+    void showError(int n) override { show(n, QString()); }
+    void showErrorArg(int n, const QString& argument) override { show(n, argument); }
+    void showWarning(const QString&, int n, QObject*) override { show(n, QString()); }
+
+private:
+    void show(int n, const QString& argument)
+    {
+        sawError = true;
+        const QString text = n == DlgError::UnableToSaveFile ? QStringLiteral("Unable to save file")
+                                                             : QStringLiteral("message %1").arg(n);
+        printError(argument.isEmpty() ? text : text + QLatin1Char(' ') + argument);
+    }
+};
+
+// The library sources of the player's configuration, read as the player reads them.
+void readSourceSettings(GlobalObj& global)
+{
+    namespace key = playerconfig::key;
+    platform::Config config(playerconfig::FileName);
+    config.setGroup(playerconfig::group::Library);
+    global.useInternalDir = config.readBoolEntry(key::InternalDir, true);
+    global.useWmpDir = config.readBoolEntry(key::WmpDir, QFileInfo(musicFolder()).isDir());
+    global.useCF = config.readBoolEntry(key::CF, true);
+    global.useSD = config.readBoolEntry(key::SD, true);
+    global.useOther = config.readBoolEntry(key::Other, false);
+    global.cfDir = config.readEntry(key::CFDir, QString());
+    global.sdDir = config.readEntry(key::SDDir, QString());
+    global.otherDir = config.readEntry(key::OtherDir, QString());
+}
+
+bool applySources(GlobalObj& global, const QString& list)
+{
+    global.useInternalDir = global.useWmpDir = global.useCF = global.useSD = global.useOther = false;
+    if (list == QLatin1String("none"))
+        return true;
+    for (const QString& name : list.split(QLatin1Char(','))) {
+        if (name == QLatin1String("internal"))
+            global.useInternalDir = true;
+        else if (name == QLatin1String("wmp"))
+            global.useWmpDir = true;
+        else if (name == QLatin1String("cf"))
+            global.useCF = true;
+        else if (name == QLatin1String("sd"))
+            global.useSD = true;
+        else if (name == QLatin1String("other"))
+            global.useOther = true;
+        else
+            return false;
+    }
+    return true;
+}
+
+int scan(GlobalObj& global, const QString& libraryFile)
+{
+    // The player makes its data folder when it first writes a playlist; a first scan from here
+    // may come before that.
+    QDir().mkpath(QFileInfo(libraryFile).absolutePath());
+    LibraryScanReport report;
+    rescanLibrary(libraryFile, global.libraryKeys, global.libraryEntries, &report);
+    for (const QString& path : report.tagsRead)
+        printLine(QStringLiteral("read ") + path);
+    for (const QString& path : report.dropped)
+        printLine(QStringLiteral("drop ") + path);
+    printLine(QStringLiteral("tunes %1 read %2 dropped %3")
+                  .arg(global.libraryKeys.size())
+                  .arg(report.tagsRead.size())
+                  .arg(report.dropped.size()));
+    return report.isSaved ? 0 : 1;
+}
+
+QString lastPlayText(unsigned int seconds)
+{
+    return seconds == 0
+        ? QString()
+        : QDateTime::fromSecsSinceEpoch(qint64(seconds)).toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+int list(GlobalObj& global, const QString& libraryFile)
+{
+    if (!loadLibrary(libraryFile, global.libraryKeys, global.libraryEntries)) {
+        printError(QStringLiteral("cannot read the library file %1").arg(libraryFile));
+        return 1;
+    }
+    const QChar tab = QLatin1Char('\t');
+    for (const QString& path : global.libraryKeys) {
+        MediaInfo tune;
+        parseLibraryEntry(global.libraryEntries.value(path), tune);
+        QString line = path + tab + tune.title + tab + tune.artist + tab + tune.album + tab + tune.genre + tab
+            + QString::number(tune.playTime) + tab + QString::number(tune.track) + tab;
+        const MusicInfo* attributes = global.attrStore().get(path);
+        const MusicInfo none;
+        const MusicInfo& shown = attributes ? *attributes : none;
+        line += QString::number(shown.playCount) + tab + lastPlayText(shown.lastPlayDate) + tab
+            + QString::number(int(shown.rate)) + tab + shown.comment;
+        printLine(line);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    const QString command = args.first();
+    if (command == QLatin1String("limit"))
+        return runLimitCommand(args.mid(1));
+    if (command != QLatin1String("scan") && command != QLatin1String("list"))
+        return usage();
+
+    auto global = std::make_unique<GlobalObj>();
+    readSourceSettings(*global);
+    QString libraryFile = libraryFilePath();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& option = args.at(i);
+        const bool hasValue = i + 1 < args.size();
+        if (option == QLatin1String("--library") && hasValue) {
+            libraryFile = args.at(++i);
+        } else if (command == QLatin1String("scan") && option == QLatin1String("--sources") && hasValue) {
+            if (!applySources(*global, args.at(++i))) {
+                printError(QStringLiteral("unknown source in \"%1\"").arg(args.at(i)));
+                return usage();
+            }
+        } else if (command == QLatin1String("scan") && option == QLatin1String("--cf-dir") && hasValue) {
+            global->cfDir = args.at(++i);
+        } else if (command == QLatin1String("scan") && option == QLatin1String("--sd-dir") && hasValue) {
+            global->sdDir = args.at(++i);
+        } else if (command == QLatin1String("scan") && option == QLatin1String("--other-dir") && hasValue) {
+            global->otherDir = QFileInfo(args.at(++i)).absoluteFilePath();
+        } else {
+            printError(QStringLiteral("unexpected argument \"%1\"").arg(option));
+            return usage();
+        }
+    }
+
+    PrintingPresenter presenter;
+    DlgError::setPresenter(&presenter);
+    gGlobal = global.get();
+    MusicLibraryServices services;
+    setLibraryServices(&services);
+    global->setPluginManager(std::make_unique<PluginManager>());
+
+    const int status
+        = command == QLatin1String("scan") ? scan(*global, libraryFile) : list(*global, libraryFile);
+
+    setLibraryServices(nullptr);
+    gGlobal = nullptr;
+    global.reset();
+    DlgError::setPresenter(nullptr);
+    return status;
+}
