@@ -33,6 +33,7 @@ public:
         NoDecoder = 6, // with the path
         SmartplayAttention = 14,
         InputWrong = 15,
+        InputTooLong = 22,
         InputEmpty = 25,
         SmartplayOnlyInMode = 26,
     };

@@ -27,10 +27,20 @@ struct CodecInfo {
     QString display; // several lines separated by "\n"
 };
 
-// The user's attributes of one tune, passed to the skin by pointer (possibly null).
+// The user's attributes of one tune, kept by the player's attribute store and passed to the skin
+// by pointer (possibly null); the skin reads `rate`. The fields keep this order and these widths;
+// the virtual destructor is the record's only virtual member, so a plug-in built against this
+// header reads the same fields at the same places as the player.
 struct MusicInfo {
-    int playCount = 0;
-    unsigned int lastPlayDate = 0;
-    unsigned char rating = 0; // 0 to 5
+    MusicInfo() = default;
+    MusicInfo(const MusicInfo&) = default;
+    MusicInfo& operator=(const MusicInfo&) = default;
+    MusicInfo(MusicInfo&&) = default;
+    MusicInfo& operator=(MusicInfo&&) = default;
+    virtual ~MusicInfo() = default;
+
+    int playCount = 0; // plays counted
+    unsigned int lastPlayDate = 0; // seconds since 1970-01-01 00:00:00 UTC; 0 never played
+    unsigned char rate = 0; // user rate, 0 (none) to 5
     QString comment;
 };
