@@ -75,9 +75,9 @@ bool readsAsIntegerIn(const QString& text, int low, int high)
     return ok && value >= low && value <= high;
 }
 
-// "yyyy/m/d" with its first "/" at index 4 and a second one after it; the joined digits must be
-// a date from 1970/01/01 that the calendar has. Only ASCII digits count, so that a blank or a sign
-// never slips into the text the limit compares.
+// "yyyy/m/d" with its first "/" at index 4, a second one after it, and a month and day of one or
+// two digits; the joined digits must be a date from 1970/01/01 that the calendar has. Only ASCII digits
+// count, so that a blank or a sign never slips into the text the limit compares.
 bool normaliseDate(QString& value)
 {
     if (value.indexOf(QLatin1Char('/')) != 4)
@@ -88,6 +88,11 @@ bool normaliseDate(QString& value)
     const QString year = value.left(4);
     const QString month = padToTwo(value.mid(5, secondSlash - 5));
     const QString day = padToTwo(value.mid(secondSlash + 1));
+    // Two digits each once padded: a longer month or day ("0778/012/4") would shift the joined
+    // digits so that a year before 1970 passes the range check and the text no longer sorts as
+    // the dates the limit compares.
+    if (month.size() != 2 || day.size() != 2)
+        return false;
     const QString digits = year + month + day;
     if (!isAsciiDigits(digits))
         return false;

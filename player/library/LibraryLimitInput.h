@@ -34,9 +34,9 @@ const char* matchWord(int matchType);
 // Checks a typed value for an item, as the limit will compare it:
 //  - play count (7): a base-10 integer, 0 or more;
 //  - rate (9): a base-10 integer from 0 to 5;
-//  - last play (8): a date year/month/day with a four-digit year, 1970/01/01 to 9999/12/31; a
-//    one-digit month or day gains a leading zero, and `value` is rewritten to "yyyy/mm/dd", the
-//    form the limit compares;
+//  - last play (8): a date year/month/day with a four-digit year and a month and day of one or
+//    two digits, 1970/01/01 to 9999/12/31; a one-digit month or day gains a leading zero, and
+//    `value` is rewritten to "yyyy/mm/dd", the form the limit compares;
 //  - every other item: anything but the empty text, which only item 0 may have.
 // Returns false, with `value` untouched, when the value is refused.
 bool normaliseValue(int item, QString& value);

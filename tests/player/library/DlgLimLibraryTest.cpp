@@ -170,6 +170,9 @@ TEST_F(DlgLimLibraryTest, OkChecksTheRows)
         { "trailing blank", { { LimitItemLastPlay, "2004/05/10 " }, none, none }, 15, {} },
         { "blank in the month", { { LimitItemLastPlay, "2004/ 5/1" }, none, none }, 15, {} },
         { "three slashes", { { LimitItemLastPlay, "2004/05/01/" }, none, none }, 15, {} },
+        { "three-digit month shifting an early year", { { LimitItemLastPlay, "0778/012/4" }, none, none }, 15,
+            {} },
+        { "three-digit day", { { LimitItemLastPlay, "2004/5/001" }, none, none }, 15, {} },
         // Play counts and rates.
         { "repeat 0", { { LimitItemPlayCount, "0" }, none, none }, 0, {} },
         { "repeat 12", { { LimitItemPlayCount, "12" }, none, none }, 0, {} },
