@@ -20,6 +20,16 @@ namespace {
 // The dialog's size on the handheld's screen, in units of the screen scale factor.
 constexpr int BaseWidth = 230;
 constexpr int BaseHeight = 100;
+// Each of the three columns (item, value, match) is this wide at least, and they share any width
+// beyond it evenly, so that a long item word never squeezes the value the user types.
+constexpr int BaseColumnWidth = 75;
+
+// A row widget that takes its column's width rather than the width of its longest text.
+void shareColumn(QWidget* widget, int scale)
+{
+    widget->setSizePolicy(QSizePolicy::Ignored, widget->sizePolicy().verticalPolicy());
+    widget->setMinimumWidth(BaseColumnWidth * scale);
+}
 
 } // namespace
 
@@ -30,6 +40,7 @@ DlgLimLibrary::DlgLimLibrary(QWidget* parent)
     setWindowTitle(tr("Library limited"));
     setModal(true);
 
+    const int scale = gGlobal && gGlobal->resolutionScale > 0 ? gGlobal->resolutionScale : 1;
     joinGroup_ = new QButtonGroup(this);
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -46,7 +57,12 @@ DlgLimLibrary::DlgLimLibrary(QWidget* parent)
         grid->addWidget(row.item, r, 0);
         grid->addWidget(row.value, r, 1);
         grid->addWidget(row.match, r, 2);
+        for (QWidget* widget : { static_cast<QWidget*>(row.item), static_cast<QWidget*>(row.value),
+                 static_cast<QWidget*>(row.match) })
+            shareColumn(widget, scale);
     }
+    for (int column = 0; column < 3; ++column)
+        grid->setColumnStretch(column, 1);
     auto* andButton = new QRadioButton(tr("AND"), this);
     auto* orButton = new QRadioButton(tr("OR"), this);
     joinGroup_->addButton(andButton, AndId);
@@ -64,7 +80,6 @@ DlgLimLibrary::DlgLimLibrary(QWidget* parent)
     connect(rows_[1].item, QOverload<int>::of(&QComboBox::activated), this, &DlgLimLibrary::dlgchange2);
     connect(rows_[2].item, QOverload<int>::of(&QComboBox::activated), this, &DlgLimLibrary::dlgchange3);
 
-    const int scale = gGlobal && gGlobal->resolutionScale > 0 ? gGlobal->resolutionScale : 1;
     resize(BaseWidth * scale, BaseHeight * scale);
 }
 
