@@ -34,6 +34,7 @@ public:
         SmartplayAttention = 14,
         InputWrong = 15,
         UnableToSaveFile = 16, // with the path of the file that was kept
+        InputTooLong = 22,
         InputEmpty = 25,
         SmartplayOnlyInMode = 26,
     };

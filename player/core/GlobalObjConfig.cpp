@@ -113,7 +113,7 @@ void GlobalObj::readConfig()
     nextTitleOn = config.readBoolEntry(key::NextTitleOn, false);
     libraryNeedsUpdate = config.readBoolEntry(key::NeedUpdateLibrary, false);
     libraryLimit.setEnabled(config.readBoolEntry(key::LimitEnabled, false));
-    libraryLimit.setAndOr(config.readNumEntry(key::LimitAndOr, 0));
+    libraryLimit.setAndOr(config.readNumEntry(key::LimitAndOr, 0) != 0);
     for (int n = 0; n < LibraryLimit::ConditionCount; ++n) {
         const int item = config.readNumEntry(key::limitItem(n), n == 0 ? 2 : 0);
         const QString text = config.readEntry(key::limitStr(n), QLatin1String(""));
@@ -209,11 +209,11 @@ bool GlobalObj::writeConfig()
     config.writeEntry(key::NextTitleOn, nextTitleOn);
     config.writeEntry(key::NeedUpdateLibrary, libraryNeedsUpdate);
     config.writeEntry(key::LimitEnabled, libraryLimit.isEnabled());
-    config.writeEntry(key::LimitAndOr, libraryLimit.andOr());
+    config.writeEntry(key::LimitAndOr, libraryLimit.andOr() ? 1 : 0);
     for (int n = 0; n < LibraryLimit::ConditionCount; ++n) {
-        const LibraryLimit::Condition condition = libraryLimit.condition(n);
+        const LibraryCondition condition = libraryLimit.condition(n);
         config.writeEntry(key::limitItem(n), condition.item);
-        config.writeEntry(key::limitStr(n), condition.text);
+        config.writeEntry(key::limitStr(n), condition.value);
         config.writeEntry(key::limitMatchType(n), condition.matchType);
     }
 

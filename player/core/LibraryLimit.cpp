@@ -1,29 +1,47 @@
-// The library limit record.
+// The library limit record: its slots and the held form of a play-count value.
 #include "player/core/LibraryLimit.h"
 
-LibraryLimit::LibraryLimit()
+namespace {
+
+bool isSlot(int n)
 {
-    conditions_[0].item = 2; // title
+    return n >= 0 && n < LibraryLimit::ConditionCount;
 }
 
-void LibraryLimit::setCondition(int n, int item, const QString& text, int matchType)
+// The base-10 integer reading of a text; 0 when it is none (or out of the int range).
+int integerReading(const QString& text)
 {
-    if (n < 0 || n >= ConditionCount)
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+void LibraryLimit::setCondition(int n, int item, const QString& value, int matchType)
+{
+    if (!isSlot(n))
         return;
-    conditions_[n] = Condition { item, text, matchType };
+    LibraryCondition& slot = conditions_[n];
+    slot.item = item;
+    slot.value = item == LimitItemPlayCount ? QString::asprintf("%09d", integerReading(value)) : value;
+    slot.matchType = matchType;
 }
 
-LibraryLimit::Condition LibraryLimit::condition(int n) const
+LibraryCondition LibraryLimit::condition(int n) const
 {
-    if (n < 0 || n >= ConditionCount)
-        return Condition();
-    return conditions_[n];
+    if (!isSlot(n))
+        return LibraryCondition();
+    LibraryCondition shown = conditions_[n];
+    if (shown.item == LimitItemPlayCount)
+        shown.value = QString::number(integerReading(shown.value));
+    return shown;
 }
 
-void LibraryLimit::condition(int n, int& item, QString& text, int& matchType) const
+void LibraryLimit::condition(int n, int& item, QString& value, int& matchType) const
 {
-    const Condition c = condition(n);
-    item = c.item;
-    text = c.text;
-    matchType = c.matchType;
+    const LibraryCondition shown = condition(n);
+    item = shown.item;
+    value = shown.value;
+    matchType = shown.matchType;
 }

@@ -15,6 +15,7 @@
 // Tags are read by the decoder plug-ins of the installation folder (PLATFORM_INSTALL_DIR).
 // Exits 0 on success, 1 when the library file cannot be read (list) or written (scan), 2 on bad
 // arguments.
+#include "LimitCommand.h"
 #include "platform/Config.h"
 #include "player/core/DlgError.h"
 #include "player/core/GlobalObj.h"
@@ -34,9 +35,6 @@
 
 #include <cstdio>
 #include <memory>
-
-// The "limit" command (LimitCommand.cpp): the arguments after "limit"; returns the exit status.
-int runLimitCommand(const QStringList& arguments);
 
 namespace {
 

@@ -218,14 +218,20 @@ TEST_F(GlobalConfigTest, EveryValueRoundTripsThroughTheFile)
     g.nextTitleOn = true;
     g.libraryNeedsUpdate = true;
     g.libraryLimit.setEnabled(true);
-    g.libraryLimit.setAndOr(1);
+    g.libraryLimit.setAndOr(true);
     g.libraryLimit.setCondition(0, 3, QStringLiteral("Band"), 1);
+    g.libraryLimit.setCondition(1, 7, QStringLiteral("012"), 6); // a play count, held as nine digits
     g.libraryLimit.setCondition(2, 6, QStringLiteral("Jazz"), 2);
     g.searchStrings = QStringList { QStringLiteral("one"), QStringLiteral("two") };
     g.smartPlay.setLimitType(SmartplayLimitMinutes);
     g.smartPlay.setLimitNum(1800);
     g.smartPlay.setLastFile(QStringLiteral("/m/final.mp3"), QStringLiteral("Final"), 215);
     ASSERT_TRUE(g.writeConfig());
+    {
+        QSettings written(home.configFile(), QSettings::IniFormat);
+        EXPECT_EQ(written.value(QStringLiteral("Library/LimitAndOr")).toString(), QStringLiteral("1"));
+        EXPECT_EQ(written.value(QStringLiteral("Library/LimitStr1")).toString(), QStringLiteral("12"));
+    }
 
     GlobalObj r;
     r.readConfig();
@@ -269,10 +275,10 @@ TEST_F(GlobalConfigTest, EveryValueRoundTripsThroughTheFile)
     EXPECT_TRUE(r.nextTitleOn);
     EXPECT_TRUE(r.libraryNeedsUpdate);
     EXPECT_TRUE(r.libraryLimit.isEnabled());
-    EXPECT_EQ(r.libraryLimit.andOr(), 1);
+    EXPECT_TRUE(r.libraryLimit.andOr());
     for (int n = 0; n < 3; ++n) {
         EXPECT_EQ(r.libraryLimit.condition(n).item, g.libraryLimit.condition(n).item) << n;
-        EXPECT_EQ(r.libraryLimit.condition(n).text, g.libraryLimit.condition(n).text) << n;
+        EXPECT_EQ(r.libraryLimit.condition(n).value, g.libraryLimit.condition(n).value) << n;
         EXPECT_EQ(r.libraryLimit.condition(n).matchType, g.libraryLimit.condition(n).matchType) << n;
     }
     EXPECT_EQ(r.searchStrings, g.searchStrings);
