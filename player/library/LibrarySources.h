@@ -11,7 +11,7 @@
 // read from gGlobal (no sources when there is none).
 #pragma once
 
-#include "player/core/LibraryServices.h"
+#include "player/core/TuneAttrStore.h"
 
 #include <QString>
 
