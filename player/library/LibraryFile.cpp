@@ -2,12 +2,12 @@
 
 #include "player/core/LibraryServices.h"
 #include "player/library/AtomicFile.h"
+#include "player/library/BoundedLineReader.h"
 #include "plugins/api/MediaInfo.h"
 
 #include <QFile>
 #include <QIODevice>
 
-#include <array>
 #include <iterator>
 
 namespace {
@@ -75,30 +75,21 @@ void readLibrary(QIODevice& device, QStringList& keys, QMap<QString, LibraryEntr
 {
     keys.clear();
     entries.clear();
-    // One read takes a whole line of the longest length written, its CR and LF, and one byte
-    // more, so that a longer line shows as one that filled the buffer without ending.
-    constexpr int kReadBytes = kMaxLibraryLineBytes + 2;
-    std::array<char, kReadBytes + 1> buffer {};
-    bool skippingLongLine = false;
-    while (!device.atEnd()) {
-        const qint64 n = device.readLine(buffer.data(), qint64(buffer.size()));
-        if (n <= 0)
+    // Room for the longest line written and the CR of a CR LF line end; what is longer after its
+    // CRs are dropped is skipped whole.
+    BoundedLineReader reader(device, kMaxLibraryLineBytes + 1);
+    QByteArray line;
+    for (;;) {
+        const BoundedLineReader::Result result = reader.next(line);
+        if (result == BoundedLineReader::Result::End)
             break;
-        QByteArray line(buffer.data(), int(n));
-        const bool ended = line.endsWith('\n');
-        if (skippingLongLine) {
-            skippingLongLine = !ended;
+        if (result == BoundedLineReader::Result::Overlong)
             continue;
-        }
-        if (ended)
-            line.chop(1);
         // Line ends of other systems; all of them, so a line reads back as it is written again.
         while (line.endsWith('\r'))
             line.chop(1);
-        if (line.size() > kMaxLibraryLineBytes) {
-            skippingLongLine = !ended;
+        if (line.size() > kMaxLibraryLineBytes)
             continue;
-        }
         addLine(line, keys, entries);
     }
 }
