@@ -4,41 +4,13 @@
 #include "player/core/LibraryLimit.h"
 
 #include "player/core/GlobalObj.h"
-#include "player/core/LibraryServices.h"
+#include "player/library/LibraryFile.h"
+#include "player/library/TuneAttributes.h"
 #include "plugins/api/MediaInfo.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 
 namespace {
-
-// The first four fields of a library entry (title, artist, album, genre), each ended by a TAB;
-// a field the entry lacks is empty. The record's file and folder flag are left alone.
-void parseLibraryTags(const QString& entry, MediaInfo& info)
-{
-    QString* const fields[] = { &info.title, &info.artist, &info.album, &info.genre };
-    int start = 0;
-    for (QString* field : fields) {
-        if (start > entry.size()) {
-            field->clear();
-            continue;
-        }
-        int end = entry.indexOf(QLatin1Char('\t'), start);
-        if (end < 0)
-            end = entry.size();
-        *field = entry.mid(start, end - start);
-        start = end + 1;
-    }
-}
-
-// The last play date as "yyyy/mm/dd" of the local calendar; empty when the tune was never played.
-QString dateText(const MusicInfo& info)
-{
-    if (info.lastPlayDate == 0)
-        return QString();
-    const QDate date = QDateTime::fromSecsSinceEpoch(qint64(info.lastPlayDate)).date();
-    return QString::asprintf("%04d/%02d/%02d", date.year(), date.month(), date.day());
-}
 
 // One tune as the conditions see it. Its tags are split and its attribute record looked up on the
 // first condition that needs them, and only once.

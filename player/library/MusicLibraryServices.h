@@ -1,7 +1,8 @@
 // The music library's side of the player core's LibraryServices: tune records and titles come
-// from the library and the decoder plug-ins (MediaLookup.h). Playlists and attributes are still
-// served as the core's stand-in serves them. Install one with setLibraryServices() for the life
-// of the player (or of a tool) and remove it before it goes. Qt thread only.
+// from the library and the decoder plug-ins (MediaLookup.h), playlists from the library's
+// playlist files (PlaylistFiles.h, whose module flag records an edit of the current playlist).
+// The storage object is still the core stand-in's. Install one with setLibraryServices() for
+// the life of the player (or of a tool) and remove it before it goes. Qt thread only.
 #pragma once
 
 #include "player/core/LibraryServices.h"
@@ -12,4 +13,10 @@ public:
     bool fillCodecInfo(MediaInfo& info, CodecInfo& codec, bool makeCurrent) override;
     bool lookupTitleArtistAlbum(
         const QString& path, QString& title, QString& artist, QString& album) override;
+    bool readPlaylistFile(const QString& path, QStringList& files) override;
+    bool writePlaylistFile(const QString& path, const QStringList& files) override;
+    void setPlaylistModified(bool modified) override;
+    bool isPlaylistModified() const override;
+    QString findExistingPlaylist() override;
+    bool createDefaultPlaylist(const QString& nameFormat) override;
 };

@@ -130,11 +130,15 @@ AttributeRead readAttributeFile(const QString& path, TuneAttrStore& store)
 {
     if (!store.needsLoad())
         return AttributeRead::Skipped;
-    store.setNeedsLoad(false);
     store.clear();
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        // Something there that cannot be read keeps the store unread, so that no write replaces
+        // its records with nothing; a file that is not there has no records to lose.
+        store.setNeedsLoad(QFileInfo::exists(path));
         return AttributeRead::Missing;
+    }
+    store.setNeedsLoad(false);
     readAttributeRecords(file, store);
     return AttributeRead::Read;
 }

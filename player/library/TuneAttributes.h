@@ -30,7 +30,8 @@ QString dateText(const MusicInfo& info);
 
 // Reads the file into GlobalObj's store the first time it is called in a run (the store's
 // needs-load flag), and then returns true; later calls do nothing and return false. A missing or
-// unreadable file leaves the store empty and sets GlobalObj's libraryNeedsUpdate.
+// unreadable file leaves the store empty and sets GlobalObj's libraryNeedsUpdate; one that is
+// there but cannot be read leaves the flag set, so the file is never written over.
 bool readAttributeFile(const QString& path);
 // Writes GlobalObj's store to the file. While the store was never read in this run it does not
 // hold the file's records: the file is then left as it is (true). False, with message 16 shown

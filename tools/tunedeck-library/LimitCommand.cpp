@@ -4,14 +4,18 @@
 #include "LimitCommand.h"
 
 #include "player/core/LibraryLimit.h"
+#include "player/core/TuneAttrStore.h"
+#include "player/library/LibraryFile.h"
 #include "player/library/LibraryLimitInput.h"
+#include "player/library/TuneAttributes.h"
 #include "plugins/api/MediaInfo.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
-#include <QHash>
+#include <QMap>
 #include <QTextStream>
+
+#include <utility>
 
 namespace {
 
@@ -39,68 +43,6 @@ in library order.
 Text matches are case-sensitive. A tune without an attribute record never passes a lastplay
 condition. Exit status: 0 done, 1 a file could not be read, 2 the arguments were refused.
 )";
-
-// Attribute records by path, as read from the attribute file.
-using AttributeRecords = QHash<QString, MusicInfo>;
-
-// Each line of a text file without its LF; a last line without LF counts whole.
-bool readLines(const QString& path, QList<QByteArray>& lines, QString& error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    lines = bytes.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return true;
-}
-
-// The library file: UTF-8 lines of path TAB entry; lines without a TAB are skipped.
-bool readLibrary(const QString& path, QStringList& keys, QHash<QString, QString>& entries, QString& error)
-{
-    QList<QByteArray> lines;
-    if (!readLines(path, lines, error))
-        return false;
-    for (const QByteArray& line : lines) {
-        const int tab = line.indexOf('\t');
-        if (tab < 0)
-            continue;
-        const QString key = QString::fromUtf8(line.left(tab));
-        if (!entries.contains(key))
-            keys << key;
-        entries.insert(key, QString::fromUtf8(line.mid(tab + 1)));
-    }
-    return true;
-}
-
-// The attribute file: a header line (the storage snapshot, not needed here), then lines of path
-// TAB play count TAB last play date TAB rate TAB comment TAB. Missing or unreadable numbers read
-// as 0; rates are held to 0..5.
-bool readAttributes(const QString& path, AttributeRecords& records, QString& error)
-{
-    QList<QByteArray> lines;
-    if (!readLines(path, lines, error))
-        return false;
-    for (int i = 1; i < lines.size(); ++i) {
-        const QStringList fields = QString::fromUtf8(lines[i]).split(QLatin1Char('\t'));
-        if (fields[0].isEmpty())
-            continue;
-        MusicInfo info;
-        info.playCount = fields.value(1).toInt();
-        info.lastPlayDate = fields.value(2).toUInt();
-        info.rate = static_cast<unsigned char>(qBound(0, fields.value(3).toInt(), 5));
-        info.comment = fields.value(4);
-        records.insert(fields[0], info);
-    }
-    return true;
-}
 
 QString joinedWords(const limitinput::MatchGroup& group)
 {
@@ -230,25 +172,22 @@ int runLimitCommand(const QStringList& arguments)
     limit.setAndOr(isAny);
 
     QStringList keys;
-    QHash<QString, QString> entries;
-    QString error;
-    if (!readLibrary(libraryPath, keys, entries, error))
-        return failToRead(error);
-    AttributeRecords records;
-    if (attributesPath.isEmpty()) {
-        const QString beside = libraryPath + QStringLiteral(".attr2");
-        if (QFileInfo::exists(beside) && !readAttributes(beside, records, error))
-            return failToRead(error);
-    } else if (!readAttributes(attributesPath, records, error)) {
-        return failToRead(error);
-    }
+    QMap<QString, LibraryEntry> entries;
+    if (!loadLibrary(libraryPath, keys, entries))
+        return failToRead(libraryPath);
+    TuneAttrStore records;
+    const bool isNamed = !attributesPath.isEmpty();
+    if (!isNamed)
+        attributesPath = attributeFilePath(libraryPath);
+    // Without a file beside the library no tune has attributes; a named file must be there.
+    if ((isNamed || QFileInfo::exists(attributesPath))
+        && readAttributeFile(attributesPath, records) != AttributeRead::Read)
+        return failToRead(attributesPath);
 
     // The text shown for an empty artist, album or genre, which a condition may name.
     const QString unknownText = QCoreApplication::translate("GlobalObj", "Unknown");
-    const TuneRecordLookup lookup = [&records](const QString& path) -> const MusicInfo* {
-        auto it = records.constFind(path);
-        return it == records.constEnd() ? nullptr : &it.value();
-    };
+    const TuneRecordLookup lookup
+        = [&records](const QString& path) -> const MusicInfo* { return std::as_const(records).get(path); };
     QTextStream out(stdout);
     for (const QString& key : keys) {
         if (limit.matches(key, entries.value(key), lookup, unknownText))

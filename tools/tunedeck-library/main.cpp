@@ -5,6 +5,8 @@
 //         entry that left the library, then "tunes N read R dropped D".
 //   list  prints the library's tunes in library order, one a line: path, title, artist, album,
 //         genre, play time, track, play count, last play date, rate and comment, TAB-separated.
+//   Both read the attribute file beside the library file (TuneAttributes.h); scan writes it
+//   back, without the records of tunes that left the library for good, only when it was read.
 //   limit the tunes that library-limit conditions let through (see its own usage).
 // The sources are those of the player's configuration (group "Library" of "TuneDeck"), which
 // the options below override for this run only (the configuration is never written):
@@ -26,10 +28,10 @@
 #include "player/library/LibraryFile.h"
 #include "player/library/LibraryScan.h"
 #include "player/library/MusicLibraryServices.h"
+#include "player/library/TuneAttributes.h"
 #include "plugins/api/MediaInfo.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -120,6 +122,8 @@ int scan(GlobalObj& global, const QString& libraryFile)
     // The player makes its data folder when it first writes a playlist; a first scan from here
     // may come before that.
     QDir().mkpath(QFileInfo(libraryFile).absolutePath());
+    const QString attributeFile = attributeFilePath(libraryFile);
+    readAttributeFile(attributeFile, global.attrStore());
     LibraryScanReport report;
     rescanLibrary(libraryFile, global.libraryKeys, global.libraryEntries, &report);
     for (const QString& path : report.tagsRead)
@@ -130,14 +134,9 @@ int scan(GlobalObj& global, const QString& libraryFile)
                   .arg(global.libraryKeys.size())
                   .arg(report.tagsRead.size())
                   .arg(report.dropped.size()));
-    return report.isSaved ? 0 : 1;
-}
-
-QString lastPlayText(unsigned int seconds)
-{
-    return seconds == 0
-        ? QString()
-        : QDateTime::fromSecsSinceEpoch(qint64(seconds)).toString(QStringLiteral("yyyy/MM/dd"));
+    // The store refuses to write a file it could not read, so the records there stay.
+    const bool isAttributesSaved = writeAttributeFile(attributeFile, global.attrStore());
+    return report.isSaved && isAttributesSaved ? 0 : 1;
 }
 
 int list(GlobalObj& global, const QString& libraryFile)
@@ -146,6 +145,7 @@ int list(GlobalObj& global, const QString& libraryFile)
         printError(QStringLiteral("cannot read the library file %1").arg(libraryFile));
         return 1;
     }
+    readAttributeFile(attributeFilePath(libraryFile), global.attrStore());
     const QChar tab = QLatin1Char('\t');
     for (const QString& path : global.libraryKeys) {
         MediaInfo tune;
@@ -155,7 +155,7 @@ int list(GlobalObj& global, const QString& libraryFile)
         const MusicInfo* attributes = global.attrStore().get(path);
         const MusicInfo none;
         const MusicInfo& shown = attributes ? *attributes : none;
-        line += QString::number(shown.playCount) + tab + lastPlayText(shown.lastPlayDate) + tab
+        line += QString::number(shown.playCount) + tab + dateText(shown) + tab
             + QString::number(int(shown.rate)) + tab + shown.comment;
         printLine(line);
     }

@@ -1,7 +1,9 @@
 // tunedeck-library run as a program: "scan" writes the library file and says what it read,
-// "list" prints one tune a line with its tags, and bad arguments are refused.
+// "list" prints one tune a line with its tags and attributes, the attribute file is kept across
+// scans, and bad arguments are refused.
 #include "tests/support/tunes/TaggedTunes.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -38,6 +40,12 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    static QByteArray readAll(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+
     QTemporaryDir home_;
     QByteArray oldHome_;
 };
@@ -66,6 +74,35 @@ TEST_F(LibraryToolTest, ScanThenListPrintsOneTuneALine)
 
     EXPECT_EQ(run({ "scan", "--sources", "none" }),
         QStringLiteral("drop %1\ndrop %2\ntunes 0 read 0 dropped 2\n").arg(second, first));
+}
+
+TEST_F(LibraryToolTest, ListShowsTheAttributeFileAndScanKeepsItsRecords)
+{
+    const QByteArray audio = tunes::baseTuneAudio(home_.path());
+    ASSERT_FALSE(audio.isEmpty());
+    const QString tune = home_.path() + QStringLiteral("/Documents/Music_Files/a.mp3");
+    ASSERT_TRUE(tunes::writeTaggedTune(tune, audio, tunes::tuneTags(QStringLiteral("A"))));
+    ASSERT_EQ(run({ "scan", "--sources", "internal" }),
+        QStringLiteral("read %1\ntunes 1 read 1 dropped 0\n").arg(tune));
+    // Without a file to read, the first scan starts one.
+    const QString attributes = home_.path() + QStringLiteral("/Applications/TuneDeck/.library.attr2");
+    ASSERT_TRUE(QFile::exists(attributes));
+
+    const QByteArray record = tune.toUtf8() + "\t3\t1700000000\t4\t良い曲\t\n";
+    QFile file(attributes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(file.write("\n" + record) > 0);
+    file.close();
+    const QString date = QDateTime::fromSecsSinceEpoch(1700000000).toString(QStringLiteral("yyyy/MM/dd"));
+    EXPECT_EQ(run({ "list" }), QStringLiteral("%1\tA\t\t\t\t1\t-1\t3\t%2\t4\t良い曲\n").arg(tune, date));
+
+    EXPECT_EQ(run({ "scan", "--sources", "internal" }), QStringLiteral("tunes 1 read 0 dropped 0\n"));
+    EXPECT_TRUE(readAll(attributes).endsWith(record));
+    // A tune that leaves the library for good takes its record along.
+    ASSERT_TRUE(QFile::remove(tune));
+    EXPECT_EQ(run({ "scan", "--sources", "internal" }),
+        QStringLiteral("drop %1\ntunes 0 read 0 dropped 1\n").arg(tune));
+    EXPECT_FALSE(readAll(attributes).contains("良い曲"));
 }
 
 TEST_F(LibraryToolTest, RefusesBadArgumentsAndAMissingLibrary)

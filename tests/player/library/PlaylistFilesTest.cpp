@@ -2,6 +2,8 @@
 // comments, empty lines), the modified flag, and the file operations of the playlist folder.
 #include "player/library/PlaylistFiles.h"
 
+#include "player/library/MusicLibraryServices.h"
+
 #include "platform/TextCodecs.h"
 #include "player/core/GlobalObj.h"
 #include "player/core/LibraryServices.h"
@@ -225,6 +227,27 @@ TEST_F(PlaylistFilesTest, RenameMovesTheCurrentPlaylistFile)
     EXPECT_EQ(renamePlaylistFile(QStringLiteral("新しい")), playlist(QStringLiteral("新しい.m3u")));
     EXPECT_FALSE(QFileInfo::exists(playlist(QStringLiteral("Old.m3u"))));
     EXPECT_EQ(readBytes(playlist(QStringLiteral("新しい.m3u"))), QByteArray("#EXTM3U\n/a.mp3\n"));
+}
+
+TEST_F(PlaylistFilesTest, InstalledLibraryServicesServeThePlayersPlaylistsFromTheseFiles)
+{
+    MusicLibraryServices services;
+    setLibraryServices(&services);
+    const QString path = playlist(QStringLiteral("曲集.m3u"));
+    writeBytes(path, "#EXTM3U\r\n/m/a.mp3\r\n\r\n/m/b.mp3");
+    QStringList read;
+    setPlaylistModified(true);
+    EXPECT_TRUE(libraryServices().readPlaylistFile(path, read));
+    EXPECT_EQ(read, QStringList({ QStringLiteral("/m/a.mp3"), QStringLiteral("/m/b.mp3") }));
+    EXPECT_FALSE(isPlaylistModified());
+
+    libraryServices().setPlaylistModified(true);
+    EXPECT_TRUE(isPlaylistModified());
+    const QStringList written = { QStringLiteral("/m/歌.mp3"), QStringLiteral("#not a tune") };
+    EXPECT_TRUE(libraryServices().writePlaylistFile(path, written));
+    EXPECT_EQ(readBytes(path), playlistText({ written.first() }));
+    EXPECT_EQ(libraryServices().findExistingPlaylist(), path);
+    setLibraryServices(nullptr);
 }
 
 } // namespace

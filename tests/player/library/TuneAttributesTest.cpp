@@ -11,6 +11,8 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 
 #include <ctime>
 
@@ -269,6 +271,17 @@ TEST_F(GlobalAttributesTest, MissingFileMarksTheLibraryForUpdateOnce)
     global().libraryNeedsUpdate = false;
     EXPECT_FALSE(readAttributeFile(attrPath()));
     EXPECT_FALSE(global().libraryNeedsUpdate);
+}
+
+TEST_F(TuneAttributesTest, SomethingUnreadableInThePlaceOfTheFileIsNeverWrittenOver)
+{
+    ASSERT_TRUE(QDir().mkpath(attrPath()));
+    TuneAttrStore store;
+    EXPECT_EQ(readAttributeFile(attrPath(), store), AttributeRead::Missing);
+    EXPECT_TRUE(store.needsLoad());
+    store.set(QStringLiteral("/m/a.mp3"), record(1, 1, 1, QString()));
+    EXPECT_TRUE(writeAttributeFile(attrPath(), store));
+    EXPECT_TRUE(QFileInfo(attrPath()).isDir());
 }
 
 TEST_F(GlobalAttributesTest, RemovedLibraryClosesWithOnlyTheHeaderLine)
