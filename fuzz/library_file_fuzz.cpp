@@ -5,6 +5,8 @@
 #include "player/library/LibraryFile.h"
 #include "plugins/api/MediaInfo.h"
 
+#include "support/FuzzCheck.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QMap>
@@ -12,20 +14,8 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
-
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "library_file: broken invariant: %s\n", what);
-        std::abort();
-    }
-}
-
-#define CHECK(condition) check((condition), #condition)
 
 void readInto(const QByteArray& bytes, QStringList& keys, QMap<QString, LibraryEntry>& entries)
 {

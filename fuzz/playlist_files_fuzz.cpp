@@ -3,26 +3,16 @@
 // them unless a line cannot hold one), in their order.
 #include "player/library/PlaylistFiles.h"
 
+#include "support/FuzzCheck.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QtGlobal>
 #include <QStringList>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
-
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "playlist_files: broken invariant: %s\n", what);
-        std::abort();
-    }
-}
-
-#define CHECK(condition) check((condition), #condition)
 
 QStringList readBytes(const QByteArray& bytes)
 {

@@ -4,25 +4,15 @@
 #include "player/core/TuneAttrStore.h"
 #include "player/library/TuneAttributes.h"
 
+#include "support/FuzzCheck.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QtGlobal>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
-
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "tune_attributes: broken invariant: %s\n", what);
-        std::abort();
-    }
-}
-
-#define CHECK(condition) check((condition), #condition)
 
 void readInto(const QByteArray& bytes, TuneAttrStore& store)
 {

@@ -20,12 +20,6 @@
 
 namespace {
 
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 // Runs `write` in a forked child whose files may grow to `bytes` only (as on a full disk, a write
 // past that fails, here with EFBIG), so the limit never touches this process. The child's exit
 // status: 0 when the write failed and message 16 was raised once with `path`, 1 when it reported
@@ -116,13 +110,13 @@ TEST_F(FileWritesTest, WriteCutShortKeepsTheOldFileAndIsReported)
             ASSERT_EQ(file.write(old), old.size());
         }
         EXPECT_EQ(exitStatusOfLimitedWrite(4096, path, writer.write), 0);
-        EXPECT_EQ(readBytes(path), old);
+        EXPECT_EQ(readFileBytes(path), old);
         EXPECT_EQ(entriesOf(folder), QStringList { QStringLiteral("target") }); // no temporary left
         EXPECT_TRUE(DlgError::shownLog().isEmpty());
 
         // Without the limit the same write goes through whole.
         EXPECT_TRUE(writer.write(path));
-        EXPECT_GT(readBytes(path).size(), 4096);
+        EXPECT_GT(readFileBytes(path).size(), 4096);
     }
 }
 
@@ -140,7 +134,7 @@ TEST_F(FileWritesTest, FolderThatIsAFileIsReported)
         EXPECT_FALSE(writer.write(path));
         ASSERT_EQ(DlgError::shownLog().size(), 1);
         EXPECT_EQ(DlgError::shownLog()[0].number, DlgError::UnableToSaveFile);
-        EXPECT_EQ(readBytes(notAFolder), QByteArray());
+        EXPECT_EQ(readFileBytes(notAFolder), QByteArray());
     }
 }
 
@@ -157,7 +151,7 @@ TEST_F(FileWritesTest, LinkedFileIsReplacedThroughItsLink)
     QString error;
     ASSERT_TRUE(writeFileAtomically(link, "new", &error)) << error.toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(readBytes(real), QByteArray("new"));
+    EXPECT_EQ(readFileBytes(real), QByteArray("new"));
     const QFileDevice::Permissions modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner
         | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;

@@ -18,17 +18,8 @@
 
 namespace {
 
-class LibraryScanTest : public ScanFixture {
+class LibraryScanTest : public TuneScanFixture {
 protected:
-    void SetUp() override
-    {
-        ScanFixture::SetUp();
-        if (!tunes::toolsAvailable())
-            GTEST_SKIP() << "sox and lame are needed to make the tunes";
-        audio_ = tunes::baseTuneAudio(work_.path());
-        ASSERT_FALSE(audio_.isEmpty());
-    }
-
     QString put(const QString& path, const tunes::TuneTags& tags) const
     {
         EXPECT_TRUE(tunes::writeTaggedTune(path, audio_, tags)) << path.toStdString();
@@ -84,8 +75,6 @@ protected:
         ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
     }
 
-    QTemporaryDir work_;
-    QByteArray audio_;
     QString first_, deep_, v1Only_, untagged_, card_;
 };
 

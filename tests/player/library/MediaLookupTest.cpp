@@ -10,26 +10,14 @@
 
 namespace {
 
-class MediaLookupTest : public ScanFixture {
+class MediaLookupTest : public TuneScanFixture {
 protected:
-    void SetUp() override
-    {
-        ScanFixture::SetUp();
-        if (!tunes::toolsAvailable())
-            GTEST_SKIP() << "sox and lame are needed to make the tunes";
-        audio_ = tunes::baseTuneAudio(work_.path());
-        ASSERT_FALSE(audio_.isEmpty());
-    }
-
     QString put(const QString& relative, const tunes::TuneTags& tags = tunes::TuneTags()) const
     {
         const QString path = internalRoot() + QLatin1Char('/') + relative;
         EXPECT_TRUE(tunes::writeTaggedTune(path, audio_, tags));
         return path;
     }
-
-    QTemporaryDir work_;
-    QByteArray audio_;
 };
 
 TEST_F(MediaLookupTest, RecordsOfFoldersAndFiles)

@@ -17,20 +17,6 @@
 
 namespace {
 
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 // EUC-JP bytes from Qt's own converter, apart from the codec the player uses.
 QByteArray eucJp(const QString& text)
 {
@@ -71,7 +57,7 @@ TEST_F(PlaylistFilesTest, PathsReadBackEqualAndJapaneseIsStoredInEucJp)
     ASSERT_TRUE(writePlaylistFile(path, paths));
     EXPECT_TRUE(isPlaylistModified()); // writing does not clear the flag
 
-    const QByteArray bytes = readBytes(path);
+    const QByteArray bytes = readFileBytes(path);
     EXPECT_TRUE(bytes.startsWith("#EXTM3U\n"));
     EXPECT_TRUE(bytes.contains("\n" + eucJp(japanese) + "\n"));
     EXPECT_TRUE(bytes.contains("\n" + waveDash.toUtf8() + "\n"));
@@ -138,10 +124,10 @@ TEST_F(PlaylistFilesTest, PathsNoLineCanHoldAreLeftOut)
 TEST_F(PlaylistFilesTest, UnmodifiedPlaylistIsNotWritten)
 {
     const QString path = playlist(QStringLiteral("same.m3u"));
-    writeBytes(path, "#EXTM3U\r\n/a.mp3\r\n");
+    writeFileBytes(path, "#EXTM3U\r\n/a.mp3\r\n");
     const QDateTime stamp = QFileInfo(path).lastModified();
     EXPECT_TRUE(writePlaylistFile(path, { QStringLiteral("/other.mp3") }));
-    EXPECT_EQ(readBytes(path), QByteArray("#EXTM3U\r\n/a.mp3\r\n"));
+    EXPECT_EQ(readFileBytes(path), QByteArray("#EXTM3U\r\n/a.mp3\r\n"));
     EXPECT_EQ(QFileInfo(path).lastModified(), stamp);
 }
 
@@ -165,7 +151,7 @@ TEST_F(PlaylistFilesTest, NextNameIsTheFirstFreeNumberFromTwo)
     for (const auto& [files, expected] : cases) {
         QDir(playlistDir()).removeRecursively();
         for (const QString& file : files)
-            writeBytes(playlist(file), "#EXTM3U\n");
+            writeFileBytes(playlist(file), "#EXTM3U\n");
         EXPECT_EQ(nextPlaylistName(), QString::fromLatin1(expected)) << files.join(' ').toStdString();
     }
 }
@@ -174,12 +160,12 @@ TEST_F(PlaylistFilesTest, CreateRefusesNamesThatAreNoPlaylistNamesAndExistingFil
 {
     EXPECT_EQ(createPlaylistFile(QStringLiteral("mine")), playlist(QStringLiteral("mine.m3u")));
     EXPECT_EQ(QFileInfo(playlist(QStringLiteral("mine.m3u"))).size(), 0);
-    writeBytes(playlist(QStringLiteral("full.m3u")), "#EXTM3U\n/a.mp3\n");
+    writeFileBytes(playlist(QStringLiteral("full.m3u")), "#EXTM3U\n/a.mp3\n");
     const char* refused[] = { "a.b", "full", "", "../escape", "sub/name" };
     for (const char* name : refused) {
         EXPECT_TRUE(createPlaylistFile(QString::fromLatin1(name)).isNull()) << name;
     }
-    EXPECT_EQ(readBytes(playlist(QStringLiteral("full.m3u"))), QByteArray("#EXTM3U\n/a.mp3\n"));
+    EXPECT_EQ(readFileBytes(playlist(QStringLiteral("full.m3u"))), QByteArray("#EXTM3U\n/a.mp3\n"));
     EXPECT_FALSE(QFileInfo::exists(playlist(QStringLiteral("a.b.m3u"))));
     EXPECT_FALSE(QFileInfo::exists(playerDataDir() + QStringLiteral("/escape.m3u")));
     EXPECT_TRUE(removePlaylistFile(playlist(QStringLiteral("mine.m3u"))));
@@ -196,10 +182,10 @@ TEST_F(PlaylistFilesTest, DefaultPlaylistIsMadeOnceAndBecomesCurrentWhenNoneIs)
     EXPECT_EQ(scope.global->currentPlaylist, path);
     EXPECT_EQ(QFileInfo(path).size(), 0);
 
-    writeBytes(path, "#EXTM3U\n/a.mp3\n");
+    writeFileBytes(path, "#EXTM3U\n/a.mp3\n");
     scope.global->currentPlaylist = QStringLiteral("/elsewhere/x.m3u");
     EXPECT_TRUE(createDefaultPlaylist(QStringLiteral("Playlist%1.m3u")));
-    EXPECT_EQ(readBytes(path), QByteArray("#EXTM3U\n/a.mp3\n"));
+    EXPECT_EQ(readFileBytes(path), QByteArray("#EXTM3U\n/a.mp3\n"));
     EXPECT_EQ(scope.global->currentPlaylist, QStringLiteral("/elsewhere/x.m3u"));
 }
 
@@ -208,15 +194,15 @@ TEST_F(PlaylistFilesTest, FindTakesTheFirstPlaylistByNameIgnoringCase)
     EXPECT_EQ(findExistingPlaylist(), QString());
     EXPECT_TRUE(QFileInfo(playlistDir()).isDir());
     for (const char* name : { "a.txt", "C.m3u", "b.M3U", ".hidden.m3u" })
-        writeBytes(playlist(QString::fromLatin1(name)), "#EXTM3U\n");
+        writeFileBytes(playlist(QString::fromLatin1(name)), "#EXTM3U\n");
     EXPECT_EQ(findExistingPlaylist(), playlist(QStringLiteral("b.M3U")));
 }
 
 TEST_F(PlaylistFilesTest, RenameMovesTheCurrentPlaylistFile)
 {
     GlobalScope scope;
-    writeBytes(playlist(QStringLiteral("Old.m3u")), "#EXTM3U\n/a.mp3\n");
-    writeBytes(playlist(QStringLiteral("Taken.m3u")), "#EXTM3U\n");
+    writeFileBytes(playlist(QStringLiteral("Old.m3u")), "#EXTM3U\n/a.mp3\n");
+    writeFileBytes(playlist(QStringLiteral("Taken.m3u")), "#EXTM3U\n");
     scope.global->currentPlaylist = playlist(QStringLiteral("Old.m3u"));
 
     EXPECT_TRUE(renamePlaylistFile(QStringLiteral("Taken")).isNull());
@@ -226,7 +212,7 @@ TEST_F(PlaylistFilesTest, RenameMovesTheCurrentPlaylistFile)
 
     EXPECT_EQ(renamePlaylistFile(QStringLiteral("新しい")), playlist(QStringLiteral("新しい.m3u")));
     EXPECT_FALSE(QFileInfo::exists(playlist(QStringLiteral("Old.m3u"))));
-    EXPECT_EQ(readBytes(playlist(QStringLiteral("新しい.m3u"))), QByteArray("#EXTM3U\n/a.mp3\n"));
+    EXPECT_EQ(readFileBytes(playlist(QStringLiteral("新しい.m3u"))), QByteArray("#EXTM3U\n/a.mp3\n"));
 }
 
 TEST_F(PlaylistFilesTest, InstalledLibraryServicesServeThePlayersPlaylistsFromTheseFiles)
@@ -234,7 +220,7 @@ TEST_F(PlaylistFilesTest, InstalledLibraryServicesServeThePlayersPlaylistsFromTh
     MusicLibraryServices services;
     setLibraryServices(&services);
     const QString path = playlist(QStringLiteral("曲集.m3u"));
-    writeBytes(path, "#EXTM3U\r\n/m/a.mp3\r\n\r\n/m/b.mp3");
+    writeFileBytes(path, "#EXTM3U\r\n/m/a.mp3\r\n\r\n/m/b.mp3");
     QStringList read;
     setPlaylistModified(true);
     EXPECT_TRUE(libraryServices().readPlaylistFile(path, read));
@@ -245,7 +231,7 @@ TEST_F(PlaylistFilesTest, InstalledLibraryServicesServeThePlayersPlaylistsFromTh
     EXPECT_TRUE(isPlaylistModified());
     const QStringList written = { QStringLiteral("/m/歌.mp3"), QStringLiteral("#not a tune") };
     EXPECT_TRUE(libraryServices().writePlaylistFile(path, written));
-    EXPECT_EQ(readBytes(path), playlistText({ written.first() }));
+    EXPECT_EQ(readFileBytes(path), playlistText({ written.first() }));
     EXPECT_EQ(libraryServices().findExistingPlaylist(), path);
     setLibraryServices(nullptr);
 }

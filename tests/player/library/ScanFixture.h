@@ -1,6 +1,7 @@
 // A player state for the library scan tests: a fresh home folder (the internal source is its
 // "Documents/Music_Files"), SD and CF card folders listed in a mount table the test rewrites, the
-// real MP3 decoder plug-in of the build, and the music library's services installed.
+// real MP3 decoder plug-in of the build, and the music library's services installed; and the
+// same with fixture tunes.
 #pragma once
 
 #include "player/core/DlgError.h"
@@ -11,11 +12,13 @@
 #include "player/library/LibraryScan.h"
 #include "player/library/MusicLibraryServices.h"
 #include "tests/support/player/CoreTestSupport.h"
+#include "tests/support/tunes/TaggedTunes.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -119,4 +122,21 @@ protected:
     EnvOverride mountEnv_;
     GlobalObj global_;
     MusicLibraryServices services_;
+};
+
+// The scan fixture with the audio of the fixture tunes, made once per test with sox and lame (the
+// test is skipped without them) in a work folder outside the sources.
+class TuneScanFixture : public ScanFixture {
+protected:
+    void SetUp() override
+    {
+        ScanFixture::SetUp();
+        if (!tunes::toolsAvailable())
+            GTEST_SKIP() << "sox and lame are needed to make the tunes";
+        audio_ = tunes::baseTuneAudio(work_.path());
+        ASSERT_FALSE(audio_.isEmpty());
+    }
+
+    QTemporaryDir work_;
+    QByteArray audio_;
 };

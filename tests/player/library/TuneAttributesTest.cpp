@@ -18,19 +18,6 @@
 
 namespace {
 
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 MusicInfo record(int count, unsigned int date, int rate, const QString& comment)
 {
     MusicInfo info;
@@ -96,7 +83,7 @@ TEST_F(TuneAttributesTest, FileReadsBackEqualWithJapanesePathsAndDatesAfter2038)
     expectSameRecords(read, written);
 
     // Dates are unsigned on disk, so a reader of the plain numbers sees them too.
-    const QByteArray bytes = readBytes(attrPath());
+    const QByteArray bytes = readFileBytes(attrPath());
     EXPECT_TRUE(
         bytes.startsWith("12\t-1\t0\t2147483647\t-2147483648\t5000000000\t0\t18446744073709551615\t0\t1\n"))
         << bytes.left(120).toStdString();
@@ -229,13 +216,13 @@ TEST_F(TuneAttributesTest, AnUnreadStoreNeverWritesOverTheFile)
     first.setNeedsLoad(false);
     first.set(QStringLiteral("/m/a.mp3"), record(40, 1000, 5, QStringLiteral("keep me")));
     ASSERT_TRUE(writeAttributeFile(attrPath(), first));
-    const QByteArray before = readBytes(attrPath());
+    const QByteArray before = readFileBytes(attrPath());
 
     // A run that closes before the library (and so the attribute file) was ever loaded.
     TuneAttrStore unread;
     unread.set(QStringLiteral("/m/b.mp3"), record(1, 1, 1, QString()));
     EXPECT_TRUE(writeAttributeFile(attrPath(), unread));
-    EXPECT_EQ(readBytes(attrPath()), before);
+    EXPECT_EQ(readFileBytes(attrPath()), before);
 
     // Read once per run: a second read leaves the records the run has changed.
     TuneAttrStore store;
@@ -247,7 +234,7 @@ TEST_F(TuneAttributesTest, AnUnreadStoreNeverWritesOverTheFile)
 
 TEST_F(TuneAttributesTest, HeaderOnlyFileRestoresTheSnapshotWithNoRecords)
 {
-    writeBytes(attrPath(), "3\t4\t5\t6\t7\t8\t9\t10\t1\t1\n");
+    writeFileBytes(attrPath(), "3\t4\t5\t6\t7\t8\t9\t10\t1\t1\n");
     TuneAttrStore store;
     store.set(QStringLiteral("/m/stale.mp3"), record(1, 1, 1, QString()));
     ASSERT_EQ(readAttributeFile(attrPath(), store), AttributeRead::Read);
@@ -293,7 +280,7 @@ TEST_F(GlobalAttributesTest, RemovedLibraryClosesWithOnlyTheHeaderLine)
     EXPECT_FALSE(QFileInfo::exists(attrPath()));
     EXPECT_TRUE(global().attrStore().records().empty());
     ASSERT_TRUE(writeAttributeFile(attrPath()));
-    EXPECT_EQ(readBytes(attrPath()), global().attrStore().headerText().toLatin1() + '\n');
+    EXPECT_EQ(readFileBytes(attrPath()), global().attrStore().headerText().toLatin1() + '\n');
 }
 
 class RecordingSelector : public FileListSelector {

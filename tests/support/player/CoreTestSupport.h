@@ -1,5 +1,6 @@
 // Shared fixture pieces for the player core tests: a temporary home folder, a GlobalObj set as
-// gGlobal, and library services whose titles and artists the test chooses.
+// gGlobal, library services whose titles and artists the test chooses, and whole-file reads and
+// writes.
 #pragma once
 
 #include "player/core/GlobalObj.h"
@@ -15,6 +16,22 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// The file's bytes; "<unreadable>" when it cannot be read.
+inline QByteArray readFileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Makes the file (and its folders) hold exactly these bytes.
+inline void writeFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
 
 // Titles are the file's base name; artists come from a table (empty when absent); every tune
 // plays `playTime` seconds.
