@@ -2,13 +2,17 @@
 #include "reader/engine/EngineLifecycle.h"
 
 #include "reader/engine/PageGeometry.h"
+#include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/layout/PlainPage.h"
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/EngineLiterals.h"
 #include "reader/engine/text/TextConversion.h"
+
+#include "platform/LocalFiles.h"
 
 #include <algorithm>
 #include <iterator>
@@ -64,7 +68,16 @@ bool engineStart()
     std::fill(std::begin(view.fontHandles), std::end(view.fontHandles), kFontSlotNotLoaded);
 
     scanDisplayFonts();
+    // A save cut short (the program killed, the power gone) leaves its temporary file beside the
+    // settings file; the file itself is whole, old or new.
+    char path[1024];
+    settingsFilePath(path, sizeof path);
+    platform::removeInterruptedSaves(path);
     loadSettings();
+    // The program runs on the defaults and keeps its hands off a file it could not read: it may
+    // still hold the recent books and bookmarks.
+    if (settingsFileUnreadable())
+        frontEnd().showWarning(eucToString(kEucSettingsUnreadable));
     return true;
 }
 

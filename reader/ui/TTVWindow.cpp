@@ -9,9 +9,12 @@
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/EngineLiterals.h"
+#include "reader/engine/text/TextConversion.h"
 
 #include "platform/widgets/BusyDialog.h"
 #include "platform/widgets/MessageBoxes.h"
+#include "platform/LocalFiles.h"
 #include "platform/MessageChannel.h"
 #include "platform/MountWatcher.h"
 #include "platform/ScreenInfo.h"
@@ -19,7 +22,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QStackedWidget>
 
@@ -79,6 +81,8 @@ TTVWindow::TTVWindow(QWidget* parent)
     cardChannel_ = new platform::MessageChannel(QLatin1String(platform::kCardChannel), this);
     connect(cardChannel_, &platform::MessageChannel::received, this, &TTVWindow::pcmciaMessage);
     library_.showHiddenTitles = false;
+    // A save of the list cut short leaves its temporary file beside it.
+    platform::removeInterruptedSaves(platform::encodeFileName(BookLibrary::hiddenTitlePath()).constData());
     library_.hiddenTitles.read(BookLibrary::hiddenTitlePath());
     bookList->applyListFont();
 }
@@ -100,12 +104,18 @@ void TTVWindow::shutdown()
     if (shutDown_)
         return;
     shutDown_ = true;
-    library_.hiddenTitles.write(BookLibrary::hiddenTitlePath());
+    // A write that failed has kept the old file; the user is told. (The settings tell their own
+    // failure.)
+    if (!library_.hiddenTitles.write(BookLibrary::hiddenTitlePath())) {
+        qCWarning(lcReader, "the hidden-title list was not written");
+        showWarning(eucToString(kEucSettingsWriteFailed));
+    }
     // Closing the book saves the settings with its position; with no book they are saved here.
-    if (frame && frame->isDocumentOpen())
+    if (frame && frame->isDocumentOpen()) {
         frame->closeDocument();
-    else if (frame && frame->engineStarted())
-        saveSettings(false, true);
+    } else if (frame && frame->engineStarted() && !saveSettings(false, true)) {
+        qCWarning(lcReader, "the settings were not written");
+    }
 }
 
 void TTVWindow::takeFullScreenFromSettings()
@@ -130,7 +140,7 @@ bool TTVWindow::startUp()
     }
     const QByteArray recorded = recordedBookPath();
     if (!recorded.isEmpty()) {
-        const QString path = QFile::decodeName(recorded);
+        const QString path = platform::decodeFileName(recorded);
         bookList->pathToSelect = path;
         if (recorded.endsWith('/')) {
             qCDebug(lcReader, "path=%s", recorded.constData());
@@ -248,7 +258,7 @@ void TTVWindow::restorePendingFullScreen()
 
 void TTVWindow::recordListedFolder()
 {
-    QByteArray local = QFile::encodeName(library_.currentFolder);
+    QByteArray local = platform::encodeFileName(library_.currentFolder);
     if (!local.endsWith('/'))
         local.append('/');
     recordBookPath(local);
@@ -286,13 +296,13 @@ bool TTVWindow::isStorageRootSelected() const
 
 void TTVWindow::setDocument(const QString& path)
 {
-    const QByteArray local = QFile::encodeName(path);
+    const QByteArray local = platform::encodeFileName(path);
     if (local.size() > kMaxBookPathBytes) {
         showWarning(u(kTooLongPathMessage));
         return;
     }
-    const QString mapped = platform::mapDevicePath(QFile::decodeName(local));
-    if (frame->isDocumentOpen() && recordedBookPath() == QFile::encodeName(mapped))
+    const QString mapped = platform::mapDevicePath(path);
+    if (frame->isDocumentOpen() && recordedBookPath() == platform::encodeFileName(mapped))
         return;
     bookList->pathToSelect = mapped;
     if (!bookList->openBook(mapped, -1))
