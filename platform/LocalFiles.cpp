@@ -329,9 +329,15 @@ QByteArray encodeFileName(const QString& name)
 
 bool hasUndecodedBytes(const QString& name)
 {
-    for (const QChar c : name)
-        if (isEscape(c.unicode()))
+    // The low half of a surrogate pair (a character past U+FFFF) is no escape.
+    const qsizetype size = name.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = name.at(i).unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(name.at(i + 1).unicode()))
+            ++i;
+        else if (isEscape(unit))
             return true;
+    }
     return false;
 }
 
