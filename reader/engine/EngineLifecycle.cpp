@@ -73,10 +73,9 @@ bool engineStart()
     char path[1024];
     settingsFilePath(path, sizeof path);
     platform::removeInterruptedSaves(path);
-    loadSettings();
     // The program runs on the defaults and keeps its hands off a file it could not read: it may
-    // still hold the recent books and bookmarks.
-    if (settingsFileUnreadable())
+    // still hold the recent books and bookmarks. (No file at all is a first start.)
+    if (!loadSettings() && settingsFileUnreadable())
         frontEnd().showWarning(eucToString(kEucSettingsUnreadable));
     return true;
 }
