@@ -84,6 +84,9 @@ TTVWindow::TTVWindow(QWidget* parent)
     // A save of the list cut short leaves its temporary file beside it.
     platform::removeInterruptedSaves(platform::encodeFileName(BookLibrary::hiddenTitlePath()).constData());
     library_.hiddenTitles.read(BookLibrary::hiddenTitlePath());
+    // A list of another version, or one that cannot be read, is kept as it is (and not written).
+    if (library_.hiddenTitles.isFileKept())
+        qCWarning(lcReader, "the hidden-title list cannot be read; it is kept as it is");
     bookList->applyListFont();
 }
 
