@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 namespace {
 
 class ConfigTest : public ::testing::Test {
@@ -182,23 +186,86 @@ TEST(MessageChannelTest, DeliversToEveryListenerOfTheChannelOnly)
 
 TEST(MessageChannelTest, ArgumentsEncodeAndDecodeBySignature)
 {
-    const QVariantList args { 5, true, QStringLiteral("曲"), QByteArray("raw"), uint(9), 2.5 };
+    const QVariantList args { 5, true, QStringLiteral("曲"), QByteArray("raw"), uint(9), 2.5,
+        -(qlonglong(1) << 40), QStringList { QStringLiteral("a"), QString(), QStringLiteral("") } };
     const QByteArray data = platform::MessageChannel::encode(args);
-    const QVariantList back
-        = platform::MessageChannel::decode(QStringLiteral("f(int,bool,QString,QCString,uint,double)"), data);
-    ASSERT_EQ(back.size(), 6);
-    EXPECT_EQ(back[0].toInt(), 5);
-    EXPECT_TRUE(back[1].toBool());
-    EXPECT_EQ(back[2].toString(), QStringLiteral("曲"));
-    EXPECT_EQ(back[3].toByteArray(), QByteArray("raw"));
-    EXPECT_EQ(back[4].toUInt(), 9u);
-    EXPECT_EQ(back[5].toDouble(), 2.5);
-    // Short data stops the decode instead of inventing values.
-    EXPECT_EQ(platform::MessageChannel::decode(QStringLiteral("f(int,int)"), data.left(4)).size(), 1);
-    EXPECT_TRUE(platform::MessageChannel::decode(QStringLiteral("f(Unknown)"), data).isEmpty());
+    const std::optional<QVariantList> back = platform::MessageChannel::decode(
+        QStringLiteral("f(int,bool,QString,QCString,uint,double,qint64,QStringList)"), data);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), 8);
+    EXPECT_EQ(back->at(0).toInt(), 5);
+    EXPECT_TRUE(back->at(1).toBool());
+    EXPECT_EQ(back->at(2).toString(), QStringLiteral("曲"));
+    EXPECT_EQ(back->at(3).toByteArray(), QByteArray("raw"));
+    EXPECT_EQ(back->at(4).toUInt(), 9u);
+    EXPECT_EQ(back->at(5).toDouble(), 2.5);
+    EXPECT_EQ(back->at(6).toLongLong(), -(qlonglong(1) << 40));
+    const QStringList list = back->at(7).toStringList();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_TRUE(list[1].isNull());
+    EXPECT_FALSE(list[2].isNull());
+    EXPECT_EQ(
+        platform::MessageChannel::decode(QStringLiteral("mtabChanged()"), QByteArray()), QVariantList {});
     EXPECT_EQ(platform::MessageChannel::parameterTypes(QStringLiteral("remoteControl(int, int,int)")),
         (QStringList { QStringLiteral("int"), QStringLiteral("int"), QStringLiteral("int") }));
     EXPECT_TRUE(platform::MessageChannel::parameterTypes(QStringLiteral("mtabChanged()")).isEmpty());
+}
+
+// Message data comes from any program on the session bus: counts and lengths larger than the
+// data, data that runs out or runs on, and types this layer does not know make the message
+// malformed, and nothing is allocated for what the data does not hold.
+TEST(MessageChannelTest, DecodeRefusesDataThatDoesNotMatchItsSignature)
+{
+    const auto hex = [](const char* text) { return QByteArray::fromHex(text); };
+    const struct Case {
+        const char* message;
+        QByteArray data;
+    } cases[] = {
+        { "x(QStringList)", hex("7ffffff0") }, // two billion strings in 4 bytes
+        { "x(QStringList)", hex("00000002 00000000") }, // the second string is missing
+        { "x(QString)", hex("7ffffffe 0041") }, // 2 GB of text in 2 bytes
+        { "x(QString)", hex("00000003 004100") }, // an odd UTF-16 byte count
+        { "x(QCString)", hex("00000005 61626364") }, // 5 bytes announced, 4 present
+        { "x(int,int)", hex("00000001") }, // data runs out
+        { "x(int)", hex("00000001 00") }, // a byte left over
+        { "x()", hex("00") }, { "x(double)", hex("4004") }, { "x(qint64)", hex("00000000 0000") },
+        { "x(QPoint)", hex("00000001 00000002") }, // a type not carried on the channel
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message + (" " + c.data.toHex(' ')).toStdString());
+        EXPECT_FALSE(platform::MessageChannel::decode(QString::fromLatin1(c.message), c.data));
+    }
+}
+
+std::vector<QByteArray>* caughtCategories = nullptr;
+void catchCategory(QtMsgType, const QMessageLogContext& context, const QString&)
+{
+    if (caughtCategories && context.category)
+        caughtCategories->push_back(QByteArray(context.category));
+}
+
+TEST(MessageChannelTest, MalformedMessageReachesNoListenerAndIsLogged)
+{
+    platform::MessageChannel channel(QStringLiteral("QPE/Malformed"));
+    int received = 0;
+    QObject::connect(&channel, &platform::MessageChannel::received,
+        [&](const QString&, const QByteArray&) { ++received; });
+    QObject::connect(&channel, &platform::MessageChannel::receivedArgs,
+        [&](const QString&, const QVariantList&) { ++received; });
+    std::vector<QByteArray> categories;
+    caughtCategories = &categories;
+    const QtMessageHandler previous = qInstallMessageHandler(catchCategory);
+    platform::MessageChannel::sendRaw(
+        QStringLiteral("QPE/Malformed"), QStringLiteral("x(QStringList)"), QByteArray::fromHex("7ffffff0"));
+    qInstallMessageHandler(previous);
+    caughtCategories = nullptr;
+    EXPECT_EQ(received, 0);
+    EXPECT_NE(std::find(categories.begin(), categories.end(), QByteArray("lumen.platform.message")),
+        categories.end());
+
+    platform::MessageChannel::send(QStringLiteral("QPE/Malformed"), QStringLiteral("x(QStringList)"),
+        { QStringList { QStringLiteral("ok") } });
+    EXPECT_EQ(received, 2);
 }
 
 TEST(MessageChannelTest, ListenerDestroyedDuringDeliveryIsSkipped)
