@@ -318,6 +318,14 @@ QStringList MessageChannel::parameterTypes(const QString& message)
     return types;
 }
 
+std::optional<QVariantList> MessageChannel::decodeBytes(const QByteArray& bytes)
+{
+    const qsizetype end = bytes.indexOf('\0');
+    if (end < 0)
+        return std::nullopt;
+    return decode(QString::fromUtf8(bytes.constData(), end), bytes.mid(end + 1));
+}
+
 std::optional<QVariantList> MessageChannel::decode(const QString& message, const QByteArray& data)
 {
     QVariantList args;

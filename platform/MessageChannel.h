@@ -53,6 +53,10 @@ public:
     // category "lumen.platform.message" and dropped.
     static QByteArray encode(const QVariantList& args);
     static std::optional<QVariantList> decode(const QString& message, const QByteArray& data);
+    // decode() on one run of bytes, as a fuzz target or a recorded message gives them: the
+    // signature in UTF-8 up to the first zero byte, then the argument data. Without a zero byte
+    // the bytes are malformed.
+    static std::optional<QVariantList> decodeBytes(const QByteArray& bytes);
     // Parameter type names of a signature: "f(int,QString)" gives {"int", "QString"}.
     static QStringList parameterTypes(const QString& message);
 

@@ -234,7 +234,14 @@ TEST(MessageChannelTest, DecodeRefusesDataThatDoesNotMatchItsSignature)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message + (" " + c.data.toHex(' ')).toStdString());
         EXPECT_FALSE(platform::MessageChannel::decode(QString::fromLatin1(c.message), c.data));
+        // The same through the one-run-of-bytes entry the fuzz target uses.
+        EXPECT_FALSE(platform::MessageChannel::decodeBytes(QByteArray(c.message) + '\0' + c.data));
     }
+    EXPECT_FALSE(platform::MessageChannel::decodeBytes(QByteArray("x()")));
+    const std::optional<QVariantList> framed = platform::MessageChannel::decodeBytes(
+        QByteArray("f(int)") + '\0' + QByteArray::fromHex("ffffffff"));
+    ASSERT_TRUE(framed);
+    EXPECT_EQ(*framed, QVariantList { -1 });
 }
 
 std::vector<QByteArray>* caughtCategories = nullptr;
@@ -244,9 +251,12 @@ void catchCategory(QtMsgType, const QMessageLogContext& context, const QString&)
         caughtCategories->push_back(QByteArray(context.category));
 }
 
-TEST(MessageChannelTest, MalformedMessageReachesNoListenerAndIsLogged)
+class MalformedMessageTest : public ::testing::TestWithParam<const char*> { };
+
+TEST_P(MalformedMessageTest, ReachesNoListenerAndIsLogged)
 {
-    platform::MessageChannel channel(QStringLiteral("QPE/Malformed"));
+    const QString name = QString::fromLatin1(GetParam());
+    platform::MessageChannel channel(name);
     int received = 0;
     QObject::connect(&channel, &platform::MessageChannel::received,
         [&](const QString&, const QByteArray&) { ++received; });
@@ -256,17 +266,21 @@ TEST(MessageChannelTest, MalformedMessageReachesNoListenerAndIsLogged)
     caughtCategories = &categories;
     const QtMessageHandler previous = qInstallMessageHandler(catchCategory);
     platform::MessageChannel::sendRaw(
-        QStringLiteral("QPE/Malformed"), QStringLiteral("x(QStringList)"), QByteArray::fromHex("7ffffff0"));
+        name, QStringLiteral("x(QStringList)"), QByteArray::fromHex("7ffffff0"));
     qInstallMessageHandler(previous);
     caughtCategories = nullptr;
     EXPECT_EQ(received, 0);
     EXPECT_NE(std::find(categories.begin(), categories.end(), QByteArray("lumen.platform.message")),
         categories.end());
 
-    platform::MessageChannel::send(QStringLiteral("QPE/Malformed"), QStringLiteral("x(QStringList)"),
-        { QStringList { QStringLiteral("ok") } });
+    platform::MessageChannel::send(
+        name, QStringLiteral("x(QStringList)"), { QStringList { QStringLiteral("ok") } });
     EXPECT_EQ(received, 2);
 }
+
+// The reader's channel and the card watcher's, which other programs write to.
+INSTANTIATE_TEST_SUITE_P(
+    ListenedChannels, MalformedMessageTest, ::testing::Values("QPE/Application/lumenReader", "QPE/Card"));
 
 TEST(MessageChannelTest, ListenerDestroyedDuringDeliveryIsSkipped)
 {
