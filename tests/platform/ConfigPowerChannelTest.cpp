@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,10 @@
 #include <algorithm>
 #include <optional>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,6 +125,102 @@ TEST_F(ConfigTest, FolderFollowsHomeWithoutXdg)
     }
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/.config/Fresh.conf")));
     qputenv("HOME", oldHome);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Runs `body` in a forked child whose files may not grow past `limit` bytes; gives the child's
+// exit status (-1 when it did not exit by itself, killed by SIGXFSZ say).
+template <typename Body> int underFileSizeLimit(rlim_t limit, Body body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        struct rlimit small = { limit, limit };
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
+            ::_exit(90);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return -2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A full disk or a file-size limit cut the save short: the old file stays byte for byte, the
+// failure is told, and no part-written file is left beside it.
+TEST_F(ConfigTest, SaveCutShortByTheFileSizeLimitKeepsTheOldFile)
+{
+    const QString path = dir.path() + QStringLiteral("/Limited.conf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray old = "[Parameters]\nBufferSize=100\nCurrentPlaylist=/m/a.m3u\n";
+    file.write(old);
+    file.close();
+    const int status = underFileSizeLimit(rlim_t(old.size()), [] {
+        platform::Config config(QStringLiteral("Limited"));
+        config.setGroup(QStringLiteral("Parameters"));
+        config.writeEntry(QStringLiteral("CurrentPlaylist"), QString(200, QLatin1Char('x')));
+        if (config.write())
+            return 1; // "write=ok" over a cut file
+        return config.errorString().contains(QStringLiteral("Limited.conf")) ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readAll(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("Limited.conf") });
+}
+
+TEST_F(ConfigTest, LeftoversOfAnInterruptedSaveAreRemovedAtStart)
+{
+    const auto make = [&](const char* name) {
+        QFile file(dir.path() + QLatin1Char('/') + QLatin1String(name));
+        return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+    };
+    for (const char* name :
+        { "TuneDeck.conf", "TuneDeck.conf.a8Zq0F", "TuneDeck.conf.XY12ab", "TuneDeck.conf.broken",
+            "TuneDeck.conf.backup", "TuneDeck.conf.a8Zq0", "Other.conf.a8Zq0F", "TuneDeckXconf.a8Zq0F" })
+        ASSERT_TRUE(make(name)) << name;
+    {
+        platform::Config config(QStringLiteral("TuneDeck"));
+    }
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left,
+        (QStringList { QStringLiteral("Other.conf.a8Zq0F"), QStringLiteral("TuneDeck.conf"),
+            QStringLiteral("TuneDeck.conf.a8Zq0"), QStringLiteral("TuneDeck.conf.backup"),
+            QStringLiteral("TuneDeck.conf.broken"), QStringLiteral("TuneDeckXconf.a8Zq0F") }));
+}
+
+// A settings file that is there but cannot be read is never replaced by the defaults.
+TEST_F(ConfigTest, UnreadableFileIsNotWrittenOver)
+{
+    // A folder in the file's place cannot be read even by the superuser; mode 000 can, there.
+    QDir().mkpath(dir.path() + QStringLiteral("/Folder.conf"));
+    const QString path = dir.path() + QStringLiteral("/Locked.conf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[G]\nk=1\n");
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFileDevice::Permissions()));
+    const bool lockedIsUnreadable = !QFile(path).open(QIODevice::ReadOnly);
+    for (const char* name : { "Folder", "Locked" }) {
+        if (!lockedIsUnreadable && QLatin1String(name) == QLatin1String("Locked"))
+            continue;
+        SCOPED_TRACE(name);
+        platform::Config config(QString::fromLatin1(name));
+        EXPECT_TRUE(config.isUnreadable());
+        config.setGroup(QStringLiteral("G"));
+        EXPECT_EQ(config.readNumEntry(QStringLiteral("k"), 5), 5);
+        config.writeEntry(QStringLiteral("k"), 2);
+        EXPECT_FALSE(config.write());
+    }
+    EXPECT_TRUE(QFileInfo(dir.path() + QStringLiteral("/Folder.conf")).isDir());
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(readAll(path), QByteArray("[G]\nk=1\n"));
 }
 
 // --- Power -------------------------------------------------------------------------------
