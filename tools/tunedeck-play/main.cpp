@@ -173,6 +173,14 @@ int main(int argc, char** argv)
         } else if (args[i].startsWith(QLatin1String("--"))) {
             ok = false;
         } else {
+            // A FIFO would block the plug-in's open for ever and a device never ends: refused
+            // by type here, before anything opens them. A missing file is the core's to report.
+            const nativepath::FileKind kind = nativepath::kindOf(args[i]);
+            if (kind == nativepath::FileKind::Folder || kind == nativepath::FileKind::Special) {
+                std::fprintf(stderr, "tunedeck-play: %s: %s\n", nativepath::toNative(args[i]).constData(),
+                    nativepath::refusalText(kind));
+                return 2;
+            }
             files << QFileInfo(args[i]).absoluteFilePath();
         }
         if (!ok)
