@@ -238,7 +238,8 @@ Config::Config(const QString& name)
 
 Config::~Config()
 {
-    if (isDirty_)
+    // A save that already failed was reported to its caller; it is not tried again unseen.
+    if (isDirty_ && error_.isEmpty())
         write();
 }
 

@@ -24,7 +24,7 @@ public:
     // Opens (without creating) "<configDir()>/<name>.conf", after removing what interrupted
     // saves of it left behind.
     explicit Config(const QString& name);
-    ~Config(); // saves pending writes, as write() does
+    ~Config(); // saves pending writes, as write() does, unless a write() already failed
     Config(const Config&) = delete;
     Config& operator=(const Config&) = delete;
 
