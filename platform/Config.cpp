@@ -1,15 +1,224 @@
-// Config over QSettings in INI format; see Config.h for the file's place and value forms.
+// Config: parsed by QSettings (INI), kept in memory, written whole through saveFile(). See
+// Config.h for the file's place, value forms and the save rules.
 #include "platform/Config.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QPair>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
 namespace platform {
+
+Q_LOGGING_CATEGORY(lcConfig, "lumen.platform.config", QtWarningMsg)
+
+namespace {
+
+// ---- The INI text, as QSettings writes it ------------------------------------------------
+
+bool isHexDigit(char16_t ch)
+{
+    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+}
+
+// A section or key name: letters, digits, '_', '-' and '.' as they are; '/' (a nested group) as
+// '\'; any other character as %XX (up to U+00FF) or %UXXXX.
+void appendEscapedName(const QString& name, QByteArray& out)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    for (const QChar qch : name) {
+        const char16_t ch = qch.unicode();
+        if (ch == '/') {
+            out += '\\';
+        } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')
+            || ch == '_' || ch == '-' || ch == '.') {
+            out += char(ch);
+        } else if (ch <= 0xff) {
+            out += '%';
+            out += hex[ch >> 4];
+            out += hex[ch & 0xf];
+        } else {
+            out += "%U";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(ch >> shift) & 0xf];
+        }
+    }
+}
+
+// A value: a leading '@' doubled (a single one marks a typed value); backslash, quote and control
+// characters escaped (a hex escape also escapes a hex digit right after it, which would otherwise
+// extend it); other characters in UTF-8. Quoted when it holds ';', ',' or '=' or begins or ends
+// with a blank, so that it reads back as one string.
+void appendEscapedValue(const QString& value, QByteArray& out)
+{
+    const QString text = value.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + value : value;
+    const qsizetype start = out.size();
+    bool needsQuotes = false;
+    bool escapeNextIfHexDigit = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t ch = text.at(i).unicode();
+        if (ch == ';' || ch == ',' || ch == '=')
+            needsQuotes = true;
+        if (escapeNextIfHexDigit && isHexDigit(ch)) {
+            out += "\\x" + QByteArray::number(ch, 16);
+            continue;
+        }
+        escapeNextIfHexDigit = false;
+        switch (ch) {
+        case '\0':
+            out += "\\0";
+            escapeNextIfHexDigit = true;
+            break;
+        case '\a':
+            out += "\\a";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\v':
+            out += "\\v";
+            break;
+        case '"':
+        case '\\':
+            out += '\\';
+            out += char(ch);
+            break;
+        default:
+            if (ch <= 0x1f) {
+                out += "\\x" + QByteArray::number(ch, 16);
+                escapeNextIfHexDigit = true;
+            } else if (ch < 0x80) {
+                out += char(ch);
+            } else if (text.at(i).isHighSurrogate() && i + 1 < text.size()
+                && text.at(i + 1).isLowSurrogate()) {
+                out += text.mid(i, 2).toUtf8();
+                ++i;
+            } else {
+                out += QString(text.at(i)).toUtf8();
+            }
+        }
+    }
+    if (needsQuotes || (out.size() > start && (out.at(start) == ' ' || out.back() == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
+// ---- Saving ------------------------------------------------------------------------------
+
+QString systemError(const char* what, int error)
+{
+    return QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+void ignoreFileSizeSignal()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current = {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            ::signal(SIGXFSZ, SIG_IGN);
+    });
+}
+
+// The process's umask, read without changing it (umask() would, for every thread).
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        while (!status.atEnd()) {
+            const QByteArray line = status.readLine();
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
+        }
+    }
+    return 022;
+}
+
+// Six letters and digits, never all lower-case letters (see removeSaveLeftovers).
+QByteArray leftoverSuffix()
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (;;) {
+        QByteArray suffix(6, 'a');
+        bool onlyLower = true;
+        for (char& c : suffix) {
+            c = alphabet[QRandomGenerator::global()->bounded(62)];
+            onlyLower = onlyLower && c >= 'a' && c <= 'z';
+        }
+        if (!onlyLower)
+            return suffix;
+    }
+}
+
+bool writeAll(int fd, const QByteArray& contents)
+{
+    const char* data = contents.constData();
+    qsizetype left = contents.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+// A modification time later than `previous` to the millisecond, and not before now.
+struct timespec laterThan(const struct timespec& previous)
+{
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 previousMs = qint64(previous.tv_sec) * 1000 + previous.tv_nsec / 1000000;
+    const qint64 nowMs = qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    if (nowMs > previousMs)
+        return now;
+    const qint64 ms = previousMs + 1;
+    struct timespec later = {};
+    later.tv_sec = time_t(ms / 1000);
+    later.tv_nsec = long(ms % 1000) * 1000000;
+    return later;
+}
+
+} // namespace
+
+// ---- Config ------------------------------------------------------------------------------
 
 QString configDir()
 {
@@ -21,36 +230,58 @@ QString configDir()
 
 Config::Config(const QString& name)
     : name_(name)
-    , settings_(std::make_unique<QSettings>(
-          configDir() + QLatin1Char('/') + name + QStringLiteral(".conf"), QSettings::IniFormat))
+    , path_(configDir() + QLatin1Char('/') + name + QStringLiteral(".conf"))
 {
-    // QSettings never writes over a file it could not parse (a line without "=", say), which
-    // would lose every later change. Keep what it could read, move the damaged file aside as
-    // "<name>.conf.broken" and start a clean one. The file is parsed on first use, so the
-    // status is known only after a read.
-    const QStringList keys = settings_->allKeys();
-    if (settings_->status() != QSettings::FormatError)
-        return;
-    const QString path = settings_->fileName();
-    QList<QPair<QString, QVariant>> entries;
-    for (const QString& key : keys)
-        entries.append({ key, settings_->value(key) });
-    settings_.reset();
-    QFile::remove(path + QStringLiteral(".broken"));
-    QFile::rename(path, path + QStringLiteral(".broken"));
-    settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
-    for (const auto& entry : entries)
-        settings_->setValue(entry.first, entry.second);
+    removeSaveLeftovers(configDir(), QRegularExpression::escape(name + QStringLiteral(".conf")));
+    load();
 }
 
 Config::~Config()
 {
-    write();
+    // A save that already failed was reported to its caller; it is not tried again unseen.
+    if (isDirty_ && error_.isEmpty())
+        write();
 }
 
-QString Config::filePath() const
+void Config::load()
 {
-    return settings_->fileName();
+    const QFileInfo info(path_);
+    if (!info.exists())
+        return;
+    // QSettings reads an unreadable file as an empty one; then the defaults would be saved over
+    // the user's settings. Find out first, and keep such a file out of every save.
+    QFile probe(path_);
+    bool readable = info.isFile() && probe.open(QIODevice::ReadOnly);
+    if (readable) {
+        probe.readAll();
+        readable = probe.error() == QFileDevice::NoError;
+    }
+    if (!readable) {
+        isUnreadable_ = true;
+        qCWarning(lcConfig, "%s cannot be read (%s): running on defaults, the file is left as it is",
+            qUtf8Printable(path_),
+            qUtf8Printable(info.isFile() ? probe.errorString() : QStringLiteral("not a file")));
+        return;
+    }
+    probe.close();
+
+    QSettings settings(path_, QSettings::IniFormat);
+    const QStringList keys = settings.allKeys();
+    for (const QString& key : keys) {
+        // A hand-written value with unquoted commas comes back as a list; keep its text.
+        const QVariant value = settings.value(key);
+        values_.insert(key,
+            value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
+                                                     : value.toString());
+    }
+    if (settings.status() != QSettings::FormatError)
+        return;
+    // Keep what could be read, move the damaged file aside as "<name>.conf.broken" and save a
+    // clean one.
+    QFile::remove(path_ + QStringLiteral(".broken"));
+    QFile::rename(path_, path_ + QStringLiteral(".broken"));
+    isDirty_ = true;
+    write();
 }
 
 void Config::setGroup(const QString& group)
@@ -70,33 +301,25 @@ QString Config::qualified(const QString& key) const
 
 bool Config::hasKey(const QString& key) const
 {
-    return settings_->contains(qualified(key));
-}
-
-// A hand-written value with unquoted commas comes back from QSettings as a list; keep its text.
-static QString valueText(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(','));
-    return value.toString();
+    return values_.contains(qualified(key));
 }
 
 int Config::readNumEntry(const QString& key, int defaultValue) const
 {
-    const QVariant value = settings_->value(qualified(key));
-    if (!value.isValid())
+    const auto it = values_.constFind(qualified(key));
+    if (it == values_.constEnd())
         return defaultValue;
     bool ok = false;
-    const int number = valueText(value).trimmed().toInt(&ok);
+    const int number = it.value().trimmed().toInt(&ok);
     return ok ? number : defaultValue;
 }
 
 bool Config::readBoolEntry(const QString& key, bool defaultValue) const
 {
-    const QVariant value = settings_->value(qualified(key));
-    if (!value.isValid())
+    const auto it = values_.constFind(qualified(key));
+    if (it == values_.constEnd())
         return defaultValue;
-    const QString text = valueText(value).trimmed().toLower();
+    const QString text = it.value().trimmed().toLower();
     if (text == QLatin1String("true"))
         return true;
     if (text == QLatin1String("false"))
@@ -108,28 +331,30 @@ bool Config::readBoolEntry(const QString& key, bool defaultValue) const
 
 QString Config::readEntry(const QString& key, const QString& defaultValue) const
 {
-    const QVariant value = settings_->value(qualified(key));
-    if (!value.isValid())
+    const auto it = values_.constFind(qualified(key));
+    if (it == values_.constEnd())
         return defaultValue;
-    QString text = valueText(value);
-    if (text.isNull())
-        text = QLatin1String("");
-    return text;
+    return it.value().isNull() ? QLatin1String("") : it.value();
 }
 
 void Config::writeEntry(const QString& key, int value)
 {
-    settings_->setValue(qualified(key), QString::number(value));
+    writeEntry(key, QString::number(value));
 }
 
 void Config::writeEntry(const QString& key, bool value)
 {
-    settings_->setValue(qualified(key), value ? QStringLiteral("true") : QStringLiteral("false"));
+    writeEntry(key, value ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void Config::writeEntry(const QString& key, const QString& value)
 {
-    settings_->setValue(qualified(key), value.isNull() ? QLatin1String("") : value);
+    const QString text = value.isNull() ? QLatin1String("") : value;
+    auto it = values_.find(qualified(key));
+    if (it != values_.end() && it.value() == text)
+        return;
+    values_.insert(qualified(key), text);
+    isDirty_ = true;
 }
 
 void Config::writeEntry(const QString& key, const char* value)
@@ -139,14 +364,155 @@ void Config::writeEntry(const QString& key, const char* value)
 
 void Config::removeEntry(const QString& key)
 {
-    settings_->remove(qualified(key));
+    // The key and the keys of the group it names, as QSettings removes them.
+    const QString name = qualified(key);
+    const QString children = name + QLatin1Char('/');
+    for (auto it = values_.begin(); it != values_.end();) {
+        if (it.key() == name || it.key().startsWith(children)) {
+            it = values_.erase(it);
+            isDirty_ = true;
+        } else {
+            ++it;
+        }
+    }
 }
 
 bool Config::write()
 {
-    QDir().mkpath(QFileInfo(settings_->fileName()).absolutePath());
-    settings_->sync();
-    return settings_->status() == QSettings::NoError;
+    if (isUnreadable_) {
+        error_ = path_ + QStringLiteral(" could not be read, so it is not written over");
+        return false;
+    }
+    if (!isDirty_) {
+        error_.clear();
+        return true;
+    }
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    if (!saveFile(path_, iniText(values_), &error_)) {
+        qCWarning(lcConfig, "%s", qUtf8Printable(error_));
+        return false;
+    }
+    error_.clear();
+    isDirty_ = false;
+    return true;
+}
+
+QByteArray Config::iniText(const QMap<QString, QString>& values)
+{
+    // Section -> "key=value" lines; a key's section is the part before its first '/'.
+    QMap<QString, QByteArray> sections;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        const qsizetype slash = it.key().indexOf(QLatin1Char('/'));
+        const QString section = slash < 0 ? QString() : it.key().left(slash);
+        QByteArray& lines = sections[section];
+        appendEscapedName(slash < 0 ? it.key() : it.key().mid(slash + 1), lines);
+        lines += '=';
+        appendEscapedValue(it.value(), lines);
+        lines += '\n';
+    }
+    QByteArray text;
+    for (auto it = sections.constBegin(); it != sections.constEnd(); ++it) {
+        if (!text.isEmpty())
+            text += '\n';
+        text += '[';
+        if (it.key().isEmpty())
+            text += "General";
+        else if (it.key().compare(QLatin1String("general"), Qt::CaseInsensitive) == 0)
+            text += '%' + it.key().toLatin1();
+        else
+            appendEscapedName(it.key(), text);
+        text += "]\n";
+        text += it.value();
+    }
+    return text;
+}
+
+// ---- Saving files ------------------------------------------------------------------------
+
+bool saveFile(const QString& path, const QByteArray& contents, QString* errorText)
+{
+    ignoreFileSizeSignal();
+    QString error;
+    const auto failed = [&](const QString& why) {
+        error = path + QStringLiteral(": ") + why;
+        if (errorText)
+            *errorText = error;
+        return false;
+    };
+
+    // Through a symbolic link to the file it names (one that does not exist yet is created).
+    const QFileInfo info(path);
+    QString targetPath = path;
+    if (info.isSymLink()) {
+        const QString canonical = info.canonicalFilePath();
+        targetPath = canonical.isEmpty() ? info.symLinkTarget() : canonical;
+    }
+    const QByteArray target = QFile::encodeName(targetPath);
+
+    struct stat existing = {};
+    const bool replaces = ::stat(target.constData(), &existing) == 0;
+    if (replaces && !S_ISREG(existing.st_mode))
+        return failed(QStringLiteral("not a regular file"));
+
+    QByteArray fresh;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        fresh = target + '.' + leftoverSuffix();
+        fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return failed(systemError("cannot create a file beside it", errno));
+    }
+    if (fd < 0)
+        return failed(QStringLiteral("cannot create a file beside it"));
+
+    const auto discard = [&](const char* what, int code) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(fresh.constData());
+        return failed(systemError(what, code));
+    };
+    const mode_t mode = replaces ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
+    if (::fchmod(fd, mode) != 0)
+        return discard("cannot set its mode", errno);
+    if (!writeAll(fd, contents))
+        return discard("cannot write", errno);
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
+        return discard("cannot flush to the disk", errno);
+    if (replaces) {
+        const struct timespec times[2] = { { 0, UTIME_OMIT }, laterThan(existing.st_mtim) };
+        ::futimens(fd, times); // best effort: only caching readers gain from it
+    }
+    const int closing = ::close(fd);
+    fd = -1;
+    if (closing != 0)
+        return discard("cannot close", errno);
+    if (::rename(fresh.constData(), target.constData()) != 0)
+        return discard("cannot replace the old file", errno);
+    if (errorText)
+        errorText->clear();
+    return true;
+}
+
+int removeSaveLeftovers(const QString& folder, const QString& targetPattern)
+{
+    const QRegularExpression leftover(QStringLiteral("^(?:%1)\\.[A-Za-z0-9]{6}$").arg(targetPattern));
+    int removed = 0;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        if (!leftover.match(name).hasMatch())
+            continue;
+        const QString tail = name.right(6);
+        bool onlyLower = true;
+        for (const QChar c : tail)
+            onlyLower = onlyLower && c >= QLatin1Char('a') && c <= QLatin1Char('z');
+        const QFileInfo info(dir.filePath(name));
+        if (onlyLower || info.isSymLink() || !info.isFile())
+            continue;
+        if (QFile::remove(info.filePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace platform

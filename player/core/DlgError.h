@@ -33,6 +33,8 @@ public:
         NoDecoder = 6, // with the path
         SmartplayAttention = 14,
         InputWrong = 15,
+        UnableToSave = 16, // with the path of the file that was kept as it was
+        FileCannotBeRead = 23, // with the path
         InputEmpty = 25,
         SmartplayOnlyInMode = 26,
     };

@@ -3,6 +3,7 @@
 // EUC-JP, one a line) in the player's playlist folder, attributes kept in memory.
 #include "player/core/LibraryServices.h"
 
+#include "platform/Config.h"
 #include "platform/PlatformPaths.h"
 #include "platform/TextCodecs.h"
 #include "player/core/GlobalObj.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QTextCodec>
 
 namespace {
@@ -152,16 +152,16 @@ bool StandInLibraryServices::writePlaylistFile(const QString& path, const QStrin
     if (!playlistModified_)
         return true;
     QDir().mkpath(playlistDir());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QTextCodec* codec = playlistCodec();
     QByteArray data("#EXTM3U\n");
     for (const QString& entry : files)
         data += (codec ? codec->fromUnicode(entry) : entry.toUtf8()) + '\n';
-    if (file.write(data) != data.size())
+    QString error;
+    if (!platform::saveFile(path, data, &error)) {
+        qWarning("%s", qUtf8Printable(error));
         return false;
-    return file.commit();
+    }
+    return true;
 }
 
 QString StandInLibraryServices::findExistingPlaylist()
@@ -187,9 +187,9 @@ bool StandInLibraryServices::createDefaultPlaylist(const QString& nameFormat)
     name.replace(QLatin1String("%1"), QString());
     const QString path = playlistDir() + name;
     if (!QFile::exists(path)) {
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.commit();
+        QString error;
+        if (!platform::saveFile(path, QByteArray(), &error))
+            qWarning("%s", qUtf8Printable(error));
     }
     if (gGlobal && gGlobal->currentPlaylist.isEmpty())
         gGlobal->currentPlaylist = path;

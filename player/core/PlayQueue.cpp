@@ -5,6 +5,7 @@
 #include "player/core/LibraryServices.h"
 #include "player/core/PlayerTypes.h"
 #include "player/core/SmartPlayState.h"
+#include "plugins/api/NativePath.h"
 
 #include <QFile>
 #include <QTime>
@@ -64,7 +65,7 @@ void PlayQueue::fillCurrent(bool makeCurrent)
     currentFile = QFileInfo(currentPath);
     mediaInfo = MediaInfo();
     mediaInfo.fileInfo = currentFile;
-    mediaInfo.isFolder = currentFile.isDir();
+    mediaInfo.isFolder = nativepath::kindOf(currentPath) == nativepath::FileKind::Folder;
     codecInfo = CodecInfo();
     libraryServices().fillCodecInfo(&mediaInfo, &codecInfo, makeCurrent);
     elapsed = 0;
@@ -73,13 +74,13 @@ void PlayQueue::fillCurrent(bool makeCurrent)
 
 bool PlayQueue::currentFileExists() const
 {
-    return !currentPath.isEmpty() && QFile::exists(currentPath);
+    return !currentPath.isEmpty() && nativepath::exists(currentPath);
 }
 
 bool PlayQueue::anyFileExists() const
 {
     for (const QString& path : files) {
-        if (!path.isEmpty() && QFile::exists(path))
+        if (!path.isEmpty() && nativepath::exists(path))
             return true;
     }
     return false;
@@ -92,7 +93,7 @@ bool PlayQueue::anyPlayableFileExists() const
     if (!isLimitActive() || lastFileIndex_ < 0)
         return anyFileExists();
     for (int i = 0; i < files.size(); ++i) {
-        if (i != lastFileIndex_ && !files.at(i).isEmpty() && QFile::exists(files.at(i)))
+        if (i != lastFileIndex_ && !files.at(i).isEmpty() && nativepath::exists(files.at(i)))
             return true;
     }
     return false;
@@ -116,7 +117,7 @@ bool PlayQueue::setStartIndex(int index)
     const bool random = isRandom();
     currentIndex_ = random ? orderAt(orderPosition_) : index;
     if (!(isLimitActive() && currentIndex_ == lastFileIndex_)) {
-        if (QFile::exists(fileAt(currentIndex_))) {
+        if (nativepath::exists(fileAt(currentIndex_))) {
             fillCurrent(true);
             return true;
         }
@@ -274,7 +275,7 @@ bool PlayQueue::goNext()
         if (isLimited && index == lastFileIndex_)
             continue;
         fillCurrent(false);
-        if (QFile::exists(currentPath))
+        if (nativepath::exists(currentPath))
             return true;
         if (!anyPlayableFileExists())
             return false;
@@ -297,7 +298,7 @@ bool PlayQueue::goPrevious()
         const bool hasMoved = index != currentIndex_ || position != orderPosition_;
         currentIndex_ = index;
         orderPosition_ = position;
-        if (QFile::exists(fileAt(index))) {
+        if (nativepath::exists(fileAt(index))) {
             fillCurrent(false);
             return true;
         }

@@ -2,6 +2,7 @@
 #include "player/core/SmartPlayState.h"
 
 #include "player/core/PlayerTypes.h"
+#include "plugins/api/NativePath.h"
 
 #include <QFile>
 #include <QTime>
@@ -120,7 +121,7 @@ bool SmartPlayState::lastFileExists()
 {
     if (lastFile_.isEmpty() || isMissing_)
         return false;
-    if (QFile::exists(lastFile_))
+    if (nativepath::exists(lastFile_))
         return true;
     isMissing_ = true;
     return false;
