@@ -1,26 +1,17 @@
-// Config: parsed by QSettings (INI), kept in memory, written whole through saveFile(). See
+// Config: parsed by QSettings (INI), kept in memory, written whole through replaceFileContents. See
 // Config.h for the file's place, value forms and the save rules.
 #include "platform/Config.h"
+
+#include "platform/LocalFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QLoggingCategory>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
-
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <mutex>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -130,92 +121,6 @@ void appendEscapedValue(const QString& value, QByteArray& out)
     }
 }
 
-// ---- Saving ------------------------------------------------------------------------------
-
-QString systemError(const char* what, int error)
-{
-    return QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
-}
-
-void ignoreFileSizeSignal()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction current = {};
-        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-            ::signal(SIGXFSZ, SIG_IGN);
-    });
-}
-
-// The process's umask, read without changing it (umask() would, for every thread).
-mode_t currentUmask()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        while (!status.atEnd()) {
-            const QByteArray line = status.readLine();
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    return mode_t(mask & 0777);
-            }
-        }
-    }
-    return 022;
-}
-
-// Six letters and digits, never all lower-case letters (see removeSaveLeftovers).
-QByteArray leftoverSuffix()
-{
-    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (;;) {
-        QByteArray suffix(6, 'a');
-        bool onlyLower = true;
-        for (char& c : suffix) {
-            c = alphabet[QRandomGenerator::global()->bounded(62)];
-            onlyLower = onlyLower && c >= 'a' && c <= 'z';
-        }
-        if (!onlyLower)
-            return suffix;
-    }
-}
-
-bool writeAll(int fd, const QByteArray& contents)
-{
-    const char* data = contents.constData();
-    qsizetype left = contents.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        data += n;
-        left -= n;
-    }
-    return true;
-}
-
-// A modification time later than `previous` to the millisecond, and not before now.
-struct timespec laterThan(const struct timespec& previous)
-{
-    struct timespec now = {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const qint64 previousMs = qint64(previous.tv_sec) * 1000 + previous.tv_nsec / 1000000;
-    const qint64 nowMs = qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    if (nowMs > previousMs)
-        return now;
-    const qint64 ms = previousMs + 1;
-    struct timespec later = {};
-    later.tv_sec = time_t(ms / 1000);
-    later.tv_nsec = long(ms % 1000) * 1000000;
-    return later;
-}
-
 } // namespace
 
 // ---- Config ------------------------------------------------------------------------------
@@ -232,7 +137,7 @@ Config::Config(const QString& name)
     : name_(name)
     , path_(configDir() + QLatin1Char('/') + name + QStringLiteral(".conf"))
 {
-    removeSaveLeftovers(configDir(), QRegularExpression::escape(name + QStringLiteral(".conf")));
+    removeInterruptedSaves(configDir(), QRegularExpression::escape(name + QStringLiteral(".conf")));
     load();
 }
 
@@ -388,7 +293,7 @@ bool Config::write()
         return true;
     }
     QDir().mkpath(QFileInfo(path_).absolutePath());
-    if (!saveFile(path_, iniText(values_), &error_)) {
+    if (!replaceFileContents(path_, iniText(values_), &error_)) {
         qCWarning(lcConfig, "%s", qUtf8Printable(error_));
         return false;
     }
@@ -425,94 +330,6 @@ QByteArray Config::iniText(const QMap<QString, QString>& values)
         text += it.value();
     }
     return text;
-}
-
-// ---- Saving files ------------------------------------------------------------------------
-
-bool saveFile(const QString& path, const QByteArray& contents, QString* errorText)
-{
-    ignoreFileSizeSignal();
-    QString error;
-    const auto failed = [&](const QString& why) {
-        error = path + QStringLiteral(": ") + why;
-        if (errorText)
-            *errorText = error;
-        return false;
-    };
-
-    // Through a symbolic link to the file it names (one that does not exist yet is created).
-    const QFileInfo info(path);
-    QString targetPath = path;
-    if (info.isSymLink()) {
-        const QString canonical = info.canonicalFilePath();
-        targetPath = canonical.isEmpty() ? info.symLinkTarget() : canonical;
-    }
-    const QByteArray target = QFile::encodeName(targetPath);
-
-    struct stat existing = {};
-    const bool replaces = ::stat(target.constData(), &existing) == 0;
-    if (replaces && !S_ISREG(existing.st_mode))
-        return failed(QStringLiteral("not a regular file"));
-
-    QByteArray fresh;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        fresh = target + '.' + leftoverSuffix();
-        fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            return failed(systemError("cannot create a file beside it", errno));
-    }
-    if (fd < 0)
-        return failed(QStringLiteral("cannot create a file beside it"));
-
-    const auto discard = [&](const char* what, int code) {
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(fresh.constData());
-        return failed(systemError(what, code));
-    };
-    const mode_t mode = replaces ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
-    if (::fchmod(fd, mode) != 0)
-        return discard("cannot set its mode", errno);
-    if (!writeAll(fd, contents))
-        return discard("cannot write", errno);
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
-        return discard("cannot flush to the disk", errno);
-    if (replaces) {
-        const struct timespec times[2] = { { 0, UTIME_OMIT }, laterThan(existing.st_mtim) };
-        ::futimens(fd, times); // best effort: only caching readers gain from it
-    }
-    const int closing = ::close(fd);
-    fd = -1;
-    if (closing != 0)
-        return discard("cannot close", errno);
-    if (::rename(fresh.constData(), target.constData()) != 0)
-        return discard("cannot replace the old file", errno);
-    if (errorText)
-        errorText->clear();
-    return true;
-}
-
-int removeSaveLeftovers(const QString& folder, const QString& targetPattern)
-{
-    const QRegularExpression leftover(QStringLiteral("^(?:%1)\\.[A-Za-z0-9]{6}$").arg(targetPattern));
-    int removed = 0;
-    const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
-    for (const QString& name : names) {
-        if (!leftover.match(name).hasMatch())
-            continue;
-        const QString tail = name.right(6);
-        bool onlyLower = true;
-        for (const QChar c : tail)
-            onlyLower = onlyLower && c >= QLatin1Char('a') && c <= QLatin1Char('z');
-        const QFileInfo info(dir.filePath(name));
-        if (onlyLower || info.isSymLink() || !info.isFile())
-            continue;
-        if (QFile::remove(info.filePath()))
-            ++removed;
-    }
-    return removed;
 }
 
 } // namespace platform

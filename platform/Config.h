@@ -4,10 +4,11 @@
 // such as "0", "0w" or "LimitItem0" round-trip). Values are written as text: numbers in decimal,
 // booleans as "true"/"false" (reading also accepts "1"/"0").
 // Reads see what was written earlier through the same object; write() saves the whole file
-// through saveFile() below, so a failed save keeps the old file. A file that cannot be parsed is
-// kept as "<name>.conf.broken" and replaced by what could be read of it, so that writing still
-// works. A file that exists but cannot be read (no permission, an I/O error) is never written
-// over: the object runs on defaults and write() fails.
+// through replaceFileContents (platform/LocalFiles.h), so a failed save keeps the old file.
+// A file that cannot be parsed is kept as "<name>.conf.broken" and replaced by what could be
+// read of it, so that writing still works.
+// A file that exists but cannot be read (no permission, an I/O error) is never written over:
+// the object runs on defaults and write() fails.
 #pragma once
 
 #include <QByteArray>
@@ -72,28 +73,5 @@ private:
     bool isUnreadable_ = false;
     QString error_;
 };
-
-// ---- Saving files ------------------------------------------------------------------------
-// Settings and lists are saved whole: the new contents go to a fresh file beside the target,
-// named "<target>.XXXXXX" (six letters and digits), which is written, flushed to the disk and
-// closed with every result checked, then renamed over the target. Any failure (a full disk, a
-// file-size limit, an I/O error) removes the fresh file and leaves the target as it was, so a
-// reader sees the old file or the whole new one, never a part.
-// - A target that is a symbolic link is saved through it: the file it points to is replaced and
-//   the link stays.
-// - The new file keeps the mode of the file it replaces (a new one gets 0666 less the umask).
-// - Its modification time is later than the replaced file's, to the millisecond, even for two
-//   saves within one clock tick: readers that cache a file by its size and time see the change.
-// - A file-size limit (RLIMIT_FSIZE) would end the process with SIGXFSZ at the first write past
-//   it; the first save sets that signal to be ignored (unless the program handles it), so the
-//   write fails and is reported instead.
-// Returns false, with the reason in `errorText` when given, when the target was not replaced.
-bool saveFile(const QString& path, const QByteArray& contents, QString* errorText = nullptr);
-
-// Removes from `folder` the fresh files that interrupted saves left: "<target>.XXXXXX" where
-// <target> matches `targetPattern` (a regular expression for the whole target name) and XXXXXX
-// are six letters and digits, not all of them lower-case letters (so that "broken" or "backup"
-// next to a target are never taken for one). Returns how many were removed.
-int removeSaveLeftovers(const QString& folder, const QString& targetPattern);
 
 } // namespace platform

@@ -3,6 +3,8 @@
 
 #include "platform/TextCodecs.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -10,6 +12,8 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <string>
 
 #include <dirent.h>
@@ -28,6 +32,8 @@ constexpr char16_t kEscapeLast = 0xDCFF;
 constexpr int kMaxLinkHops = 40;
 // "XXXXXX" of the temporary name.
 constexpr std::size_t kTempSuffixChars = 6;
+// Fresh names tried before a save gives up (each taken name is one more try).
+constexpr int kTempNameAttempts = 100;
 
 // Length of the well-formed UTF-8 sequence at `p` (1..4; no overlong forms, no surrogates,
 // nothing above U+10FFFF), or 0 when the bytes there do not begin one.
@@ -204,47 +210,103 @@ bool writeAll(int fd, const unsigned char* data, std::size_t size)
     return true;
 }
 
+bool isLower(char c)
+{
+    return c >= 'a' && c <= 'z';
+}
+
+// Six letters and digits, not all of them lower-case letters: "backup" or "broken" beside a
+// file is never taken for the fresh file of a save.
 bool isTempSuffix(const char* suffix)
 {
     if (std::strlen(suffix) != kTempSuffixChars)
         return false;
+    bool onlyLower = true;
     for (std::size_t i = 0; i < kTempSuffixChars; ++i) {
         const char c = suffix[i];
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+        if (!((c >= 'A' && c <= 'Z') || isLower(c) || (c >= '0' && c <= '9')))
             return false;
+        onlyLower = onlyLower && isLower(c);
     }
-    return true;
+    return !onlyLower;
 }
 
-int removeTempFilesBeside(const std::string& path)
+std::string freshSuffix()
 {
-    const std::string folder = folderOf(path);
-    const std::string prefix = nameOf(path) + ".";
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string suffix(kTempSuffixChars, 'a');
+    while (!isTempSuffix(suffix.c_str())) {
+        for (char& c : suffix)
+            c = alphabet[QRandomGenerator::global()->bounded(static_cast<int>(sizeof alphabet - 1))];
+    }
+    return suffix;
+}
+
+// Removes the leftovers of saves of the files in `folder` whose names `target` matches; with
+// `intoLinks`, also those beside the files that matching symbolic links point to.
+int removeLeftoversIn(const std::string& folder, const QRegularExpression& target, bool intoLinks)
+{
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return 0;
     int removed = 0;
+    std::vector<std::string> linkTargets;
     while (const dirent* entry = ::readdir(dir)) {
-        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0
-            || !isTempSuffix(entry->d_name + prefix.size()))
-            continue;
-        const std::string leftover = folder + "/" + entry->d_name;
+        const std::string name = entry->d_name;
+        const std::string full = folder + "/" + name;
         struct stat info = {};
-        if (::lstat(leftover.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
-            && ::unlink(leftover.c_str()) == 0)
+        if (target.match(decodeFileName(QByteArray(name.c_str()))).hasMatch()) {
+            if (intoLinks && ::lstat(full.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+                linkTargets.push_back(resolveLinks(full));
+            continue;
+        }
+        const std::size_t stem = name.size() - std::min(name.size(), kTempSuffixChars + 1);
+        if (stem == 0 || name[stem] != '.' || !isTempSuffix(name.c_str() + stem + 1)
+            || !target.match(decodeFileName(QByteArray(name.c_str(), static_cast<qsizetype>(stem))))
+                    .hasMatch())
+            continue;
+        if (::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+            && ::unlink(full.c_str()) == 0)
             ++removed;
     }
     ::closedir(dir);
+    for (const std::string& linked : linkTargets) {
+        const QRegularExpression name(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(decodeFileName(QByteArray(nameOf(linked).c_str())))));
+        removed += removeLeftoversIn(folderOf(linked), name, false);
+    }
     return removed;
+}
+
+// A modification time later than `previous` to the millisecond, and not before now.
+struct timespec laterThan(const struct timespec& previous)
+{
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t previousMs = std::int64_t(previous.tv_sec) * 1000 + previous.tv_nsec / 1000000;
+    const std::int64_t nowMs = std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    if (nowMs > previousMs)
+        return now;
+    const std::int64_t ms = previousMs + 1;
+    struct timespec later = {};
+    later.tv_sec = static_cast<time_t>(ms / 1000);
+    later.tv_nsec = static_cast<long>(ms % 1000) * 1000000;
+    return later;
 }
 
 // The temporary file of one replacement: removed unless it was renamed into place.
 class TempFile {
 public:
     explicit TempFile(const std::string& target)
-        : path_(target + "." + std::string(kTempSuffixChars, 'X'))
     {
-        fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+        for (int attempt = 0; attempt < kTempNameAttempts && fd_ < 0; ++attempt) {
+            path_ = target + "." + freshSuffix();
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd_ < 0 && errno != EEXIST)
+                break;
+        }
+        // Nothing of ours to remove when no name could be taken.
+        renamed_ = fd_ < 0;
     }
     ~TempFile()
     {
@@ -353,6 +415,11 @@ QString displayFileName(const QString& name)
         out.append(displayPart(parts.at(i)));
     }
     return out;
+}
+
+FileStatus fileStatus(const QString& name)
+{
+    return fileStatus(encodeFileName(name).constData());
 }
 
 FileStatus fileStatus(const char* path)
@@ -478,6 +545,7 @@ bool replaceFileContents(const char* path, const void* data, std::size_t size, i
 {
     if (!path || !*path || (!data && size > 0))
         return fail(error, EINVAL);
+    ignoreFileSizeSignal();
     const std::string target = resolveLinks(path);
     struct stat old = {};
     const bool exists = ::lstat(target.c_str(), &old) == 0;
@@ -500,9 +568,15 @@ bool replaceFileContents(const char* path, const void* data, std::size_t size, i
         return fail(error, errno);
     if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
         (void)!::fchown(temp.fd(), old.st_uid, old.st_gid);
-    if (::fchmod(temp.fd(), mode) != 0 || !writeAll(temp.fd(), static_cast<const unsigned char*>(data), size)
-        || ::fsync(temp.fd()) != 0)
+    if (::fchmod(temp.fd(), mode) != 0 || !writeAll(temp.fd(), static_cast<const unsigned char*>(data), size))
         return fail(error, errno);
+    // A file system that cannot sync (EINVAL, ENOTSUP) has nothing more to flush.
+    if (::fsync(temp.fd()) != 0 && errno != EINVAL && errno != ENOTSUP)
+        return fail(error, errno);
+    if (exists) {
+        const struct timespec times[2] = { { 0, UTIME_OMIT }, laterThan(old.st_mtim) };
+        ::futimens(temp.fd(), times); // best effort: only caching readers gain from it
+    }
     if (!temp.close())
         return fail(error, errno);
     if (!temp.renameTo(target))
@@ -517,21 +591,35 @@ bool replaceFileContents(const char* path, const void* data, std::size_t size, i
     return true;
 }
 
-int removeInterruptedSaves(const char* path)
+bool replaceFileContents(const QString& path, const QByteArray& contents, QString* errorText)
 {
-    if (!path || !*path)
+    int error = 0;
+    const bool replaced = replaceFileContents(encodeFileName(path).constData(), contents.constData(),
+        static_cast<std::size_t>(contents.size()), &error);
+    if (errorText)
+        *errorText = replaced ? QString()
+                              : path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+    return replaced;
+}
+
+int removeInterruptedSaves(const QString& folder, const QString& targetPattern)
+{
+    const QRegularExpression target(QRegularExpression::anchoredPattern(targetPattern));
+    if (!target.isValid())
         return 0;
-    const std::string given = path;
-    int removed = removeTempFilesBeside(given);
-    const std::string target = resolveLinks(given);
-    if (target != given)
-        removed += removeTempFilesBeside(target);
-    return removed;
+    const QByteArray path = encodeFileName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    return removeLeftoversIn(
+        std::string(path.constData(), static_cast<std::size_t>(path.size())), target, true);
 }
 
 void ignoreFileSizeSignal()
 {
-    std::signal(SIGXFSZ, SIG_IGN);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current = {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            std::signal(SIGXFSZ, SIG_IGN);
+    });
 }
 
 } // namespace platform

@@ -48,6 +48,8 @@ struct FileStatus {
 
 // What is at `path`, following symbolic links.
 FileStatus fileStatus(const char* path);
+// The same for a name in decodeFileName's form.
+FileStatus fileStatus(const QString& name);
 
 // Opens `path` for reading only when it is a regular file: the kind is checked before the open,
 // and again on the open descriptor (opened without blocking, so that a FIFO put in its place
@@ -70,21 +72,33 @@ struct FolderEntry {
 bool listFolder(const char* folder, std::vector<FolderEntry>& entries);
 
 // ---- Writing --------------------------------------------------------------------------------
-// Replaces the contents of the file at `path` with `size` bytes: written to a temporary file
-// beside it ("<name>.XXXXXX"), flushed to the disk, closed and renamed over it; every step is
-// checked, and on any failure the temporary file is removed and the old file stays as it was.
-// A symbolic link is written through (its target is replaced, the link stays); the file keeps
-// its permission bits (and its owner where the process may set it); a new file gets 0666 less
-// the umask. A file that exists but may not be written, or that is not a regular file, is not
-// replaced. False with `*error` (may be null) set to the errno of the failed step. Ignore
-// SIGXFSZ (ignoreFileSizeSignal) so that a file-size limit fails the write with EFBIG instead of
-// ending the process.
+// Replaces the contents of the file at `path` with `size` bytes: written to a fresh file beside it
+// ("<name>.XXXXXX", six letters and digits, never all of them lower-case letters so that
+// removeInterruptedSaves never takes "<name>.backup" or "<name>.broken" for one), flushed to the
+// disk, closed and renamed over it; every step is checked, and on any failure (a full disk, a
+// file-size limit, an I/O error) the fresh file is removed and the old file stays as it was, so a
+// reader sees the old file or the whole new one, never a part.
+// - A symbolic link is written through (its target is replaced, the link stays).
+// - The file keeps its permission bits (and its owner where the process may set it); a new file
+//   gets 0666 less the umask. A file that exists but may not be written, or that is not a regular
+//   file, is not replaced.
+// - Its modification time is later than the replaced file's, to the millisecond, even for two
+//   saves within one clock tick: readers that cache a file by its size and time see the change.
+// - A file-size limit would end the process with SIGXFSZ at the first write past it; the first
+//   call ignores that signal (ignoreFileSizeSignal), so the write fails with EFBIG instead.
+// False with `*error` (may be null) set to the errno of the failed step.
 bool replaceFileContents(const char* path, const void* data, std::size_t size, int* error = nullptr);
-// Removes the temporary files an interrupted replaceFileContents of `path` left beside it (and
-// beside the file a symbolic link at `path` points to): regular files of this user named
-// "<name>.XXXXXX" (six letters or digits). Returns how many were removed.
-int removeInterruptedSaves(const char* path);
-// Sets SIGXFSZ to be ignored, for the whole process.
+// The same for a name in decodeFileName's form; false with `*errorText` (may be null) set to
+// "<path>: <reason>", and cleared on success.
+bool replaceFileContents(const QString& path, const QByteArray& contents, QString* errorText = nullptr);
+// Removes from `folder` (in decodeFileName's form) the fresh files that interrupted
+// replaceFileContents calls left: regular files of this user named "<target>.XXXXXX", where
+// <target> matches `targetPattern` (a regular expression for a whole name:
+// QRegularExpression::escape(name) for one file) and XXXXXX is six letters and digits, not all of
+// them lower-case letters. For a target that is a symbolic link the same is done beside the file
+// it points to, where its saves write. Returns how many were removed.
+int removeInterruptedSaves(const QString& folder, const QString& targetPattern);
+// Sets SIGXFSZ to be ignored, for the whole process, unless the program handles it itself.
 void ignoreFileSizeSignal();
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "player/core/GlobalObj.h"
 
 #include "platform/Config.h"
+#include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
 #include "player/core/DlgError.h"
 #include "player/core/LibraryServices.h"
@@ -154,7 +155,7 @@ void GlobalObj::readConfig()
     }
 
     // What saves that were cut short (a crash, a power cut) left beside the playlists.
-    platform::removeSaveLeftovers(playlistDir(), QStringLiteral("(?i).+\\.m3u"));
+    platform::removeInterruptedSaves(playlistDir(), QStringLiteral("(?i).+\\.m3u"));
     LibraryServices& library = libraryServices();
     // Only a regular file can be a playlist (a stored path may name a device or a folder).
     if (currentPlaylist.isEmpty() || !QFileInfo(currentPlaylist).isFile())

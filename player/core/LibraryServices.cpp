@@ -3,7 +3,7 @@
 // EUC-JP, one a line) in the player's playlist folder, attributes kept in memory.
 #include "player/core/LibraryServices.h"
 
-#include "platform/Config.h"
+#include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
 #include "platform/TextCodecs.h"
 #include "player/core/GlobalObj.h"
@@ -157,7 +157,7 @@ bool StandInLibraryServices::writePlaylistFile(const QString& path, const QStrin
     for (const QString& entry : files)
         data += (codec ? codec->fromUnicode(entry) : entry.toUtf8()) + '\n';
     QString error;
-    if (!platform::saveFile(path, data, &error)) {
+    if (!platform::replaceFileContents(path, data, &error)) {
         qWarning("%s", qUtf8Printable(error));
         return false;
     }
@@ -188,7 +188,7 @@ bool StandInLibraryServices::createDefaultPlaylist(const QString& nameFormat)
     const QString path = playlistDir() + name;
     if (!QFile::exists(path)) {
         QString error;
-        if (!platform::saveFile(path, QByteArray(), &error))
+        if (!platform::replaceFileContents(path, QByteArray(), &error))
             qWarning("%s", qUtf8Printable(error));
     }
     if (gGlobal && gGlobal->currentPlaylist.isEmpty())

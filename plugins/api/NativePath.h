@@ -1,9 +1,11 @@
-// Tune paths between the player, its plug-ins and its tools. A Linux file name is bytes; Qt
-// decodes it as UTF-8 and loses every byte that is not (Shift_JIS names on an old FAT card), after
-// which the file cannot be named again. Paths here travel in a QString with those bytes kept: each
-// byte of an invalid UTF-8 sequence becomes the lone surrogate U+DC80..U+DCFF (a code unit that
-// decoding valid UTF-8 never gives), and toNative() turns them back into the same bytes. A path
-// without such bytes is the QString Qt itself would make.
+// Tune paths as the decoder plug-in opens them. A Linux file name is bytes; the player keeps a
+// name that is not UTF-8 (Shift_JIS names on an old FAT card) in a QString by the platform's rule
+// (platform::decodeFileName in platform/LocalFiles.h): each byte that is not part of well-formed
+// UTF-8 is the lone surrogate U+DC00 + byte (U+DC80..U+DCFF), a code unit decoded text never holds.
+// A plug-in may not link the platform library, so toNative() here is a copy of
+// platform::encodeFileName and must stay byte for byte the same
+// (tests/plugins/mp3decoder/NativePathTest.cpp holds the two to it). Program code uses the
+// platform's functions.
 // Tunes are opened only when they are regular files: a FIFO would block the open (and the
 // program) for ever, a device such as /dev/zero never ends, a folder holds no tune. The type is
 // checked before opening, and again on what was opened, which is opened without waiting.
@@ -25,90 +27,43 @@ namespace nativepath {
 // Lone low surrogates U+DC80..U+DCFF stand for the bytes 0x80..0xFF.
 constexpr char16_t RawByteBase = 0xDC00;
 
-inline QString fromNative(const QByteArray& bytes)
+inline void appendUtf8(QByteArray& out, char32_t code)
 {
-    const QString decoded = QFile::decodeName(bytes);
-    if (QFile::encodeName(decoded) == bytes)
-        return decoded;
-    QString out;
-    out.reserve(bytes.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n;) {
-        const unsigned char lead = p[i];
-        if (lead < 0x80) {
-            out += QChar(char16_t(lead));
-            ++i;
-            continue;
-        }
-        int length = 0;
-        char32_t code = 0;
-        char32_t smallest = 0;
-        if ((lead & 0xe0) == 0xc0) {
-            length = 2;
-            code = lead & 0x1f;
-            smallest = 0x80;
-        } else if ((lead & 0xf0) == 0xe0) {
-            length = 3;
-            code = lead & 0x0f;
-            smallest = 0x800;
-        } else if ((lead & 0xf8) == 0xf0) {
-            length = 4;
-            code = lead & 0x07;
-            smallest = 0x10000;
-        }
-        bool valid = length > 0 && n - i >= length;
-        for (int k = 1; valid && k < length; ++k) {
-            valid = (p[i + k] & 0xc0) == 0x80;
-            code = (code << 6) | (p[i + k] & 0x3f);
-        }
-        valid = valid && code >= smallest && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
-        if (!valid) {
-            out += QChar(char16_t(RawByteBase + lead));
-            ++i;
-            continue;
-        }
-        if (code >= 0x10000) {
-            out += QChar(QChar::highSurrogate(code));
-            out += QChar(QChar::lowSurrogate(code));
-        } else {
-            out += QChar(char16_t(code));
-        }
-        i += length;
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xc0 | (code >> 6));
+        out += char(0x80 | (code & 0x3f));
+    } else if (code < 0x10000) {
+        out += char(0xe0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3f));
+        out += char(0x80 | (code & 0x3f));
+    } else {
+        out += char(0xf0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3f));
+        out += char(0x80 | ((code >> 6) & 0x3f));
+        out += char(0x80 | (code & 0x3f));
     }
-    return out;
 }
 
-// Whether the path holds bytes that are not UTF-8 (lone surrogates U+DC80..U+DCFF).
-inline bool holdsRawBytes(const QString& path)
-{
-    for (qsizetype i = 0; i < path.size(); ++i) {
-        const QChar c = path.at(i);
-        if (c.isHighSurrogate() && i + 1 < path.size() && path.at(i + 1).isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        if (c.unicode() >= RawByteBase + 0x80 && c.unicode() <= RawByteBase + 0xff)
-            return true;
-    }
-    return false;
-}
-
+// The bytes of a name: UTF-8 for the text, the escaped bytes as they were; any other lone
+// surrogate becomes U+FFFD.
 inline QByteArray toNative(const QString& path)
 {
-    if (!holdsRawBytes(path))
-        return QFile::encodeName(path);
     QByteArray out;
-    out.reserve(path.size() * 3);
-    for (qsizetype i = 0; i < path.size(); ++i) {
-        const QChar c = path.at(i);
-        if (c.isHighSurrogate() && i + 1 < path.size() && path.at(i + 1).isLowSurrogate()) {
-            out += path.mid(i, 2).toUtf8();
+    out.reserve(path.size());
+    const qsizetype size = path.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = path.at(i).unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(path.at(i + 1).unicode())) {
+            appendUtf8(out, QChar::surrogateToUcs4(unit, path.at(i + 1).unicode()));
             ++i;
-        } else if (c.unicode() >= RawByteBase + 0x80 && c.unicode() <= RawByteBase + 0xff) {
-            out += char(c.unicode() - RawByteBase);
+        } else if (unit >= RawByteBase + 0x80 && unit <= RawByteBase + 0xff) {
+            out += char(unit - RawByteBase);
+        } else if (QChar::isSurrogate(unit)) {
+            appendUtf8(out, 0xfffd);
         } else {
-            out += QString(c).toUtf8();
+            appendUtf8(out, unit);
         }
     }
     return out;
@@ -129,11 +84,6 @@ inline FileKind kindOf(const QString& path, int* error = nullptr)
     if (S_ISREG(info.st_mode))
         return FileKind::Regular;
     return S_ISDIR(info.st_mode) ? FileKind::Folder : FileKind::Special;
-}
-
-inline bool exists(const QString& path)
-{
-    return kindOf(path) != FileKind::Missing;
 }
 
 // Why a path of this kind is no tune, for messages ("is a folder").

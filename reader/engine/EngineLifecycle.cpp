@@ -14,6 +14,9 @@
 
 #include "platform/LocalFiles.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <iterator>
 #include <new>
@@ -72,7 +75,8 @@ bool engineStart()
     // settings file; the file itself is whole, old or new.
     char path[1024];
     settingsFilePath(path, sizeof path);
-    platform::removeInterruptedSaves(path);
+    const QFileInfo settings(platform::decodeFileName(QByteArray(path)));
+    platform::removeInterruptedSaves(settings.path(), QRegularExpression::escape(settings.fileName()));
     // The program runs on the defaults and keeps its hands off a file it could not read: it may
     // still hold the recent books and bookmarks. (No file at all is a first start.)
     if (!loadSettings() && settingsFileUnreadable())

@@ -22,7 +22,9 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QStackedWidget>
 
 #include <cstring>
@@ -82,7 +84,9 @@ TTVWindow::TTVWindow(QWidget* parent)
     connect(cardChannel_, &platform::MessageChannel::received, this, &TTVWindow::pcmciaMessage);
     library_.showHiddenTitles = false;
     // A save of the list cut short leaves its temporary file beside it.
-    platform::removeInterruptedSaves(platform::encodeFileName(BookLibrary::hiddenTitlePath()).constData());
+    const QFileInfo hiddenTitles(BookLibrary::hiddenTitlePath());
+    platform::removeInterruptedSaves(
+        hiddenTitles.path(), QRegularExpression::escape(hiddenTitles.fileName()));
     library_.hiddenTitles.read(BookLibrary::hiddenTitlePath());
     // A list of another version, or one that cannot be read, is kept as it is (and not written).
     if (library_.hiddenTitles.isFileKept())

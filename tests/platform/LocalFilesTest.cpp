@@ -135,4 +135,25 @@ TEST(FileReplacement, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(info.st_size, 4096);
 }
 
+// A save through a symbolic link writes its fresh file beside the link's target; a cut save's
+// leftover is found there too, while a name of six lower-case letters is never taken for one.
+TEST(FileReplacement, LeftoversAreRemovedBesideTheTargetOfALink)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    ASSERT_TRUE(QDir().mkpath(root + "/kept"));
+    for (const char* name : { "/kept/data", "/kept/data.Xy12zz", "/kept/data.backup", "/data.Q7xk2P" }) {
+        QFile file(root + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name;
+    }
+    ASSERT_EQ(::symlink((root + "/kept/data").toLocal8Bit().constData(),
+                  (root + "/link").toLocal8Bit().constData()),
+        0);
+    EXPECT_EQ(platform::removeInterruptedSaves(root, "link"), 1);
+    EXPECT_EQ(
+        QDir(root + "/kept").entryList(QDir::Files | QDir::Hidden), (QStringList { "data", "data.backup" }));
+    EXPECT_EQ(platform::removeInterruptedSaves(root, "(?i)DATA"), 1);
+    EXPECT_FALSE(QFile::exists(root + "/data.Q7xk2P"));
+}
+
 } // namespace

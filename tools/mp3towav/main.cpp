@@ -9,11 +9,11 @@
 //   2  wrong arguments (a negative --seek too), the plug-in does not load, OUT cannot be written
 //   3  IN is damaged or cut short: OUT holds what could be decoded, and the damage is told on
 //      stderr as the decoder reports it
+#include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
 #include "plugins/api/DirectFileReader.h"
 #include "plugins/api/MediaInfo.h"
 #include "plugins/api/MusicPluginInterface.h"
-#include "plugins/api/NativePath.h"
 #include "plugins/api/PluginEntry.h"
 #include "plugins/api/TuneDeckDecoder.h"
 
@@ -206,7 +206,7 @@ void catchDecoderWarnings(QtMsgType type, const QMessageLogContext& context, con
 // A path as the user gave it, bytes that are not UTF-8 included.
 QByteArray shown(const QString& path)
 {
-    return nativepath::toNative(path);
+    return platform::encodeFileName(path);
 }
 
 int fail(const QString& input, const char* what)
@@ -220,25 +220,28 @@ int fail(const QString& input, const char* what)
 // ever and a device such as /dev/zero never ends.
 int checkInput(const QString& input)
 {
-    int error = 0;
-    switch (nativepath::kindOf(input, &error)) {
-    case nativepath::FileKind::Missing:
-        return fail(input, error == ENOENT ? "no such file" : std::strerror(error));
-    case nativepath::FileKind::Folder:
+    const platform::FileStatus status = platform::fileStatus(input);
+    switch (status.kind) {
+    case platform::FileKind::Missing:
+        return fail(input, status.error == ENOENT ? "no such file" : std::strerror(status.error));
+    case platform::FileKind::Inaccessible:
+        return fail(input, std::strerror(status.error));
+    case platform::FileKind::Folder:
         return fail(input, "is a folder, not an MP3 file");
-    case nativepath::FileKind::Special:
+    case platform::FileKind::Special:
         return fail(input, "is not a regular file (a FIFO, a device or a socket), not an MP3 file");
-    case nativepath::FileKind::Regular:
+    case platform::FileKind::Regular:
         break;
     }
-    QFile file(input);
-    QString why;
-    if (!nativepath::openRegularFile(file, &why)) {
-        std::fprintf(
-            stderr, "mp3towav: %s: cannot be read: %s\n", shown(input).constData(), why.toUtf8().constData());
+    platform::FileStatus opened;
+    const int fd = platform::openRegularFile(shown(input).constData(), &opened);
+    if (fd < 0) {
+        std::fprintf(stderr, "mp3towav: %s: cannot be read: %s\n", shown(input).constData(),
+            opened.error != 0 ? std::strerror(opened.error) : "not a regular file");
         return NothingToDecode;
     }
-    if (file.size() == 0)
+    ::close(fd);
+    if (opened.sizeBytes == 0)
         return fail(input, "the file is empty");
     return 0;
 }
@@ -252,7 +255,7 @@ int main(int argc, char** argv)
     // UTF-8 (Shift_JIS file names).
     QStringList args;
     for (int i = 1; i < argc; ++i)
-        args << nativepath::fromNative(QByteArray(argv[i]));
+        args << platform::decodeFileName(QByteArray(argv[i]));
     if (args.size() != 2 && !(args.size() == 4 && args[2] == "--seek"))
         return usage();
     long seekSeconds = -1;
@@ -326,7 +329,7 @@ int main(int argc, char** argv)
         // The PCM goes to the output as it comes, through one staging buffer, behind a header
         // whose sizes are filled in at the end: holding the whole stream in memory first cost
         // more in page faults and copies than decoding did.
-        AtomicOutput out(nativepath::toNative(output));
+        AtomicOutput out(platform::encodeFileName(output));
         bool writing = out.open();
         const QByteArray placeholder = wavHeader(codec.frequency, 0);
         writing = writing && out.write(placeholder.constData(), placeholder.size());

@@ -23,7 +23,7 @@
 #include "player/core/PlayerTypes.h"
 #include "player/core/FileReader.h"
 #include "platform/AudioOutput.h"
-#include "plugins/api/NativePath.h"
+#include "platform/LocalFiles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -138,7 +138,7 @@ private:
     void print(int n, const QString& text)
     {
         sawError = true;
-        std::printf("msg %d %s\n", n, nativepath::toNative(text).constData());
+        std::printf("msg %d %s\n", n, platform::encodeFileName(text).constData());
         std::fflush(stdout);
     }
 };
@@ -158,10 +158,10 @@ int main(int argc, char** argv)
     int seconds = 0;
     QStringList files;
     // From the bytes of argv, not QCoreApplication::arguments(), which loses bytes that are not
-    // UTF-8 (Shift_JIS file names); the core keeps them (plugins/api/NativePath.h).
+    // UTF-8 (Shift_JIS file names); the core keeps them (platform/LocalFiles.h).
     QStringList args;
     for (int i = 1; i < argc; ++i)
-        args << nativepath::fromNative(QByteArray(argv[i]));
+        args << platform::decodeFileName(QByteArray(argv[i]));
     for (int i = 0; i < args.size(); ++i) {
         bool ok = true;
         if (args[i] == QLatin1String("--order") && i + 1 < args.size()) {
@@ -175,10 +175,12 @@ int main(int argc, char** argv)
         } else {
             // A FIFO would block the plug-in's open for ever and a device never ends: refused
             // by type here, before anything opens them. A missing file is the core's to report.
-            const nativepath::FileKind kind = nativepath::kindOf(args[i]);
-            if (kind == nativepath::FileKind::Folder || kind == nativepath::FileKind::Special) {
-                std::fprintf(stderr, "tunedeck-play: %s: %s\n", nativepath::toNative(args[i]).constData(),
-                    nativepath::refusalText(kind));
+            const platform::FileKind kind = platform::fileStatus(args[i]).kind;
+            if (kind == platform::FileKind::Folder || kind == platform::FileKind::Special) {
+                std::fprintf(stderr, "tunedeck-play: %s: %s\n", platform::encodeFileName(args[i]).constData(),
+                    kind == platform::FileKind::Folder
+                        ? "is a folder, not a file"
+                        : "is not a regular file (a FIFO, a device or a socket)");
                 return 2;
             }
             files << QFileInfo(args[i]).absoluteFilePath();

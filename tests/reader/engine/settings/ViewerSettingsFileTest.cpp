@@ -722,12 +722,15 @@ TEST_F(SettingsFileTest, FileTheUserMayNotReadIsNotReplacedByDefaults)
 }
 
 // A save cut short leaves its temporary file ("lumenReader.XXXXXX") beside the settings file;
-// the next start removes it, and only what matches that pattern.
+// the next start removes it, and only what matches that pattern. Saves never name their file with
+// six lower-case letters, so such a name ("lumenReader.zzzzzz", "lumenReader.backup") is the
+// user's and stays.
 TEST_F(SettingsFileTest, LeftoversOfAnInterruptedSaveAreRemovedAtStart)
 {
     ASSERT_TRUE(saveSettings(false, false));
-    const QStringList leftovers { "lumenReader.Ab12Cd", "lumenReader.zzzzzz" };
-    const QStringList kept { "lumenReader.bak", "lumenReader.Ab12Cde", "lumenReader.Ab-2Cd", "notes.Ab12Cd" };
+    const QStringList leftovers { "lumenReader.Ab12Cd", "lumenReader.zz34zz" };
+    const QStringList kept { "lumenReader.bak", "lumenReader.Ab12Cde", "lumenReader.Ab-2Cd", "notes.Ab12Cd",
+        "lumenReader.zzzzzz" };
     for (const QString& name : leftovers + kept) {
         QFile file(home->homePath + "/" + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
