@@ -34,29 +34,21 @@ public:
 
     qsizetype remaining() const { return data_.size() - position_; }
 
-    bool readBe32(quint32& value)
+    // A big-endian quint32 or quint64.
+    template <typename T> bool readBe(T& value)
     {
-        if (remaining() < 4)
+        if (remaining() < qsizetype(sizeof(T)))
             return false;
-        value = qFromBigEndian<quint32>(data_.constData() + position_);
-        position_ += 4;
+        value = qFromBigEndian<T>(data_.constData() + position_);
+        position_ += qsizetype(sizeof(T));
         return true;
     }
 
-    bool readBe64(quint64& value)
-    {
-        if (remaining() < 8)
-            return false;
-        value = qFromBigEndian<quint64>(data_.constData() + position_);
-        position_ += 8;
-        return true;
-    }
-
-    // u32 byte count (0xffffffff: null), then the bytes.
-    bool readByteArray(QByteArray& bytes)
+    // u32 byte count (0xffffffff: null), then the bytes; `bytes` is null for a null count.
+    bool readCounted(QByteArray& bytes)
     {
         quint32 length = 0;
-        if (!readBe32(length))
+        if (!readBe(length))
             return false;
         if (length == NullLength) {
             bytes = QByteArray();
@@ -69,22 +61,18 @@ public:
         return true;
     }
 
-    // u32 byte count (0xffffffff: null), then UTF-16 big-endian code units.
+    // The bytes of readCounted as UTF-16 big-endian code units.
     bool readString(QString& text)
     {
-        quint32 length = 0;
-        if (!readBe32(length))
+        QByteArray units;
+        if (!readCounted(units) || units.size() % 2 != 0)
             return false;
-        if (length == NullLength) {
+        if (units.isNull()) {
             text = QString();
             return true;
         }
-        if (length % 2 != 0 || length > quint64(remaining()))
-            return false;
-        const qsizetype units = qsizetype(length / 2);
-        text = QString(units, Qt::Uninitialized);
-        qFromBigEndian<char16_t>(data_.constData() + position_, units, text.data());
-        position_ += qsizetype(length);
+        text = QString(units.size() / 2, Qt::Uninitialized);
+        qFromBigEndian<char16_t>(units.constData(), units.size() / 2, text.data());
         return true;
     }
 
@@ -92,7 +80,7 @@ public:
     bool readStringList(QStringList& list)
     {
         quint32 count = 0;
-        if (!readBe32(count) || count > quint64(remaining()) / 4)
+        if (!readBe(count) || count > quint64(remaining()) / 4)
             return false;
         list.clear();
         list.reserve(qsizetype(count));
@@ -334,22 +322,22 @@ std::optional<QVariantList> MessageChannel::decode(const QString& message, const
         QVariant value;
         if (type == QLatin1String("int") || type == QLatin1String("bool")) {
             quint32 number = 0;
-            if (!reader.readBe32(number))
+            if (!reader.readBe(number))
                 return std::nullopt;
             value = type == QLatin1String("bool") ? QVariant(number != 0) : QVariant(int(qint32(number)));
         } else if (type == QLatin1String("uint")) {
             quint32 number = 0;
-            if (!reader.readBe32(number))
+            if (!reader.readBe(number))
                 return std::nullopt;
             value = QVariant(uint(number));
         } else if (type == QLatin1String("long long") || type == QLatin1String("qint64")) {
             quint64 number = 0;
-            if (!reader.readBe64(number))
+            if (!reader.readBe(number))
                 return std::nullopt;
             value = QVariant(qlonglong(qint64(number)));
         } else if (type == QLatin1String("double")) {
             quint64 bits = 0;
-            if (!reader.readBe64(bits))
+            if (!reader.readBe(bits))
                 return std::nullopt;
             double number = 0;
             static_assert(sizeof(number) == sizeof(bits), "double is IEEE 754 binary64");
@@ -362,7 +350,7 @@ std::optional<QVariantList> MessageChannel::decode(const QString& message, const
             value = QVariant(text);
         } else if (type == QLatin1String("QCString") || type == QLatin1String("QByteArray")) {
             QByteArray bytes;
-            if (!reader.readByteArray(bytes))
+            if (!reader.readCounted(bytes))
                 return std::nullopt;
             value = QVariant(bytes);
         } else if (type == QLatin1String("QStringList")) {

@@ -2,6 +2,7 @@
 // that are not UTF-8 round-trip and show in Shift_JIS; a FIFO or a device is never opened; a
 // replacement that fails (a file-size limit here) leaves the old file and no temporary file.
 #include "platform/LocalFiles.h"
+#include "tests/support/files/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,10 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,16 +108,13 @@ TEST(FileReplacement, AFailedWriteKeepsTheOldFile)
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
 
     const std::string large(4096, 'n');
-    rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     int error = 0;
-    const bool replaced = platform::replaceFileContents(path.c_str(), large.data(), large.size(), &error);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool replaced = false;
+    {
+        const testfiles::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.isSet());
+        replaced = platform::replaceFileContents(path.c_str(), large.data(), large.size(), &error);
+    }
 
     EXPECT_FALSE(replaced);
     EXPECT_EQ(error, EFBIG);

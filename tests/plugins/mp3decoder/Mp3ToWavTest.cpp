@@ -9,14 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace mp3test;
 
@@ -270,21 +265,7 @@ int runWithByteArguments(const std::vector<QByteArray>& arguments, const QByteAr
 {
     std::vector<QByteArray> words { QFile::encodeName(tool()) };
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (QByteArray& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errorsPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
-        return -2;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return spawnAndWait(std::move(words), QByteArray(), errorsPath);
 }
 
 // Names from an old FAT card are Shift_JIS bytes, which are not UTF-8: the tune opens and the WAV

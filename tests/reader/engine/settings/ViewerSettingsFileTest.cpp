@@ -9,6 +9,7 @@
 #include "reader/engine/text/TextConversion.h"
 
 #include "tests/support/engine/EngineFixture.h"
+#include "tests/support/files/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,9 +20,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <functional>
@@ -565,16 +564,13 @@ TEST_F(SettingsFileTest, ShortWriteKeepsThePreviousFile)
     const Bytes before = readFile();
 
     // A file-size limit below the record makes the write come up short (EFBIG).
-    rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    theSettings->layoutMode = 3;
-    const bool saved1 = saveSettings(false, false);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool saved1 = true;
+    {
+        const testfiles::FileSizeLimit limit(1000);
+        ASSERT_TRUE(limit.isSet());
+        theSettings->layoutMode = 3;
+        saved1 = saveSettings(false, false);
+    }
 
     EXPECT_FALSE(saved1);
     EXPECT_TRUE(frontEndFake->sawWarning(QString::fromUtf8("設定ファイルの書きこみに失敗しました。")));

@@ -2,6 +2,8 @@
 // records that lack their terminator, the atomic write and the case-blind lookup.
 #include "reader/ui/HiddenTitleList.h"
 
+#include "tests/support/files/FileSizeLimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,10 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -211,15 +211,12 @@ TEST(HiddenTitleList, WriteUnderAFileSizeLimitKeepsTheOldFile)
     ASSERT_EQ(before.size(), 783);
 
     list.add("/b/D.TXT");
-    rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = list.write(path);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool written = true;
+    {
+        const testfiles::FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.isSet());
+        written = list.write(path);
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(fileBytes(path), before);
