@@ -1,10 +1,14 @@
 // The player's configuration file as outside data: any text as "TuneDeck.conf" must read into
-// values inside their ranges, and must write back.
+// values inside their ranges, and must write back. fuzz/player_config.dict holds its group and key
+// names. Nothing is kept from one input to the next but the home folder: the live heap stays the
+// same from input to input (what the process's size gains is AddressSanitizer's quarantine of
+// freed memory, bounded by its quarantine_size_mb).
 #include "player/core/GlobalObj.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -13,9 +17,14 @@
 
 namespace {
 
+// The home folder of the run. Every input writes the file three times (the input, then
+// writeConfig, then the object's own write at its end), each synchronised to disk: a folder in
+// memory (/dev/shm) makes the run several times faster where there is one.
 QTemporaryDir& home()
 {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+            ? QStringLiteral("/dev/shm/player_config_fuzz.XXXXXX")
+            : QDir::temp().filePath(QStringLiteral("player_config_fuzz.XXXXXX")));
     static const bool isSet = [] {
         qputenv("HOME", dir.path().toUtf8());
         qunsetenv("XDG_CONFIG_HOME");
