@@ -1,8 +1,6 @@
 // The player's configuration file as outside data: any text as "TuneDeck.conf" must read into
 // values inside their ranges, and must write back. fuzz/player_config.dict holds its group and key
-// names. Nothing is kept from one input to the next but the home folder: the live heap stays the
-// same from input to input (what the process's size gains is AddressSanitizer's quarantine of
-// freed memory, bounded by its quarantine_size_mb).
+// names. Nothing is kept from one input to the next but the home folder.
 #include "player/core/GlobalObj.h"
 
 #include <QByteArray>
@@ -14,6 +12,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+// AddressSanitizer records the call stack of every allocation and keeps each distinct stack for
+// good. Its frame-pointer walk through the system's Qt (built without frame pointers) reads
+// whatever the stack holds past the first Qt frame, so nearly every input of this target, which
+// allocates mostly inside QSettings, added new "distinct" stacks: about 15 KB per input, without
+// end. Two frames (the allocation and its caller) are all that can be read reliably there; the
+// stack of a crash itself is still walked in full.
+extern "C" const char* __asan_default_options()
+{
+    return "malloc_context_size=2";
+}
 
 namespace {
 
