@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -36,12 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray arguments = newline < 0 ? QByteArray() : input.mid(newline + 1);
 
     const QStringList types = platform::MessageChannel::parameterTypes(message);
-    const QVariantList args = platform::MessageChannel::decode(message, arguments);
-    CHECK(args.size() <= types.size());
+    const std::optional<QVariantList> args = platform::MessageChannel::decode(message, arguments);
+    if (!args)
+        return 0; // refused as malformed
+    CHECK(args->size() == types.size());
 
-    const QByteArray encoded = platform::MessageChannel::encode(args);
-    const QVariantList again = platform::MessageChannel::decode(message, encoded);
-    CHECK(again.size() == args.size());
-    CHECK(platform::MessageChannel::encode(again) == encoded);
+    const QByteArray encoded = platform::MessageChannel::encode(*args);
+    const std::optional<QVariantList> again = platform::MessageChannel::decode(message, encoded);
+    CHECK(again.has_value());
+    CHECK(again->size() == args->size());
+    CHECK(platform::MessageChannel::encode(*again) == encoded);
     return 0;
 }
