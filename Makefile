@@ -26,15 +26,23 @@ tsan: deps       ## build with ThreadSanitizer and run the threaded suites
 	cmake --preset tsan >/dev/null && cmake --build build-tsan -j $(JOBS)
 	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L threads
 
+# Fuzz runs stop at the first sanitizer report of any kind (undefined behaviour included), and
+# keep the input that caused it; a target's dictionary fuzz/<target>.dict is used when present.
+FUZZ_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:allocator_may_return_null=0 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+fuzz_dict = $(if $(wildcard fuzz/$(1).dict),-dict=fuzz/$(1).dict)
+
 fuzz: deps       ## fuzz one target for a while: make fuzz T=settings SECONDS_PER_TARGET=600
 	cmake --preset fuzz >/dev/null && cmake --build build-fuzz -j $(JOBS) --target $(T)
 	mkdir -p build-fuzz/corpus/$(T)
-	build-fuzz/fuzz/$(T) -max_total_time=$(SECONDS_PER_TARGET) build-fuzz/corpus/$(T) fuzz/corpus/$(T)
+	$(FUZZ_ENV) build-fuzz/fuzz/$(T) $(call fuzz_dict,$(T)) -max_total_time=$(SECONDS_PER_TARGET) \
+	  build-fuzz/corpus/$(T) fuzz/corpus/$(T)
 
 fuzz-all: deps   ## fuzz every target for SECONDS_PER_TARGET seconds each
 	cmake --preset fuzz >/dev/null && cmake --build build-fuzz -j $(JOBS)
-	for f in build-fuzz/fuzz/*; do t=$$(basename $$f); mkdir -p build-fuzz/corpus/$$t; \
-	  $$f -max_total_time=$(SECONDS_PER_TARGET) build-fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; done
+	for f in build-fuzz/fuzz/*; do [ -f $$f ] && [ -x $$f ] || continue; t=$$(basename $$f); \
+	  mkdir -p build-fuzz/corpus/$$t; d=; [ -f fuzz/$$t.dict ] && d=-dict=fuzz/$$t.dict; \
+	  $(FUZZ_ENV) $$f $$d -max_total_time=$(SECONDS_PER_TARGET) build-fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; done
 
 bench: deps      ## build optimised and run the benchmarks
 	cmake --preset release >/dev/null && cmake --build build-release -j $(JOBS)

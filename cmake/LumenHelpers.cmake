@@ -10,8 +10,10 @@ if(LUMEN_TSAN)
 endif()
 if(LUMEN_FUZZ)
   # Instrument every library for coverage, so libFuzzer sees into the parsers; only the fuzz
-  # targets themselves link the fuzzer's main.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+  # targets themselves link the fuzzer's main. Undefined behaviour stops the run like a crash, so
+  # the input that shows it is kept.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+    -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=address,undefined)
 endif()
 add_compile_options(-Wall -Wextra)

@@ -1,7 +1,10 @@
 // Fuzz target for the Layer III frame decoder: arbitrary bytes through the ring and
 // DecodeMP3Frame, fed in chunks whose size comes from the input's last byte (so that frames also
-// straddle refills and the ring's wrap).
+// straddle refills and the ring's wrap). The first byte chooses the kernel set
+// (support/KernelChoice.h); the stream is what follows it.
 #include "Mp3FrameDecoder.h"
+
+#include "support/KernelChoice.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -11,8 +14,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
+    if (size < 2)
         return 0;
+    chooseKernelSet(data[0]);
+    ++data;
+    --size;
     const size_t chunk = 1 + (size_t(data[size - 1]) * 37) % 2048;
     auto ring = std::make_unique<MP3BitStream>();
     auto state = std::make_unique<MP3DecoderState>();

@@ -1,7 +1,11 @@
 // The MP3 stream over arbitrary file contents, driven as the player drives it: open through a
-// reader table, deliver samples, seek, deliver again. The input's last two bytes choose the seek
-// target (seconds) and the frames asked per call, so one target covers the seek paths too.
+// reader table, deliver samples, seek, deliver again. The input's first byte chooses the frame
+// decoder's kernel set (support/KernelChoice.h) and its last two bytes the seek target (seconds)
+// and the frames asked per call, so one target covers every kernel set and the seek paths too;
+// the file holds what lies between.
 #include "plugins/mp3decoder/Ippmp3PluginData.h"
+
+#include "support/KernelChoice.h"
 
 #include "plugins/api/DirectFileReader.h"
 
@@ -23,18 +27,26 @@ const QString& inputPath()
     return path;
 }
 
+// The input's file is removed after every input, whatever the outcome.
+struct RemoveInputFile {
+    ~RemoveInputFile() { QFile::remove(inputPath()); }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 2)
+    if (size < 3)
         return 0;
+    chooseKernelSet(data[0]);
     const int seekSeconds = int(data[size - 2]) - 8;
     const int framesPerCall = 1 + data[size - 1] * 37;
+    const qint64 fileSize = qint64(size) - 3;
+    const RemoveInputFile removeInputFile;
     {
         QFile out(inputPath());
         if (!out.open(QIODevice::WriteOnly)
-            || out.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
+            || out.write(reinterpret_cast<const char*>(data + 1), fileSize) != fileSize)
             return 0;
     }
     auto* file = new QFile(inputPath());

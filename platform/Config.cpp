@@ -1,15 +1,129 @@
-// Config over QSettings in INI format; see Config.h for the file's place and value forms.
+// Config: parsed by QSettings (INI), kept in memory, written whole through replaceFileContents. See
+// Config.h for the file's place, value forms and the save rules.
 #include "platform/Config.h"
+
+#include "platform/LocalFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QPair>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
 
 namespace platform {
+
+Q_LOGGING_CATEGORY(lcConfig, "lumen.platform.config", QtWarningMsg)
+
+namespace {
+
+// ---- The INI text, as QSettings writes it ------------------------------------------------
+
+bool isHexDigit(char16_t ch)
+{
+    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+}
+
+// A section or key name: letters, digits, '_', '-' and '.' as they are; '/' (a nested group) as
+// '\'; any other character as %XX (up to U+00FF) or %UXXXX.
+void appendEscapedName(const QString& name, QByteArray& out)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    for (const QChar qch : name) {
+        const char16_t ch = qch.unicode();
+        if (ch == '/') {
+            out += '\\';
+        } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')
+            || ch == '_' || ch == '-' || ch == '.') {
+            out += char(ch);
+        } else if (ch <= 0xff) {
+            out += '%';
+            out += hex[ch >> 4];
+            out += hex[ch & 0xf];
+        } else {
+            out += "%U";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(ch >> shift) & 0xf];
+        }
+    }
+}
+
+// A value: a leading '@' doubled (a single one marks a typed value); backslash, quote and control
+// characters escaped (a hex escape also escapes a hex digit right after it, which would otherwise
+// extend it); other characters in UTF-8. Quoted when it holds ';', ',' or '=' or begins or ends
+// with a blank, so that it reads back as one string.
+void appendEscapedValue(const QString& value, QByteArray& out)
+{
+    const QString text = value.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + value : value;
+    const qsizetype start = out.size();
+    bool needsQuotes = false;
+    bool escapeNextIfHexDigit = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t ch = text.at(i).unicode();
+        if (ch == ';' || ch == ',' || ch == '=')
+            needsQuotes = true;
+        if (escapeNextIfHexDigit && isHexDigit(ch)) {
+            out += "\\x" + QByteArray::number(ch, 16);
+            continue;
+        }
+        escapeNextIfHexDigit = false;
+        switch (ch) {
+        case '\0':
+            out += "\\0";
+            escapeNextIfHexDigit = true;
+            break;
+        case '\a':
+            out += "\\a";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\v':
+            out += "\\v";
+            break;
+        case '"':
+        case '\\':
+            out += '\\';
+            out += char(ch);
+            break;
+        default:
+            if (ch <= 0x1f) {
+                out += "\\x" + QByteArray::number(ch, 16);
+                escapeNextIfHexDigit = true;
+            } else if (ch < 0x80) {
+                out += char(ch);
+            } else if (text.at(i).isHighSurrogate() && i + 1 < text.size()
+                && text.at(i + 1).isLowSurrogate()) {
+                out += text.mid(i, 2).toUtf8();
+                ++i;
+            } else {
+                out += QString(text.at(i)).toUtf8();
+            }
+        }
+    }
+    if (needsQuotes || (out.size() > start && (out.at(start) == ' ' || out.back() == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
+} // namespace
+
+// ---- Config ------------------------------------------------------------------------------
 
 QString configDir()
 {
@@ -21,36 +135,58 @@ QString configDir()
 
 Config::Config(const QString& name)
     : name_(name)
-    , settings_(std::make_unique<QSettings>(
-          configDir() + QLatin1Char('/') + name + QStringLiteral(".conf"), QSettings::IniFormat))
+    , path_(configDir() + QLatin1Char('/') + name + QStringLiteral(".conf"))
 {
-    // QSettings never writes over a file it could not parse (a line without "=", say), which
-    // would lose every later change. Keep what it could read, move the damaged file aside as
-    // "<name>.conf.broken" and start a clean one. The file is parsed on first use, so the
-    // status is known only after a read.
-    const QStringList keys = settings_->allKeys();
-    if (settings_->status() != QSettings::FormatError)
-        return;
-    const QString path = settings_->fileName();
-    QList<QPair<QString, QVariant>> entries;
-    for (const QString& key : keys)
-        entries.append({ key, settings_->value(key) });
-    settings_.reset();
-    QFile::remove(path + QStringLiteral(".broken"));
-    QFile::rename(path, path + QStringLiteral(".broken"));
-    settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
-    for (const auto& entry : entries)
-        settings_->setValue(entry.first, entry.second);
+    removeInterruptedSaves(configDir(), QRegularExpression::escape(name + QStringLiteral(".conf")));
+    load();
 }
 
 Config::~Config()
 {
-    write();
+    // A save that already failed was reported to its caller; it is not tried again unseen.
+    if (isDirty_ && error_.isEmpty())
+        write();
 }
 
-QString Config::filePath() const
+void Config::load()
 {
-    return settings_->fileName();
+    const QFileInfo info(path_);
+    if (!info.exists())
+        return;
+    // QSettings reads an unreadable file as an empty one; then the defaults would be saved over
+    // the user's settings. Find out first, and keep such a file out of every save.
+    QFile probe(path_);
+    bool readable = info.isFile() && probe.open(QIODevice::ReadOnly);
+    if (readable) {
+        probe.readAll();
+        readable = probe.error() == QFileDevice::NoError;
+    }
+    if (!readable) {
+        isUnreadable_ = true;
+        qCWarning(lcConfig, "%s cannot be read (%s): running on defaults, the file is left as it is",
+            qUtf8Printable(path_),
+            qUtf8Printable(info.isFile() ? probe.errorString() : QStringLiteral("not a file")));
+        return;
+    }
+    probe.close();
+
+    QSettings settings(path_, QSettings::IniFormat);
+    const QStringList keys = settings.allKeys();
+    for (const QString& key : keys) {
+        // A hand-written value with unquoted commas comes back as a list; keep its text.
+        const QVariant value = settings.value(key);
+        values_.insert(key,
+            value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
+                                                     : value.toString());
+    }
+    if (settings.status() != QSettings::FormatError)
+        return;
+    // Keep what could be read, move the damaged file aside as "<name>.conf.broken" and save a
+    // clean one.
+    QFile::remove(path_ + QStringLiteral(".broken"));
+    QFile::rename(path_, path_ + QStringLiteral(".broken"));
+    isDirty_ = true;
+    write();
 }
 
 void Config::setGroup(const QString& group)
@@ -70,33 +206,25 @@ QString Config::qualified(const QString& key) const
 
 bool Config::hasKey(const QString& key) const
 {
-    return settings_->contains(qualified(key));
-}
-
-// A hand-written value with unquoted commas comes back from QSettings as a list; keep its text.
-static QString valueText(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(','));
-    return value.toString();
+    return values_.contains(qualified(key));
 }
 
 int Config::readNumEntry(const QString& key, int defaultValue) const
 {
-    const QVariant value = settings_->value(qualified(key));
-    if (!value.isValid())
+    const auto it = values_.constFind(qualified(key));
+    if (it == values_.constEnd())
         return defaultValue;
     bool ok = false;
-    const int number = valueText(value).trimmed().toInt(&ok);
+    const int number = it.value().trimmed().toInt(&ok);
     return ok ? number : defaultValue;
 }
 
 bool Config::readBoolEntry(const QString& key, bool defaultValue) const
 {
-    const QVariant value = settings_->value(qualified(key));
-    if (!value.isValid())
+    const auto it = values_.constFind(qualified(key));
+    if (it == values_.constEnd())
         return defaultValue;
-    const QString text = valueText(value).trimmed().toLower();
+    const QString text = it.value().trimmed().toLower();
     if (text == QLatin1String("true"))
         return true;
     if (text == QLatin1String("false"))
@@ -108,28 +236,30 @@ bool Config::readBoolEntry(const QString& key, bool defaultValue) const
 
 QString Config::readEntry(const QString& key, const QString& defaultValue) const
 {
-    const QVariant value = settings_->value(qualified(key));
-    if (!value.isValid())
+    const auto it = values_.constFind(qualified(key));
+    if (it == values_.constEnd())
         return defaultValue;
-    QString text = valueText(value);
-    if (text.isNull())
-        text = QLatin1String("");
-    return text;
+    return it.value().isNull() ? QLatin1String("") : it.value();
 }
 
 void Config::writeEntry(const QString& key, int value)
 {
-    settings_->setValue(qualified(key), QString::number(value));
+    writeEntry(key, QString::number(value));
 }
 
 void Config::writeEntry(const QString& key, bool value)
 {
-    settings_->setValue(qualified(key), value ? QStringLiteral("true") : QStringLiteral("false"));
+    writeEntry(key, value ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void Config::writeEntry(const QString& key, const QString& value)
 {
-    settings_->setValue(qualified(key), value.isNull() ? QLatin1String("") : value);
+    const QString text = value.isNull() ? QLatin1String("") : value;
+    auto it = values_.find(qualified(key));
+    if (it != values_.end() && it.value() == text)
+        return;
+    values_.insert(qualified(key), text);
+    isDirty_ = true;
 }
 
 void Config::writeEntry(const QString& key, const char* value)
@@ -139,14 +269,67 @@ void Config::writeEntry(const QString& key, const char* value)
 
 void Config::removeEntry(const QString& key)
 {
-    settings_->remove(qualified(key));
+    // The key and the keys of the group it names, as QSettings removes them.
+    const QString name = qualified(key);
+    const QString children = name + QLatin1Char('/');
+    for (auto it = values_.begin(); it != values_.end();) {
+        if (it.key() == name || it.key().startsWith(children)) {
+            it = values_.erase(it);
+            isDirty_ = true;
+        } else {
+            ++it;
+        }
+    }
 }
 
 bool Config::write()
 {
-    QDir().mkpath(QFileInfo(settings_->fileName()).absolutePath());
-    settings_->sync();
-    return settings_->status() == QSettings::NoError;
+    if (isUnreadable_) {
+        error_ = path_ + QStringLiteral(" could not be read, so it is not written over");
+        return false;
+    }
+    if (!isDirty_) {
+        error_.clear();
+        return true;
+    }
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    if (!replaceFileContents(path_, iniText(values_), &error_)) {
+        qCWarning(lcConfig, "%s", qUtf8Printable(error_));
+        return false;
+    }
+    error_.clear();
+    isDirty_ = false;
+    return true;
+}
+
+QByteArray Config::iniText(const QMap<QString, QString>& values)
+{
+    // Section -> "key=value" lines; a key's section is the part before its first '/'.
+    QMap<QString, QByteArray> sections;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        const qsizetype slash = it.key().indexOf(QLatin1Char('/'));
+        const QString section = slash < 0 ? QString() : it.key().left(slash);
+        QByteArray& lines = sections[section];
+        appendEscapedName(slash < 0 ? it.key() : it.key().mid(slash + 1), lines);
+        lines += '=';
+        appendEscapedValue(it.value(), lines);
+        lines += '\n';
+    }
+    QByteArray text;
+    for (auto it = sections.constBegin(); it != sections.constEnd(); ++it) {
+        if (!text.isEmpty())
+            text += '\n';
+        text += '[';
+        if (it.key().isEmpty())
+            text += "General";
+        else if (it.key().compare(QLatin1String("general"), Qt::CaseInsensitive) == 0)
+            text += '%' + it.key().toLatin1();
+        else
+            appendEscapedName(it.key(), text);
+        text += "]\n";
+        text += it.value();
+    }
+    return text;
 }
 
 } // namespace platform

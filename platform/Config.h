@@ -1,18 +1,19 @@
 // A named settings file of one program, kept group by group and key by key. Stored as an INI
-// file "<name>.conf" in the XDG config folder ($XDG_CONFIG_HOME, else $HOME/.config), through
-// QSettings; group and key names are kept exactly as given (keys such as "0", "0w" or
-// "LimitItem0" round-trip). Values are written as text: numbers in decimal, booleans as
-// "true"/"false" (reading also accepts "1"/"0").
-// Reads see what was written earlier through the same object; write() commits atomically
-// (QSettings writes a temporary file and renames it). A file that cannot be parsed is kept as
-// "<name>.conf.broken" and replaced by what could be read of it, so that writing still works.
+// file "<name>.conf" in the XDG config folder ($XDG_CONFIG_HOME, else $HOME/.config) in
+// QSettings' INI form, which QSettings reads; group and key names are kept exactly as given (keys
+// such as "0", "0w" or "LimitItem0" round-trip). Values are written as text: numbers in decimal,
+// booleans as "true"/"false" (reading also accepts "1"/"0").
+// Reads see what was written earlier through the same object; write() saves the whole file
+// through replaceFileContents (platform/LocalFiles.h), so a failed save keeps the old file.
+// A file that cannot be parsed is kept as "<name>.conf.broken" and replaced by what could be
+// read of it, so that writing still works.
+// A file that exists but cannot be read (no permission, an I/O error) is never written over:
+// the object runs on defaults and write() fails.
 #pragma once
 
+#include <QByteArray>
+#include <QMap>
 #include <QString>
-
-#include <memory>
-
-class QSettings;
 
 namespace platform {
 
@@ -21,13 +22,16 @@ QString configDir();
 
 class Config {
 public:
-    // Opens (without creating) "<configDir()>/<name>.conf".
+    // Opens (without creating) "<configDir()>/<name>.conf", after removing what interrupted
+    // saves of it left behind.
     explicit Config(const QString& name);
-    ~Config(); // commits pending writes, as write() does
+    ~Config(); // saves pending writes, as write() does, unless a write() already failed
     Config(const Config&) = delete;
     Config& operator=(const Config&) = delete;
 
-    QString filePath() const;
+    QString filePath() const { return path_; }
+    // The file exists but could not be read: the values are the defaults and write() fails.
+    bool isUnreadable() const { return isUnreadable_; }
 
     // Selects the group that the following reads and writes use.
     void setGroup(const QString& group);
@@ -47,15 +51,27 @@ public:
     void writeEntry(const QString& key, const char* value);
     void removeEntry(const QString& key);
 
-    // Commits pending writes to the file; false when the file could not be written.
+    // Saves pending writes; false when the file could not be written (the old file is then
+    // kept as it was) or was unreadable. Nothing to save is success.
     bool write();
+    // Why the last write() failed; empty after a success.
+    QString errorString() const { return error_; }
+
+    // The file's text for these values, as QSettings writes INI files: "[group]" sections (keys
+    // outside a group under "[General]"), names escaped, values quoted and escaped where needed.
+    static QByteArray iniText(const QMap<QString, QString>& values);
 
 private:
     QString qualified(const QString& key) const;
+    void load();
 
     QString name_;
+    QString path_;
     QString group_;
-    std::unique_ptr<QSettings> settings_;
+    QMap<QString, QString> values_; // "group/key" -> text
+    bool isDirty_ = false;
+    bool isUnreadable_ = false;
+    QString error_;
 };
 
 } // namespace platform

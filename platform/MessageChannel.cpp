@@ -8,12 +8,101 @@
 #include <QDataStream>
 #include <QHash>
 #include <QIODevice>
+#include <QLoggingCategory>
 #include <QPointer>
+#include <QtEndian>
+
+#include <cstring>
 
 namespace platform {
 
+Q_LOGGING_CATEGORY(lcMessageChannel, "lumen.platform.message", QtWarningMsg)
+
 static const char* const BusPath = "/lumen/MessageChannel";
 static const char* const BusInterface = "org.lumensuite.MessageChannel";
+
+namespace {
+
+// A cursor over message data that cannot run past its end: every read first checks the bytes
+// that remain, and a length or count is compared with them before anything is allocated.
+class MessageReader {
+public:
+    explicit MessageReader(const QByteArray& data)
+        : data_(data)
+    {
+    }
+
+    qsizetype remaining() const { return data_.size() - position_; }
+
+    // A big-endian quint32 or quint64.
+    template <typename T> bool readBe(T& value)
+    {
+        if (remaining() < qsizetype(sizeof(T)))
+            return false;
+        value = qFromBigEndian<T>(data_.constData() + position_);
+        position_ += qsizetype(sizeof(T));
+        return true;
+    }
+
+    // u32 byte count (0xffffffff: null), then the bytes; `bytes` is null for a null count.
+    bool readCounted(QByteArray& bytes)
+    {
+        quint32 length = 0;
+        if (!readBe(length))
+            return false;
+        if (length == NullLength) {
+            bytes = QByteArray();
+            return true;
+        }
+        if (length > quint64(remaining()))
+            return false;
+        bytes = QByteArray(data_.constData() + position_, qsizetype(length));
+        position_ += qsizetype(length);
+        return true;
+    }
+
+    // The bytes of readCounted as UTF-16 big-endian code units.
+    bool readString(QString& text)
+    {
+        QByteArray units;
+        if (!readCounted(units) || units.size() % 2 != 0)
+            return false;
+        if (units.isNull()) {
+            text = QString();
+            return true;
+        }
+        text = QString(units.size() / 2, Qt::Uninitialized);
+        qFromBigEndian<char16_t>(units.constData(), units.size() / 2, text.data());
+        return true;
+    }
+
+    // u32 count, then the strings; each string takes at least its 4-byte count.
+    bool readStringList(QStringList& list)
+    {
+        quint32 count = 0;
+        if (!readBe(count) || count > quint64(remaining()) / 4)
+            return false;
+        list.clear();
+        list.reserve(qsizetype(count));
+        for (quint32 i = 0; i < count; ++i) {
+            QString text;
+            if (!readString(text))
+                return false;
+            list << text;
+        }
+        return true;
+    }
+
+private:
+    static constexpr quint32 NullLength = 0xffffffffu;
+    const QByteArray& data_;
+    qsizetype position_ = 0;
+};
+
+// At most this much of a refused message's name goes into the log.
+constexpr int LoggedNameChars = 120;
+
+} // namespace
 
 class MessageChannelHub : public QObject, protected QDBusContext {
     Q_OBJECT
@@ -34,6 +123,15 @@ public:
 
     void deliverLocal(const QString& channel, const QString& message, const QByteArray& data)
     {
+        if (!listeners_.contains(channel))
+            return;
+        const std::optional<QVariantList> args = MessageChannel::decode(message, data);
+        if (!args) {
+            qCWarning(lcMessageChannel, "refused a malformed message on %s: %s with %lld bytes of data",
+                qUtf8Printable(channel.left(LoggedNameChars)), qUtf8Printable(message.left(LoggedNameChars)),
+                static_cast<long long>(data.size()));
+            return;
+        }
         // A receiver may create or destroy listeners while we deliver: walk a guarded copy.
         QList<QPointer<MessageChannel>> targets;
         const auto range = listeners_.equal_range(channel);
@@ -41,7 +139,7 @@ public:
             targets.prepend(QPointer<MessageChannel>(it.value()));
         for (const QPointer<MessageChannel>& target : targets) {
             if (target)
-                target->deliver(message, data);
+                target->deliver(message, data, *args);
         }
     }
 
@@ -93,6 +191,10 @@ private slots:
                     type == QLatin1String("bool") && text == QLatin1String("true") ? 1 : text.toInt());
             else if (type == QLatin1String("uint"))
                 args << QVariant(text.toUInt());
+            else if (type == QLatin1String("long long") || type == QLatin1String("qint64"))
+                args << QVariant(text.toLongLong());
+            else if (type == QLatin1String("QStringList"))
+                args << QVariant(QStringList { text });
             else if (type == QLatin1String("double"))
                 args << QVariant(text.toDouble());
             else if (type == QLatin1String("QCString") || type == QLatin1String("QByteArray"))
@@ -128,10 +230,10 @@ MessageChannel::~MessageChannel()
     MessageChannelHub::instance().remove(this);
 }
 
-void MessageChannel::deliver(const QString& message, const QByteArray& data)
+void MessageChannel::deliver(const QString& message, const QByteArray& data, const QVariantList& args)
 {
     emit received(message, data);
-    emit receivedArgs(message, decode(message, data));
+    emit receivedArgs(message, args);
 }
 
 void MessageChannel::send(const QString& channel, const QString& message, const QVariantList& args)
@@ -204,48 +306,65 @@ QStringList MessageChannel::parameterTypes(const QString& message)
     return types;
 }
 
-QVariantList MessageChannel::decode(const QString& message, const QByteArray& data)
+std::optional<QVariantList> MessageChannel::decodeBytes(const QByteArray& bytes)
+{
+    const qsizetype end = bytes.indexOf('\0');
+    if (end < 0)
+        return std::nullopt;
+    return decode(QString::fromUtf8(bytes.constData(), end), bytes.mid(end + 1));
+}
+
+std::optional<QVariantList> MessageChannel::decode(const QString& message, const QByteArray& data)
 {
     QVariantList args;
-    QDataStream stream(data);
-    stream.setVersion(QDataStream::Qt_6_0);
+    MessageReader reader(data);
     for (const QString& type : parameterTypes(message)) {
         QVariant value;
         if (type == QLatin1String("int") || type == QLatin1String("bool")) {
-            qint32 number = 0;
-            stream >> number;
-            value = type == QLatin1String("bool") ? QVariant(number != 0) : QVariant(int(number));
+            quint32 number = 0;
+            if (!reader.readBe(number))
+                return std::nullopt;
+            value = type == QLatin1String("bool") ? QVariant(number != 0) : QVariant(int(qint32(number)));
         } else if (type == QLatin1String("uint")) {
             quint32 number = 0;
-            stream >> number;
+            if (!reader.readBe(number))
+                return std::nullopt;
             value = QVariant(uint(number));
         } else if (type == QLatin1String("long long") || type == QLatin1String("qint64")) {
-            qint64 number = 0;
-            stream >> number;
-            value = QVariant(qlonglong(number));
+            quint64 number = 0;
+            if (!reader.readBe(number))
+                return std::nullopt;
+            value = QVariant(qlonglong(qint64(number)));
         } else if (type == QLatin1String("double")) {
+            quint64 bits = 0;
+            if (!reader.readBe(bits))
+                return std::nullopt;
             double number = 0;
-            stream >> number;
+            static_assert(sizeof(number) == sizeof(bits), "double is IEEE 754 binary64");
+            std::memcpy(&number, &bits, sizeof(number));
             value = QVariant(number);
         } else if (type == QLatin1String("QString")) {
             QString text;
-            stream >> text;
+            if (!reader.readString(text))
+                return std::nullopt;
             value = QVariant(text);
         } else if (type == QLatin1String("QCString") || type == QLatin1String("QByteArray")) {
             QByteArray bytes;
-            stream >> bytes;
+            if (!reader.readCounted(bytes))
+                return std::nullopt;
             value = QVariant(bytes);
         } else if (type == QLatin1String("QStringList")) {
             QStringList list;
-            stream >> list;
+            if (!reader.readStringList(list))
+                return std::nullopt;
             value = QVariant(list);
         } else {
-            break;
+            return std::nullopt;
         }
-        if (stream.status() != QDataStream::Ok)
-            break;
         args << value;
     }
+    if (reader.remaining() != 0)
+        return std::nullopt;
     return args;
 }
 

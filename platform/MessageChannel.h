@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <optional>
+
 namespace platform {
 
 class MessageChannel : public QObject {
@@ -37,13 +39,24 @@ public:
     // True when a listener exists for the channel in this process.
     static bool isRegistered(const QString& channel);
 
-    // Arguments are serialised one after the other with QDataStream (Qt 6 format): int and bool
-    // as 32-bit integers, unsigned as 32-bit unsigned, long long as 64 bits, double, QString,
-    // QByteArray ("QCString" in signatures) and QStringList. decode() reads them back by the
-    // parameter types of the message signature; it stops at the first type it does not know or
-    // when the data runs out.
+    // Arguments are serialised one after the other in QDataStream's Qt 6.0 form, big-endian: int
+    // and bool as 32-bit integers, unsigned as 32-bit unsigned, long long ("qint64") as 64 bits,
+    // double as IEEE 754 binary64, QString (u32 byte count, 0xffffffff for null, then UTF-16),
+    // QByteArray ("QCString" in signatures: u32 count, 0xffffffff for null, then the bytes) and
+    // QStringList (u32 count, then the strings).
+    // decode() reads them back by the parameter types of the message signature. Message data is
+    // outside data (any program on the session bus may send it): every count and length is
+    // checked against the bytes present before anything is allocated, and a message whose data
+    // does not match its signature exactly (a type not listed above, data that runs out, a count
+    // larger than the bytes present, an odd UTF-16 byte count, bytes left over) is malformed:
+    // decode() gives nothing, and listeners never see the message: it is logged under the
+    // category "lumen.platform.message" and dropped.
     static QByteArray encode(const QVariantList& args);
-    static QVariantList decode(const QString& message, const QByteArray& data);
+    static std::optional<QVariantList> decode(const QString& message, const QByteArray& data);
+    // decode() on one run of bytes, as a fuzz target or a recorded message gives them: the
+    // signature in UTF-8 up to the first zero byte, then the argument data. Without a zero byte
+    // the bytes are malformed.
+    static std::optional<QVariantList> decodeBytes(const QByteArray& bytes);
     // Parameter type names of a signature: "f(int,QString)" gives {"int", "QString"}.
     static QStringList parameterTypes(const QString& message);
 
@@ -51,13 +64,13 @@ public:
     static bool isBusConnected();
 
 signals:
-    // Both signals carry every message of the channel; use whichever form suits.
+    // Both signals carry every well-formed message of the channel; use whichever form suits.
     void received(const QString& message, const QByteArray& data);
     void receivedArgs(const QString& message, const QVariantList& args);
 
 private:
     friend class MessageChannelHub;
-    void deliver(const QString& message, const QByteArray& data);
+    void deliver(const QString& message, const QByteArray& data, const QVariantList& args);
 
     QString channel_;
 };

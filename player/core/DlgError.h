@@ -33,8 +33,9 @@ public:
         NoDecoder = 6, // with the path
         SmartplayAttention = 14,
         InputWrong = 15,
-        UnableToSaveFile = 16, // with the path of the file that was kept
+        UnableToSave = 16, // with the path of the file that was kept as it was
         InputTooLong = 22,
+        FileCannotBeRead = 23, // with the path
         InputEmpty = 25,
         SmartplayOnlyInMode = 26,
     };

@@ -3,6 +3,7 @@
 #include "player/core/GlobalObj.h"
 
 #include "plugins/api/TuneDeckSkin.h"
+#include "player/core/DlgError.h"
 #include "player/core/EffectImageStore.h"
 #include "player/core/EventMsg.h"
 #include "player/core/KeyTable.h"
@@ -35,9 +36,10 @@ GlobalObj::~GlobalObj()
     pluginManager_.reset();
     playQueue_.reset();
     fileReader_.reset();
-    // Settings that were never loaded are never written over the user's file.
-    if (hasReadConfig_)
-        writeConfig();
+    // Settings that were never loaded are never written over the user's file. A failed save has
+    // kept the old file; the user is told that the settings of this run are lost.
+    if (hasReadConfig_ && !writeConfig())
+        DlgError::showErrorArg(DlgError::UnableToSave, configFilePath());
 }
 
 bool GlobalObj::initialize()

@@ -53,10 +53,12 @@ public:
     bool initialize();
     void initScreenScale();
     // The "TuneDeck" Config file: every value with its default; out-of-range values take their
-    // defaults. Restores the current playlist (or creates the default one).
+    // defaults. Restores the current playlist (or creates the default one). A file that cannot
+    // be read is told (message 23) and never saved over by this object.
     void readConfig();
-    // False when the configuration file could not be written.
+    // False when the configuration file could not be written (it is then kept as it was).
     bool writeConfig();
+    static QString configFilePath();
 
     // What the play queue follows (PlayQueueContext): the play-order mode; 0 none, 1 repeat one,
     // 2 repeat all; the next-title preference, and whether the playing view shows next titles.

@@ -3,7 +3,9 @@
 #include "player/core/GlobalObj.h"
 
 #include "platform/Config.h"
+#include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
+#include "player/core/DlgError.h"
 #include "player/core/LibraryServices.h"
 #include "player/core/PlayerConfigKeys.h"
 #include "player/core/SystemHelpers.h"
@@ -39,10 +41,19 @@ int normaliseColumn(int id)
 
 } // namespace
 
+QString GlobalObj::configFilePath()
+{
+    return platform::configDir() + QLatin1Char('/') + playerconfig::FileName + QStringLiteral(".conf");
+}
+
 void GlobalObj::readConfig()
 {
-    hasReadConfig_ = true;
     platform::Config config(playerconfig::FileName);
+    // A file that is there but cannot be read is left alone: this run goes on the defaults and
+    // does not save them over it.
+    hasReadConfig_ = !config.isUnreadable();
+    if (config.isUnreadable())
+        DlgError::showErrorArg(DlgError::FileCannotBeRead, config.filePath());
 
     config.setGroup(group::ColumnView);
     for (int i = 0; i < ColumnSlots; ++i) {
@@ -143,6 +154,8 @@ void GlobalObj::readConfig()
         smartPlay.setLastFile(lastFile, title, seconds);
     }
 
+    // What saves that were cut short (a crash, a power cut) left beside the playlists.
+    platform::removeInterruptedSaves(playlistDir(), QStringLiteral("(?i).+\\.m3u"));
     LibraryServices& library = libraryServices();
     // Only a regular file can be a playlist (a stored path may name a device or a folder).
     if (currentPlaylist.isEmpty() || !QFileInfo(currentPlaylist).isFile())

@@ -3,6 +3,7 @@
 // EUC-JP, one a line) in the player's playlist folder.
 #include "player/core/LibraryServices.h"
 
+#include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
 #include "platform/TextCodecs.h"
 #include "player/core/GlobalObj.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextCodec>
 
 namespace {
@@ -130,16 +130,16 @@ bool StandInLibraryServices::writePlaylistFile(const QString& path, const QStrin
     if (!playlistModified_)
         return true;
     QDir().mkpath(playlistDir());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QTextCodec* codec = playlistCodec();
     QByteArray data("#EXTM3U\n");
     for (const QString& entry : files)
         data += (codec ? codec->fromUnicode(entry) : entry.toUtf8()) + '\n';
-    if (file.write(data) != data.size())
+    QString error;
+    if (!platform::replaceFileContents(path, data, &error)) {
+        qWarning("%s", qUtf8Printable(error));
         return false;
-    return file.commit();
+    }
+    return true;
 }
 
 QString StandInLibraryServices::findExistingPlaylist()
@@ -165,9 +165,9 @@ bool StandInLibraryServices::createDefaultPlaylist(const QString& nameFormat)
     name.replace(QLatin1String("%1"), QString());
     const QString path = playlistDir() + name;
     if (!QFile::exists(path)) {
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.commit();
+        QString error;
+        if (!platform::replaceFileContents(path, QByteArray(), &error))
+            qWarning("%s", qUtf8Printable(error));
     }
     if (gGlobal && gGlobal->currentPlaylist.isEmpty())
         gGlobal->currentPlaylist = path;

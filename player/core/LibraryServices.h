@@ -38,6 +38,8 @@ public:
         = 0;
 
     virtual bool readPlaylistFile(const QString& path, QStringList& files) = 0;
+    // Saves the list when it was modified (true when not). False when it could not be saved: the
+    // file on disk is then the old one, whole; the caller tells the user.
     virtual bool writePlaylistFile(const QString& path, const QStringList& files) = 0;
     virtual void setPlaylistModified(bool modified) = 0;
     virtual bool isPlaylistModified() const = 0;

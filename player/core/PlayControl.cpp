@@ -159,10 +159,12 @@ void PlayControl::playSelection()
         internalStop(false);
     if (gGlobal->listMode == ListModePlaylist) {
         LibraryServices& library = libraryServices();
-        if (library.writePlaylistFile(gGlobal->currentPlaylist, gGlobal->currentPlaylistFiles))
+        if (library.writePlaylistFile(gGlobal->currentPlaylist, gGlobal->currentPlaylistFiles)) {
             library.setPlaylistModified(false);
-        else
+        } else {
             qDebug("Error: Unable to write playlist(%s)", gGlobal->currentPlaylist.toUtf8().constData());
+            DlgError::showErrorArg(DlgError::UnableToSave, gGlobal->currentPlaylist);
+        }
     }
     bool started = false;
     MediaSelectorInterface* browser = gGlobal->mediaSelector;

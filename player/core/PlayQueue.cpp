@@ -2,6 +2,7 @@
 // Smartplay last file. The upcoming titles are in PlayQueueUpcoming.cpp.
 #include "player/core/PlayQueue.h"
 
+#include "platform/LocalFiles.h"
 #include "player/core/LibraryServices.h"
 #include "player/core/PlayerTypes.h"
 #include "player/core/SmartPlayState.h"
@@ -11,6 +12,17 @@
 
 #include <cstdlib>
 #include <utility>
+
+namespace {
+
+// A tune (or folder) that can be looked at; its name keeps bytes that are not UTF-8.
+bool isThere(const QString& path)
+{
+    const platform::FileKind kind = platform::fileStatus(path).kind;
+    return kind != platform::FileKind::Missing && kind != platform::FileKind::Inaccessible;
+}
+
+} // namespace
 
 PlayQueue::PlayQueue(PlayQueueContext& context)
     : context_(context)
@@ -64,7 +76,7 @@ void PlayQueue::fillCurrent(bool makeCurrent)
     currentFile = QFileInfo(currentPath);
     mediaInfo = MediaInfo();
     mediaInfo.fileInfo = currentFile;
-    mediaInfo.isFolder = currentFile.isDir();
+    mediaInfo.isFolder = platform::fileStatus(currentPath).kind == platform::FileKind::Folder;
     codecInfo = CodecInfo();
     libraryServices().fillCodecInfo(mediaInfo, codecInfo, makeCurrent);
     elapsed = 0;
@@ -73,13 +85,13 @@ void PlayQueue::fillCurrent(bool makeCurrent)
 
 bool PlayQueue::currentFileExists() const
 {
-    return !currentPath.isEmpty() && QFile::exists(currentPath);
+    return !currentPath.isEmpty() && isThere(currentPath);
 }
 
 bool PlayQueue::anyFileExists() const
 {
     for (const QString& path : files) {
-        if (!path.isEmpty() && QFile::exists(path))
+        if (!path.isEmpty() && isThere(path))
             return true;
     }
     return false;
@@ -92,7 +104,7 @@ bool PlayQueue::anyPlayableFileExists() const
     if (!isLimitActive() || lastFileIndex_ < 0)
         return anyFileExists();
     for (int i = 0; i < files.size(); ++i) {
-        if (i != lastFileIndex_ && !files.at(i).isEmpty() && QFile::exists(files.at(i)))
+        if (i != lastFileIndex_ && !files.at(i).isEmpty() && isThere(files.at(i)))
             return true;
     }
     return false;
@@ -116,7 +128,7 @@ bool PlayQueue::setStartIndex(int index)
     const bool random = isRandom();
     currentIndex_ = random ? orderAt(orderPosition_) : index;
     if (!(isLimitActive() && currentIndex_ == lastFileIndex_)) {
-        if (QFile::exists(fileAt(currentIndex_))) {
+        if (isThere(fileAt(currentIndex_))) {
             fillCurrent(true);
             return true;
         }
@@ -274,7 +286,7 @@ bool PlayQueue::goNext()
         if (isLimited && index == lastFileIndex_)
             continue;
         fillCurrent(false);
-        if (QFile::exists(currentPath))
+        if (isThere(currentPath))
             return true;
         if (!anyPlayableFileExists())
             return false;
@@ -297,7 +309,7 @@ bool PlayQueue::goPrevious()
         const bool hasMoved = index != currentIndex_ || position != orderPosition_;
         currentIndex_ = index;
         orderPosition_ = position;
-        if (QFile::exists(fileAt(index))) {
+        if (isThere(fileAt(index))) {
             fillCurrent(false);
             return true;
         }

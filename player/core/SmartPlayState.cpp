@@ -1,6 +1,7 @@
 // Smartplay limit, counters and the last file.
 #include "player/core/SmartPlayState.h"
 
+#include "platform/LocalFiles.h"
 #include "player/core/PlayerTypes.h"
 
 #include <QFile>
@@ -120,7 +121,8 @@ bool SmartPlayState::lastFileExists()
 {
     if (lastFile_.isEmpty() || isMissing_)
         return false;
-    if (QFile::exists(lastFile_))
+    const platform::FileKind kind = platform::fileStatus(lastFile_).kind;
+    if (kind != platform::FileKind::Missing && kind != platform::FileKind::Inaccessible)
         return true;
     isMissing_ = true;
     return false;

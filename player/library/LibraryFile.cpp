@@ -1,7 +1,7 @@
 #include "player/library/LibraryFile.h"
 
 #include "player/core/LibraryServices.h"
-#include "player/library/AtomicFile.h"
+#include "platform/LocalFiles.h"
 #include "player/library/BoundedLineReader.h"
 #include "plugins/api/MediaInfo.h"
 
@@ -122,7 +122,7 @@ QByteArray libraryFileBytes(const QStringList& keys, const QMap<QString, Library
 
 bool saveLibrary(const QString& path, const QStringList& keys, const QMap<QString, LibraryEntry>& entries)
 {
-    return writeFileAtomically(path, libraryFileBytes(keys, entries));
+    return platform::replaceFileContents(path, libraryFileBytes(keys, entries));
 }
 
 bool clearLibrary(const QString& path, QStringList& keys, QMap<QString, LibraryEntry>& entries)

@@ -182,7 +182,7 @@ bool rescanLibrary(const QString& savePath, QStringList& keys, QMap<QString, Lib
     if (report)
         report->isSaved = isSaved;
     if (!isSaved)
-        DlgError::showErrorArg(DlgError::UnableToSaveFile, savePath);
+        DlgError::showErrorArg(DlgError::UnableToSave, savePath);
 
     if (gGlobal) {
         gGlobal->libraryNeedsUpdate = false;

@@ -6,7 +6,7 @@
 #include "player/core/GlobalObj.h"
 #include "player/core/LibraryServices.h"
 #include "player/core/SystemHelpers.h"
-#include "player/library/AtomicFile.h"
+#include "platform/LocalFiles.h"
 #include "player/library/BoundedLineReader.h"
 
 #include <QCoreApplication>
@@ -158,9 +158,9 @@ bool writePlaylistFile(const QString& path, const QStringList& list)
         return true;
     makePlaylistFolder();
     QString error;
-    if (!writeFileAtomically(path, playlistText(list), &error)) {
+    if (!platform::replaceFileContents(path, playlistText(list), &error)) {
         qWarning("Error: Unable to write playlist(%s): %s", qPrintable(path), qPrintable(error));
-        DlgError::showErrorArg(DlgError::UnableToSaveFile, path);
+        DlgError::showErrorArg(DlgError::UnableToSave, path);
         return false;
     }
     return true;

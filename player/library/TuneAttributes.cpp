@@ -4,7 +4,7 @@
 #include "player/core/DlgError.h"
 #include "player/core/GlobalObj.h"
 #include "player/core/TuneAttrStore.h"
-#include "player/library/AtomicFile.h"
+#include "platform/LocalFiles.h"
 #include "player/library/BoundedLineReader.h"
 
 #include <QDate>
@@ -150,9 +150,9 @@ bool writeAttributeFile(const QString& path, const TuneAttrStore& store)
         return true;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QString error;
-    if (!writeFileAtomically(path, attributeFileText(store), &error)) {
+    if (!platform::replaceFileContents(path, attributeFileText(store), &error)) {
         qWarning("Error: Unable to write the attribute file (%s): %s", qPrintable(path), qPrintable(error));
-        DlgError::showErrorArg(DlgError::UnableToSaveFile, path);
+        DlgError::showErrorArg(DlgError::UnableToSave, path);
         return false;
     }
     return true;

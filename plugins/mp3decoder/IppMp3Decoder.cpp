@@ -3,6 +3,7 @@
 #include "Id3Tags.h"
 #include "Ippmp3PluginData.h"
 #include "plugins/api/MediaInfo.h"
+#include "plugins/api/NativePath.h"
 
 #include <QFile>
 
@@ -47,13 +48,17 @@ bool IppMp3Decoder::getCodecInformation(MediaInfo& info, CodecInfo& codec)
 
 bool IppMp3Decoder::queryInformation(MediaInfo& info, CodecInfo* codec)
 {
-    auto file = std::make_unique<QFile>(info.fileInfo.filePath());
-    if (!file->open(QIODevice::ReadOnly))
+    const QString path = info.fileInfo.filePath();
+    auto file = std::make_unique<QFile>(path);
+    QString why;
+    if (!nativepath::openRegularFile(*file, &why)) {
+        qCWarning(lcMp3Stream, "%s: %s", qUtf8Printable(path), qUtf8Printable(why));
         return false;
+    }
     getID3v2Tag(file.get(), info);
     getID3Tag(file.get(), info);
     // The stream owns the file from here on and deletes it when it closes.
-    if (!m_information->open(file.release(), codec == nullptr, nullptr))
+    if (!m_information->open(file.release(), codec == nullptr, nullptr, path))
         return false;
     info.playTime = m_information->getPlayTime();
     if (codec) {

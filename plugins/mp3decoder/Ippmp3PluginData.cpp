@@ -5,6 +5,7 @@
 #include "Id3Tags.h"
 #include "MpegAudioParams.h"
 #include "plugins/api/FileReaderCallback.h"
+#include "plugins/api/NativePath.h"
 
 #include <QDebug>
 #include <QFile>
@@ -68,17 +69,22 @@ bool Ippmp3PluginData::open(const QString& path, const FileReaderCallback* reade
     if (extension != QLatin1String("mp3"))
         return false;
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
+    QString why;
+    if (!nativepath::openRegularFile(*file, &why)) {
+        qCWarning(lcMp3Stream, "%s: %s", qUtf8Printable(path), qUtf8Printable(why));
         return false;
-    return open(file.release(), false, reader);
+    }
+    return open(file.release(), false, reader, path);
 }
 
-bool Ippmp3PluginData::open(QFile* file, bool informationOnly, const FileReaderCallback* reader)
+bool Ippmp3PluginData::open(
+    QFile* file, bool informationOnly, const FileReaderCallback* reader, const QString& name)
 {
     close();
     if (!file)
         return false;
     m_file.reset(file);
+    m_name = name.isEmpty() ? file->fileName() : name;
     check_datasize(file);
     initBuffer();
     initParam();
@@ -87,10 +93,17 @@ bool Ippmp3PluginData::open(QFile* file, bool informationOnly, const FileReaderC
     int status = kMP3NoSync;
     do {
         status = decodeProc(informationOnly);
+        // Frames that are found but never decode (or are muted) must not keep an endless
+        // stream open for ever either.
+        if (!m_endOfData && status != kMP3FrameDecoded && ringOffset(0) - m_dataStart > kMaxSyncSearchBytes) {
+            qCWarning(lcMp3Stream, "%s: no playable frame in the first %lld bytes of audio data",
+                qUtf8Printable(m_name), static_cast<long long>(kMaxSyncSearchBytes));
+            m_endOfData = true;
+        }
         if (m_endOfData) {
             if (holdsMpeg25Audio())
                 qCWarning(lcMp3Stream, "%s: MPEG-2.5 audio (8, 11.025 or 12 kHz) is not supported",
-                    qUtf8Printable(m_file->fileName()));
+                    qUtf8Printable(m_name));
             close();
             return false;
         }

@@ -39,11 +39,15 @@ public:
     explicit Ippmp3PluginData(QObject* parent = nullptr);
     ~Ippmp3PluginData() override;
 
-    // Opens the file at `path` for playing; only the extension "mp3" (any case) is accepted.
+    // Opens the file at `path` for playing; only the extension "mp3" (any case) is accepted, and
+    // only a regular file (see plugins/api/NativePath.h, which also tells how the path keeps
+    // bytes that are not UTF-8).
     bool open(const QString& path, const FileReaderCallback* reader);
     // Takes ownership of `file` (already open for reading), whatever the result. With
-    // `informationOnly` the format texts are not built and the reader is not started.
-    bool open(QFile* file, bool informationOnly, const FileReaderCallback* reader);
+    // `informationOnly` the format texts are not built and the reader is not started. `name`
+    // names the file in warnings (the file's own name when empty).
+    bool open(
+        QFile* file, bool informationOnly, const FileReaderCallback* reader, const QString& name = QString());
     void close();
     bool isOpen() const { return m_file != nullptr; }
 
@@ -70,6 +74,13 @@ public:
     qint64 dataSize() const { return m_dataSize; }
     qint64 dataStart() const { return m_dataStart; }
     const Damage& damage() const { return m_damage; }
+
+    // The most bytes one search for a confirmed frame looks through before it gives up (the
+    // data holds no MPEG audio): without a bound, an endless stream or a huge file without a
+    // frame would be searched for ever, in the information query run on every file. Damage
+    // inside real tunes is a few frames long, and junk before the first frame (a second tag, a
+    // picture) stays well below it.
+    static constexpr qint64 kMaxSyncSearchBytes = 8 * 1024 * 1024;
 
     static int getSyncsafeValue(const unsigned char* bytes);
     static int getSizeFromID3(const id3::ID3V2TAG& header);
@@ -110,6 +121,7 @@ private:
     bool holdsMpeg25Audio();
 
     std::unique_ptr<QFile> m_file;
+    QString m_name; // the file's name in warnings
     const FileReaderCallback* m_reader = nullptr;
     // Large and fixed: kept off the stack and allocated once with the stream.
     std::unique_ptr<MP3BitStream> m_bitStream;

@@ -122,7 +122,7 @@ void Ippmp3PluginData::loseSync()
 void Ippmp3PluginData::reportLoss(bool toTheEnd)
 {
     qCWarning(lcMp3Stream, "%s: lost sync at %.1f s: %lld bytes skipped%s, %d frame(s) muted",
-        qUtf8Printable(m_file->fileName()), double(m_lossAtMs) / 1000.0, static_cast<long long>(m_lossBytes),
+        qUtf8Printable(m_name), double(m_lossAtMs) / 1000.0, static_cast<long long>(m_lossBytes),
         toTheEnd ? " up to the end of the audio" : "", m_lossMuted);
     m_inLoss = false;
 }
@@ -134,7 +134,7 @@ void Ippmp3PluginData::reportTruncation(int heldBytes, int frameBytes)
         ? QStringLiteral("inside a frame (%1 of its %2 bytes)").arg(heldBytes).arg(frameBytes)
         : QStringLiteral("inside a frame header");
     qCWarning(lcMp3Stream, "%s: the audio data ends %s at %.1f s: the file is cut short",
-        qUtf8Printable(m_file->fileName()), qUtf8Printable(where), double(currentMs()) / 1000.0);
+        qUtf8Printable(m_name), qUtf8Printable(where), double(currentMs()) / 1000.0);
 }
 
 Ippmp3PluginData::FrameAhead Ippmp3PluginData::findFrame()
@@ -204,7 +204,9 @@ bool Ippmp3PluginData::confirmFrame()
     // Once the stream's parameters are known, only frames of its kind can continue it.
     const MP3FrameHeader* streamKind = m_parametersSet ? &m_firstHeader : nullptr;
     const qint64 dataEnd = m_dataStart + m_dataSize;
+    const qint64 searchStart = ringOffset(0);
     bool atEnd = false;
+    bool givenUp = false;
     for (;;) {
         // Refills happen only when what is held cannot decide, so that an information query
         // reads little more than the first frame.
@@ -247,6 +249,11 @@ bool Ippmp3PluginData::confirmFrame()
         }
         if (atEnd) {
             dropBytes(held);
+            if (givenUp)
+                qCWarning(lcMp3Stream,
+                    "%s: no MPEG audio frame in %lld bytes from %lld on: the search stops there",
+                    qUtf8Printable(m_name), static_cast<long long>(kMaxSyncSearchBytes),
+                    static_cast<long long>(searchStart));
             if (m_inLoss)
                 reportLoss(true);
             return false;
@@ -254,7 +261,8 @@ bool Ippmp3PluginData::confirmFrame()
         // Keep the candidate that needs more bytes, or else the last bytes, which may begin a
         // header.
         dropBytes(needMore ? offset : std::max(0, held - 3));
-        atEnd = FillStreamBuf(&ring) == 0;
+        givenUp = ringOffset(0) - searchStart > kMaxSyncSearchBytes;
+        atEnd = givenUp || FillStreamBuf(&ring) == 0;
     }
 }
 

@@ -2,13 +2,20 @@
 #include "reader/engine/EngineLifecycle.h"
 
 #include "reader/engine/PageGeometry.h"
+#include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/layout/PlainPage.h"
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/EngineLiterals.h"
 #include "reader/engine/text/TextConversion.h"
+
+#include "platform/LocalFiles.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <iterator>
@@ -64,7 +71,16 @@ bool engineStart()
     std::fill(std::begin(view.fontHandles), std::end(view.fontHandles), kFontSlotNotLoaded);
 
     scanDisplayFonts();
-    loadSettings();
+    // A save cut short (the program killed, the power gone) leaves its temporary file beside the
+    // settings file; the file itself is whole, old or new.
+    char path[1024];
+    settingsFilePath(path, sizeof path);
+    const QFileInfo settings(platform::decodeFileName(QByteArray(path)));
+    platform::removeInterruptedSaves(settings.path(), QRegularExpression::escape(settings.fileName()));
+    // The program runs on the defaults and keeps its hands off a file it could not read: it may
+    // still hold the recent books and bookmarks. (No file at all is a first start.)
+    if (!loadSettings() && settingsFileUnreadable())
+        frontEnd().showWarning(eucToString(kEucSettingsUnreadable));
     return true;
 }
 

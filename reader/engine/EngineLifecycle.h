@@ -4,8 +4,9 @@
 #pragma once
 
 // Makes the work block (stopping a running engine first), converts the layout literals, installs
-// the plain-text layout, scans the display fonts and loads the settings; false when the work block
-// could not be had.
+// the plain-text layout, scans the display fonts, removes what an interrupted save of the settings
+// left and loads the settings (warning "設定ファイルを読みこめません。..." when the file is there
+// but cannot be read; it is then left alone); false when the work block could not be had.
 bool engineStart();
 // Unloads the external-character fonts, closes any book and frees the work block; after a failed
 // start it only marks the engine stopped.

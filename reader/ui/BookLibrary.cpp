@@ -3,21 +3,60 @@
 
 #include "reader/engine/state/EngineState.h"
 
+#include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Storage.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
 bool freeBrowsingOn()
 {
     return theSettings && theSettings->freeBrowsing != 0;
+}
+
+bool isFolder(const QString& path)
+{
+    return platform::fileStatus(platform::encodeFileName(path).constData()).kind
+        == platform::FileKind::Folder;
+}
+
+// The entries of `folder` of one kind, hidden ones (a name beginning with '.') left out, each
+// name kept with all its bytes (Qt's own listing drops names that are not UTF-8).
+std::vector<platform::FolderEntry> entriesOfKind(const QString& folder, platform::FileKind kind)
+{
+    std::vector<platform::FolderEntry> all;
+    platform::listFolder(platform::encodeFileName(folder).constData(), all);
+    std::vector<platform::FolderEntry> kept;
+    for (platform::FolderEntry& entry : all)
+        if (entry.status.kind == kind && !entry.name.startsWith('.'))
+            kept.push_back(std::move(entry));
+    return kept;
+}
+
+// Names ignoring case, then exactly (so that the order never depends on the file system's).
+bool nameBefore(const QString& a, const QString& b)
+{
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
+}
+
+// A book name: ends in ".TXT", ".TLF" or ".TLK" in any case.
+bool hasBookExtension(const QByteArray& name)
+{
+    for (const QByteArray& pattern : QByteArray(kBookNameFilters).split(';')) {
+        const QByteArray suffix = pattern.mid(1); // "*.TXT" -> ".TXT"
+        if (name.size() > suffix.size()
+            && name.right(suffix.size()).compare(suffix, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 QString dateLabelOf(const QDateTime& time)
@@ -47,12 +86,10 @@ QString BookFolders::bookFiles()
 
 bool fitsListedPath(const QString& folder, const QString& name)
 {
-    const QByteArray localName = name.toLocal8Bit();
-    if (QString::fromLocal8Bit(localName) != name)
-        return false;
     if (folder.size() + name.size() < kPathCharsSafe)
         return true;
-    return folder.toLocal8Bit().size() + localName.size() <= kMaxListedPathBytes;
+    return platform::encodeFileName(folder).size() + platform::encodeFileName(name).size()
+        <= kMaxListedPathBytes;
 }
 
 QString joinPath(const QString& folder, const QString& name)
@@ -75,14 +112,15 @@ QString BookLibrary::hiddenTitlePath()
 void BookLibrary::prepareCurrentFolder()
 {
     const QString bookFiles = BookFolders::bookFiles();
-    if (!QFileInfo(bookFiles).isDir())
+    if (!isFolder(bookFiles))
         QDir().mkpath(bookFiles);
     const QStringList mounts = platform::parseMountPoints(platform::readMountTable());
     for (int card : { platform::kSdCard, platform::kCfCard }) {
         const QString documents = platform::documentsDir(platform::cardRoot(card));
         const QString cardBookFiles = platform::bookFilesDir(platform::cardRoot(card));
-        if (platform::isCardAvailable(card, mounts) && QFileInfo(documents).isDir()
-            && !QFileInfo(cardBookFiles).exists())
+        if (platform::isCardAvailable(card, mounts) && isFolder(documents)
+            && platform::fileStatus(platform::encodeFileName(cardBookFiles).constData()).kind
+                == platform::FileKind::Missing)
             QDir().mkdir(cardBookFiles);
     }
 
@@ -93,7 +131,7 @@ void BookLibrary::prepareCurrentFolder()
             && !platform::isCardAvailable(card, mounts))
             currentFolder = bookFiles;
     }
-    while (!QFileInfo(currentFolder).isDir()) {
+    while (!isFolder(currentFolder)) {
         const int cut = currentFolder.lastIndexOf(QLatin1Char('/'));
         if (cut < 0) {
             currentFolder = bookFiles;
@@ -115,7 +153,7 @@ void BookLibrary::appendFolderRow(const QString& name)
 {
     BookListEntry entry;
     entry.path = joinPath(currentFolder, name);
-    entry.title = QLatin1Char('<') + name + QLatin1Char('>');
+    entry.title = QLatin1Char('<') + platform::displayFileName(name) + QLatin1Char('>');
     entry.author = QString::fromUtf8(kFolderAuthor);
     entry.flags = kEntryIsFolder;
     entry.displayName = name;
@@ -124,9 +162,10 @@ void BookLibrary::appendFolderRow(const QString& name)
 
 void BookLibrary::listFolders()
 {
-    const QDir dir(currentFolder);
-    const QFileInfoList folders
-        = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    std::vector<QString> folders;
+    for (const platform::FolderEntry& entry : entriesOfKind(currentFolder, platform::FileKind::Folder))
+        folders.push_back(platform::decodeFileName(entry.name));
+    std::sort(folders.begin(), folders.end(), nameBefore);
     if (canGoUp() && currentFolder != QLatin1String("/") && rowCount() < kMaxListRows) {
         BookListEntry parent;
         parent.title = QString::fromUtf8(kParentTitle);
@@ -135,12 +174,9 @@ void BookLibrary::listFolders()
         parent.displayName = QString::fromUtf8(kParentName);
         entries_.push_back(std::move(parent));
     }
-    for (const QFileInfo& info : folders) {
+    for (const QString& name : folders) {
         if (rowCount() >= kMaxListRows)
             break;
-        const QString name = info.fileName();
-        if (name == QLatin1String(".") || name == QLatin1String(".."))
-            continue;
         if (!fitsListedPath(currentFolder, name) || isHiddenTitle(joinPath(currentFolder, name)))
             continue;
         appendFolderRow(name);
@@ -149,28 +185,38 @@ void BookLibrary::listFolders()
 
 void BookLibrary::listFiles(int sortKey)
 {
-    QDir::SortFlags order = QDir::Name | QDir::IgnoreCase;
-    if (sortKey == kSortByTime)
-        order = QDir::Time;
-    else if (sortKey == kSortBySize)
-        order = QDir::Size;
-    const QStringList filters = QString::fromLatin1(kBookNameFilters).split(QLatin1Char(';'));
-    const QFileInfoList files = QDir(currentFolder).entryInfoList(filters, QDir::Files, order);
-    for (const QFileInfo& info : files) {
+    struct Book {
+        QString name;
+        platform::FileStatus status;
+    };
+    // Only regular files are books: a FIFO or device named like one is never listed (opening it
+    // would block).
+    std::vector<Book> books;
+    for (const platform::FolderEntry& entry : entriesOfKind(currentFolder, platform::FileKind::Regular))
+        if (hasBookExtension(entry.name))
+            books.push_back({ platform::decodeFileName(entry.name), entry.status });
+    // Newest or largest first; equal ones, and the name order, by name.
+    std::sort(books.begin(), books.end(), [sortKey](const Book& a, const Book& b) {
+        if (sortKey == kSortByTime && a.status.modifiedSecs != b.status.modifiedSecs)
+            return a.status.modifiedSecs > b.status.modifiedSecs;
+        if (sortKey == kSortBySize && a.status.sizeBytes != b.status.sizeBytes)
+            return a.status.sizeBytes > b.status.sizeBytes;
+        return nameBefore(a.name, b.name);
+    });
+    for (const Book& book : books) {
         if (rowCount() >= kMaxListRows)
             break;
-        const QString name = info.fileName();
-        if (!fitsListedPath(currentFolder, name))
+        if (!fitsListedPath(currentFolder, book.name))
             continue;
-        const QString path = joinPath(currentFolder, name);
+        const QString path = joinPath(currentFolder, book.name);
         if (isHiddenTitle(path))
             continue;
         BookListEntry entry;
         entry.path = path;
-        entry.dateLabel = dateLabelOf(info.lastModified());
+        entry.dateLabel = dateLabelOf(QDateTime::fromSecsSinceEpoch(book.status.modifiedSecs));
         entry.sizeBytes = static_cast<std::uint32_t>(
-            std::min<qint64>(info.size(), std::numeric_limits<std::uint32_t>::max()));
-        entry.displayName = name;
+            std::clamp<std::int64_t>(book.status.sizeBytes, 0, std::numeric_limits<std::uint32_t>::max()));
+        entry.displayName = book.name;
         entries_.push_back(std::move(entry));
     }
 }
@@ -213,7 +259,7 @@ bool BookLibrary::canGoUp(const QString& folder) const
                 return false;
         }
     }
-    return folder.toLocal8Bit().indexOf('/', 5) >= 0;
+    return platform::encodeFileName(folder).indexOf('/', 5) >= 0;
 }
 
 QString BookLibrary::folderUp(const QString& folder)
@@ -241,7 +287,7 @@ bool BookLibrary::isStorageRoot(const QString& path)
 
 int BookLibrary::findHiddenTitle(const QString& path) const
 {
-    return hiddenTitles.find(path.toLocal8Bit());
+    return hiddenTitles.find(platform::encodeFileName(path));
 }
 
 bool BookLibrary::isHiddenTitle(const QString& path) const
@@ -258,7 +304,7 @@ int BookLibrary::rowToSelect(
     QByteArray shortened = recordedPath;
     if (!shortened.isEmpty())
         shortened.chop(1);
-    const QString recordedRow = QString::fromLocal8Bit(shortened);
+    const QString recordedRow = platform::decodeFileName(shortened);
     for (int i = 1; i < rowCount(); ++i) {
         const QString& path = entries_[static_cast<std::size_t>(i)].path;
         if (path.isEmpty())

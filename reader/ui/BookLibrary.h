@@ -3,8 +3,10 @@
 // storage and of the cards; the sort orders; and the titles the user has hidden. The main window
 // owns one BookLibrary; the book list widget shows its rows. GUI thread only.
 //
-// Paths are QStrings; their local 8-bit form (UTF-8 on Linux) is what the length limits and the
-// hidden-title file count, and what the engine is handed.
+// Paths are QStrings that keep every byte of the name (platform::decodeFileName): a name that is
+// not UTF-8, such as a Shift_JIS name on a card, is listed and opens. Their bytes
+// (platform::encodeFileName) are what the length limits and the hidden-title file count, and what
+// the engine is handed; platform::displayFileName gives the text to show.
 #pragma once
 
 #include "reader/ui/HiddenTitleList.h"
@@ -56,8 +58,9 @@ struct BookListEntry {
     std::uint32_t sizeBytes = 0; // 0 for folders
     QString dateLabel; // "YYYY/MM/DD hh:mm" of the last modification; empty for folders
     unsigned flags = 0;
-    // The name shown for the row (file or folder name, ".." for the parent). Kept in the row so
-    // that it moves with it when the rows are sorted by title or author.
+    // The row's name (file or folder name, ".." for the parent), with all its bytes
+    // (platform::displayFileName shows it). Kept in the row so that it moves with it when the
+    // rows are sorted by title or author.
     QString displayName;
     // The header was looked for (whether or not it could be read), so that it is read once.
     bool headerTried = false;
@@ -80,8 +83,7 @@ struct PlainBookHeader {
 };
 PlainBookHeader parsePlainBookHeader(QByteArray head);
 
-// Where a book or folder name may be listed: folder + "/" + name within the byte limit, and a
-// name that survives the local 8-bit encoding (a name that does not could never be opened).
+// Where a book or folder name may be listed: folder + "/" + name within the byte limit.
 bool fitsListedPath(const QString& folder, const QString& name);
 // folder + "/" + name, without a doubled "/" under the root.
 QString joinPath(const QString& folder, const QString& name);
@@ -106,9 +108,9 @@ public:
     // exist, ending at the internal book folder.
     void prepareCurrentFolder();
 
-    // Rebuilds the rows for currentFolder: folders (parent row first), then the books in the
-    // order of `sortKey`; keys 3 and 4 read the headers and sort the books by title or author,
-    // folders first, equal keys keeping their order.
+    // Rebuilds the rows for currentFolder: folders (parent row first), then the books (regular
+    // files only; hidden names left out) in the order of `sortKey`; keys 3 and 4 read the headers
+    // and sort the books by title or author, folders first, equal keys keeping their order.
     void list(int sortKey);
     void listFolders();
     void listFiles(int sortKey);

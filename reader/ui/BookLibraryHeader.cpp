@@ -9,7 +9,7 @@
 #include "reader/engine/text/ShiftJis.h"
 #include "reader/engine/text/TextConversion.h"
 
-#include <QFile>
+#include "platform/LocalFiles.h"
 
 #include <cstring>
 
@@ -141,7 +141,7 @@ bool BookLibrary::isInRecentBooks(const QString& path)
 {
     if (!theSettings)
         return false;
-    const QByteArray local = path.toLocal8Bit();
+    const QByteArray local = platform::encodeFileName(path);
     for (const RecentBookEntry& entry : theSettings->recentBooks) {
         const std::size_t length = ::strnlen(entry.path, sizeof entry.path);
         if (length == 0)
@@ -174,10 +174,11 @@ bool BookLibrary::readBookHeader(const QString& path, BookListEntry& entry)
         entry.flags |= kEntryHasReadingRecord;
     else
         entry.flags &= ~kEntryHasReadingRecord;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file is read (a FIFO named like a book would block the list).
+    QByteArray head;
+    if (!platform::readRegularFile(platform::encodeFileName(path).constData(), kHeaderReadBytes, head))
         return false;
-    const PlainBookHeader header = parsePlainBookHeader(file.read(kHeaderReadBytes));
+    const PlainBookHeader header = parsePlainBookHeader(head);
     entry.title = sjisToString(header.title.constData());
     entry.author = sjisToString(header.author.constData());
     entry.flags |= kEntryInfoRead;

@@ -19,6 +19,7 @@
 
 #include "platform/widgets/BusyDialog.h"
 #include "platform/widgets/MessageBoxes.h"
+#include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
 
 #include <QApplication>
@@ -407,8 +408,8 @@ void returnToBookList()
             viewerUi().viewFrame->closeDocument();
         return;
     }
-    const QString book = QString::fromLocal8Bit(theSettings->bookPath,
-        static_cast<int>(strnlen(theSettings->bookPath, sizeof theSettings->bookPath)));
+    const QString book = platform::decodeFileName(QByteArray(theSettings->bookPath,
+        static_cast<int>(strnlen(theSettings->bookPath, sizeof theSettings->bookPath))));
     if (viewerUi().viewFrame)
         viewerUi().viewFrame->closeDocument();
     // The settings remember the book's folder, final '/' included.
@@ -418,7 +419,7 @@ void returnToBookList()
         slash[1] = '\0';
     else
         path[0] = '\0';
-    QString folder = QString::fromLocal8Bit(path);
+    QString folder = platform::decodeFileName(QByteArray(path));
     if (folder.size() >= 2 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     else if (folder.size() < 2)

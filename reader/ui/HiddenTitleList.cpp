@@ -1,9 +1,9 @@
 // Reading and writing the hidden-title file, field by field.
 #include "reader/ui/HiddenTitleList.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "platform/LocalFiles.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -52,28 +52,40 @@ QByteArray HiddenTitleList::toImage() const
     return image;
 }
 
+bool HiddenTitleList::isKnownImage(const QByteArray& image)
+{
+    const int compared = std::min<int>(static_cast<int>(image.size()), kHiddenTitleMagicSize);
+    return std::memcmp(image.constData(), kHiddenTitleMagic, static_cast<std::size_t>(compared)) == 0;
+}
+
 bool HiddenTitleList::read(const QString& filePath)
 {
     records_.clear();
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    fileKept_ = false;
+    modified_ = false;
+    QByteArray image;
+    platform::FileStatus status;
     // Bytes past the 128th record are not read.
-    *this = fromImage(file.read(kHiddenTitleFileLimit));
+    if (!platform::readRegularFile(
+            platform::encodeFileName(filePath).constData(), kHiddenTitleFileLimit, image, &status)) {
+        fileKept_ = status.kind != platform::FileKind::Missing;
+        return false;
+    }
+    if (!isKnownImage(image)) {
+        fileKept_ = true;
+        return true;
+    }
+    records_ = fromImage(image).records_;
     return true;
 }
 
 bool HiddenTitleList::write(const QString& filePath) const
 {
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    if (fileKept_)
+        return !modified_;
     const QByteArray image = toImage();
-    if (file.write(image) != image.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return platform::replaceFileContents(platform::encodeFileName(filePath).constData(), image.constData(),
+        static_cast<std::size_t>(image.size()));
 }
 
 int HiddenTitleList::find(const QByteArray& localPath) const
@@ -102,11 +114,20 @@ bool HiddenTitleList::add(const QByteArray& localPath)
     if (record.isEmpty())
         return false;
     records_.append(record);
+    modified_ = true;
     return true;
 }
 
 void HiddenTitleList::removeAt(int index)
 {
-    if (index >= 0 && index < records_.size())
+    if (index >= 0 && index < records_.size()) {
         records_.removeAt(index);
+        modified_ = true;
+    }
+}
+
+void HiddenTitleList::clear()
+{
+    modified_ = modified_ || !records_.isEmpty();
+    records_.clear();
 }

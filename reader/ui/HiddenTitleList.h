@@ -5,6 +5,8 @@
 //   @12   count records of 257 bytes: a local 8-bit path, 0-terminated and 0-padded
 // At most 128 records (12 + 128 x 257 = 32908 bytes; bytes past that are not read). A file with
 // another magic, or shorter than 12 bytes, reads as an empty list; a partial last record is dropped.
+// A file this program cannot read, or of another layout (another version's magic), is kept as it
+// is: the list is empty for the run and nothing is written over the file.
 #pragma once
 
 #include <QByteArray>
@@ -28,10 +30,22 @@ public:
     // The file image: header and count records.
     QByteArray toImage() const;
 
-    // Reads the file (a missing or malformed file gives an empty list); false when unreadable.
+    // True when `image` is a file of this layout (or the beginning of one, or empty): one this
+    // program may write over. Another magic is a file it does not know.
+    static bool isKnownImage(const QByteArray& image);
+
+    // Reads the file; true when it was read. A missing file gives an empty list; so does a file
+    // that is there but cannot be read (no permission, an I/O error, a folder or a FIFO in its
+    // place) or that is of another layout, which is then kept (isFileKept).
     bool read(const QString& filePath);
-    // Writes the file atomically; false (the file left as it was) when that failed.
+    // Writes the file atomically, through a symbolic link and keeping the file's permission bits;
+    // false (the file left as it was) when that failed. While the file read is kept, nothing is
+    // written: true when the list is unchanged since (nothing is lost), else false.
     bool write(const QString& filePath) const;
+    // The file last read is one this program must not write over.
+    bool isFileKept() const { return fileKept_; }
+    // The list was changed since it was read.
+    bool isModified() const { return modified_; }
 
     int count() const { return static_cast<int>(records_.size()); }
     const QByteArray& at(int index) const { return records_.at(index); }
@@ -40,8 +54,10 @@ public:
     // Appends a path (cut to 256 bytes); false when the list is full or the path empty.
     bool add(const QByteArray& localPath);
     void removeAt(int index);
-    void clear() { records_.clear(); }
+    void clear();
 
 private:
     QList<QByteArray> records_;
+    bool fileKept_ = false;
+    bool modified_ = false;
 };

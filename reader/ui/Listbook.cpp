@@ -7,6 +7,7 @@
 #include "reader/engine/state/EngineState.h"
 
 #include "platform/Fonts.h"
+#include "platform/LocalFiles.h"
 #include "platform/ScreenInfo.h"
 
 #include <QKeyEvent>
@@ -194,8 +195,9 @@ void Listbook::fill(int row)
     BookLibrary& library = host_->library();
     for (int i = 0; i < library.rowCount(); ++i) {
         const BookListEntry& entry = library.entries()[static_cast<std::size_t>(i)];
-        const bool hidden = library.hiddenTitles.find(entry.path.toLocal8Bit()) >= 0 && !entry.path.isEmpty();
-        addItem(new BookListItem(entry.title, entry.author, entry.displayName, i,
+        const bool hidden
+            = library.hiddenTitles.find(platform::encodeFileName(entry.path)) >= 0 && !entry.path.isEmpty();
+        addItem(new BookListItem(entry.title, entry.author, platform::displayFileName(entry.displayName), i,
             (entry.flags & kEntryHasReadingRecord) != 0, hidden));
     }
     if (count() > 0) {

@@ -8,6 +8,7 @@
 #include "reader/engine/state/EngineState.h"
 
 #include "platform/Fonts.h"
+#include "platform/LocalFiles.h"
 #include "platform/MessageChannel.h"
 #include "platform/MountWatcher.h"
 #include "platform/ScreenInfo.h"
@@ -55,8 +56,12 @@ ReaderApplication::ReaderApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     platform::installFontSubstitutions();
+    // A file-size limit makes a write fail (and the file it replaces stay) instead of ending the
+    // program.
+    platform::ignoreFileSizeSignal();
+    // Every byte of the name is kept: a Shift_JIS name from a card opens too.
     if (argc > 1 && argv[1])
-        document_ = QString::fromLocal8Bit(argv[1]);
+        document_ = platform::decodeFileName(QByteArray(argv[1]));
     channel_ = new platform::MessageChannel(QLatin1String(kReaderChannel), this);
     connect(channel_, &platform::MessageChannel::receivedArgs, this,
         [this](const QString& message, const QVariantList& args) {

@@ -9,9 +9,12 @@
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/EngineLiterals.h"
+#include "reader/engine/text/TextConversion.h"
 
 #include "platform/widgets/BusyDialog.h"
 #include "platform/widgets/MessageBoxes.h"
+#include "platform/LocalFiles.h"
 #include "platform/MessageChannel.h"
 #include "platform/MountWatcher.h"
 #include "platform/ScreenInfo.h"
@@ -19,8 +22,9 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QStackedWidget>
 
 #include <cstring>
@@ -79,7 +83,14 @@ TTVWindow::TTVWindow(QWidget* parent)
     cardChannel_ = new platform::MessageChannel(QLatin1String(platform::kCardChannel), this);
     connect(cardChannel_, &platform::MessageChannel::received, this, &TTVWindow::pcmciaMessage);
     library_.showHiddenTitles = false;
+    // A save of the list cut short leaves its temporary file beside it.
+    const QFileInfo hiddenTitles(BookLibrary::hiddenTitlePath());
+    platform::removeInterruptedSaves(
+        hiddenTitles.path(), QRegularExpression::escape(hiddenTitles.fileName()));
     library_.hiddenTitles.read(BookLibrary::hiddenTitlePath());
+    // A list of another version, or one that cannot be read, is kept as it is (and not written).
+    if (library_.hiddenTitles.isFileKept())
+        qCWarning(lcReader, "the hidden-title list cannot be read; it is kept as it is");
     bookList->applyListFont();
 }
 
@@ -100,12 +111,18 @@ void TTVWindow::shutdown()
     if (shutDown_)
         return;
     shutDown_ = true;
-    library_.hiddenTitles.write(BookLibrary::hiddenTitlePath());
+    // A write that failed has kept the old file; the user is told. (The settings tell their own
+    // failure.)
+    if (!library_.hiddenTitles.write(BookLibrary::hiddenTitlePath())) {
+        qCWarning(lcReader, "the hidden-title list was not written");
+        showWarning(eucToString(kEucSettingsWriteFailed));
+    }
     // Closing the book saves the settings with its position; with no book they are saved here.
-    if (frame && frame->isDocumentOpen())
+    if (frame && frame->isDocumentOpen()) {
         frame->closeDocument();
-    else if (frame && frame->engineStarted())
-        saveSettings(false, true);
+    } else if (frame && frame->engineStarted() && !saveSettings(false, true)) {
+        qCWarning(lcReader, "the settings were not written");
+    }
 }
 
 void TTVWindow::takeFullScreenFromSettings()
@@ -130,7 +147,7 @@ bool TTVWindow::startUp()
     }
     const QByteArray recorded = recordedBookPath();
     if (!recorded.isEmpty()) {
-        const QString path = QFile::decodeName(recorded);
+        const QString path = platform::decodeFileName(recorded);
         bookList->pathToSelect = path;
         if (recorded.endsWith('/')) {
             qCDebug(lcReader, "path=%s", recorded.constData());
@@ -248,7 +265,7 @@ void TTVWindow::restorePendingFullScreen()
 
 void TTVWindow::recordListedFolder()
 {
-    QByteArray local = QFile::encodeName(library_.currentFolder);
+    QByteArray local = platform::encodeFileName(library_.currentFolder);
     if (!local.endsWith('/'))
         local.append('/');
     recordBookPath(local);
@@ -286,13 +303,13 @@ bool TTVWindow::isStorageRootSelected() const
 
 void TTVWindow::setDocument(const QString& path)
 {
-    const QByteArray local = QFile::encodeName(path);
+    const QByteArray local = platform::encodeFileName(path);
     if (local.size() > kMaxBookPathBytes) {
         showWarning(u(kTooLongPathMessage));
         return;
     }
-    const QString mapped = platform::mapDevicePath(QFile::decodeName(local));
-    if (frame->isDocumentOpen() && recordedBookPath() == QFile::encodeName(mapped))
+    const QString mapped = platform::mapDevicePath(path);
+    if (frame->isDocumentOpen() && recordedBookPath() == platform::encodeFileName(mapped))
         return;
     bookList->pathToSelect = mapped;
     if (!bookList->openBook(mapped, -1))

@@ -23,10 +23,9 @@
 #include "reader/engine/state/EngineState.h"
 
 #include "platform/Fonts.h"
+#include "platform/LocalFiles.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -201,7 +200,7 @@ bool ViewFrame::openDocument(const QString& path)
         return false;
     // Character fonts an earlier structured book extracted are not this book's.
     removeExternalCharFontFiles();
-    const QByteArray local = QFile::encodeName(path);
+    const QByteArray local = platform::encodeFileName(path);
     page_.fill(rgbToColor(currentBackgroundColour));
     if (!engineOpenBook(local.constData())) {
         structuredBookOpen = 0;
@@ -243,7 +242,7 @@ QString ViewFrame::bookPathIfOpen() const
 {
     if (!documentOpen_ || !theSettings)
         return QString();
-    return QFile::decodeName(QByteArray(theSettings->bookPath,
+    return platform::decodeFileName(QByteArray(theSettings->bookPath,
         static_cast<int>(strnlen(theSettings->bookPath, sizeof theSettings->bookPath))));
 }
 
@@ -251,7 +250,7 @@ QString ViewFrame::recordedBookPath() const
 {
     if (!theSettings)
         return QString();
-    const QString path = QFile::decodeName(QByteArray(theSettings->bookPath,
+    const QString path = platform::decodeFileName(QByteArray(theSettings->bookPath,
         static_cast<int>(strnlen(theSettings->bookPath, sizeof theSettings->bookPath))));
     // A folder (final '/') is where the list was left, not a book.
     if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
@@ -262,7 +261,9 @@ QString ViewFrame::recordedBookPath() const
 bool ViewFrame::closeBookIfGone()
 {
     const QString path = bookPathIfOpen();
-    if (path.isEmpty() || QFileInfo::exists(path))
+    if (path.isEmpty()
+        || platform::fileStatus(platform::encodeFileName(path).constData()).kind
+            != platform::FileKind::Missing)
         return false;
     returnToBookList();
     return true;

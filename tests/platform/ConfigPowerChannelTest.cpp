@@ -5,9 +5,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -118,6 +127,102 @@ TEST_F(ConfigTest, FolderFollowsHomeWithoutXdg)
     qputenv("HOME", oldHome);
 }
 
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Runs `body` in a forked child whose files may not grow past `limit` bytes; gives the child's
+// exit status (-1 when it did not exit by itself, killed by SIGXFSZ say).
+template <typename Body> int underFileSizeLimit(rlim_t limit, Body body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        struct rlimit small = { limit, limit };
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
+            ::_exit(90);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return -2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A full disk or a file-size limit cut the save short: the old file stays byte for byte, the
+// failure is told, and no part-written file is left beside it.
+TEST_F(ConfigTest, SaveCutShortByTheFileSizeLimitKeepsTheOldFile)
+{
+    const QString path = dir.path() + QStringLiteral("/Limited.conf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray old = "[Parameters]\nBufferSize=100\nCurrentPlaylist=/m/a.m3u\n";
+    file.write(old);
+    file.close();
+    const int status = underFileSizeLimit(rlim_t(old.size()), [] {
+        platform::Config config(QStringLiteral("Limited"));
+        config.setGroup(QStringLiteral("Parameters"));
+        config.writeEntry(QStringLiteral("CurrentPlaylist"), QString(200, QLatin1Char('x')));
+        if (config.write())
+            return 1; // "write=ok" over a cut file
+        return config.errorString().contains(QStringLiteral("Limited.conf")) ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readAll(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("Limited.conf") });
+}
+
+TEST_F(ConfigTest, LeftoversOfAnInterruptedSaveAreRemovedAtStart)
+{
+    const auto make = [&](const char* name) {
+        QFile file(dir.path() + QLatin1Char('/') + QLatin1String(name));
+        return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+    };
+    for (const char* name :
+        { "TuneDeck.conf", "TuneDeck.conf.a8Zq0F", "TuneDeck.conf.XY12ab", "TuneDeck.conf.broken",
+            "TuneDeck.conf.backup", "TuneDeck.conf.a8Zq0", "Other.conf.a8Zq0F", "TuneDeckXconf.a8Zq0F" })
+        ASSERT_TRUE(make(name)) << name;
+    {
+        platform::Config config(QStringLiteral("TuneDeck"));
+    }
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left,
+        (QStringList { QStringLiteral("Other.conf.a8Zq0F"), QStringLiteral("TuneDeck.conf"),
+            QStringLiteral("TuneDeck.conf.a8Zq0"), QStringLiteral("TuneDeck.conf.backup"),
+            QStringLiteral("TuneDeck.conf.broken"), QStringLiteral("TuneDeckXconf.a8Zq0F") }));
+}
+
+// A settings file that is there but cannot be read is never replaced by the defaults.
+TEST_F(ConfigTest, UnreadableFileIsNotWrittenOver)
+{
+    // A folder in the file's place cannot be read even by the superuser; mode 000 can, there.
+    QDir().mkpath(dir.path() + QStringLiteral("/Folder.conf"));
+    const QString path = dir.path() + QStringLiteral("/Locked.conf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[G]\nk=1\n");
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFileDevice::Permissions()));
+    const bool lockedIsUnreadable = !QFile(path).open(QIODevice::ReadOnly);
+    for (const char* name : { "Folder", "Locked" }) {
+        if (!lockedIsUnreadable && QLatin1String(name) == QLatin1String("Locked"))
+            continue;
+        SCOPED_TRACE(name);
+        platform::Config config(QString::fromLatin1(name));
+        EXPECT_TRUE(config.isUnreadable());
+        config.setGroup(QStringLiteral("G"));
+        EXPECT_EQ(config.readNumEntry(QStringLiteral("k"), 5), 5);
+        config.writeEntry(QStringLiteral("k"), 2);
+        EXPECT_FALSE(config.write());
+    }
+    EXPECT_TRUE(QFileInfo(dir.path() + QStringLiteral("/Folder.conf")).isDir());
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(readAll(path), QByteArray("[G]\nk=1\n"));
+}
+
 // --- Power -------------------------------------------------------------------------------
 
 void writeAttribute(const QString& supply, const char* name, const char* value)
@@ -182,24 +287,101 @@ TEST(MessageChannelTest, DeliversToEveryListenerOfTheChannelOnly)
 
 TEST(MessageChannelTest, ArgumentsEncodeAndDecodeBySignature)
 {
-    const QVariantList args { 5, true, QStringLiteral("曲"), QByteArray("raw"), uint(9), 2.5 };
+    const QVariantList args { 5, true, QStringLiteral("曲"), QByteArray("raw"), uint(9), 2.5,
+        -(qlonglong(1) << 40), QStringList { QStringLiteral("a"), QString(), QStringLiteral("") } };
     const QByteArray data = platform::MessageChannel::encode(args);
-    const QVariantList back
-        = platform::MessageChannel::decode(QStringLiteral("f(int,bool,QString,QCString,uint,double)"), data);
-    ASSERT_EQ(back.size(), 6);
-    EXPECT_EQ(back[0].toInt(), 5);
-    EXPECT_TRUE(back[1].toBool());
-    EXPECT_EQ(back[2].toString(), QStringLiteral("曲"));
-    EXPECT_EQ(back[3].toByteArray(), QByteArray("raw"));
-    EXPECT_EQ(back[4].toUInt(), 9u);
-    EXPECT_EQ(back[5].toDouble(), 2.5);
-    // Short data stops the decode instead of inventing values.
-    EXPECT_EQ(platform::MessageChannel::decode(QStringLiteral("f(int,int)"), data.left(4)).size(), 1);
-    EXPECT_TRUE(platform::MessageChannel::decode(QStringLiteral("f(Unknown)"), data).isEmpty());
+    const std::optional<QVariantList> back = platform::MessageChannel::decode(
+        QStringLiteral("f(int,bool,QString,QCString,uint,double,qint64,QStringList)"), data);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), 8);
+    EXPECT_EQ(back->at(0).toInt(), 5);
+    EXPECT_TRUE(back->at(1).toBool());
+    EXPECT_EQ(back->at(2).toString(), QStringLiteral("曲"));
+    EXPECT_EQ(back->at(3).toByteArray(), QByteArray("raw"));
+    EXPECT_EQ(back->at(4).toUInt(), 9u);
+    EXPECT_EQ(back->at(5).toDouble(), 2.5);
+    EXPECT_EQ(back->at(6).toLongLong(), -(qlonglong(1) << 40));
+    const QStringList list = back->at(7).toStringList();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_TRUE(list[1].isNull());
+    EXPECT_FALSE(list[2].isNull());
+    EXPECT_EQ(
+        platform::MessageChannel::decode(QStringLiteral("mtabChanged()"), QByteArray()), QVariantList {});
     EXPECT_EQ(platform::MessageChannel::parameterTypes(QStringLiteral("remoteControl(int, int,int)")),
         (QStringList { QStringLiteral("int"), QStringLiteral("int"), QStringLiteral("int") }));
     EXPECT_TRUE(platform::MessageChannel::parameterTypes(QStringLiteral("mtabChanged()")).isEmpty());
 }
+
+// Message data comes from any program on the session bus: counts and lengths larger than the
+// data, data that runs out or runs on, and types this layer does not know make the message
+// malformed, and nothing is allocated for what the data does not hold.
+TEST(MessageChannelTest, DecodeRefusesDataThatDoesNotMatchItsSignature)
+{
+    const auto hex = [](const char* text) { return QByteArray::fromHex(text); };
+    const struct Case {
+        const char* message;
+        QByteArray data;
+    } cases[] = {
+        { "x(QStringList)", hex("7ffffff0") }, // two billion strings in 4 bytes
+        { "x(QStringList)", hex("00000002 00000000") }, // the second string is missing
+        { "x(QString)", hex("7ffffffe 0041") }, // 2 GB of text in 2 bytes
+        { "x(QString)", hex("00000003 004100") }, // an odd UTF-16 byte count
+        { "x(QCString)", hex("00000005 61626364") }, // 5 bytes announced, 4 present
+        { "x(int,int)", hex("00000001") }, // data runs out
+        { "x(int)", hex("00000001 00") }, // a byte left over
+        { "x()", hex("00") }, { "x(double)", hex("4004") }, { "x(qint64)", hex("00000000 0000") },
+        { "x(QPoint)", hex("00000001 00000002") }, // a type not carried on the channel
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message + (" " + c.data.toHex(' ')).toStdString());
+        EXPECT_FALSE(platform::MessageChannel::decode(QString::fromLatin1(c.message), c.data));
+        // The same through the one-run-of-bytes entry the fuzz target uses.
+        EXPECT_FALSE(platform::MessageChannel::decodeBytes(QByteArray(c.message) + '\0' + c.data));
+    }
+    EXPECT_FALSE(platform::MessageChannel::decodeBytes(QByteArray("x()")));
+    const std::optional<QVariantList> framed = platform::MessageChannel::decodeBytes(
+        QByteArray("f(int)") + '\0' + QByteArray::fromHex("ffffffff"));
+    ASSERT_TRUE(framed);
+    EXPECT_EQ(*framed, QVariantList { -1 });
+}
+
+std::vector<QByteArray>* caughtCategories = nullptr;
+void catchCategory(QtMsgType, const QMessageLogContext& context, const QString&)
+{
+    if (caughtCategories && context.category)
+        caughtCategories->push_back(QByteArray(context.category));
+}
+
+class MalformedMessageTest : public ::testing::TestWithParam<const char*> { };
+
+TEST_P(MalformedMessageTest, ReachesNoListenerAndIsLogged)
+{
+    const QString name = QString::fromLatin1(GetParam());
+    platform::MessageChannel channel(name);
+    int received = 0;
+    QObject::connect(&channel, &platform::MessageChannel::received,
+        [&](const QString&, const QByteArray&) { ++received; });
+    QObject::connect(&channel, &platform::MessageChannel::receivedArgs,
+        [&](const QString&, const QVariantList&) { ++received; });
+    std::vector<QByteArray> categories;
+    caughtCategories = &categories;
+    const QtMessageHandler previous = qInstallMessageHandler(catchCategory);
+    platform::MessageChannel::sendRaw(
+        name, QStringLiteral("x(QStringList)"), QByteArray::fromHex("7ffffff0"));
+    qInstallMessageHandler(previous);
+    caughtCategories = nullptr;
+    EXPECT_EQ(received, 0);
+    EXPECT_NE(std::find(categories.begin(), categories.end(), QByteArray("lumen.platform.message")),
+        categories.end());
+
+    platform::MessageChannel::send(
+        name, QStringLiteral("x(QStringList)"), { QStringList { QStringLiteral("ok") } });
+    EXPECT_EQ(received, 2);
+}
+
+// The reader's channel and the card watcher's, which other programs write to.
+INSTANTIATE_TEST_SUITE_P(
+    ListenedChannels, MalformedMessageTest, ::testing::Values("QPE/Application/lumenReader", "QPE/Card"));
 
 TEST(MessageChannelTest, ListenerDestroyedDuringDeliveryIsSkipped)
 {

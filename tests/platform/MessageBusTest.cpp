@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 QCoreApplication& app()
@@ -52,6 +55,60 @@ TEST(MessageBusChild, SendsWhenAskedTo)
     QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
         QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
         QStringLiteral("GetId")));
+}
+
+// The channels other programs talk to: the reader's and the card watcher's.
+const char* const ListenedChannels[] = { "QPE/Application/lumenReader", "QPE/Card" };
+
+TEST(MessageBusChild, SendsMalformedThenWellFormed)
+{
+    if (qEnvironmentVariable("LUMEN_BUS_CHILD") != QLatin1String("malformed"))
+        GTEST_SKIP() << "only as the sending process";
+    app();
+    for (const char* channel : ListenedChannels) {
+        // Two billion strings announced in four bytes: a decoder that trusts the count reserves
+        // tens of gigabytes and aborts.
+        platform::MessageChannel::sendRaw(
+            QString::fromLatin1(channel), QStringLiteral("x(QStringList)"), QByteArray::fromHex("7ffffff0"));
+        platform::MessageChannel::send(QString::fromLatin1(channel), QStringLiteral("after(int)"), { 1 });
+    }
+    QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("GetId")));
+}
+
+TEST(MessageBusTest, MalformedMessageFromAnotherProcessIsRefused)
+{
+    app();
+    if (!platform::MessageChannel::isBusConnected())
+        GTEST_SKIP() << "no session bus";
+    std::vector<std::unique_ptr<platform::MessageChannel>> channels;
+    QStringList received;
+    QEventLoop loop;
+    for (const char* name : ListenedChannels) {
+        channels.push_back(std::make_unique<platform::MessageChannel>(QString::fromLatin1(name)));
+        QObject::connect(channels.back().get(), &platform::MessageChannel::receivedArgs, &loop,
+            [&, name](const QString& message, const QVariantList&) {
+                received << QString::fromLatin1(name) + QLatin1Char(' ') + message;
+                if (received.size() == 2)
+                    loop.quit();
+            });
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMEN_BUS_CHILD"), QStringLiteral("malformed"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=MessageBusChild.SendsMalformedThenWellFormed") });
+    // Only keeps a broken run from hanging; the assertions below are on what arrived.
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    child.waitForFinished(-1);
+    EXPECT_EQ(child.exitCode(), 0);
+    // Alive, and only the well-formed messages arrived, in order, on each channel.
+    EXPECT_EQ(received,
+        (QStringList { QStringLiteral("QPE/Application/lumenReader after(int)"),
+            QStringLiteral("QPE/Card after(int)") }));
 }
 
 TEST(MessageBusTest, AnotherProcessReachesTheChannel)

@@ -35,3 +35,10 @@ if(TARGET render-page)
     ${b} ${o} --fonts ${CMAKE_BINARY_DIR}/no-such-fonts)
   render_page_case(book_that_does_not_open 1 "cannot open .* as a plain-text book" ${render_page_empty_book} ${o})
 endif()
+
+# Special files, names that are not UTF-8 and a file-size limit.
+if(TARGET render-page)
+  add_test(NAME render_page_special_files
+    COMMAND bash ${TEST_DIR}/render-page/special_files.sh $<TARGET_FILE:render-page> ${render_page_book})
+  set_tests_properties(render_page_special_files PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}" LABELS "tools")
+endif()

@@ -9,6 +9,7 @@
 //   2  wrong arguments (a negative --seek too), the plug-in does not load, OUT cannot be written
 //   3  IN is damaged or cut short: OUT holds what could be decoded, and the damage is told on
 //      stderr as the decoder reports it
+#include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
 #include "plugins/api/DirectFileReader.h"
 #include "plugins/api/MediaInfo.h"
@@ -26,7 +27,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -43,10 +46,25 @@ namespace {
 // the permissions of a file it replaces.
 class AtomicOutput {
 public:
-    explicit AtomicOutput(const QString& path)
+    explicit AtomicOutput(const QByteArray& path)
+        : m_target(path)
     {
-        const QFileInfo info(path);
-        m_target = QFile::encodeName(info.isSymLink() ? info.symLinkTarget() : path);
+        // Through a symbolic link to the file it names (which may not exist yet).
+        struct stat link = {};
+        if (::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            if (char* resolved = ::realpath(path.constData(), nullptr)) {
+                m_target = resolved;
+                std::free(resolved);
+            } else {
+                QByteArray named(PATH_MAX, '\0');
+                const ssize_t n = ::readlink(path.constData(), named.data(), size_t(named.size()));
+                if (n > 0 && n < named.size()) {
+                    named.truncate(n);
+                    const qsizetype slash = path.lastIndexOf('/');
+                    m_target = named.startsWith('/') || slash < 0 ? named : path.left(slash + 1) + named;
+                }
+            }
+        }
     }
     AtomicOutput(const AtomicOutput&) = delete;
     AtomicOutput& operator=(const AtomicOutput&) = delete;
@@ -185,27 +203,45 @@ void catchDecoderWarnings(QtMsgType type, const QMessageLogContext& context, con
         decoderWarnings.kept << message;
 }
 
+// A path as the user gave it, bytes that are not UTF-8 included.
+QByteArray shown(const QString& path)
+{
+    return platform::encodeFileName(path);
+}
+
 int fail(const QString& input, const char* what)
 {
-    std::fprintf(stderr, "mp3towav: %s: %s\n", input.toUtf8().constData(), what);
+    std::fprintf(stderr, "mp3towav: %s: %s\n", shown(input).constData(), what);
     return NothingToDecode;
 }
 
-// Why IN cannot be decoded before the decoder is asked, or 0 when it is a readable, non-empty file.
+// Why IN cannot be decoded before the decoder is asked, or 0 when it is a readable, non-empty
+// regular file. The type is checked before anything is opened: a FIFO would block the open for
+// ever and a device such as /dev/zero never ends.
 int checkInput(const QString& input)
 {
-    const QFileInfo info(input);
-    if (!info.exists())
-        return fail(input, "no such file");
-    if (info.isDir())
+    const platform::FileStatus status = platform::fileStatus(input);
+    switch (status.kind) {
+    case platform::FileKind::Missing:
+        return fail(input, status.error == ENOENT ? "no such file" : std::strerror(status.error));
+    case platform::FileKind::Inaccessible:
+        return fail(input, std::strerror(status.error));
+    case platform::FileKind::Folder:
         return fail(input, "is a folder, not an MP3 file");
-    QFile file(input);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "mp3towav: %s: cannot be read: %s\n", input.toUtf8().constData(),
-            file.errorString().toUtf8().constData());
+    case platform::FileKind::Special:
+        return fail(input, "is not a regular file (a FIFO, a device or a socket), not an MP3 file");
+    case platform::FileKind::Regular:
+        break;
+    }
+    platform::FileStatus opened;
+    const int fd = platform::openRegularFile(shown(input).constData(), &opened);
+    if (fd < 0) {
+        std::fprintf(stderr, "mp3towav: %s: cannot be read: %s\n", shown(input).constData(),
+            opened.error != 0 ? std::strerror(opened.error) : "not a regular file");
         return NothingToDecode;
     }
-    if (file.size() == 0)
+    ::close(fd);
+    if (opened.sizeBytes == 0)
         return fail(input, "the file is empty");
     return 0;
 }
@@ -215,7 +251,11 @@ int checkInput(const QString& input)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    // From the bytes of argv, not QCoreApplication::arguments(), which loses bytes that are not
+    // UTF-8 (Shift_JIS file names).
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << platform::decodeFileName(QByteArray(argv[i]));
     if (args.size() != 2 && !(args.size() == 4 && args[2] == "--seek"))
         return usage();
     long seekSeconds = -1;
@@ -289,7 +329,7 @@ int main(int argc, char** argv)
         // The PCM goes to the output as it comes, through one staging buffer, behind a header
         // whose sizes are filled in at the end: holding the whole stream in memory first cost
         // more in page faults and copies than decoding did.
-        AtomicOutput out(output);
+        AtomicOutput out(platform::encodeFileName(output));
         bool writing = out.open();
         const QByteArray placeholder = wavHeader(codec.frequency, 0);
         writing = writing && out.write(placeholder.constData(), placeholder.size());
@@ -324,11 +364,11 @@ int main(int argc, char** argv)
         const quint64 dataBytes = 4 * totalFrames;
         const QByteArray header = wavHeader(codec.frequency, quint32(dataBytes));
         if (!writing || !out.write(header.constData(), header.size(), 0) || !out.commit()) {
-            std::fprintf(stderr, "mp3towav: cannot write %s\n", output.toUtf8().constData());
+            std::fprintf(stderr, "mp3towav: cannot write %s\n", shown(output).constData());
             status = Failed;
         } else if (decoderWarnings.count > 0) {
             std::fprintf(stderr, "mp3towav: warning: %s: audio was lost; %s holds what could be decoded\n",
-                input.toUtf8().constData(), output.toUtf8().constData());
+                shown(input).constData(), shown(output).constData());
             status = DataLost;
         }
     }

@@ -20,16 +20,16 @@
 #include "reader/engine/text/TextConversion.h"
 
 #include "platform/Fonts.h"
+#include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
 
+#include <QBuffer>
 #include <QByteArray>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTransform>
@@ -40,6 +40,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -115,6 +117,31 @@ ArgumentError badValue(const std::string& option, const std::string& value, cons
     return { option + " " + value + ": expected " + expected };
 }
 
+// The book must be a regular file that can be read. Its kind is judged before it is opened: a
+// FIFO or a device would block the open for ever. The name is taken as bytes (it need not be
+// UTF-8).
+ArgumentError checkBook(const std::string& book)
+{
+    platform::FileStatus status;
+    const int fd = platform::openRegularFile(book.c_str(), &status);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
+    }
+    switch (status.kind) {
+    case platform::FileKind::Missing:
+        return { book + ": no such file" };
+    case platform::FileKind::Folder:
+        return { book + ": not a readable file (a folder)" };
+    case platform::FileKind::Special:
+        return { book + ": not a readable file (a FIFO, device or socket)" };
+    case platform::FileKind::Regular:
+    case platform::FileKind::Inaccessible:
+        break;
+    }
+    return { book + ": not a readable file (" + std::strerror(status.error) + ")" };
+}
+
 bool takesValue(const std::string& option)
 {
     static const char* const names[] = { "--mode", "--size", "--page", "--commands", "--fonts", "--font-size",
@@ -149,7 +176,7 @@ ArgumentError parseOption(const std::string& option, const std::string& value, O
         if (codes.isEmpty())
             return badValue(option, value, "command codes 0..255, comma-separated");
     } else if (option == "--fonts") {
-        if (!QFileInfo(QString::fromLocal8Bit(value.c_str())).isDir())
+        if (platform::fileStatus(value.c_str()).kind != platform::FileKind::Folder)
             return { option + " " + value + ": no such folder" };
         o.fonts = value;
     } else if (option == "--font-size") {
@@ -198,12 +225,7 @@ ArgumentError parseArguments(int argc, char** argv, Options& o)
         return { "unexpected argument " + positional[2] };
     o.book = positional[0];
     o.out = positional[1];
-    const QFileInfo book(QString::fromLocal8Bit(o.book.c_str()));
-    if (!book.exists())
-        return { o.book + ": no such file" };
-    if (!book.isFile() || !book.isReadable())
-        return { o.book + ": not a readable file" };
-    return {};
+    return checkBook(o.book);
 }
 
 // Whether the display family draws `size`: a TEC family only the sizes of its fonts, an outline
@@ -291,14 +313,15 @@ void printLines()
     }
 }
 
+// Encoded whole, then written in one checked replacement: a full disk or a file-size limit leaves
+// an older PNG of that name as it was. The name is taken as bytes.
 bool writePng(const QImage& image, const std::string& path)
 {
-    QSaveFile file(QString::fromLocal8Bit(path.c_str()));
-    if (!file.open(QIODevice::WriteOnly))
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
         return false;
-    if (!image.save(&file, "PNG"))
-        return false;
-    return file.commit();
+    return platform::replaceFileContents(path.c_str(), png.constData(), static_cast<std::size_t>(png.size()));
 }
 
 } // namespace
@@ -308,6 +331,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // A file-size limit fails the write (reported) instead of ending the program.
+    platform::ignoreFileSizeSignal();
     // The outline family resolves as in the reader ("lcfont" to IPA Gothic).
     platform::installFontSubstitutions();
 

@@ -73,7 +73,7 @@ private:
     void show(int n, const QString& argument)
     {
         sawError = true;
-        const QString text = n == DlgError::UnableToSaveFile ? QStringLiteral("Unable to save file")
+        const QString text = n == DlgError::UnableToSave ? QStringLiteral("Unable to save file")
                                                              : QStringLiteral("message %1").arg(n);
         printError(argument.isEmpty() ? text : text + QLatin1Char(' ') + argument);
     }

@@ -23,6 +23,7 @@
 #include "player/core/PlayerTypes.h"
 #include "player/core/FileReader.h"
 #include "platform/AudioOutput.h"
+#include "platform/LocalFiles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -94,6 +95,10 @@ QString messageText(int n)
         return QStringLiteral("<p>Unable to find<br>%1");
     case DlgError::NoDecoder:
         return QStringLiteral("<p>No appropriate decoder for<br>%1");
+    case DlgError::UnableToSave:
+        return QStringLiteral("Unable to save file");
+    case DlgError::FileCannotBeRead:
+        return QStringLiteral("The file cannot be read");
     default:
         return QStringLiteral("message %1").arg(n);
     }
@@ -112,7 +117,10 @@ public:
     }
     void showErrorArg(int n, const QString& argument) override
     {
-        print(n, messageText(n).arg(argument));
+        // A text without a place for the argument shows it after one blank.
+        const QString text = messageText(n);
+        print(
+            n, text.contains(QLatin1String("%1")) ? text.arg(argument) : text + QLatin1Char(' ') + argument);
         noteTuneFailure(n);
     }
     void showWarning(const QString& caption, int n, QObject*) override
@@ -130,7 +138,7 @@ private:
     void print(int n, const QString& text)
     {
         sawError = true;
-        std::printf("msg %d %s\n", n, text.toUtf8().constData());
+        std::printf("msg %d %s\n", n, platform::encodeFileName(text).constData());
         std::fflush(stdout);
     }
 };
@@ -149,7 +157,11 @@ int main(int argc, char** argv)
     int order = PlayOrderNormal;
     int seconds = 0;
     QStringList files;
-    const QStringList args = app.arguments().mid(1);
+    // From the bytes of argv, not QCoreApplication::arguments(), which loses bytes that are not
+    // UTF-8 (Shift_JIS file names); the core keeps them (platform/LocalFiles.h).
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << platform::decodeFileName(QByteArray(argv[i]));
     for (int i = 0; i < args.size(); ++i) {
         bool ok = true;
         if (args[i] == QLatin1String("--order") && i + 1 < args.size()) {
@@ -161,6 +173,16 @@ int main(int argc, char** argv)
         } else if (args[i].startsWith(QLatin1String("--"))) {
             ok = false;
         } else {
+            // A FIFO would block the plug-in's open for ever and a device never ends: refused
+            // by type here, before anything opens them. A missing file is the core's to report.
+            const platform::FileKind kind = platform::fileStatus(args[i]).kind;
+            if (kind == platform::FileKind::Folder || kind == platform::FileKind::Special) {
+                std::fprintf(stderr, "tunedeck-play: %s: %s\n", platform::encodeFileName(args[i]).constData(),
+                    kind == platform::FileKind::Folder
+                        ? "is a folder, not a file"
+                        : "is not a regular file (a FIFO, a device or a socket)");
+                return 2;
+            }
             files << QFileInfo(args[i]).absoluteFilePath();
         }
         if (!ok)

@@ -5,6 +5,7 @@
 #include "reader/engine/text/ShiftJis.h"
 
 #include "platform/ByteOrder.h"
+#include "platform/LocalFiles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,8 +15,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -33,7 +32,7 @@ struct LoadedFont {
 };
 
 struct TecRegistry {
-    LoadedFont slots[kTecSlotCount];
+    LoadedFont fonts[kTecSlotCount];
     int count = 0;
     std::uint32_t generation = 0; // bumped on every registration and unloading
 };
@@ -241,13 +240,12 @@ int tecLoadFont(const char* path)
 {
     if (registry.count >= kTecSlotCount || path == nullptr || !hasTecExtension(path))
         return kTecCannotLoad;
-    FileHandle file(std::fopen(path, "rb"));
+    // Only a regular file is opened: a FIFO or a device named like a font would block.
+    platform::FileStatus status;
+    FileHandle file(platform::openRegularFileStream(path, &status));
     if (!file)
         return kTecCannotLoad;
-    struct stat status = {};
-    if (fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode))
-        return kTecCannotLoad;
-    const std::int64_t size = status.st_size;
+    const std::int64_t size = status.sizeBytes;
     if (size > kTecMaxFileBytes)
         return kTecNoMemory;
     std::unique_ptr<std::uint8_t[]> image(
@@ -268,7 +266,7 @@ int tecRegister(const char* path, std::unique_ptr<std::uint8_t[]> image, std::in
     const std::string name = baseNameOf(path);
     int freeSlot = -1;
     for (int slot = 0; slot < kTecSlotCount; ++slot) {
-        const LoadedFont& font = registry.slots[slot];
+        const LoadedFont& font = registry.fonts[slot];
         if (font.used && font.baseName == name)
             return kTecRefused;
         if (!font.used && freeSlot < 0)
@@ -276,7 +274,7 @@ int tecRegister(const char* path, std::unique_ptr<std::uint8_t[]> image, std::in
     }
     if (freeSlot < 0)
         return kTecRefused;
-    LoadedFont& font = registry.slots[freeSlot];
+    LoadedFont& font = registry.fonts[freeSlot];
     font.baseName = name;
     font.image = std::move(image);
     font.size = imageSize;
@@ -288,9 +286,9 @@ int tecRegister(const char* path, std::unique_ptr<std::uint8_t[]> image, std::in
 
 int tecUnloadFont(int slot)
 {
-    if (slot < 0 || slot >= kTecSlotCount || !registry.slots[slot].used)
+    if (slot < 0 || slot >= kTecSlotCount || !registry.fonts[slot].used)
         return kTecBadSlot;
-    registry.slots[slot] = LoadedFont();
+    registry.fonts[slot] = LoadedFont();
     --registry.count;
     ++registry.generation;
     return kTecOk;
@@ -298,7 +296,7 @@ int tecUnloadFont(int slot)
 
 void tecClearRegistry()
 {
-    for (LoadedFont& font : registry.slots)
+    for (LoadedFont& font : registry.fonts)
         font = LoadedFont();
     registry.count = 0;
     ++registry.generation;
@@ -325,7 +323,7 @@ int tecFindLoaded(std::uint32_t fontId, std::uint8_t sizeCode)
     if (pixels < 0)
         return -1;
     for (int slot = 0; slot < kTecSlotCount; ++slot) {
-        const LoadedFont& font = registry.slots[slot];
+        const LoadedFont& font = registry.fonts[slot];
         if (font.used && platform::readLe32(font.image.get() + 20) == fontId && font.image[17] == pixels)
             return slot;
     }
@@ -334,9 +332,9 @@ int tecFindLoaded(std::uint32_t fontId, std::uint8_t sizeCode)
 
 const std::uint8_t* tecGlyphAddress(int slot, std::uint16_t code)
 {
-    if (slot < 0 || slot >= kTecSlotCount || !registry.slots[slot].used)
+    if (slot < 0 || slot >= kTecSlotCount || !registry.fonts[slot].used)
         return nullptr;
-    const LoadedFont& font = registry.slots[slot];
+    const LoadedFont& font = registry.fonts[slot];
     std::int64_t offset = 0;
     int bytes = 0;
     if (!locateGlyph(font, rangeKey(code), code, &offset, &bytes))
@@ -412,7 +410,8 @@ int tecScanFolder(const char* folder, TecCatalogEntry* catalogue, int capacity)
         if (name.size() < 5 || !hasTecExtension(name) || prefix.size() + name.size() > 255)
             continue;
         const std::string path = prefix + name;
-        FileHandle file(std::fopen(path.c_str(), "rb"));
+        // Anything but a regular file is passed over unopened (a FIFO would block the scan).
+        FileHandle file(platform::openRegularFileStream(path.c_str()));
         if (!file)
             continue;
         std::uint8_t header[kTecHeaderSize];

@@ -81,8 +81,8 @@ bool tecIsFullWidthCode(std::uint16_t code);
 int tecGlyphBytes(int glyphSize, std::uint16_t code);
 
 // Reads a whole ".TEC" file into a free slot: the slot, or kTecCannotLoad (31 loaded, wrong
-// extension, open, size or read failure), kTecNoMemory, kTecBadHeader (header or range table
-// invalid, ranges past the end), kTecRefused (same base name loaded).
+// extension, not a regular file, open, size or read failure), kTecNoMemory, kTecBadHeader
+// (header or range table invalid, ranges past the end), kTecRefused (same base name loaded).
 int tecLoadFont(const char* path);
 // Takes over a file image already in memory (validated like tecLoadFont): the slot, or
 // kTecBadHeader, kTecRefused (same base name or no free slot). The image is freed on refusal.
@@ -102,5 +102,6 @@ const std::uint8_t* tecGlyphAddress(int slot, std::uint16_t code); // null when 
 int tecRenderGlyph(TecGlyphRequest* request);
 // Catalogues the valid font files of a folder (at most capacity - 1 entries), taking directory
 // entries in the byte order of their names so that the catalogue order is the same on every run.
+// Only regular files are looked into (through symbolic links); a FIFO or device is never opened.
 // Clears the catalogue but never touches loaded fonts. 0, kTecScanFailed or kTecCannotLoad.
 int tecScanFolder(const char* folder, TecCatalogEntry* catalogue, int capacity);

@@ -7,7 +7,7 @@
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/text/TextConversion.h"
 
-#include <QFileInfo>
+#include "platform/LocalFiles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -381,8 +381,8 @@ long long fileSizeOf(const char* path)
 {
     if (!path)
         return 0;
-    const QFileInfo info(QString::fromLocal8Bit(path));
-    return info.exists() ? static_cast<long long>(info.size()) : 0;
+    // The path's bytes as they are: a name that is not UTF-8 is still found.
+    return static_cast<long long>(platform::fileStatus(path).sizeBytes);
 }
 
 int compareLonger(const char* a, const char* b)

@@ -13,6 +13,8 @@
 #include "reader/engine/text/EngineLiterals.h"
 #include "reader/engine/text/TextConversion.h"
 
+#include "platform/LocalFiles.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -132,6 +134,27 @@ std::int64_t fileSize(std::FILE* file)
 std::int64_t textExtent()
 {
     return static_cast<std::int64_t>(theSettings->bookSize) - theSettings->textStart;
+}
+
+// Why the last openBookFile could not open the book, as the message to show; null when it has
+// none of its own (a structured book's open reports its failures itself).
+const char* openRefusal = nullptr;
+
+// The message for a book that is not a regular file that could be opened.
+const char* refusalFor(const platform::FileStatus& status)
+{
+    switch (status.kind) {
+    case platform::FileKind::Missing:
+        return kEucBookMissing;
+    case platform::FileKind::Folder:
+        return kEucBookIsFolder;
+    case platform::FileKind::Special:
+        return kEucBookIsSpecial;
+    case platform::FileKind::Inaccessible:
+    case platform::FileKind::Regular:
+        break;
+    }
+    return kEucReadFailed;
 }
 
 void failOpen(const char* eucMessage)
@@ -288,11 +311,18 @@ bool openBookFile()
     ViewerSettings& s = *theSettings;
     plainBookOpen = 0;
     structuredBookOpen = 0;
+    openRefusal = nullptr;
+    // Only a regular file is a book: a FIFO or a device would block the open (and the program
+    // with it), a folder holds no text. Judged before anything opens the path.
+    const platform::FileStatus status = platform::fileStatus(s.bookPath);
+    if (status.kind != platform::FileKind::Regular) {
+        openRefusal = refusalFor(status);
+        return false;
+    }
     if (!hasPlainTextExtension(s.bookPath) && structured().isStructuredBookFile(s.bookPath)) {
         structuredBookOpen = 1;
-        const std::int64_t size = fileSizeOf(s.bookPath);
         s.bookSize = static_cast<std::int32_t>(
-            std::min<std::int64_t>(size, std::numeric_limits<std::int32_t>::max()));
+            std::clamp<std::int64_t>(status.sizeBytes, 0, std::numeric_limits<std::int32_t>::max()));
         frontEnd().drawLabelText(kEucPleaseWait);
         const bool opened = structured().openStructuredBook(s.bookPath);
         if (!opened)
@@ -300,18 +330,30 @@ bool openBookFile()
         return opened;
     }
 
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(s.bookPath, "rb"));
-    if (!file)
+    platform::FileStatus opened;
+    std::unique_ptr<std::FILE, FileCloser> file(platform::openRegularFileStream(s.bookPath, &opened));
+    if (!file) {
+        openRefusal = refusalFor(opened);
         return false;
+    }
     std::array<std::uint8_t, kLineEndProbeBytes> head {};
     const std::size_t got = std::fread(head.data(), 1, head.size(), file.get());
     plainBookOpen = 1;
     theViewState->bareLfText = endsWithBareLf(head.data(), got) ? 1 : 0;
     std::memset(textBlockBuffer, 0, static_cast<std::size_t>(blockCapacity) + 1);
     const std::int64_t size = fileSize(file.get());
+    s.bookSize = 0;
+    if (size < 0) {
+        openRefusal = kEucReadFailed;
+        return false;
+    }
+    if (size == 0) {
+        openRefusal = kEucBookEmpty;
+        return false;
+    }
     // Offsets are kept in 32-bit words: a larger file cannot be addressed.
-    if (size <= 0 || size > std::numeric_limits<std::int32_t>::max()) {
-        s.bookSize = 0;
+    if (size > std::numeric_limits<std::int32_t>::max()) {
+        openRefusal = kEucBookTooLarge;
         return false;
     }
     s.bookSize = static_cast<std::int32_t>(size);
@@ -351,7 +393,7 @@ void loadBook()
 
     view.imageViewMode = 0;
     if (!openBookFile()) {
-        bookLoadError = 1;
+        failOpen(openRefusal);
         view.fontTableBusy = 0;
         return;
     }

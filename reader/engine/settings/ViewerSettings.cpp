@@ -13,21 +13,17 @@
 #include "reader/engine/text/TextConversion.h"
 
 #include "platform/ByteOrder.h"
+#include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <string>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -308,59 +304,9 @@ void stampSavedAt(ViewerSettings& s)
     std::memcpy(s.savedAt, text, std::min(std::strlen(text), sizeof s.savedAt - 1));
 }
 
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// A temporary file beside the settings file, so the rename stays within one file system.
-class TempSettingsFile {
-public:
-    explicit TempSettingsFile(const std::string& target)
-        : path_(target + ".XXXXXX")
-    {
-        fd_ = ::mkstemp(path_.data());
-    }
-    ~TempSettingsFile()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!renamed_)
-            ::unlink(path_.c_str());
-    }
-    TempSettingsFile(const TempSettingsFile&) = delete;
-    TempSettingsFile& operator=(const TempSettingsFile&) = delete;
-
-    bool isOpen() const { return fd_ >= 0; }
-
-    bool commit(const std::uint8_t* data, std::size_t size, const std::string& target)
-    {
-        if (::fchmod(fd_, 0644) != 0 || !writeAll(fd_, data, size) || ::fsync(fd_) != 0)
-            return false;
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0)
-            return false;
-        if (::rename(path_.c_str(), target.c_str()) != 0)
-            return false;
-        renamed_ = true;
-        return true;
-    }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-    bool renamed_ = false;
-};
+// Set when the settings file of this run exists but could not be read: the record runs on the
+// defaults, and nothing is written over the file until it is read again.
+bool settingsFileUnreadableFlag = false;
 
 void warnWriteFailed()
 {
@@ -427,6 +373,11 @@ void restorePresetDefaults()
         theSettings->presets[n] = factoryPreset(n);
 }
 
+bool settingsFileUnreadable()
+{
+    return settingsFileUnreadableFlag;
+}
+
 bool loadSettings()
 {
     if (!theSettings)
@@ -439,13 +390,16 @@ bool loadSettings()
 
     char path[1024];
     settingsFilePath(path, sizeof path);
-    bool opened = false;
-    if (std::FILE* file = std::fopen(path, "rb")) {
-        opened = true;
-        // A shorter file leaves the defaults in place beyond its end; a longer one is cut.
-        std::fread(image.data(), 1, image.size(), file);
-        std::fclose(file);
-    }
+    // Only a regular file is read (a FIFO or a device there would block the start). A file that
+    // is there but cannot be read is neither used nor, later, written over: it may still hold the
+    // user's recent books and bookmarks.
+    QByteArray bytes;
+    platform::FileStatus status;
+    const bool opened = platform::readRegularFile(path, kSettingsFileSize, bytes, &status);
+    settingsFileUnreadableFlag = !opened && status.kind != platform::FileKind::Missing;
+    // A shorter file leaves the defaults in place beyond its end; a longer one is cut.
+    if (opened)
+        std::memcpy(image.data(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
     decodeSettings(image.data(), s);
 
     s.settingsLoaded = 1;
@@ -495,14 +449,13 @@ bool saveSettings(bool withPosition, bool withWindowState)
     if (structuredBookOpen && structured().documentHasError())
         return false;
 
+    // The file of this run could not be read: the user was told at the start, and what is
+    // there is kept.
+    if (settingsFileUnreadableFlag)
+        return false;
+
     char path[1024];
     settingsFilePath(path, sizeof path);
-    const std::string target(path);
-    TempSettingsFile temp(target);
-    if (!temp.isOpen()) {
-        warnWriteFailed();
-        return false;
-    }
 
     ViewerSettings& s = *theSettings;
     char lastSavedAt[sizeof s.savedAt];
@@ -519,7 +472,7 @@ bool saveSettings(bool withPosition, bool withWindowState)
 
     std::array<std::uint8_t, kSettingsFileSize> image {};
     encodeSettings(s, image.data());
-    const bool written = temp.commit(image.data(), image.size(), target);
+    const bool written = platform::replaceFileContents(path, image.data(), image.size());
     if (written)
         s.fileImage = image;
 

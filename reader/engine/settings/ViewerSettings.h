@@ -111,11 +111,17 @@ void decodeSettings(const std::uint8_t* image, ViewerSettings& settings);
 char* settingsFilePath(char* buffer, std::size_t bufferSize);
 
 // Defaults, then the file over them, then the repairs and range checks that keep every index
-// usable; true when the file could be opened. Needs the engine's settings record (theSettings).
+// usable; true when the file was read. A file that is there but cannot be read (no permission,
+// an I/O error, a folder or a FIFO in its place) leaves the defaults and is marked unreadable.
+// Needs the engine's settings record (theSettings).
 bool loadSettings();
-// Writes the record to the settings file atomically (temporary file in the same folder, rename).
-// False, after the warning "設定ファイルの書きこみに失敗しました。", when it could not be written;
-// the file on disk is then left as it was.
+// True when the last loadSettings found a settings file it could not read. The file is then kept
+// as it is: saveSettings writes nothing (and returns false) until a later load reads it.
+bool settingsFileUnreadable();
+// Writes the record to the settings file atomically (temporary file in the same folder, rename),
+// through a symbolic link to its target and keeping the file's permission bits. False, after the
+// warning "設定ファイルの書きこみに失敗しました。", when it could not be written; the file on
+// disk is then left as it was. False without a warning while the file is unreadable.
 bool saveSettings(bool withPosition, bool withWindowState);
 
 // Recent-book list, most recent first; paths match only when exactly equal.

@@ -1,7 +1,9 @@
 // The engine's work block and globals and the colour tables. GUI thread only.
 #include "reader/engine/state/EngineState.h"
 
-#include <cstdio>
+#include "platform/LocalFiles.h"
+
+#include <unistd.h>
 
 EngineWorkBlock* engineWorkBlock = nullptr;
 ViewerSettings* theSettings = nullptr;
@@ -62,9 +64,10 @@ bool fileExists(const char* path)
 {
     if (!path)
         return false;
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
+    // Only a regular file counts, and a FIFO is never opened to find out.
+    const int fd = platform::openRegularFile(path);
+    if (fd < 0)
         return false;
-    std::fclose(file);
+    ::close(fd);
     return true;
 }

@@ -135,4 +135,5 @@ extern std::uint32_t currentTextColour; // 0xRRGGBB
 extern std::uint32_t currentBackgroundColour;
 extern std::uint32_t currentMarkColour;
 
+// True when `path` is a regular file that opens for reading.
 bool fileExists(const char* path);

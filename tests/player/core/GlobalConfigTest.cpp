@@ -3,9 +3,17 @@
 
 #include "tests/support/player/CoreTestSupport.h"
 
+#include "player/core/DlgError.h"
+#include "player/core/LibraryServices.h"
+
 #include <QSettings>
 
+#include <algorithm>
 #include <functional>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -354,6 +362,78 @@ TEST_F(GlobalConfigTest, DestructorWritesOnlyWhatWasRead)
     }
     QSettings written(home.configFile(), QSettings::IniFormat);
     EXPECT_EQ(written.value(QStringLiteral("Parameters/BufferSize")).toString(), QStringLiteral("40000"));
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// A full disk, or here a file-size limit, cuts every save short: the playlist and the settings
+// keep their old bytes, the playlist save says it failed instead of "write=ok", and the settings
+// save at the end tells the user through message 16 with the path.
+TEST_F(GlobalConfigTest, SavesCutShortKeepTheOldFilesAndAreReported)
+{
+    const QByteArray oldConfig = "[Parameters]\nBufferSize=100\n";
+    home.writeConfig(oldConfig);
+    const QString playlist = playlistDir() + QStringLiteral("Three.m3u");
+    QDir().mkpath(playlistDir());
+    const QByteArray oldPlaylist = "#EXTM3U\n/m/one.mp3\n/m/two.mp3\n/m/three.mp3\n";
+    {
+        QFile file(playlist);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(oldPlaylist);
+    }
+    global().readConfig();
+    const rlim_t limit = rlim_t(std::max(oldConfig.size(), oldPlaylist.size()));
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        struct rlimit small = { limit, limit };
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
+            ::_exit(90);
+        DlgError::clearShownLog();
+        scope.library.setPlaylistModified(true);
+        const QStringList longer { QString(40, QLatin1Char('a')), QString(40, QLatin1Char('b')) };
+        if (scope.library.writePlaylistFile(playlist, longer))
+            ::_exit(1);
+        global().bufferSize = 40000;
+        scope.global.reset(); // saves the settings, as at the end of a run
+        const QVector<DlgError::Shown>& shown = DlgError::shownLog();
+        const bool told = shown.size() == 1 && shown[0].number == DlgError::UnableToSave
+            && shown[0].argument == home.configFile();
+        ::_exit(told ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(fileBytes(home.configFile()), oldConfig);
+    EXPECT_EQ(fileBytes(playlist), oldPlaylist);
+    EXPECT_EQ(QDir(playlistDir()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("Three")),
+        QStringList { QStringLiteral("Three.m3u") });
+}
+
+// A save cut short (a crash, a power cut) leaves its fresh file beside the target; the next start
+// removes those of the settings and of the playlists, and nothing else.
+TEST_F(GlobalConfigTest, LeftoversOfInterruptedSavesAreRemovedAtStart)
+{
+    home.writeConfig("[Parameters]\nBufferSize=100\n");
+    const QStringList leftovers { home.configFile() + QStringLiteral(".Q7xk2P"),
+        playlistDir() + QStringLiteral("Mine.m3u.b5R0tT") };
+    const QStringList kept { home.configFile() + QStringLiteral(".broken"),
+        playlistDir() + QStringLiteral("Mine.m3u"), playlistDir() + QStringLiteral("Notes.txt.b5R0tT") };
+    QDir().mkpath(playlistDir());
+    for (const QString& path : leftovers + kept) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
+    }
+    global().readConfig();
+    for (const QString& path : leftovers)
+        EXPECT_FALSE(QFile::exists(path)) << qPrintable(path);
+    for (const QString& path : kept)
+        EXPECT_TRUE(QFile::exists(path)) << qPrintable(path);
 }
 
 struct ModeCase {

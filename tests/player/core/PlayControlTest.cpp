@@ -3,8 +3,10 @@
 #include "tests/support/player/EngineFixture.h"
 
 #include "platform/AudioOutput.h"
+#include "player/core/LibraryServices.h"
 #include "player/core/PlayerTypes.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -203,6 +205,27 @@ TEST_F(EngineTest, FailuresShowTheirMessageAndStayStopped)
         }
     }
     unsetenv("PULSE_SERVER");
+}
+
+// Playing from a playlist saves it first; a save that fails tells the user with message 16 and
+// the playlist's path (the old file is kept), and the tune still plays.
+TEST_F(EngineTest, PlaylistThatCannotBeSavedIsReportedAndPlayGoesOn)
+{
+    const QString playlist = dir.filePath("cannot-save.m3u");
+    ASSERT_TRUE(QDir().mkpath(playlist)); // a folder where the file should be
+    global->listMode = ListModePlaylist;
+    global->currentPlaylist = playlist;
+    const QString path = makeTune("p.tdt", tone(8000, 800, 6));
+    global->currentPlaylistFiles = QStringList { path };
+    libraryServices().setPlaylistModified(true);
+    DlgError::clearShownLog();
+    play({ path });
+    ASSERT_EQ(shownMessages(), std::vector<int> { DlgError::UnableToSave });
+    EXPECT_EQ(DlgError::shownLog().front().argument, playlist);
+    EXPECT_TRUE(libraryServices().isPlaylistModified()); // still to be saved
+    EXPECT_EQ(countEvents(EvPlayState, PlayStatePlaying), 1);
+    runUntil([&] { return stopped(); });
+    libraryServices().setPlaylistModified(false);
 }
 
 TEST_F(EngineTest, StopsReturnDuringAPauseAndWithFullBuffers)

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 class TunedeckPlayToolTest : public ::testing::Test {
@@ -100,6 +102,30 @@ TEST_F(TunedeckPlayToolTest, ReportsMessagesAndExitsWithOne)
     EXPECT_TRUE(lines.filter("msg ").first().startsWith("msg 5 "));
 
     EXPECT_EQ(run({ "--order", "9", a }, "pulse"), 2);
+}
+
+// A FIFO would block the plug-in's open for ever, a device never ends, a folder holds no tune:
+// such arguments are refused by type before anything opens them.
+TEST_F(TunedeckPlayToolTest, RefusesFifosDevicesAndFoldersByType)
+{
+    const QString a = tune("a.tdt", 44100, 4410, 3);
+    const QString fifo = dir.filePath("fifo.tdt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("folder.tdt")));
+    const struct {
+        QString argument;
+        const char* message;
+    } cases[] = {
+        { fifo, "not a regular file" },
+        { QStringLiteral("/dev/zero"), "not a regular file" },
+        { dir.filePath("folder.tdt"), "is a folder" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        EXPECT_EQ(run({ a, c.argument }, "wav:" + dir.filePath("r.wav") + ",fast"), 2);
+        EXPECT_TRUE(errors.contains(QLatin1String(c.message))) << errors.toStdString();
+        EXPECT_FALSE(lines.contains("ev 7 1 0"));
+    }
 }
 
 TEST_F(TunedeckPlayToolTest, GoesOnAfterATuneThatCannotPlay)

@@ -1,7 +1,7 @@
 // What a failed write of a library file leaves: the old file byte for byte, no temporary, and
 // message 16 with the path. Failures are real ones of the system: a file-size limit that stops
 // the write part-way (as a full disk does), set in a forked child, and a folder that is a file.
-#include "player/library/AtomicFile.h"
+#include "platform/LocalFiles.h"
 #include "player/library/PlaylistFiles.h"
 #include "player/library/TuneAttributes.h"
 
@@ -10,6 +10,7 @@
 #include "player/core/LibraryServices.h"
 #include "player/core/TuneAttrStore.h"
 
+#include "tests/support/files/FileSizeLimit.h"
 #include "tests/support/player/CoreTestSupport.h"
 
 #include <csignal>
@@ -29,17 +30,13 @@ int exitStatusOfLimitedWrite(
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit {};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
+        testfiles::FileSizeLimit limit(bytes);
         DlgError::clearShownLog();
         if (write(path))
             ::_exit(1);
         const auto& shown = DlgError::shownLog();
         const bool isReported
-            = shown.size() == 1 && shown[0].number == DlgError::UnableToSaveFile && shown[0].argument == path;
+            = shown.size() == 1 && shown[0].number == DlgError::UnableToSave && shown[0].argument == path;
         ::_exit(isReported ? 0 : 2);
     }
     int status = 0;
@@ -133,7 +130,7 @@ TEST_F(FileWritesTest, FolderThatIsAFileIsReported)
         DlgError::clearShownLog();
         EXPECT_FALSE(writer.write(path));
         ASSERT_EQ(DlgError::shownLog().size(), 1);
-        EXPECT_EQ(DlgError::shownLog()[0].number, DlgError::UnableToSaveFile);
+        EXPECT_EQ(DlgError::shownLog()[0].number, DlgError::UnableToSave);
         EXPECT_EQ(readFileBytes(notAFolder), QByteArray());
     }
 }
@@ -149,7 +146,7 @@ TEST_F(FileWritesTest, LinkedFileIsReplacedThroughItsLink)
     }
     ASSERT_TRUE(QFile::link(real, link));
     QString error;
-    ASSERT_TRUE(writeFileAtomically(link, "new", &error)) << error.toStdString();
+    ASSERT_TRUE(platform::replaceFileContents(link, "new", &error)) << error.toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readFileBytes(real), QByteArray("new"));
     const QFileDevice::Permissions modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner

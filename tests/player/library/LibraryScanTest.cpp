@@ -6,6 +6,7 @@
 #include "player/core/DlgError.h"
 #include "player/library/LibrarySources.h"
 #include "plugins/api/MediaInfo.h"
+#include "tests/support/files/FileSizeLimit.h"
 #include "tests/support/tunes/TaggedTunes.h"
 
 #include <QDateTime>
@@ -190,21 +191,18 @@ TEST_F(LibraryScanTest, FailedSaveReportsAndKeepsTheOldFile)
         put(internalRoot() + QStringLiteral("/more/%1.mp3").arg(i), tunes::tuneTags(QStringLiteral("曲")));
 
     // A file-size limit below the new library's size: the write fails part-way.
-    struct rlimit old { };
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = rlim_t(before.size() + 100);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const LibraryScanReport report = rescan();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    LibraryScanReport report;
+    {
+        testfiles::FileSizeLimit limit(rlim_t(before.size() + 100));
+        ASSERT_TRUE(limit.isSet());
+        report = rescan();
+    }
 
     EXPECT_FALSE(report.isSaved);
     EXPECT_EQ(libraryBytes(), before);
     EXPECT_EQ(QDir(playerDataDir()).entryList(QDir::Files | QDir::Hidden), QStringList({ ".library" }));
     ASSERT_EQ(DlgError::shownLog().size(), 1);
-    EXPECT_EQ(DlgError::shownLog().first().number, int(DlgError::UnableToSaveFile));
+    EXPECT_EQ(DlgError::shownLog().first().number, int(DlgError::UnableToSave));
     EXPECT_EQ(DlgError::shownLog().first().argument, libraryFile());
     EXPECT_EQ(global_.libraryKeys.size(), 25); // the library in memory is the new one
 }

@@ -10,5 +10,5 @@ lumen_add_gtest(player_library_playlists_test
   LABELS library)
 lumen_add_gtest(player_library_file_writes_test
   SOURCES ${TEST_DIR}/FileWritesTest.cpp
-  LIBS player_library player_core testsupport_player
+  LIBS player_library player_core platform testsupport_player testsupport_files
   LABELS library)

@@ -9,7 +9,7 @@ lumen_add_gtest(player_library_file_test
 if(TARGET vxippplugin)
   lumen_add_gtest(player_library_scan_test
     SOURCES ${TEST_DIR}/LibraryScanTest.cpp ${TEST_DIR}/LibrarySourcesTest.cpp ${TEST_DIR}/MediaLookupTest.cpp
-    LIBS player_library player_core platform testsupport_player testsupport_tunes
+    LIBS player_library player_core platform testsupport_player testsupport_tunes testsupport_files
     LABELS library)
   if(TARGET player_library_scan_test)
     add_dependencies(player_library_scan_test vxippplugin)

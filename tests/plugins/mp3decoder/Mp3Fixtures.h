@@ -21,6 +21,7 @@
 
 namespace mp3test {
 
+using tunes::spawnAndWait;
 using tunes::toolsAvailable;
 
 inline QTemporaryDir& fixtureDir()

@@ -10,10 +10,13 @@
 #include "plugins/api/MediaInfo.h"
 #include "tests/support/plugins/DecodeAll.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
 #include <cstring>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +224,51 @@ TEST(Mp3Stream, OpenRefusals)
     long got = 7;
     EXPECT_FALSE(decoder.readSamples(buffer, 4, got));
     EXPECT_EQ(got, 0);
+}
+
+QStringList* caughtWarnings = nullptr;
+void catchWarning(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (caughtWarnings)
+        caughtWarnings->append(message);
+}
+
+// A FIFO or a folder named like a tune is refused by type before it is opened (a FIFO would block
+// the open, in the information query the library runs on every file), and the search for a
+// frame is bounded: an endless stream without one, or a long file without one, ends.
+TEST(Mp3Stream, SpecialFilesAndFramelessStreamsEnd)
+{
+    IppMp3Decoder decoder;
+    const QString fifo = fixtureDir().filePath("stream_fifo.mp3");
+    QFile::remove(fifo);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = fixtureDir().filePath("stream_folder.mp3");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& path : { fifo, folder }) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(decoder.open(path, nullptr));
+        MediaInfo info = infoFor(path);
+        EXPECT_FALSE(decoder.getMediaInformation(info));
+    }
+
+    // An endless stream, handed over already open as a caller with its own file may do.
+    auto* zero = new QFile(QStringLiteral("/dev/zero"));
+    ASSERT_TRUE(zero->open(QIODevice::ReadOnly));
+    Ippmp3PluginData stream;
+    EXPECT_FALSE(stream.open(zero, true, nullptr, QStringLiteral("/dev/zero")));
+
+    const QString frameless = fixtureDir().filePath("frameless.mp3");
+    ASSERT_TRUE(writeAll(frameless, QByteArray(Ippmp3PluginData::kMaxSyncSearchBytes + (1 << 20), '\0')));
+    QStringList warnings;
+    caughtWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(catchWarning);
+    MediaInfo info = infoFor(frameless);
+    const bool known = decoder.getMediaInformation(info);
+    qInstallMessageHandler(previous);
+    caughtWarnings = nullptr;
+    EXPECT_FALSE(known);
+    EXPECT_TRUE(warnings.join(QLatin1Char('\n')).contains(QLatin1String("the search stops there")))
+        << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(Mp3Stream, DeliversEveryFrameAndMonoAsLeftEqualsRight)

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <sys/stat.h>
+
 using namespace mp3test;
 
 namespace {
@@ -215,6 +219,80 @@ TEST(Mp3ToWav, FailsWhenTheTuneDoesNotOpen)
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_NE(p.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(fixtureDir().filePath("none.wav")));
+}
+
+// Tunes that are FIFOs, devices or folders are refused by their type before anything opens
+// them: a FIFO would block the open for ever and /dev/zero never ends. The wait below only keeps
+// a hung tool from holding the run; what is asserted is the exit and the message.
+TEST(Mp3ToWav, SpecialFilesAreRefusedByType)
+{
+    const QString fifo = fixtureDir().filePath("special_fifo.mp3");
+    QFile::remove(fifo);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = fixtureDir().filePath("special_folder.mp3");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        QString input;
+        const char* message;
+    } cases[] = {
+        { QStringLiteral("/dev/zero"), "not a regular file" },
+        { fifo, "not a regular file" },
+        { folder, "is a folder" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        const QString out = fixtureDir().filePath("special_out.wav");
+        QProcess p;
+        p.start(tool(), { c.input, out });
+        if (!p.waitForFinished(300000)) {
+            p.kill();
+            p.waitForFinished(-1);
+            ADD_FAILURE() << "the tool did not end";
+            continue;
+        }
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        const QString errors = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(errors.contains(QLatin1String(c.message))) << errors.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
+}
+
+// Runs the tool with arguments given as bytes, for names that are not UTF-8 (QProcess would
+// encode them); its standard error goes to `errorsPath`. Gives the exit status, -1 when it did not
+// exit by itself.
+int runWithByteArguments(const std::vector<QByteArray>& arguments, const QByteArray& errorsPath)
+{
+    std::vector<QByteArray> words { QFile::encodeName(tool()) };
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return spawnAndWait(std::move(words), QByteArray(), errorsPath);
+}
+
+// Names from an old FAT card are Shift_JIS bytes, which are not UTF-8: the tune opens and the WAV
+// gets exactly the name asked for.
+TEST(Mp3ToWav, ShiftJisFileNamesOpen)
+{
+    if (!toolsAvailable())
+        GTEST_SKIP() << "sox and lame are needed to make the fixtures";
+    const QString tune
+        = encode("towav_sjis", 44100, 2, { "synth", "1", "sine", "440" }, { "-b", "128", "-t" });
+    const QByteArray folder = QFile::encodeName(fixtureDir().path()) + '/';
+    const QByteArray in = folder + "\x83\x65\x83\x58\x83\x67.mp3"; // "テスト" in Shift_JIS
+    const QByteArray out = folder + "\x8b\xc8.wav"; // "曲"
+    ASSERT_TRUE(QFile::copy(tune, QFile::decodeName(folder) + QStringLiteral("sjis_source.mp3")));
+    ASSERT_EQ(::rename((folder + "sjis_source.mp3").constData(), in.constData()), 0);
+    const QByteArray errorsPath = folder + "sjis_errors.txt";
+    EXPECT_EQ(runWithByteArguments({ in, out }, errorsPath), 0)
+        << readAll(QFile::decodeName(errorsPath)).constData();
+    struct stat written = {};
+    ASSERT_EQ(::stat(out.constData(), &written), 0);
+    EXPECT_GT(written.st_size, 44);
+    // A name the tool cannot find is shown with the bytes it was given.
+    const QByteArray missing = folder + "\x83\x65.mp3";
+    EXPECT_EQ(runWithByteArguments({ missing, out }, errorsPath), 1);
+    QFile errors(QFile::decodeName(errorsPath));
+    ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(errors.readAll().contains(missing + ": no such file"));
 }
 
 } // namespace

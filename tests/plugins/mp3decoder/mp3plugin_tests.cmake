@@ -49,3 +49,9 @@ if(TARGET vxippplugin AND TARGET testsupport_player)
     add_dependencies(mp3plugin_engine_test vxippplugin)
   endif()
 endif()
+
+# The plug-in's copy of the platform's rule for names that are not UTF-8.
+lumen_add_gtest(plugins_native_path_test
+  SOURCES ${TEST_DIR}/NativePathTest.cpp
+  LIBS plugins_api platform Qt6::Core
+  LABELS mp3plugin)

@@ -8,5 +8,5 @@ set(library_ui_sources
 lumen_add_gtest(ui_library_test
   SOURCES ${TEST_DIR}/library/HiddenTitleListTest.cpp ${TEST_DIR}/library/BookLibraryTest.cpp
           ${library_ui_sources}
-  LIBS reader_ui_headers reader_engine platform Qt6::Widgets Qt6::Core5Compat
+  LIBS reader_ui_headers reader_engine platform testsupport_files Qt6::Widgets Qt6::Core5Compat
   LABELS ui library)

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 class TecFontTest : public ::testing::Test {
@@ -217,6 +219,8 @@ TEST_F(TecFontTest, FolderScanCataloguesValidFontsInNameOrderAndKeepsLoadedFonts
     ASSERT_TRUE(QFile::copy(dir.path() + "/B.TEC", dir.path() + "/.TEC")); // name too short
     ASSERT_TRUE(QFile::copy(dir.path() + "/B.TEC", dir.path() + "/M.TEX"));
     ASSERT_TRUE(QDir(dir.path()).mkpath("Z.TEC"));
+    // A FIFO named like a font is passed over unopened: opening it would block the scan for ever.
+    ASSERT_EQ(::mkfifo((root + "/C2.TEC").c_str(), 0600), 0);
 
     const int loaded = tecLoadFont(fixtures::buildFontDir().append("/IPAG16.TEC").c_str());
     ASSERT_GE(loaded, 0);
@@ -237,6 +241,7 @@ TEST_F(TecFontTest, FolderScanCataloguesValidFontsInNameOrderAndKeepsLoadedFonts
 
     // The scan leaves the loaded font alone.
     EXPECT_EQ(tecLoadedCount(), 1);
+    EXPECT_EQ(tecLoadFont((root + "/C2.TEC").c_str()), kTecCannotLoad);
     EXPECT_NE(tecGlyphAddress(loaded, 'A'), nullptr);
 
     ASSERT_EQ(tecScanFolder((root + "/.").c_str(), catalogue, 32), kTecOk);

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace navigation_test {
 namespace {
 
@@ -110,16 +113,36 @@ TEST_F(NavigationTest, ExtensionDecidesBeforeTheStructuredReader)
     setStructuredServices(nullptr);
 }
 
-TEST_F(NavigationTest, EmptyOrMissingFileFailsWithoutMessage)
+// A book that does not open says why; a FIFO or a device is refused by its kind without being
+// opened (the open would block the program for ever).
+TEST_F(NavigationTest, ABookThatDoesNotOpenSaysWhy)
 {
-    EXPECT_FALSE(engineOpenBook(writeBook("EMPTY.TXT", {}).c_str()));
-    EXPECT_EQ(bookLoadError, 1);
-    EXPECT_FALSE(plainTextFileOpen());
-    closeBook();
-    EXPECT_EQ(bookLoadError, 0);
-    EXPECT_FALSE(engineOpenBook((home->root.path().toStdString() + "/MISSING.TXT").c_str()));
-    closeBook();
-    EXPECT_TRUE(frontEndFake->warnings.empty());
+    const std::string root = home->root.path().toStdString();
+    const std::string fifo = root + "/PIPE.TXT";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = root + "/FOLDER.TXT";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    // Past what 32-bit offsets reach; sparse, so it takes no room.
+    const std::string large = writeBook("LARGE.TXT", sjis("本文"));
+    ASSERT_EQ(::truncate(large.c_str(), std::int64_t { 1 } << 31), 0);
+    struct Case {
+        std::string path;
+        const char* message;
+    };
+    for (const Case& c :
+        { Case { writeBook("EMPTY.TXT", {}), kEucBookEmpty }, Case { root + "/MISSING.TXT", kEucBookMissing },
+            Case { folder, kEucBookIsFolder }, Case { fifo, kEucBookIsSpecial },
+            Case { "/dev/zero", kEucBookIsSpecial }, Case { large, kEucBookTooLarge } }) {
+        SCOPED_TRACE(c.path);
+        frontEndFake->warnings.clear();
+        EXPECT_FALSE(engineOpenBook(c.path.c_str()));
+        EXPECT_EQ(bookLoadError, 1);
+        EXPECT_FALSE(plainTextFileOpen());
+        EXPECT_TRUE(frontEndFake->sawWarning(eucToString(c.message)));
+        EXPECT_EQ(frontEndFake->warnings.size(), 1u);
+        closeBook();
+        EXPECT_EQ(bookLoadError, 0);
+    }
 }
 
 TEST_F(NavigationTest, NoMemoryForTheBlockWarnsAndFails)

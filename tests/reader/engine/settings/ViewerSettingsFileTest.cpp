@@ -5,8 +5,11 @@
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/EngineLiterals.h"
+#include "reader/engine/text/TextConversion.h"
 
 #include "tests/support/engine/EngineFixture.h"
+#include "tests/support/files/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +20,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <functional>
 #include <random>
 #include <string>
@@ -561,16 +564,13 @@ TEST_F(SettingsFileTest, ShortWriteKeepsThePreviousFile)
     const Bytes before = readFile();
 
     // A file-size limit below the record makes the write come up short (EFBIG).
-    rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    theSettings->layoutMode = 3;
-    const bool saved1 = saveSettings(false, false);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool saved1 = true;
+    {
+        const testfiles::FileSizeLimit limit(1000);
+        ASSERT_TRUE(limit.isSet());
+        theSettings->layoutMode = 3;
+        saved1 = saveSettings(false, false);
+    }
 
     EXPECT_FALSE(saved1);
     EXPECT_TRUE(frontEndFake->sawWarning(QString::fromUtf8("設定ファイルの書きこみに失敗しました。")));
@@ -627,4 +627,139 @@ TEST_F(SettingsFileTest, FilePathIsHomeFollowedByTheFileName)
     ASSERT_NE(account, nullptr);
     EXPECT_EQ(
         std::string(settingsFilePath(buffer, sizeof buffer)), std::string(account->pw_dir) + "/lumenReader");
+}
+
+// The low byte of the layout mode in the file.
+constexpr std::size_t kLayoutModeByte = 384;
+
+// A settings file that is there but cannot be read may still hold the recent books and
+// bookmarks: the start warns, runs on the defaults, and nothing is written over it.
+TEST_F(SettingsFileTest, UnreadableFileIsWarnedAboutAndLeftAlone)
+{
+    const QByteArray path = home->settingsFile().toLocal8Bit();
+    struct Case {
+        const char* name;
+        std::function<int()> make;
+        bool isFolder;
+    } cases[] = {
+        { "a folder in its place", [&] { return ::mkdir(path.constData(), 0700); }, true },
+        // Opened as a file, it would block the start for ever.
+        { "a FIFO in its place", [&] { return ::mkfifo(path.constData(), 0600); }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.make(), 0);
+        frontEndFake->clear();
+        ASSERT_TRUE(engineStart());
+        EXPECT_TRUE(settingsFileUnreadable());
+        ASSERT_EQ(frontEndFake->warnings.size(), 1u);
+        EXPECT_EQ(frontEndFake->warnings[0].text, eucToString(kEucSettingsUnreadable));
+        EXPECT_FALSE(saveSettings(true, true));
+        EXPECT_EQ(frontEndFake->warnings.size(), 1u) << "the failed save is not reported twice";
+        struct stat info = {};
+        ASSERT_EQ(::lstat(path.constData(), &info), 0);
+        EXPECT_EQ(S_ISDIR(info.st_mode), c.isFolder);
+        EXPECT_EQ(S_ISFIFO(info.st_mode), !c.isFolder);
+        EXPECT_EQ(QDir(home->homePath)
+                      .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { "lumenReader" });
+        ASSERT_EQ(::remove(path.constData()), 0);
+    }
+}
+
+// A file its user may not read (mode 000) under a home folder he may write: the save used to
+// rename a file of defaults over it. Run as an unprivileged user in a child process (the tests
+// run as root, who reads any file).
+TEST_F(SettingsFileTest, FileTheUserMayNotReadIsNotReplacedByDefaults)
+{
+    theSettings->layoutMode = 3;
+    ASSERT_TRUE(saveSettings(false, false));
+    const Bytes before = readFile();
+    const QByteArray path = home->settingsFile().toLocal8Bit();
+    ASSERT_EQ(::chmod(path.constData(), 0), 0);
+    for (const QString& folder : { home->root.path(), home->homePath })
+        ASSERT_EQ(::chmod(folder.toLocal8Bit().constData(), 0777), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(77);
+        if (std::FILE* readable = std::fopen(path.constData(), "rb")) {
+            std::fclose(readable);
+            ::_exit(77);
+        }
+        frontEndFake->clear();
+        int failures = 0;
+        if (!engineStart())
+            failures |= 1;
+        if (!settingsFileUnreadable() || !frontEndFake->sawWarning(eucToString(kEucSettingsUnreadable)))
+            failures |= 2;
+        if (theSettings->layoutMode == 3)
+            failures |= 4;
+        if (saveSettings(true, true))
+            failures |= 8;
+        ::_exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no unprivileged user to run as";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 start, 2 warning, 4 file read, 8 saved";
+    struct stat info = {};
+    ASSERT_EQ(::stat(path.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0u);
+    EXPECT_EQ(readFile(), before);
+    EXPECT_EQ(
+        QDir(home->homePath).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { "lumenReader" });
+}
+
+// A save cut short leaves its temporary file ("lumenReader.XXXXXX") beside the settings file;
+// the next start removes it, and only what matches that pattern. Saves never name their file with
+// six lower-case letters, so such a name ("lumenReader.zzzzzz", "lumenReader.backup") is the
+// user's and stays.
+TEST_F(SettingsFileTest, LeftoversOfAnInterruptedSaveAreRemovedAtStart)
+{
+    ASSERT_TRUE(saveSettings(false, false));
+    const QStringList leftovers { "lumenReader.Ab12Cd", "lumenReader.zz34zz" };
+    const QStringList kept { "lumenReader.bak", "lumenReader.Ab12Cde", "lumenReader.Ab-2Cd", "notes.Ab12Cd",
+        "lumenReader.zzzzzz" };
+    for (const QString& name : leftovers + kept) {
+        QFile file(home->homePath + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("partial");
+    }
+    ASSERT_TRUE(engineStart());
+    QStringList expected = kept;
+    expected << "lumenReader";
+    expected.sort();
+    EXPECT_EQ(QDir(home->homePath).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    EXPECT_FALSE(settingsFileUnreadable());
+}
+
+// Saving replaces the contents of the file a link points to (the link stays) and keeps the
+// file's permission bits.
+TEST_F(SettingsFileTest, SavingWritesThroughALinkAndKeepsTheMode)
+{
+    const QString elsewhere = home->root.path() + "/kept";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QByteArray target = (elsewhere + "/viewer.dat").toLocal8Bit();
+    ASSERT_TRUE(saveSettings(false, false));
+    ASSERT_EQ(::rename(home->settingsFile().toLocal8Bit().constData(), target.constData()), 0);
+    ASSERT_EQ(::chmod(target.constData(), 0600), 0);
+    ASSERT_EQ(::symlink(target.constData(), home->settingsFile().toLocal8Bit().constData()), 0);
+
+    ASSERT_TRUE(engineStart());
+    theSettings->layoutMode = 2;
+    ASSERT_TRUE(saveSettings(false, false));
+    struct stat info = {};
+    ASSERT_EQ(::lstat(home->settingsFile().toLocal8Bit().constData(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(::stat(target.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(readFile()[kLayoutModeByte], 2);
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), QStringList { "viewer.dat" });
 }

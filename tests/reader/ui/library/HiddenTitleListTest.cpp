@@ -2,10 +2,19 @@
 // records that lack their terminator, the atomic write and the case-blind lookup.
 #include "reader/ui/HiddenTitleList.h"
 
+#include "tests/support/files/FileSizeLimit.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -128,6 +137,90 @@ TEST(HiddenTitleList, MissingFileIsEmptyAndWriteFailureLeavesNothing)
     EXPECT_EQ(list.count(), 0);
     list.add("/a.TXT");
     EXPECT_FALSE(list.write(dir.filePath("no/such/folder/lumenReaderH")));
+}
+
+} // namespace
+
+namespace {
+
+// The bytes of a regular file; empty for anything else (a FIFO is never opened).
+QByteArray fileBytes(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return QByteArray();
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entriesOf(const QTemporaryDir& dir)
+{
+    return QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// A file of another version, or one that cannot be read, is kept: nothing is written over it,
+// and a change that cannot be saved is reported as a failed write.
+TEST(HiddenTitleList, UnknownOrUnreadableFileIsKept)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(const QByteArray&)> make;
+        bool readable;
+    } cases[] = {
+        { "version 1.01",
+            [](const QByteArray& path) {
+                QFile file(QString::fromLocal8Bit(path));
+                QByteArray image = header(1, "TTH1.01");
+                image.append(record("/b/A.TXT"));
+                return file.open(QIODevice::WriteOnly) && file.write(image) == image.size();
+            },
+            true },
+        { "a folder in its place",
+            [](const QByteArray& path) { return ::mkdir(path.constData(), 0700) == 0; }, false },
+        { "a FIFO in its place", [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600) == 0; },
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lumenReaderH");
+        ASSERT_TRUE(c.make(path.toLocal8Bit()));
+        const QByteArray before = fileBytes(path);
+        HiddenTitleList list;
+        EXPECT_EQ(list.read(path), c.readable);
+        EXPECT_EQ(list.count(), 0);
+        EXPECT_TRUE(list.isFileKept());
+        EXPECT_TRUE(list.write(path)) << "nothing changed, nothing lost";
+        list.add("/b/B.TXT");
+        EXPECT_FALSE(list.write(path));
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_EQ(entriesOf(dir), QStringList { "lumenReaderH" });
+    }
+}
+
+// A full disk or a file-size limit: the write fails and the old file stays byte for byte (a
+// buffered write used to report success and leave an empty file).
+TEST(HiddenTitleList, WriteUnderAFileSizeLimitKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lumenReaderH");
+    HiddenTitleList list;
+    for (const char* book : { "/b/A.TXT", "/b/B.TXT", "/b/C.TXT" })
+        list.add(book);
+    ASSERT_TRUE(list.write(path));
+    const QByteArray before = fileBytes(path);
+    ASSERT_EQ(before.size(), 783);
+
+    list.add("/b/D.TXT");
+    bool written = true;
+    {
+        const testfiles::FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.isSet());
+        written = list.write(path);
+    }
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(entriesOf(dir), QStringList { "lumenReaderH" }) << "no temporary file left";
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "reader/engine/state/EngineState.h"
 
 #include "platform/widgets/MessageBoxes.h"
+#include "platform/LocalFiles.h"
 #include "platform/MessageChannel.h"
 #include "tests/reader/ui/program/PixelCompare.h"
 
@@ -36,6 +37,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -452,6 +455,52 @@ TEST_F(ReaderProgram, TapsSelectThenOpen)
     settle();
     EXPECT_EQ(window->library().currentFolder, books);
     EXPECT_EQ(window->bookList->currentRow, rowOf("sub"));
+}
+
+} // namespace
+
+namespace {
+
+// A book that does not open says why (it used to leave the list without a word); a FIFO or a
+// device is refused by its kind without being opened (the open would hang the program). A name
+// in Shift_JIS, as on an old card, is listed and opens with all its bytes.
+TEST_F(ReaderProgram, ABookThatDoesNotOpenSaysWhyAndAShiftJisNameOpens)
+{
+    const QByteArray folder = books.toLocal8Bit();
+    ASSERT_EQ(::mkfifo(folder + "/PIPE.TXT", 0600), 0);
+    ASSERT_EQ(::mkdir(folder + "/FOLDER.TXT", 0700), 0);
+    ASSERT_TRUE(QFile(books + "/EMPTY.TXT").open(QIODevice::WriteOnly));
+    const QByteArray sjisName("\x96\x7B.TXT"); // "本.TXT"
+    const QByteArray sjisPath = folder + "/" + sjisName;
+    std::filesystem::copy_file(envPath("LUMEN_SOURCE_DIR").toStdString() + "/samples/Book_Files/KISSATEN.TXT",
+        sjisPath.toStdString());
+
+    ASSERT_TRUE(start());
+    EXPECT_GE(rowOf(platform::decodeFileName(sjisName)), 0);
+    struct Case {
+        const char* book;
+        const char* message;
+    };
+    for (const Case& c : { Case { "/MISSING.TXT", "ファイルが見つかりません。" },
+             Case { "/FOLDER.TXT", "フォルダは開けません。" },
+             Case { "/PIPE.TXT", "このファイルは開けません。" },
+             Case { "/EMPTY.TXT", "ファイルが空です。" } }) {
+        SCOPED_TRACE(c.book);
+        messages.clear();
+        window->setDocument(books + c.book);
+        settle();
+        EXPECT_EQ(messages, QStringList { u(c.message) });
+        EXPECT_FALSE(window->frame->isDocumentOpen());
+        EXPECT_NE(window->listMenuBar, nullptr);
+        EXPECT_EQ(window->library().currentFolder, books);
+    }
+
+    messages.clear();
+    window->setDocument(platform::decodeFileName(sjisPath));
+    settle();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(window->frame->isDocumentOpen());
+    EXPECT_EQ(QByteArray(theSettings->bookPath), sjisPath);
 }
 
 } // namespace

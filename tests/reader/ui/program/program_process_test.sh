@@ -15,7 +15,7 @@ cp "$source_dir"/samples/Book_Files/* "$HOME/Documents/Book_Files/"
 export PLATFORM_MESSAGE_ANSWER=yes
 export PLATFORM_MOUNT_TABLE="$work/mounts"
 : > "$PLATFORM_MOUNT_TABLE"
-fail() { echo "FAIL: $*"; cat "$work"/*.err 2>/dev/null | head -20; exit 1; }
+fail() { echo "FAIL: $*"; cat "$work"/*.err "$work"/*.log 2>/dev/null | head -20; exit 1; }
 
 PLATFORM_SCREEN_SIZE=639x479 timeout 120 "$program" > "$work/small.out" 2> "$work/small.err"
 status=$?
@@ -45,4 +45,47 @@ pid=
 [ "$(stat -c %s "$HOME/lumenReader")" -eq 11396 ] || fail "terminate: no settings file"
 head -c 6 "$HOME/lumenReader" | grep -q "RUD2.2" || fail "terminate: settings magic"
 [ "$(stat -c %s "$HOME/lumenReaderH")" -eq 12 ] || fail "terminate: no hidden-title list"
+# A file-size limit, as a full disk: the program is not ended by SIGXFSZ; it says the settings
+# could not be written and keeps the settings and the hidden-title list byte for byte. A FIFO
+# handed over as the book is refused by its kind (the open used to block for ever, and the
+# program then no longer ended on SIGTERM). The temporary files of a save cut short earlier
+# ("lumenReader.XXXXXX", "lumenReaderH.XXXXXX") are gone after the start.
+{
+  printf 'TTH1.00\0\004\0\0\0'
+  for n in 1 2 3 4; do printf '/b/%s.TXT' "$n"; head -c 249 /dev/zero; done
+} > "$HOME/lumenReaderH"
+[ "$(stat -c %s "$HOME/lumenReaderH")" -eq 1040 ] || fail "limit: hidden-title list not made"
+cp "$HOME/lumenReader" "$work/settings.before"
+cp "$HOME/lumenReaderH" "$work/hidden.before"
+: > "$HOME/lumenReader.Ab12Cd"
+: > "$HOME/lumenReaderH.zz34Yy"
+fifo="$HOME/Documents/Book_Files/PIPE.TXT"
+mkfifo "$fifo"
+(
+  ulimit -f 1
+  exec env PLATFORM_SCREEN_SIZE=480x640 "$program" "$fifo"
+) > "$work/limit.out" 2> >(cat > "$work/limit.log") &
+pid=$!
+for _ in $(seq 1 600); do
+  grep -q "message: このファイルは開けません。" "$work/limit.log" 2>/dev/null && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+grep -q "message: このファイルは開けません。" "$work/limit.log" || fail "FIFO: no refusal"
+[ ! -e "$HOME/lumenReader.Ab12Cd" ] && [ ! -e "$HOME/lumenReaderH.zz34Yy" ] || fail "leftovers of a cut save remain"
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+pid=
+[ "$status" -eq 0 ] || fail "limit: exit status $status"
+# Reported twice: once for the hidden-title list, once for the settings.
+reported() { grep -c "message: 設定ファイルの書きこみに失敗しました。" "$work/limit.log"; }
+for _ in $(seq 1 600); do
+  [ "$(reported)" -ge 2 ] && break
+  sleep 0.1
+done
+[ "$(reported)" -eq 2 ] || fail "limit: the failed writes were not both reported"
+cmp -s "$HOME/lumenReader" "$work/settings.before" || fail "limit: the settings file changed"
+cmp -s "$HOME/lumenReaderH" "$work/hidden.before" || fail "limit: the hidden-title list changed"
+[ "$(ls -A "$HOME" | grep -c '^lumenReader.*\.')" -eq 0 ] || fail "limit: a temporary file was left"
 echo "PASS"

@@ -1,0 +1,41 @@
+// File names as outside data: a card formatted elsewhere holds names in any bytes. Every name must
+// come back as the same bytes after a trip through the program's text form, a name that is valid
+// UTF-8 must be the text Qt itself makes of it, and showing a name must never fail.
+#include "platform/LocalFiles.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void check(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "filenames: broken invariant: %s\n", what);
+        std::abort();
+    }
+}
+
+#define CHECK(condition) check((condition), #condition)
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray name(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString text = platform::decodeFileName(name);
+    CHECK(platform::encodeFileName(text) == name);
+    const bool escaped = platform::hasUndecodedBytes(text);
+    const QString qtText = QString::fromUtf8(name);
+    if (!escaped)
+        CHECK(text == qtText);
+    else
+        CHECK(qtText.toUtf8() != name);
+    (void)platform::displayFileName(text);
+    return 0;
+}

@@ -1,0 +1,104 @@
+// Files as Linux names them: by bytes. A file name need not be UTF-8 (a card written on the
+// handheld holds Shift_JIS names), and Qt 6 decodes such a name lossily and leaves it out of its
+// folder listings, so a name is kept here in a form that gives its bytes back. Also: what a path
+// is before it is opened (a FIFO or a device must never be opened as a book or a font: the open
+// would block for ever), and writing a whole file so that a failure leaves the old one as it was.
+// Any thread; nothing here keeps state.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace platform {
+
+// ---- Names ----------------------------------------------------------------------------------
+// A name's bytes as a QString without loss: every run of bytes that is well-formed UTF-8 is
+// decoded, and every other byte b (0x80..0xFF) becomes the lone surrogate U+DC00 + b, which no
+// decoded text holds. encodeFileName gives the bytes back, so that
+// encodeFileName(decodeFileName(b)) == b for every b, and joining decoded names with "/" joins
+// their bytes. For names that are UTF-8 both equal QFile::decodeName and QFile::encodeName.
+QString decodeFileName(const QByteArray& name);
+QByteArray encodeFileName(const QString& name);
+// True when the name holds a byte that is not UTF-8 (Qt's own file classes cannot reach it).
+bool hasUndecodedBytes(const QString& name);
+// The name for showing: each "/"-separated part that is not UTF-8 decoded as Shift_JIS when it
+// is valid Shift_JIS, else with U+FFFD for the bytes that are not UTF-8.
+QString displayFileName(const QString& name);
+
+// ---- Kinds ----------------------------------------------------------------------------------
+enum class FileKind {
+    Missing, // nothing there (or a path through something that is not a folder)
+    Regular, // a regular file (through symbolic links)
+    Folder,
+    Special, // a FIFO, a device or a socket: never opened as a file to read
+    Inaccessible, // there, but it cannot be looked at or read (permission, I/O error, loop)
+};
+
+struct FileStatus {
+    FileKind kind = FileKind::Missing;
+    std::int64_t sizeBytes = 0; // regular files only
+    std::int64_t modifiedSecs = 0; // seconds since the epoch
+    int error = 0; // the errno behind Missing and Inaccessible
+};
+
+// What is at `path`, following symbolic links.
+FileStatus fileStatus(const char* path);
+// The same for a name in decodeFileName's form.
+FileStatus fileStatus(const QString& name);
+
+// Opens `path` for reading only when it is a regular file: the kind is checked before the open,
+// and again on the open descriptor (opened without blocking, so that a FIFO put in its place
+// meanwhile cannot block). Returns the descriptor (close-on-exec, blocking again), or -1 with
+// `status` telling why. `status` may be null.
+int openRegularFile(const char* path, FileStatus* status = nullptr);
+// The same as a stdio stream in binary read mode, or null.
+std::FILE* openRegularFileStream(const char* path, FileStatus* status = nullptr);
+// Reads at most `limitBytes` bytes of the regular file into `out`; false, with `out` empty and
+// `status` telling why (Inaccessible with the errno for a read error), when it could not.
+bool readRegularFile(const char* path, std::size_t limitBytes, QByteArray& out, FileStatus* status = nullptr);
+
+// ---- Folders --------------------------------------------------------------------------------
+struct FolderEntry {
+    QByteArray name; // the name's bytes, without the folder
+    FileStatus status; // following symbolic links
+};
+// The entries of a folder except "." and "..", in the order the file system gives them; false
+// when the folder cannot be read.
+bool listFolder(const char* folder, std::vector<FolderEntry>& entries);
+
+// ---- Writing --------------------------------------------------------------------------------
+// Replaces the contents of the file at `path` with `size` bytes: written to a fresh file beside it
+// ("<name>.XXXXXX", six letters and digits, never all of them lower-case letters so that
+// removeInterruptedSaves never takes "<name>.backup" or "<name>.broken" for one), flushed to the
+// disk, closed and renamed over it; every step is checked, and on any failure (a full disk, a
+// file-size limit, an I/O error) the fresh file is removed and the old file stays as it was, so a
+// reader sees the old file or the whole new one, never a part.
+// - A symbolic link is written through (its target is replaced, the link stays).
+// - The file keeps its permission bits (and its owner where the process may set it); a new file
+//   gets 0666 less the umask. A file that exists but may not be written, or that is not a regular
+//   file, is not replaced.
+// - Its modification time is later than the replaced file's, to the millisecond, even for two
+//   saves within one clock tick: readers that cache a file by its size and time see the change.
+// - A file-size limit would end the process with SIGXFSZ at the first write past it; the first
+//   call ignores that signal (ignoreFileSizeSignal), so the write fails with EFBIG instead.
+// False with `*error` (may be null) set to the errno of the failed step.
+bool replaceFileContents(const char* path, const void* data, std::size_t size, int* error = nullptr);
+// The same for a name in decodeFileName's form; false with `*errorText` (may be null) set to
+// "<path>: <reason>", and cleared on success.
+bool replaceFileContents(const QString& path, const QByteArray& contents, QString* errorText = nullptr);
+// Removes from `folder` (in decodeFileName's form) the fresh files that interrupted
+// replaceFileContents calls left: regular files of this user named "<target>.XXXXXX", where
+// <target> matches `targetPattern` (a regular expression for a whole name:
+// QRegularExpression::escape(name) for one file) and XXXXXX is six letters and digits, not all of
+// them lower-case letters. For a target that is a symbolic link the same is done beside the file
+// it points to, where its saves write. Returns how many were removed.
+int removeInterruptedSaves(const QString& folder, const QString& targetPattern);
+// Sets SIGXFSZ to be ignored, for the whole process, unless the program handles it itself.
+void ignoreFileSizeSignal();
+
+} // namespace platform

@@ -1,0 +1,155 @@
+// File names kept as bytes, file kinds judged before opening, and whole-file replacement: names
+// that are not UTF-8 round-trip and show in Shift_JIS; a FIFO or a device is never opened; a
+// replacement that fails (a file-size limit here) leaves the old file and no temporary file.
+#include "platform/LocalFiles.h"
+#include "tests/support/files/FileSizeLimit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(FileNames, EveryByteSequenceRoundTrips)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool undecoded;
+    } cases[] = {
+        { "ASCII", "/home/u/A.TXT", false },
+        { "UTF-8", "/home/u/\xe6\x9c\xac.TXT", false },
+        { "Shift_JIS", "/card/\x96\x7b\x82\xcc.TXT", true }, // "本の"
+        { "lone continuation byte", "a\x80z", true },
+        { "cut UTF-8 sequence", "a\xe6\x9c", true },
+        { "overlong slash", "a\xc0\xafz", true },
+        { "UTF-8 of a surrogate", "\xed\xa0\x80", true },
+        { "four-byte UTF-8", "\xf0\x9f\x93\x96", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString decoded = platform::decodeFileName(c.bytes);
+        EXPECT_EQ(platform::encodeFileName(decoded), c.bytes);
+        EXPECT_EQ(platform::hasUndecodedBytes(decoded), c.undecoded);
+        if (!c.undecoded) {
+            EXPECT_EQ(decoded, QFile::decodeName(c.bytes));
+        }
+    }
+    // Joining decoded names joins their bytes.
+    const QByteArray folder("/card/\x96\x7b");
+    const QByteArray name("\x82\xcc.TXT");
+    EXPECT_EQ(
+        platform::encodeFileName(platform::decodeFileName(folder) + "/" + platform::decodeFileName(name)),
+        folder + "/" + name);
+}
+
+TEST(FileNames, ShownInShiftJisWhereTheyAreNotUtf8)
+{
+    EXPECT_EQ(platform::displayFileName(platform::decodeFileName("/card/\x96\x7b/\xe6\x98\x9f.TXT")),
+        QString::fromUtf8("/card/本/星.TXT"));
+    // Neither UTF-8 nor Shift_JIS: the stray byte shows as U+FFFD.
+    EXPECT_EQ(platform::displayFileName(platform::decodeFileName("a\xff.TXT")),
+        QString::fromUtf8("a\xef\xbf\xbd.TXT"));
+}
+
+TEST(FileKinds, OnlyARegularFileIsOpened)
+{
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    const std::string file = root + "/A.TXT";
+    const std::string fifo = root + "/PIPE.TXT";
+    {
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("abc");
+    }
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(file.c_str(), (root + "/link").c_str()), 0);
+    struct Case {
+        std::string path;
+        platform::FileKind kind;
+    };
+    for (const Case& c : { Case { file, platform::FileKind::Regular },
+             Case { root + "/link", platform::FileKind::Regular }, Case { root, platform::FileKind::Folder },
+             Case { fifo, platform::FileKind::Special }, Case { "/dev/zero", platform::FileKind::Special },
+             Case { root + "/none", platform::FileKind::Missing },
+             Case { file + "/under", platform::FileKind::Missing } }) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(platform::fileStatus(c.path.c_str()).kind, c.kind);
+        platform::FileStatus status;
+        // A FIFO without a writer would block an open for ever.
+        const int fd = platform::openRegularFile(c.path.c_str(), &status);
+        EXPECT_EQ(fd >= 0, c.kind == platform::FileKind::Regular);
+        EXPECT_EQ(status.kind, c.kind);
+        if (fd >= 0)
+            ::close(fd);
+        QByteArray bytes;
+        EXPECT_EQ(platform::readRegularFile(c.path.c_str(), 2, bytes), c.kind == platform::FileKind::Regular);
+        EXPECT_EQ(bytes, c.kind == platform::FileKind::Regular ? QByteArray("ab") : QByteArray());
+    }
+}
+
+// A file-size limit fails the write with EFBIG (SIGXFSZ ignored): the old file stays byte for
+// byte and the temporary file is removed.
+TEST(FileReplacement, AFailedWriteKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/data";
+    const std::string old = "old contents";
+    ASSERT_TRUE(platform::replaceFileContents(path.c_str(), old.data(), old.size()));
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+
+    const std::string large(4096, 'n');
+    int error = 0;
+    bool replaced = false;
+    {
+        const testfiles::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.isSet());
+        replaced = platform::replaceFileContents(path.c_str(), large.data(), large.size(), &error);
+    }
+
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(error, EFBIG);
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "data" });
+
+    // Replaced for real, the file keeps its mode.
+    ASSERT_TRUE(platform::replaceFileContents(path.c_str(), large.data(), large.size()));
+    struct stat info = {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(info.st_size, 4096);
+}
+
+// A save through a symbolic link writes its fresh file beside the link's target; a cut save's
+// leftover is found there too, while a name of six lower-case letters is never taken for one.
+TEST(FileReplacement, LeftoversAreRemovedBesideTheTargetOfALink)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    ASSERT_TRUE(QDir().mkpath(root + "/kept"));
+    for (const char* name : { "/kept/data", "/kept/data.Xy12zz", "/kept/data.backup", "/data.Q7xk2P" }) {
+        QFile file(root + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name;
+    }
+    ASSERT_EQ(::symlink((root + "/kept/data").toLocal8Bit().constData(),
+                  (root + "/link").toLocal8Bit().constData()),
+        0);
+    EXPECT_EQ(platform::removeInterruptedSaves(root, "link"), 1);
+    EXPECT_EQ(
+        QDir(root + "/kept").entryList(QDir::Files | QDir::Hidden), (QStringList { "data", "data.backup" }));
+    EXPECT_EQ(platform::removeInterruptedSaves(root, "(?i)DATA"), 1);
+    EXPECT_FALSE(QFile::exists(root + "/data.Q7xk2P"));
+}
+
+} // namespace
