@@ -74,7 +74,7 @@ private:
     {
         sawError = true;
         const QString text = n == DlgError::UnableToSave ? QStringLiteral("Unable to save file")
-                                                             : QStringLiteral("message %1").arg(n);
+                                                         : QStringLiteral("message %1").arg(n);
         printError(argument.isEmpty() ? text : text + QLatin1Char(' ') + argument);
     }
 };
