@@ -1,6 +1,7 @@
 // File names as outside data: a card formatted elsewhere holds names in any bytes. Every name must
 // come back as the same bytes after a trip through the program's text form, a name that is valid
 // UTF-8 must be the text Qt itself makes of it, and showing a name must never fail.
+#include "support/FuzzCheck.h"
 #include "platform/LocalFiles.h"
 
 #include <QByteArray>
@@ -10,20 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "filenames: broken invariant: %s\n", what);
-        std::abort();
-    }
-}
-
-#define CHECK(condition) check((condition), #condition)
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

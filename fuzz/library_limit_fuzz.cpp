@@ -7,6 +7,7 @@
 // Input: byte 0 picks the join and the record's presence, bytes 1-6 the three items and match
 // types (any number, in range or not), bytes 7-10 the play count, 11-14 the date, 15 the rate;
 // then NUL-separated texts: the three values, the path, the entry, the comment.
+#include "support/FuzzCheck.h"
 #include "player/core/LibraryLimit.h"
 #include "player/library/LibraryLimitInput.h"
 #include "plugins/api/MediaInfo.h"
@@ -20,16 +21,6 @@
 #include <cstdlib>
 
 namespace {
-
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "library_limit: broken invariant: %s\n", what);
-        std::abort();
-    }
-}
-
-#define CHECK(condition) check((condition), #condition)
 
 quint32 readLe32(const uint8_t* bytes)
 {

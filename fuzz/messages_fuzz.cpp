@@ -3,6 +3,7 @@
 // bytes do not justify. The input is the signature ("setDocument(QString)") up to its first
 // newline, then the argument bytes. What decodes must encode back into bytes that decode to the
 // same arguments again.
+#include "support/FuzzCheck.h"
 #include "platform/MessageChannel.h"
 
 #include <QByteArray>
@@ -14,20 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-
-namespace {
-
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "messages: broken invariant: %s\n", what);
-        std::abort();
-    }
-}
-
-#define CHECK(condition) check((condition), #condition)
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

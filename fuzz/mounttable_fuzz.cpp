@@ -5,6 +5,7 @@
 // paths. The input's first byte is not table: bit 0 puts the "NotAvailable" marker into the SD
 // root, and bits 1 to 3 equal to 1 (one input in eight) read the table through its file
 // (PLATFORM_MOUNT_TABLE) as the programs do.
+#include "support/FuzzCheck.h"
 #include "platform/Storage.h"
 
 #include <QByteArray>
@@ -20,16 +21,6 @@
 #include <cstdlib>
 
 namespace {
-
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "mounttable: broken invariant: %s\n", what);
-        std::abort();
-    }
-}
-
-#define CHECK(condition) check((condition), #condition)
 
 // The card roots, made at the first input, removed at exit.
 struct CardFolders {

@@ -5,6 +5,7 @@
 // well-formed file: byte pairs pick a group and one of its keys, the bytes up to the next newline
 // are the value (0xFE then four bytes: a number). Raw text rarely gets a key into the right group
 // with a number in it, and the reading is mostly about those numbers' ranges.
+#include "support/FuzzCheck.h"
 #include "player/core/GlobalObj.h"
 #include "player/core/PlayerConfigKeys.h"
 
@@ -51,16 +52,6 @@ QTemporaryDir& home()
     (void)isSet;
     return dir;
 }
-
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "player_config: broken invariant: %s\n", what);
-        std::abort();
-    }
-}
-
-#define CHECK(condition) check((condition), #condition)
 
 struct GroupKeys {
     QString group;

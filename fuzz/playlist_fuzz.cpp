@@ -1,6 +1,7 @@
 // Playlist files as outside data (a ".m3u" of EUC-JP paths, one a line, "#" lines skipped): any
 // bytes read as a playlist, written back and read again keep their entries, and a second round
 // changes nothing.
+#include "support/FuzzCheck.h"
 #include "player/core/LibraryServices.h"
 
 #include <QDir>
@@ -14,16 +15,6 @@
 #include <cstdlib>
 
 namespace {
-
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "playlist: broken invariant: %s\n", what);
-        std::abort();
-    }
-}
-
-#define CHECK(condition) check((condition), #condition)
 
 // The player's folders live under a temporary home for the whole run.
 const QString& playlistPath()

@@ -6,6 +6,7 @@
 //   name length (1 byte), name ("/" and NUL become "_"), content length (2 bytes, little-endian),
 //   content,
 // so names, their order and the mix of files, folders and links are fuzzed with the contents.
+#include "support/FuzzCheck.h"
 #include "reader/engine/fonts/TecFont.h"
 
 #include <cstddef>
@@ -26,16 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kMaxRecords = 40;
-
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "tecfolder: broken invariant: %s\n", what);
-        std::abort();
-    }
-}
-
-#define CHECK(condition) check((condition), #condition)
 
 // The run's own temporary folder, removed at exit.
 struct Scratch {
