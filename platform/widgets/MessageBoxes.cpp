@@ -47,7 +47,7 @@ void showWarningMessage(QWidget* parent, const QString& caption, const QString& 
     QMessageBox::warning(parent, caption, text);
 }
 
-bool askYesNo(QWidget* parent, const QString& caption, const QString& text)
+bool askYesNo(QWidget* parent, const QString& caption, const QString& text, bool isYesDefault)
 {
     if (answerHook())
         return answerHook()(MessageKind::Question, caption, text);
@@ -59,7 +59,7 @@ bool askYesNo(QWidget* parent, const QString& caption, const QString& text)
     QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::NoButton, parent);
     QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(isYesDefault ? yes : no);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;

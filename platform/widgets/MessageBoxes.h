@@ -27,7 +27,8 @@ void setMessageAnswerHook(MessageAnswerHook hook);
 
 // A modal warning over `parent`.
 void showWarningMessage(QWidget* parent, const QString& caption, const QString& text);
-// A modal question with "Yes" and "No", "Yes" the default and Escape "No"; true for "Yes".
-bool askYesNo(QWidget* parent, const QString& caption, const QString& text);
+// A modal question with "Yes" and "No", "Yes" the default unless `isYesDefault` is false, and
+// Escape or the close control "No"; true for "Yes".
+bool askYesNo(QWidget* parent, const QString& caption, const QString& text, bool isYesDefault = true);
 
 } // namespace platform

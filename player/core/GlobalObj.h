@@ -142,11 +142,14 @@ public:
     int fullscreenFlag = 0;
     int displayOffFlag = 0;
     int playState = PlayStateStopped;
+    // Set by the main window while the program is raised (from its first raise to its close);
+    // the one raised flag of the program.
     bool isRaised = false;
     bool isMediaChangePending = false;
+    // Set while a modal dialog or message box is open (see DialogOpenScope); remote-control
+    // messages and handed-over documents are ignored meanwhile. The one such flag of the program.
     bool isDialogOpen = false;
     bool isDelayedLoadPending = true;
-    int remoteControlLock = 0;
 
     // Preferences.
     int changePlaybackScreen = 0; // 0 playing view, 1 list view, 2 display off on start

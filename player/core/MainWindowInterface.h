@@ -1,5 +1,5 @@
 // What the player core asks of the main window. The main window implements it and registers
-// itself in GlobalObj::mainWindow; its flags (application raised) are read through it.
+// itself in GlobalObj::mainWindow. The raised and dialog-open flags live in GlobalObj.
 // Qt thread only.
 #pragma once
 
@@ -13,8 +13,6 @@ public:
     virtual void updateLibraryIcon() = 0;
     virtual void renamePlaylist() = 0;
     virtual void setFocusToCurrentView() = 0;
-    // Set while the application is raised, cleared when it is closed.
-    virtual bool isApplicationRaised() const = 0;
 
 protected:
     ~MainWindowInterface() = default;

@@ -1,13 +1,57 @@
-// The application object's Escape watch: every event that reaches a window (the window system's
-// events) tells whether it was an Escape key.
+// The application object's event watch (Escape, main-widget showing) and system messages.
 #include "player/ui/QPEAppCustom.h"
 
+#include "platform/MessageChannel.h"
+#include "platform/ScreenInfo.h"
+
 #include <QKeyEvent>
+#include <QWidget>
+
+namespace {
+const char SystemChannel[] = "QPE/System";
+} // namespace
 
 QPEAppCustom::QPEAppCustom(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     installEventFilter(this);
+    systemChannel_ = new platform::MessageChannel(QString::fromLatin1(SystemChannel), this);
+    connect(systemChannel_, &platform::MessageChannel::receivedArgs, this, &QPEAppCustom::systemMessage);
+}
+
+void QPEAppCustom::showMainDocumentWidget(QWidget* widget, bool noMaximize)
+{
+    if (mainWidget_ != widget) {
+        mainWidget_ = widget;
+        isMainWidgetShown_ = widget->isVisible();
+    }
+    const QSize screen = platform::deviceScreenSize();
+    if (screen.isValid() && !screen.isEmpty())
+        widget->resize(screen);
+    if (noMaximize)
+        widget->show();
+    else
+        widget->showMaximized();
+}
+
+void QPEAppCustom::systemMessage(const QString& message, const QVariantList& args)
+{
+    if (message == QLatin1String("volumeChange(bool)") && args.size() == 1)
+        emit volumeChanged(args.first().toBool());
+    else if (message == QLatin1String("powerOff()"))
+        emit powerOff();
+}
+
+bool QPEAppCustom::isMainWidget(QObject* watched)
+{
+    if (!watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (!mainWidget_ && widget->windowType() == Qt::Window && !widget->parentWidget()) {
+        mainWidget_ = widget;
+        isMainWidgetShown_ = false;
+    }
+    return widget == mainWidget_;
 }
 
 bool QPEAppCustom::eventFilter(QObject* watched, QEvent* event)
@@ -16,6 +60,21 @@ bool QPEAppCustom::eventFilter(QObject* watched, QEvent* event)
         const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
         const bool isEscape = isKey && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
         emit escKeyPressed(isEscape);
+    }
+    if (watched && event->type() == QEvent::Hide && watched == mainWidget_)
+        isMainWidgetShown_ = false;
+    if (watched && event->type() == QEvent::Show && !isMainWidgetShown_ && isMainWidget(watched)) {
+        isMainWidgetShown_ = true;
+        // After the show has finished, so that the receiver finds the window on screen; not for
+        // a window that has gone or been hidden again meanwhile.
+        QPointer<QWidget> shown = mainWidget_;
+        QMetaObject::invokeMethod(
+            this,
+            [this, shown] {
+                if (shown && shown == mainWidget_ && shown->isVisible())
+                    emit appRaised(QString::fromLatin1(AppName));
+            },
+            Qt::QueuedConnection);
     }
     return QApplication::eventFilter(watched, event);
 }

@@ -65,17 +65,12 @@ int usage()
 class PrintingPresenter : public DlgErrorPresenter {
 public:
     bool sawError = false;
-    void showError(int n) override { show(n, QString()); }
-    void showErrorArg(int n, const QString& argument) override { show(n, argument); }
-    void showWarning(const QString&, int n, QObject*) override { show(n, QString()); }
-
-private:
-    void show(int n, const QString& argument)
+    // The box's text as the table composed it (a path follows the text after a blank).
+    bool present(const DlgError::Shown& box) override
     {
         sawError = true;
-        const QString text = n == DlgError::UnableToSave ? QStringLiteral("Unable to save file")
-                                                         : QStringLiteral("message %1").arg(n);
-        printError(argument.isEmpty() ? text : text + QLatin1Char(' ') + argument);
+        printError(box.text);
+        return false;
     }
 };
 

@@ -82,50 +82,22 @@ std::optional<Selection> selectionAfterFailure(const PlayQueue& queue)
     return selection;
 }
 
-QString messageText(int n)
-{
-    switch (n) {
-    case DlgError::NotEnoughMemory:
-        return QStringLiteral("Not enough memory!");
-    case DlgError::UnableToPlay:
-        return QStringLiteral("Unable to play");
-    case DlgError::UnableToOpenAudio:
-        return QStringLiteral("Unable to open audio device");
-    case DlgError::UnableToFind:
-        return QStringLiteral("<p>Unable to find<br>%1");
-    case DlgError::NoDecoder:
-        return QStringLiteral("<p>No appropriate decoder for<br>%1");
-    case DlgError::UnableToSave:
-        return QStringLiteral("Unable to save file");
-    case DlgError::FileCannotBeRead:
-        return QStringLiteral("The file cannot be read");
-    default:
-        return QStringLiteral("message %1").arg(n);
-    }
-}
-
 class PrintingPresenter : public DlgErrorPresenter {
 public:
     bool sawError = false;
     // Called for the messages that concern one tune only (not the sound device's).
     std::function<void()> tuneFailed;
 
-    void showError(int n) override
+    // The box's text as the table composed it; a warning's caption goes before it.
+    bool present(const DlgError::Shown& box) override
     {
-        print(n, messageText(n));
-        noteTuneFailure(n);
-    }
-    void showErrorArg(int n, const QString& argument) override
-    {
-        // A text without a place for the argument shows it after one blank.
-        const QString text = messageText(n);
-        print(
-            n, text.contains(QLatin1String("%1")) ? text.arg(argument) : text + QLatin1Char(' ') + argument);
-        noteTuneFailure(n);
-    }
-    void showWarning(const QString& caption, int n, QObject*) override
-    {
-        print(n, caption + QStringLiteral(": ") + messageText(n));
+        if (box.kind == DlgError::Box::Warning) {
+            print(box.number, box.caption + QStringLiteral(": ") + box.text);
+            return false;
+        }
+        print(box.number, box.text);
+        noteTuneFailure(box.number);
+        return false;
     }
 
 private:

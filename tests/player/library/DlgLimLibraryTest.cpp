@@ -21,9 +21,11 @@ namespace {
 
 class SpyPresenter : public DlgErrorPresenter {
 public:
-    void showError(int n) override { shown.push_back(n); }
-    void showErrorArg(int n, const QString&) override { shown.push_back(n); }
-    void showWarning(const QString&, int n, QObject*) override { shown.push_back(n); }
+    bool present(const DlgError::Shown& box) override
+    {
+        shown.push_back(box.number);
+        return false;
+    }
 
     std::vector<int> shown;
 };
