@@ -225,6 +225,8 @@ int MediaListBuilder::ensureTrackColumn()
 
 void MediaListBuilder::showStorageRoots()
 {
+    if (rootPaths.isEmpty())
+        buildStorageCombo();
     const QString from = gGlobal->currentDir == QLatin1String(".") ? gGlobal->lastFocus : gGlobal->currentDir;
     int id = storageIdOfPath(from);
     if (id == 0)
