@@ -4,6 +4,7 @@
 #include "platform/Storage.h"
 #include "platform/widgets/BusyDialog.h"
 #include "player/core/GlobalObj.h"
+#include "player/core/LibraryServices.h"
 #include "player/core/MainWindowInterface.h"
 #include "player/core/MediaSelectorInterface.h"
 #include "player/core/PluginManager.h"
@@ -15,6 +16,7 @@
 #include "player/ui/MediaListItem.h"
 #include "player/ui/MediaListView.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -155,6 +157,68 @@ void MediaListBuilder::buildLibraryCombo()
             comboIndex = i + 1;
         }
     }
+}
+
+void MediaListBuilder::buildPlaylistCombo()
+{
+    comboEntries.clear();
+    rootPaths.clear();
+    storageEntryCount = 0;
+    comboIndex = 0;
+    const QDir dir(playlistDir());
+    if (!dir.exists()) {
+        debugTrace("Playlist is NULL!");
+        isComboEnabled = true;
+        return;
+    }
+    const QString current = baseNameOf(gGlobal->currentPlaylist);
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& file : files) {
+        if (file.fileName().startsWith(QLatin1Char('.')) || file.suffix().toLower() != QLatin1String("m3u"))
+            continue;
+        const QString name = baseNameOf(file.absoluteFilePath());
+        if (name == current)
+            comboIndex = comboEntries.size();
+        comboEntries << LocationComboEntry { name, QString() };
+        rootPaths << file.absoluteFilePath();
+    }
+    isComboEnabled = comboEntries.size() > 1;
+}
+
+void MediaListBuilder::showListMode(int mode, bool itemsParked)
+{
+    listMode = mode;
+    isComboEnabled = true;
+    switch (mode) {
+    case ListModePlaylist:
+        list_->setSortIndicator(gGlobal->playlistSort != 0);
+        list_->setListColor(QColor(239, 251, 139));
+        buildPlaylistCombo();
+        if (!itemsParked && QFileInfo(gGlobal->currentPlaylist).isFile())
+            reloadLibraryView(gGlobal->currentPlaylist);
+        isFolderUpEnabled = true;
+        break;
+    case ListModeLibrary:
+        list_->setSortIndicator(true);
+        list_->setListColor(QColor(128, 128, 255));
+        loadLibraryOnFirstNeed();
+        reloadLibraryView(gGlobal->currentLibrary);
+        break;
+    default: {
+        list_->setSortIndicator(true);
+        list_->setListColor(Qt::white);
+        buildStorageCombo();
+        const QString folder = addFolderLevels(gGlobal->currentDir);
+        gGlobal->currentDir = folder.isEmpty() ? QStringLiteral(".") : folder;
+        if (folder.isEmpty())
+            comboIndex = 0;
+        if (!itemsParked)
+            reloadLibraryView(gGlobal->currentDir);
+        finishShow();
+        break;
+    }
+    }
+    updateMenuState();
 }
 
 QStringList MediaListBuilder::folderEntries(const QString& folder, bool* listed)
@@ -310,14 +374,15 @@ bool MediaListBuilder::reloadLibraryView(const QString& location)
     loadLibraryOnFirstNeed();
     const QFileInfo info(location);
     const bool isAbsolute = QDir::isAbsolutePath(location);
-    if (location == QLatin1String(".")) {
+    // In the library every location is a value: an artist may be called ".".
+    if (listMode == ListModeLibrary) {
+        showLibraryValue(location);
+    } else if (location == QLatin1String(".")) {
         showStorageRoots();
         shownLocation = location;
     } else if (isAbsolute && info.isDir()) {
         if (showFolder(withoutTrailingSlash(location)))
             shownLocation = location;
-    } else if (listMode == ListModeLibrary) {
-        showLibraryValue(location);
     } else if (isAbsolute && info.isFile()) {
         if (clearViewCache)
             clearViewCache(ListModePlaylist);

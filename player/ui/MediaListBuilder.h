@@ -43,6 +43,7 @@ public:
     int rootIndex = 0;
     int deepestIndex = 0;
     bool isFolderUpEnabled = false;
+    bool isComboEnabled = true;
 
     // Loads the attribute file and the library file while the library is empty. True when it
     // loaded.
@@ -57,6 +58,13 @@ public:
     QString addFolderLevels(const QString& folder);
     // The combo entries of the library views, with the open value under its view.
     void buildLibraryCombo();
+    // The playlists of the playlist folder (files whose extension is "m3u" in any case) by base
+    // name; `rootPaths` holds each one's real file path, so "B.M3U" opens as itself.
+    void buildPlaylistCombo();
+
+    // Switches to a list mode: its sort indicator and list colour, its combo entries and, unless
+    // the browser brings back the items it parked for that mode, its list.
+    void showListMode(int mode, bool itemsParked);
 
     // Lists a location: ".", a folder, a library value (empty for none) or a playlist file.
     // False when the location matched no kind (the list is then unchanged).

@@ -2,6 +2,7 @@
 // folder, what a folder listing shows, handed-over documents, the library views and the rebuild.
 #include "MediaListFixture.h"
 
+#include "player/core/LibraryServices.h"
 #include "player/core/SystemHelpers.h"
 #include "player/ui/MediaListBuilder.h"
 #include "player/ui/MediaListItem.h"
@@ -196,6 +197,48 @@ TEST_F(MediaListBuilderTest, RebuildAsksFirstUnlessNothingIsToBeDone)
     answer = true;
     EXPECT_FALSE(builder.updateLibrary(true));
     EXPECT_EQ(asked.size(), 1);
+}
+
+TEST_F(MediaListBuilderTest, ListModesBuildTheirCombosColoursAndLists)
+{
+    const QString dir = playlistDir();
+    QDir().mkpath(dir);
+    for (const char* name : { "a.m3u", "B.M3U", "c.txt" })
+        putFile(QDir(home_.path()).relativeFilePath(dir + QLatin1String(name)));
+    const QString tune = putFile(QStringLiteral("Documents/Music_Files/p/t.mp3"));
+    global_.currentPlaylist = dir + QStringLiteral("B.M3U");
+    global_.currentPlaylistFiles = QStringList { tune };
+    global_.listMode = ListModePlaylist;
+
+    builder.showListMode(ListModePlaylist, false);
+    EXPECT_EQ(comboTexts(), (QStringList { "a", "B" }));
+    EXPECT_EQ(builder.comboIndex, 1);
+    EXPECT_EQ(builder.rootPaths.value(1), dir + QStringLiteral("B.M3U")) << "opened by its real name";
+    EXPECT_TRUE(builder.isComboEnabled);
+    EXPECT_TRUE(builder.isFolderUpEnabled);
+    EXPECT_EQ(rowNames(), QStringList { "t.mp3" });
+    EXPECT_EQ(list.palette().color(QPalette::Base), QColor(239, 251, 139));
+
+    // The file list comes back at the remembered folder, with its levels in the combo.
+    global_.listMode = ListModeFile;
+    global_.currentDir = musicRoot() + QStringLiteral("/p");
+    global_.lastFocus = tune;
+    builder.showListMode(ListModeFile, false);
+    EXPECT_EQ(comboTexts().mid(2, 2), (QStringList { "     Music_Files", "      p" }));
+    EXPECT_EQ(selectedPath(), tune);
+    EXPECT_EQ(list.palette().color(QPalette::Base), QColor(Qt::white));
+
+    // Parked items: the combo is rebuilt, the list is left for the browser to restore.
+    list.clear();
+    builder.showListMode(ListModeFile, true);
+    EXPECT_EQ(list.topLevelItemCount(), 0);
+    EXPECT_EQ(builder.comboIndex, 3);
+
+    // A current folder under no storage root shows the roots.
+    global_.currentDir = QStringLiteral("/");
+    builder.showListMode(ListModeFile, false);
+    EXPECT_EQ(global_.currentDir, QStringLiteral("."));
+    EXPECT_FALSE(builder.isFolderUpEnabled);
 }
 
 } // namespace
