@@ -1,0 +1,450 @@
+// Listing locations in the media browser, the library load on first need and the rebuild.
+#include "player/ui/MediaListBuilder.h"
+
+#include "platform/Storage.h"
+#include "platform/widgets/BusyDialog.h"
+#include "player/core/GlobalObj.h"
+#include "player/core/LibraryServices.h"
+#include "player/core/MainWindowInterface.h"
+#include "player/core/MediaSelectorInterface.h"
+#include "player/core/PluginManager.h"
+#include "player/core/SystemHelpers.h"
+#include "player/library/LibraryFile.h"
+#include "player/library/LibraryScan.h"
+#include "player/library/LibrarySources.h"
+#include "player/library/TuneAttributes.h"
+#include "player/ui/MediaListItem.h"
+#include "player/ui/MediaListView.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QWidget>
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+
+namespace {
+
+// The question of the message table asked before the library is rebuilt.
+constexpr int kRebuildLibraryQuestion = 20;
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("MediaSelector", text);
+}
+
+const char* const kViewNames[LibraryViewCount] = { QT_TRANSLATE_NOOP("MediaSelector", "Library"),
+    QT_TRANSLATE_NOOP("MediaSelector", "Library All"), QT_TRANSLATE_NOOP("MediaSelector", "Artist"),
+    QT_TRANSLATE_NOOP("MediaSelector", "Album"), QT_TRANSLATE_NOOP("MediaSelector", "Genre") };
+
+QString withoutTrailingSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+bool isUnderOrAt(const QString& path, const QString& root)
+{
+    return path == root || path.startsWith(root + QLatin1Char('/'));
+}
+
+void updateMenuState()
+{
+    if (gGlobal->mainWindow)
+        gGlobal->mainWindow->updateMenuState();
+}
+
+} // namespace
+
+MediaListBuilder::MediaListBuilder(MediaListView* list)
+    : list_(list)
+{
+}
+
+bool MediaListBuilder::loadLibraryOnFirstNeed()
+{
+    if (!gGlobal->libraryKeys.isEmpty())
+        return false;
+    if (gGlobal->mediaSelector)
+        gGlobal->mediaSelector->setLoading(true);
+    std::optional<platform::BusyDialog> busy;
+    if (waitOwner && waitOwner->isVisible())
+        busy.emplace(nullptr, tr("Please wait..."));
+    const QString library = libraryFilePath();
+    if (readAttributeFile(attributeFilePath(library))) {
+        if (!gGlobal->libraryNeedsUpdate)
+            gGlobal->libraryNeedsUpdate = isLibraryOutdated();
+        if (gGlobal->mainWindow)
+            gGlobal->mainWindow->updateLibraryIcon();
+    }
+    loadLibrary(library, gGlobal->libraryKeys, gGlobal->libraryEntries);
+    return true;
+}
+
+void MediaListBuilder::buildStorageCombo()
+{
+    comboEntries.clear();
+    rootPaths.clear();
+    comboEntries << LocationComboEntry { tr("My Tavrin"), QStringLiteral("mytavrin") };
+    rootPaths << QStringLiteral(".");
+    for (const platform::StorageEntry& storage : platform::storages()) {
+        // The handheld's built-in disk (id 2) has no place in the list.
+        if (!storage.isAvailable || storage.id == 2)
+            continue;
+        comboEntries << LocationComboEntry { QLatin1Char(' ') + storage.name, storage.pictureName };
+        rootPaths << withoutTrailingSlash(storage.root);
+    }
+    const QString musicRoot = rootPathOfStorage(StorageMusicFolder);
+    if (QFileInfo(musicRoot).isDir()) {
+        comboEntries << LocationComboEntry { QLatin1Char(' ') + tr("WMP Synchronous folder"),
+            QStringLiteral("vxfolder") };
+        rootPaths << withoutTrailingSlash(musicRoot);
+    }
+    storageEntryCount = comboEntries.size();
+    comboIndex = rootIndex = deepestIndex = 0;
+}
+
+QString MediaListBuilder::addFolderLevels(const QString& requested)
+{
+    const QString folder = withoutTrailingSlash(QFileInfo(requested).absoluteFilePath());
+    const QFileInfo folderInfo(folder);
+    // A card that is not mounted keeps a marker file in its empty mount folder.
+    if (!folderInfo.isDir() || QFileInfo::exists(folder + QLatin1Char('/') + platform::kCardMarkerName)) {
+        comboIndex = 0;
+        return QStringLiteral(".");
+    }
+    for (int i = 1; i < storageEntryCount; ++i) {
+        // The internal storage's entry stands for the documents folder.
+        const QString root = withoutTrailingSlash(i == 1 ? documentsDir() : rootPaths.at(i));
+        if (!isUnderOrAt(folder, root))
+            continue;
+        comboIndex = rootIndex = deepestIndex = i;
+        QString reached = root;
+        const QStringList parts = folder.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        for (int level = 0; level < parts.size(); ++level) {
+            const QString next = reached + QLatin1Char('/') + parts.at(level);
+            if (!QFileInfo(next).isDir())
+                break;
+            reached = next;
+            ++comboIndex;
+            ++deepestIndex;
+            comboEntries.insert(comboIndex,
+                LocationComboEntry {
+                    QString(5 + level, QLatin1Char(' ')) + parts.at(level), QStringLiteral("vxfolder") });
+            rootPaths.insert(comboIndex, reached);
+        }
+        return reached;
+    }
+    return QString();
+}
+
+void MediaListBuilder::buildLibraryCombo()
+{
+    comboEntries.clear();
+    rootPaths.clear();
+    storageEntryCount = 0;
+    const int view = qBound(0, gGlobal->libraryMode, LibraryViewCount - 1);
+    comboIndex = view;
+    for (int i = 0; i < LibraryViewCount; ++i) {
+        comboEntries << LocationComboEntry { (i == 0 ? QString() : QStringLiteral(" ")) + tr(kViewNames[i]),
+            QString() };
+        if (i == view && !gGlobal->currentLibrary.isEmpty()) {
+            comboEntries << LocationComboEntry { QStringLiteral("  ") + gGlobal->currentLibrary, QString() };
+            comboIndex = i + 1;
+        }
+    }
+}
+
+void MediaListBuilder::buildPlaylistCombo()
+{
+    comboEntries.clear();
+    rootPaths.clear();
+    storageEntryCount = 0;
+    comboIndex = 0;
+    const QDir dir(playlistDir());
+    if (!dir.exists()) {
+        debugTrace("Playlist is NULL!");
+        isComboEnabled = true;
+        return;
+    }
+    const QString current = baseNameOf(gGlobal->currentPlaylist);
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& file : files) {
+        if (file.fileName().startsWith(QLatin1Char('.')) || file.suffix().toLower() != QLatin1String("m3u"))
+            continue;
+        const QString name = baseNameOf(file.absoluteFilePath());
+        if (name == current)
+            comboIndex = comboEntries.size();
+        comboEntries << LocationComboEntry { name, QString() };
+        rootPaths << file.absoluteFilePath();
+    }
+    isComboEnabled = comboEntries.size() > 1;
+}
+
+void MediaListBuilder::showListMode(int mode, bool itemsParked)
+{
+    listMode = mode;
+    isComboEnabled = true;
+    switch (mode) {
+    case ListModePlaylist:
+        list_->setSortIndicator(gGlobal->playlistSort != 0);
+        list_->setListColor(QColor(239, 251, 139));
+        buildPlaylistCombo();
+        if (!itemsParked && QFileInfo(gGlobal->currentPlaylist).isFile())
+            reloadLibraryView(gGlobal->currentPlaylist);
+        isFolderUpEnabled = true;
+        break;
+    case ListModeLibrary:
+        list_->setSortIndicator(true);
+        list_->setListColor(QColor(128, 128, 255));
+        loadLibraryOnFirstNeed();
+        reloadLibraryView(gGlobal->currentLibrary);
+        break;
+    default: {
+        list_->setSortIndicator(true);
+        list_->setListColor(Qt::white);
+        buildStorageCombo();
+        const QString folder = addFolderLevels(gGlobal->currentDir);
+        gGlobal->currentDir = folder.isEmpty() ? QStringLiteral(".") : folder;
+        if (folder.isEmpty())
+            comboIndex = 0;
+        if (!itemsParked)
+            reloadLibraryView(gGlobal->currentDir);
+        finishShow();
+        break;
+    }
+    }
+    updateMenuState();
+}
+
+QStringList MediaListBuilder::folderEntries(const QString& folder, bool* listed)
+{
+    QDir dir(folder);
+    const QFileInfoList infos = dir.entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    const bool isListed = dir.exists() && QFileInfo(folder).isReadable() && QFileInfo(folder).isExecutable();
+    if (listed)
+        *listed = isListed;
+    QStringList paths;
+    if (!isListed)
+        return paths;
+    const PluginManager* plugins = gGlobal ? gGlobal->pluginManager() : nullptr;
+    for (const QFileInfo& info : infos) {
+        if (info.fileName().startsWith(QLatin1Char('.')))
+            continue;
+        if (!info.isDir() && !(plugins && plugins->isSupportedExtension(info.suffix())))
+            continue;
+        paths << info.absoluteFilePath();
+    }
+    return paths;
+}
+
+QString MediaListBuilder::focusInFolder(const QString& folder, const QString& lastFocus)
+{
+    const QString prefix = withoutTrailingSlash(folder) + QLatin1Char('/');
+    if (!lastFocus.startsWith(prefix))
+        return QString();
+    const int slash = lastFocus.indexOf(QLatin1Char('/'), prefix.size());
+    return slash < 0 ? lastFocus : lastFocus.left(slash);
+}
+
+int MediaListBuilder::libraryViewOfName(const QString& name)
+{
+    for (int i = 0; i < LibraryViewCount; ++i) {
+        if (name == tr(kViewNames[i]))
+            return i;
+    }
+    return -1;
+}
+
+int MediaListBuilder::ensureTrackColumn()
+{
+    int column = 0;
+    int freePosition = -1;
+    for (int position = 0; position < ColumnCount; ++position) {
+        const int id = gGlobal->columnLayout[position];
+        if (id == ColumnTrack)
+            return column;
+        if (id >= 0 && id < ColumnCount)
+            ++column;
+        else if (freePosition < 0)
+            freePosition = position;
+    }
+    if (freePosition < 0)
+        return -1;
+    gGlobal->columnLayout[freePosition] = ColumnTrack;
+    gGlobal->columnWidths[freePosition] = 0;
+    int trackColumn = 0;
+    for (int position = 0; position < freePosition; ++position) {
+        const int id = gGlobal->columnLayout[position];
+        if (id >= 0 && id < ColumnCount)
+            ++trackColumn;
+    }
+    return trackColumn;
+}
+
+void MediaListBuilder::showStorageRoots()
+{
+    if (rootPaths.isEmpty())
+        buildStorageCombo();
+    const QString from = gGlobal->currentDir == QLatin1String(".") ? gGlobal->lastFocus : gGlobal->currentDir;
+    int id = storageIdOfPath(from);
+    if (id == 0)
+        id = storageIdOfPath(rootPaths.value(1));
+    const QString focus = rootPathOfStorage(id);
+    gGlobal->currentDir = QStringLiteral(".");
+    shownPaths = rootPaths.mid(0, storageEntryCount > 0 ? storageEntryCount : rootPaths.size());
+    if (clearViewCache)
+        clearViewCache(ListModeFile);
+    list_->fill(shownPaths, withoutTrailingSlash(focus), true, nullptr);
+}
+
+bool MediaListBuilder::showFolder(const QString& folder)
+{
+    shownPaths.clear();
+    bool listed = false;
+    const QStringList entries = folderEntries(folder, &listed);
+    if (!listed) {
+        // A folder that cannot be read: back to the storage roots.
+        comboIndex = 0;
+        showStorageRoots();
+        shownLocation = QStringLiteral(".");
+        return false;
+    }
+    gGlobal->currentDir = folder;
+    shownPaths = entries;
+    if (clearViewCache)
+        clearViewCache(ListModeFile);
+    list_->fill(shownPaths, focusInFolder(folder, gGlobal->lastFocus), false, nullptr);
+    return true;
+}
+
+void MediaListBuilder::showLibraryTopLevel()
+{
+    list_->setSortIndicator(false);
+    QStringList names;
+    for (int i = 1; i < LibraryViewCount; ++i)
+        names << tr(kViewNames[i]);
+    buildLibraryCombo();
+    list_->fill(names, gGlobal->lastFocusLibrary, false, nullptr);
+}
+
+void MediaListBuilder::showLibraryValue(const QString& value)
+{
+    gGlobal->currentLibrary = value;
+    if (gGlobal->libraryMode == LibraryViewLibrary && !value.isEmpty()) {
+        // A row of the view list was opened: it names the view. Anything else goes back to the
+        // top level, so the view list never shows library paths as view names.
+        gGlobal->libraryMode = qMax(0, libraryViewOfName(value));
+        gGlobal->currentLibrary.clear();
+    }
+    if (gGlobal->libraryMode == LibraryViewLibrary) {
+        showLibraryTopLevel();
+        return;
+    }
+    // An album's tunes are ordered by track: the Track column is shown and sorted on.
+    if (gGlobal->libraryMode == LibraryViewAlbum && !gGlobal->currentLibrary.isEmpty()) {
+        const bool wasShown
+            = std::find(std::begin(gGlobal->columnLayout), std::end(gGlobal->columnLayout), int(ColumnTrack))
+            != std::end(gGlobal->columnLayout);
+        const int trackColumn = ensureTrackColumn();
+        if (trackColumn >= 0) {
+            if (!wasShown)
+                list_->setColumns();
+            gGlobal->sortColumn = trackColumn;
+            gGlobal->ascending = 1;
+        }
+    }
+    list_->setSortIndicator(true);
+    buildLibraryCombo();
+    list_->fill(gGlobal->libraryKeys, gGlobal->lastFocusLibrary, false, &gGlobal->libraryEntries);
+}
+
+void MediaListBuilder::finishShow()
+{
+    isFolderUpEnabled = listMode == ListModePlaylist || comboIndex != 0;
+}
+
+bool MediaListBuilder::reloadLibraryView(const QString& location)
+{
+    loadLibraryOnFirstNeed();
+    const QFileInfo info(location);
+    const bool isAbsolute = QDir::isAbsolutePath(location);
+    // In the library every location is a value: an artist may be called ".".
+    if (listMode == ListModeLibrary) {
+        showLibraryValue(location);
+    } else if (location == QLatin1String(".")) {
+        showStorageRoots();
+        shownLocation = location;
+    } else if (isAbsolute && info.isDir()) {
+        if (showFolder(withoutTrailingSlash(location)))
+            shownLocation = location;
+    } else if (isAbsolute && info.isFile()) {
+        if (clearViewCache)
+            clearViewCache(ListModePlaylist);
+        list_->fill(
+            gGlobal->currentPlaylistFiles, gGlobal->lastPlaylistFocus, false, &gGlobal->libraryEntries);
+        shownLocation = location;
+        updateMenuState();
+        return true;
+    } else {
+        return false;
+    }
+    finishShow();
+    updateMenuState();
+    return true;
+}
+
+void MediaListBuilder::showDocument(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (listMode != ListModeFile) {
+        gGlobal->currentDir = folder;
+        if (setListMode)
+            setListMode(ListModeFile);
+        return;
+    }
+    if (folder != gGlobal->currentDir) {
+        buildStorageCombo();
+        const QString shown = addFolderLevels(folder);
+        if (!shown.isEmpty())
+            gGlobal->currentDir = shown;
+        gGlobal->lastFocus = path;
+        loadLibraryOnFirstNeed();
+        reloadLibraryView(gGlobal->currentDir);
+        return;
+    }
+    if (list_->topLevelItemCount() == 0) {
+        gGlobal->lastFocus = path;
+        loadLibraryOnFirstNeed();
+        reloadLibraryView(gGlobal->currentDir);
+        return;
+    }
+    for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+        MediaListItem* item = list_->mediaItem(row);
+        if (item && item->filePath() == path) {
+            list_->selectItem(item);
+            return;
+        }
+    }
+}
+
+bool MediaListBuilder::updateLibrary(bool force)
+{
+    if (gGlobal->currentView == 1 || listMode != ListModeLibrary)
+        return false;
+    if (!force && (!gGlobal->libraryKeys.isEmpty() || gGlobal->isDialogOpen))
+        return false;
+    if (!askQuestion || !askQuestion(kRebuildLibraryQuestion))
+        return false;
+    platform::BusyDialog busy(list_, tr("Please wait..."));
+    rescanLibrary(libraryFilePath(), gGlobal->libraryKeys, gGlobal->libraryEntries);
+    if (clearViewCache)
+        clearViewCache(ListModeLibrary);
+    reloadLibraryView(QString());
+    return true;
+}
