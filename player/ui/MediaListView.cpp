@@ -61,9 +61,7 @@ bool passesLimit(const QString& path, const QString& entry)
 
 bool isApplicationRaised()
 {
-    if (!gGlobal)
-        return false;
-    return gGlobal->mainWindow ? gGlobal->mainWindow->isApplicationRaised() : gGlobal->isRaised;
+    return gGlobal && gGlobal->isRaised;
 }
 
 void setBrowserLoading(bool loading)
