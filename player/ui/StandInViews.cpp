@@ -55,8 +55,11 @@ void MediaSelectorStandIn::slotEventMsg(int id, int, int)
 
 void MediaSelectorStandIn::rebuild()
 {
-    const bool playlistMode = gGlobal && gGlobal->listMode == ListModePlaylist;
-    shown_ = playlistMode ? gGlobal->currentPlaylistFiles : documents_;
+    // The library is not read by the stand-in: its view stays empty.
+    const int listMode = gGlobal ? gGlobal->listMode : ListModeFile;
+    shown_ = listMode == ListModePlaylist ? gGlobal->currentPlaylistFiles
+        : listMode == ListModeFile        ? documents_
+                                          : QStringList();
     clear();
     for (const QString& path : shown_)
         addItem(QFileInfo(path).fileName());

@@ -153,6 +153,7 @@ TEST_F(TuneDeckTest, MenuStateFollowsListModeItemsAndSorting)
     const Case cases[] = {
         { ListModeFile, {}, 0, false, false, false, false, false, false, false },
         { ListModeFile, { a }, 0, true, true, true, false, false, false, false },
+        { ListModeLibrary, {}, 0, false, false, false, false, false, false, false },
         { ListModePlaylist, {}, 0, false, false, false, false, false, true, true },
         { ListModePlaylist, { a }, 0, true, false, false, false, true, true, true },
         { ListModePlaylist, { a, b }, 0, true, false, false, true, true, true, true },
