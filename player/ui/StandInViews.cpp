@@ -89,7 +89,11 @@ void PlayingViewStandIn::paintEvent(QPaintEvent*)
     if (!gGlobal || !gGlobal->playQueue())
         return;
     const PlayQueue& queue = *gGlobal->playQueue();
-    const QString name = queue.currentPath.isEmpty() ? QString() : QFileInfo(queue.currentPath).fileName();
+    QString name = queue.mediaInfo.title.isEmpty() && !queue.currentPath.isEmpty()
+        ? QFileInfo(queue.currentPath).fileName()
+        : queue.mediaInfo.title;
+    if (!queue.mediaInfo.artist.isEmpty())
+        name += QLatin1Char('\n') + queue.mediaInfo.artist;
     static const char* const states[] = { "Stopped", "Playing", "Paused" };
     const int state = gGlobal->playState;
     const QString stateText = tr(states[state >= 0 && state <= 2 ? state : 0]);

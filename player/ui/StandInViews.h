@@ -2,7 +2,8 @@
 // view are built: each implements what the player core asks of its view and shows little.
 // MediaSelectorStandIn lists the tunes handed over in the file list, the current playlist in
 // playlist mode and nothing in the library, so that a handed-over tune can be selected and
-// played; PlayingViewStandIn draws the current tune's name and play state. Qt thread only.
+// played; PlayingViewStandIn draws the current tune's title, artist and play state. Qt thread
+// only.
 #pragma once
 
 #include "player/core/AudioWidgetInterface.h"

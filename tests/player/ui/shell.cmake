@@ -15,7 +15,7 @@ if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDOTOO
    AND LUMEN_IMPORT)
   add_test(NAME player_program_test
     COMMAND ${LUMEN_DBUS_RUN_SESSION} -- ${LUMEN_XVFB_RUN} -a -s "-screen 0 640x480x24"
-      ${TEST_DIR}/program/tunedeck_program_test.sh $<TARGET_FILE:TuneDeck>
+      ${TEST_DIR}/program/tunedeck_program_test.sh $<TARGET_FILE:TuneDeck> $<TARGET_FILE:mp3towav>
       ${CMAKE_SOURCE_DIR}/tools/music-samples/make-music.sh ${CMAKE_BINARY_DIR}/tests)
   set(player_program_env ${LUMEN_TEST_ENV})
   list(FILTER player_program_env EXCLUDE REGEX "^(QT_QPA_PLATFORM|ASAN_OPTIONS)=")

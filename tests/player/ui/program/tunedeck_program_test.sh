@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # TuneDeck seen from outside, under its own X display with a window manager and a private session
 # bus: a second process hands a tune over with dbus-send, the caption names it while it plays
-# into a WAV file, a close in the playing view returns to the list, a second close ends the
-# program, which writes its configuration; the screen is saved as TuneDeck-program.png beside
-# this test's output. Usage: tunedeck_program_test.sh TUNEDECK MAKE_MUSIC SHOT_DIR.
+# into a WAV file whose samples are the decoder's own (mp3towav decodes the same tune), a close in
+# the playing view returns to the list, a second close ends the program, which writes its
+# configuration; the screen is saved as TuneDeck-program.png in SHOT_DIR.
+# Usage: tunedeck_program_test.sh TUNEDECK MP3TOWAV MAKE_MUSIC SHOT_DIR.
 # Exits 77 (skipped) when sox or lame is missing.
 set -euo pipefail
-program=${1:?} make_music=${2:?} shot_dir=${3:?}
+program=${1:?} mp3towav=${2:?} make_music=${3:?} shot_dir=${4:?}
 work=$(mktemp -d)
 cleanup() {
   [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
@@ -38,7 +39,7 @@ window_found() { window=$(xdotool search --name '^Tune Deck' 2>/dev/null | head 
 
 openbox >/dev/null 2>&1 &
 wm=$!
-PLATFORM_SCREEN_SIZE=640x480 QT_QPA_PLATFORM=xcb PLATFORM_AUDIO="wav:$work/sound.wav,fast" \
+PLATFORM_SCREEN_SIZE=640x480 QT_QPA_PLATFORM=xcb PLATFORM_AUDIO="wav:$work/sound.wav" \
   "$program" > "$work/program.log" 2>&1 &
 pid=$!
 wait_for "the window" window_found
@@ -59,7 +60,13 @@ pid=
 [ "$status" -eq 0 ] || { cat "$work/program.log" >&2; fail "exit status $status"; }
 
 [ -s "$work/sound.wav" ] || fail "no sound was written"
-[ "$(stat -c %s "$work/sound.wav")" -gt 44100 ] || fail "the sound file holds almost nothing"
+# Stopped by the close: the written samples are the start of the decoder's (both files have the
+# 44-byte header of 16-bit stereo PCM).
+"$mp3towav" "$tune" "$work/reference.wav" >/dev/null
+written=$(($(stat -c %s "$work/sound.wav") - 44))
+[ "$written" -gt 0 ] || fail "no samples were written"
+cmp -n "$written" <(tail -c +45 "$work/sound.wav") <(tail -c +45 "$work/reference.wav") \
+  || fail "the written samples differ from the decoder's"
 config="$HOME/.config/TuneDeck.conf"
 [ -f "$config" ] || fail "no configuration was written"
 grep -q '^ListMode=0' "$config" || fail "the file list mode was not kept: $(grep ListMode "$config")"
