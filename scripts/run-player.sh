@@ -9,7 +9,8 @@
 # With a display (DISPLAY or WAYLAND_DISPLAY set) the window opens there; the script ends when
 # the program does. Without one, the program runs under xvfb-run on the handheld's 640x480 screen
 # with a window manager for a few seconds, sound goes to a WAV file under build-run/, a screenshot
-# of that screen is written to build-run/TuneDeck.png, and the program is stopped.
+# of that screen is written to build-run/TuneDeck.png, and the window is closed (the program saves
+# its state as on a desktop).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset run >/dev/null
@@ -38,6 +39,15 @@ SHOT="$shot" PLATFORM_SCREEN_SIZE=640x480 QT_QPA_PLATFORM=xcb \
     pid=$!
     sleep 6
     import -window root "$SHOT"
+    # Two closes of the window manager: the first leaves the playing view, the second ends the
+    # program, which saves its playlist and configuration.
+    window=$(xdotool search --name "Tune Deck" 2>/dev/null | head -1)
+    if [ -n "$window" ]; then
+      for close in 1 2; do
+        xdotool windowactivate --sync "$window" key alt+F4 2>/dev/null || true
+        sleep 1
+      done
+    fi
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   ' "$program" "$@"
