@@ -9,11 +9,14 @@
 #include "player/core/PlayQueue.h"
 #include "player/core/PlayerTypes.h"
 
+#include "platform/MessageChannel.h"
+
 #include "tests/support/player/CoreTestSupport.h"
 #include "tests/support/player/TestApplication.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QSignalSpy>
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QTest>
@@ -267,6 +270,51 @@ TEST_F(TuneDeckTest, HandedOverDocumentIsShownUnlessMissingOrADialogIsOpen)
     QTRY_COMPARE(window->mediaSelector()->itemCount(), 1);
     EXPECT_EQ(global().listMode, ListModeFile);
     EXPECT_EQ(window->mediaSelector()->currentItem()->text(), QStringLiteral("夜.mp3"));
+}
+
+TEST_F(TuneDeckTest, MessagesOnTheProgramsChannelsReachTheWindow)
+{
+    const QString tune = home.touch(QStringLiteral("Documents/Music_Files/a.mp3"));
+    platform::MessageChannel::send(
+        QStringLiteral("QPE/Application/tunedeck"), QStringLiteral("setDocument(QString)"), { tune });
+    EXPECT_EQ(window->pendingDocument(), tune);
+
+    // A card change before the first raise is announced at the raise, once.
+    QSignalSpy events(global().eventMsg(), &EventMsg::sigEvent);
+    platform::MessageChannel::send(QStringLiteral("QPE/Card"), QStringLiteral("mtabChanged()"));
+    EXPECT_TRUE(global().isMediaChangePending);
+    const auto mediaChanges = [&] {
+        int n = 0;
+        for (const QList<QVariant>& event : events)
+            n += event.at(0).toInt() == EvMediaChanged;
+        return n;
+    };
+    EXPECT_EQ(mediaChanges(), 0);
+    window->slotAppRaised(QStringLiteral("tunedeck"));
+    EXPECT_FALSE(global().isMediaChangePending);
+    EXPECT_EQ(mediaChanges(), 1);
+    platform::MessageChannel::send(QStringLiteral("QPE/Card"), QStringLiteral("mtabChanged()"));
+    EXPECT_EQ(mediaChanges(), 2);
+}
+
+TEST_F(TuneDeckTest, SecondStartRestoresTheListModeAndPlaylist)
+{
+    window->slotmenuView(TuneDeck::ViewPlaylist);
+    const QString playlist = global().currentPlaylist;
+    ASSERT_FALSE(playlist.isEmpty());
+    window->show();
+    ASSERT_TRUE(window->close());
+    window.reset();
+    scope.reset(); // writes the configuration
+
+    scope = std::make_unique<GlobalScope>();
+    global().initialize();
+    window = std::make_unique<TuneDeck>();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(global().listMode, ListModePlaylist);
+    EXPECT_EQ(global().currentPlaylist, playlist);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tune Deck - Playlist"));
+    EXPECT_TRUE(window->viewEntry(TuneDeck::ViewPlaylist)->isChecked());
 }
 
 } // namespace
