@@ -22,6 +22,7 @@
 #include "platform/widgets/BusyDialog.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMap>
 #include <QMenu>
@@ -140,6 +141,10 @@ TuneDeck::TuneDeck(QWidget* parent)
 
 TuneDeck::~TuneDeck()
 {
+    // The base destructor closes the native window, and the application object reports that
+    // event too: nothing of the application may reach this window once its record is gone.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::disconnect(app, nullptr, this, nullptr);
     if (gGlobal) {
         if (gGlobal->mainWindow == this)
             gGlobal->mainWindow = nullptr;
@@ -554,7 +559,8 @@ void TuneDeck::renamePlaylist() { }
 
 void TuneDeck::setEscKeyPressed(bool pressed)
 {
-    d->escKeyPressed = pressed;
+    if (d)
+        d->escKeyPressed = pressed;
 }
 
 void TuneDeck::slotEscKeyPressed(bool pressed)

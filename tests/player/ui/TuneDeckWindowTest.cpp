@@ -16,11 +16,13 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -315,6 +317,27 @@ TEST_F(TuneDeckTest, SecondStartRestoresTheListModeAndPlaylist)
     EXPECT_EQ(global().currentPlaylist, playlist);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tune Deck - Playlist"));
     EXPECT_TRUE(window->viewEntry(TuneDeck::ViewPlaylist)->isChecked());
+}
+
+TEST_F(TuneDeckTest, EscapeFromTheWindowSystemKeepsTheWindowOpen)
+{
+    auto* app = qobject_cast<QPEAppCustom*>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    QObject::connect(app, &QPEAppCustom::escKeyPressed, window.get(), &TuneDeck::slotEscKeyPressed);
+    window->show();
+    ASSERT_NE(window->windowHandle(), nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->windowHandle(), &escape);
+    // The close request as it reaches the main window right after the key.
+    QCloseEvent afterEscape;
+    QCoreApplication::sendEvent(window.get(), &afterEscape);
+    EXPECT_FALSE(afterEscape.isAccepted());
+    EXPECT_TRUE(window->isVisible());
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(window->windowHandle(), &other);
+    QCloseEvent afterOther;
+    QCoreApplication::sendEvent(window.get(), &afterOther);
+    EXPECT_TRUE(afterOther.isAccepted());
 }
 
 } // namespace
