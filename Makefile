@@ -5,7 +5,7 @@ SECONDS_PER_TARGET ?= 60
 # Leaks inside the system font libraries are not ours to free.
 export LSAN_OPTIONS = suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: help run test deps format tsan fuzz fuzz-all bench goldens
+.PHONY: help run run-player test deps format tsan fuzz fuzz-all bench goldens
 
 help:            ## list the tasks
 	@grep -E '^[a-z-]+:.*##' Makefile | sed 's/:.*## /\t/'
@@ -15,6 +15,9 @@ deps:            ## install missing Debian packages
 
 run: deps        ## build lumenReader optimised (build-run/) and run it on the bundled samples
 	JOBS=$(JOBS) scripts/run.sh
+
+run-player: deps ## build TuneDeck optimised (build-run/) and run it on generated sample music
+	JOBS=$(JOBS) scripts/run-player.sh
 
 test:            ## build once with ASan+UBSan and run every test (the CI command)
 	JOBS=$(JOBS) scripts/test.sh

@@ -1,0 +1,802 @@
+// The main window's construction, caption, view switch, menu rules and close sequence.
+#include "player/ui/TuneDeck.h"
+
+#include "player/ui/PlayerPixmaps.h"
+#include "player/ui/StandInViews.h"
+
+#include "player/core/DlgError.h"
+#include "player/core/EventMsg.h"
+#include "player/core/FileReader.h"
+#include "player/core/GlobalObj.h"
+#include "player/core/KeyTable.h"
+#include "player/core/LibraryServices.h"
+#include "player/core/PlayControl.h"
+#include "player/core/PlayQueue.h"
+#include "player/core/PlayerTypes.h"
+#include "player/core/SystemHelpers.h"
+#include "player/library/LibraryFile.h"
+#include "player/library/TuneAttributes.h"
+
+#include "platform/MessageChannel.h"
+#include "platform/PlatformPaths.h"
+#include "platform/widgets/BusyDialog.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+struct TuneDeckPrivate {
+    QToolBar* toolBar = nullptr;
+    QToolBar* buttonBar = nullptr;
+    QMenuBar* menuBar = nullptr;
+    QMenu* fileMenu = nullptr;
+    QMenu* viewMenu = nullptr;
+    QMenu* optionMenu = nullptr;
+    QMenu* modeMenu = nullptr;
+    QMenu* playlistMenu = nullptr;
+    QMenu* libraryMenu = nullptr;
+    QWidget* central = nullptr;
+    QAction* playAction = nullptr;
+    QAction* addAction = nullptr;
+    QAction* upAction = nullptr;
+    QAction* downAction = nullptr;
+    QAction* removeAction = nullptr;
+    QAction* infoAction = nullptr;
+    QAction* updateLibraryAction = nullptr;
+    QAction* needUpdateLibraryAction = nullptr;
+    QAction* webSearchAction = nullptr;
+    QAction* preferencesAction = nullptr;
+    QAction* helpAction = nullptr;
+    QAction* aboutAction = nullptr;
+    QAction* addAllAction = nullptr;
+    QAction* randomPreferencesAction = nullptr;
+    QAction* changeViewAction = nullptr;
+    platform::MessageChannel* appChannel = nullptr;
+    platform::MessageChannel* systemChannel = nullptr;
+    platform::MessageChannel* cardChannel = nullptr;
+    bool escKeyPressed = false;
+    QString pendingDocument;
+    int resumePosition = 0;
+    int resumePlayState = 0;
+
+    // The numbered entries: menu-bar entries by index, and the entries of each popup by id.
+    QMap<int, QAction*> menuBarEntries;
+    QMap<int, QAction*> viewEntries;
+    QMap<int, QAction*> modeEntries;
+    QMap<int, QAction*> playlistEntries;
+    QMap<int, QAction*> libraryEntries;
+    QStackedWidget* stack = nullptr;
+    PlayingViewStandIn* audioWidget = nullptr;
+    MediaSelectorStandIn* mediaSelector = nullptr;
+};
+
+namespace {
+
+const char kAppChannel[] = "QPE/Application/tunedeck";
+const char kSetDocument[] = "setDocument(QString)";
+
+// A menu entry with an id: the popup's `activated(int)` becomes `handler(id)`.
+QAction* addNumbered(QMenu* menu, QMap<int, QAction*>& entries, int id, const QString& text,
+    QObject* receiver, void (TuneDeck::*handler)(int))
+{
+    QAction* entry = menu->addAction(text);
+    entries.insert(id, entry);
+    QObject::connect(entry, &QAction::triggered, receiver,
+        [receiver, handler, id] { (static_cast<TuneDeck*>(receiver)->*handler)(id); });
+    return entry;
+}
+
+void enableEntry(const QMap<int, QAction*>& entries, int id, bool on)
+{
+    if (QAction* entry = entries.value(id))
+        entry->setEnabled(on);
+}
+
+void checkEntry(const QMap<int, QAction*>& entries, int id, bool on)
+{
+    if (QAction* entry = entries.value(id)) {
+        entry->setCheckable(true);
+        entry->setChecked(on);
+    }
+}
+
+} // namespace
+
+TuneDeck::TuneDeck(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("TuneDeck"));
+    d = new TuneDeckPrivate;
+    updateCaption();
+    if (gGlobal)
+        gGlobal->mainWindow = this;
+    buildMenus();
+    d->libraryEntries.value(LibraryCancelLimited)->setEnabled(gGlobal && gGlobal->libraryLimit.isEnabled());
+    buildViews();
+    connectChannels();
+
+    if (gGlobal && gGlobal->eventMsg()) {
+        EventMsg* bus = gGlobal->eventMsg();
+        bus->sendEvent(EvView, gGlobal->currentView, 0);
+        bus->sendEvent(EvPlayMode, gGlobal->playOrderMode, 0);
+    }
+    const bool columns = gGlobal && gGlobal->displayColumn != 0;
+    checkEntry(d->viewEntries, ViewColumnButtons, columns);
+    d->mediaSelector->setColumnButtonsVisible(columns);
+    QTimer::singleShot(0, this, &TuneDeck::slotDelayLoad);
+    if (gGlobal) {
+        setCancelKeyMode(gGlobal->cancelKeyMode);
+        setCursorKeyMode(gGlobal->cursorKeyMode);
+        setShuttleKeyMode(gGlobal->shuttleKeyMode);
+    }
+}
+
+TuneDeck::~TuneDeck()
+{
+    // The base destructor closes the native window, and the application object reports that
+    // event too: nothing of the application may reach this window once its record is gone.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::disconnect(app, nullptr, this, nullptr);
+    if (gGlobal) {
+        if (gGlobal->mainWindow == this)
+            gGlobal->mainWindow = nullptr;
+        // The engine goes first: its threads must not outlive the views it reports to.
+        if (gGlobal->playControl) {
+            PlayControl* engine = gGlobal->playControl;
+            gGlobal->playControl = nullptr;
+            delete engine;
+        }
+        if (gGlobal->mediaSelector == d->mediaSelector)
+            gGlobal->mediaSelector = nullptr;
+        if (gGlobal->audioWidget == d->audioWidget)
+            gGlobal->audioWidget = nullptr;
+    }
+    delete d;
+    d = nullptr;
+}
+
+void TuneDeck::buildMenus()
+{
+    setContextMenuPolicy(Qt::NoContextMenu); // the tool bars stay put and cannot be hidden
+    d->toolBar = new QToolBar(QStringLiteral("ToolBar"), this);
+    d->toolBar->setObjectName(QStringLiteral("ToolBar"));
+    d->toolBar->setMovable(false);
+    d->toolBar->setFloatable(false);
+    addToolBar(Qt::TopToolBarArea, d->toolBar);
+
+    d->menuBar = new QMenuBar(d->toolBar);
+    d->menuBar->setNativeMenuBar(false);
+    d->menuBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    d->fileMenu = new QMenu(tr("File"), d->menuBar);
+    d->viewMenu = new QMenu(tr("View"), d->menuBar);
+    d->optionMenu = new QMenu(tr("Option"), d->menuBar);
+    d->modeMenu = new QMenu(tr("Mode"), d->menuBar);
+    d->playlistMenu = new QMenu(tr("Playlist"), d->menuBar);
+    d->libraryMenu = new QMenu(tr("Library"), d->menuBar);
+    const QMenu* inOrder[]
+        = { d->fileMenu, d->viewMenu, d->modeMenu, d->libraryMenu, d->playlistMenu, d->optionMenu };
+    for (int id = 0; id < 6; ++id)
+        d->menuBarEntries.insert(id, d->menuBar->addMenu(const_cast<QMenu*>(inOrder[id])));
+    d->toolBar->addWidget(d->menuBar);
+
+    d->buttonBar = new QToolBar(QStringLiteral("ToolBtnBar"), this);
+    d->buttonBar->setObjectName(QStringLiteral("ToolBtnBar"));
+    d->buttonBar->setMovable(false);
+    d->buttonBar->setFloatable(false);
+    addToolBar(Qt::TopToolBarArea, d->buttonBar);
+
+    const QString blank = QStringLiteral(" ");
+    const auto makeAction = [this](const char* name, const QString& text, const char* icon) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QLatin1String(name));
+        if (icon)
+            action->setIcon(loadPlayerIcon(QLatin1String(icon)));
+        return action;
+    };
+
+    // File
+    d->playAction = makeAction("playAction", tr("Play"), "play");
+    connect(d->playAction, &QAction::triggered, this, [] {
+        if (gGlobal && gGlobal->playControl)
+            gGlobal->playControl->control(CmdPlaySelection, -1);
+    });
+    d->fileMenu->addAction(d->playAction);
+    d->infoAction = makeAction("infoAction", tr("Info..."), nullptr);
+    d->fileMenu->addAction(d->infoAction);
+
+    // Library
+    d->updateLibraryAction
+        = makeAction("updateLibraryAction", blank + tr("Update library"), "tunedeck/need_update_library");
+    d->libraryMenu->addAction(d->updateLibraryAction);
+    d->needUpdateLibraryAction
+        = makeAction("needUpdateLibraryAction", tr("Need update library"), "tunedeck/need_update_library");
+    d->libraryMenu->addSeparator();
+    QMap<int, QAction*>& library = d->libraryEntries;
+    library.insert(LibraryLimited, d->libraryMenu->addAction(blank + tr("Library limited")));
+    library.insert(LibraryCancelLimited, d->libraryMenu->addAction(blank + tr("Cancel limited")));
+    // Shown nowhere and connected to nothing: a web search is not offered from this window.
+    d->webSearchAction = makeAction("webSearchAction", tr("Web search"), nullptr);
+
+    // Playlist
+    d->addAction = makeAction("addAction", tr("Add to playlist"), "reelview/add_to_playlist");
+    d->addAllAction = makeAction("addAllAction", tr("Add all to playlist"), "tunedeck/allsongs");
+    d->removeAction = makeAction("removeAction", tr("Remove from playlist"), "reelview/remove_from_playlist");
+    d->upAction = makeAction("upAction", tr("Up"), "reelview/up");
+    d->downAction = makeAction("downAction", tr("Down"), "reelview/down");
+    d->playlistMenu->addActions(
+        { d->addAction, d->addAllAction, d->removeAction, d->upAction, d->downAction });
+    d->playlistMenu->addSeparator();
+    QMap<int, QAction*>& playlist = d->playlistEntries;
+    playlist.insert(PlaylistCreate, d->playlistMenu->addAction(tr("Create playlist")));
+    playlist.insert(PlaylistRename, d->playlistMenu->addAction(tr("Rename playlist")));
+    playlist.insert(PlaylistRemove, d->playlistMenu->addAction(tr("Remove playlist")));
+
+    // Tool buttons
+    d->changeViewAction = makeAction("changeViewAction", blank + tr("Change View"), "tunedeck/change_view");
+    connect(d->changeViewAction, &QAction::triggered, this, &TuneDeck::slotmenuChangeView);
+    d->buttonBar->addActions({ d->needUpdateLibraryAction, d->changeViewAction, d->addAction, d->removeAction,
+        d->upAction, d->downAction });
+
+    // View
+    addNumbered(
+        d->viewMenu, d->viewEntries, ViewFileList, blank + tr("Filelist"), this, &TuneDeck::slotmenuView);
+    addNumbered(
+        d->viewMenu, d->viewEntries, ViewLibrary, blank + tr("Library"), this, &TuneDeck::slotmenuView);
+    addNumbered(
+        d->viewMenu, d->viewEntries, ViewPlaylist, blank + tr("Playlist"), this, &TuneDeck::slotmenuView);
+    d->viewMenu->addSeparator();
+    d->viewMenu->addAction(d->changeViewAction);
+    addNumbered(d->viewMenu, d->viewEntries, ViewDisplayOff, blank + tr("Display OFF"), this,
+        &TuneDeck::slotmenuView);
+    d->viewMenu->addSeparator();
+    addNumbered(d->viewMenu, d->viewEntries, ViewColumnButtons, blank + tr("Column buttons"), this,
+        &TuneDeck::slotmenuView);
+
+    // Mode
+    addNumbered(
+        d->modeMenu, d->modeEntries, ModeNormal, blank + tr("Normal"), this, &TuneDeck::slotmenuRepeat);
+    addNumbered(
+        d->modeMenu, d->modeEntries, ModeRandom, blank + tr("Random"), this, &TuneDeck::slotmenuRepeat);
+    addNumbered(
+        d->modeMenu, d->modeEntries, ModeRandom2, blank + tr("Random2"), this, &TuneDeck::slotmenuRepeat);
+    addNumbered(d->modeMenu, d->modeEntries, ModeOne, blank + tr("one"), this, &TuneDeck::slotmenuRepeat);
+    d->modeMenu->addSeparator();
+    addNumbered(
+        d->modeMenu, d->modeEntries, ModeRepeat, blank + tr("repeat"), this, &TuneDeck::slotmenuRepeat);
+
+    // Option
+    d->preferencesAction = makeAction("preferencesAction", tr("Preferences..."), nullptr);
+    d->randomPreferencesAction = makeAction("randomPreferencesAction", tr("Random preferences..."), nullptr);
+    d->helpAction = makeAction("helpAction", tr("Help"), "help_icon");
+    d->aboutAction = makeAction("aboutAction", tr("About"), nullptr);
+    d->optionMenu->addActions({ d->preferencesAction, d->randomPreferencesAction });
+    d->optionMenu->addSeparator();
+    d->optionMenu->addActions({ d->helpAction, d->aboutAction });
+}
+
+void TuneDeck::buildViews()
+{
+    if (gGlobal && !gGlobal->playControl)
+        gGlobal->playControl = new PlayControl(this);
+    d->central = new QWidget(this);
+    auto* layout = new QVBoxLayout(d->central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    d->stack = new QStackedWidget(d->central);
+    layout->addWidget(d->stack);
+    d->audioWidget = new PlayingViewStandIn(d->stack);
+    d->mediaSelector = new MediaSelectorStandIn(d->stack);
+    d->stack->insertWidget(0, d->audioWidget);
+    d->stack->insertWidget(1, d->mediaSelector);
+    d->stack->setCurrentWidget(d->mediaSelector);
+    if (gGlobal) {
+        gGlobal->audioWidget = d->audioWidget;
+        gGlobal->mediaSelector = d->mediaSelector;
+    }
+    setCentralWidget(d->central);
+
+    if (gGlobal && gGlobal->eventMsg()) {
+        EventMsg* bus = gGlobal->eventMsg();
+        connect(bus, &EventMsg::sigEvent, this, &TuneDeck::slotEventMsg);
+        connect(bus, &EventMsg::sigEvent, d->mediaSelector, &MediaSelectorStandIn::slotEventMsg);
+        if (gGlobal->playControl)
+            connect(bus, &EventMsg::sigEvent, gGlobal->playControl, &PlayControl::slotEventMsg);
+        connect(bus, &EventMsg::sigEvent, d->audioWidget, &PlayingViewStandIn::slotEventMsg);
+    }
+}
+
+void TuneDeck::connectChannels()
+{
+    d->cardChannel = new platform::MessageChannel(QStringLiteral("QPE/Card"), this);
+    connect(d->cardChannel, &platform::MessageChannel::receivedArgs, this, &TuneDeck::slotCardMessage);
+    d->appChannel = new platform::MessageChannel(QLatin1String(kAppChannel), this);
+    connect(d->appChannel, &platform::MessageChannel::receivedArgs, this, &TuneDeck::slotQcopMessage);
+    d->systemChannel = new platform::MessageChannel(QStringLiteral("QPE/System"), this);
+    connect(d->systemChannel, &platform::MessageChannel::receivedArgs, this, &TuneDeck::slotSystemMessage);
+}
+
+void TuneDeck::updateCaption()
+{
+    const QString title = tr("Tune Deck");
+    const QString dash = QStringLiteral(" - ");
+    if (!gGlobal) {
+        setWindowTitle(title);
+        return;
+    }
+    const bool sounding = gGlobal->playState == PlayStatePlaying || gGlobal->playState == PlayStatePaused;
+    const PlayQueue* queue = gGlobal->playQueue();
+    if (sounding && queue && queue->currentFileExists()) {
+        setWindowTitle(QFileInfo(queue->currentPath).fileName() + dash + title);
+    } else if (gGlobal->currentView == 0) {
+        switch (gGlobal->listMode) {
+        case ListModeFile:
+            setWindowTitle(title + dash + tr("Filelist"));
+            break;
+        case ListModePlaylist:
+            setWindowTitle(title + dash + tr("Playlist"));
+            break;
+        case ListModeLibrary: {
+            QString caption = title + dash + tr("Library");
+            if (gGlobal->libraryLimit.isEnabled())
+                caption += dash + tr("[in limited]");
+            setWindowTitle(caption);
+            break;
+        }
+        default:
+            setWindowTitle(title);
+        }
+    } else {
+        setWindowTitle(title);
+    }
+}
+
+void TuneDeck::closeEvent(QCloseEvent* event)
+{
+    if (d->escKeyPressed) {
+        event->ignore();
+        return;
+    }
+    if (gGlobal && gGlobal->currentView != 0) {
+        event->ignore();
+        if (gGlobal->eventMsg())
+            gGlobal->eventMsg()->setView(0, true);
+        if (!gGlobal->listOverPlayback && gGlobal->playControl)
+            gGlobal->playControl->control(CmdStop, -1);
+        return;
+    }
+    slotAppClosed();
+    QMainWindow::closeEvent(event);
+}
+
+void TuneDeck::slotAppClosed()
+{
+    if (!gGlobal)
+        return;
+    if (gGlobal->listMode == ListModePlaylist && gGlobal->mediaSelector)
+        gGlobal->mediaSelector->collectFilePaths(gGlobal->currentPlaylistFiles);
+    platform::BusyDialog busy(this, tr("Please wait..."));
+    busy.pump();
+    // With no playlist open there is nothing to write (an empty path names no file).
+    if (!gGlobal->currentPlaylist.isEmpty()
+        && !libraryServices().writePlaylistFile(gGlobal->currentPlaylist, gGlobal->currentPlaylistFiles))
+        qDebug("Error: Unable to write playlist(%s)", qUtf8Printable(gGlobal->currentPlaylist));
+    // Skipped by the writer while the records were never read in this run, so an early close
+    // never empties the stored play counts and ratings.
+    writeAttributeFile(attributeFilePath(libraryFilePath()));
+    gGlobal->isRaised = false;
+    if (gGlobal->playControl) {
+        gGlobal->playControl->control(CmdStop, -1);
+        if (gGlobal->fileReader())
+            gGlobal->fileReader()->freeBuffers();
+        gGlobal->playControl->release();
+    } else if (gGlobal->fileReader()) {
+        gGlobal->fileReader()->freeBuffers();
+    }
+    if (gGlobal->mediaSelector)
+        gGlobal->mediaSelector->clearViewCaches();
+    registRemoconMaster(QStringLiteral("tunedeck"), 0);
+}
+
+void TuneDeck::switchView(int view)
+{
+    const int listMode = gGlobal ? gGlobal->listMode : ListModeFile;
+    if (view == 0) {
+        d->stack->setCurrentWidget(d->mediaSelector);
+        for (int id : { MenuFile, MenuLibrary, MenuPlaylist })
+            enableEntry(d->menuBarEntries, id, true);
+        for (int id : { ViewFileList, ViewPlaylist, ViewColumnButtons, ViewLibrary })
+            enableEntry(d->viewEntries, id, true);
+        enableEntry(d->playlistEntries, PlaylistCreate, true);
+        const bool inPlaylist = listMode == ListModePlaylist;
+        enableEntry(d->playlistEntries, PlaylistRemove, inPlaylist && d->mediaSelector->comboItemCount() > 1);
+        enableEntry(d->playlistEntries, PlaylistRename, inPlaylist);
+        if (inPlaylist) {
+            d->upAction->setEnabled(true);
+            d->downAction->setEnabled(true);
+            d->removeAction->setEnabled(true);
+            d->addAction->setEnabled(false);
+        }
+        d->addAllAction->setEnabled(canAddToPlaylist());
+        d->buttonBar->setEnabled(true);
+    } else {
+        d->stack->setCurrentWidget(d->audioWidget);
+        d->audioWidget->repaint();
+        enableEntry(d->menuBarEntries, MenuFile, false);
+        enableEntry(d->menuBarEntries, MenuLibrary, false);
+        enableEntry(d->menuBarEntries, MenuPlaylist, listMode != ListModePlaylist);
+        for (int id : { ViewFileList, ViewPlaylist, ViewColumnButtons, ViewLibrary })
+            enableEntry(d->viewEntries, id, false);
+        for (int id : { PlaylistCreate, PlaylistRemove, PlaylistRename })
+            enableEntry(d->playlistEntries, id, false);
+        if (listMode == ListModePlaylist) {
+            for (QAction* action : { d->upAction, d->downAction, d->addAction, d->removeAction })
+                action->setEnabled(false);
+        }
+        d->addAllAction->setEnabled(false);
+    }
+    if (listMode == ListModeLibrary)
+        updateLibraryIcon();
+    setFocusToCurrentView();
+}
+
+void TuneDeck::setFocusToCurrentView()
+{
+    if (!gGlobal || gGlobal->currentView == 0)
+        d->mediaSelector->resetFocus();
+    else
+        d->audioWidget->setFocus();
+}
+
+void TuneDeck::updateViewChecks(int listMode)
+{
+    checkEntry(d->viewEntries, ViewFileList, listMode == ListModeFile);
+    checkEntry(d->viewEntries, ViewPlaylist, listMode == ListModePlaylist);
+    checkEntry(d->viewEntries, ViewLibrary, listMode == ListModeLibrary);
+}
+
+void TuneDeck::updatePlayModeChecks()
+{
+    for (int id : { ModeNormal, ModeRandom, ModeOne, ModeRandom2 })
+        checkEntry(d->modeEntries, id, false);
+    enableEntry(d->modeEntries, ModeRepeat, true);
+    switch (gGlobal ? gGlobal->playOrderMode : PlayOrderNormal) {
+    case PlayOrderNormal:
+    case PlayOrderRepeatAll:
+        checkEntry(d->modeEntries, ModeNormal, true);
+        break;
+    case PlayOrderRepeatOne:
+    case PlayOrderSingle:
+        checkEntry(d->modeEntries, ModeOne, true);
+        break;
+    case PlayOrderRandom:
+    case PlayOrderRandomRepeat:
+        checkEntry(d->modeEntries, ModeRandom, true);
+        break;
+    case PlayOrderSmartplay:
+        checkEntry(d->modeEntries, ModeRandom2, true);
+        enableEntry(d->modeEntries, ModeRepeat, false);
+        break;
+    default:
+        break;
+    }
+    checkEntry(d->modeEntries, ModeRepeat, gGlobal && gGlobal->repeatKind() != 0);
+}
+
+void TuneDeck::updateMenuState()
+{
+    const int n = d->mediaSelector->itemCount();
+    const bool tune = n > 0 && d->mediaSelector->isCurrentTune();
+    d->playAction->setEnabled(tune);
+    d->infoAction->setEnabled(tune);
+    const int listMode = gGlobal ? gGlobal->listMode : ListModeFile;
+    if (listMode == ListModeFile) {
+        d->addAction->setEnabled(n > 0);
+        for (QAction* action : { d->upAction, d->downAction, d->removeAction, d->updateLibraryAction })
+            action->setEnabled(false);
+        enableEntry(d->playlistEntries, PlaylistRename, false);
+        enableEntry(d->playlistEntries, PlaylistRemove, false);
+        enableEntry(d->libraryEntries, LibraryLimited, false);
+        enableEntry(d->libraryEntries, LibraryCancelLimited, false);
+    } else if (listMode == ListModeLibrary) {
+        d->updateLibraryAction->setEnabled(true);
+        d->addAction->setEnabled(n > 0 && gGlobal->libraryMode != LibraryViewLibrary);
+        for (QAction* action : { d->upAction, d->downAction, d->removeAction })
+            action->setEnabled(false);
+        enableEntry(d->playlistEntries, PlaylistRemove, false);
+        enableEntry(d->playlistEntries, PlaylistRename, false);
+        enableEntry(d->libraryEntries, LibraryLimited, true);
+        enableEntry(d->libraryEntries, LibraryCancelLimited, gGlobal->libraryLimit.isEnabled());
+    } else if (listMode == ListModePlaylist) {
+        d->updateLibraryAction->setEnabled(false);
+        enableEntry(d->playlistEntries, PlaylistRemove, d->mediaSelector->comboItemCount() > 1);
+        enableEntry(d->playlistEntries, PlaylistRename, true);
+        enableEntry(d->libraryEntries, LibraryLimited, false);
+        enableEntry(d->libraryEntries, LibraryCancelLimited, false);
+        d->addAction->setEnabled(false);
+        const bool movable = n > 1 && gGlobal->playlistSort == 0;
+        d->upAction->setEnabled(movable);
+        d->downAction->setEnabled(movable);
+        d->removeAction->setEnabled(n > 0);
+    }
+    d->addAllAction->setEnabled(canAddToPlaylist());
+}
+
+bool TuneDeck::canAddToPlaylist() const
+{
+    if (!gGlobal || d->mediaSelector->itemCount() == 0)
+        return false;
+    switch (gGlobal->listMode) {
+    case ListModeFile:
+        return true;
+    case ListModeLibrary:
+        if (gGlobal->libraryMode == LibraryViewAll)
+            return gGlobal->libraryLimit.isEnabled();
+        return !gGlobal->currentLibrary.isEmpty();
+    default:
+        return false;
+    }
+}
+
+void TuneDeck::updateLibraryIcon()
+{
+    const bool needed = gGlobal && gGlobal->listMode == ListModeLibrary && gGlobal->currentView == 0
+        && gGlobal->libraryNeedsUpdate;
+    d->needUpdateLibraryAction->setIcon(
+        loadPlayerIcon(needed ? QStringLiteral("tunedeck/need_update_library")
+                              : QStringLiteral("tunedeck/no_need_update_library")));
+    d->needUpdateLibraryAction->setEnabled(needed);
+}
+
+void TuneDeck::renamePlaylist() { }
+
+void TuneDeck::setEscKeyPressed(bool pressed)
+{
+    if (d)
+        d->escKeyPressed = pressed;
+}
+
+void TuneDeck::slotEscKeyPressed(bool pressed)
+{
+    setEscKeyPressed(pressed);
+}
+
+void TuneDeck::closeWindow()
+{
+    close();
+}
+
+bool TuneDeck::isApplicationRaised() const
+{
+    return gGlobal && gGlobal->isRaised;
+}
+
+void TuneDeck::slotEventMsg(int id, int value, int)
+{
+    switch (id) {
+    case EvPlayMode:
+        updatePlayModeChecks();
+        break;
+    case EvListMode:
+        updateViewChecks(value);
+        updateCaption();
+        updateMenuState();
+        break;
+    case EvView:
+        switchView(value);
+        updateCaption();
+        break;
+    case EvPlayState:
+    case EvTuneChanged:
+        updateCaption();
+        break;
+    default:
+        break;
+    }
+}
+
+void TuneDeck::slotmenuChangeView()
+{
+    if (gGlobal && gGlobal->eventMsg())
+        gGlobal->eventMsg()->setView(gGlobal->currentView == 0 ? 1 : 0);
+}
+
+void TuneDeck::slotmenuView(int id)
+{
+    if (!gGlobal || !gGlobal->eventMsg())
+        return;
+    EventMsg* bus = gGlobal->eventMsg();
+    switch (id) {
+    case ViewFileList:
+        bus->setListMode(ListModeFile);
+        break;
+    case ViewPlaylist:
+        bus->setListMode(ListModePlaylist);
+        break;
+    case ViewLibrary:
+        bus->setListMode(ListModeLibrary, true);
+        break;
+    case ViewColumnButtons:
+        gGlobal->displayColumn = gGlobal->displayColumn ? 0 : 1;
+        checkEntry(d->viewEntries, ViewColumnButtons, gGlobal->displayColumn != 0);
+        d->mediaSelector->setColumnButtonsVisible(gGlobal->displayColumn != 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void TuneDeck::slotmenuRepeat(int id)
+{
+    if (!gGlobal || !gGlobal->eventMsg())
+        return;
+    const bool repeat = gGlobal->repeatKind() != 0;
+    const int order = gGlobal->playOrderMode;
+    int next = order;
+    switch (id) {
+    case ModeNormal:
+        next = repeat ? PlayOrderRepeatAll : PlayOrderNormal;
+        break;
+    case ModeRandom:
+        next = repeat ? PlayOrderRandomRepeat : PlayOrderRandom;
+        break;
+    case ModeOne:
+        next = repeat ? PlayOrderRepeatOne : PlayOrderSingle;
+        break;
+    case ModeRepeat: {
+        static const int toggled[PlayOrderCount] = { 1, 0, 5, 4, 3, 2, 6 };
+        next = order >= 0 && order < PlayOrderCount ? toggled[order] : order;
+        break;
+    }
+    case ModeRandom2:
+        gGlobal->repeat = repeat;
+        next = PlayOrderSmartplay;
+        break;
+    default:
+        return;
+    }
+    gGlobal->eventMsg()->setPlayMode(next);
+    updatePlayModeChecks();
+}
+
+void TuneDeck::slotAppRaised(const QString& name)
+{
+    if (name != QLatin1String("tunedeck") || !gGlobal)
+        return;
+    gGlobal->isRaised = true;
+    if (gGlobal->isMediaChangePending && gGlobal->eventMsg()) {
+        gGlobal->eventMsg()->notifyMediaChanged();
+        gGlobal->isMediaChangePending = false;
+    }
+    FileReader* reader = gGlobal->fileReader();
+    if (reader && reader->bufferSize() == 0) {
+        if (!reader->setBufferSize(gGlobal->bufferSize)) {
+            DlgError::showError(DlgError::NotEnoughMemory);
+            gGlobal->closeMainWindow();
+            return;
+        }
+        registRemoconMaster(QStringLiteral("tunedeck"), 1);
+    }
+    if (!isHidden()) {
+        updateLibraryIcon();
+        QTimer::singleShot(500, this, &TuneDeck::slotDelayLoad2);
+    }
+}
+
+void TuneDeck::slotDelayLoad()
+{
+    if (gGlobal && gGlobal->eventMsg())
+        gGlobal->eventMsg()->sendEvent(EvListMode, gGlobal->listMode, 0);
+}
+
+void TuneDeck::slotDelayLoad2()
+{
+    if (!gGlobal || isHidden())
+        return;
+    d->mediaSelector->updateLibrary(false);
+    gGlobal->isDelayedLoadPending = false;
+}
+
+void TuneDeck::setDocument(const QString& path)
+{
+    if (!gGlobal || gGlobal->isDialogOpen || !QFileInfo::exists(path))
+        return;
+    QString local = path;
+    local.replace(
+        QRegularExpression(QStringLiteral("^/hdd3/Documents/")), platform::documentsDir() + QLatin1Char('/'));
+    d->pendingDocument = local;
+    if (gGlobal->isRandomMode() && gGlobal->playOrderMode != PlayOrderNormal && gGlobal->eventMsg())
+        gGlobal->eventMsg()->setPlayMode(PlayOrderNormal, true);
+    QTimer::singleShot(0, this, &TuneDeck::slotDelaySetDocument);
+}
+
+void TuneDeck::slotDelaySetDocument()
+{
+    if (!gGlobal || d->pendingDocument.isEmpty())
+        return;
+    if (gGlobal->listMode != ListModeFile && gGlobal->eventMsg())
+        gGlobal->eventMsg()->setListMode(ListModeFile);
+    d->mediaSelector->showDocument(d->pendingDocument);
+    // Plays once the start has finished: the buffers exist only after the first raise.
+    auto* waitAndPlay = new QTimer(this);
+    waitAndPlay->setInterval(100);
+    const auto tryPlay = [this, waitAndPlay] {
+        if (!gGlobal || d->mediaSelector->isLoading() || gGlobal->isDelayedLoadPending)
+            return;
+        waitAndPlay->deleteLater();
+        waitAndPlay->stop();
+        if (gGlobal->playControl)
+            gGlobal->playControl->control(CmdPlaySelection, -1);
+    };
+    connect(waitAndPlay, &QTimer::timeout, this, tryPlay);
+    waitAndPlay->start();
+    QTimer::singleShot(0, waitAndPlay, tryPlay);
+}
+
+void TuneDeck::slotQcopMessage(const QString& message, const QVariantList& args)
+{
+    if (message == QLatin1String(kSetDocument) && !args.isEmpty())
+        setDocument(args.first().toString());
+}
+
+void TuneDeck::slotCardMessage(const QString& message, const QVariantList&)
+{
+    if (message != QLatin1String("mtabChanged()") || !gGlobal)
+        return;
+    if (!gGlobal->isRaised) {
+        gGlobal->isMediaChangePending = true;
+        return;
+    }
+    if (gGlobal->eventMsg())
+        gGlobal->eventMsg()->notifyMediaChanged();
+}
+
+void TuneDeck::slotSystemMessage(const QString&, const QVariantList&) { }
+
+QAction* TuneDeck::menuBarEntry(int id) const
+{
+    return d->menuBarEntries.value(id);
+}
+QAction* TuneDeck::viewEntry(int id) const
+{
+    return d->viewEntries.value(id);
+}
+QAction* TuneDeck::modeEntry(int id) const
+{
+    return d->modeEntries.value(id);
+}
+QAction* TuneDeck::playlistEntry(int id) const
+{
+    return d->playlistEntries.value(id);
+}
+QAction* TuneDeck::libraryEntry(int id) const
+{
+    return d->libraryEntries.value(id);
+}
+QAction* TuneDeck::action(const char* name) const
+{
+    return findChild<QAction*>(QLatin1String(name));
+}
+QStackedWidget* TuneDeck::viewStack() const
+{
+    return d->stack;
+}
+MediaSelectorStandIn* TuneDeck::mediaSelector() const
+{
+    return d->mediaSelector;
+}
+PlayingViewStandIn* TuneDeck::audioWidget() const
+{
+    return d->audioWidget;
+}
+QString TuneDeck::pendingDocument() const
+{
+    return d->pendingDocument;
+}

@@ -1,0 +1,106 @@
+// The player's main window: the menu bar and tool buttons, the stack of the playing view (page 0)
+// and the list view (page 1), the caption, the rules that turn a close request away, send it back
+// to the list view or let it end the program, and the enabling and check marks of the menus.
+// It registers itself in GlobalObj as the main window. Qt thread only.
+#pragma once
+
+#include "player/core/MainWindowInterface.h"
+
+#include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QStackedWidget;
+class MediaSelectorStandIn;
+class PlayingViewStandIn;
+struct TuneDeckPrivate;
+
+class TuneDeck : public QMainWindow, public MainWindowInterface {
+    Q_OBJECT
+public:
+    // Menu-bar entries by position.
+    enum MenuBarId {
+        MenuFile = 0,
+        MenuView = 1,
+        MenuMode = 2,
+        MenuLibrary = 3,
+        MenuPlaylist = 4,
+        MenuOption = 5
+    };
+    // Entries of the View, Mode, Playlist and Library menus by their ids.
+    enum ViewId {
+        ViewFileList = 0,
+        ViewPlaylist = 1,
+        ViewDisplayOff = 3,
+        ViewColumnButtons = 4,
+        ViewLibrary = 10
+    };
+    enum ModeId { ModeNormal = 0, ModeRandom = 1, ModeOne = 2, ModeRepeat = 3, ModeRandom2 = 4 };
+    enum PlaylistId { PlaylistCreate = 10, PlaylistRemove = 11, PlaylistRename = 12 };
+    enum LibraryId { LibraryLimited = 1, LibraryCancelLimited = 2 };
+
+    explicit TuneDeck(QWidget* parent = nullptr);
+    ~TuneDeck() override;
+
+    // MainWindowInterface
+    void setEscKeyPressed(bool pressed) override;
+    void closeWindow() override;
+    void updateMenuState() override;
+    void updateLibraryIcon() override;
+    void renamePlaylist() override;
+    void setFocusToCurrentView() override;
+    bool isApplicationRaised() const override;
+
+    void updateCaption();
+    void switchView(int view);
+    void updateViewChecks(int listMode);
+    // The Mode menu's check marks and the enabling of "repeat" for the current play order.
+    void updatePlayModeChecks();
+    bool canAddToPlaylist() const;
+
+    // For tests and the stand-ins: the menu entries and actions by name.
+    QAction* menuBarEntry(int id) const;
+    QAction* viewEntry(int id) const;
+    QAction* modeEntry(int id) const;
+    QAction* playlistEntry(int id) const;
+    QAction* libraryEntry(int id) const;
+    QAction* action(const char* name) const;
+    QStackedWidget* viewStack() const;
+    MediaSelectorStandIn* mediaSelector() const;
+    PlayingViewStandIn* audioWidget() const;
+    QString pendingDocument() const;
+
+public slots:
+    // A file handed over to play (first argument, or "setDocument(QString)" on the program's
+    // message channel).
+    void setDocument(const QString& path);
+    void slotEventMsg(int id, int value, int flag);
+    void slotEscKeyPressed(bool pressed);
+    void slotAppRaised(const QString& name);
+    void slotAppClosed();
+    void slotmenuChangeView();
+    void slotmenuView(int id);
+    void slotmenuRepeat(int id);
+
+signals:
+    void powerOn();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void slotDelayLoad();
+    void slotDelayLoad2();
+    void slotDelaySetDocument();
+    void slotQcopMessage(const QString& message, const QVariantList& args);
+    void slotCardMessage(const QString& message, const QVariantList& args);
+    void slotSystemMessage(const QString& message, const QVariantList& args);
+
+private:
+    void buildMenus();
+    void buildViews();
+    void connectChannels();
+
+    TuneDeckPrivate* d;
+};

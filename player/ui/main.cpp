@@ -1,0 +1,52 @@
+// TuneDeck: wires the application object, the global state, the main window and the event loop,
+// and tears them down in the reverse order (the global state writes the configuration as it goes).
+#include "player/ui/QPEAppCustom.h"
+#include "player/ui/TuneDeck.h"
+
+#include "player/core/GlobalObj.h"
+#include "player/core/LibraryServices.h"
+#include "player/core/SystemHelpers.h"
+#include "player/library/MusicLibraryServices.h"
+
+#include "platform/LocalFiles.h"
+#include "platform/ScreenInfo.h"
+
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    debugTrace("main() begin");
+    QPEAppCustom app(argc, argv);
+    debugTrace("QPEApplication() end");
+    // Every byte of the name is kept: a Shift_JIS name from a card plays too.
+    const QString document = argc > 1 && argv[1] ? platform::decodeFileName(QByteArray(argv[1])) : QString();
+
+    MusicLibraryServices services;
+    setLibraryServices(&services);
+    auto global = std::make_unique<GlobalObj>();
+    debugTrace("GlobalObj() end");
+    gGlobal = global.get();
+    global->initialize();
+    debugTrace("GlobalObj::initialize() end");
+
+    auto window = std::make_unique<TuneDeck>();
+    debugTrace("TuneDeck() end");
+    global->mainWindow = window.get();
+
+    const QSize screen = platform::deviceScreenSize();
+    if (screen.isValid() && !screen.isEmpty())
+        window->resize(screen);
+    window->showMaximized();
+    QObject::connect(&app, &QPEAppCustom::escKeyPressed, window.get(), &TuneDeck::slotEscKeyPressed);
+    // The window is up: the read-ahead buffers are allocated and the delayed start runs.
+    window->slotAppRaised(QStringLiteral("tunedeck"));
+    if (!document.isEmpty())
+        window->setDocument(document);
+    const int result = app.exec();
+
+    window.reset();
+    global.reset();
+    gGlobal = nullptr;
+    setLibraryServices(nullptr);
+    return result;
+}

@@ -1,0 +1,343 @@
+// The main window: caption formats, menu enabling and check marks, the close sequence and the
+// hand-over of a document, on a GlobalObj over a temporary home folder.
+#include "player/ui/QPEAppCustom.h"
+#include "player/ui/StandInViews.h"
+#include "player/ui/TuneDeck.h"
+
+#include "player/core/EventMsg.h"
+#include "player/core/GlobalObj.h"
+#include "player/core/PlayQueue.h"
+#include "player/core/PlayerTypes.h"
+
+#include "platform/MessageChannel.h"
+
+#include "tests/support/player/CoreTestSupport.h"
+#include "tests/support/player/TestApplication.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TuneDeckTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        playertest::testApplication<QPEAppCustom>();
+        scope = std::make_unique<GlobalScope>();
+        global().initialize();
+        window = std::make_unique<TuneDeck>();
+        QCoreApplication::processEvents(); // the delayed load
+    }
+    void TearDown() override
+    {
+        window.reset();
+        scope.reset();
+    }
+    GlobalObj& global() { return *scope->global; }
+    bool enabled(QAction* action) { return action && action->isEnabled(); }
+    bool enabled(const char* name) { return enabled(window->action(name)); }
+
+    TempHome home; // outlives the global state, which writes the configuration under it
+    std::unique_ptr<GlobalScope> scope;
+    std::unique_ptr<TuneDeck> window;
+};
+
+TEST_F(TuneDeckTest, CaptionFollowsPlayStateViewAndListMode)
+{
+    const QString tune = home.touch(QStringLiteral("Documents/Music_Files/春の歌.mp3"));
+    struct Case {
+        int playState;
+        bool tuneThere;
+        int view;
+        int listMode;
+        bool limited;
+        const char* caption;
+    };
+    const Case cases[] = {
+        { PlayStateStopped, true, 0, ListModeFile, false, "Tune Deck - Filelist" },
+        { PlayStateStopped, true, 0, ListModePlaylist, false, "Tune Deck - Playlist" },
+        { PlayStateStopped, true, 0, ListModeLibrary, false, "Tune Deck - Library" },
+        { PlayStateStopped, true, 0, ListModeLibrary, true, "Tune Deck - Library - [in limited]" },
+        { PlayStateStopped, true, 1, ListModeFile, false, "Tune Deck" },
+        { PlayStatePlaying, true, 0, ListModeFile, false, "春の歌.mp3 - Tune Deck" },
+        { PlayStatePaused, true, 1, ListModeLibrary, true, "春の歌.mp3 - Tune Deck" },
+        // A tune that has gone from its card names nothing.
+        { PlayStatePlaying, false, 0, ListModePlaylist, false, "Tune Deck - Playlist" },
+        { PlayStatePlaying, false, 1, ListModePlaylist, false, "Tune Deck" },
+    };
+    for (const Case& c : cases) {
+        global().playState = c.playState;
+        global().currentView = c.view;
+        global().listMode = c.listMode;
+        global().libraryLimit.setEnabled(c.limited);
+        global().playQueue()->currentPath = c.tuneThere ? tune : home.path() + QStringLiteral("/gone.mp3");
+        window->updateCaption();
+        EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.caption))
+            << "state " << c.playState << " view " << c.view << " mode " << c.listMode;
+    }
+}
+
+TEST_F(TuneDeckTest, MenusAndToolButtonsAppearInTheirOrder)
+{
+    const auto* menuBar = window->findChild<QMenuBar*>();
+    ASSERT_NE(menuBar, nullptr);
+    QStringList titles;
+    for (QAction* entry : menuBar->actions())
+        titles << entry->text();
+    EXPECT_EQ(titles, QStringList({ "File", "View", "Mode", "Library", "Playlist", "Option" }));
+    for (int id = 0; id < 6; ++id)
+        EXPECT_EQ(window->menuBarEntry(id), menuBar->actions().at(id));
+
+    const auto* buttons = window->findChild<QToolBar*>(QStringLiteral("ToolBtnBar"));
+    ASSERT_NE(buttons, nullptr);
+    QStringList names;
+    for (QAction* action : buttons->actions())
+        names << action->objectName();
+    EXPECT_EQ(names,
+        QStringList({ "needUpdateLibraryAction", "changeViewAction", "addAction", "removeAction", "upAction",
+            "downAction" }));
+    EXPECT_EQ(window->viewEntry(TuneDeck::ViewFileList)->text(), QStringLiteral(" Filelist"));
+    EXPECT_EQ(window->modeEntry(TuneDeck::ModeRandom2)->text(), QStringLiteral(" Random2"));
+    EXPECT_EQ(window->viewStack()->widget(0), static_cast<QWidget*>(window->audioWidget()));
+    EXPECT_EQ(window->viewStack()->widget(1), static_cast<QWidget*>(window->mediaSelector()));
+    EXPECT_EQ(global().mainWindow, static_cast<MainWindowInterface*>(window.get()));
+}
+
+TEST_F(TuneDeckTest, ModeChecksFollowThePlayOrder)
+{
+    struct Case {
+        int order;
+        int checked; // the one checked entry of Normal, Random, one and Random2
+        bool repeatChecked;
+        bool repeatEnabled;
+    };
+    const Case cases[] = {
+        { PlayOrderNormal, TuneDeck::ModeNormal, false, true },
+        { PlayOrderRepeatAll, TuneDeck::ModeNormal, true, true },
+        { PlayOrderRepeatOne, TuneDeck::ModeOne, true, true },
+        { PlayOrderSingle, TuneDeck::ModeOne, false, true },
+        { PlayOrderRandom, TuneDeck::ModeRandom, false, true },
+        { PlayOrderRandomRepeat, TuneDeck::ModeRandom, true, true },
+        { PlayOrderSmartplay, TuneDeck::ModeRandom2, false, false },
+    };
+    for (const Case& c : cases) {
+        global().eventMsg()->setPlayMode(c.order, true);
+        for (int id :
+            { TuneDeck::ModeNormal, TuneDeck::ModeRandom, TuneDeck::ModeOne, TuneDeck::ModeRandom2 })
+            EXPECT_EQ(window->modeEntry(id)->isChecked(), id == c.checked)
+                << "order " << c.order << " id " << id;
+        EXPECT_EQ(window->modeEntry(TuneDeck::ModeRepeat)->isChecked(), c.repeatChecked)
+            << "order " << c.order;
+        EXPECT_EQ(window->modeEntry(TuneDeck::ModeRepeat)->isEnabled(), c.repeatEnabled)
+            << "order " << c.order;
+    }
+}
+
+TEST_F(TuneDeckTest, MenuStateFollowsListModeItemsAndSorting)
+{
+    const QString a = home.touch(QStringLiteral("Documents/Music_Files/a.mp3"));
+    const QString b = home.touch(QStringLiteral("Documents/Music_Files/b.mp3"));
+    // A second playlist, so that the current one may be removed.
+    home.touch(QStringLiteral("Applications/TuneDeck/.playlist/other.m3u"));
+    struct Case {
+        int listMode;
+        QStringList rows;
+        int playlistSort;
+        bool play, add, addAll, up, remove, renamePlaylist, removePlaylist;
+    };
+    const Case cases[] = {
+        { ListModeFile, {}, 0, false, false, false, false, false, false, false },
+        { ListModeFile, { a }, 0, true, true, true, false, false, false, false },
+        { ListModeLibrary, {}, 0, false, false, false, false, false, false, false },
+        { ListModePlaylist, {}, 0, false, false, false, false, false, true, true },
+        { ListModePlaylist, { a }, 0, true, false, false, false, true, true, true },
+        { ListModePlaylist, { a, b }, 0, true, false, false, true, true, true, true },
+        { ListModePlaylist, { a, b }, 1, true, false, false, false, true, true, true },
+    };
+    for (const Case& c : cases) {
+        global().playlistSort = c.playlistSort;
+        global().currentPlaylistFiles = c.rows;
+        global().eventMsg()->setListMode(c.listMode, true);
+        if (c.listMode == ListModeFile)
+            for (const QString& row : c.rows)
+                window->mediaSelector()->showDocument(row);
+        window->updateMenuState();
+        const std::string where = "mode " + std::to_string(c.listMode) + " rows "
+            + std::to_string(c.rows.size()) + " sort " + std::to_string(c.playlistSort);
+        EXPECT_EQ(enabled("playAction"), c.play) << where;
+        EXPECT_EQ(enabled("infoAction"), c.play) << where;
+        EXPECT_EQ(enabled("addAction"), c.add) << where;
+        EXPECT_EQ(enabled("addAllAction"), c.addAll) << where;
+        EXPECT_EQ(enabled("upAction"), c.up) << where;
+        EXPECT_EQ(enabled("downAction"), c.up) << where;
+        EXPECT_EQ(enabled("removeAction"), c.remove) << where;
+        EXPECT_EQ(enabled(window->playlistEntry(TuneDeck::PlaylistRename)), c.renamePlaylist) << where;
+        EXPECT_EQ(enabled(window->playlistEntry(TuneDeck::PlaylistRemove)), c.removePlaylist) << where;
+    }
+}
+
+TEST_F(TuneDeckTest, OnlyPlaylistCanBeRemovedNeverAndViewChecksFollowListMode)
+{
+    global().eventMsg()->setListMode(ListModePlaylist, true);
+    window->updateMenuState();
+    EXPECT_FALSE(window->playlistEntry(TuneDeck::PlaylistRemove)->isEnabled());
+    EXPECT_TRUE(window->viewEntry(TuneDeck::ViewPlaylist)->isChecked());
+    EXPECT_FALSE(window->viewEntry(TuneDeck::ViewFileList)->isChecked());
+    window->slotmenuView(TuneDeck::ViewLibrary);
+    EXPECT_EQ(global().listMode, ListModeLibrary);
+    EXPECT_TRUE(window->viewEntry(TuneDeck::ViewLibrary)->isChecked());
+    EXPECT_FALSE(window->viewEntry(TuneDeck::ViewPlaylist)->isChecked());
+}
+
+TEST_F(TuneDeckTest, ChangeViewSwitchesPagesAndMenus)
+{
+    global().eventMsg()->setListMode(ListModeFile, true);
+    window->slotmenuChangeView();
+    EXPECT_EQ(global().currentView, 1);
+    EXPECT_EQ(window->viewStack()->currentIndex(), 0);
+    EXPECT_FALSE(window->menuBarEntry(TuneDeck::MenuFile)->isEnabled());
+    EXPECT_FALSE(window->menuBarEntry(TuneDeck::MenuLibrary)->isEnabled());
+    EXPECT_TRUE(window->menuBarEntry(TuneDeck::MenuPlaylist)->isEnabled());
+    EXPECT_FALSE(window->viewEntry(TuneDeck::ViewFileList)->isEnabled());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tune Deck"));
+    window->slotmenuChangeView();
+    EXPECT_EQ(global().currentView, 0);
+    EXPECT_EQ(window->viewStack()->currentIndex(), 1);
+    EXPECT_TRUE(window->menuBarEntry(TuneDeck::MenuFile)->isEnabled());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tune Deck - Filelist"));
+}
+
+TEST_F(TuneDeckTest, EscapeNeverClosesAndPlayingViewCloseReturnsToTheList)
+{
+    window->show();
+    window->slotEscKeyPressed(true);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    window->slotEscKeyPressed(false);
+
+    global().eventMsg()->setView(1);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(global().currentView, 0);
+    EXPECT_EQ(window->viewStack()->currentIndex(), 1);
+}
+
+TEST_F(TuneDeckTest, CloseInTheListWritesThePlaylistAndClearsTheRaisedFlag)
+{
+    const QString a = home.touch(QStringLiteral("Documents/Music_Files/a.mp3"));
+    const QString b = home.touch(QStringLiteral("Documents/Music_Files/b.mp3"));
+    ASSERT_FALSE(global().currentPlaylist.isEmpty());
+    global().currentPlaylistFiles = { a, b };
+    global().eventMsg()->setListMode(ListModePlaylist, true);
+    libraryServices().setPlaylistModified(true); // as an edit in the browser leaves it
+    window->show();
+    window->slotAppRaised(QStringLiteral("tunedeck"));
+    EXPECT_TRUE(window->isApplicationRaised());
+    // Closing through the global state clears a stale Escape first.
+    window->slotEscKeyPressed(true);
+    global().closeMainWindow();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->isApplicationRaised());
+    const QByteArray text = readFileBytes(global().currentPlaylist);
+    EXPECT_TRUE(text.contains("a.mp3")) << text.constData();
+    EXPECT_TRUE(text.contains("b.mp3")) << text.constData();
+    EXPECT_LT(text.indexOf("a.mp3"), text.indexOf("b.mp3"));
+}
+
+TEST_F(TuneDeckTest, HandedOverDocumentIsShownUnlessMissingOrADialogIsOpen)
+{
+    const QString tune = home.touch(QStringLiteral("Documents/Music_Files/夜.mp3"));
+    window->setDocument(home.path() + QStringLiteral("/missing.mp3"));
+    EXPECT_TRUE(window->pendingDocument().isEmpty());
+    global().isDialogOpen = true;
+    window->setDocument(tune);
+    EXPECT_TRUE(window->pendingDocument().isEmpty());
+    global().isDialogOpen = false;
+
+    global().eventMsg()->setPlayMode(PlayOrderRandom);
+    global().eventMsg()->setListMode(ListModePlaylist);
+    window->setDocument(tune);
+    EXPECT_EQ(window->pendingDocument(), tune);
+    EXPECT_EQ(global().playOrderMode, PlayOrderNormal);
+    QTRY_COMPARE(window->mediaSelector()->itemCount(), 1);
+    EXPECT_EQ(global().listMode, ListModeFile);
+    EXPECT_EQ(window->mediaSelector()->currentItem()->text(), QStringLiteral("夜.mp3"));
+}
+
+TEST_F(TuneDeckTest, MessagesOnTheProgramsChannelsReachTheWindow)
+{
+    const QString tune = home.touch(QStringLiteral("Documents/Music_Files/a.mp3"));
+    platform::MessageChannel::send(
+        QStringLiteral("QPE/Application/tunedeck"), QStringLiteral("setDocument(QString)"), { tune });
+    EXPECT_EQ(window->pendingDocument(), tune);
+
+    // A card change before the first raise is announced at the raise, once.
+    QSignalSpy events(global().eventMsg(), &EventMsg::sigEvent);
+    platform::MessageChannel::send(QStringLiteral("QPE/Card"), QStringLiteral("mtabChanged()"));
+    EXPECT_TRUE(global().isMediaChangePending);
+    const auto mediaChanges = [&] {
+        int n = 0;
+        for (const QList<QVariant>& event : events)
+            n += event.at(0).toInt() == EvMediaChanged;
+        return n;
+    };
+    EXPECT_EQ(mediaChanges(), 0);
+    window->slotAppRaised(QStringLiteral("tunedeck"));
+    EXPECT_FALSE(global().isMediaChangePending);
+    EXPECT_EQ(mediaChanges(), 1);
+    platform::MessageChannel::send(QStringLiteral("QPE/Card"), QStringLiteral("mtabChanged()"));
+    EXPECT_EQ(mediaChanges(), 2);
+}
+
+TEST_F(TuneDeckTest, SecondStartRestoresTheListModeAndPlaylist)
+{
+    window->slotmenuView(TuneDeck::ViewPlaylist);
+    const QString playlist = global().currentPlaylist;
+    ASSERT_FALSE(playlist.isEmpty());
+    window->show();
+    ASSERT_TRUE(window->close());
+    window.reset();
+    scope.reset(); // writes the configuration
+
+    scope = std::make_unique<GlobalScope>();
+    global().initialize();
+    window = std::make_unique<TuneDeck>();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(global().listMode, ListModePlaylist);
+    EXPECT_EQ(global().currentPlaylist, playlist);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tune Deck - Playlist"));
+    EXPECT_TRUE(window->viewEntry(TuneDeck::ViewPlaylist)->isChecked());
+}
+
+TEST_F(TuneDeckTest, EscapeFromTheWindowSystemKeepsTheWindowOpen)
+{
+    auto* app = qobject_cast<QPEAppCustom*>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    QObject::connect(app, &QPEAppCustom::escKeyPressed, window.get(), &TuneDeck::slotEscKeyPressed);
+    window->show();
+    ASSERT_NE(window->windowHandle(), nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->windowHandle(), &escape);
+    // The close request as it reaches the main window right after the key.
+    QCloseEvent afterEscape;
+    QCoreApplication::sendEvent(window.get(), &afterEscape);
+    EXPECT_FALSE(afterEscape.isAccepted());
+    EXPECT_TRUE(window->isVisible());
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(window->windowHandle(), &other);
+    QCloseEvent afterOther;
+    QCoreApplication::sendEvent(window.get(), &afterOther);
+    EXPECT_TRUE(afterOther.isAccepted());
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+// tunedeck-pics OUTDIR: draws the player's tool-bar and menu pictures as 24x24 PNG files under
+// OUTDIR (play.png, help_icon.png, tunedeck/*.png, reelview/*.png). Simple shapes in two colours,
+// readable at the handheld's size. Exits 1 when a file cannot be written.
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kSize = 24;
+const QColor kInk(0x20, 0x48, 0x90);
+const QColor kAccent(0xd0, 0x40, 0x30);
+const QColor kGrey(0x90, 0x90, 0x90);
+
+void arrow(QPainter& p, bool up, const QColor& colour)
+{
+    QPainterPath path;
+    if (up) {
+        path.moveTo(12, 3);
+        path.lineTo(21, 13);
+        path.lineTo(15, 13);
+        path.lineTo(15, 21);
+        path.lineTo(9, 21);
+        path.lineTo(9, 13);
+        path.lineTo(3, 13);
+    } else {
+        path.moveTo(12, 21);
+        path.lineTo(21, 11);
+        path.lineTo(15, 11);
+        path.lineTo(15, 3);
+        path.lineTo(9, 3);
+        path.lineTo(9, 11);
+        path.lineTo(3, 11);
+    }
+    path.closeSubpath();
+    p.fillPath(path, colour);
+}
+
+void listLines(QPainter& p)
+{
+    p.setPen(QPen(kInk, 2));
+    for (int y : { 5, 10, 15 })
+        p.drawLine(3, y, 14, y);
+}
+
+void sign(QPainter& p, bool plus)
+{
+    p.setPen(QPen(plus ? kInk : kAccent, 3));
+    p.drawLine(13, 18, 21, 18);
+    if (plus)
+        p.drawLine(17, 14, 17, 22);
+}
+
+void note(QPainter& p, const QColor& colour)
+{
+    p.setPen(QPen(colour, 2));
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(4, 15, 6, 5));
+    p.drawEllipse(QRectF(14, 13, 6, 5));
+    p.drawLine(9, 17, 9, 5);
+    p.drawLine(19, 15, 19, 3);
+    p.drawLine(9, 5, 19, 3);
+}
+
+void circularArrows(QPainter& p, const QColor& colour)
+{
+    p.setPen(QPen(colour, 2.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(4, 4, 16, 16), 30 * 16, 150 * 16);
+    p.drawArc(QRectF(4, 4, 16, 16), 210 * 16, 150 * 16);
+    p.setBrush(colour);
+    p.setPen(Qt::NoPen);
+    p.drawPolygon(QPolygonF({ QPointF(18, 2), QPointF(22, 9), QPointF(15, 9) }));
+    p.drawPolygon(QPolygonF({ QPointF(6, 22), QPointF(2, 15), QPointF(9, 15) }));
+}
+
+struct Picture {
+    const char* name;
+    std::function<void(QPainter&)> draw;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tunedeck-pics OUTDIR\n");
+        return 2;
+    }
+    const QString outDir = QString::fromLocal8Bit(argv[1]);
+    const Picture pictures[] = {
+        { "play",
+            [](QPainter& p) {
+                p.setBrush(kInk);
+                p.setPen(Qt::NoPen);
+                p.drawPolygon(QPolygonF({ QPointF(6, 3), QPointF(20, 12), QPointF(6, 21) }));
+            } },
+        { "help_icon",
+            [](QPainter& p) {
+                p.setPen(QPen(kInk, 2));
+                p.drawEllipse(QRectF(2, 2, 20, 20));
+                QFont font = p.font();
+                font.setPixelSize(15);
+                font.setBold(true);
+                p.setFont(font);
+                p.drawText(QRect(0, 0, kSize, kSize), Qt::AlignCenter, QStringLiteral("?"));
+            } },
+        { "tunedeck/need_update_library", [](QPainter& p) { circularArrows(p, kAccent); } },
+        { "tunedeck/no_need_update_library", [](QPainter& p) { circularArrows(p, kGrey); } },
+        { "tunedeck/allsongs",
+            [](QPainter& p) {
+                note(p, kInk);
+                sign(p, true);
+            } },
+        { "tunedeck/change_view",
+            [](QPainter& p) {
+                p.setPen(QPen(kInk, 2));
+                p.drawRect(QRectF(2, 4, 12, 10));
+                p.setBrush(QColor(0xd8, 0xe4, 0xf8));
+                p.drawRect(QRectF(10, 10, 12, 10));
+            } },
+        { "reelview/add_to_playlist",
+            [](QPainter& p) {
+                listLines(p);
+                sign(p, true);
+            } },
+        { "reelview/remove_from_playlist",
+            [](QPainter& p) {
+                listLines(p);
+                sign(p, false);
+            } },
+        { "reelview/up", [](QPainter& p) { arrow(p, true, kInk); } },
+        { "reelview/down", [](QPainter& p) { arrow(p, false, kInk); } },
+    };
+    for (const Picture& picture : pictures) {
+        QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            picture.draw(painter);
+        }
+        const QString path = outDir + QLatin1Char('/') + QLatin1String(picture.name) + QStringLiteral(".png");
+        QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
+        if (!image.save(path, "PNG")) {
+            std::fprintf(stderr, "tunedeck-pics: cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    return 0;
+}
