@@ -1,5 +1,6 @@
 // The main window's construction, caption, view switch, menu rules and close sequence.
 #include "player/ui/TuneDeck.h"
+#include "player/ui/VxDlgVersion.h"
 
 #include "player/ui/PlayerPixmaps.h"
 #include "player/ui/StandInViews.h"
@@ -7,6 +8,7 @@
 #include "player/core/DlgError.h"
 #include "player/core/EventMsg.h"
 #include "player/core/FileReader.h"
+#include "player/core/DialogOpenScope.h"
 #include "player/core/GlobalObj.h"
 #include "player/core/KeyTable.h"
 #include "player/core/LibraryServices.h"
@@ -277,6 +279,7 @@ void TuneDeck::buildMenus()
     d->randomPreferencesAction = makeAction("randomPreferencesAction", tr("Random preferences..."), nullptr);
     d->helpAction = makeAction("helpAction", tr("Help"), "help_icon");
     d->aboutAction = makeAction("aboutAction", tr("About"), nullptr);
+    connect(d->aboutAction, &QAction::triggered, this, &TuneDeck::slotmenuAbout);
     d->optionMenu->addActions({ d->preferencesAction, d->randomPreferencesAction });
     d->optionMenu->addSeparator();
     d->optionMenu->addActions({ d->helpAction, d->aboutAction });
@@ -573,11 +576,6 @@ void TuneDeck::closeWindow()
     close();
 }
 
-bool TuneDeck::isApplicationRaised() const
-{
-    return gGlobal && gGlobal->isRaised;
-}
-
 void TuneDeck::slotEventMsg(int id, int value, int)
 {
     switch (id) {
@@ -600,6 +598,15 @@ void TuneDeck::slotEventMsg(int id, int value, int)
     default:
         break;
     }
+}
+
+void TuneDeck::slotmenuAbout()
+{
+    VxDlgVersion dialog(tr("Tune Deck"), this);
+    dialog.setIconResource(QStringLiteral("TuneDeck"));
+    dialog.setVersion(2, 0, QStringLiteral(" "), 0);
+    DialogOpenScope dialogOpen;
+    dialog.exec();
 }
 
 void TuneDeck::slotmenuChangeView()

@@ -50,7 +50,6 @@ public:
     void updateLibraryIcon() override;
     void renamePlaylist() override;
     void setFocusToCurrentView() override;
-    bool isApplicationRaised() const override;
 
     void updateCaption();
     void switchView(int view);
@@ -80,6 +79,7 @@ public slots:
     void slotAppRaised(const QString& name);
     void slotAppClosed();
     void slotmenuChangeView();
+    void slotmenuAbout();
     void slotmenuView(int id);
     void slotmenuRepeat(int id);
 

@@ -1,5 +1,6 @@
 // TuneDeck: wires the application object, the global state, the main window and the event loop,
 // and tears them down in the reverse order (the global state writes the configuration as it goes).
+#include "player/ui/MessageBoxPresenter.h"
 #include "player/ui/QPEAppCustom.h"
 #include "player/ui/TuneDeck.h"
 
@@ -9,7 +10,6 @@
 #include "player/library/MusicLibraryServices.h"
 
 #include "platform/LocalFiles.h"
-#include "platform/ScreenInfo.h"
 
 #include <memory>
 
@@ -33,13 +33,12 @@ int main(int argc, char** argv)
     debugTrace("TuneDeck() end");
     global->mainWindow = window.get();
 
-    const QSize screen = platform::deviceScreenSize();
-    if (screen.isValid() && !screen.isEmpty())
-        window->resize(screen);
-    window->showMaximized();
+    MessageBoxPresenter messageBoxes;
     QObject::connect(&app, &QPEAppCustom::escKeyPressed, window.get(), &TuneDeck::slotEscKeyPressed);
-    // The window is up: the read-ahead buffers are allocated and the delayed start runs.
-    window->slotAppRaised(QStringLiteral("tunedeck"));
+    // The raise comes once the window is shown: the read-ahead buffers are allocated then and the
+    // delayed start runs.
+    QObject::connect(&app, &QPEAppCustom::appRaised, window.get(), &TuneDeck::slotAppRaised);
+    app.showMainDocumentWidget(window.get());
     if (!document.isEmpty())
         window->setDocument(document);
     const int result = app.exec();

@@ -101,6 +101,13 @@ int main(int argc, char** argv)
                 p.setPen(Qt::NoPen);
                 p.drawPolygon(QPolygonF({ QPointF(6, 3), QPointF(20, 12), QPointF(6, 21) }));
             } },
+        { "TuneDeck",
+            [](QPainter& p) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(0xd8, 0xe4, 0xf8));
+                p.drawRoundedRect(QRectF(0.5, 0.5, 23, 23), 5, 5);
+                note(p, kInk);
+            } },
         { "help_icon",
             [](QPainter& p) {
                 p.setPen(QPen(kInk, 2));

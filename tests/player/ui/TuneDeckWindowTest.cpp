@@ -242,12 +242,12 @@ TEST_F(TuneDeckTest, CloseInTheListWritesThePlaylistAndClearsTheRaisedFlag)
     libraryServices().setPlaylistModified(true); // as an edit in the browser leaves it
     window->show();
     window->slotAppRaised(QStringLiteral("tunedeck"));
-    EXPECT_TRUE(window->isApplicationRaised());
+    EXPECT_TRUE(global().isRaised);
     // Closing through the global state clears a stale Escape first.
     window->slotEscKeyPressed(true);
     global().closeMainWindow();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(window->isApplicationRaised());
+    EXPECT_FALSE(global().isRaised);
     const QByteArray text = readFileBytes(global().currentPlaylist);
     EXPECT_TRUE(text.contains("a.mp3")) << text.constData();
     EXPECT_TRUE(text.contains("b.mp3")) << text.constData();
