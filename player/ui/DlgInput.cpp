@@ -1,11 +1,8 @@
 // The one-line input dialog.
 #include "player/ui/DlgInput.h"
-
-#include "player/core/GlobalObj.h"
+#include "player/ui/InputDialogFrame.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -14,27 +11,14 @@ DlgInput::DlgInput(
     : QDialog(parent)
     , text_(text)
 {
-    setModal(true);
-    setWindowTitle(caption);
-    const int scale = gGlobal ? qMax(1, gGlobal->resolutionScale) : 1;
-    resize(220 * scale, 50 * scale);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    auto* prompt = new QLabel(label, this);
-    prompt->setTextFormat(Qt::PlainText);
-    layout->addWidget(prompt);
+    QVBoxLayout* layout = beginInputDialog(*this, caption, label);
     edit_ = new QLineEdit(text, this);
     layout->addWidget(edit_);
     if (!checkText.isEmpty()) {
         check_ = new QCheckBox(checkText, this);
         layout->addWidget(check_);
     }
-    // The handheld's dialogs had OK in their title bar; a desktop window needs the buttons.
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &DlgInput::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &DlgInput::reject);
-    layout->addWidget(buttons);
+    endInputDialog(*this, *layout);
 }
 
 void DlgInput::setMaxLength(int length)

@@ -2,7 +2,7 @@
 #include "player/ui/QPEAppCustom.h"
 
 #include "platform/MessageChannel.h"
-#include "platform/ScreenInfo.h"
+#include "platform/widgets/MainWidget.h"
 
 #include <QKeyEvent>
 #include <QWidget>
@@ -25,13 +25,7 @@ void QPEAppCustom::showMainDocumentWidget(QWidget* widget, bool noMaximize)
         mainWidget_ = widget;
         isMainWidgetShown_ = widget->isVisible();
     }
-    const QSize screen = platform::deviceScreenSize();
-    if (screen.isValid() && !screen.isEmpty())
-        widget->resize(screen);
-    if (noMaximize)
-        widget->show();
-    else
-        widget->showMaximized();
+    platform::showAtDeviceSize(widget, noMaximize);
 }
 
 void QPEAppCustom::systemMessage(const QString& message, const QVariantList& args)

@@ -11,7 +11,7 @@
 #include "platform/LocalFiles.h"
 #include "platform/MessageChannel.h"
 #include "platform/MountWatcher.h"
-#include "platform/ScreenInfo.h"
+#include "platform/widgets/MainWidget.h"
 
 #include <QKeyEvent>
 #include <QSocketNotifier>
@@ -102,13 +102,7 @@ ReaderApplication::~ReaderApplication()
 
 void ReaderApplication::showMainWidget(QWidget* widget, bool noMaximize)
 {
-    const QSize screen = platform::deviceScreenSize();
-    if (screen.isValid() && !screen.isEmpty())
-        widget->resize(screen);
-    if (noMaximize)
-        widget->show();
-    else
-        widget->showMaximized();
+    platform::showAtDeviceSize(widget, noMaximize);
 }
 
 bool ReaderApplication::eventFilter(QObject* watched, QEvent* event)

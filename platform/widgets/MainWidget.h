@@ -1,0 +1,12 @@
+// How a program shows its main window: at the device's screen size (the handheld's whole screen,
+// PLATFORM_SCREEN_SIZE on the desktop), maximised where a window manager allows it.
+// GUI thread only.
+#pragma once
+
+class QWidget;
+
+namespace platform {
+
+void showAtDeviceSize(QWidget* widget, bool noMaximize = false);
+
+} // namespace platform

@@ -1,0 +1,31 @@
+#include "player/ui/InputDialogFrame.h"
+
+#include "player/core/GlobalObj.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+QVBoxLayout* beginInputDialog(QDialog& dialog, const QString& caption, const QString& label)
+{
+    dialog.setModal(true);
+    dialog.setWindowTitle(caption);
+    const int scale = gGlobal ? qMax(1, gGlobal->resolutionScale) : 1;
+    dialog.resize(220 * scale, 50 * scale);
+
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto* prompt = new QLabel(label, &dialog);
+    prompt->setTextFormat(Qt::PlainText);
+    layout->addWidget(prompt);
+    return layout;
+}
+
+void endInputDialog(QDialog& dialog, QVBoxLayout& layout)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout.addWidget(buttons);
+}
