@@ -1,5 +1,4 @@
-// The stand-in views: just enough of a browser and a playing view for the main window to run,
-// play a handed-over tune and be looked at.
+// The stand-in playing view: just enough for the main window to show what plays.
 #include "player/ui/StandInViews.h"
 
 #include "player/core/GlobalObj.h"
@@ -11,63 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
-
-MediaSelectorStandIn::MediaSelectorStandIn(QWidget* parent)
-    : QListWidget(parent)
-{
-    setObjectName(QStringLiteral("MediaSelector"));
-}
-
-int MediaSelectorStandIn::currentPlayableIndex()
-{
-    return currentRow();
-}
-
-bool MediaSelectorStandIn::collectFilePaths(QStringList& files)
-{
-    files = shown_;
-    return !files.isEmpty();
-}
-
-void MediaSelectorStandIn::resetFocus()
-{
-    setFocus();
-}
-
-int MediaSelectorStandIn::comboItemCount() const
-{
-    return int(QDir(playlistDir()).entryList({ QStringLiteral("*.m3u") }, QDir::Files).size());
-}
-
-void MediaSelectorStandIn::showDocument(const QString& path)
-{
-    documents_.removeAll(path);
-    documents_.append(path);
-    rebuild();
-    setCurrentRow(int(shown_.indexOf(path)));
-}
-
-void MediaSelectorStandIn::slotEventMsg(int id, int, int)
-{
-    if (id == EvListMode)
-        rebuild();
-}
-
-void MediaSelectorStandIn::rebuild()
-{
-    // The library is not read by the stand-in: its view stays empty.
-    const int listMode = gGlobal ? gGlobal->listMode : ListModeFile;
-    shown_ = listMode == ListModePlaylist ? gGlobal->currentPlaylistFiles
-        : listMode == ListModeFile        ? documents_
-                                          : QStringList();
-    clear();
-    for (const QString& path : shown_)
-        addItem(QFileInfo(path).fileName());
-    if (count() > 0)
-        setCurrentRow(0);
-    if (gGlobal && gGlobal->mainWindow)
-        gGlobal->mainWindow->updateMenuState();
-}
 
 PlayingViewStandIn::PlayingViewStandIn(QWidget* parent)
     : QWidget(parent)

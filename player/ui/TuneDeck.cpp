@@ -3,6 +3,7 @@
 #include "player/ui/VxDlgVersion.h"
 
 #include "player/ui/PlayerPixmaps.h"
+#include "player/ui/MediaSelector.h"
 #include "player/ui/StandInViews.h"
 
 #include "player/core/DlgError.h"
@@ -77,7 +78,7 @@ struct TuneDeckPrivate {
     QMap<int, QAction*> libraryEntries;
     QStackedWidget* stack = nullptr;
     PlayingViewStandIn* audioWidget = nullptr;
-    MediaSelectorStandIn* mediaSelector = nullptr;
+    MediaSelector* mediaSelector = nullptr;
 };
 
 namespace {
@@ -296,7 +297,7 @@ void TuneDeck::buildViews()
     d->stack = new QStackedWidget(d->central);
     layout->addWidget(d->stack);
     d->audioWidget = new PlayingViewStandIn(d->stack);
-    d->mediaSelector = new MediaSelectorStandIn(d->stack);
+    d->mediaSelector = new MediaSelector(d->stack);
     d->stack->insertWidget(0, d->audioWidget);
     d->stack->insertWidget(1, d->mediaSelector);
     d->stack->setCurrentWidget(d->mediaSelector);
@@ -309,7 +310,7 @@ void TuneDeck::buildViews()
     if (gGlobal && gGlobal->eventMsg()) {
         EventMsg* bus = gGlobal->eventMsg();
         connect(bus, &EventMsg::sigEvent, this, &TuneDeck::slotEventMsg);
-        connect(bus, &EventMsg::sigEvent, d->mediaSelector, &MediaSelectorStandIn::slotEventMsg);
+        connect(bus, &EventMsg::sigEvent, d->mediaSelector, &MediaSelector::slotEventMsg);
         if (gGlobal->playControl)
             connect(bus, &EventMsg::sigEvent, gGlobal->playControl, &PlayControl::slotEventMsg);
         connect(bus, &EventMsg::sigEvent, d->audioWidget, &PlayingViewStandIn::slotEventMsg);
@@ -795,7 +796,7 @@ QStackedWidget* TuneDeck::viewStack() const
 {
     return d->stack;
 }
-MediaSelectorStandIn* TuneDeck::mediaSelector() const
+MediaSelector* TuneDeck::mediaSelector() const
 {
     return d->mediaSelector;
 }

@@ -12,7 +12,7 @@
 class QAction;
 class QMenu;
 class QStackedWidget;
-class MediaSelectorStandIn;
+class MediaSelector;
 class PlayingViewStandIn;
 struct TuneDeckPrivate;
 
@@ -66,7 +66,7 @@ public:
     QAction* libraryEntry(int id) const;
     QAction* action(const char* name) const;
     QStackedWidget* viewStack() const;
-    MediaSelectorStandIn* mediaSelector() const;
+    MediaSelector* mediaSelector() const;
     PlayingViewStandIn* audioWidget() const;
     QString pendingDocument() const;
 

@@ -1,6 +1,8 @@
 // The main window: caption formats, menu enabling and check marks, the close sequence and the
 // hand-over of a document, on a GlobalObj over a temporary home folder.
 #include "player/ui/QPEAppCustom.h"
+#include "player/ui/MediaListView.h"
+#include "player/ui/MediaSelector.h"
 #include "player/ui/StandInViews.h"
 #include "player/ui/TuneDeck.h"
 
@@ -16,6 +18,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QMenuBar>
@@ -149,31 +152,38 @@ TEST_F(TuneDeckTest, MenuStateFollowsListModeItemsAndSorting)
     const QString b = home.touch(QStringLiteral("Documents/Music_Files/b.mp3"));
     // A second playlist, so that the current one may be removed.
     home.touch(QStringLiteral("Applications/TuneDeck/.playlist/other.m3u"));
+    global().currentPlaylist = home.touch(QStringLiteral("Applications/TuneDeck/.playlist/current.m3u"));
+    const QString emptyFolder = QFileInfo(home.touch(QStringLiteral("Documents/Empty/.keep"))).absolutePath();
+    // The file list's rows come from its folder: an empty one, or the storage roots (rows that
+    // are not tunes); the playlist's from the current playlist files.
     struct Case {
         int listMode;
         QStringList rows;
+        QString folder;
         int playlistSort;
         bool play, add, addAll, up, remove, renamePlaylist, removePlaylist;
     };
     const Case cases[] = {
-        { ListModeFile, {}, 0, false, false, false, false, false, false, false },
-        { ListModeFile, { a }, 0, true, true, true, false, false, false, false },
-        { ListModeLibrary, {}, 0, false, false, false, false, false, false, false },
-        { ListModePlaylist, {}, 0, false, false, false, false, false, true, true },
-        { ListModePlaylist, { a }, 0, true, false, false, false, true, true, true },
-        { ListModePlaylist, { a, b }, 0, true, false, false, true, true, true, true },
-        { ListModePlaylist, { a, b }, 1, true, false, false, false, true, true, true },
+        { ListModeFile, {}, emptyFolder, 0, false, false, false, false, false, false, false },
+        { ListModeFile, {}, QStringLiteral("."), 0, false, true, true, false, false, false, false },
+        { ListModeLibrary, {}, {}, 0, false, false, false, false, false, false, false },
+        { ListModePlaylist, {}, {}, 0, false, false, false, false, false, true, true },
+        { ListModePlaylist, { a }, {}, 0, true, false, false, false, true, true, true },
+        { ListModePlaylist, { a, b }, {}, 0, true, false, false, true, true, true, true },
+        { ListModePlaylist, { a, b }, {}, 1, true, false, false, false, true, true, true },
     };
     for (const Case& c : cases) {
         global().playlistSort = c.playlistSort;
+        // Away and back with the parked lists dropped, so that each case builds its list.
+        global().eventMsg()->setListMode(c.listMode == ListModeLibrary ? ListModeFile : ListModeLibrary);
+        window->mediaSelector()->clearViewCaches();
         global().currentPlaylistFiles = c.rows;
+        global().currentDir = c.folder;
         global().eventMsg()->setListMode(c.listMode, true);
-        if (c.listMode == ListModeFile)
-            for (const QString& row : c.rows)
-                window->mediaSelector()->showDocument(row);
         window->updateMenuState();
         const std::string where = "mode " + std::to_string(c.listMode) + " rows "
-            + std::to_string(c.rows.size()) + " sort " + std::to_string(c.playlistSort);
+            + std::to_string(c.rows.size()) + " folder " + c.folder.toStdString() + " sort "
+            + std::to_string(c.playlistSort);
         EXPECT_EQ(enabled("playAction"), c.play) << where;
         EXPECT_EQ(enabled("infoAction"), c.play) << where;
         EXPECT_EQ(enabled("addAction"), c.add) << where;
@@ -271,7 +281,7 @@ TEST_F(TuneDeckTest, HandedOverDocumentIsShownUnlessMissingOrADialogIsOpen)
     EXPECT_EQ(global().playOrderMode, PlayOrderNormal);
     QTRY_COMPARE(window->mediaSelector()->itemCount(), 1);
     EXPECT_EQ(global().listMode, ListModeFile);
-    EXPECT_EQ(window->mediaSelector()->currentItem()->text(), QStringLiteral("夜.mp3"));
+    EXPECT_EQ(window->mediaSelector()->list()->currentItem()->text(0), QStringLiteral("夜.mp3"));
 }
 
 TEST_F(TuneDeckTest, MessagesOnTheProgramsChannelsReachTheWindow)

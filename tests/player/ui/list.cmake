@@ -3,6 +3,7 @@
 if(TARGET vxippplugin)
   lumen_add_gtest(player_media_list_test
     SOURCES ${TEST_DIR}/MediaListTest.cpp ${TEST_DIR}/MediaListBuilderTest.cpp
+      ${TEST_DIR}/MediaSelectorTest.cpp
     LIBS player_ui player_library player_core platform testsupport_player
     LABELS playerui)
   if(TARGET player_media_list_test)

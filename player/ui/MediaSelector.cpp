@@ -1,0 +1,561 @@
+// The media browser's widgets, list modes, caches, activation and navigation.
+#include "player/ui/MediaSelector.h"
+
+#include "player/core/DlgError.h"
+#include "player/core/EventMsg.h"
+#include "player/core/GlobalObj.h"
+#include "player/core/LibraryServices.h"
+#include "player/core/MainWindowInterface.h"
+#include "player/core/PlayControl.h"
+#include "player/core/PlayerTypes.h"
+#include "player/core/SystemHelpers.h"
+#include "player/library/LibrarySources.h"
+#include "player/ui/MediaListBuilder.h"
+#include "player/ui/MediaListItem.h"
+#include "player/ui/MediaListView.h"
+#include "player/ui/PlayerPixmaps.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The width of the bar's two small buttons at the device's resolution.
+constexpr int kBarButtonWidth = 23;
+
+const char* const kViewNames[LibraryViewCount] = { QT_TRANSLATE_NOOP("MediaSelector", "Library"),
+    QT_TRANSLATE_NOOP("MediaSelector", "Library All"), QT_TRANSLATE_NOOP("MediaSelector", "Artist"),
+    QT_TRANSLATE_NOOP("MediaSelector", "Album"), QT_TRANSLATE_NOOP("MediaSelector", "Genre") };
+
+void updateMenuState()
+{
+    if (gGlobal && gGlobal->mainWindow)
+        gGlobal->mainWindow->updateMenuState();
+}
+
+} // namespace
+
+struct MediaSelector::Private {
+    MediaListView* list = nullptr;
+    QComboBox* combo = nullptr;
+    QPushButton* folderUp = nullptr;
+    QPushButton* columns = nullptr;
+    std::unique_ptr<MediaListBuilder> builder;
+    int shownMode = -1;
+    int pendingRoot = 0;
+    ListItemCache fileCache;
+    ListItemCache playlistCache;
+    bool isFileListParked = false;
+    bool isPlaylistParked = false;
+    bool isLoading = false;
+    bool columnButtons = false;
+    std::function<void(int, int)> playCommand;
+
+    void dropCache(int mode)
+    {
+        if (mode == ListModeFile) {
+            fileCache.clear();
+            isFileListParked = false;
+        } else if (mode == ListModePlaylist) {
+            playlistCache.clear();
+            isPlaylistParked = false;
+        }
+    }
+};
+
+MediaSelector::MediaSelector(QWidget* parent)
+    : QWidget(parent)
+    , d(std::make_unique<Private>())
+{
+    setObjectName(QStringLiteral("MediaSelector"));
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+    column->addLayout(bar);
+
+    d->combo = new QComboBox(this);
+    d->combo->setObjectName(QStringLiteral("locationCombo"));
+    d->combo->setFocusPolicy(Qt::NoFocus);
+    d->combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(d->combo, qOverload<int>(&QComboBox::activated), this, &MediaSelector::slotComboBoxChanged);
+    bar->addWidget(d->combo);
+
+    d->folderUp = new QPushButton(loadPlayerIcon(QStringLiteral("folderup")), QString(), this);
+    d->folderUp->setObjectName(QStringLiteral("folderUpButton"));
+    d->folderUp->setFocusPolicy(Qt::NoFocus);
+    d->folderUp->setFixedWidth(kBarButtonWidth);
+    connect(d->folderUp, &QPushButton::clicked, this, &MediaSelector::slotBtnParentClicked);
+    bar->addWidget(d->folderUp);
+
+    d->columns = new QPushButton(QStringLiteral("+"), this);
+    d->columns->setObjectName(QStringLiteral("columnButton"));
+    d->columns->setFocusPolicy(Qt::NoFocus);
+    d->columns->setFixedWidth(kBarButtonWidth);
+    bar->addWidget(d->columns);
+
+    d->list = new MediaListView(this, "medialist");
+    column->addWidget(d->list);
+    connect(d->list, &QTreeWidget::itemClicked, this,
+        [this](QTreeWidgetItem* item, int) { slotFileClicked(item); });
+    connect(d->list, &QTreeWidget::currentItemChanged, this,
+        [this](QTreeWidgetItem* item, QTreeWidgetItem*) { slotSelectionChanged(item); });
+
+    d->builder = std::make_unique<MediaListBuilder>(d->list);
+    d->builder->clearViewCache = [this](int mode) { d->dropCache(mode); };
+    d->builder->setListMode = [](int mode) {
+        if (gGlobal && gGlobal->eventMsg())
+            gGlobal->eventMsg()->setListMode(mode);
+    };
+    d->builder->askQuestion = [this](int question) { return DlgError::askQuestion(question, false, this); };
+    d->builder->waitOwner = window();
+
+    setColumnButtonsVisible(gGlobal ? gGlobal->displayColumn != 0 : true);
+}
+
+MediaSelector::~MediaSelector()
+{
+    // The list clears itself when it goes and would report a selection change to a browser that
+    // is half gone: it goes first, without its connections.
+    d->list->disconnect(this);
+    delete d->list;
+    if (gGlobal && gGlobal->mediaSelector == this)
+        gGlobal->mediaSelector = nullptr;
+}
+
+int MediaSelector::currentPlayableIndex()
+{
+    QTreeWidgetItem* current = d->list->currentItem();
+    int index = -1;
+    for (int row = 0; row < d->list->topLevelItemCount(); ++row) {
+        MediaListItem* item = d->list->mediaItem(row);
+        if (item && !item->isFolder())
+            ++index;
+        if (d->list->topLevelItem(row) == current)
+            return item && !item->isFolder() ? index : -1;
+    }
+    return -1;
+}
+
+bool MediaSelector::collectFilePaths(QStringList& files)
+{
+    files.clear();
+    for (int row = 0; row < d->list->topLevelItemCount(); ++row) {
+        MediaListItem* item = d->list->mediaItem(row);
+        if (item && !item->isFolder())
+            files << item->filePath();
+    }
+    return !files.isEmpty();
+}
+
+void MediaSelector::setLoading(bool loading)
+{
+    d->isLoading = loading;
+}
+
+bool MediaSelector::isLoading() const
+{
+    return d->isLoading;
+}
+
+void MediaSelector::resetFocus()
+{
+    d->list->setFocus();
+}
+
+void MediaSelector::setColumnButtonsVisible(bool visible)
+{
+    d->columnButtons = visible;
+    d->list->setHeaderHidden(!visible);
+}
+
+void MediaSelector::clearViewCaches()
+{
+    d->dropCache(ListModeFile);
+    d->dropCache(ListModePlaylist);
+}
+
+void MediaSelector::reselectCurrentItem()
+{
+    d->list->selectItem(nullptr);
+}
+
+void MediaSelector::refreshItem(const QString& path)
+{
+    for (int row = 0; row < d->list->topLevelItemCount(); ++row) {
+        MediaListItem* item = d->list->mediaItem(row);
+        if (item && item->filePath() == path) {
+            d->list->viewport()->update(d->list->visualItemRect(item));
+            return;
+        }
+    }
+}
+
+void MediaSelector::setListMode(int mode)
+{
+    if (mode == d->shownMode)
+        return;
+    resetFocus();
+    if (d->shownMode == ListModeFile) {
+        d->list->takeAllItems(d->fileCache);
+        d->isFileListParked = true;
+    } else if (d->shownMode == ListModePlaylist) {
+        // The playlist is edited in the list: take it back before its items are parked.
+        if (!gGlobal->isDelayedLoadPending)
+            collectFilePaths(gGlobal->currentPlaylistFiles);
+        d->list->takeAllItems(d->playlistCache);
+        d->isPlaylistParked = true;
+    }
+    d->shownMode = mode;
+    d->folderUp->setIcon(
+        loadPlayerIcon(mode == ListModePlaylist ? QStringLiteral("edit") : QStringLiteral("folderup")));
+
+    const bool parked
+        = (mode == ListModeFile && d->isFileListParked) || (mode == ListModePlaylist && d->isPlaylistParked);
+    d->builder->showListMode(mode, parked);
+    if (parked) {
+        ListItemCache& cache = mode == ListModeFile ? d->fileCache : d->playlistCache;
+        d->list->restoreItems(cache);
+        d->dropCache(mode);
+    }
+    syncBar();
+    updateMenuState();
+}
+
+void MediaSelector::setSortIndicator(bool on)
+{
+    d->list->setSortIndicator(on);
+}
+
+int MediaSelector::shownMode() const
+{
+    return d->shownMode;
+}
+
+void MediaSelector::syncBar()
+{
+    const MediaListBuilder& builder = *d->builder;
+    const QSignalBlocker block(d->combo);
+    d->combo->clear();
+    for (const LocationComboEntry& entry : builder.comboEntries) {
+        if (entry.pictureName.isEmpty())
+            d->combo->addItem(entry.text);
+        else
+            d->combo->addItem(loadPlayerIcon(entry.pictureName), entry.text);
+    }
+    d->combo->setCurrentIndex(builder.comboIndex);
+    d->combo->setEnabled(builder.isComboEnabled);
+    bool folderUp = builder.isFolderUpEnabled;
+    if (d->shownMode == ListModeLibrary)
+        folderUp = gGlobal->libraryMode != LibraryViewLibrary || !gGlobal->currentLibrary.isEmpty();
+    d->folderUp->setEnabled(folderUp);
+}
+
+void MediaSelector::relistFiles()
+{
+    d->dropCache(ListModeFile);
+    d->shownMode = -1;
+    setListMode(ListModeFile);
+}
+
+void MediaSelector::slotEventMsg(int id, int value, int)
+{
+    if (id == EvListMode) {
+        setListMode(value);
+        return;
+    }
+    if (id != EvMediaChanged)
+        return;
+    const int former = d->shownMode;
+    if (former == ListModePlaylist && !gGlobal->isDelayedLoadPending) {
+        collectFilePaths(gGlobal->currentPlaylistFiles);
+        if (libraryServices().writePlaylistFile(gGlobal->currentPlaylist, gGlobal->currentPlaylistFiles))
+            libraryServices().setPlaylistModified(false);
+    }
+    d->shownMode = -1;
+    // The documents folder's list is kept: a tune copied in is shown when the folder is listed.
+    if (!(former == ListModeFile && d->builder->rootIndex == 1))
+        clearViewCaches();
+    else
+        debugTrace("skip reload");
+    if (former >= 0)
+        setListMode(former);
+    if (gGlobal->mainWindow)
+        gGlobal->mainWindow->setFocusToCurrentView();
+    if (!gGlobal->libraryNeedsUpdate) {
+        gGlobal->libraryNeedsUpdate = isLibraryOutdated();
+        if (gGlobal->libraryNeedsUpdate && former == ListModeLibrary && gGlobal->mainWindow)
+            gGlobal->mainWindow->updateLibraryIcon();
+    }
+}
+
+void MediaSelector::slotFileClicked()
+{
+    slotFileClicked(d->list->currentItem());
+}
+
+void MediaSelector::slotFileClicked(QTreeWidgetItem* treeItem)
+{
+    auto* item = treeItem && treeItem->type() == MediaListItem::ItemType
+        ? static_cast<MediaListItem*>(treeItem)
+        : nullptr;
+    if (!item) {
+        reselectCurrentItem();
+        return;
+    }
+    if (d->shownMode == ListModeFile && d->builder->comboIndex == 0) {
+        // A storage root: the internal storage's row opens the documents folder. A card that is
+        // not mounted leaves the roots on screen (the builder checks its marker).
+        QString folder = item->filePath();
+        if (folder == d->builder->rootPaths.value(1))
+            folder = documentsDir();
+        gGlobal->currentDir = folder;
+        relistFiles();
+        return;
+    }
+    if (d->shownMode == ListModeLibrary && gGlobal->libraryMode != LibraryViewAll
+        && gGlobal->currentLibrary.isEmpty()) {
+        d->builder->loadLibraryOnFirstNeed();
+        // The builder turns a view-list row into its view and a value into its tunes.
+        d->builder->reloadLibraryView(item->info.title);
+        syncBar();
+        updateMenuState();
+        return;
+    }
+    if (!item->isFolder()) {
+        if (d->playCommand)
+            d->playCommand(CmdPlaySelection, -1);
+        else if (gGlobal->playControl)
+            gGlobal->playControl->control(CmdPlaySelection, -1);
+        return;
+    }
+    gGlobal->currentDir = item->filePath();
+    relistFiles();
+}
+
+void MediaSelector::slotSelectionChanged(QTreeWidgetItem* treeItem)
+{
+    auto* item = treeItem && treeItem->type() == MediaListItem::ItemType
+        ? static_cast<MediaListItem*>(treeItem)
+        : nullptr;
+    if (!item || !gGlobal)
+        return;
+    const QString path = item->filePath();
+    if (d->shownMode == ListModeFile) {
+        if (!gGlobal->lastFocus.startsWith(path) && path != d->builder->rootPaths.value(1))
+            gGlobal->lastFocus = path;
+    } else if (d->shownMode == ListModeLibrary) {
+        gGlobal->lastFocusLibrary = path;
+    } else {
+        return;
+    }
+    updateMenuState();
+}
+
+void MediaSelector::slotBtnParentClicked()
+{
+    if (d->shownMode == ListModePlaylist) {
+        if (gGlobal->mainWindow)
+            gGlobal->mainWindow->renamePlaylist();
+        return;
+    }
+    goUp();
+}
+
+void MediaSelector::slotComboBoxChanged(int index)
+{
+    comboSelected(index);
+}
+
+void MediaSelector::goUp()
+{
+    if (d->shownMode == ListModeLibrary) {
+        if (gGlobal->libraryMode == LibraryViewLibrary)
+            return;
+        gGlobal->lastFocusLibrary2 = gGlobal->lastFocusLibrary;
+        gGlobal->lastFocusLibrary = gGlobal->currentLibrary;
+        if (gGlobal->currentLibrary.isEmpty()) {
+            const int view = gGlobal->libraryMode;
+            gGlobal->lastFocusLibrary = QCoreApplication::translate(
+                "MediaSelector", kViewNames[view >= LibraryViewArtist && view < LibraryViewCount ? view : 1]);
+            gGlobal->libraryMode = LibraryViewLibrary;
+        } else {
+            gGlobal->currentLibrary.clear();
+        }
+        d->builder->reloadLibraryView(gGlobal->currentLibrary);
+        syncBar();
+        return;
+    }
+    if (d->shownMode != ListModeFile || d->builder->comboIndex == 0)
+        return;
+    if (d->builder->comboIndex == d->builder->rootIndex) {
+        comboSelected(0);
+        return;
+    }
+    const QString left = gGlobal->currentDir;
+    const int above = d->builder->comboIndex - 1;
+    gGlobal->currentDir = above == 1 ? documentsDir() : d->builder->rootPaths.value(above);
+    // The folder that was left is the row selected in its parent.
+    if (!MediaListBuilder::focusInFolder(left, gGlobal->lastFocus).isEmpty() || gGlobal->lastFocus.isEmpty())
+        gGlobal->lastFocus = gGlobal->lastFocus.isEmpty() ? left : gGlobal->lastFocus;
+    else
+        gGlobal->lastFocus = left;
+    relistFiles();
+}
+
+void MediaSelector::comboSelected(int index)
+{
+    if (index < 0 || index >= d->builder->comboEntries.size())
+        return;
+    if (d->shownMode == ListModeFile) {
+        d->pendingRoot = index;
+        showStorageRoot();
+        return;
+    }
+    if (d->shownMode == ListModePlaylist) {
+        const QString chosen = d->builder->rootPaths.value(index);
+        if (chosen.isEmpty() || chosen == gGlobal->currentPlaylist)
+            return;
+        // The edited playlist is saved before another replaces it; when it cannot be saved the
+        // browser stays on it, so no edit is lost.
+        if (!saveShownPlaylist()) {
+            syncBar();
+            return;
+        }
+        gGlobal->currentPlaylist = chosen;
+        libraryServices().readPlaylistFile(chosen, gGlobal->currentPlaylistFiles);
+        libraryServices().setPlaylistModified(false);
+        d->dropCache(ListModePlaylist);
+        d->builder->reloadLibraryView(chosen);
+        d->builder->buildPlaylistCombo();
+        syncBar();
+        return;
+    }
+    if (d->shownMode != ListModeLibrary)
+        return;
+    const QList<LocationComboEntry>& entries = d->builder->comboEntries;
+    if (entries.at(index).text.startsWith(QLatin1String("  ")))
+        return;
+    const int was = d->builder->comboIndex;
+    int valueEntry = -1;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).text.startsWith(QLatin1String("  ")))
+            valueEntry = i;
+    }
+    gGlobal->lastFocusLibrary2 = gGlobal->lastFocusLibrary;
+    const int left = was == valueEntry && index == 0 ? was - 1 : was;
+    gGlobal->lastFocusLibrary = entries.value(left).text.trimmed();
+    gGlobal->libraryMode = index - (valueEntry >= 0 && valueEntry < index ? 1 : 0);
+    gGlobal->currentLibrary.clear();
+    d->builder->reloadLibraryView(QString());
+    syncBar();
+}
+
+void MediaSelector::showStorageRoot()
+{
+    const int index = d->pendingRoot;
+    if (index == d->builder->comboIndex)
+        return;
+    gGlobal->currentDir = index == 0 ? QStringLiteral(".")
+        : index == 1                 ? documentsDir()
+                                     : d->builder->rootPaths.value(index);
+    relistFiles();
+}
+
+bool MediaSelector::saveShownPlaylist()
+{
+    if (gGlobal->currentPlaylist.isEmpty())
+        return true;
+    collectFilePaths(gGlobal->currentPlaylistFiles);
+    // The writer tells the user when the file could not be saved.
+    if (!libraryServices().writePlaylistFile(gGlobal->currentPlaylist, gGlobal->currentPlaylistFiles))
+        return false;
+    libraryServices().setPlaylistModified(false);
+    return true;
+}
+
+int MediaSelector::itemCount() const
+{
+    return d->list->topLevelItemCount();
+}
+
+bool MediaSelector::isCurrentTune() const
+{
+    QTreeWidgetItem* current = d->list->currentItem();
+    if (!current || current->type() != MediaListItem::ItemType)
+        return false;
+    const auto* item = static_cast<MediaListItem*>(current);
+    return !item->isFolder() && item->storageId == 0;
+}
+
+int MediaSelector::comboItemCount() const
+{
+    if (d->shownMode == ListModePlaylist)
+        return d->combo->count();
+    MediaListBuilder probe(d->list);
+    probe.buildPlaylistCombo();
+    return int(probe.comboEntries.size());
+}
+
+bool MediaSelector::columnButtonsVisible() const
+{
+    return d->columnButtons;
+}
+
+void MediaSelector::showDocument(const QString& path)
+{
+    if (d->shownMode != ListModeFile) {
+        gGlobal->currentDir = QFileInfo(path).absolutePath();
+        gGlobal->lastFocus = path;
+        if (gGlobal->eventMsg())
+            gGlobal->eventMsg()->setListMode(ListModeFile);
+        if (d->shownMode != ListModeFile)
+            setListMode(ListModeFile);
+        return;
+    }
+    d->builder->showDocument(path);
+    syncBar();
+}
+
+bool MediaSelector::updateLibrary(bool force)
+{
+    const bool rebuilt = d->builder->updateLibrary(force);
+    if (rebuilt)
+        syncBar();
+    return rebuilt;
+}
+
+void MediaSelector::setPlayCommand(std::function<void(int, int)> playCommand)
+{
+    d->playCommand = std::move(playCommand);
+}
+
+MediaListView* MediaSelector::list() const
+{
+    return d->list;
+}
+
+QComboBox* MediaSelector::comboBox() const
+{
+    return d->combo;
+}
+
+QPushButton* MediaSelector::folderUpButton() const
+{
+    return d->folderUp;
+}
+
+QPushButton* MediaSelector::columnButton() const
+{
+    return d->columns;
+}

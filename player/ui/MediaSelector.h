@@ -1,0 +1,94 @@
+// The media browser: a bar with a combo box, a folder-up button and a column button above the
+// one media list. It shows one of three list modes (the file list of storage roots and folders,
+// the current playlist, the music library's views), parks a mode's items while another is shown,
+// opens or plays an activated row and goes up a level. Every list it shows is built by its
+// MediaListBuilder; the browser only mirrors the builder's combo entries and keeps the caches.
+// Qt thread only.
+#pragma once
+
+#include "player/core/MediaSelectorInterface.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class MediaListBuilder;
+class MediaListView;
+class QComboBox;
+class QPushButton;
+class QTreeWidgetItem;
+
+class MediaSelector : public QWidget, public MediaSelectorInterface {
+    Q_OBJECT
+public:
+    explicit MediaSelector(QWidget* parent = nullptr);
+    ~MediaSelector() override;
+
+    // MediaSelectorInterface
+    int currentPlayableIndex() override;
+    bool collectFilePaths(QStringList& files) override;
+    void setLoading(bool loading) override;
+    bool isLoading() const override;
+    void resetFocus() override;
+    void setColumnButtonsVisible(bool visible) override;
+    void clearViewCaches() override;
+    void reselectCurrentItem() override;
+    void refreshItem(const QString& path) override;
+
+    // Switches to a list mode (nothing when it is shown already).
+    void setListMode(int mode);
+    void setSortIndicator(bool on);
+    // The list mode now built, -1 for none.
+    int shownMode() const;
+
+    // Goes one level up: a folder's parent, the storage roots, a library view's view list.
+    void goUp();
+    // Chooses a combo entry: a storage root or folder level, a playlist, a library view.
+    void comboSelected(int index);
+    // Lists the storage root or folder level chosen in the file list's combo box.
+    void showStorageRoot();
+
+    // What the main window asks of the browser.
+    int itemCount() const;
+    // A tune (not a folder, not a storage root) is the current row.
+    bool isCurrentTune() const;
+    int comboItemCount() const;
+    bool columnButtonsVisible() const;
+    // Shows the file's folder in the file list and selects the file.
+    void showDocument(const QString& path);
+    // Rebuilds the library from its sources (library mode only); true when it was rebuilt.
+    bool updateLibrary(bool force);
+
+    // Where the browser's play commands go: the player's PlayControl unless replaced (a test
+    // records them).
+    void setPlayCommand(std::function<void(int command, int argument)> playCommand);
+
+    MediaListView* list() const;
+    QComboBox* comboBox() const;
+    QPushButton* folderUpButton() const;
+    QPushButton* columnButton() const;
+
+signals:
+    void rightPressed(QTreeWidgetItem* item, const QPoint& position, int column);
+
+public slots:
+    void slotEventMsg(int id, int value, int flag);
+    void slotFileClicked();
+    void slotFileClicked(QTreeWidgetItem* item);
+    void slotSelectionChanged(QTreeWidgetItem* item);
+    void slotBtnParentClicked();
+    void slotComboBoxChanged(int index);
+
+private:
+    struct Private;
+    // Mirrors the builder's combo entries, combo index and button states in the widgets.
+    void syncBar();
+    // Rebuilds the file list for the current folder, dropping its parked items.
+    void relistFiles();
+    // Saves the shown playlist into the current playlist file; false when the file could not be
+    // written (the user has been told).
+    bool saveShownPlaylist();
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,232 @@
+// The media browser over a temporary home folder: switching list modes parks and restores items,
+// activating rows opens storages, folders and library views or plays a tune, going up returns
+// to the row that was left, and switching playlists keeps the edits of the one left.
+#include "MediaListFixture.h"
+
+#include "player/core/LibraryServices.h"
+#include "player/core/PlayControl.h"
+#include "player/core/SystemHelpers.h"
+#include "player/ui/MediaListItem.h"
+#include "player/ui/MediaListView.h"
+#include "player/ui/MediaSelector.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+class MediaSelectorTest : public MediaListFixture {
+protected:
+    void SetUp() override
+    {
+        MediaListFixture::SetUp();
+        browser = std::make_unique<MediaSelector>();
+        global_.mediaSelector = browser.get();
+        browser->setPlayCommand(
+            [this](int command, int argument) { played.emplace_back(command, argument); });
+    }
+    void TearDown() override
+    {
+        browser.reset();
+        MediaListFixture::TearDown();
+    }
+    // The event bus records the list mode before the browser hears of it.
+    void show(int mode)
+    {
+        global_.listMode = mode;
+        browser->setListMode(mode);
+    }
+    QStringList rowNames() const
+    {
+        QStringList names;
+        for (int row = 0; row < browser->list()->topLevelItemCount(); ++row)
+            names << browser->list()->mediaItem(row)->columnText(ColumnName);
+        return names;
+    }
+    MediaListItem* row(const QString& name) const
+    {
+        for (int i = 0; i < browser->list()->topLevelItemCount(); ++i) {
+            MediaListItem* item = browser->list()->mediaItem(i);
+            if (item->columnText(ColumnName) == name || item->info.title == name)
+                return item;
+        }
+        ADD_FAILURE() << "no row " << name.toStdString();
+        return nullptr;
+    }
+    QString currentPath() const
+    {
+        auto* item = static_cast<MediaListItem*>(browser->list()->currentItem());
+        return item ? item->filePath() : QString();
+    }
+    QStringList comboTexts() const
+    {
+        QStringList texts;
+        for (int i = 0; i < browser->comboBox()->count(); ++i)
+            texts << browser->comboBox()->itemText(i);
+        return texts;
+    }
+    QString internalRootRow() const
+    {
+        // The storage roots list the internal storage right after "My Tavrin".
+        return browser->list()->mediaItem(0)->columnText(ColumnName);
+    }
+
+    std::unique_ptr<MediaSelector> browser;
+    std::vector<std::pair<int, int>> played;
+};
+
+TEST_F(MediaSelectorTest, ListModesParkAndRestoreTheirItems)
+{
+    const QString a = putFile(QStringLiteral("Documents/Music_Files/a.mp3"));
+    putFile(QStringLiteral("Documents/Music_Files/b.mp3"));
+    global_.currentDir = musicRoot();
+    global_.lastFocus = a;
+    show(ListModeFile);
+    EXPECT_EQ(browser->shownMode(), ListModeFile);
+    EXPECT_EQ(rowNames(), (QStringList { "a.mp3", "b.mp3" }));
+    EXPECT_EQ(comboTexts().last(), QStringLiteral("     Music_Files"));
+    EXPECT_TRUE(browser->folderUpButton()->isEnabled());
+    EXPECT_EQ(currentPath(), a);
+
+    // Leaving and coming back brings the parked rows, not a new reading of the folder.
+    show(ListModeLibrary);
+    EXPECT_EQ(browser->shownMode(), ListModeLibrary);
+    EXPECT_EQ(rowNames().size(), 4) << "the view list";
+    putFile(QStringLiteral("Documents/Music_Files/c.mp3"));
+    show(ListModeFile);
+    EXPECT_EQ(rowNames(), (QStringList { "a.mp3", "b.mp3" }));
+    EXPECT_EQ(currentPath(), a);
+
+    // The mode already shown is not built again.
+    show(ListModeFile);
+    EXPECT_EQ(rowNames().size(), 2);
+
+    // A changed medium drops the caches and lists the folder anew.
+    browser->slotEventMsg(EvMediaChanged, 0, 0);
+    EXPECT_EQ(rowNames(), (QStringList { "a.mp3", "b.mp3", "c.mp3" }));
+}
+
+TEST_F(MediaSelectorTest, ActivatingOpensStoragesFoldersAndPlaysTunes)
+{
+    const QString tune = putFile(QStringLiteral("Documents/Music_Files/sub/t.mp3"));
+    show(ListModeFile);
+    ASSERT_EQ(browser->comboBox()->currentIndex(), 0);
+    EXPECT_FALSE(browser->folderUpButton()->isEnabled());
+
+    // The internal storage's row opens the documents folder.
+    browser->slotFileClicked(row(internalRootRow()));
+    EXPECT_EQ(global_.currentDir, QDir::cleanPath(documentsDir()));
+    browser->slotFileClicked(row(QStringLiteral("Music_Files")));
+    browser->slotFileClicked(row(QStringLiteral("sub")));
+    EXPECT_EQ(global_.currentDir, musicRoot() + QStringLiteral("/sub"));
+    EXPECT_EQ(comboTexts().mid(2), (QStringList { "     Music_Files", "      sub" }));
+    EXPECT_TRUE(played.empty());
+
+    // A tune plays the selection and leaves the list as it is.
+    browser->slotFileClicked(row(QStringLiteral("t.mp3")));
+    EXPECT_EQ(played, (std::vector<std::pair<int, int>> { { CmdPlaySelection, -1 } }));
+    EXPECT_EQ(rowNames(), QStringList { "t.mp3" });
+
+    // No current row: nothing plays.
+    browser->list()->clear();
+    browser->slotFileClicked();
+    EXPECT_EQ(played.size(), 1u);
+    (void)tune;
+}
+
+TEST_F(MediaSelectorTest, GoingUpSelectsTheLevelThatWasLeft)
+{
+    putFile(QStringLiteral("Documents/Music_Files/sub/t.mp3"));
+    global_.currentDir = musicRoot() + QStringLiteral("/sub");
+    show(ListModeFile);
+    browser->goUp();
+    EXPECT_EQ(global_.currentDir, musicRoot());
+    EXPECT_EQ(currentPath(), musicRoot() + QStringLiteral("/sub"));
+    browser->goUp();
+    EXPECT_EQ(global_.currentDir, QDir::cleanPath(documentsDir()));
+    EXPECT_EQ(currentPath(), musicRoot());
+    browser->goUp();
+    EXPECT_EQ(global_.currentDir, QStringLiteral("."));
+    EXPECT_EQ(browser->comboBox()->currentIndex(), 0);
+    const QStringList roots = rowNames();
+    browser->goUp();
+    EXPECT_EQ(rowNames(), roots) << "nothing above the storage roots";
+
+    // In the library: an artist's tunes, its artists, then the view list at "Artist".
+    addLibraryTune(QStringLiteral("/m/x.mp3"), entry(QStringLiteral("X"), QStringLiteral("夜の楽団")));
+    addLibraryTune(QStringLiteral("/m/y.mp3"), entry(QStringLiteral("Y"), QString()));
+    show(ListModeLibrary);
+    browser->slotFileClicked(row(QStringLiteral("Artist")));
+    EXPECT_EQ(global_.libraryMode, LibraryViewArtist);
+    EXPECT_EQ(rowNames().size(), 2);
+    browser->slotFileClicked(row(QStringLiteral("夜の楽団")));
+    EXPECT_EQ(global_.currentLibrary, QStringLiteral("夜の楽団"));
+    EXPECT_EQ(comboTexts().value(3), QStringLiteral("  夜の楽団"));
+    browser->slotFileClicked(browser->list()->mediaItem(0));
+    EXPECT_EQ(played.size(), 1u) << "a library tune plays";
+    browser->goUp();
+    EXPECT_TRUE(global_.currentLibrary.isEmpty());
+    EXPECT_EQ(currentPath(), QStringLiteral("夜の楽団"));
+    browser->goUp();
+    EXPECT_EQ(global_.libraryMode, LibraryViewLibrary);
+    EXPECT_EQ(currentPath(), QStringLiteral("Artist"));
+    EXPECT_FALSE(browser->folderUpButton()->isEnabled());
+
+    // Choosing "Library" in the combo box while an album is open shows the view list at "Album".
+    browser->slotFileClicked(row(QStringLiteral("Album")));
+    browser->slotFileClicked(browser->list()->mediaItem(0));
+    ASSERT_FALSE(global_.currentLibrary.isEmpty());
+    const int valueEntry = browser->comboBox()->currentIndex();
+    browser->comboSelected(valueEntry);
+    EXPECT_FALSE(global_.currentLibrary.isEmpty()) << "the open value's entry changes nothing";
+    browser->comboSelected(0);
+    EXPECT_EQ(global_.libraryMode, LibraryViewLibrary);
+    EXPECT_EQ(currentPath(), QStringLiteral("Album"));
+}
+
+TEST_F(MediaSelectorTest, SwitchingPlaylistsSavesTheEditedOneFirst)
+{
+    const QString dir = playlistDir();
+    QDir().mkpath(dir);
+    const QString t1 = putFile(QStringLiteral("Documents/Music_Files/1.mp3"));
+    const QString t2 = putFile(QStringLiteral("Documents/Music_Files/2.mp3"));
+    const QString first = dir + QStringLiteral("first.m3u");
+    const QString second = dir + QStringLiteral("second.m3u");
+    libraryServices().setPlaylistModified(true);
+    ASSERT_TRUE(libraryServices().writePlaylistFile(first, { t1, t2 }));
+    ASSERT_TRUE(libraryServices().writePlaylistFile(second, { t2 }));
+    libraryServices().setPlaylistModified(false);
+    global_.currentPlaylist = first;
+    global_.currentPlaylistFiles = { t1, t2 };
+    global_.isDelayedLoadPending = false;
+    show(ListModePlaylist);
+    EXPECT_EQ(comboTexts(), (QStringList { "first", "second" }));
+    EXPECT_EQ(rowNames(), (QStringList { "1.mp3", "2.mp3" }));
+
+    // Remove the first row as the playlist editing does, then switch.
+    delete browser->list()->takeTopLevelItem(0);
+    libraryServices().setPlaylistModified(true);
+    browser->comboSelected(1);
+    EXPECT_EQ(global_.currentPlaylist, second);
+    EXPECT_EQ(rowNames(), QStringList { "2.mp3" });
+    QStringList onDisk;
+    ASSERT_TRUE(libraryServices().readPlaylistFile(first, onDisk));
+    EXPECT_EQ(onDisk, QStringList { t2 });
+    EXPECT_FALSE(libraryServices().isPlaylistModified());
+
+    // When the edited playlist cannot be saved the browser stays on it, edits and all.
+    delete browser->list()->takeTopLevelItem(0);
+    libraryServices().setPlaylistModified(true);
+    QFile::remove(second);
+    QDir().mkpath(second); // a folder where the file should be: it cannot be written
+    browser->comboSelected(0);
+    EXPECT_EQ(global_.currentPlaylist, second);
+    EXPECT_TRUE(libraryServices().isPlaylistModified());
+    ASSERT_FALSE(DlgError::shownLog().isEmpty());
+    EXPECT_EQ(DlgError::shownLog().last().number, int(DlgError::UnableToSave));
+}
+
+} // namespace
