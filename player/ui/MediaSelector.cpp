@@ -4,6 +4,7 @@
 #include "player/core/DlgError.h"
 #include "player/core/EventMsg.h"
 #include "player/core/GlobalObj.h"
+#include "player/core/KeyTable.h"
 #include "player/core/LibraryServices.h"
 #include "player/core/MainWindowInterface.h"
 #include "player/core/PlayControl.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -333,10 +335,7 @@ void MediaSelector::slotFileClicked(QTreeWidgetItem* treeItem)
         return;
     }
     if (!item->isFolder()) {
-        if (d->playCommand)
-            d->playCommand(CmdPlaySelection, -1);
-        else if (gGlobal->playControl)
-            gGlobal->playControl->control(CmdPlaySelection, -1);
+        playCommand(CmdPlaySelection, -1);
         return;
     }
     gGlobal->currentDir = item->filePath();
@@ -533,6 +532,114 @@ bool MediaSelector::updateLibrary(bool force)
     if (rebuilt)
         syncBar();
     return rebuilt;
+}
+
+void MediaSelector::playCommand(int command, int argument)
+{
+    if (d->playCommand)
+        d->playCommand(command, argument);
+    else if (gGlobal && gGlobal->playControl)
+        gGlobal->playControl->control(command, argument);
+}
+
+void MediaSelector::keyPressEvent(QKeyEvent* event)
+{
+    handleKey(event, true);
+}
+
+void MediaSelector::keyReleaseEvent(QKeyEvent* event)
+{
+    handleKey(event, false);
+}
+
+void MediaSelector::handleKey(QKeyEvent* event, bool pressed)
+{
+    const int action = keyToAction(ViewList, fromQtKey(event->key()), pressed, event->isAutoRepeat(),
+        fromQtModifiers(int(event->modifiers())));
+    // The combo box keeps its keys, except those that move the focus on.
+    if (d->combo->hasFocus() && action != ActionFocusBackward && action != ActionChangeFocus) {
+        event->ignore();
+        return;
+    }
+    if (action == ActionNotMapped) {
+        if (pressed)
+            QWidget::keyPressEvent(event);
+        else
+            QWidget::keyReleaseEvent(event);
+        return;
+    }
+    // A release of a mapped key (action 0) is taken too, so that it travels no further.
+    doAction(action);
+    event->accept();
+}
+
+void MediaSelector::doAction(int action)
+{
+    switch (action) {
+    case ActionNone:
+        break;
+    case ActionOpen:
+        QTimer::singleShot(0, this, qOverload<>(&MediaSelector::slotFileClicked));
+        break;
+    case ActionPrevious:
+    case ActionNext:
+    case ActionFastForward:
+    case ActionRewind:
+    case ActionEndSeek:
+    case ActionDisplayOff:
+        playCommand(action, -1);
+        break;
+    case ActionParentFolder:
+        goUp();
+        break;
+    case ActionStop:
+        if (gGlobal->playState == PlayStatePlaying || gGlobal->playState == PlayStatePaused)
+            playCommand(CmdStop, -1);
+        else
+            gGlobal->closeMainWindow();
+        break;
+    case ActionFocusBackward:
+        focusCycle(false);
+        break;
+    case ActionChangeFocus:
+        focusCycle(true);
+        break;
+    case ActionSwitchList: {
+        // File list, library, playlist, file list.
+        const int mode = gGlobal->listMode == ListModeFile ? ListModeLibrary
+            : gGlobal->listMode == ListModeLibrary         ? ListModePlaylist
+                                                           : ListModeFile;
+        if (gGlobal->eventMsg())
+            gGlobal->eventMsg()->setListMode(mode);
+        else
+            gGlobal->listMode = mode;
+        // Without a bus connection (or before it) the browser follows by itself.
+        setListMode(gGlobal->listMode);
+        updateLibrary(false);
+        break;
+    }
+    default:
+        debugTrace(QStringLiteral("List::Unexpected action(%1)").arg(action).toUtf8().constData());
+        break;
+    }
+}
+
+void MediaSelector::focusCycle(bool forward)
+{
+    QWidget* const cycle[] = { d->list, d->combo, d->folderUp, d->columns };
+    constexpr int count = int(sizeof cycle / sizeof cycle[0]);
+    int at = 0;
+    for (int i = 0; i < count; ++i) {
+        if (cycle[i]->hasFocus())
+            at = i;
+    }
+    for (int step = 1; step <= count; ++step) {
+        QWidget* next = cycle[(at + (forward ? step : count - step)) % count];
+        if (next->isEnabled() && next->isVisible()) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void MediaSelector::setPlayCommand(std::function<void(int, int)> playCommand)

@@ -17,6 +17,7 @@
 class MediaListBuilder;
 class MediaListView;
 class QComboBox;
+class QKeyEvent;
 class QPushButton;
 class QTreeWidgetItem;
 
@@ -61,6 +62,12 @@ public:
     // Rebuilds the library from its sources (library mode only); true when it was rebuilt.
     bool updateLibrary(bool force);
 
+    // Carries out one key action of the list view's column of the key table.
+    void doAction(int action);
+    // Moves the keyboard focus to the next (or previous) widget of the cycle: list, combo box,
+    // folder-up button, column button. Disabled widgets are passed over.
+    void focusCycle(bool forward);
+
     // Where the browser's play commands go: the player's PlayControl unless replaced (a test
     // records them).
     void setPlayCommand(std::function<void(int command, int argument)> playCommand);
@@ -81,8 +88,14 @@ public slots:
     void slotBtnParentClicked();
     void slotComboBoxChanged(int index);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
 private:
     struct Private;
+    void handleKey(QKeyEvent* event, bool pressed);
+    void playCommand(int command, int argument);
     // Mirrors the builder's combo entries, combo index and button states in the widgets.
     void syncBar();
     // Rebuilds the file list for the current folder, dropping its parked items.

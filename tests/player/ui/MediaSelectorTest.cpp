@@ -3,6 +3,7 @@
 // to the row that was left, and switching playlists keeps the edits of the one left.
 #include "MediaListFixture.h"
 
+#include "player/core/KeyTable.h"
 #include "player/core/LibraryServices.h"
 #include "player/core/PlayControl.h"
 #include "player/core/SystemHelpers.h"
@@ -11,6 +12,7 @@
 #include "player/ui/MediaSelector.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include <utility>
@@ -227,6 +229,94 @@ TEST_F(MediaSelectorTest, SwitchingPlaylistsSavesTheEditedOneFirst)
     EXPECT_TRUE(libraryServices().isPlaylistModified());
     ASSERT_FALSE(DlgError::shownLog().isEmpty());
     EXPECT_EQ(DlgError::shownLog().last().number, int(DlgError::UnableToSave));
+}
+
+// The list view's column of the key table, through a recording play control: each preference
+// of "List-LR" and "List-Cancel", short presses and held keys.
+TEST_F(MediaSelectorTest, KeysBecomeActionsByThePreferences)
+{
+    const QString tune = putFile(QStringLiteral("Documents/Music_Files/sub/t.mp3"));
+    struct Step {
+        int key;
+        bool pressed;
+        bool autoRepeat;
+    };
+    struct Case {
+        const char* name;
+        int cursorMode; // "List-LR"
+        int cancelMode; // "List-Cancel"
+        int playState;
+        std::vector<Step> steps;
+        std::vector<std::pair<int, int>> commands;
+        QString folderAfter; // empty: the folder stays
+        int listModeAfter;
+    };
+    const QString sub = musicRoot() + QStringLiteral("/sub");
+    const Case cases[] = {
+        { "Right opens", 0, 0, PlayStateStopped,
+            { { Qt::Key_Right, true, false }, { Qt::Key_Right, false, false } }, { { CmdPlaySelection, -1 } },
+            {}, ListModeFile },
+        { "Return and Space open", 0, 0, PlayStateStopped,
+            { { Qt::Key_Return, true, false }, { Qt::Key_Space, true, false } },
+            { { CmdPlaySelection, -1 }, { CmdPlaySelection, -1 } }, {}, ListModeFile },
+        { "Left goes up", 0, 0, PlayStateStopped, { { Qt::Key_Left, true, false } }, {}, musicRoot(),
+            ListModeFile },
+        { "Backspace goes up", 2, 0, PlayStateStopped, { { Qt::Key_Backspace, true, false } }, {},
+            musicRoot(), ListModeFile },
+        { "short Left is previous on release", 1, 0, PlayStateStopped,
+            { { Qt::Key_Left, true, false }, { Qt::Key_Left, false, false } }, { { CmdPrevious, -1 } }, {},
+            ListModeFile },
+        { "held Left rewinds, then ends the seek", 1, 0, PlayStateStopped,
+            { { Qt::Key_Left, true, false }, { Qt::Key_Left, true, true }, { Qt::Key_Left, false, false } },
+            { { CmdRewind, -1 }, { CmdEndSeek, -1 } }, {}, ListModeFile },
+        { "short Right is next", 1, 0, PlayStateStopped,
+            { { Qt::Key_Right, true, false }, { Qt::Key_Right, false, false } }, { { CmdNext, -1 } }, {},
+            ListModeFile },
+        { "held Right fast-forwards", 1, 0, PlayStateStopped,
+            { { Qt::Key_Right, true, false }, { Qt::Key_Right, true, true },
+                { Qt::Key_Right, false, false } },
+            { { CmdFastForward, -1 }, { CmdEndSeek, -1 } }, {}, ListModeFile },
+        { "Left switches to the library", 2, 0, PlayStateStopped, { { Qt::Key_Left, true, false } }, {}, {},
+            ListModeLibrary },
+        { "Right twice reaches the playlist", 2, 0, PlayStateStopped,
+            { { Qt::Key_Right, true, false }, { Qt::Key_Right, true, false } }, {}, {}, ListModePlaylist },
+        { "Escape stops what plays", 0, 0, PlayStatePlaying, { { Qt::Key_Escape, true, false } },
+            { { CmdStop, -1 } }, {}, ListModeFile },
+        { "Escape stops what is paused", 0, 0, PlayStatePaused, { { Qt::Key_Escape, true, false } },
+            { { CmdStop, -1 } }, {}, ListModeFile },
+        { "Escape goes up", 0, 1, PlayStatePlaying, { { Qt::Key_Escape, true, false } }, {}, musicRoot(),
+            ListModeFile },
+        { "Delete blanks the display on press only", 0, 0, PlayStateStopped,
+            { { Qt::Key_Delete, true, false }, { Qt::Key_Delete, false, false } }, { { CmdDisplayOff, -1 } },
+            {}, ListModeFile },
+        { "Up and Down are not mapped", 1, 2, PlayStatePlaying,
+            { { Qt::Key_Up, true, false }, { Qt::Key_Down, true, false }, { Qt::Key_Down, false, false } },
+            {}, {}, ListModeFile },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetKeyTable();
+        setCursorKeyMode(c.cursorMode);
+        setCancelKeyMode(c.cancelMode);
+        global_.playState = c.playState;
+        global_.currentDir = sub;
+        global_.lastFocus = tune;
+        show(ListModeLibrary);
+        browser->clearViewCaches();
+        show(ListModeFile);
+        ASSERT_EQ(currentPath(), tune);
+        played.clear();
+        for (const Step& step : c.steps) {
+            QKeyEvent event(step.pressed ? QEvent::KeyPress : QEvent::KeyRelease, step.key, Qt::NoModifier,
+                QString(), step.autoRepeat);
+            QApplication::sendEvent(browser.get(), &event);
+        }
+        QApplication::processEvents(); // opening runs from a zero-time timer
+        EXPECT_EQ(played, c.commands);
+        EXPECT_EQ(global_.currentDir, c.folderAfter.isEmpty() ? sub : c.folderAfter);
+        EXPECT_EQ(global_.listMode, c.listModeAfter);
+    }
+    resetKeyTable();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "player/core/EventMsg.h"
 #include "player/core/GlobalObj.h"
+#include "player/core/KeyTable.h"
 #include "player/core/PlayQueue.h"
 #include "player/core/PlayerTypes.h"
 
@@ -334,6 +335,9 @@ TEST_F(TuneDeckTest, EscapeFromTheWindowSystemKeepsTheWindowOpen)
     auto* app = qobject_cast<QPEAppCustom*>(QCoreApplication::instance());
     ASSERT_NE(app, nullptr);
     QObject::connect(app, &QPEAppCustom::escKeyPressed, window.get(), &TuneDeck::slotEscKeyPressed);
+    // The browser's own Escape (stop, or close when stopped) is set to move the focus, so that
+    // only the window system's close request is left to judge.
+    setCancelKeyMode(2);
     window->show();
     ASSERT_NE(window->windowHandle(), nullptr);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -348,6 +352,7 @@ TEST_F(TuneDeckTest, EscapeFromTheWindowSystemKeepsTheWindowOpen)
     QCloseEvent afterOther;
     QCoreApplication::sendEvent(window.get(), &afterOther);
     EXPECT_TRUE(afterOther.isAccepted());
+    resetKeyTable();
 }
 
 } // namespace
