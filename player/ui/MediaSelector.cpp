@@ -11,6 +11,7 @@
 #include "player/core/PlayerTypes.h"
 #include "player/core/SystemHelpers.h"
 #include "player/library/LibrarySources.h"
+#include "player/library/PlaylistFiles.h"
 #include "player/ui/MediaListBuilder.h"
 #include "player/ui/MediaListItem.h"
 #include "player/ui/MediaListView.h"
@@ -431,13 +432,7 @@ void MediaSelector::comboSelected(int index)
             syncBar();
             return;
         }
-        gGlobal->currentPlaylist = chosen;
-        libraryServices().readPlaylistFile(chosen, gGlobal->currentPlaylistFiles);
-        libraryServices().setPlaylistModified(false);
-        d->dropCache(ListModePlaylist);
-        d->builder->reloadLibraryView(chosen);
-        d->builder->buildPlaylistCombo();
-        syncBar();
+        openPlaylist(chosen);
         return;
     }
     if (d->shownMode != ListModeLibrary)
@@ -480,6 +475,69 @@ bool MediaSelector::saveShownPlaylist()
     if (!libraryServices().writePlaylistFile(gGlobal->currentPlaylist, gGlobal->currentPlaylistFiles))
         return false;
     libraryServices().setPlaylistModified(false);
+    return true;
+}
+
+void MediaSelector::openPlaylist(const QString& path)
+{
+    gGlobal->currentPlaylist = path;
+    gGlobal->currentPlaylistFiles.clear();
+    if (!path.isEmpty())
+        libraryServices().readPlaylistFile(path, gGlobal->currentPlaylistFiles);
+    libraryServices().setPlaylistModified(false);
+    d->dropCache(ListModePlaylist);
+    if (d->shownMode != ListModePlaylist)
+        return;
+    d->builder->buildPlaylistCombo();
+    if (!d->builder->reloadLibraryView(path))
+        d->list->clear();
+    syncBar();
+    updateMenuState();
+}
+
+bool MediaSelector::createPlaylist(const QString& name, const QStringList& paths)
+{
+    if (d->shownMode == ListModePlaylist && !saveShownPlaylist())
+        return false;
+    const QString path = createPlaylistFile(name);
+    if (path.isEmpty())
+        return false;
+    openPlaylist(path);
+    if (paths.isEmpty())
+        return true;
+    gGlobal->currentPlaylistFiles += paths;
+    libraryServices().setPlaylistModified(true);
+    if (d->shownMode == ListModePlaylist) {
+        d->builder->reloadLibraryView(path);
+        syncBar();
+    }
+    d->dropCache(ListModePlaylist);
+    return true;
+}
+
+bool MediaSelector::removePlaylist()
+{
+    if (!removePlaylistFile(gGlobal->currentPlaylist))
+        return false;
+    // Only now are the edits gone with their file.
+    libraryServices().setPlaylistModified(false);
+    MediaListBuilder listing(d->list);
+    listing.buildPlaylistCombo();
+    openPlaylist(listing.rootPaths.value(0));
+    return true;
+}
+
+bool MediaSelector::renamePlaylist(const QString& newName)
+{
+    if (d->shownMode == ListModePlaylist)
+        collectFilePaths(gGlobal->currentPlaylistFiles);
+    if (!libraryServices().writePlaylistFile(gGlobal->currentPlaylist, gGlobal->currentPlaylistFiles))
+        return false;
+    libraryServices().setPlaylistModified(false);
+    const QString path = renamePlaylistFile(newName);
+    if (path.isEmpty())
+        return false;
+    openPlaylist(path);
     return true;
 }
 

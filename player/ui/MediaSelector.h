@@ -51,6 +51,16 @@ public:
     // Lists the storage root or folder level chosen in the file list's combo box.
     void showStorageRoot();
 
+    // Playlist files. Each returns false and changes nothing when its file operation fails.
+    // Creates the playlist, makes it current and appends the paths to it (the edited playlist
+    // is saved first).
+    bool createPlaylist(const QString& name, const QStringList& paths);
+    // Deletes the current playlist's file and opens the first one left. The edits of a playlist
+    // that cannot be deleted are kept.
+    bool removePlaylist();
+    // Writes the shown entries into the current playlist, then gives its file the new name.
+    bool renamePlaylist(const QString& newName);
+
     // What the main window asks of the browser.
     int itemCount() const;
     // A tune (not a folder, not a storage root) is the current row.
@@ -103,5 +113,8 @@ private:
     // Saves the shown playlist into the current playlist file; false when the file could not be
     // written (the user has been told).
     bool saveShownPlaylist();
+    // Makes the playlist file current, reads it and, in playlist mode, shows it with the combo
+    // entries refilled.
+    void openPlaylist(const QString& path);
     std::unique_ptr<Private> d;
 };

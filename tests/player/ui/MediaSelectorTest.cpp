@@ -231,6 +231,81 @@ TEST_F(MediaSelectorTest, SwitchingPlaylistsSavesTheEditedOneFirst)
     EXPECT_EQ(DlgError::shownLog().last().number, int(DlgError::UnableToSave));
 }
 
+// Create, fill, move, rename and remove playlists: after each step the playlist files on disk
+// hold what the browser shows.
+TEST_F(MediaSelectorTest, PlaylistFilesOnDiskFollowTheBrowser)
+{
+    const QString dir = playlistDir();
+    QDir().mkpath(dir);
+    const QString t1 = putFile(QStringLiteral("Documents/Music_Files/1.mp3"));
+    const QString t2 = putFile(QStringLiteral("Documents/Music_Files/2.mp3"));
+    const QString first = dir + QStringLiteral("first.m3u");
+    libraryServices().setPlaylistModified(true);
+    ASSERT_TRUE(libraryServices().writePlaylistFile(first, { t1 }));
+    libraryServices().setPlaylistModified(false);
+    global_.currentPlaylist = first;
+    global_.currentPlaylistFiles = { t1 };
+    global_.isDelayedLoadPending = false;
+    show(ListModePlaylist);
+    EXPECT_FALSE(browser->comboBox()->isEnabled()) << "one playlist";
+    const auto onDisk = [](const QString& path) {
+        QStringList files;
+        EXPECT_TRUE(libraryServices().readPlaylistFile(path, files)) << path.toStdString();
+        return files;
+    };
+    const auto shownPaths = [this] {
+        QStringList files;
+        browser->collectFilePaths(files);
+        return files;
+    };
+
+    ASSERT_TRUE(browser->createPlaylist(QStringLiteral("夜の曲"), { t1, t2 }));
+    EXPECT_EQ(comboTexts(), (QStringList { "first", "夜の曲" }));
+    EXPECT_EQ(browser->comboBox()->currentText(), QStringLiteral("夜の曲"));
+    EXPECT_TRUE(browser->comboBox()->isEnabled());
+    EXPECT_EQ(shownPaths(), (QStringList { t1, t2 }));
+    EXPECT_TRUE(libraryServices().isPlaylistModified());
+
+    // Moving the second entry up, as the playlist editing does, then renaming writes the order
+    // shown under the new name.
+    QTreeWidgetItem* moved = browser->list()->takeTopLevelItem(1);
+    browser->list()->insertTopLevelItem(0, moved);
+    ASSERT_TRUE(browser->renamePlaylist(QStringLiteral("歌")));
+    const QString renamed = dir + QStringLiteral("歌.m3u");
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("夜の曲.m3u")));
+    EXPECT_EQ(onDisk(renamed), (QStringList { t2, t1 }));
+    EXPECT_EQ(shownPaths(), (QStringList { t2, t1 }));
+    EXPECT_EQ(browser->comboBox()->currentText(), QStringLiteral("歌"));
+    EXPECT_EQ(global_.currentPlaylist, renamed);
+
+    // Names that make no playlist file change nothing.
+    EXPECT_FALSE(browser->createPlaylist(QStringLiteral("a.b"), {}));
+    EXPECT_FALSE(browser->createPlaylist(QStringLiteral("歌"), {}));
+    EXPECT_FALSE(browser->renamePlaylist(QStringLiteral("first")));
+    EXPECT_EQ(comboTexts(), (QStringList { "first", "歌" }));
+    EXPECT_EQ(global_.currentPlaylist, renamed);
+
+    // A delete that fails keeps the unsaved edits.
+    delete browser->list()->takeTopLevelItem(0);
+    libraryServices().setPlaylistModified(true);
+    const QString elsewhere = dir + QStringLiteral("moved-away");
+    ASSERT_TRUE(QFile::rename(renamed, elsewhere));
+    EXPECT_FALSE(browser->removePlaylist());
+    EXPECT_TRUE(libraryServices().isPlaylistModified());
+    EXPECT_EQ(shownPaths(), QStringList { t1 });
+    ASSERT_TRUE(QFile::rename(elsewhere, renamed));
+
+    // Removing leaves one playlist: it is shown and the combo box is disabled.
+    ASSERT_TRUE(browser->removePlaylist());
+    EXPECT_FALSE(QFileInfo::exists(renamed));
+    EXPECT_FALSE(libraryServices().isPlaylistModified());
+    EXPECT_EQ(comboTexts(), QStringList { "first" });
+    EXPECT_FALSE(browser->comboBox()->isEnabled());
+    EXPECT_EQ(global_.currentPlaylist, first);
+    EXPECT_EQ(shownPaths(), onDisk(first));
+    EXPECT_EQ(shownPaths(), QStringList { t1 });
+}
+
 // The list view's column of the key table, through a recording play control: each preference
 // of "List-LR" and "List-Cancel", short presses and held keys.
 TEST_F(MediaSelectorTest, KeysBecomeActionsByThePreferences)
