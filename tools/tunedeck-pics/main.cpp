@@ -1,6 +1,7 @@
 // tunedeck-pics OUTDIR: draws the player's tool-bar and menu pictures as 24x24 PNG files under
-// OUTDIR (play.png, help_icon.png, tunedeck/*.png, reelview/*.png). Simple shapes in two colours,
-// readable at the handheld's size. Exits 1 when a file cannot be written.
+// OUTDIR (play.png, help_icon.png, the browser bar's folderup, edit and mytavrin, tunedeck/*.png,
+// reelview/*.png). Simple shapes in two colours, readable at the handheld's size. Exits 1 when a
+// file cannot be written.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -141,6 +142,37 @@ int main(int argc, char** argv)
             [](QPainter& p) {
                 listLines(p);
                 sign(p, false);
+            } },
+        // The browser's bar: the folder-up button, its playlist-rename face, and the entry of
+        // the list of storage roots.
+        { "folderup",
+            [](QPainter& p) {
+                p.setPen(QPen(kInk, 1.5));
+                p.setBrush(QColor(0xf0, 0xd8, 0x80));
+                p.drawPolygon(QPolygonF({ QPointF(2, 8), QPointF(8, 8), QPointF(10, 10), QPointF(22, 10),
+                    QPointF(22, 21), QPointF(2, 21) }));
+                p.setPen(QPen(kInk, 2));
+                p.drawLine(QPointF(12, 19), QPointF(12, 3));
+                p.drawLine(QPointF(12, 3), QPointF(8, 7));
+                p.drawLine(QPointF(12, 3), QPointF(16, 7));
+            } },
+        { "edit",
+            [](QPainter& p) {
+                p.setPen(QPen(kInk, 1.5));
+                p.setBrush(QColor(0xf0, 0xd8, 0x80));
+                p.drawPolygon(QPolygonF({ QPointF(16, 3), QPointF(21, 8), QPointF(9, 20), QPointF(4, 15) }));
+                p.setBrush(kInk);
+                p.drawPolygon(QPolygonF({ QPointF(4, 15), QPointF(9, 20), QPointF(2, 22) }));
+            } },
+        { "mytavrin",
+            [](QPainter& p) {
+                p.setPen(QPen(kInk, 1.5));
+                p.setBrush(QColor(0xd8, 0xe4, 0xf8));
+                p.drawRoundedRect(QRectF(3, 2, 18, 20), 3, 3);
+                p.setBrush(Qt::white);
+                p.drawRect(QRectF(6, 5, 12, 9));
+                p.setBrush(kInk);
+                p.drawEllipse(QRectF(10, 16, 4, 4));
             } },
         { "reelview/up", [](QPainter& p) { arrow(p, true, kInk); } },
         { "reelview/down", [](QPainter& p) { arrow(p, false, kInk); } },
