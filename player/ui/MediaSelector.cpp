@@ -23,11 +23,17 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+// "You must select at least one column." in the message table.
+constexpr int kOneColumnMessage = 2;
 
 // The width of the bar's two small buttons at the device's resolution.
 constexpr int kBarButtonWidth = 23;
@@ -105,6 +111,7 @@ MediaSelector::MediaSelector(QWidget* parent)
     d->columns->setObjectName(QStringLiteral("columnButton"));
     d->columns->setFocusPolicy(Qt::NoFocus);
     d->columns->setFixedWidth(kBarButtonWidth);
+    connect(d->columns, &QPushButton::clicked, this, &MediaSelector::slotBtnColumnClicked);
     bar->addWidget(d->columns);
 
     d->list = new MediaListView(this, "medialist");
@@ -476,6 +483,60 @@ bool MediaSelector::saveShownPlaylist()
         return false;
     libraryServices().setPlaylistModified(false);
     return true;
+}
+
+bool MediaSelector::toggleColumn(int id)
+{
+    if (id < 0 || id >= ColumnCount)
+        return false;
+    int* layout = gGlobal->columnLayout;
+    int* widths = gGlobal->columnWidths;
+    int shown = 0;
+    int at = -1;
+    int firstFree = -1;
+    for (int position = 0; position < GlobalObj::ColumnSlots; ++position) {
+        if (layout[position] == id)
+            at = position;
+        if (layout[position] >= 0 && layout[position] < ColumnCount)
+            ++shown;
+        else if (firstFree < 0)
+            firstFree = position;
+    }
+    if (at < 0) {
+        if (firstFree < 0)
+            return false;
+        layout[firstFree] = id;
+        widths[firstFree] = 0;
+    } else if (shown > 1) {
+        // The later columns move one position forward.
+        for (int position = at; position + 1 < GlobalObj::ColumnSlots; ++position) {
+            layout[position] = layout[position + 1];
+            widths[position] = widths[position + 1];
+        }
+        layout[GlobalObj::ColumnSlots - 1] = ColumnNone;
+        widths[GlobalObj::ColumnSlots - 1] = 0;
+    } else {
+        DlgError::showError(kOneColumnMessage, this);
+        return false;
+    }
+    d->list->setColumns();
+    QTimer::singleShot(0, d->list, &MediaListView::slotColumnWidthUpdate);
+    return true;
+}
+
+void MediaSelector::slotBtnColumnClicked()
+{
+    QMenu menu(d->columns);
+    for (int id = 0; id < ColumnCount; ++id) {
+        QAction* entry = menu.addAction(
+            QLatin1Char(' ') + QCoreApplication::translate("MediaListView", columnTitles[id]));
+        entry->setData(id);
+        entry->setCheckable(true);
+        entry->setChecked(std::find(gGlobal->columnLayout, gGlobal->columnLayout + GlobalObj::ColumnSlots, id)
+            != gGlobal->columnLayout + GlobalObj::ColumnSlots);
+    }
+    if (QAction* chosen = menu.exec(d->columns->mapToGlobal(QPoint(0, 0))))
+        toggleColumn(chosen->data().toInt());
 }
 
 void MediaSelector::openPlaylist(const QString& path)

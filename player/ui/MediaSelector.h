@@ -51,6 +51,10 @@ public:
     // Lists the storage root or folder level chosen in the file list's combo box.
     void showStorageRoot();
 
+    // Adds the column of a ListColumn id at the end of the list, or removes it when it is shown;
+    // the only column shown is kept (message 2). True when the columns changed.
+    bool toggleColumn(int id);
+
     // Playlist files. Each returns false and changes nothing when its file operation fails.
     // Creates the playlist, makes it current and appends the paths to it (the edited playlist
     // is saved first).
@@ -97,6 +101,8 @@ public slots:
     void slotSelectionChanged(QTreeWidgetItem* item);
     void slotBtnParentClicked();
     void slotComboBoxChanged(int index);
+    // The menu of the column button: one checkable entry per list column.
+    void slotBtnColumnClicked();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

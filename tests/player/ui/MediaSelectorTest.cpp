@@ -306,6 +306,39 @@ TEST_F(MediaSelectorTest, PlaylistFilesOnDiskFollowTheBrowser)
     EXPECT_EQ(shownPaths(), QStringList { t1 });
 }
 
+TEST_F(MediaSelectorTest, ColumnsAreAddedAtTheEndAndTheLastOneIsKept)
+{
+    const auto layout = [this] {
+        std::vector<int> ids;
+        for (int id : global_.columnLayout)
+            ids.push_back(id);
+        return ids;
+    };
+    const auto with = [](std::vector<int> ids) {
+        ids.resize(GlobalObj::ColumnSlots, ColumnNone);
+        return ids;
+    };
+    browser->list()->setColumns();
+    ASSERT_EQ(browser->list()->columnCount(), 3);
+
+    EXPECT_TRUE(browser->toggleColumn(ColumnAlbum));
+    EXPECT_EQ(layout(), with({ ColumnTitle, ColumnArtist, ColumnPlayTime, ColumnAlbum }));
+    EXPECT_EQ(browser->list()->columnCount(), 4);
+    EXPECT_EQ(browser->list()->headerItem()->text(3), QStringLiteral("Album"));
+
+    EXPECT_TRUE(browser->toggleColumn(ColumnArtist));
+    EXPECT_EQ(layout(), with({ ColumnTitle, ColumnPlayTime, ColumnAlbum }));
+    EXPECT_TRUE(browser->toggleColumn(ColumnTitle));
+    EXPECT_TRUE(browser->toggleColumn(ColumnAlbum));
+    EXPECT_EQ(layout(), with({ ColumnPlayTime }));
+    EXPECT_EQ(browser->list()->columnCount(), 1);
+
+    EXPECT_FALSE(browser->toggleColumn(ColumnPlayTime));
+    EXPECT_EQ(layout(), with({ ColumnPlayTime }));
+    ASSERT_FALSE(DlgError::shownLog().isEmpty());
+    EXPECT_EQ(DlgError::shownLog().last().number, 2);
+}
+
 // The list view's column of the key table, through a recording play control: each preference
 // of "List-LR" and "List-Cancel", short presses and held keys.
 TEST_F(MediaSelectorTest, KeysBecomeActionsByThePreferences)
