@@ -135,6 +135,7 @@ MediaSelector::MediaSelector(QWidget* parent)
 
 MediaSelector::~MediaSelector()
 {
+    saveColumnLayout();
     // The list clears itself when it goes and would report a selection change to a browser that
     // is half gone: it goes first, without its connections.
     d->list->disconnect(this);
@@ -483,6 +484,30 @@ bool MediaSelector::saveShownPlaylist()
         return false;
     libraryServices().setPlaylistModified(false);
     return true;
+}
+
+void MediaSelector::saveColumnLayout()
+{
+    if (!gGlobal)
+        return;
+    // The list's columns stand for the used layout positions in order; the user may have dragged
+    // them, so the layout is written back in the header's visual order with the shown widths.
+    QList<int> shownIds;
+    for (int position = 0; position < GlobalObj::ColumnSlots; ++position) {
+        const int id = gGlobal->columnLayout[position];
+        if (id >= 0 && id < ColumnCount)
+            shownIds << id;
+    }
+    const int columns = d->list->columnCount();
+    if (columns != shownIds.size())
+        return;
+    QHeaderView* header = d->list->header();
+    for (int visual = 0; visual < GlobalObj::ColumnSlots; ++visual) {
+        const int section = visual < columns ? header->logicalIndex(visual) : -1;
+        const bool used = section >= 0 && section < columns;
+        gGlobal->columnLayout[visual] = used ? shownIds.at(section) : int(ColumnNone);
+        gGlobal->columnWidths[visual] = used ? d->list->columnWidth(section) : 0;
+    }
 }
 
 bool MediaSelector::toggleColumn(int id)

@@ -111,6 +111,8 @@ protected:
 private:
     struct Private;
     void handleKey(QKeyEvent* event, bool pressed);
+    // Writes the column layout and widths into the global state in the header's visual order.
+    void saveColumnLayout();
     void playCommand(int command, int argument);
     // Mirrors the builder's combo entries, combo index and button states in the widgets.
     void syncBar();

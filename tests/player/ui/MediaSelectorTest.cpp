@@ -12,6 +12,7 @@
 #include "player/ui/MediaSelector.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -337,6 +338,19 @@ TEST_F(MediaSelectorTest, ColumnsAreAddedAtTheEndAndTheLastOneIsKept)
     EXPECT_EQ(layout(), with({ ColumnPlayTime }));
     ASSERT_FALSE(DlgError::shownLog().isEmpty());
     EXPECT_EQ(DlgError::shownLog().last().number, 2);
+}
+
+TEST_F(MediaSelectorTest, ClosingStoresTheColumnsInTheirDraggedOrder)
+{
+    browser->list()->setColumns();
+    browser->list()->setColumnWidth(1, 77);
+    browser->list()->header()->moveSection(1, 0); // Artist dragged before Title
+    browser.reset();
+    EXPECT_EQ(global_.columnLayout[0], int(ColumnArtist));
+    EXPECT_EQ(global_.columnLayout[1], int(ColumnTitle));
+    EXPECT_EQ(global_.columnLayout[2], int(ColumnPlayTime));
+    EXPECT_EQ(global_.columnLayout[3], int(ColumnNone));
+    EXPECT_EQ(global_.columnWidths[0], 77);
 }
 
 // The list view's column of the key table, through a recording play control: each preference
