@@ -5,6 +5,7 @@
 
 #include "player/core/KeyTable.h"
 #include "player/core/LibraryServices.h"
+#include "player/core/MainWindowInterface.h"
 #include "player/core/PlayControl.h"
 #include "player/core/SystemHelpers.h"
 #include "player/ui/MediaListItem.h"
@@ -20,6 +21,18 @@
 #include <vector>
 
 namespace {
+
+// A main window that records what the browser asks of it.
+struct RecordingWindow : MainWindowInterface {
+    void setEscKeyPressed(bool) override { }
+    void closeWindow() override { ++closes; }
+    void updateMenuState() override { }
+    void updateLibraryIcon() override { }
+    void renamePlaylist() override { ++renames; }
+    void setFocusToCurrentView() override { }
+    int closes = 0;
+    int renames = 0;
+};
 
 class MediaSelectorTest : public MediaListFixture {
 protected:
@@ -351,6 +364,24 @@ TEST_F(MediaSelectorTest, ClosingStoresTheColumnsInTheirDraggedOrder)
     EXPECT_EQ(global_.columnLayout[2], int(ColumnPlayTime));
     EXPECT_EQ(global_.columnLayout[3], int(ColumnNone));
     EXPECT_EQ(global_.columnWidths[0], 77);
+}
+
+TEST_F(MediaSelectorTest, EscapeWhileStoppedClosesAndTheEditButtonRenamesInPlaylistMode)
+{
+    RecordingWindow window;
+    global_.mainWindow = &window;
+    global_.playState = PlayStateStopped;
+    show(ListModeFile);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(browser.get(), &escape);
+    EXPECT_EQ(window.closes, 1);
+    EXPECT_TRUE(played.empty());
+
+    global_.isDelayedLoadPending = false;
+    show(ListModePlaylist);
+    browser->folderUpButton()->click();
+    EXPECT_EQ(window.renames, 1);
+    global_.mainWindow = nullptr;
 }
 
 // The list view's column of the key table, through a recording play control: each preference
