@@ -6,7 +6,7 @@
 
 #include "player/core/DlgError.h"
 
-class MessageBoxPresenter : public DlgErrorPresenter {
+class MessageBoxPresenter final : public DlgErrorPresenter {
 public:
     // Installs itself as DlgError's presenter; the destructor takes it out again.
     MessageBoxPresenter();
