@@ -25,12 +25,12 @@ fail() {
   head -40 "$work/program.log" >&2 || true
   exit 1
 }
-# wait_for DESCRIPTION COMMAND...: polls the condition until it holds (the program's pace is not
+# wait_for DESCRIPTION PID COMMAND...: while process PID lives, polls the condition until it holds (the program's pace is not
 # asserted; the ctest timeout bounds a hang).
 wait_for() {
-  local what=$1; shift
+  local what=$1 waited=$2; shift 2
   until "$@"; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for $what"
+    kill -0 "$waited" 2>/dev/null || fail "$what: the process waited on ended"
     sleep 0.2
   done
 }
@@ -39,20 +39,25 @@ window_found() { window=$(xdotool search --name '^Tune Deck' 2>/dev/null | head 
 
 openbox >/dev/null 2>&1 &
 wm=$!
-PLATFORM_SCREEN_SIZE=640x480 QT_QPA_PLATFORM=xcb PLATFORM_AUDIO="wav:$work/sound.wav" \
+# Activating a window needs a window manager that is up, not one that is starting.
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for "the window manager" "$wm" wm_ready
+# The start may ask whether to update the library (the tunes are newer than it); the answer comes
+# from the environment, as a user's would, so that no box is left open to swallow the hand-over.
+PLATFORM_MESSAGE_ANSWER=no PLATFORM_SCREEN_SIZE=640x480 QT_QPA_PLATFORM=xcb PLATFORM_AUDIO="wav:$work/sound.wav" \
   "$program" > "$work/program.log" 2>&1 &
 pid=$!
-wait_for "the window" window_found
-wait_for "the first caption" caption_is "Tune Deck - Library"
+wait_for "the window" "$pid" window_found
+wait_for "the first caption" "$pid" caption_is "Tune Deck - Library"
 
 dbus-send --session --type=signal /lumen/MessageChannel org.lumensuite.MessageChannel.messageText \
   string:QPE/Application/tunedeck 'string:setDocument(QString)' "array:string:$tune"
-wait_for "the handed-over tune to play" caption_is "01_haru.mp3 - Tune Deck"
+wait_for "the handed-over tune to play" "$pid" caption_is "01_haru.mp3 - Tune Deck"
 import -window root "$shot_dir/TuneDeck-program.png"
 
 # The window manager's close: in the playing view it returns to the list and stops.
 xdotool windowactivate --sync "$window" key alt+F4
-wait_for "the list view" caption_is "Tune Deck - Filelist"
+wait_for "the list view" "$pid" caption_is "Tune Deck - Filelist"
 xdotool windowactivate --sync "$window" key alt+F4
 status=0
 wait "$pid" || status=$?
