@@ -2,10 +2,11 @@
 """Checks the words of the tree: no file refers to the design documents by name, and no code
 carries a to-do that points at an issue.
 
-The design documents are looked for in file names, in comments and names of the C and C++
-sources, and in every other text file as a whole. The string literals of C and C++ sources are
-left out: they are the programs' own texts (labels, messages), which must be free to say what the
-user reads.
+The design documents are looked for in file names (any name holding their short name), in comments and
+names of the C and C++ sources, and in every other text file as a whole. The string literals of
+C and C++ sources are left out, but for the documents' own long name: they are the
+programs' own texts (labels, messages), which must be free to say what the user reads, and a
+label can always say what it means in other words.
 
     scripts/check-source-text.py [--root DIR]
 
@@ -19,6 +20,8 @@ import subprocess
 import sys
 
 DESIGN_DOCUMENTS = re.compile(r"\b[Ss]pec(ification)?s?\b|\bPart [0-9]+\.[0-9]{2,3}\b|piece-0[0-9]")
+DESIGN_DOCUMENT_FILE_NAMES = re.compile(r"s[p]ec|piece-0[0-9]", re.IGNORECASE)
+DESIGN_DOCUMENT_WORD = re.compile(r"\b[Ss]pec[i]fications?\b")
 # Written so that this file does not match itself.
 ISSUE_TODO = re.compile(r"TODO[(]issue")
 C_SUFFIXES = (".c", ".cpp", ".h")
@@ -107,7 +110,7 @@ def check(root):
     warnings = []
     used = set()
     for path in tracked_files(root):
-        if DESIGN_DOCUMENTS.search(path):
+        if DESIGN_DOCUMENT_FILE_NAMES.search(path):
             faults.append(f"{path}: the file name refers to the design documents")
         with open(os.path.join(root, path), "rb") as f:
             data = f.read()
@@ -115,8 +118,8 @@ def check(root):
             continue  # binary
         text = data.decode("utf-8", errors="replace")
         words = without_string_literals(text) if path.endswith(C_SUFFIXES) else text
-        for number, line in enumerate(words.split("\n"), 1):
-            if DESIGN_DOCUMENTS.search(line):
+        for number, (line, whole) in enumerate(zip(words.split("\n"), text.split("\n")), 1):
+            if DESIGN_DOCUMENTS.search(line) or DESIGN_DOCUMENT_WORD.search(whole):
                 faults.append(f"{path}:{number}: refers to the design documents; say why in the system's own words")
         is_code = path.endswith(CODE_SUFFIXES) or os.path.basename(path) == "CMakeLists.txt"
         if is_code:

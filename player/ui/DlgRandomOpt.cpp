@@ -83,7 +83,7 @@ DlgRandomOpt::DlgRandomOpt(SmartPlayState* state, const MediaInfo* selected, QWi
     lastFileGroup_ = new QButtonGroup(this);
     const QString storedTitle = state ? state->lastFileTitle() : QString();
     const QString selectedTitle = selected ? selected->title : QString();
-    auto* none = new QRadioButton(tr("No specification"), lastBox);
+    auto* none = new QRadioButton(tr("Not specified"), lastBox);
     auto* stored = new QRadioButton(storedTitle, lastBox);
     auto* chosen = new QRadioButton(selectedTitle, lastBox);
     lastFileGroup_->addButton(none, LastFileNone);

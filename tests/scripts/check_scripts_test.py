@@ -74,7 +74,9 @@ WORD = "sp" + "ec"
 
 # (name, file, text, the fault lines expected)
 TEXT_CASES = [
-    ("a user-visible text", "a/Dialog.cpp", 'auto* b = tr("No ' + WORD + 'ification");\n', []),
+    ("a user-visible text", "a/Dialog.cpp", 'auto* b = tr("Not ' + WORD + 'ified");\n', []),
+    ("the documents' long name in a text", "a/Dialog.cpp", 'auto* b = tr("No ' + WORD + 'ification");\n',
+     ["a/Dialog.cpp:1: refers to the design"]),
     ("a comment", "a/Dialog.cpp", "int x; // as the " + WORD + " says\n", ["a/Dialog.cpp:1: refers to the design"]),
     ("a block comment after a text", "a/Dialog.cpp", 'f("a"); /* ' + "Part " + "1.118" + " */\n", ["a/Dialog.cpp:1:"]),
     ("a quote inside a comment", "a/Dialog.cpp", '// "quoted" ' + WORD + "\n", ["a/Dialog.cpp:1:"]),
@@ -84,6 +86,7 @@ TEXT_CASES = [
     ("a name", "a/Dialog.cpp", "int " + WORD + "Count = 0;\nint " + WORD + " = 1;\n", ["a/Dialog.cpp:2:"]),
     ("a script's own text", "a/run.sh", 'echo "the ' + WORD + '"\n', ["a/run.sh:1:"]),
     ("a file name", "a/" + "piece-0" + "1.txt", "", ["refers to the design documents"]),
+    ("a file name holding the short name", "a/" + WORD + "ial_files.sh", "", ["refers to the design documents"]),
     ("a to-do pointing at an issue", "a/Engine.cpp", "// " + "TODO(" + "issue 12): later\n",
      ["a/Engine.cpp:1: a to-do pointing at an issue"]),
     ("a to-do in a text document", "a/notes.md", "TODO(" + "issue 12)\n", []),

@@ -38,7 +38,7 @@ endif()
 
 # Special files, names that are not UTF-8 and a file-size limit.
 if(TARGET render-page)
-  add_test(NAME render_page_special_files
-    COMMAND bash ${TEST_DIR}/render-page/special_files.sh $<TARGET_FILE:render-page> ${render_page_book})
-  set_tests_properties(render_page_special_files PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}" LABELS "tools")
+  add_test(NAME render_page_refuses_non_files
+    COMMAND bash ${TEST_DIR}/render-page/refuses_non_files.sh $<TARGET_FILE:render-page> ${render_page_book})
+  set_tests_properties(render_page_refuses_non_files PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}" LABELS "tools")
 endif()

@@ -3,7 +3,7 @@
 # refused by its kind (opening it would block for ever); a book whose name holds Shift_JIS bytes
 # opens and a PNG may take such a name; a file-size limit fails the write with a message and
 # leaves an older PNG of that name as it was.
-# usage: special_files.sh RENDER_PAGE BOOK
+# usage: refuses_non_files.sh RENDER_PAGE BOOK
 set -uo pipefail
 program=$1
 book=$2
