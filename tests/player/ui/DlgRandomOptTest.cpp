@@ -48,8 +48,7 @@ TEST_F(DlgRandomOptTest, StartsFromTheStoredState)
     EXPECT_EQ(dialog.hourEdit()->text(), QStringLiteral("22"));
     EXPECT_EQ(dialog.hourMinutesEdit()->text(), QStringLiteral("35"));
     EXPECT_EQ(dialog.lastFileGroup()->checkedId(), 1);
-    EXPECT_EQ(
-        dialog.lastFileGroup()->button(0)->text(), QStringLiteral("No speci") + QStringLiteral("fication"));
+    EXPECT_EQ(dialog.lastFileGroup()->button(0)->text(), QStringLiteral("Not specified"));
     EXPECT_EQ(dialog.lastFileGroup()->button(1)->text(), QStringLiteral("Final"));
     EXPECT_EQ(dialog.lastFileGroup()->button(2)->text(), QStringLiteral("Chosen tune"));
     EXPECT_TRUE(dialog.lastFileGroup()->button(1)->isEnabled());
