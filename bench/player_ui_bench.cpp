@@ -9,8 +9,8 @@
 #include "player/core/PluginManager.h"
 #include "player/library/LibraryFile.h"
 #include "player/library/MusicLibraryServices.h"
-#include "player/ui/MediaListBuilder.h"
-#include "player/ui/MediaListView.h"
+#include "player/ui/browser/MediaListBuilder.h"
+#include "player/ui/browser/MediaListView.h"
 #include "plugins/api/MediaInfo.h"
 #include "tests/support/tunes/TaggedTunes.h"
 

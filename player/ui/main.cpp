@@ -1,8 +1,8 @@
 // TuneDeck: wires the application object, the global state, the main window and the event loop,
 // and tears them down in the reverse order (the global state writes the configuration as it goes).
-#include "player/ui/MessageBoxPresenter.h"
-#include "player/ui/QPEAppCustom.h"
-#include "player/ui/TuneDeck.h"
+#include "player/ui/dialogs/MessageBoxPresenter.h"
+#include "player/ui/window/QPEAppCustom.h"
+#include "player/ui/window/TuneDeck.h"
 
 #include "player/core/GlobalObj.h"
 #include "player/core/LibraryServices.h"

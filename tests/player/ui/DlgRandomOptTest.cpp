@@ -1,6 +1,6 @@
 // The "Random option" dialog, offscreen: its widgets are set as a user would and the values it
 // accepts or refuses are checked.
-#include "player/ui/DlgRandomOpt.h"
+#include "player/ui/dialogs/DlgRandomOpt.h"
 
 #include "player/core/DlgError.h"
 #include "tests/support/player/CoreTestSupport.h"

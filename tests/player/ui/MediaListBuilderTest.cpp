@@ -4,9 +4,9 @@
 
 #include "player/core/LibraryServices.h"
 #include "player/core/SystemHelpers.h"
-#include "player/ui/MediaListBuilder.h"
-#include "player/ui/MediaListItem.h"
-#include "player/ui/MediaListView.h"
+#include "player/ui/browser/MediaListBuilder.h"
+#include "player/ui/browser/MediaListItem.h"
+#include "player/ui/browser/MediaListView.h"
 
 #include <QSet>
 

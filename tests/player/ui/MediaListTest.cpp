@@ -4,8 +4,8 @@
 
 #include "player/core/KeyTable.h"
 #include "player/core/SystemHelpers.h"
-#include "player/ui/MediaListItem.h"
-#include "player/ui/MediaListView.h"
+#include "player/ui/browser/MediaListItem.h"
+#include "player/ui/browser/MediaListView.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -8,9 +8,9 @@
 #include "player/core/MainWindowInterface.h"
 #include "player/core/PlayControl.h"
 #include "player/core/SystemHelpers.h"
-#include "player/ui/MediaListItem.h"
-#include "player/ui/MediaListView.h"
-#include "player/ui/MediaSelector.h"
+#include "player/ui/browser/MediaListItem.h"
+#include "player/ui/browser/MediaListView.h"
+#include "player/ui/browser/MediaSelector.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -3,7 +3,7 @@
 // of the program's presenter (offscreen), answered as a user would.
 #include "player/core/DlgError.h"
 #include "player/core/MainWindowInterface.h"
-#include "player/ui/MessageBoxPresenter.h"
+#include "player/ui/dialogs/MessageBoxPresenter.h"
 #include "tests/support/player/CoreTestSupport.h"
 #include "tests/support/player/TestApplication.h"
 

@@ -1,9 +1,9 @@
 // The About box and the comment and input dialogs, offscreen: filled, typed into and answered as
 // a user would; each is grabbed to a PNG in the build folder (player_table_*.png).
-#include "player/ui/DlgComment.h"
-#include "player/ui/DlgInput.h"
-#include "player/ui/DlgInputCombo.h"
-#include "player/ui/VxDlgVersion.h"
+#include "player/ui/dialogs/DlgComment.h"
+#include "player/ui/dialogs/DlgInput.h"
+#include "player/ui/dialogs/DlgInputCombo.h"
+#include "player/ui/dialogs/VxDlgVersion.h"
 #include "plugins/api/MediaInfo.h"
 #include "tests/support/player/CoreTestSupport.h"
 #include "tests/support/player/TestApplication.h"

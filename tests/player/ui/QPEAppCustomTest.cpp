@@ -1,6 +1,6 @@
 // The application object: its Escape watch (every window-system event says whether it was
 // Escape), the raise after the main widget is shown, and the system's volume and power messages.
-#include "player/ui/QPEAppCustom.h"
+#include "player/ui/window/QPEAppCustom.h"
 
 #include "platform/MessageChannel.h"
 #include "tests/support/player/TestApplication.h"

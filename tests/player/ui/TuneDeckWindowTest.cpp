@@ -1,10 +1,10 @@
 // The main window: caption formats, menu enabling and check marks, the close sequence and the
 // hand-over of a document, on a GlobalObj over a temporary home folder.
-#include "player/ui/QPEAppCustom.h"
-#include "player/ui/MediaListView.h"
-#include "player/ui/MediaSelector.h"
-#include "player/ui/StandInViews.h"
-#include "player/ui/TuneDeck.h"
+#include "player/ui/window/QPEAppCustom.h"
+#include "player/ui/browser/MediaListView.h"
+#include "player/ui/browser/MediaSelector.h"
+#include "player/ui/window/StandInViews.h"
+#include "player/ui/window/TuneDeck.h"
 
 #include "player/core/EventMsg.h"
 #include "player/core/GlobalObj.h"

@@ -1,5 +1,5 @@
 // The stand-in playing view: just enough for the main window to show what plays.
-#include "player/ui/StandInViews.h"
+#include "player/ui/window/StandInViews.h"
 
 #include "player/core/GlobalObj.h"
 #include "player/core/LibraryServices.h"

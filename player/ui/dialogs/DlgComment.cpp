@@ -1,5 +1,5 @@
 // The comment dialog.
-#include "player/ui/DlgComment.h"
+#include "player/ui/dialogs/DlgComment.h"
 
 #include "player/core/GlobalObj.h"
 #include "player/core/SystemHelpers.h"

@@ -1,4 +1,4 @@
-#include "player/ui/PlayerPixmaps.h"
+#include "player/ui/window/PlayerPixmaps.h"
 
 #include "platform/PlatformPaths.h"
 

@@ -1,6 +1,6 @@
 // The "Random option" dialog: builds its controls from the Smartplay state, checks the chosen
 // limit on OK and hands the values back through getValues().
-#include "player/ui/DlgRandomOpt.h"
+#include "player/ui/dialogs/DlgRandomOpt.h"
 
 #include "player/core/DlgError.h"
 #include "player/core/GlobalObj.h"

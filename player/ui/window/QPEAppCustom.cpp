@@ -1,5 +1,5 @@
 // The application object's event watch (Escape, main-widget showing) and system messages.
-#include "player/ui/QPEAppCustom.h"
+#include "player/ui/window/QPEAppCustom.h"
 
 #include "platform/MessageChannel.h"
 #include "platform/widgets/MainWidget.h"

@@ -1,5 +1,5 @@
 // Column texts, sort keys, pictures and colours of a list row, and the list's shared pictures.
-#include "player/ui/MediaListItem.h"
+#include "player/ui/browser/MediaListItem.h"
 
 #include "platform/PlatformPaths.h"
 #include "platform/Storage.h"
@@ -8,7 +8,7 @@
 #include "player/core/SystemHelpers.h"
 #include "player/library/MediaLookup.h"
 #include "player/library/TuneAttributes.h"
-#include "player/ui/MediaListView.h"
+#include "player/ui/browser/MediaListView.h"
 
 #include <QBrush>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // The one-line input dialog.
-#include "player/ui/DlgInput.h"
-#include "player/ui/InputDialogFrame.h"
+#include "player/ui/dialogs/DlgInput.h"
+#include "player/ui/dialogs/InputDialogFrame.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 // The media list widget: columns, sort recording, the fill, selection, parking and keys.
-#include "player/ui/MediaListView.h"
+#include "player/ui/browser/MediaListView.h"
 
 #include "platform/widgets/BusyDialog.h"
 #include "player/core/GlobalObj.h"
@@ -9,7 +9,7 @@
 #include "player/core/SystemHelpers.h"
 #include "player/library/LibraryFile.h"
 #include "player/library/MediaLookup.h"
-#include "player/ui/MediaListItem.h"
+#include "player/ui/browser/MediaListItem.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>

@@ -1,10 +1,10 @@
 // The main window's construction, caption, view switch, menu rules and close sequence.
-#include "player/ui/TuneDeck.h"
-#include "player/ui/VxDlgVersion.h"
+#include "player/ui/window/TuneDeck.h"
+#include "player/ui/dialogs/VxDlgVersion.h"
 
-#include "player/ui/PlayerPixmaps.h"
-#include "player/ui/MediaSelector.h"
-#include "player/ui/StandInViews.h"
+#include "player/ui/window/PlayerPixmaps.h"
+#include "player/ui/browser/MediaSelector.h"
+#include "player/ui/window/StandInViews.h"
 
 #include "player/core/DlgError.h"
 #include "player/core/EventMsg.h"

@@ -1,5 +1,5 @@
 // The media browser's widgets, list modes, caches, activation and navigation.
-#include "player/ui/MediaSelector.h"
+#include "player/ui/browser/MediaSelector.h"
 
 #include "player/core/DlgError.h"
 #include "player/core/EventMsg.h"
@@ -12,10 +12,10 @@
 #include "player/core/SystemHelpers.h"
 #include "player/library/LibrarySources.h"
 #include "player/library/PlaylistFiles.h"
-#include "player/ui/MediaListBuilder.h"
-#include "player/ui/MediaListItem.h"
-#include "player/ui/MediaListView.h"
-#include "player/ui/PlayerPixmaps.h"
+#include "player/ui/browser/MediaListBuilder.h"
+#include "player/ui/browser/MediaListItem.h"
+#include "player/ui/browser/MediaListView.h"
+#include "player/ui/window/PlayerPixmaps.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

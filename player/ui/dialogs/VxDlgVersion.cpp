@@ -1,5 +1,5 @@
 // The About box's layout (scaled by the screen's resolution scale) and its hidden build number.
-#include "player/ui/VxDlgVersion.h"
+#include "player/ui/dialogs/VxDlgVersion.h"
 
 #include "player/core/GlobalObj.h"
 #include "platform/PlatformPaths.h"

@@ -1,5 +1,5 @@
 // Listing locations in the media browser, the library load on first need and the rebuild.
-#include "player/ui/MediaListBuilder.h"
+#include "player/ui/browser/MediaListBuilder.h"
 
 #include "platform/Storage.h"
 #include "platform/widgets/BusyDialog.h"
@@ -13,8 +13,8 @@
 #include "player/library/LibraryScan.h"
 #include "player/library/LibrarySources.h"
 #include "player/library/TuneAttributes.h"
-#include "player/ui/MediaListItem.h"
-#include "player/ui/MediaListView.h"
+#include "player/ui/browser/MediaListItem.h"
+#include "player/ui/browser/MediaListView.h"
 
 #include <QColor>
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // Message boxes of the numbered messages.
-#include "player/ui/MessageBoxPresenter.h"
+#include "player/ui/dialogs/MessageBoxPresenter.h"
 
 #include "player/core/GlobalObj.h"
 #include "player/core/MainWindowInterface.h"

@@ -1,4 +1,4 @@
-#include "player/ui/InputDialogFrame.h"
+#include "player/ui/dialogs/InputDialogFrame.h"
 
 #include "player/core/GlobalObj.h"
 

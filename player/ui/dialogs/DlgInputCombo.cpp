@@ -1,6 +1,6 @@
 // The input dialog with a list of choices.
-#include "player/ui/DlgInputCombo.h"
-#include "player/ui/InputDialogFrame.h"
+#include "player/ui/dialogs/DlgInputCombo.h"
+#include "player/ui/dialogs/InputDialogFrame.h"
 
 #include <QComboBox>
 #include <QVBoxLayout>
