@@ -32,7 +32,7 @@ public:
     void setColumnButtonsVisible(bool) override { }
     void clearViewCaches() override { }
     void reselectCurrentItem() override { }
-    void refreshItem(const QString&) override { }
+    bool refreshItem(const QString&) override { return false; }
 
 private:
     bool isLoading_ = false;

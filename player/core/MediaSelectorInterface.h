@@ -19,8 +19,9 @@ public:
     virtual void setColumnButtonsVisible(bool visible) = 0;
     virtual void clearViewCaches() = 0;
     virtual void reselectCurrentItem() = 0;
-    // Repaints the list item of the path, when one is shown and an attribute column is visible.
-    virtual void refreshItem(const QString& path) = 0;
+    // Repaints the list item of the path, when one is shown and an attribute column is visible;
+    // true when an item was repainted.
+    virtual bool refreshItem(const QString& path) = 0;
 
 protected:
     ~MediaSelectorInterface() = default;

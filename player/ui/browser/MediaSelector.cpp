@@ -64,6 +64,7 @@ struct MediaSelector::Private {
     bool isPlaylistParked = false;
     bool isLoading = false;
     bool columnButtons = false;
+    int focusIndex = 0;
     std::function<void(int, int)> playCommand;
 
     void dropCache(int mode)
@@ -120,6 +121,12 @@ MediaSelector::MediaSelector(QWidget* parent)
         [this](QTreeWidgetItem* item, int) { slotFileClicked(item); });
     connect(d->list, &QTreeWidget::currentItemChanged, this,
         [this](QTreeWidgetItem* item, QTreeWidgetItem*) { slotSelectionChanged(item); });
+    // A right press (or the menu key) on the list: the row under it, null on empty space.
+    d->list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(d->list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QTreeWidgetItem* item = d->list->itemAt(at);
+        emit rightPressed(item, d->list->viewport()->mapToGlobal(at), item ? d->list->columnAt(at.x()) : -1);
+    });
 
     d->builder = std::make_unique<MediaListBuilder>(d->list);
     d->builder->clearViewCache = [this](int mode) { d->dropCache(mode); };
@@ -146,14 +153,17 @@ MediaSelector::~MediaSelector()
 
 int MediaSelector::currentPlayableIndex()
 {
-    QTreeWidgetItem* current = d->list->currentItem();
-    int index = -1;
+    // The play control addresses the list that collectFilePaths gives: the same walk, the same
+    // rows passed over.
+    int tunesAbove = 0;
     for (int row = 0; row < d->list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* treeItem = d->list->topLevelItem(row);
         MediaListItem* item = d->list->mediaItem(row);
-        if (item && !item->isFolder())
-            ++index;
-        if (d->list->topLevelItem(row) == current)
-            return item && !item->isFolder() ? index : -1;
+        const bool isTune = item && !item->isFolder();
+        if (treeItem->isSelected())
+            return isTune ? tunesAbove : -1;
+        if (isTune)
+            ++tunesAbove;
     }
     return -1;
 }
@@ -181,13 +191,17 @@ bool MediaSelector::isLoading() const
 
 void MediaSelector::resetFocus()
 {
+    d->focusIndex = 0;
     d->list->setFocus();
 }
 
 void MediaSelector::setColumnButtonsVisible(bool visible)
 {
     d->columnButtons = visible;
+    if (d->list->isHeaderHidden() != visible)
+        return;
     d->list->setHeaderHidden(!visible);
+    QTimer::singleShot(0, d->list, &MediaListView::slotColumnWidthUpdate);
 }
 
 void MediaSelector::clearViewCaches()
@@ -201,15 +215,100 @@ void MediaSelector::reselectCurrentItem()
     d->list->selectItem(nullptr);
 }
 
-void MediaSelector::refreshItem(const QString& path)
+bool MediaSelector::refreshItem(const QString& path)
 {
+    if (!gGlobal || gGlobal->currentView != 0)
+        return false;
+    // Only the attribute columns change when a tune is counted.
+    const int* layout = gGlobal->columnLayout;
+    const bool attributeShown = std::any_of(layout, layout + GlobalObj::ColumnSlots, [](int id) {
+        return id == ColumnPlayCount || id == ColumnLastPlayDate || id == ColumnComment
+            || id == ColumnUserRating;
+    });
+    if (!attributeShown)
+        return false;
     for (int row = 0; row < d->list->topLevelItemCount(); ++row) {
         MediaListItem* item = d->list->mediaItem(row);
         if (item && item->filePath() == path) {
             d->list->viewport()->update(d->list->visualItemRect(item));
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+MediaListItem* MediaSelector::currentItem() const
+{
+    QTreeWidgetItem* current = d->list->currentItem();
+    return current && current->type() == MediaListItem::ItemType ? static_cast<MediaListItem*>(current)
+                                                                 : nullptr;
+}
+
+QString MediaSelector::currentFilePath() const
+{
+    const MediaListItem* item = currentItem();
+    return item && !item->isFolder() ? item->filePath() : QString();
+}
+
+void MediaSelector::selectNextItem()
+{
+    QTreeWidgetItem* current = d->list->currentItem();
+    if (!current)
+        return;
+    if (QTreeWidgetItem* below = d->list->topLevelItem(d->list->indexOfTopLevelItem(current) + 1))
+        d->list->selectItem(below);
+}
+
+void MediaSelector::removeCurrentItem()
+{
+    QTreeWidgetItem* current = d->list->currentItem();
+    if (d->shownMode != ListModePlaylist || !current)
+        return;
+    delete current;
+    if (QTreeWidgetItem* next = d->list->currentItem())
+        next->setSelected(true);
+    QTimer::singleShot(0, d->list, &MediaListView::slotEnsureVisible);
+}
+
+void MediaSelector::moveItemUp()
+{
+    QTreeWidgetItem* current = d->list->currentItem();
+    if (d->shownMode != ListModePlaylist || !current)
+        return;
+    const int row = d->list->indexOfTopLevelItem(current);
+    if (row <= 0)
+        return;
+    // The neighbour moves, not the current row: the cursor and the selection stay where they are.
+    d->list->insertTopLevelItem(row, d->list->takeTopLevelItem(row - 1));
+    QTimer::singleShot(0, d->list, &MediaListView::slotEnsureVisible);
+}
+
+void MediaSelector::moveItemDown()
+{
+    QTreeWidgetItem* current = d->list->currentItem();
+    if (d->shownMode != ListModePlaylist || !current)
+        return;
+    const int row = d->list->indexOfTopLevelItem(current);
+    if (row < 0 || row + 1 >= d->list->topLevelItemCount())
+        return;
+    d->list->insertTopLevelItem(row, d->list->takeTopLevelItem(row + 1));
+    QTimer::singleShot(0, d->list, &MediaListView::slotEnsureVisible);
+}
+
+void MediaSelector::clearPlaylistView()
+{
+    if (d->shownMode == ListModePlaylist)
+        d->list->clear();
+}
+
+void MediaSelector::clearViewCache(int listMode)
+{
+    d->dropCache(listMode);
+}
+
+void MediaSelector::libraryCategoryValues(const QString& value, QStringList& out) const
+{
+    d->list->collectCategoryTunes(value, out);
 }
 
 void MediaSelector::setListMode(int mode)
@@ -270,6 +369,9 @@ void MediaSelector::syncBar()
     if (d->shownMode == ListModeLibrary)
         folderUp = gGlobal->libraryMode != LibraryViewLibrary || !gGlobal->currentLibrary.isEmpty();
     d->folderUp->setEnabled(folderUp);
+    // A button that goes grey under the keyboard focus hands it on.
+    if (!folderUp && d->focusIndex == 2)
+        focusCycle(true);
 }
 
 void MediaSelector::relistFiles()
@@ -436,7 +538,7 @@ void MediaSelector::comboSelected(int index)
             return;
         // The edited playlist is saved before another replaces it; when it cannot be saved the
         // browser stays on it, so no edit is lost.
-        if (!saveShownPlaylist()) {
+        if (!saveCurrentPlaylist()) {
             syncBar();
             return;
         }
@@ -474,11 +576,14 @@ void MediaSelector::showStorageRoot()
     relistFiles();
 }
 
-bool MediaSelector::saveShownPlaylist()
+bool MediaSelector::saveCurrentPlaylist()
 {
     if (gGlobal->currentPlaylist.isEmpty())
         return true;
-    collectFilePaths(gGlobal->currentPlaylistFiles);
+    // Elsewhere the list shows something else; the tunes added from there are in the list kept
+    // in the global state already.
+    if (d->shownMode == ListModePlaylist)
+        collectFilePaths(gGlobal->currentPlaylistFiles);
     // The writer tells the user when the file could not be saved.
     if (!libraryServices().writePlaylistFile(gGlobal->currentPlaylist, gGlobal->currentPlaylistFiles))
         return false;
@@ -583,7 +688,8 @@ void MediaSelector::openPlaylist(const QString& path)
 
 bool MediaSelector::createPlaylist(const QString& name, const QStringList& paths)
 {
-    if (d->shownMode == ListModePlaylist && !saveShownPlaylist())
+    // The playlist left behind keeps its edits, whichever list is shown.
+    if (!saveCurrentPlaylist())
         return false;
     const QString path = createPlaylistFile(name);
     if (path.isEmpty())
@@ -596,6 +702,7 @@ bool MediaSelector::createPlaylist(const QString& name, const QStringList& paths
     if (d->shownMode == ListModePlaylist) {
         d->builder->reloadLibraryView(path);
         syncBar();
+        selectNextItem();
     }
     d->dropCache(ListModePlaylist);
     return true;
@@ -772,18 +879,20 @@ void MediaSelector::focusCycle(bool forward)
 {
     QWidget* const cycle[] = { d->list, d->combo, d->folderUp, d->columns };
     constexpr int count = int(sizeof cycle / sizeof cycle[0]);
-    int at = 0;
-    for (int i = 0; i < count; ++i) {
-        if (cycle[i]->hasFocus())
-            at = i;
-    }
-    for (int step = 1; step <= count; ++step) {
-        QWidget* next = cycle[(at + (forward ? step : count - step)) % count];
-        if (next->isEnabled() && next->isVisible()) {
+    // The index moves on over disabled widgets; after a full turn it is back where it began.
+    for (int step = 0; step < count; ++step) {
+        d->focusIndex = (d->focusIndex + (forward ? 1 : count - 1)) % count;
+        QWidget* next = cycle[d->focusIndex];
+        if (next->isEnabled()) {
             next->setFocus(Qt::TabFocusReason);
             return;
         }
     }
+}
+
+int MediaSelector::focusIndex() const
+{
+    return d->focusIndex;
 }
 
 void MediaSelector::setPlayCommand(std::function<void(int, int)> playCommand)

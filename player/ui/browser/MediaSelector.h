@@ -15,6 +15,7 @@
 #include <memory>
 
 class MediaListBuilder;
+class MediaListItem;
 class MediaListView;
 class QComboBox;
 class QKeyEvent;
@@ -36,7 +37,29 @@ public:
     void setColumnButtonsVisible(bool visible) override;
     void clearViewCaches() override;
     void reselectCurrentItem() override;
-    void refreshItem(const QString& path) override;
+    // False in the playing view, when no attribute column (play count, last play date, comment,
+    // rating) is shown, or when the path has no row.
+    bool refreshItem(const QString& path) override;
+
+    // The current row (null when none) and its path (empty when none, or when it is a folder).
+    MediaListItem* currentItem() const;
+    QString currentFilePath() const;
+    // Moves the cursor to the row below the current one, when there is one.
+    void selectNextItem();
+    // Editing the shown playlist; outside playlist mode they do nothing. None of them marks the
+    // playlist modified or drops the parked playlist: the callers do both.
+    // Deletes the current row; the row that becomes current is selected.
+    void removeCurrentItem();
+    // The current row changes places with the row above (below) it and stays current; nothing
+    // at the top (bottom).
+    void moveItemUp();
+    void moveItemDown();
+    void clearPlaylistView();
+    // Drops the parked items of the file list (0) or the playlist (1); the library (2) parks
+    // nothing.
+    void clearViewCache(int listMode);
+    // Appends every library tune of the artist, album or genre value of the current library view.
+    void libraryCategoryValues(const QString& value, QStringList& out) const;
 
     // Switches to a list mode (nothing when it is shown already).
     void setListMode(int mode);
@@ -55,6 +78,10 @@ public:
     // the only column shown is kept (message 2). True when the columns changed.
     bool toggleColumn(int id);
 
+    // Writes the current playlist (in playlist mode: the rows as shown) into its file when it was
+    // edited; false when the file could not be written (the user has been told, and the edits are
+    // kept).
+    bool saveCurrentPlaylist();
     // Playlist files. Each returns false and changes nothing when its file operation fails.
     // Creates the playlist, makes it current and appends the paths to it (the edited playlist
     // is saved first).
@@ -79,8 +106,11 @@ public:
     // Carries out one key action of the list view's column of the key table.
     void doAction(int action);
     // Moves the keyboard focus to the next (or previous) widget of the cycle: list, combo box,
-    // folder-up button, column button. Disabled widgets are passed over.
+    // folder-up button, column button. Disabled widgets are passed over; with all three of the
+    // others disabled the focus comes back to where it was after a full turn.
     void focusCycle(bool forward);
+    // The position in the focus cycle: 0 list, 1 combo box, 2 folder-up button, 3 column button.
+    int focusIndex() const;
 
     // Where the browser's play commands go: the player's PlayControl unless replaced (a test
     // records them).
@@ -118,9 +148,6 @@ private:
     void syncBar();
     // Rebuilds the file list for the current folder, dropping its parked items.
     void relistFiles();
-    // Saves the shown playlist into the current playlist file; false when the file could not be
-    // written (the user has been told).
-    bool saveShownPlaylist();
     // Makes the playlist file current, reads it and, in playlist mode, shows it with the combo
     // entries refilled.
     void openPlaylist(const QString& path);

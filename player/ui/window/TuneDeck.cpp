@@ -1,9 +1,11 @@
 // The main window's construction, caption, view switch, menu rules and close sequence.
 #include "player/ui/window/TuneDeck.h"
+#include "player/ui/dialogs/DlgInput.h"
 #include "player/ui/dialogs/VxDlgVersion.h"
 
-#include "player/ui/window/PlayerPixmaps.h"
+#include "player/ui/browser/MediaListItem.h"
 #include "player/ui/browser/MediaSelector.h"
+#include "player/ui/window/PlayerPixmaps.h"
 #include "player/ui/window/StandInViews.h"
 
 #include "player/core/DlgError.h"
@@ -18,7 +20,10 @@
 #include "player/core/PlayerTypes.h"
 #include "player/core/SystemHelpers.h"
 #include "player/library/LibraryFile.h"
+#include "player/library/MediaLookup.h"
+#include "player/library/PlaylistFiles.h"
 #include "player/library/TuneAttributes.h"
+#include "plugins/api/MediaInfo.h"
 
 #include "platform/MessageChannel.h"
 #include "platform/PlatformPaths.h"
@@ -85,6 +90,8 @@ namespace {
 
 const char kAppChannel[] = "QPE/Application/tunedeck";
 const char kSetDocument[] = "setDocument(QString)";
+// The longest playlist name the name dialogs take.
+constexpr int kPlaylistNameLength = 44;
 
 // A menu entry with an id: the popup's `activated(int)` becomes `handler(id)`.
 QAction* addNumbered(QMenu* menu, QMap<int, QAction*>& entries, int id, const QString& text,
@@ -207,10 +214,7 @@ void TuneDeck::buildMenus()
 
     // File
     d->playAction = makeAction("playAction", tr("Play"), "play");
-    connect(d->playAction, &QAction::triggered, this, [] {
-        if (gGlobal && gGlobal->playControl)
-            gGlobal->playControl->control(CmdPlaySelection, -1);
-    });
+    connect(d->playAction, &QAction::triggered, this, &TuneDeck::slotmenuPlay);
     d->fileMenu->addAction(d->playAction);
     d->infoAction = makeAction("infoAction", tr("Info..."), nullptr);
     d->fileMenu->addAction(d->infoAction);
@@ -234,13 +238,20 @@ void TuneDeck::buildMenus()
     d->removeAction = makeAction("removeAction", tr("Remove from playlist"), "reelview/remove_from_playlist");
     d->upAction = makeAction("upAction", tr("Up"), "reelview/up");
     d->downAction = makeAction("downAction", tr("Down"), "reelview/down");
+    connect(d->addAction, &QAction::triggered, this, &TuneDeck::slotmenuAdd);
+    connect(d->addAllAction, &QAction::triggered, this, &TuneDeck::slotmenuAddAll);
+    connect(d->removeAction, &QAction::triggered, this, &TuneDeck::slotmenuRemove);
+    connect(d->upAction, &QAction::triggered, this, &TuneDeck::slotmenuUp);
+    connect(d->downAction, &QAction::triggered, this, &TuneDeck::slotmenuDown);
     d->playlistMenu->addActions(
         { d->addAction, d->addAllAction, d->removeAction, d->upAction, d->downAction });
     d->playlistMenu->addSeparator();
-    QMap<int, QAction*>& playlist = d->playlistEntries;
-    playlist.insert(PlaylistCreate, d->playlistMenu->addAction(tr("Create playlist")));
-    playlist.insert(PlaylistRename, d->playlistMenu->addAction(tr("Rename playlist")));
-    playlist.insert(PlaylistRemove, d->playlistMenu->addAction(tr("Remove playlist")));
+    addNumbered(d->playlistMenu, d->playlistEntries, PlaylistCreate, tr("Create playlist"), this,
+        &TuneDeck::slotmenuPlaylist);
+    addNumbered(d->playlistMenu, d->playlistEntries, PlaylistRename, tr("Rename playlist"), this,
+        &TuneDeck::slotmenuPlaylist);
+    addNumbered(d->playlistMenu, d->playlistEntries, PlaylistRemove, tr("Remove playlist"), this,
+        &TuneDeck::slotmenuPlaylist);
 
     // Tool buttons
     d->changeViewAction = makeAction("changeViewAction", blank + tr("Change View"), "tunedeck/change_view");
@@ -315,6 +326,7 @@ void TuneDeck::buildViews()
             connect(bus, &EventMsg::sigEvent, gGlobal->playControl, &PlayControl::slotEventMsg);
         connect(bus, &EventMsg::sigEvent, d->audioWidget, &PlayingViewStandIn::slotEventMsg);
     }
+    connect(d->mediaSelector, &MediaSelector::rightPressed, this, &TuneDeck::slotRightPressed);
 }
 
 void TuneDeck::connectChannels()
@@ -559,7 +571,209 @@ void TuneDeck::updateLibraryIcon()
     d->needUpdateLibraryAction->setEnabled(needed);
 }
 
-void TuneDeck::renamePlaylist() { }
+void TuneDeck::slotmenuPlay()
+{
+    const QString path = d->mediaSelector->currentFilePath();
+    if (path.isEmpty() || !gGlobal)
+        return;
+    // Reading the tune makes the decoder of its kind the current one before the engine opens it.
+    MediaInfo info = mediaInfoForPath(path);
+    CodecInfo codec;
+    libraryServices().fillCodecInfo(info, codec, true);
+    if (gGlobal->eventMsg())
+        gGlobal->eventMsg()->notifyTuneChanged();
+    if (gGlobal->playControl)
+        gGlobal->playControl->control(CmdPlaySelection, -1);
+}
+
+void TuneDeck::slotmenuAdd()
+{
+    if (!gGlobal)
+        return;
+    QStringList& playlist = gGlobal->currentPlaylistFiles;
+    const PlayQueue* queue = gGlobal->playQueue();
+    if (gGlobal->currentView != 0 && queue && !queue->currentPath.isEmpty()) {
+        playlist << queue->currentPath;
+    } else if (gGlobal->listMode == ListModePlaylist) {
+        return;
+    } else {
+        const MediaListItem* item = d->mediaSelector->currentItem();
+        if (!item)
+            return;
+        const bool inLibrary = gGlobal->listMode == ListModeLibrary;
+        if (inLibrary && gGlobal->libraryMode == LibraryViewLibrary)
+            return; // the list of library views holds no tunes
+        if (item->isFolder() && inLibrary && gGlobal->libraryMode != LibraryViewAll) {
+            // An artist, album or genre: its row's title is the value.
+            platform::BusyDialog busy(this, tr("Please wait..."));
+            busy.pump();
+            d->mediaSelector->libraryCategoryValues(item->info.title, playlist);
+        } else if (item->isFolder()) {
+            platform::BusyDialog busy(this, tr("Please wait..."));
+            busy.pump();
+            const bool isStorage = item->storageId != 0 && item->storageId != LibraryItemId;
+            const QString folder
+                = isStorage ? storageRootPath(storageIdOfPath(item->filePath())) : item->filePath();
+            collectMusicFiles(folder, playlist);
+        } else {
+            const QString path = d->mediaSelector->currentFilePath();
+            if (path.isEmpty())
+                return;
+            playlist << path;
+        }
+    }
+    libraryServices().setPlaylistModified(true);
+    // The cursor moves on, so that pressing Add again adds the next row.
+    d->mediaSelector->selectNextItem();
+    d->mediaSelector->clearViewCache(ListModePlaylist);
+}
+
+void TuneDeck::slotmenuAddAll()
+{
+    if (!canAddToPlaylist())
+        return;
+    QStringList shown;
+    d->mediaSelector->collectFilePaths(shown);
+    gGlobal->currentPlaylistFiles += shown;
+    libraryServices().setPlaylistModified(true);
+    d->mediaSelector->selectNextItem();
+    d->mediaSelector->clearViewCache(ListModePlaylist);
+}
+
+void TuneDeck::slotmenuRemove()
+{
+    if (!gGlobal || gGlobal->listMode != ListModePlaylist)
+        return;
+    d->mediaSelector->removeCurrentItem();
+    libraryServices().setPlaylistModified(true);
+    updateMenuState();
+    d->mediaSelector->clearViewCache(ListModePlaylist);
+}
+
+void TuneDeck::slotmenuRemoveAll()
+{
+    if (!gGlobal || gGlobal->listMode != ListModePlaylist || d->mediaSelector->itemCount() == 0)
+        return;
+    if (!DlgError::askQuestion(DlgError::ClearPlaylistQuestion, false, this))
+        return;
+    d->mediaSelector->clearPlaylistView();
+    libraryServices().setPlaylistModified(true);
+    updateMenuState();
+    d->mediaSelector->clearViewCache(ListModePlaylist);
+}
+
+void TuneDeck::slotmenuUp()
+{
+    if (!gGlobal || gGlobal->listMode != ListModePlaylist)
+        return;
+    libraryServices().setPlaylistModified(true);
+    d->mediaSelector->moveItemUp();
+    d->mediaSelector->clearViewCache(ListModePlaylist);
+}
+
+void TuneDeck::slotmenuDown()
+{
+    if (!gGlobal || gGlobal->listMode != ListModePlaylist)
+        return;
+    libraryServices().setPlaylistModified(true);
+    d->mediaSelector->moveItemDown();
+    d->mediaSelector->clearViewCache(ListModePlaylist);
+}
+
+void TuneDeck::slotmenuPlaylist(int id)
+{
+    switch (id) {
+    case PlaylistCreate:
+        createPlaylist();
+        break;
+    case PlaylistRemove:
+        removePlaylist();
+        break;
+    case PlaylistRename:
+        renamePlaylist();
+        break;
+    default:
+        break;
+    }
+}
+
+void TuneDeck::createPlaylist()
+{
+    if (!gGlobal)
+        return;
+    DialogOpenScope dialogOpen;
+    QString name = nextPlaylistName();
+    {
+        DlgInput dialog(tr("Create playlist"), tr("Please input playlist name"), name, QString(), this);
+        dialog.setMaxLength(kPlaylistNameLength);
+        if (dialog.exec() != QDialog::Accepted || name.isEmpty())
+            return;
+    }
+    if (gGlobal->listMode != ListModePlaylist)
+        slotmenuView(ViewPlaylist);
+    // The playlist left behind is saved first; when it cannot be, the user has been told why and
+    // stays on it with the edits.
+    if (!d->mediaSelector->saveCurrentPlaylist())
+        return;
+    if (!d->mediaSelector->createPlaylist(name, QStringList()))
+        DlgError::showError(DlgError::PlaylistNameTaken, this);
+    updateMenuState();
+}
+
+void TuneDeck::removePlaylist()
+{
+    if (!gGlobal || gGlobal->listMode != ListModePlaylist || d->mediaSelector->comboItemCount() <= 1)
+        return;
+    if (!DlgError::askQuestion(DlgError::RemovePlaylistQuestion, false, this))
+        return;
+    const QString path = gGlobal->currentPlaylist;
+    if (!d->mediaSelector->removePlaylist())
+        DlgError::showErrorArg(DlgError::UnableToRemove, path, this);
+    updateMenuState();
+}
+
+void TuneDeck::renamePlaylist()
+{
+    if (!gGlobal || gGlobal->listMode != ListModePlaylist)
+        return;
+    DialogOpenScope dialogOpen;
+    const QString current = baseNameOf(gGlobal->currentPlaylist);
+    QString name = current;
+    {
+        DlgInput dialog(tr("Rename playlist"), tr("Please input playlist name"), name, QString(), this);
+        dialog.setMaxLength(kPlaylistNameLength);
+        if (dialog.exec() != QDialog::Accepted || name.isEmpty() || name == current)
+            return;
+    }
+    if (!d->mediaSelector->saveCurrentPlaylist())
+        return;
+    if (!d->mediaSelector->renamePlaylist(name))
+        DlgError::showError(DlgError::PlaylistNameTaken, this);
+    updateMenuState();
+}
+
+void TuneDeck::slotRightPressed(QTreeWidgetItem* treeItem, const QPoint& position, int)
+{
+    const auto* item = treeItem && treeItem->type() == MediaListItem::ItemType
+        ? static_cast<const MediaListItem*>(treeItem)
+        : nullptr;
+    if (!item) {
+        d->mediaSelector->reselectCurrentItem();
+        return;
+    }
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("rowMenu"));
+    if (!item->isFolder()) {
+        menu.addAction(d->playAction);
+        menu.addAction(d->infoAction);
+        menu.addSeparator();
+    }
+    if (gGlobal && gGlobal->listMode == ListModePlaylist)
+        menu.addActions({ d->upAction, d->downAction, d->removeAction });
+    else
+        menu.addAction(d->addAction);
+    menu.exec(position);
+}
 
 void TuneDeck::setEscKeyPressed(bool pressed)
 {

@@ -11,7 +11,9 @@
 
 class QAction;
 class QMenu;
+class QPoint;
 class QStackedWidget;
+class QTreeWidgetItem;
 class MediaSelector;
 class PlayingViewStandIn;
 struct TuneDeckPrivate;
@@ -58,6 +60,11 @@ public:
     void updatePlayModeChecks();
     bool canAddToPlaylist() const;
 
+    // The Playlist menu's file commands: each asks for what it needs (a name, a confirmation)
+    // and tells the user when the playlist file could not be made, renamed or removed.
+    void createPlaylist();
+    void removePlaylist();
+
     // For tests and the stand-ins: the menu entries and actions by name.
     QAction* menuBarEntry(int id) const;
     QAction* viewEntry(int id) const;
@@ -82,6 +89,22 @@ public slots:
     void slotmenuAbout();
     void slotmenuView(int id);
     void slotmenuRepeat(int id);
+    // Plays the browser's current tune.
+    void slotmenuPlay();
+    // Appends to the current playlist: the tune that plays (in the playing view), else the
+    // browser's current tune, every tune below its current folder or storage, or every tune of
+    // its current artist, album or genre. The cursor then moves one row down.
+    void slotmenuAdd();
+    // Appends every tune of the list, in its order.
+    void slotmenuAddAll();
+    // Editing the playlist shown in the browser (playlist mode only).
+    void slotmenuRemove();
+    void slotmenuRemoveAll(); // asks first
+    void slotmenuUp();
+    void slotmenuDown();
+    void slotmenuPlaylist(int id);
+    // The menu of a row pressed with the right button; without a row the cursor is shown again.
+    void slotRightPressed(QTreeWidgetItem* item, const QPoint& position, int column);
 
 signals:
     void powerOn();

@@ -285,7 +285,11 @@ TEST_F(GlobalAttributesTest, RemovedLibraryClosesWithOnlyTheHeaderLine)
 
 class RecordingSelector : public FileListSelector {
 public:
-    void refreshItem(const QString& path) override { refreshed << path; }
+    bool refreshItem(const QString& path) override
+    {
+        refreshed << path;
+        return true;
+    }
     QStringList refreshed;
 };
 

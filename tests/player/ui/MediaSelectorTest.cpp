@@ -320,6 +320,260 @@ TEST_F(MediaSelectorTest, PlaylistFilesOnDiskFollowTheBrowser)
     EXPECT_EQ(shownPaths(), QStringList { t1 });
 }
 
+// The rows of the file list over Music_Files: two folders, then the tunes c, d, e and f.
+class MediaSelectorRowsTest : public MediaSelectorTest {
+protected:
+    void SetUp() override
+    {
+        MediaSelectorTest::SetUp();
+        putFolder(QStringLiteral("Documents/Music_Files/a"));
+        putFolder(QStringLiteral("Documents/Music_Files/b"));
+        for (const char* name : { "c", "d", "e", "f" })
+            tunes << putFile(QStringLiteral("Documents/Music_Files/%1.mp3").arg(QLatin1String(name)));
+        global_.isDelayedLoadPending = false;
+    }
+    void showFolder()
+    {
+        global_.currentDir = musicRoot();
+        global_.lastFocus.clear();
+        browser->clearViewCaches();
+        show(ListModeLibrary);
+        show(ListModeFile);
+    }
+    // The playlist "p" holding the tunes c, d and e, shown in playlist mode.
+    void showPlaylist(const QStringList& files)
+    {
+        const QString path = playlistDir() + QStringLiteral("p.m3u");
+        QDir().mkpath(playlistDir());
+        libraryServices().setPlaylistModified(true);
+        ASSERT_TRUE(libraryServices().writePlaylistFile(path, files));
+        libraryServices().setPlaylistModified(false);
+        // Leaving a shown playlist takes its rows back into the current playlist: leave first.
+        show(ListModeFile);
+        global_.currentPlaylist = path;
+        global_.currentPlaylistFiles = files;
+        global_.lastPlaylistFocus.clear();
+        browser->clearViewCaches();
+        show(ListModePlaylist);
+    }
+    void makeCurrent(const QString& name)
+    {
+        if (!name.isEmpty())
+            browser->list()->selectItem(row(name));
+    }
+    QString currentName() const
+    {
+        const MediaListItem* item = browser->currentItem();
+        return item ? item->columnText(ColumnName) : QString();
+    }
+    QStringList tunes;
+};
+
+TEST_F(MediaSelectorRowsTest, PlayableIndexCountsTheTunesAboveTheSelectedRow)
+{
+    struct Case {
+        const char* selected; // empty: nothing selected
+        int index;
+        const char* path; // the current file path, relative to the music folder
+    };
+    const Case cases[] = {
+        { "a", -1, "" }, // a folder, with tunes below it
+        { "b", -1, "" },
+        { "c.mp3", 0, "c.mp3" },
+        { "e.mp3", 2, "e.mp3" },
+        { "f.mp3", 3, "f.mp3" }, // below two folders and three tunes
+        { "", -1, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        showFolder();
+        ASSERT_EQ(rowNames(), (QStringList { "a", "b", "c.mp3", "d.mp3", "e.mp3", "f.mp3" }));
+        browser->list()->clearSelection();
+        makeCurrent(QLatin1String(c.selected));
+        EXPECT_EQ(browser->currentPlayableIndex(), c.index);
+        if (*c.selected) {
+            EXPECT_EQ(browser->currentFilePath(),
+                *c.path ? musicRoot() + QLatin1Char('/') + QLatin1String(c.path) : QString());
+        }
+        // The index addresses the list the play control collects.
+        QStringList collected;
+        EXPECT_TRUE(browser->collectFilePaths(collected));
+        EXPECT_EQ(collected, tunes);
+        if (c.index >= 0) {
+            EXPECT_EQ(collected.value(c.index), browser->currentFilePath());
+        }
+    }
+
+    // An empty list: nothing current, nothing collected, and nothing moves.
+    browser->list()->clear();
+    EXPECT_EQ(browser->currentItem(), nullptr);
+    EXPECT_TRUE(browser->currentFilePath().isEmpty());
+    EXPECT_EQ(browser->currentPlayableIndex(), -1);
+    QStringList collected { QStringLiteral("stale") };
+    EXPECT_FALSE(browser->collectFilePaths(collected));
+    EXPECT_TRUE(collected.isEmpty());
+    browser->selectNextItem();
+    EXPECT_EQ(browser->itemCount(), 0);
+}
+
+// Removing, moving and clearing rows: in playlist mode only, and at the ends nothing happens.
+TEST_F(MediaSelectorRowsTest, PlaylistEditsActInPlaylistModeOnly)
+{
+    enum Op { Remove, Up, Down, Clear, Next };
+    struct Case {
+        const char* name;
+        int mode;
+        int playlistSize; // the first n of c, d, e
+        const char* current; // empty: none
+        Op op;
+        QStringList rowsAfter;
+        const char* currentAfter;
+    };
+    const QStringList cde { "c.mp3", "d.mp3", "e.mp3" };
+    const QStringList folderRows { "a", "b", "c.mp3", "d.mp3", "e.mp3", "f.mp3" };
+    const Case cases[] = {
+        { "up in the middle", ListModePlaylist, 3, "d.mp3", Up, { "d.mp3", "c.mp3", "e.mp3" }, "d.mp3" },
+        { "up at the top", ListModePlaylist, 3, "c.mp3", Up, cde, "c.mp3" },
+        { "down in the middle", ListModePlaylist, 3, "d.mp3", Down, { "c.mp3", "e.mp3", "d.mp3" }, "d.mp3" },
+        { "down at the bottom", ListModePlaylist, 3, "e.mp3", Down, cde, "e.mp3" },
+        { "remove the first", ListModePlaylist, 3, "c.mp3", Remove, { "d.mp3", "e.mp3" }, "d.mp3" },
+        { "remove the last", ListModePlaylist, 3, "e.mp3", Remove, { "c.mp3", "d.mp3" }, "d.mp3" },
+        { "remove the only", ListModePlaylist, 1, "c.mp3", Remove, {}, "" },
+        { "clear", ListModePlaylist, 3, "d.mp3", Clear, {}, "" },
+        { "next", ListModePlaylist, 3, "c.mp3", Next, cde, "d.mp3" },
+        { "next at the bottom", ListModePlaylist, 3, "e.mp3", Next, cde, "e.mp3" },
+        { "empty playlist: remove", ListModePlaylist, 0, "", Remove, {}, "" },
+        { "empty playlist: up", ListModePlaylist, 0, "", Up, {}, "" },
+        { "empty playlist: down", ListModePlaylist, 0, "", Down, {}, "" },
+        { "file list: remove", ListModeFile, 0, "d.mp3", Remove, folderRows, "d.mp3" },
+        { "file list: up", ListModeFile, 0, "d.mp3", Up, folderRows, "d.mp3" },
+        { "file list: down", ListModeFile, 0, "d.mp3", Down, folderRows, "d.mp3" },
+        { "file list: clear", ListModeFile, 0, "d.mp3", Clear, folderRows, "d.mp3" },
+        { "file list: next", ListModeFile, 0, "d.mp3", Next, folderRows, "e.mp3" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.mode == ListModePlaylist)
+            showPlaylist(tunes.mid(0, c.playlistSize));
+        else
+            showFolder();
+        browser->list()->clearSelection();
+        makeCurrent(QLatin1String(c.current));
+        switch (c.op) {
+        case Remove:
+            browser->removeCurrentItem();
+            break;
+        case Up:
+            browser->moveItemUp();
+            break;
+        case Down:
+            browser->moveItemDown();
+            break;
+        case Clear:
+            browser->clearPlaylistView();
+            break;
+        case Next:
+            browser->selectNextItem();
+            break;
+        }
+        EXPECT_EQ(rowNames(), c.rowsAfter);
+        EXPECT_EQ(currentName(), QLatin1String(c.currentAfter));
+        if (const MediaListItem* item = browser->currentItem()) {
+            EXPECT_TRUE(item->isSelected()) << "the cursor's row is the selected one";
+        }
+        // No edit marks the playlist modified: the main window does.
+        EXPECT_FALSE(libraryServices().isPlaylistModified());
+    }
+}
+
+TEST_F(MediaSelectorRowsTest, EachViewCacheIsDroppedOnItsOwn)
+{
+    showFolder();
+    showPlaylist(tunes.mid(0, 2));
+    show(ListModeLibrary); // both lists are parked now
+    // A tune arrives in the folder and is added to the playlist from elsewhere.
+    const QString late = putFile(QStringLiteral("Documents/Music_Files/g.mp3"));
+    global_.currentPlaylistFiles << late;
+
+    // The library has no cache: both parked lists come back as they were.
+    browser->clearViewCache(ListModeLibrary);
+    show(ListModeFile);
+    EXPECT_FALSE(rowNames().contains(QStringLiteral("g.mp3")));
+    show(ListModePlaylist);
+    EXPECT_EQ(rowNames(), (QStringList { "c.mp3", "d.mp3" }));
+
+    // Dropping the playlist's cache rebuilds it from the playlist and leaves the file list parked.
+    show(ListModeLibrary);
+    global_.currentPlaylistFiles << late;
+    browser->clearViewCache(ListModePlaylist);
+    show(ListModePlaylist);
+    EXPECT_EQ(rowNames(), (QStringList { "c.mp3", "d.mp3", "g.mp3" }));
+    show(ListModeFile);
+    EXPECT_FALSE(rowNames().contains(QStringLiteral("g.mp3")));
+    show(ListModeLibrary);
+    browser->clearViewCache(ListModeFile);
+    show(ListModeFile);
+    EXPECT_TRUE(rowNames().contains(QStringLiteral("g.mp3")));
+}
+
+TEST_F(MediaSelectorRowsTest, FocusCyclePassesOverDisabledWidgets)
+{
+    showFolder();
+    browser->resetFocus();
+    EXPECT_EQ(browser->focusIndex(), 0);
+    browser->comboBox()->setEnabled(true);
+    browser->folderUpButton()->setEnabled(true);
+    browser->columnButton()->setEnabled(true);
+    browser->focusCycle(false);
+    EXPECT_EQ(browser->focusIndex(), 3) << "backward from the list wraps to the column button";
+    browser->focusCycle(true);
+    EXPECT_EQ(browser->focusIndex(), 0);
+
+    browser->folderUpButton()->setEnabled(false);
+    browser->focusCycle(true);
+    browser->focusCycle(true);
+    EXPECT_EQ(browser->focusIndex(), 3) << "the folder-up button is passed over";
+
+    // With all three disabled a step from the list comes back to the list after a full turn.
+    browser->resetFocus();
+    browser->comboBox()->setEnabled(false);
+    browser->columnButton()->setEnabled(false);
+    browser->focusCycle(true);
+    EXPECT_EQ(browser->focusIndex(), 0);
+    browser->focusCycle(false);
+    EXPECT_EQ(browser->focusIndex(), 0);
+}
+
+TEST_F(MediaSelectorRowsTest, RefreshAnswersOnlyForAShownRowWithAnAttributeColumn)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> layout;
+        int view;
+        bool shown;
+        bool refreshed;
+    };
+    const Case cases[] = {
+        { "play count shown", { ColumnTitle, ColumnPlayCount }, 0, true, true },
+        { "rating shown", { ColumnUserRating }, 0, true, true },
+        { "comment shown", { ColumnName, ColumnComment }, 0, true, true },
+        { "last play date shown", { ColumnLastPlayDate }, 0, true, true },
+        { "no attribute column", { ColumnTitle, ColumnArtist, ColumnPlayTime, ColumnTrack }, 0, true, false },
+        { "path not in the list", { ColumnPlayCount }, 0, false, false },
+        { "playing view", { ColumnPlayCount }, 1, true, false },
+    };
+    showFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < GlobalObj::ColumnSlots; ++i)
+            global_.columnLayout[i] = i < int(c.layout.size()) ? c.layout[size_t(i)] : int(ColumnNone);
+        global_.currentView = c.view;
+        const QString path = c.shown ? tunes.at(1) : musicRoot() + QStringLiteral("/elsewhere.mp3");
+        EXPECT_EQ(browser->refreshItem(path), c.refreshed);
+    }
+    global_.currentView = 0;
+}
+
 TEST_F(MediaSelectorTest, ColumnsAreAddedAtTheEndAndTheLastOneIsKept)
 {
     const auto layout = [this] {
