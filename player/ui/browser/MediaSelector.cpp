@@ -212,7 +212,8 @@ void MediaSelector::clearViewCaches()
 
 void MediaSelector::reselectCurrentItem()
 {
-    d->list->selectItem(nullptr);
+    if (QTreeWidgetItem* current = d->list->currentItem())
+        d->list->selectItem(current);
 }
 
 bool MediaSelector::refreshItem(const QString& path)

@@ -16,6 +16,7 @@
 #include "player/core/PlayQueue.h"
 #include "player/core/PlayerTypes.h"
 #include "player/core/PluginManager.h"
+#include "player/core/SystemHelpers.h"
 #include "player/library/MusicLibraryServices.h"
 #include "player/library/PlaylistFiles.h"
 
@@ -243,10 +244,11 @@ TEST_F(PlaylistCommandsTest, FilesOnDiskFollowCreateAddMoveRenameAndRemove)
     EXPECT_EQ(onDisk(song), shown());
     presenter.shown.clear();
 
-    // A cancelled name dialog changes nothing either.
-    answerNameDialog(QStringLiteral("x"), false);
+    // A cancelled name dialog changes nothing either; a 45th character is not taken.
+    answerNameDialog(QString(45, QLatin1Char('x')), false);
     window->slotmenuPlaylist(TuneDeck::PlaylistCreate);
     EXPECT_TRUE(seen.opened);
+    EXPECT_EQ(seen.typed, QString(44, QLatin1Char('x')));
     EXPECT_EQ(comboTexts(), (QStringList { "Playlist", "歌" }));
 
     // Remove asks first; No keeps the playlist.
@@ -328,6 +330,8 @@ TEST_F(PlaylistCommandsTest, AddTakesTheRowTheFolderTheCategoryOrWhatPlays)
     const Case cases[] = {
         { "a tune of the file list", ListModeFile, 0, {}, tunes[1], { tunes[1] }, true },
         { "a folder: every tune below it", ListModeFile, 0, {}, sub, { deep, x }, true },
+        { "the internal storage: every tune in it", ListModeFile, 0, {}, QStringLiteral("."),
+            { tunes[0], tunes[1], tunes[2], deep, x }, true },
         { "an artist: every tune of it", ListModeLibrary, 0, {}, QStringLiteral("春の楽団"),
             { tunes[0], tunes[2] }, true },
         { "the playing view: the tune that plays", ListModeFile, 1, tunes[2], tunes[0], { tunes[2] }, true },
@@ -337,7 +341,17 @@ TEST_F(PlaylistCommandsTest, AddTakesTheRowTheFolderTheCategoryOrWhatPlays)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         global->eventMsg()->setView(0);
-        if (c.listMode == ListModeFile) {
+        if (c.listMode == ListModeFile && c.row == QLatin1String(".")) {
+            global->eventMsg()->setListMode(ListModeFile);
+            browser().comboSelected(0); // the storage roots
+            MediaListItem* internal = nullptr;
+            for (int row = 0; row < browser().itemCount(); ++row) {
+                if (browser().list()->mediaItem(row)->storageId == StorageInternal)
+                    internal = browser().list()->mediaItem(row);
+            }
+            ASSERT_NE(internal, nullptr);
+            browser().list()->selectItem(internal);
+        } else if (c.listMode == ListModeFile) {
             global->eventMsg()->setListMode(ListModeFile);
             browser().showDocument(c.row);
             ASSERT_EQ(browser().currentItem()->filePath(), c.row);
@@ -381,31 +395,38 @@ TEST_F(PlaylistCommandsTest, RemoveAllAsksAndTheRowMenuFitsTheRowAndListMode)
     ASSERT_EQ(shown(), tunes);
 
     // The menu of a right press on a row, by the names of its entries.
+    // Row -1 is the empty space below the rows.
     const auto rowMenu = [this](int row) {
         QStringList names;
-        auto* poll = new QTimer(window.get());
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, &names] {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&poll, &names] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu)
                 return;
-            poll->stop();
-            poll->deleteLater();
+            poll.stop();
             for (QAction* entry : menu->actions())
                 names << (entry->isSeparator() ? QStringLiteral("-") : entry->objectName());
             menu->close();
         });
-        poll->start(10);
+        poll.start(10);
         MediaListView* list = browser().list();
-        QTreeWidgetItem* item = list->topLevelItem(row);
-        list->selectItem(item);
-        list->scrollToItem(item);
-        const QPoint at = list->visualItemRect(item).center();
+        QPoint at(4, list->viewport()->height() - 2);
+        if (QTreeWidgetItem* item = list->topLevelItem(row)) {
+            list->selectItem(item);
+            list->scrollToItem(item);
+            at = list->visualItemRect(item).center();
+        }
         QContextMenuEvent press(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
         QCoreApplication::sendEvent(list->viewport(), &press);
         return names;
     };
     EXPECT_EQ(rowMenu(1),
         (QStringList { "playAction", "infoAction", "-", "upAction", "downAction", "removeAction" }));
+    // Below the rows: no menu, and the row under the cursor is shown selected again.
+    browser().list()->clearSelection();
+    EXPECT_TRUE(rowMenu(-1).isEmpty());
+    EXPECT_EQ(browser().currentFilePath(), tunes.at(1));
+    EXPECT_TRUE(browser().currentItem()->isSelected());
     window->slotmenuView(TuneDeck::ViewFileList);
     browser().showDocument(tunes.at(0));
     EXPECT_EQ(rowMenu(0), (QStringList { "playAction", "infoAction", "-", "addAction" }));
