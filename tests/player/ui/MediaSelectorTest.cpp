@@ -544,6 +544,28 @@ TEST_F(MediaSelectorRowsTest, FocusCyclePassesOverDisabledWidgets)
     EXPECT_EQ(browser->focusIndex(), 0);
 }
 
+// The width update (which makes the last column resizable again) runs only on a change.
+TEST_F(MediaSelectorRowsTest, HeaderWidthsAreRecomputedOnlyWhenTheHeaderChanges)
+{
+    showFolder();
+    QHeaderView* header = browser->list()->header();
+    const int last = browser->list()->columnCount() - 1;
+    const auto widthUpdated = [&](bool visible) {
+        header->setSectionResizeMode(last, QHeaderView::Stretch);
+        browser->setColumnButtonsVisible(visible);
+        QApplication::processEvents();
+        return header->sectionResizeMode(last) == QHeaderView::Interactive;
+    };
+    browser->setColumnButtonsVisible(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(widthUpdated(false));
+    EXPECT_TRUE(browser->list()->isHeaderHidden());
+    EXPECT_FALSE(widthUpdated(false)) << "already hidden";
+    EXPECT_TRUE(widthUpdated(true));
+    EXPECT_FALSE(browser->list()->isHeaderHidden());
+    EXPECT_FALSE(widthUpdated(true)) << "already shown";
+}
+
 TEST_F(MediaSelectorRowsTest, RefreshAnswersOnlyForAShownRowWithAnAttributeColumn)
 {
     struct Case {
