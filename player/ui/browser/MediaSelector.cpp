@@ -880,6 +880,11 @@ void MediaSelector::focusCycle(bool forward)
 {
     QWidget* const cycle[] = { d->list, d->combo, d->folderUp, d->columns };
     constexpr int count = int(sizeof cycle / sizeof cycle[0]);
+    // A click may have put the focus elsewhere in the cycle: the step starts from there.
+    for (int i = 0; i < count; ++i) {
+        if (cycle[i]->hasFocus())
+            d->focusIndex = i;
+    }
     // The index moves on over disabled widgets; after a full turn it is back where it began.
     for (int step = 0; step < count; ++step) {
         d->focusIndex = (d->focusIndex + (forward ? 1 : count - 1)) % count;
