@@ -61,8 +61,9 @@ public:
     bool present(const DlgError::Shown& box) override
     {
         shown.push_back(box);
-        return box.kind == DlgError::Box::Question;
+        return box.kind == DlgError::Box::Question && answerYes;
     }
+    bool answerYes = true;
     QVector<DlgError::Shown> shown;
     bool hasMessage(int number) const
     {
@@ -126,6 +127,7 @@ protected:
         window = std::make_unique<TuneDeck>();
         global->mainWindow = window.get();
         presenter = std::make_unique<RecordingPresenter>();
+        presenter->answerYes = answerQuestionsYes;
         auto* app = qobject_cast<QPEAppCustom*>(QCoreApplication::instance());
         QObject::connect(app, &QPEAppCustom::appRaised, window.get(), &TuneDeck::slotAppRaised);
         app->showMainDocumentWidget(window.get());
@@ -243,6 +245,7 @@ protected:
     }
 
     TempHome home;
+    bool answerQuestionsYes = true;
     QString music;
     QString sound;
     std::unique_ptr<MusicLibraryServices> services;
@@ -424,6 +427,32 @@ TEST_F(TuneDeckAcceptanceTest, FirstStartBrowsesPlaysListsTheLibraryEditsPlaylis
     window->viewEntry(TuneDeck::ViewPlaylist)->trigger();
     EXPECT_EQ(browser()->comboBox()->currentText(), QStringLiteral("歌集"));
     EXPECT_EQ(shownPlaylist(), movedOrder);
+}
+
+TEST_F(TuneDeckAcceptanceTest, LibraryIndicatorIsLitOnlyInTheLibraryView)
+{
+    answerQuestionsYes = false; // no library is built at the start: it needs an update
+    start();
+    ASSERT_TRUE(presenter->hasMessage(DlgError::BuildLibraryQuestion));
+    QAction* indicator = window->action("needUpdateLibraryAction");
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_TRUE(global->libraryNeedsUpdate);
+    EXPECT_TRUE(indicator->isEnabled());
+    struct Step {
+        int view;
+        bool lit;
+    };
+    const Step steps[] = { { TuneDeck::ViewFileList, false }, { TuneDeck::ViewLibrary, true },
+        { TuneDeck::ViewPlaylist, false }, { TuneDeck::ViewLibrary, true } };
+    for (const Step& step : steps) {
+        window->viewEntry(step.view)->trigger();
+        EXPECT_EQ(indicator->isEnabled(), step.lit) << "after view entry " << step.view;
+    }
+    // The playing view hides it too.
+    window->slotmenuChangeView();
+    EXPECT_FALSE(indicator->isEnabled());
+    window->slotmenuChangeView();
+    EXPECT_TRUE(indicator->isEnabled());
 }
 
 TEST_F(TuneDeckAcceptanceTest, PlaylistNamingMissingTunesShowsThemRedAndTellsWhenPlayed)
