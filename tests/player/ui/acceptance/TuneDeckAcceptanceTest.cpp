@@ -455,6 +455,29 @@ TEST_F(TuneDeckAcceptanceTest, LibraryIndicatorIsLitOnlyInTheLibraryView)
     EXPECT_TRUE(indicator->isEnabled());
 }
 
+TEST_F(TuneDeckAcceptanceTest, SecondStartInThePlaylistComesBackToItsCurrentEntry)
+{
+    const QStringList tunes = { music + QStringLiteral("/季節の歌/01_haru.mp3"),
+        music + QStringLiteral("/季節の歌/02_natsu.mp3"), music + QStringLiteral("/音の練習/sweep.mp3") };
+    QByteArray text("\xEF\xBB\xBF#EXTM3U\n");
+    for (const QString& tune : tunes)
+        text += tune.toUtf8() + '\n';
+    const QString playlist = home.path() + QStringLiteral("/Applications/TuneDeck/.playlist/朝.m3u");
+    writeFileBytes(playlist, text);
+    home.writeConfig("[Library]\nLibraryFirst=false\n[Parameters]\nListMode=1\n");
+    start();
+    ASSERT_EQ(rowPaths(), tunes);
+    selectWithArrowKeys(QStringLiteral("上がる音"));
+    stop();
+
+    start();
+    EXPECT_EQ(global->listMode, int(ListModePlaylist));
+    EXPECT_EQ(global->currentPlaylist, playlist);
+    EXPECT_EQ(rowPaths(), tunes);
+    ASSERT_NE(list()->currentItem(), nullptr);
+    EXPECT_EQ(static_cast<MediaListItem*>(list()->currentItem())->filePath(), tunes[2]);
+}
+
 TEST_F(TuneDeckAcceptanceTest, PlaylistNamingMissingTunesShowsThemRedAndTellsWhenPlayed)
 {
     const QString present = music + QStringLiteral("/季節の歌/02_natsu.mp3");
