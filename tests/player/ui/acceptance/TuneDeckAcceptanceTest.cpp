@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -380,6 +381,13 @@ TEST_F(TuneDeckAcceptanceTest, FirstStartBrowsesPlaysListsTheLibraryEditsPlaylis
 
     // The comment dialog: typed text, OK.
     whenDialogOpens([](QDialog* dialog) {
+        EXPECT_TRUE(gGlobal->isDialogOpen);
+        // The tune as its tags name it: title, artist, album.
+        QStringList labels;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            labels << label->text();
+        EXPECT_TRUE(labels.contains(QStringLiteral("ラの音-音叉工房-音の練習")))
+            << labels.join(QLatin1Char('|')).toStdString();
         auto* edit = dialog->findChild<QLineEdit*>();
         ASSERT_NE(edit, nullptr);
         edit->clear();
