@@ -512,17 +512,41 @@ TEST_F(TuneDeckAcceptanceTest, FolderThatCannotBeReadFallsBackToTheRoots)
     home.writeConfig("[Library]\nLibraryFirst=false\n[Parameters]\nListMode=0\n");
     start();
     EXPECT_EQ(global->currentDir, music);
-    ASSERT_NE(rowOf(QStringLiteral("季節の歌")), nullptr);
-    // The folder is replaced by a link to nowhere while its row is on screen.
-    const QString folder = music + QStringLiteral("/季節の歌");
-    ASSERT_TRUE(QDir(folder).removeRecursively());
-    ASSERT_TRUE(QFile::link(home.path() + QStringLiteral("/nowhere"), folder));
-    clickRow(QStringLiteral("季節の歌"));
-    EXPECT_EQ(global->currentDir, QStringLiteral("."));
-    EXPECT_EQ(browser()->comboBox()->currentIndex(), 0);
-    ASSERT_GE(list()->topLevelItemCount(), 1);
-    EXPECT_NE(list()->mediaItem(0)->storageId, 0);
-    EXPECT_FALSE(browser()->folderUpButton()->isEnabled());
+    // Each folder is replaced while its row is on screen.
+    struct Case {
+        const char* folder;
+        std::function<bool(const QString&)> replace;
+    };
+    const Case cases[] = {
+        { "季節の歌",
+            [this](const QString& path) {
+                return QFile::link(home.path() + QStringLiteral("/nowhere"), path);
+            } },
+        { "音の練習",
+            [](const QString& path) {
+                QFile file(path);
+                return file.open(QIODevice::WriteOnly) && file.write("not a folder") > 0;
+            } },
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.folder);
+        SCOPED_TRACE(c.folder);
+        if (global->currentDir != music) {
+            click(list()->mediaItem(0));
+            clickRow(QStringLiteral("Music_Files"));
+        }
+        ASSERT_EQ(global->currentDir, music);
+        ASSERT_NE(rowOf(name), nullptr);
+        const QString folder = music + QLatin1Char('/') + name;
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        ASSERT_TRUE(c.replace(folder));
+        clickRow(name);
+        EXPECT_EQ(global->currentDir, QStringLiteral("."));
+        EXPECT_EQ(browser()->comboBox()->currentIndex(), 0);
+        ASSERT_GE(list()->topLevelItemCount(), 1);
+        EXPECT_NE(list()->mediaItem(0)->storageId, 0);
+        EXPECT_FALSE(browser()->folderUpButton()->isEnabled());
+    }
 }
 
 TEST_F(TuneDeckAcceptanceTest, CardThatVanishesWhileShownFallsBackToTheRoots)
