@@ -271,7 +271,7 @@ TEST_F(TuneDeckAcceptanceTest, FirstStartBrowsesPlaysListsTheLibraryEditsPlaylis
     start();
     // The library is built from the tags at the start (the question was answered Yes).
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tune Deck - Library"));
-    ASSERT_TRUE(presenter->hasMessage(20));
+    ASSERT_TRUE(presenter->hasMessage(DlgError::BuildLibraryQuestion));
     QTRY_COMPARE_WITH_TIMEOUT(global->libraryKeys.size(), 7, 30000);
     EXPECT_EQ(rowTitles(), (QStringList { "Library All", "Artist", "Album", "Genre" }));
 
