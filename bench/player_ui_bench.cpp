@@ -1,20 +1,24 @@
-// Time to a filled media list, offscreen with the list shown and the application raised: a folder
-// of 2,000 tagged MP3 tunes (Japanese titles, made at start with Debian's sox and lame) listed
-// through the build's MP3 decoder plug-in, and the "Library All" view of a 10,000-entry library
-// with the Play Count column shown. "max_block_ms" is the longest time the event loop went
-// without a turn during the fill (a 0 ms timer measures it). The folder's list is saved as
-// media_list_folder.png beside the benchmark, to be looked at.
+// Time to a filled media list through the browser (MediaSelector), offscreen with the browser
+// shown at the device size and the application raised: opening a folder of 2,000 tagged MP3 tunes
+// (Japanese titles, made at start with Debian's sox and lame; their tags read through the build's
+// MP3 decoder plug-in), and choosing the "Library All" view of a 10,000-entry library read from
+// its file, with the Play Count column shown. "max_block_ms" is the longest time the event loop
+// went without a turn during the fill (a 0 ms timer measures it); each benchmark prints it, and
+// the window must never block for a second. The folder's list is saved as media_list_folder.png
+// beside the benchmark, to be looked at.
 #include "player/core/GlobalObj.h"
 #include "player/core/LibraryServices.h"
 #include "player/core/PluginManager.h"
 #include "player/library/LibraryFile.h"
 #include "player/library/MusicLibraryServices.h"
-#include "player/ui/browser/MediaListBuilder.h"
+#include "player/ui/browser/MediaListItem.h"
 #include "player/ui/browser/MediaListView.h"
+#include "player/ui/browser/MediaSelector.h"
 #include "plugins/api/MediaInfo.h"
 #include "tests/support/tunes/TaggedTunes.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -58,25 +62,31 @@ public:
         gGlobal = &global_;
         setLibraryServices(&services_);
         QDir().mkpath(playerDataDir());
-        list_ = std::make_unique<MediaListView>();
-        list_->resize(480, 640);
-        list_->show();
+        global_.currentDir = musicRoot();
+        QDir().mkpath(musicRoot());
+        browser_ = std::make_unique<MediaSelector>();
+        global_.mediaSelector = browser_.get();
+        browser_->setPlayCommand([](int, int) {});
+        browser_->resize(480, 640);
+        browser_->show();
     }
     ~ListWorld()
     {
-        list_.reset();
+        global_.mediaSelector = nullptr;
+        browser_.reset();
         setLibraryServices(nullptr);
         gGlobal = nullptr;
     }
     QString musicRoot() const { return home_.path() + QStringLiteral("/Documents/Music_Files"); }
     GlobalObj& global() { return global_; }
-    MediaListView& list() { return *list_; }
+    MediaSelector& browser() { return *browser_; }
+    MediaListView& list() { return *browser_->list(); }
 
 private:
     QTemporaryDir home_;
     GlobalObj global_;
     MusicLibraryServices services_;
-    std::unique_ptr<MediaListView> list_;
+    std::unique_ptr<MediaSelector> browser_;
 };
 
 ListWorld& world()
@@ -126,6 +136,22 @@ bool makeFolder(const QString& folder)
     return true;
 }
 
+// The row of the list whose file has this path, or null.
+MediaListItem* rowOfPath(MediaListView& list, const QString& path)
+{
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+        if (list.mediaItem(i)->filePath() == path)
+            return list.mediaItem(i);
+    }
+    return nullptr;
+}
+
+void report(const char* what, int rows, double block)
+{
+    std::printf("%s: %d rows, longest event-loop block %.0f ms%s\n", what, rows, block,
+        block > 1000 ? " (over one second)" : "");
+}
+
 void BM_FolderOf2000TaggedTunes(benchmark::State& state)
 {
     ListWorld& w = world();
@@ -136,16 +162,28 @@ void BM_FolderOf2000TaggedTunes(benchmark::State& state)
         return;
     }
     w.global().listMode = ListModeFile;
-    MediaListBuilder builder(&w.list());
+    w.global().currentDir = w.musicRoot();
+    w.browser().setListMode(ListModeFile);
     double block = 0;
     for (auto _ : state) {
-        block = qMax(block, maxBlockMs([&] { builder.reloadLibraryView(folder); }));
+        // Back in the music folder, whose one row is the tune folder; the click on it is timed.
+        state.PauseTiming();
+        if (w.global().currentDir != w.musicRoot())
+            w.browser().goUp();
+        MediaListItem* row = rowOfPath(w.list(), folder);
+        state.ResumeTiming();
+        if (!row) {
+            state.SkipWithError("the tune folder's row is missing");
+            return;
+        }
+        block = qMax(block, maxBlockMs([&] { w.browser().slotFileClicked(row); }));
         benchmark::DoNotOptimize(w.list().topLevelItemCount());
     }
     state.counters["rows"] = w.list().topLevelItemCount();
     state.counters["max_block_ms"] = block;
+    report("folder of 2,000 tagged tunes", w.list().topLevelItemCount(), block);
     QApplication::processEvents();
-    w.list().grab().save(benchFolder() + QStringLiteral("/media_list_folder.png"));
+    w.browser().grab().save(benchFolder() + QStringLiteral("/media_list_folder.png"));
 }
 BENCHMARK(BM_FolderOf2000TaggedTunes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -153,8 +191,9 @@ void BM_LibraryAllOf10000(benchmark::State& state)
 {
     ListWorld& w = world();
     GlobalObj& global = w.global();
-    global.libraryKeys.clear();
-    global.libraryEntries.clear();
+    // The library file the browser reads on its first need.
+    QStringList keys;
+    QMap<QString, LibraryEntry> entries;
     for (int i = 0; i < kLibraryEntries; ++i) {
         const QString path = w.musicRoot() + QStringLiteral("/lib/folder%1/tune%2.mp3").arg(i / 100).arg(i);
         MediaInfo info;
@@ -162,23 +201,39 @@ void BM_LibraryAllOf10000(benchmark::State& state)
         info.artist = QStringLiteral("歌手 %1").arg(i % 300);
         info.playTime = 180;
         info.track = i % 12;
-        global.libraryKeys << path;
-        global.libraryEntries.insert(path, makeLibraryEntry(info, QDateTime::currentDateTime()));
+        keys << path;
+        entries.insert(path, makeLibraryEntry(info, QDateTime::currentDateTime()));
     }
-    global.listMode = ListModeLibrary;
-    global.libraryMode = LibraryViewAll;
+    if (!saveLibrary(libraryFilePath(), keys, entries)) {
+        state.SkipWithError("could not write the library file");
+        return;
+    }
+    global.libraryKeys.clear();
+    global.libraryEntries.clear();
+    global.libraryMode = LibraryViewLibrary;
+    global.currentLibrary.clear();
     global.sortColumn = 0;
     global.ascending = 1;
-    w.list().setSortIndicator(true);
+    global.listMode = ListModeLibrary;
+    // The first showing reads the file: the view list of the library.
+    w.browser().setListMode(ListModeLibrary);
     double block = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        w.browser().comboSelected(0); // the view list
+        state.ResumeTiming();
+        // The combo box's "Library All".
         block = qMax(block, maxBlockMs([&] {
-            w.list().fill(global.libraryKeys, QString(), false, &global.libraryEntries);
+            w.browser().comboSelected(LibraryViewAll);
             w.list().viewport()->repaint();
         }));
     }
-    state.counters["rows"] = w.list().topLevelItemCount();
+    const int rows = w.list().topLevelItemCount();
+    state.counters["rows"] = rows;
     state.counters["max_block_ms"] = block;
+    report("library of 10,000 entries, Library All", rows, block);
+    if (rows != kLibraryEntries)
+        state.SkipWithError("the list does not show the whole library");
     global.listMode = ListModeFile;
 }
 BENCHMARK(BM_LibraryAllOf10000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -468,6 +468,9 @@ void MediaSelector::slotSelectionChanged(QTreeWidgetItem* treeItem)
     } else if (d->shownMode == ListModeLibrary) {
         gGlobal->lastFocusLibrary = path;
     } else {
+        // Kept so that the next start selects the same entry of the playlist.
+        if (d->shownMode == ListModePlaylist)
+            gGlobal->lastPlaylistFocus = path;
         return;
     }
     updateMenuState();

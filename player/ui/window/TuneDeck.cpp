@@ -801,6 +801,8 @@ void TuneDeck::slotEventMsg(int id, int value, int)
         updateViewChecks(value);
         updateCaption();
         updateMenuState();
+        // The indicator belongs to the library: leaving it must not leave the indicator lit.
+        updateLibraryIcon();
         break;
     case EvView:
         switchView(value);

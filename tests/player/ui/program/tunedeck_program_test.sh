@@ -3,7 +3,8 @@
 # bus: a second process hands a tune over with dbus-send, the caption names it while it plays
 # into a WAV file whose samples are the decoder's own (mp3towav decodes the same tune), a close in
 # the playing view returns to the list, a second close ends the program, which writes its
-# configuration; the screen is saved as TuneDeck-program.png in SHOT_DIR.
+# configuration; the screen is saved as TuneDeck-program.png (the handed-over tune playing) and
+# TuneDeck-browser.png (the browser's rows of the tune's folder) in SHOT_DIR.
 # Usage: tunedeck_program_test.sh TUNEDECK MP3TOWAV MAKE_MUSIC SHOT_DIR.
 # Exits 77 (skipped) when sox or lame is missing.
 set -euo pipefail
@@ -58,6 +59,10 @@ import -window root "$shot_dir/TuneDeck-program.png"
 # The window manager's close: in the playing view it returns to the list and stops.
 xdotool windowactivate --sync "$window" key alt+F4
 wait_for "the list view" "$pid" caption_is "Tune Deck - Filelist"
+# The browser at the device size: the folder's rows with title, artist and play time. The pause
+# only lets the list finish its paint before the screen is read; nothing is asserted on time.
+sleep 1
+import -window root "$shot_dir/TuneDeck-browser.png"
 xdotool windowactivate --sync "$window" key alt+F4
 status=0
 wait "$pid" || status=$?
