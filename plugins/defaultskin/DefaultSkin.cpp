@@ -1,0 +1,131 @@
+// The skin's state: pictures, window and layout, display options, background.
+#include "plugins/defaultskin/DefaultSkin.h"
+
+#include <QPainter>
+
+using namespace skinlayout;
+
+namespace {
+
+QString picturePath(Picture index, int scale)
+{
+    return QStringLiteral("%1/scale%2/%3.png")
+        .arg(QLatin1String(kResourceRoot))
+        .arg(scale)
+        .arg(QLatin1String(kPictureNames[index]));
+}
+
+} // namespace
+
+DefaultSkin::DefaultSkin()
+{
+    loadPictures(scale_);
+}
+
+DefaultSkin::~DefaultSkin() = default;
+
+// Every picture but the backgrounds, at `scale`; the backgrounds are dropped and load on demand.
+void DefaultSkin::loadPictures(int scale)
+{
+    for (int index = 0; index < kPictureCount; ++index) {
+        resImage_[index].reset();
+        if (index > PicBackPortraitEffect)
+            resImage_[index] = std::make_unique<QPixmap>(picturePath(Picture(index), scale));
+    }
+    pictureScale_ = scale;
+}
+
+const QPixmap& DefaultSkin::picture(Picture index)
+{
+    if (pictureScale_ != scale_)
+        loadPictures(scale_);
+    if (index <= PicBackPortraitEffect && !resImage_[index])
+        resImage_[index] = std::make_unique<QPixmap>(picturePath(index, scale_));
+    return resImage_[index] ? *resImage_[index] : noPicture_;
+}
+
+const QPixmap& DefaultSkin::background()
+{
+    return picture(Picture(layoutIndex_));
+}
+
+void DefaultSkin::loadBack()
+{
+    for (int index = PicBackLandscape; index <= PicBackPortraitEffect; ++index)
+        resImage_[index].reset();
+    background();
+}
+
+void DefaultSkin::setWindowRect(int, const QSize&, const QSize& windowSize)
+{
+    windowWidth_ = windowSize.width();
+    windowHeight_ = windowSize.height();
+    layoutIndex_ = windowWidth_ < windowHeight_ ? Portrait : Landscape;
+    scale_ = windowWidth_ <= kScreenWidth[Landscape] ? 1 : 2;
+    xOffset_ = xOffsetFor(windowWidth_, scale_);
+    knobWidth_ = kKnobWidth * scale_;
+    if (effectOn_)
+        layoutIndex_ += 2;
+    const QPixmap& back = background();
+    // Without its picture the background is taken to be the screen's size.
+    const int backHeight = back.isNull() ? kScreenHeight[orientation()] * scale_ : back.height();
+    panelOffset_ = backHeight - kPanelHeight * scale_;
+}
+
+void DefaultSkin::setEffectMode(bool effectOn, bool musicNameOn, bool nextTitleOn)
+{
+    effectOn_ = effectOn;
+    musicNameOn_ = musicNameOn;
+    nextTitleOn_ = nextTitleOn;
+    if (effectOn_ && layoutIndex_ < 2)
+        layoutIndex_ += 2;
+    else if (!effectOn_ && layoutIndex_ >= 2)
+        layoutIndex_ -= 2;
+}
+
+void DefaultSkin::drawBackground(QPainter* painter, int area, int x, int y, int w, int h)
+{
+    const QPixmap& back = background();
+    const int sourceY = area == 1 ? y + panelOffset_ : y;
+    // A window larger than the background shows black beyond it, never stale pixels.
+    if (back.isNull() || !back.rect().contains(QRect(x, sourceY, w, h)))
+        painter->fillRect(x, y, w, h, Qt::black);
+    if (!back.isNull())
+        painter->drawPixmap(x, y, back, x, sourceY, w, h);
+}
+
+void DefaultSkin::drawBackground(QPixmap* pixmap, int area)
+{
+    if (!pixmap || pixmap->isNull())
+        return;
+    QPainter painter(pixmap);
+    drawBackground(&painter, area, 0, 0, pixmap->width(), pixmap->height());
+}
+
+QRect DefaultSkin::panelButtonRect(int id) const
+{
+    if (id < 0 || id >= kPanelButtonCount)
+        return QRect();
+    const LayoutRect& r = kPanelButtons[orientation()][id];
+    return QRect(r.x * scale_, r.y * scale_, r.w * scale_, r.h * scale_);
+}
+
+QRect DefaultSkin::panelRect(PanelRect index) const
+{
+    const LayoutRect& r = kPanelRects[orientation()][index];
+    return QRect(r.x * scale_, r.y * scale_, r.w * scale_, r.h * scale_);
+}
+
+QRect DefaultSkin::areaRect(AreaRect index) const
+{
+    const LayoutRect& r = kAreaRects[orientation()][index];
+    const int moveBy = kAreaRectMoved[index] ? xOffset_ : 0;
+    return QRect(moveBy + r.x * scale_, r.y * scale_, r.w * scale_, r.h * scale_);
+}
+
+QFont DefaultSkin::pixelFont(int screenPixels) const
+{
+    QFont font;
+    font.setPixelSize(screenPixels * scale_);
+    return font;
+}
