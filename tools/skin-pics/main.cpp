@@ -49,6 +49,8 @@ const char* const kDotGlyphs[kDigitCells][7] = {
 // inside each cell.
 void digitSheet(QPainter& p, int cellWidth, qreal dot, QPointF at)
 {
+    // Dots are whole pixels at every scale: crisp, and every lit pixel fully opaque.
+    p.setRenderHint(QPainter::Antialiasing, false);
     for (int cell = 0; cell < kDigitCells; ++cell) {
         for (int row = 0; row < 7; ++row)
             for (int column = 0; column < 5; ++column)

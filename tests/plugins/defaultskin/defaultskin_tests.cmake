@@ -4,3 +4,17 @@ lumen_add_gtest(defaultskin_layout_test
   SOURCES ${TEST_DIR}/DefaultSkinLayoutTest.cpp
   LIBS defaultskin
   LABELS skin)
+lumen_add_gtest(defaultskin_draw_test
+  SOURCES ${TEST_DIR}/DefaultSkinDrawTest.cpp
+  LIBS defaultskin
+  LABELS skin)
+
+if(TARGET vxdefskinplugin AND TARGET player_core)
+  lumen_add_gtest(defaultskin_load_test
+    SOURCES ${TEST_DIR}/SkinPluginLoadTest.cpp
+    LIBS player_core plugins_api Qt6::Gui
+    LABELS skin)
+  if(TARGET defaultskin_load_test)
+    add_dependencies(defaultskin_load_test vxdefskinplugin)
+  endif()
+endif()
