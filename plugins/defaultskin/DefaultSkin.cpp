@@ -35,10 +35,10 @@ void DefaultSkin::loadPictures(int scale)
     pictureScale_ = scale;
 }
 
+// Callers hold the returned reference while they draw: only a background slot that is still
+// empty is filled here, so no picture goes away under them.
 const QPixmap& DefaultSkin::picture(Picture index)
 {
-    if (pictureScale_ != scale_)
-        loadPictures(scale_);
     if (index <= PicBackPortraitEffect && !resImage_[index])
         resImage_[index] = std::make_unique<QPixmap>(picturePath(index, scale_));
     return resImage_[index] ? *resImage_[index] : noPicture_;
@@ -66,6 +66,8 @@ void DefaultSkin::setWindowRect(int, const QSize&, const QSize& windowSize)
     knobWidth_ = kKnobWidth * scale_;
     if (effectOn_)
         layoutIndex_ += 2;
+    if (pictureScale_ != scale_)
+        loadPictures(scale_);
     const QPixmap& back = background();
     // Without its picture the background is taken to be the screen's size.
     const int backHeight = back.isNull() ? kScreenHeight[orientation()] * scale_ : back.height();

@@ -103,6 +103,20 @@ TEST(DefaultSkinDraw, PicturesLoadAtBothScales)
     }
 }
 
+TEST(DefaultSkinDraw, PicturesFollowTheScaleOfTheWindow)
+{
+    DefaultSkin skin;
+    for (const QSize window : { QSize(240, 320), QSize(640, 480), QSize(320, 240), QSize(480, 640) }) {
+        SCOPED_TRACE(trace(window).toStdString());
+        skin.setWindowRect(0, window, window);
+        const int s = window.width() > 320 ? 2 : 1;
+        EXPECT_EQ(skin.picture(PicPlay).size(), QSize(36, 36) * s);
+        EXPECT_EQ(skin.picture(Picture(skin.layoutIndex())).size(),
+            window.width() < window.height() ? QSize(240, 320) * s : QSize(320, 240) * s);
+        EXPECT_EQ(skin.panelOffset(), (window.width() < window.height() ? 270 : 190) * s);
+    }
+}
+
 TEST(DefaultSkinDraw, PlayStateAndOrderMarksInThePanel)
 {
     struct Case {
