@@ -3,6 +3,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 using namespace skinlayout;
 
 namespace {
@@ -88,12 +90,46 @@ void DefaultSkin::setEffectMode(bool effectOn, bool musicNameOn, bool nextTitleO
 void DefaultSkin::drawBackground(QPainter* painter, int area, int x, int y, int w, int h)
 {
     const QPixmap& back = background();
-    const int sourceY = area == 1 ? y + panelOffset_ : y;
-    // A window larger than the background shows black beyond it, never stale pixels.
-    if (back.isNull() || !back.rect().contains(QRect(x, sourceY, w, h)))
+    if (back.isNull()) {
         painter->fillRect(x, y, w, h, Qt::black);
-    if (!back.isNull())
-        painter->drawPixmap(x, y, back, x, sourceY, w, h);
+        return;
+    }
+    // The part of the picture an area shows: the panel its bottom rows, the other areas the rows
+    // above them. On a window of the handheld's size the target maps onto it one to one.
+    const bool isPanel = area == 1;
+    const int bandTop = isPanel ? panelOffset_ : 0;
+    const int areaRows = panelOffset_ > 0 ? panelOffset_ : back.height(); // before the first window size
+    const int bandBottom = isPanel ? back.height() - 1 : areaRows - 1;
+    // On a window of another width the playing area's boxes and groove follow the x offset,
+    // as the texts they hold do; the panel's buttons stay at the left.
+    const int shift = isPanel ? 0 : xOffset_ - xOffsetFor(kScreenWidth[orientation()] * scale_, scale_);
+    const QRect source(x - shift, y + bandTop, w, h);
+    if (bandBottom < bandTop || source.isEmpty())
+        return;
+    // Beyond the picture its edge row or column is stretched: the edges are plain gradient.
+    const auto segments = [](int first, int last, int low, int high) {
+        struct Segment {
+            int first, last, from, to; // target span within [first, last], source span [from, to]
+        };
+        std::array<Segment, 3> parts { { { first, std::min(last, low - 1), low, low },
+            { std::max(first, low), std::min(last, high), 0, 0 },
+            { std::max(first, high + 1), last, high, high } } };
+        parts[1].from = parts[1].first;
+        parts[1].to = parts[1].last;
+        return parts;
+    };
+    const auto columns = segments(source.left(), source.right(), 0, back.width() - 1);
+    const auto rows = segments(source.top(), source.bottom(), bandTop, bandBottom);
+    for (const auto& column : columns) {
+        for (const auto& row : rows) {
+            if (column.first > column.last || row.first > row.last)
+                continue;
+            const QRect target(column.first + shift, row.first - bandTop, column.last - column.first + 1,
+                row.last - row.first + 1);
+            const QRect from(column.from, row.from, column.to - column.from + 1, row.to - row.from + 1);
+            painter->drawPixmap(target, back, from);
+        }
+    }
 }
 
 void DefaultSkin::drawBackground(QPixmap* pixmap, int area)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -114,6 +115,51 @@ TEST(DefaultSkinDraw, PicturesFollowTheScaleOfTheWindow)
         EXPECT_EQ(skin.picture(Picture(skin.layoutIndex())).size(),
             window.width() < window.height() ? QSize(240, 320) * s : QSize(320, 240) * s);
         EXPECT_EQ(skin.panelOffset(), (window.width() < window.height() ? 270 : 190) * s);
+    }
+}
+
+// On a desktop window wider or taller than the handheld's screen, the playing area's background
+// moves with the x offset (so its boxes stay under the texts) and the panel's stays at the left;
+// beyond the picture its edges are stretched, with nothing left unpainted.
+TEST(DefaultSkinDraw, BackgroundFillsWindowsOfOtherSizes)
+{
+    struct Case {
+        QSize window, device;
+    };
+    static const Case cases[] = {
+        { QSize(800, 600), QSize(640, 480) },
+        { QSize(560, 700), QSize(480, 640) },
+        { QSize(300, 250), QSize(320, 240) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(trace(c.window).toStdString());
+        auto device = makeSkin(c.device);
+        auto skin = makeSkin(c.window);
+        ASSERT_EQ(skin->scale(), device->scale());
+        const int shift = skin->xOffset() - device->xOffset();
+        const QImage deviceArea = areaOf(*device, c.device).toImage();
+        const QImage devicePanel = panelOf(*device, c.device).toImage();
+        QPixmap areaPixmap(c.window.width(), c.window.height() - kPanelHeight * skin->scale());
+        areaPixmap.fill(Qt::magenta);
+        skin->drawBackground(&areaPixmap, 0);
+        QPixmap panelPixmap(c.window.width(), kPanelHeight * skin->scale());
+        panelPixmap.fill(Qt::magenta);
+        skin->drawBackground(&panelPixmap, 1);
+        const QImage area = areaPixmap.toImage();
+        const QImage panel = panelPixmap.toImage();
+        for (int y = 0; y < area.height(); ++y) {
+            const int deviceY = std::min(y, deviceArea.height() - 1);
+            for (int x = 0; x < area.width(); ++x) {
+                const int deviceX = std::clamp(x - shift, 0, deviceArea.width() - 1);
+                ASSERT_EQ(area.pixel(x, y), deviceArea.pixel(deviceX, deviceY)) << "area " << x << "," << y;
+            }
+        }
+        for (int y = 0; y < panel.height(); ++y) {
+            for (int x = 0; x < panel.width(); ++x) {
+                const int deviceX = std::min(x, devicePanel.width() - 1);
+                ASSERT_EQ(panel.pixel(x, y), devicePanel.pixel(deviceX, y)) << "panel " << x << "," << y;
+            }
+        }
     }
 }
 
