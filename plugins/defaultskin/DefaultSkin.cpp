@@ -109,7 +109,8 @@ void DefaultSkin::drawBackground(QPainter* painter, int area, int x, int y, int 
     // Beyond the picture its edge row or column is stretched: the edges are plain gradient.
     const auto segments = [](int first, int last, int low, int high) {
         struct Segment {
-            int first, last, from, to; // target span within [first, last], source span [from, to]
+            int first, last; // a span of the wanted part, in picture coordinates
+            int from, to; // the picture's span drawn there (one edge line, stretched, outside it)
         };
         std::array<Segment, 3> parts { { { first, std::min(last, low - 1), low, low },
             { std::max(first, low), std::min(last, high), 0, 0 },
