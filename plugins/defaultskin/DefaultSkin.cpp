@@ -1,6 +1,8 @@
 // The skin's state: pictures, window and layout, display options, background.
 #include "plugins/defaultskin/DefaultSkin.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -19,6 +21,14 @@ QString picturePath(Picture index, int scale)
 
 } // namespace
 
+// Pictures need a GUI application. A process without one (a command-line player, a library
+// scan) may still load the plug-in and ask for buttons and seek positions; its skin then loads
+// no picture and draws nothing.
+bool DefaultSkin::hasGuiApplication()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
 DefaultSkin::DefaultSkin()
 {
     loadPictures(scale_);
@@ -26,24 +36,26 @@ DefaultSkin::DefaultSkin()
 
 DefaultSkin::~DefaultSkin() = default;
 
-// Every picture but the backgrounds, at `scale`; the backgrounds are dropped and load on demand.
+// Drops every picture and loads all but the backgrounds at `scale`; the backgrounds load on
+// demand.
 void DefaultSkin::loadPictures(int scale)
 {
-    for (int index = 0; index < kPictureCount; ++index) {
-        resImage_[index].reset();
-        if (index > PicBackPortraitEffect)
-            resImage_[index] = std::make_unique<QPixmap>(picturePath(Picture(index), scale));
-    }
+    for (auto& slot : resImage_)
+        slot.reset();
     pictureScale_ = scale;
+    if (!hasGuiApplication())
+        return;
+    for (int index = PicBackPortraitEffect + 1; index < kPictureCount; ++index)
+        picture(Picture(index));
 }
 
-// Callers hold the returned reference while they draw: only a background slot that is still
-// empty is filled here, so no picture goes away under them.
+// Callers hold the returned reference while they draw: a slot is only ever filled here, so no
+// picture goes away under them.
 const QPixmap& DefaultSkin::picture(Picture index)
 {
-    if (index <= PicBackPortraitEffect && !resImage_[index])
-        resImage_[index] = std::make_unique<QPixmap>(picturePath(index, scale_));
-    return resImage_[index] ? *resImage_[index] : noPicture_;
+    if (!resImage_[index])
+        resImage_[index] = std::make_unique<QPixmap>(picturePath(index, pictureScale_));
+    return *resImage_[index];
 }
 
 const QPixmap& DefaultSkin::background()
@@ -55,7 +67,8 @@ void DefaultSkin::loadBack()
 {
     for (int index = PicBackLandscape; index <= PicBackPortraitEffect; ++index)
         resImage_[index].reset();
-    background();
+    if (hasGuiApplication())
+        background();
 }
 
 void DefaultSkin::setWindowRect(int, const QSize&, const QSize& windowSize)
@@ -70,9 +83,10 @@ void DefaultSkin::setWindowRect(int, const QSize&, const QSize& windowSize)
         layoutIndex_ += 2;
     if (pictureScale_ != scale_)
         loadPictures(scale_);
-    const QPixmap& back = background();
     // Without its picture the background is taken to be the screen's size.
-    const int backHeight = back.isNull() ? kScreenHeight[orientation()] * scale_ : back.height();
+    const int screenHeight = kScreenHeight[orientation()] * scale_;
+    const int backHeight
+        = hasGuiApplication() && !background().isNull() ? background().height() : screenHeight;
     panelOffset_ = backHeight - kPanelHeight * scale_;
 }
 
@@ -89,6 +103,8 @@ void DefaultSkin::setEffectMode(bool effectOn, bool musicNameOn, bool nextTitleO
 
 void DefaultSkin::drawBackground(QPainter* painter, int area, int x, int y, int w, int h)
 {
+    if (!hasGuiApplication())
+        return;
     const QPixmap& back = background();
     if (back.isNull()) {
         painter->fillRect(x, y, w, h, Qt::black);

@@ -86,10 +86,12 @@ public:
     QRect panelButtonRect(int id) const;
     QRect panelRect(skinlayout::PanelRect index) const;
     QRect areaRect(skinlayout::AreaRect index) const;
-    // A picture at the current scale (null when its resource is missing).
+    // A picture at the current scale (null when its resource is missing). Needs a GUI
+    // application.
     const QPixmap& picture(skinlayout::Picture index);
 
 private:
+    static bool hasGuiApplication();
     static int areaSlot(int area) { return area == 1 ? 1 : 0; }
     skinlayout::Orientation orientation() const { return skinlayout::Orientation(layoutIndex_ & 1); }
     void loadPictures(int scale);
@@ -104,8 +106,7 @@ private:
         QPixmap* pixmap, QRegion& region, const QStringList& titles, bool hasMarker, int markedLine);
 
     std::array<std::unique_ptr<QPixmap>, skinlayout::kPictureCount> resImage_;
-    int pictureScale_ = 0; // the scale resImage_ was loaded at
-    QPixmap noPicture_;
+    int pictureScale_ = 0; // the scale resImage_ holds pictures of
 
     int windowWidth_ = 240;
     int windowHeight_ = 320;

@@ -168,6 +168,8 @@ void DefaultSkin::drawPlayIndex(QPixmap* pixmap, int area, int tuneCount, int cu
 
 void DefaultSkin::drawBitmapFont(QPainter* painter, int x, int y, const QString& text, bool isLarge)
 {
+    if (!hasGuiApplication())
+        return;
     const QPixmap& sheet = picture(isLarge ? PicLargeDigits : PicSmallDigits);
     const int cellWidth = (isLarge ? kLargeDigitWidth : kSmallDigitWidth) * scale_;
     const int cellHeight = (isLarge ? kLargeDigitHeight : kSmallDigitHeight) * scale_;

@@ -18,3 +18,14 @@ if(TARGET vxdefskinplugin AND TARGET player_core)
     add_dependencies(defaultskin_load_test vxdefskinplugin)
   endif()
 endif()
+
+# A process without a GUI application (no offscreen platform either) loads the skin safely.
+if(TARGET vxdefskinplugin AND TARGET player_core)
+  lumen_add_gtest(defaultskin_headless_test
+    SOURCES ${TEST_DIR}/SkinWithoutGuiTest.cpp
+    LIBS player_core plugins_api Qt6::Gui
+    LABELS skin)
+  if(TARGET defaultskin_headless_test)
+    add_dependencies(defaultskin_headless_test vxdefskinplugin)
+  endif()
+endif()
