@@ -33,6 +33,8 @@ const Setting& setting()
         static char name[] = "snq_index_fuzz";
         static char* argv[] = { name, nullptr };
         new QCoreApplication(argc, argv);
+        // Every line read and every picture missing is logged; the run would spend its time there.
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
         qputenv("PLATFORM_MEMAVAILABLE_KB", "1048576");
         auto* s = new Setting;
         const QString music = s->dir.path() + QStringLiteral("/music");

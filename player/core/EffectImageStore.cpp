@@ -42,8 +42,11 @@ QImage toSixteenBits(const QImage& image)
 QImage readPicture(const QString& path)
 {
     QByteArray bytes;
+    platform::FileStatus status;
+    // A file beyond the limit is refused whole rather than decoded from a cut piece.
     if (!platform::readRegularFile(platform::encodeFileName(path).constData(),
-            std::size_t(EffectImageStore::MaxPictureFileBytes), bytes))
+            std::size_t(EffectImageStore::MaxPictureFileBytes), bytes, &status)
+        || status.sizeBytes > EffectImageStore::MaxPictureFileBytes)
         return {};
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -272,6 +275,9 @@ bool EffectImageStore::setFirstImage(const QString& path, int start)
 
 bool EffectImageStore::writeIndex(const QString& key, bool force)
 {
+    // A key without a folder would put the index in whatever the current folder is.
+    if (!key.startsWith(QLatin1Char('/')))
+        return false;
     const QString folder = tuneFolder(key);
     const QString indexFolder = folder + QStringLiteral("snq/");
     const QString indexPath = indexPathOfTune(key);

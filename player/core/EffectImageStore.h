@@ -87,7 +87,8 @@ public:
     // relative to that index's folder when inside it, "../" and the rest when inside the tune's
     // folder, else absolute. Without force an existing index is kept (true). A path the index
     // cannot carry (not EUC-JP, or holding a TAB or line feed) is left out with a warning. False
-    // when the file cannot be written (an old index then stays as it was).
+    // when the file cannot be written (an old index then stays as it was), and for a key that is
+    // not an absolute path.
     bool writeIndex(const QString& key, bool force);
     bool saveIndex();
     bool removeIndex();

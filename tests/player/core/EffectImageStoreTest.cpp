@@ -2,6 +2,7 @@
 // width), index files written by hand and by the store, the picture chosen for play positions,
 // the size and memory limits, and pictures that stay valid while a view may still show them.
 #include "player/core/EffectImageStore.h"
+#include "player/core/GlobalObj.h"
 #include "platform/TextCodecs.h"
 #include "tests/support/player/TestApplication.h"
 
@@ -211,6 +212,25 @@ TEST_F(EffectImageStoreTest, TheIndexIsReadOnceTheEffectDisplayIsActive)
     EXPECT_EQ(widthOf(store.imageAt(0, false)), 40);
 }
 
+// The global store follows the player's state: effects on, the playing view shown, display on.
+TEST_F(EffectImageStoreTest, TheGlobalStoreReadsWhileTheEffectDisplayIsShown)
+{
+    const QString tune = path(QStringLiteral("h/t.mp3"));
+    savePicture(path(QStringLiteral("h/snq/p.png")), 41, 3);
+    writeBytes(path(QStringLiteral("h/snq/t.snq")), "#SNQTVXVGA\n#SNQINF:0\tp.png\n");
+    GlobalObj global;
+    global.effectOn = true;
+    global.currentView = 0;
+    EffectImageStore& store = global.effectImages();
+    store.loadIndex(tune, true);
+    EXPECT_EQ(widthOf(store.imageAt(0, true)), kDefaultWidth);
+    global.currentView = 1;
+    global.displayOffFlag = 1;
+    EXPECT_EQ(widthOf(store.imageAt(0, true)), kDefaultWidth);
+    global.displayOffFlag = 0;
+    EXPECT_EQ(widthOf(store.imageAt(0, true)), 41);
+}
+
 TEST_F(EffectImageStoreTest, PicturesAreLimitedBySizeDepthAndFreeMemory)
 {
     savePicture(path(QStringLiteral("s/snq/wide.png")), 1000, 500);
@@ -296,6 +316,8 @@ TEST_F(EffectImageStoreTest, WrittenIndexUsesThePathFormsAndReadsBack)
     EXPECT_EQ(readBytes(path(QStringLiteral("x/snq/y.snq"))), QByteArray("#SNQTVXVGA\n"));
     writeBytes(path(QStringLiteral("blocked/snq")), "a file where the folder would be");
     EXPECT_FALSE(reader.writeIndex(path(QStringLiteral("blocked/t.mp3")), true));
+    EXPECT_FALSE(reader.writeIndex(QString(), true));
+    EXPECT_FALSE(reader.writeIndex(QStringLiteral("relative.mp3"), true));
 
     EXPECT_TRUE(reader.removeIndex());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("x/snq/y.snq"))));

@@ -126,6 +126,7 @@ TEST_F(EffectIndexPurgeTest, AbsentOrEmptyCardRootsPurgeNothing)
     EXPECT_TRUE(exists(QStringLiteral("sd/snq/card.snq")));
     EXPECT_TRUE(exists(QStringLiteral("here/snq/current.snq")));
     EXPECT_TRUE(purgeSnq(QString(), false));
+    EXPECT_TRUE(purgeSnq(path(QStringLiteral("nowhere")), false));
     EXPECT_TRUE(exists(QStringLiteral("here/snq/current.snq")));
 
     // With the card in, its indexes go too; the current folder still keeps its own.
