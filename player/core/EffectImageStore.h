@@ -9,11 +9,11 @@
 // store also lends the two built-in pictures: the default effect picture (a tune without
 // pictures) and the no-effect picture (the effect display switched off).
 //
-// Pictures handed out as pointers belong to the store; callers never free them. A pointer stays
-// valid while the store lives: a picture that leaves the list (a new tune, a cleared store) or a
-// built-in picture the store no longer needs is kept for as long as it is the last one handed
-// out by its kind of call (with or without force), so a view that still shows it never draws
-// freed memory; it goes once something else has been handed out instead. Qt thread only.
+// Pictures handed out as pointers belong to the store; callers never free them. A picture stays
+// valid for as long as it is the last one handed out by its kind of call (with force, or
+// without), even when it leaves the list (a new tune, a cleared store) or is a built-in picture
+// the store no longer needs; so a view that keeps the last picture it got never draws freed
+// memory. It goes once something else has been handed out instead. Qt thread only.
 #pragma once
 
 #include <QByteArray>
