@@ -7,6 +7,7 @@
 #include "reader/engine/bridges/StructuredServices.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -28,7 +29,11 @@ public:
     std::vector<char> bookInfoArea; // handed out by takeBookInfoArea
     std::size_t bookInfoUsed = 0;
     std::int64_t failReadsFrom = -1; // a read at or past this entry offset fails (-1: never)
-    int entryReads = 0;
+    // Reads may come from two threads (the parse and the sound thread): counted, and any two
+    // that overlap in time are noted.
+    std::atomic<int> entryReads { 0 };
+    std::atomic<int> readsInside { 0 };
+    std::atomic<bool> readsOverlapped { false };
 
     void setEntry(const std::string& name, const std::string& bytes) { entries[name] = bytes; }
 
@@ -82,6 +87,18 @@ public:
     int ensureFreeMemory(std::int64_t, int) override { return 1; }
 
 private:
+    struct ReadScope {
+        explicit ReadScope(InMemoryBook& book)
+            : book_(book)
+        {
+            ++book_.entryReads;
+            if (book_.readsInside.fetch_add(1) != 0)
+                book_.readsOverlapped = true;
+        }
+        ~ReadScope() { --book_.readsInside; }
+        InMemoryBook& book_;
+    };
+
     const std::string* find(std::intptr_t container, const char* entryName) const
     {
         if (container != kHandle || !entryName)

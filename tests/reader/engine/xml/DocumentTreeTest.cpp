@@ -2,6 +2,7 @@
 // and target passes, the element table, attribute limits and the full text buffer.
 #include "reader/engine/xml/DocumentTree.h"
 
+#include "reader/engine/text/TextConversion.h"
 #include "reader/engine/xml/DocumentWalk.h"
 #include "tests/reader/engine/xml/TreeBuild.h"
 #include "tests/support/engine/RecordingFrontEnd.h"
@@ -86,8 +87,12 @@ struct CharCase {
 
 TEST(DocumentTreeTest, CharAtOffsetReachesOneContentNodeBeyondEitherEnd)
 {
-    TreeBuild tree;
-    tree.build("<t><p>ab<br x=\"1\"/>cd<yoko>!?</yoko><object/>ef</p><p>gh</p></t>", Pass::Full);
+    const QString text
+        = QStringLiteral("<t><p>a\u3042<br x=\"1\"/>cd<yoko>!?</yoko><object/>ef</p><p>\uFF71h</p></t>");
+    MallocPtr<char> sjis(stringToSjis(text));
+    ASSERT_NE(sjis, nullptr);
+    const std::string documents[]
+        = { text.toStdString(), "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>" + std::string(sjis.get()) };
     static const CharCase cases[] = {
         { "cd", 0, 'c' },
         { "cd", 1, 'd' },
@@ -95,21 +100,27 @@ TEST(DocumentTreeTest, CharAtOffsetReachesOneContentNodeBeyondEitherEnd)
         { "cd", 3, 0xFF1F },
         { "cd", 4, 0 },
         { "cd", -1, 13 }, // the br element before it
-        { "ab", 2, 13 }, // the line-break unit of the br
-        { "ab", -1, 0 }, // nothing before
+        { "a\u3042", 1, 0x3042 },
+        { "a\u3042", 2, 13 }, // the line-break unit of the br
+        { "a\u3042", -1, 0 }, // nothing before
         { "ef", -1, 0 }, // an object before: not text
-        { "ef", 2, 'g' },
-        { "gh", -1, 'f' },
-        { "gh", -2, 'e' },
-        { "gh", 2, 0 },
+        { "ef", 2, 0xFF71 },
+        { "\uFF71h", -1, 'f' },
+        { "\uFF71h", -2, 'e' },
+        { "\uFF71h", 2, 0 },
     };
-    for (const CharCase& c : cases) {
-        const DocNode* node = findText(c.node);
-        ASSERT_NE(node, nullptr) << c.node;
-        EXPECT_EQ(charAtOffset(node, c.i), c.expected) << c.node << " " << c.i;
+    for (const std::string& document : documents) {
+        TreeBuild tree;
+        tree.build(document, Pass::Full);
+        for (const CharCase& c : cases) {
+            const DocNode* node = findText(c.node);
+            ASSERT_NE(node, nullptr) << c.node;
+            EXPECT_EQ(charAtOffset(node, c.i), c.expected)
+                << c.node << " " << c.i << " Shift_JIS " << xmlEncodingIsSjis;
+        }
+        EXPECT_EQ(firstCharOfNextText(findText("ef")), 0xFF71);
+        EXPECT_EQ(firstCharOfNextText(findText("a\u3042")), 13);
     }
-    EXPECT_EQ(firstCharOfNextText(findText("ef")), 'g');
-    EXPECT_EQ(firstCharOfNextText(findText("ab")), 13);
 }
 
 struct OffsetCase {

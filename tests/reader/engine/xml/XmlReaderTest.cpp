@@ -5,9 +5,13 @@
 #include "tests/reader/engine/xml/XmlEventLog.h"
 #include "tests/support/engine/RecordingFrontEnd.h"
 
+#include "reader/engine/xml/GuardedEntryReads.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 using xml_test::commentPadding;
@@ -171,6 +175,48 @@ TEST(XmlReaderTest, ManyAttributesStopAtTheBufferAndTheTextGoesOn)
     const std::string log = run.parse();
     ++starts;
     EXPECT_EQ(log, "'x'@" + std::to_string(tag.size() + 1) + "+1 </p>");
+}
+
+TEST(XmlReaderTest, RefusedEncodingIsNotReadOn)
+{
+    XmlRun run("<?xml version='1.0' encoding='EUC-JP'?><p>x</p>");
+    EXPECT_EQ(run.parse(), "");
+    xmlParseAll();
+    EXPECT_EQ(run.log.joined(), "");
+    EXPECT_EQ(xmlAtEnd(), kXmlEncodingRefused);
+    EXPECT_TRUE(xmlReaderState->encodingRefused);
+}
+
+// A second thread (as the sound thread does) reads the container while a parse reads it block by
+// block: the reads take turns, never overlapping.
+TEST(XmlReaderTest, GuardedReadsFromASecondThreadTakeTurnsWithAParse)
+{
+    std::string xml = "<t>";
+    for (int i = 0; i < 4000; ++i)
+        xml += "<p>\xE3\x81\x82" + std::to_string(i) + "</p>\n";
+    XmlRun run(xml + "</t>");
+    std::atomic<bool> parsed { false };
+    std::atomic<int> soundReads { 0 };
+    std::thread sound([&] {
+        char buffer[512];
+        while (!parsed || soundReads < 50) {
+            std::uint32_t count = 0;
+            if (readContainerEntryGuarded(InMemoryBook::kHandle, "text", 100, sizeof buffer, &count, buffer)
+                    == 0
+                && count == sizeof buffer)
+                ++soundReads;
+        }
+    });
+    const std::string log = run.parse();
+    parsed = true;
+    sound.join();
+    EXPECT_EQ(xmlAtEnd(), kXmlEnded);
+    EXPECT_NE(log.find("'\xE3\x81\x82"
+                       "3999'"),
+        std::string::npos);
+    EXPECT_GE(soundReads.load(), 50);
+    EXPECT_FALSE(run.book.readsOverlapped.load());
+    EXPECT_FALSE(containerBusy());
 }
 
 TEST(XmlReaderTest, RangeInsideTheEntry)
