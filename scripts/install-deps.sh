@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-dev libfreetype-dev
   python3 qt6-base-dev qt6-base-dev-tools qt6-5compat-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev libpulse-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev libpulse-dev libexpat1-dev
   fonts-ipafont-mincho fonts-ipafont-gothic
   xvfb xauth xdotool openbox x11-utils dbus dbus-x11 pulseaudio pulseaudio-utils
   sox lame mpg123 ffmpeg hyperfine id3v2 eyed3 imagemagick

@@ -3,7 +3,17 @@
 // file is a structured book, opens nothing, and makes every other call a no-op.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+// A jump the structured-book engine asks the next tree-building pass to find: `word` is its own,
+// `targetStartOffset` a byte offset in the entry's text, `targetUnitIndex` a unit inside the text
+// run that holds it (0 for none).
+struct StructuredJumpRequest {
+    std::int32_t word = 0;
+    std::uint32_t targetStartOffset = 0;
+    std::uint32_t targetUnitIndex = 0;
+};
 
 class StructuredServices {
 public:
@@ -68,6 +78,37 @@ public:
     virtual bool structuredHoldingFixed() const { return false; }
     virtual bool drawingSuppressed() const { return false; }
     virtual int halfObjectCharSize() const { return 0; } // half the character size of book objects
+
+    // ---- The book container and the parse passes over a book's XML text ----
+    // Entry reads of the container `container` (the open book's handle, `openBookHandle`). Both
+    // are called only through the guarded reads, which take turns with the sound thread.
+    // Reads up to `length` bytes at `offset` of the named entry into `buffer` (room for `length`
+    // bytes); the bytes read come back in `*count`, which a read at or past the entry's end leaves
+    // unchanged. Negative on failure.
+    virtual int bvfReadEntryAt(std::intptr_t /*container*/, const char* /*entryName*/,
+        std::uint32_t /*offset*/, std::uint32_t /*length*/, std::uint32_t* /*count*/, void* /*buffer*/)
+    {
+        return -1;
+    }
+    // Reads the whole named entry into `buffer` of `capacity` bytes: the entry's byte count, or
+    // negative on failure (also when the entry is larger than `capacity`).
+    virtual int bvfReadEntry(
+        std::intptr_t /*container*/, const char* /*entryName*/, void* /*buffer*/, std::size_t /*capacity*/)
+    {
+        return -1;
+    }
+    // The container handle of the open (or opening) structured book; 0 when there is none.
+    virtual std::intptr_t openBookHandle() { return 0; }
+    // The current entry's item, and the container entry that holds an item's XML text (null when
+    // there is none).
+    virtual const void* currentEntryItem() { return nullptr; }
+    virtual const char* entryItemName(const void* /*item*/) { return nullptr; }
+    // The pending jump of the open book (a target byte offset in the entry's text and a unit index
+    // inside the text run there), handed over once: the request is cleared whole as it is taken.
+    virtual StructuredJumpRequest takeJumpRequest() { return {}; }
+    // The next `bytes` bytes of the book-information text area (the area then advances past them);
+    // null when no area is open or it has no room left.
+    virtual char* takeBookInfoArea(std::size_t /*bytes*/) { return nullptr; }
 };
 
 StructuredServices& structured();
