@@ -3,7 +3,11 @@
 // file is a structured book, opens nothing, and makes every other call a no-op.
 #pragma once
 
+#include "reader/engine/bridges/StructuredBookRecords.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class StructuredServices {
 public:
@@ -68,6 +72,45 @@ public:
     virtual bool structuredHoldingFixed() const { return false; }
     virtual bool drawingSuppressed() const { return false; }
     virtual int halfObjectCharSize() const { return 0; } // half the character size of book objects
+
+    // ---- The book's container, entries, bookmarks and object states ----------------------------
+    // What the per-book option and user-data files and the book entry device use. The stand-in
+    // has no book: no container, no entries, no bookmarks, and every container read fails.
+
+    // The container handle of the open (or opening) book; 0 when none.
+    virtual std::intptr_t openBookHandle() { return 0; }
+    // The whole named entry into `out`; negative on failure.
+    virtual int bvfReadEntry(
+        std::intptr_t /*container*/, const char* /*entryName*/, std::vector<std::uint8_t>& /*out*/)
+    {
+        return -1;
+    }
+    // Up to `length` bytes of the named entry from `offset` into `buffer`; the number read comes
+    // back in `count`. Negative on failure (a read past the end reads 0 bytes and succeeds).
+    virtual int bvfReadEntryAt(std::intptr_t /*container*/, const char* /*entryName*/,
+        std::int64_t /*offset*/, std::int64_t /*length*/, std::int64_t& count, void* /*buffer*/)
+    {
+        count = 0;
+        return -1;
+    }
+    // The book-information texts of the container file at `path`; negative on failure.
+    virtual int bvfBookInfoByPath(const char* /*path*/, BvfBookInfo& /*info*/) { return -1; }
+    virtual int entryCount() { return 0; }
+    virtual EntryRecord* entryRecordAt(int /*n*/) { return nullptr; }
+    // The entry whose identifier is these 6 bytes, or null.
+    virtual EntryRecord* findObjectInCurrentVolume(const char* /*identifier*/) { return nullptr; }
+    // The index of the entry with these 6 identifier bytes; 0 when none.
+    virtual int objectEntryIndex(const char* /*identifier*/) { return 0; }
+    // The object states of the volume (volume set) or of entry n; null when there are none.
+    virtual ObjectStateList* pageObjectData(bool /*volume*/, int /*n*/) { return nullptr; }
+    virtual BookmarkTable* bookmarks() { return nullptr; }
+    virtual BookDisplayLayer* bookDisplayLayer() { return nullptr; }
+    // Line-start and line-end forbidden characters (0-terminated 16-bit codes): the current
+    // document's, and the book's defaults used when the document has none. Null when absent.
+    virtual const std::uint16_t* documentLineStartForbidden() { return nullptr; }
+    virtual const std::uint16_t* documentLineEndForbidden() { return nullptr; }
+    virtual const std::uint16_t* defaultLineStartForbidden() { return nullptr; }
+    virtual const std::uint16_t* defaultLineEndForbidden() { return nullptr; }
 };
 
 StructuredServices& structured();
