@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 class StructuredServices {
 public:
@@ -79,18 +78,19 @@ public:
 
     // The container handle of the open (or opening) book; 0 when none.
     virtual std::intptr_t openBookHandle() { return 0; }
-    // The whole named entry into `out`; negative on failure.
-    virtual int bvfReadEntry(
-        std::intptr_t /*container*/, const char* /*entryName*/, std::vector<std::uint8_t>& /*out*/)
+    // Up to `length` bytes at `offset` of the named entry into `buffer` (room for `length` bytes);
+    // the bytes read come back in `*count`, which a read at or past the entry's end leaves
+    // unchanged. Negative on failure. Called only through the guarded reads.
+    virtual int bvfReadEntryAt(std::intptr_t /*container*/, const char* /*entryName*/,
+        std::uint32_t /*offset*/, std::uint32_t /*length*/, std::uint32_t* /*count*/, void* /*buffer*/)
     {
         return -1;
     }
-    // Up to `length` bytes of the named entry from `offset` into `buffer`; the number read comes
-    // back in `count`. Negative on failure (a read past the end reads 0 bytes and succeeds).
-    virtual int bvfReadEntryAt(std::intptr_t /*container*/, const char* /*entryName*/,
-        std::int64_t /*offset*/, std::int64_t /*length*/, std::int64_t& count, void* /*buffer*/)
+    // The whole named entry into `buffer` of `capacity` bytes: its byte count, or negative on
+    // failure (also when the entry is larger than `capacity`).
+    virtual int bvfReadEntry(
+        std::intptr_t /*container*/, const char* /*entryName*/, void* /*buffer*/, std::size_t /*capacity*/)
     {
-        count = 0;
         return -1;
     }
     // The book-information texts of the container file at `path`; negative on failure.

@@ -12,15 +12,16 @@ std::mutex containerBusy;
 
 } // namespace
 
-int readContainerEntryGuarded(std::intptr_t container, const char* entryName, std::int64_t offset,
-    std::int64_t length, std::int64_t& count, void* buffer)
+int readContainerEntryGuarded(std::intptr_t container, const char* entryName, std::uint32_t offset,
+    std::uint32_t length, std::uint32_t* count, void* buffer)
 {
     const std::lock_guard<std::mutex> hold(containerBusy);
     return structured().bvfReadEntryAt(container, entryName, offset, length, count, buffer);
 }
 
-int readContainerBlockGuarded(std::intptr_t container, const char* entryName, std::vector<std::uint8_t>& out)
+int readContainerBlockGuarded(
+    std::intptr_t container, const char* entryName, void* buffer, std::size_t capacity)
 {
     const std::lock_guard<std::mutex> hold(containerBusy);
-    return structured().bvfReadEntry(container, entryName, out);
+    return structured().bvfReadEntry(container, entryName, buffer, capacity);
 }

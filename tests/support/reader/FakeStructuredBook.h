@@ -46,29 +46,31 @@ public:
 
     std::intptr_t openBookHandle() override { return handle; }
 
-    int bvfReadEntry(std::intptr_t containerHandle, const char* name, std::vector<std::uint8_t>& out) override
+    int bvfReadEntry(
+        std::intptr_t containerHandle, const char* name, void* buffer, std::size_t capacity) override
+    {
+        const ReadScope scope(*this);
+        const auto found = container.find(name ? name : "");
+        if (failReads || containerHandle != handle || found == container.end()
+            || found->second.size() > capacity)
+            return -1;
+        if (!found->second.empty())
+            std::memcpy(buffer, found->second.data(), found->second.size());
+        return static_cast<int>(found->second.size());
+    }
+
+    int bvfReadEntryAt(std::intptr_t containerHandle, const char* name, std::uint32_t offset,
+        std::uint32_t length, std::uint32_t* count, void* buffer) override
     {
         const ReadScope scope(*this);
         const auto found = container.find(name ? name : "");
         if (failReads || containerHandle != handle || found == container.end())
             return -1;
-        out = found->second;
-        return 0;
-    }
-
-    int bvfReadEntryAt(std::intptr_t containerHandle, const char* name, std::int64_t offset,
-        std::int64_t length, std::int64_t& count, void* buffer) override
-    {
-        const ReadScope scope(*this);
-        count = 0;
-        const auto found = container.find(name ? name : "");
-        if (failReads || containerHandle != handle || found == container.end() || offset < 0 || length < 0)
-            return -1;
-        const auto size = static_cast<std::int64_t>(found->second.size());
+        const std::size_t size = found->second.size();
         if (offset >= size)
             return 0;
-        count = std::min(length, size - offset);
-        std::memcpy(buffer, found->second.data() + offset, static_cast<std::size_t>(count));
+        *count = static_cast<std::uint32_t>(std::min<std::size_t>(length, size - offset));
+        std::memcpy(buffer, found->second.data() + offset, *count);
         return 0;
     }
 

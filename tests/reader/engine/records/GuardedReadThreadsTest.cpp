@@ -44,18 +44,19 @@ TEST(GuardedContainerReads, SecondThreadReadsDuringAParse)
     std::atomic<int> soundReads { 0 };
     std::thread soundThread([&] {
         std::vector<std::uint8_t> chunk(257);
-        std::int64_t offset = 0;
+        std::uint32_t offset = 0;
         while (!stop.load() || soundReads.load() < 50) {
-            std::int64_t count = 0;
+            std::uint32_t count = 0;
             const int status
-                = readContainerEntryGuarded(book.handle, "SND001", offset, 257, count, chunk.data());
-            if (status < 0 || count <= 0
-                || chunk[0] != static_cast<std::uint8_t>(static_cast<std::size_t>(offset) * 13))
+                = readContainerEntryGuarded(book.handle, "SND001", offset, 257, &count, chunk.data());
+            if (status < 0 || count != 257 || chunk[0] != static_cast<std::uint8_t>(offset * 13))
                 badReads.fetch_add(1);
-            offset = (offset + 257) % static_cast<std::int64_t>(sound.size() - 257);
+            offset = (offset + 257) % static_cast<std::uint32_t>(sound.size() - 257);
             soundReads.fetch_add(1);
-            std::vector<std::uint8_t> whole;
-            if (soundReads.load() % 16 == 0 && readContainerBlockGuarded(book.handle, "SND001", whole) < 0)
+            std::vector<std::uint8_t> whole(sound.size());
+            if (soundReads.load() % 16 == 0
+                && readContainerBlockGuarded(book.handle, "SND001", whole.data(), whole.size())
+                    != static_cast<int>(sound.size()))
                 badReads.fetch_add(1);
         }
     });
