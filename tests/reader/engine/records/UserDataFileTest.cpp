@@ -321,6 +321,17 @@ TEST_F(UserDataTest, EveryPrefixFailsCleanly)
     EXPECT_EQ(frontEndFake.warnings.size(), static_cast<std::size_t>(good.size() - 1));
 }
 
+// A book whose entry table has a gap cannot be written whole: the old file stays.
+TEST_F(UserDataTest, MissingEntryRecordFailsTheWriteAndKeepsTheOldFile)
+{
+    fillBook();
+    const QByteArray old = written();
+    book.reportedEntryCount = 4;
+    EXPECT_EQ(writeUserData(bookPath().c_str()), 0);
+    EXPECT_EQ(readAll(userFile()), old);
+    EXPECT_EQ(files(), QStringList { "story.udt" });
+}
+
 TEST_F(UserDataTest, MissingFileIsSilent)
 {
     EXPECT_EQ(readUserData(bookPath().c_str(), false), 0);
