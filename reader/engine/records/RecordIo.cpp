@@ -10,10 +10,14 @@ RecordFileContext* recordContext = nullptr;
 
 namespace {
 
+int bufferAllocationLimit = -1;
+
 // A buffer of `capacity` bytes, or of a half or a quarter of it when memory is short.
 bool allocateBuffer(BufferedWriteFile& f, int capacity)
 {
     for (int attempt = 0; attempt < 3 && capacity > 0; ++attempt, capacity /= 2) {
+        if (bufferAllocationLimit >= 0 && capacity > bufferAllocationLimit)
+            continue;
         try {
             f.buffer.assign(static_cast<std::size_t>(capacity), 0);
             f.capacity = capacity;
@@ -78,6 +82,11 @@ BufferedWriteFile* bwOpen(const char* path, const char* mode, int capacity)
         return nullptr;
     }
     return f;
+}
+
+void limitRecordBufferAllocation(int maxBytes)
+{
+    bufferAllocationLimit = maxBytes;
 }
 
 BufferedWriteFile* bwOpenMemory(std::vector<std::uint8_t>& out, int capacity)

@@ -27,6 +27,8 @@ struct BufferedWriteFile {
 // Opens `path` with fopen(path, mode) behind a buffer of `capacity` bytes (halved when it cannot be
 // had, at most three tries). Null when no buffer could be had or the file cannot be opened.
 BufferedWriteFile* bwOpen(const char* path, const char* mode, int capacity);
+// For tests: buffers larger than `maxBytes` cannot be had (negative: no limit).
+void limitRecordBufferAllocation(int maxBytes);
 // The same writing into `out` (emptied first) instead of a file; `out` must outlive the handle.
 BufferedWriteFile* bwOpenMemory(std::vector<std::uint8_t>& out, int capacity);
 // Writes the buffered bytes at `base`; 0, or -1 when the stream refused them.

@@ -106,6 +106,27 @@ TEST(BufferedWriteFile, PatchInsideTheBufferWritesNothingToTheStream)
         fileBytes(path), (std::vector<std::uint8_t> { 0xCA, 0xFE, 0xBA, 0xBE, 0x11, 0x22, 0x33, 0x44 }));
 }
 
+// Short of memory the buffer is halved, twice at most.
+TEST(BufferedWriteFile, BufferIsHalvedTwiceAtMost)
+{
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/small.bin").toStdString();
+    struct Case {
+        int limitBytes;
+        int capacity; // 0: no handle
+    };
+    for (const Case& c :
+        { Case { 4096, 4096 }, Case { 3000, 2048 }, Case { 1024, 1024 }, Case { 1023, 0 } }) {
+        limitRecordBufferAllocation(c.limitBytes);
+        BufferedWriteFile* f = bwOpen(path.c_str(), "wb", 4096);
+        limitRecordBufferAllocation(-1);
+        EXPECT_EQ(f ? f->capacity : 0, c.capacity) << c.limitBytes;
+        if (f) {
+            EXPECT_EQ(bwClose(f), 0);
+        }
+    }
+}
+
 TEST(BufferedWriteFile, UnopenableFileGivesNoHandle)
 {
     EXPECT_EQ(bwOpen("/nonexistent-folder/x/y.cop", "wb", 4096), nullptr);
