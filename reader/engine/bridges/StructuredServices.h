@@ -3,6 +3,8 @@
 // file is a structured book, opens nothing, and makes every other call a no-op.
 #pragma once
 
+#include "reader/engine/bridges/StructuredBookRecords.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -109,6 +111,28 @@ public:
     // The next `bytes` bytes of the book-information text area (the area then advances past them);
     // null when no area is open or it has no room left.
     virtual char* takeBookInfoArea(std::size_t /*bytes*/) { return nullptr; }
+
+    // ---- The book's entries, bookmarks and object states ------------------------------------
+    // What the per-book option and user-data files use. The stand-in has no book: no entries,
+    // no bookmarks, no object states.
+    // The book-information texts of the container file at `path`; negative on failure.
+    virtual int bvfBookInfoByPath(const char* /*path*/, BvfBookInfo& /*info*/) { return -1; }
+    virtual int entryCount() { return 0; }
+    virtual EntryRecord* entryRecordAt(int /*n*/) { return nullptr; }
+    // The entry whose identifier is these 6 bytes, or null.
+    virtual EntryRecord* findObjectInCurrentVolume(const char* /*identifier*/) { return nullptr; }
+    // The index of the entry with these 6 identifier bytes; 0 when none.
+    virtual int objectEntryIndex(const char* /*identifier*/) { return 0; }
+    // The object states of the volume (volume set) or of entry n; null when there are none.
+    virtual ObjectStateList* pageObjectData(bool /*volume*/, int /*n*/) { return nullptr; }
+    virtual BookmarkTable* bookmarks() { return nullptr; }
+    virtual BookDisplayLayer* bookDisplayLayer() { return nullptr; }
+    // Line-start and line-end forbidden characters (0-terminated 16-bit codes): the current
+    // document's, and the book's defaults used when the document has none. Null when absent.
+    virtual const std::uint16_t* documentLineStartForbidden() { return nullptr; }
+    virtual const std::uint16_t* documentLineEndForbidden() { return nullptr; }
+    virtual const std::uint16_t* defaultLineStartForbidden() { return nullptr; }
+    virtual const std::uint16_t* defaultLineEndForbidden() { return nullptr; }
 };
 
 StructuredServices& structured();

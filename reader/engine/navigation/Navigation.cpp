@@ -9,6 +9,7 @@
 #include "reader/engine/layout/LineCompose.h"
 #include "reader/engine/layout/PlainPage.h"
 #include "reader/engine/navigation/BookFile.h"
+#include "reader/engine/records/UserDataFile.h"
 #include "reader/engine/text/EngineLiterals.h"
 
 #include <algorithm>
@@ -613,6 +614,9 @@ void storeJumpPosition(int slot)
             entry.jumpSlots[1] = entry.jumpSlots[0];
             entry.jumpSlots[0] = position;
         }
+        // A structured book keeps the same two positions as its automatic bookmarks.
+        if (structuredBookOpen)
+            storeAutoBookmark(position);
     } else {
         entry.jumpSlots[slot] = position;
     }

@@ -476,15 +476,22 @@ bool saveSettings(bool withPosition, bool withWindowState)
     if (written)
         s.fileImage = image;
 
+    bool bookFilesWritten = true;
     if (structuredBookOpen) {
         // The book's own display values go back live even when the write failed.
         structured().applyEffectiveDisplayAttributes(withWindowState ? 1 : 0);
         if (written)
-            structured().writeBookFiles();
+            bookFilesWritten = structured().writeBookFiles();
     }
     if (!written) {
         // The stamp tells when the file on disk was written; it still holds the older record.
         std::memcpy(s.savedAt, lastSavedAt, sizeof lastSavedAt);
+        warnWriteFailed();
+        return false;
+    }
+    // The book's option and user-data files keep their old contents when they cannot be written
+    // whole; the user is told, as for the settings file.
+    if (!bookFilesWritten) {
         warnWriteFailed();
         return false;
     }

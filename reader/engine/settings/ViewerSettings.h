@@ -121,7 +121,9 @@ bool settingsFileUnreadable();
 // Writes the record to the settings file atomically (temporary file in the same folder, rename),
 // through a symbolic link to its target and keeping the file's permission bits. False, after the
 // warning "設定ファイルの書きこみに失敗しました。", when it could not be written; the file on
-// disk is then left as it was. False without a warning while the file is unreadable.
+// disk is then left as it was. False without a warning while the file is unreadable. With a
+// structured book open its option and user-data files are written after the settings file; when
+// they cannot be, the same warning is shown and the result is false.
 bool saveSettings(bool withPosition, bool withWindowState);
 
 // Recent-book list, most recent first; paths match only when exactly equal.

@@ -1,0 +1,33 @@
+#include "reader/engine/records/RecordFileStore.h"
+
+#include "platform/LocalFiles.h"
+
+namespace {
+
+// Far beyond any option or user-data file; a larger file is not one of ours.
+constexpr std::size_t kRecordFileLimitBytes = 64u * 1024 * 1024;
+
+} // namespace
+
+bool RecordFileImage::load(const std::string& path)
+{
+    if (!platform::readRegularFile(path.c_str(), kRecordFileLimitBytes, bytes_))
+        return false;
+    return !bytes_.isEmpty();
+}
+
+void RecordFileImage::attach(RecordFileContext& context) const
+{
+    context.data = reinterpret_cast<const std::uint8_t*>(bytes_.constData());
+    context.dataLength = static_cast<std::size_t>(bytes_.size());
+}
+
+bool commitRecordFile(
+    RecordFileContext& context, const std::vector<std::uint8_t>& image, const std::string& path)
+{
+    const bool written = bwClose(context.file) == 0;
+    context.file = nullptr;
+    if (!written || context.failed)
+        return false;
+    return platform::replaceFileContents(path.c_str(), image.data(), image.size());
+}

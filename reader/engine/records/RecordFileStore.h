@@ -1,0 +1,30 @@
+// Getting a record file's image into memory and putting a written one on disk: the new file
+// replaces the old one only when it was written whole (a fresh file beside it, renamed over it),
+// so a full disk or a file-size limit never leaves a damaged or partial file.
+#pragma once
+
+#include "reader/engine/records/RecordIo.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The bytes of a record file, held for the length of one read.
+class RecordFileImage {
+public:
+    // False when the file cannot be opened or read, or is empty.
+    bool load(const std::string& path);
+    // Points the context's image at these bytes.
+    void attach(RecordFileContext& context) const;
+
+private:
+    QByteArray bytes_;
+};
+
+// Closes the context's buffered file (written into `image`) and, when every write succeeded and
+// the context is not marked failed, replaces the file at `path` with the image. False otherwise;
+// the file at `path` is then as it was.
+bool commitRecordFile(
+    RecordFileContext& context, const std::vector<std::uint8_t>& image, const std::string& path);

@@ -1,0 +1,72 @@
+// Writes the seeds of the option-file and user-data fuzzers: the files the writers make for the
+// sample book in a few shapes (empty, full, every bookmark taken), copied into the two folders.
+#include "reader/engine/records/BookOptionsFile.h"
+#include "reader/engine/records/UserDataFile.h"
+
+#include "tests/support/reader/SampleRecordBook.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+bool copyInto(const QString& from, const QString& folder, const QString& name)
+{
+    QFile::remove(folder + "/" + name);
+    return QFile::copy(from, folder + "/" + name);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: recordseeds <option-seed-folder> <user-data-seed-folder>\n");
+        return 2;
+    }
+    const QString optionFolder = QString::fromLocal8Bit(argv[1]);
+    const QString userFolder = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(optionFolder);
+    QDir().mkpath(userFolder);
+    QTemporaryDir scratch;
+    const QByteArray bookPath = (scratch.path() + "/book.bvf").toLocal8Bit();
+
+    struct Shape {
+        const char* name;
+        std::function<void(FakeStructuredBook&)> fill;
+    };
+    const Shape shapes[] = {
+        { "empty", fillSampleBookTables },
+        { "sample", fillSampleBook },
+        { "all_bookmarks",
+            [](FakeStructuredBook& book) {
+                fillSampleBook(book);
+                while (book.bookmarkTable.count < kMaxBookmarks) {
+                    BookmarkRecord& record = book.bookmarkTable.records[book.bookmarkTable.count];
+                    record.position = JumpSlot { book.bookmarkTable.count % 3, book.bookmarkTable.count, 0 };
+                    record.title = QString("mark %1").arg(book.bookmarkTable.count);
+                    ++book.bookmarkTable.count;
+                }
+            } },
+    };
+    for (const Shape& shape : shapes) {
+        FakeStructuredBook book;
+        shape.fill(book);
+        if (writeBookOptions(bookPath.constData()) != 1 || writeUserData(bookPath.constData()) != 1) {
+            std::fprintf(stderr, "recordseeds: cannot write the %s files\n", shape.name);
+            return 1;
+        }
+        if (!copyInto(scratch.path() + "/book.cop", optionFolder, QString("%1.cop").arg(shape.name))
+            || !copyInto(scratch.path() + "/book.udt", userFolder, QString("%1.udt").arg(shape.name))) {
+            std::fprintf(stderr, "recordseeds: cannot copy the %s files\n", shape.name);
+            return 1;
+        }
+    }
+    return 0;
+}
