@@ -234,6 +234,17 @@ TEST_F(PreferencesCommandTest, ChangedSourcesRebuildTheLibrary)
     EXPECT_EQ(global->libraryKeys, (QStringList { internalTune, otherTune }));
 }
 
+TEST_F(PreferencesCommandTest, LibraryNotYetReadIsNotTakenForEmpty)
+{
+    window->slotmenuView(TuneDeck::ViewFileList);
+    global->libraryKeys.clear();
+    global->libraryEntries.clear();
+    ASSERT_TRUE(runPreferences([](DlgPref&) {}, false));
+    EXPECT_TRUE(presenter.shown.isEmpty());
+    EXPECT_FALSE(global->libraryNeedsUpdate);
+    EXPECT_EQ(global->libraryKeys, QStringList { internalTune });
+}
+
 TEST_F(PreferencesCommandTest, OtherSourceWithoutFolderIsRefused)
 {
     ASSERT_TRUE(runPreferences([](DlgPref& d) { d.m_Check5->setChecked(true); }));

@@ -221,6 +221,13 @@ TEST_F(PreferencesDialogTest, SourcesGoInAndComeBackWithTheirFolders)
     EXPECT_EQ(cfDir, cf("music"));
     EXPECT_EQ(sdDir, sd().chopped(1));
 
+    // Card slots that are not configured: the rows keep their names.
+    DlgPref noCards;
+    noCards.setSources(true, true, true, true, false, false, false, false, QString(), QString(), QString());
+    EXPECT_EQ(noCards.m_Check3->text(), QStringLiteral("CF:"));
+    EXPECT_EQ(noCards.m_Check4->text(), QStringLiteral("SD:"));
+    EXPECT_EQ(noCards.m_Lb->text(), QString());
+
     home.touch(QStringLiteral("Music/keep"));
     DlgPref withFolder;
     EXPECT_FALSE(withFolder.m_Check2->isHidden());

@@ -153,8 +153,11 @@ void DlgPref::setSources(bool internal, bool wmp, bool cf, bool sd, bool other, 
     cfDir_ = withOneTrailingSlash(cfDir);
     sdDir_ = withOneTrailingSlash(sdDir);
     m_Lb->setText(prefFolderText(otherDir_));
-    m_Check3->setText(prefFolderText(cfDir_));
-    m_Check4->setText(prefFolderText(sdDir_));
+    // A card slot without a folder (not configured) keeps the row's own name.
+    if (!cfDir_.isEmpty())
+        m_Check3->setText(prefFolderText(cfDir_));
+    if (!sdDir_.isEmpty())
+        m_Check4->setText(prefFolderText(sdDir_));
     slotCheckEffect();
 }
 

@@ -68,6 +68,9 @@ void runPreferencesCommand(MainWindowInterface& window, MediaSelector& selector)
     }
     if (global.currentView == 1 && global.audioWidget)
         global.audioWidget->updateDisplay(false, false);
+    // A library that was only not read yet is not an empty one: it is read before it is judged.
+    if (global.libraryKeys.isEmpty())
+        selector.reloadLibraryView(QString());
     if (global.libraryKeys.isEmpty() || sourcesChanged) {
         global.libraryNeedsUpdate = true;
         window.updateLibraryIcon();
