@@ -9,6 +9,7 @@
 
 #include "player/core/DlgError.h"
 #include "player/core/GlobalObj.h"
+#include "player/core/KeyTable.h"
 #include "player/core/LibraryServices.h"
 #include "player/core/PlayerConfigKeys.h"
 #include "player/core/PlayerTypes.h"
@@ -82,6 +83,7 @@ protected:
     void TearDown() override
     {
         window.reset();
+        resetKeyTable();
         DlgPref::setFolderChooser({});
         DlgError::setPresenter(nullptr);
         global.reset();
@@ -181,6 +183,17 @@ TEST_F(PreferencesCommandTest, EachSettingIsAppliedAtOnceAndWritten)
         EXPECT_EQ(c.applied(*global), c.value);
         EXPECT_EQ(written(c.group, c.key), c.value);
     }
+    // The key modes are in force at once: the keys now do what was chosen.
+    const auto action = [](int key, int view) {
+        for (int i = 0; i < keyTableRowCount; ++i) {
+            if (keyTable[i].key == key)
+                return keyTable[i].action[view];
+        }
+        return int(ActionNotMapped);
+    };
+    EXPECT_EQ(action(KeyEscape, ViewList), ActionChangeFocus);
+    EXPECT_EQ(action(KeyLeft, ViewList), ActionPrevious);
+    EXPECT_EQ(action(KeyShuttleUp, ViewPlaying), ActionVolumeUp);
 }
 
 TEST_F(PreferencesCommandTest, CancelKeepsSettingsAndFile)

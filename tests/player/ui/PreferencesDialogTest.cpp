@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -180,6 +181,39 @@ TEST_F(PreferencesDialogTest, ChosenFolderMustLieOnItsCardAndOverlapNoOtherSourc
             EXPECT_EQ(shown[c.row], before[c.row]);
         }
     }
+}
+
+TEST_F(PreferencesDialogTest, FolderDialogStartsAtTheHeldFolderAndOffersFolders)
+{
+    QDir().mkpath(h("Other"));
+    QDir().mkpath(h("Chosen"));
+    DlgPref dialog;
+    dialog.setSources(true, true, true, true, true, false, false, false, h("Other"), cf(), sd());
+    QString caption;
+    QString shownFolder;
+    bool isFolderMode = false;
+    auto* poll = new QTimer(&dialog);
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser)
+            return;
+        poll->stop();
+        caption = chooser->windowTitle();
+        shownFolder = chooser->directory().absolutePath();
+        isFolderMode = chooser->fileMode() == QFileDialog::Directory;
+        chooser->selectFile(h("Chosen"));
+        static_cast<QDialog*>(chooser)->accept(); // as the dialog's own OK does
+    });
+    poll->start(10);
+    dialog.btn->click();
+
+    EXPECT_EQ(caption, QStringLiteral("Select Folder"));
+    EXPECT_EQ(shownFolder, h("Other"));
+    EXPECT_TRUE(isFolderMode);
+    bool flag;
+    QString otherDir, cfDir, sdDir;
+    dialog.getSources(&flag, &flag, &flag, &flag, &flag, &flag, &flag, &flag, &otherDir, &cfDir, &sdDir);
+    EXPECT_EQ(otherDir, h("Chosen"));
 }
 
 TEST_F(PreferencesDialogTest, CancelledChooserChangesNothing)
