@@ -162,7 +162,7 @@ TEST_F(PreferencesDialogTest, ChosenFolderMustLieOnItsCardAndOverlapNoOtherSourc
         QPushButton* button[] = { dialog.btn, dialog.btnCF, dialog.btnSD };
         button[c.row]->click();
 
-        EXPECT_EQ(offered, (QStringList { "", cf("music/"), sd() }.at(c.row)));
+        EXPECT_EQ(offered, (QStringList { home.path(), cf("music/"), sd() }.at(c.row)));
         bool internal, wmp, onCf, onSd, other, effect, name, next;
         QString otherDir, cfDir, sdDir;
         dialog.getSources(

@@ -205,7 +205,9 @@ void DlgPref::slotOpenRefSDDlg()
 void DlgPref::chooseFolder(PrefFolderRow row)
 {
     QString& held = row == PrefFolderRow::CF ? cfDir_ : row == PrefFolderRow::SD ? sdDir_ : otherDir_;
-    const QString chosen = withOneTrailingSlash(askFolder(this, tr("Select Folder"), held));
+    // A row without a folder starts at the home folder, not wherever the program was started.
+    const QString start = held.isEmpty() ? rootPathOfStorage(StorageInternal) : held;
+    const QString chosen = withOneTrailingSlash(askFolder(this, tr("Select Folder"), start));
     if (chosen.isEmpty())
         return;
     if (!isFolderChoiceAllowed(row, chosen, PrefHeldFolders { cfDir_, sdDir_, otherDir_ })) {
