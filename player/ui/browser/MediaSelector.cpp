@@ -789,6 +789,13 @@ bool MediaSelector::updateLibrary(bool force)
     return rebuilt;
 }
 
+bool MediaSelector::reloadLibraryView(const QString& location)
+{
+    const bool shown = d->builder->reloadLibraryView(location);
+    syncBar();
+    return shown;
+}
+
 void MediaSelector::playCommand(int command, int argument)
 {
     if (d->playCommand)

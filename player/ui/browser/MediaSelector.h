@@ -102,6 +102,10 @@ public:
     void showDocument(const QString& path);
     // Rebuilds the library from its sources (library mode only); true when it was rebuilt.
     bool updateLibrary(bool force);
+    // Lists the location again (a library category in library mode, a folder or playlist file
+    // otherwise; empty: the library's top level), after loading the library when it is not yet
+    // in memory. False when the location is nothing that can be listed.
+    bool reloadLibraryView(const QString& location);
 
     // Carries out one key action of the list view's column of the key table.
     void doAction(int action);

@@ -2,6 +2,7 @@
 #include "player/ui/window/TuneDeck.h"
 #include "player/ui/dialogs/DlgInput.h"
 #include "player/ui/dialogs/VxDlgVersion.h"
+#include "player/ui/dialogs/preferences/PreferencesCommand.h"
 
 #include "player/ui/browser/MediaListItem.h"
 #include "player/ui/browser/MediaSelector.h"
@@ -292,6 +293,7 @@ void TuneDeck::buildMenus()
     d->helpAction = makeAction("helpAction", tr("Help"), "help_icon");
     d->aboutAction = makeAction("aboutAction", tr("About"), nullptr);
     connect(d->aboutAction, &QAction::triggered, this, &TuneDeck::slotmenuAbout);
+    connect(d->preferencesAction, &QAction::triggered, this, &TuneDeck::slotmenuPref);
     d->optionMenu->addActions({ d->preferencesAction, d->randomPreferencesAction });
     d->optionMenu->addSeparator();
     d->optionMenu->addActions({ d->helpAction, d->aboutAction });
@@ -815,6 +817,11 @@ void TuneDeck::slotEventMsg(int id, int value, int)
     default:
         break;
     }
+}
+
+void TuneDeck::slotmenuPref()
+{
+    runPreferencesCommand(*this, *d->mediaSelector);
 }
 
 void TuneDeck::slotmenuAbout()

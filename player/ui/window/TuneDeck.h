@@ -103,6 +103,9 @@ public slots:
     void slotmenuUp();
     void slotmenuDown();
     void slotmenuPlaylist(int id);
+    // Edits the preferences; accepted values are put in force and saved, and a change of the
+    // library's sources (or an empty library) starts a library update.
+    void slotmenuPref();
     // The menu of a row pressed with the right button; without a row the cursor is shown again.
     void slotRightPressed(QTreeWidgetItem* item, const QPoint& position, int column);
 
