@@ -13,6 +13,7 @@
 #include "player/core/MainWindowInterface.h"
 #include "player/core/PlayQueue.h"
 #include "player/core/PluginManager.h"
+#include "player/library/EffectIndexPurge.h"
 #include "player/library/LibrarySources.h"
 #include "plugins/api/TuneDeckSkin.h"
 
@@ -21,6 +22,7 @@ void runPreferencesCommand(MainWindowInterface& window, MediaSelector& selector)
     if (!gGlobal)
         return;
     DialogOpenScope dialogOpen;
+    DlgPref::setEffectIndexPurge(&purgeAllSnq);
     DlgPref dialog;
     dialog.initKeysAndView();
     GlobalObj& global = *gGlobal;
