@@ -277,9 +277,10 @@ TEST_F(PreferencesCommandTest, RemovingTheLibraryAsksFirst)
     EXPECT_EQ(readFileBytes(library), before);
     EXPECT_EQ(global->libraryKeys, QStringList { internalTune });
 
-    // Removed, then (even though the dialog is cancelled) the empty library is rebuilt.
+    // Removed with the effect-picture indexes, then (even though the dialog is cancelled) the
+    // empty library is rebuilt.
     presenter.shown.clear();
-    presenter.answers = { true, true };
+    presenter.answers = { true, true, true };
     bool wasRemoved = false;
     ASSERT_TRUE(runPreferences(
         [&](DlgPref& d) {
@@ -288,8 +289,9 @@ TEST_F(PreferencesCommandTest, RemovingTheLibraryAsksFirst)
         },
         false));
     EXPECT_TRUE(wasRemoved);
-    EXPECT_EQ(
-        presenter.shown, (QList<int> { DlgError::DeleteLibraryQuestion, DlgError::BuildLibraryQuestion }));
+    EXPECT_EQ(presenter.shown,
+        (QList<int> { DlgError::DeleteLibraryQuestion, DlgError::DeleteEffectImagesQuestion,
+            DlgError::BuildLibraryQuestion }));
     EXPECT_EQ(global->libraryKeys, QStringList { internalTune });
     EXPECT_TRUE(QFileInfo::exists(library));
 }
