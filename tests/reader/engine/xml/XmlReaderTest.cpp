@@ -219,6 +219,30 @@ TEST(XmlReaderTest, GuardedReadsFromASecondThreadTakeTurnsWithAParse)
     EXPECT_FALSE(containerBusy());
 }
 
+TEST(XmlReaderTest, NoEntryNameReadsTheCurrentEntryItem)
+{
+    XmlRun run("<p>x</p>");
+    run.book.currentEntry = "text";
+    xmlParse(nullptr);
+    EXPECT_EQ(run.log.joined(), "<p@0> 'x'@3+1 </p>");
+    EXPECT_EQ(xmlAtEnd(), kXmlEnded);
+}
+
+TEST(XmlReaderTest, GuardedWholeEntryRead)
+{
+    InMemoryBook book;
+    book.setEntry("image", std::string(1000, 'i'));
+    char buffer[1000];
+    EXPECT_EQ(readContainerBlockGuarded(InMemoryBook::kHandle, "image", buffer, sizeof buffer), 1000);
+    EXPECT_EQ(buffer[999], 'i');
+    EXPECT_LT(readContainerBlockGuarded(InMemoryBook::kHandle, "image", buffer, 999), 0);
+    EXPECT_LT(readContainerBlockGuarded(InMemoryBook::kHandle, "none", buffer, sizeof buffer), 0);
+    std::uint32_t count = 7;
+    EXPECT_EQ(readContainerEntryGuarded(InMemoryBook::kHandle, "image", 1000, 10, &count, buffer), 0);
+    EXPECT_EQ(count, 7u); // at the end: nothing read, the count left as it was
+    EXPECT_FALSE(containerBusy());
+}
+
 TEST(XmlReaderTest, RangeInsideTheEntry)
 {
     ParseOptions options;
