@@ -21,8 +21,9 @@
 GlobalObj* gGlobal = nullptr;
 
 GlobalObj::GlobalObj()
-    : effectImages_(std::make_unique<NullEffectImageStore>())
+    : effectImages_(std::make_unique<EffectImageStore>(false))
 {
+    effectImages_->setEffectActiveQuery([this] { return isEffectActive(); });
     for (int i = 0; i < ColumnSlots; ++i) {
         columnLayout[i] = ColumnNone;
         columnWidths[i] = 0;
@@ -168,9 +169,4 @@ void GlobalObj::refreshTuneItem(const QString& path)
 {
     if (mediaSelector)
         mediaSelector->refreshItem(path);
-}
-
-void GlobalObj::setEffectImageStore(std::unique_ptr<EffectImageStore> store)
-{
-    effectImages_ = store ? std::move(store) : std::make_unique<NullEffectImageStore>();
 }

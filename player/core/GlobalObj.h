@@ -92,8 +92,8 @@ public:
     TuneAttrStore& attrStore() { return attrStore_; }
     bool isLibraryTune(const QString& path) const override { return libraryEntries.contains(path); }
     void refreshTuneItem(const QString& path) override;
+    // The effect pictures of the tune that plays; read only while the effect display is active.
     EffectImageStore& effectImages() const { return *effectImages_; }
-    void setEffectImageStore(std::unique_ptr<EffectImageStore> store);
 
     // Recorded, not owned; each is cleared by its owner when it goes. The windows are known only
     // by the interfaces the core calls; everything else reaches them through the event bus.

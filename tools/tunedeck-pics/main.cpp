@@ -1,6 +1,7 @@
 // tunedeck-pics OUTDIR: draws the player's tool-bar and menu pictures as 24x24 PNG files under
 // OUTDIR (play.png, help_icon.png, the browser bar's folderup, edit and mytavrin, tunedeck/*.png,
-// reelview/*.png). Simple shapes in two colours, readable at the handheld's size. Exits 1 when a
+// reelview/*.png). Simple shapes in two colours, readable at the handheld's size. Also the two
+// 240x180 effect pictures tunedeck/default_effect.png and tunedeck/no_effect.png. Exits 1 when a
 // file cannot be written.
 #include <QDir>
 #include <QGuiApplication>
@@ -84,6 +85,40 @@ struct Picture {
     const char* name;
     std::function<void(QPainter&)> draw;
 };
+
+// The playing view's two built-in effect pictures, 240 x 180: a note on a dark ground for a tune
+// without pictures of its own, and the same note struck through for the effect display switched
+// off. The view scales them to its effect area.
+bool drawEffectPictures(const QString& outDir)
+{
+    for (const bool isOff : { false, true }) {
+        QImage image(240, 180, QImage::Format_RGB32);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            QLinearGradient ground(0, 0, 0, 180);
+            ground.setColorAt(0, isOff ? QColor(0x40, 0x40, 0x40) : QColor(0x10, 0x28, 0x58));
+            ground.setColorAt(1, isOff ? QColor(0x18, 0x18, 0x18) : QColor(0x04, 0x0c, 0x20));
+            p.fillRect(image.rect(), ground);
+            p.translate(60, 30);
+            p.scale(5, 5);
+            note(p, isOff ? kGrey : QColor(0xd8, 0xe4, 0xf8));
+            if (isOff) {
+                p.setPen(QPen(kAccent, 2.5));
+                p.drawLine(QPointF(1, 23), QPointF(23, 1));
+            }
+        }
+        const QString path = outDir
+            + (isOff ? QStringLiteral("/tunedeck/no_effect.png")
+                     : QStringLiteral("/tunedeck/default_effect.png"));
+        QDir().mkpath(outDir + QStringLiteral("/tunedeck"));
+        if (!image.save(path, "PNG")) {
+            std::fprintf(stderr, "tunedeck-pics: cannot write %s\n", qPrintable(path));
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -192,5 +227,5 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    return 0;
+    return drawEffectPictures(outDir) ? 0 : 1;
 }

@@ -44,3 +44,9 @@ if(NOT LUMEN_FUZZ)
   target_compile_definitions(player_application_test PRIVATE FIXTURE_PLUGIN_DIR="${fixture_plugin_dir}")
   add_dependencies(player_application_test fixture_deca fixture_skin)
 endif()
+
+# Effect pictures and their index files: pictures and indexes made by the test.
+lumen_add_gtest(player_effect_images_test
+  SOURCES ${TEST_DIR}/EffectImageStoreTest.cpp ${TEST_DIR}/SnqIndexFormatTest.cpp
+  LIBS player_core platform testsupport_player Qt6::Core5Compat
+  LABELS playerstate)

@@ -12,3 +12,7 @@ lumen_add_gtest(player_library_file_writes_test
   SOURCES ${TEST_DIR}/FileWritesTest.cpp
   LIBS player_library player_core platform testsupport_player testsupport_files
   LABELS library)
+lumen_add_gtest(player_library_effect_purge_test
+  SOURCES ${TEST_DIR}/EffectIndexPurgeTest.cpp
+  LIBS player_library player_core
+  LABELS library)
