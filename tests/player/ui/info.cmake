@@ -1,0 +1,8 @@
+# The web search (its address table and dialog) and the file information dialog, offscreen. The
+# information dialog reads tunes made with sox and lame through the build's MP3 decoder plug-in.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+
+lumen_add_gtest(player_websearch_test
+  SOURCES ${TEST_DIR}/WebSearchTest.cpp
+  LIBS player_ui testsupport_player Qt6::Test
+  LABELS playerui)
