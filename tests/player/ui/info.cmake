@@ -6,3 +6,13 @@ lumen_add_gtest(player_websearch_test
   SOURCES ${TEST_DIR}/WebSearchTest.cpp
   LIBS player_ui testsupport_player Qt6::Test
   LABELS playerui)
+
+if(TARGET vxippplugin)
+  lumen_add_gtest(player_info_dialog_test
+    SOURCES ${TEST_DIR}/DlgInfoTest.cpp
+    LIBS player_ui player_library player_core platform testsupport_player Qt6::Test
+    LABELS playerui)
+  if(TARGET player_info_dialog_test)
+    add_dependencies(player_info_dialog_test vxippplugin)
+  endif()
+endif()
