@@ -464,6 +464,54 @@ TEST_F(DlgInfoTest, SameFolderUnsettingKeepsOtherIndexesAndSkipsOtherFiles)
     EXPECT_EQ(pictureOf(aki), picture);
 }
 
+TEST_F(DlgInfoTest, IndexThatCannotBeWrittenGivesMessage16AndTheDialogStaysOpen)
+{
+    const QString tune = seasons + QStringLiteral("02_natsu.mp3");
+    // A plain file where the index folder belongs.
+    writeFileBytes(seasons + QStringLiteral("snq"), "in the way\n");
+    const QString picture = writePicture(home.path() + QStringLiteral("/sun.png"), { 80, 40 }, Qt::red);
+    CodecInfo codec;
+    const MediaInfo media = readTune(tune, codec);
+    DlgInfo dialog(media, codec, nullptr);
+    dialog.show();
+    answerChooser(picture);
+    click(dialog, "btnRef");
+    pressOk(dialog);
+    EXPECT_EQ(presenter.shown, QList<int> { DlgError::UnableToSave });
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(readFileBytes(seasons + QStringLiteral("snq")), "in the way\n");
+}
+
+TEST_F(DlgInfoTest, SharingStopsAtTheFirstIndexThatCannotBeWritten)
+{
+    const QString haru = seasons + QStringLiteral("01_haru.mp3");
+    const QString natsu = seasons + QStringLiteral("02_natsu.mp3");
+    const QString ra = practice + QStringLiteral("ra_440.mp3");
+    const QString sweep = practice + QStringLiteral("sweep.mp3");
+    for (const QString& path : { haru, ra, natsu }) // library order: the failing folder between
+        addToLibrary(path);
+    MediaInfo retagged;
+    parseLibraryEntry(global->libraryEntries.value(ra), retagged);
+    retagged.album = QStringLiteral("季節の歌");
+    retagged.fileInfo = QFileInfo(ra);
+    global->libraryEntries.insert(ra, makeLibraryEntry(retagged, QFileInfo(ra).lastModified()));
+    writeFileBytes(practice + QStringLiteral("snq"), "in the way\n");
+    const QString picture = writePicture(home.path() + QStringLiteral("/sun.png"), { 80, 40 }, Qt::red);
+    CodecInfo codec;
+    const MediaInfo media = readTune(haru, codec);
+    DlgInfo dialog(media, codec, nullptr);
+    dialog.show();
+    answerChooser(picture);
+    click(dialog, "btnRef");
+    setSame(dialog, int(SameTuneKind::Album), 1);
+    pressOk(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(presenter.shown, QList<int> { DlgError::UnableToSave });
+    EXPECT_EQ(pictureOf(haru), picture);
+    EXPECT_TRUE(pictureOf(natsu).isEmpty()) << "after the failure nothing more is written";
+    EXPECT_TRUE(pictureOf(sweep).isEmpty());
+}
+
 TEST_F(DlgInfoTest, DialogAtScaleOneAndTwo)
 {
     const QString tune = seasons + QStringLiteral("01_haru.mp3");

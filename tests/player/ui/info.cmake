@@ -16,3 +16,13 @@ if(TARGET vxippplugin)
     add_dependencies(player_info_dialog_test vxippplugin)
   endif()
 endif()
+
+if(TARGET vxippplugin)
+  lumen_add_gtest(player_info_commands_test
+    SOURCES ${TEST_DIR}/InfoCommandsTest.cpp
+    LIBS player_ui player_library player_core platform testsupport_player Qt6::Test
+    LABELS playerui)
+  if(TARGET player_info_commands_test)
+    add_dependencies(player_info_commands_test vxippplugin)
+  endif()
+endif()
