@@ -218,6 +218,20 @@ TEST_F(WebSearchDialogTest, ServiceAddressAndLabelComeFromTheConfiguration)
         QStringLiteral("http://127.0.0.1:8080/bin/musicsearch?cp=%B2%C6%A4%CE%CD%BC%CE%A9&cc=ss"));
 }
 
+TEST_F(WebSearchDialogTest, AddressThatIsNoAddressIsToldAndNothingIsOpened)
+{
+    home.writeConfig("[WebSearch]\nAddress=not an address\n");
+    DlgWebSearch dialog(media);
+    bool stayedOpen = false;
+    runWith(dialog, [&] {
+        pressOk(dialog);
+        stayedOpen = dialog.isVisible();
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(browser.opened.isEmpty());
+    EXPECT_EQ(presenter.shown, QList<int> { 0 }); // a free-text message
+}
+
 TEST_F(WebSearchDialogTest, DialogAtScaleOneAndTwo)
 {
     for (int scale : { 1, 2 }) {

@@ -85,7 +85,7 @@ void DlgWebSearch::accept()
         return;
     }
     qDebug("web search: %s", qUtf8Printable(address));
-    const QUrl url = QUrl::fromEncoded(address.toLatin1(), QUrl::StrictMode);
+    const QUrl url = QUrl::fromEncoded(address.toUtf8(), QUrl::StrictMode);
     if (!url.isValid() || !QDesktopServices::openUrl(url)) {
         DlgError::showMessage(tr("The web browser could not be started for\n%1").arg(address), this);
         return;
