@@ -464,6 +464,26 @@ TEST_F(DlgInfoTest, SameFolderUnsettingKeepsOtherIndexesAndSkipsOtherFiles)
     EXPECT_EQ(pictureOf(aki), picture);
 }
 
+TEST_F(DlgInfoTest, SameTagMatchesExactlyAndEmptyMatchesOnlyEmpty)
+{
+    const QString untagged = practice + QStringLiteral("untagged.mp3");
+    const QString ra = practice + QStringLiteral("ra_440.mp3");
+    const QString sweep = practice + QStringLiteral("sweep.mp3");
+    const QString haru = seasons + QStringLiteral("01_haru.mp3");
+    for (const QString& path : { sweep, untagged, haru, ra })
+        addToLibrary(path);
+    CodecInfo codec;
+    const MediaInfo plain = readTune(untagged, codec);
+    const MediaInfo tagged = readTune(ra, codec);
+    EXPECT_EQ(sameTunes(untagged, plain, SameTuneKind::Artist), QStringList { untagged });
+    EXPECT_EQ(sameTunes(untagged, plain, SameTuneKind::Genre), QStringList { untagged });
+    EXPECT_EQ(sameTunes(ra, tagged, SameTuneKind::Artist), (QStringList { sweep, ra })); // library order
+    EXPECT_EQ(sameTunes(ra, tagged, SameTuneKind::Album), (QStringList { sweep, ra }));
+    MediaInfo near = tagged;
+    near.artist += QLatin1Char(' ');
+    EXPECT_TRUE(sameTunes(ra, near, SameTuneKind::Artist).isEmpty());
+}
+
 TEST_F(DlgInfoTest, IndexThatCannotBeWrittenGivesMessage16AndTheDialogStaysOpen)
 {
     const QString tune = seasons + QStringLiteral("02_natsu.mp3");
