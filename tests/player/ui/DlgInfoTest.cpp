@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -71,7 +72,14 @@ struct RecordingPresenter final : DlgErrorPresenter {
 
 class DlgInfoTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { playertest::testApplication<QApplication>(); }
+    static void SetUpTestSuite()
+    {
+        playertest::testApplication<QApplication>();
+        // The toolkit's file chooser keeps its history in the user's settings, whose folder the
+        // toolkit finds once: kept in one folder of the whole run, not in the first test's home.
+        static QTemporaryDir toolkitSettings;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, toolkitSettings.path());
+    }
 
     void SetUp() override
     {
