@@ -2,6 +2,8 @@
 #include "player/ui/window/TuneDeck.h"
 #include "player/ui/dialogs/DlgInput.h"
 #include "player/ui/dialogs/VxDlgVersion.h"
+#include "player/ui/dialogs/info/DlgInfo.h"
+#include "player/ui/dialogs/websearch/DlgWebSearch.h"
 #include "player/ui/dialogs/preferences/PreferencesCommand.h"
 
 #include "player/ui/browser/MediaListItem.h"
@@ -218,6 +220,7 @@ void TuneDeck::buildMenus()
     connect(d->playAction, &QAction::triggered, this, &TuneDeck::slotmenuPlay);
     d->fileMenu->addAction(d->playAction);
     d->infoAction = makeAction("infoAction", tr("Info..."), nullptr);
+    connect(d->infoAction, &QAction::triggered, this, &TuneDeck::slotmenuInfo);
     d->fileMenu->addAction(d->infoAction);
 
     // Library
@@ -230,8 +233,10 @@ void TuneDeck::buildMenus()
     QMap<int, QAction*>& library = d->libraryEntries;
     library.insert(LibraryLimited, d->libraryMenu->addAction(blank + tr("Library limited")));
     library.insert(LibraryCancelLimited, d->libraryMenu->addAction(blank + tr("Cancel limited")));
-    // Shown nowhere and connected to nothing: a web search is not offered from this window.
+    // Offered in the File menu, after the tune's information.
     d->webSearchAction = makeAction("webSearchAction", tr("Web search"), nullptr);
+    connect(d->webSearchAction, &QAction::triggered, this, &TuneDeck::slotmenuWebSearch);
+    d->fileMenu->addAction(d->webSearchAction);
 
     // Playlist
     d->addAction = makeAction("addAction", tr("Add to playlist"), "reelview/add_to_playlist");
@@ -586,6 +591,46 @@ void TuneDeck::slotmenuPlay()
         gGlobal->eventMsg()->notifyTuneChanged();
     if (gGlobal->playControl)
         gGlobal->playControl->control(CmdPlaySelection, -1);
+}
+
+void TuneDeck::slotmenuInfo()
+{
+    const QString path = d->mediaSelector->currentFilePath();
+    if (path.isEmpty() || !gGlobal)
+        return;
+    if (!QFileInfo::exists(path)) {
+        DlgError::showErrorArg(DlgError::UnableToFind, path, this);
+        return;
+    }
+    MediaInfo info = mediaInfoForPath(path);
+    CodecInfo codec;
+    libraryServices().fillCodecInfo(info, codec, false);
+    // A library tune without a record yet shows empty attributes; a tune outside the library
+    // has none to show.
+    MusicInfo fresh;
+    MusicInfo* music = gGlobal->attrStore().get(path);
+    if (!music && findInLibraryList(path))
+        music = &fresh;
+    DialogOpenScope dialogOpen;
+    DlgInfo dialog(info, codec, music, this);
+    dialog.exec();
+}
+
+void TuneDeck::slotmenuWebSearch()
+{
+    if (!gGlobal)
+        return;
+    const PlayQueue* queue = gGlobal->playQueue();
+    const QString path = gGlobal->currentView != 0 && queue && !queue->currentPath.isEmpty()
+        ? queue->currentPath
+        : d->mediaSelector->currentFilePath();
+    if (path.isEmpty())
+        return;
+    MediaInfo info = mediaInfoForPath(path);
+    libraryServices().fillMediaInfo(info, false);
+    DialogOpenScope dialogOpen;
+    DlgWebSearch dialog(info, this);
+    dialog.exec();
 }
 
 void TuneDeck::slotmenuAdd()

@@ -91,6 +91,11 @@ public slots:
     void slotmenuRepeat(int id);
     // Plays the browser's current tune.
     void slotmenuPlay();
+    // The file information dialog of the browser's current tune.
+    void slotmenuInfo();
+    // The web search dialog for the tune that plays (in the playing view), else for the
+    // browser's current tune.
+    void slotmenuWebSearch();
     // Appends to the current playlist: the tune that plays (in the playing view), else the
     // browser's current tune, every tune below its current folder or storage, or every tune of
     // its current artist, album or genre. The cursor then moves one row down.

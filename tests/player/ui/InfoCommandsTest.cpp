@@ -1,0 +1,209 @@
+// The main window's File commands for one tune: "Info..." opens the file information dialog with
+// the decoder's tags and, for a library tune, its attributes (empty ones when it has no record
+// yet); a tune that has gone gives message 5; "Web search" opens the search dialog filled from
+// the tune's tags. Offscreen, over tunes made with sox and lame and read by the build's MP3
+// decoder plug-in; the dialogs are looked at and closed as a user would.
+#include "player/ui/browser/MediaSelector.h"
+#include "player/ui/dialogs/info/DlgInfo.h"
+#include "player/ui/dialogs/websearch/DlgWebSearch.h"
+#include "player/ui/window/QPEAppCustom.h"
+#include "player/ui/window/TuneDeck.h"
+
+#include "player/core/DlgError.h"
+#include "player/core/GlobalObj.h"
+#include "player/core/LibraryServices.h"
+#include "player/core/PluginManager.h"
+#include "player/library/LibraryFile.h"
+#include "player/library/MediaLookup.h"
+#include "player/library/MusicLibraryServices.h"
+#include "plugins/api/MediaInfo.h"
+
+#include "tests/support/player/CoreTestSupport.h"
+#include "tests/support/player/TestApplication.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString sampleMusic()
+{
+    static QTemporaryDir dir;
+    static const int status = [] {
+        const QString script
+            = qEnvironmentVariable("LUMEN_SOURCE_DIR") + QStringLiteral("/tools/music-samples/make-music.sh");
+        QProcess make;
+        make.start(QStringLiteral("/bin/sh"), { script, dir.path() + QStringLiteral("/Music_Files") });
+        if (!make.waitForFinished(120000))
+            return -1;
+        return make.exitCode();
+    }();
+    return status == 0 ? dir.path() + QStringLiteral("/Music_Files") : QString();
+}
+
+struct RecordingPresenter final : DlgErrorPresenter {
+    bool present(const DlgError::Shown& box) override
+    {
+        shown << box.number;
+        return false;
+    }
+    QList<int> shown;
+};
+
+// What an information dialog showed while it was open.
+struct InfoSeen {
+    bool opened = false;
+    bool wasDialogOpenMarked = false;
+    QString title;
+    QStringList tabs;
+    QString playCount;
+};
+
+class InfoCommandsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { playertest::testApplication<QPEAppCustom>(); }
+
+    void SetUp() override
+    {
+        const QString samples = sampleMusic();
+        if (samples.isEmpty())
+            GTEST_SKIP() << "sox or lame is missing";
+        QDir().mkpath(home.path() + QStringLiteral("/Documents"));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"),
+                      { QStringLiteral("-a"), samples, home.path() + QStringLiteral("/Documents/") }),
+            0);
+        tune = home.path() + QStringLiteral("/Documents/Music_Files/季節の歌/02_natsu.mp3");
+        setLibraryServices(&services);
+        global = std::make_unique<GlobalObj>();
+        gGlobal = global.get();
+        global->initialize();
+        global->setPluginManager(std::make_unique<PluginManager>(
+            QString::fromLocal8Bit(qgetenv("LUMEN_BINARY_DIR")) + QStringLiteral("/bin/plugins/music")));
+        DlgError::setPresenter(&presenter);
+        window = std::make_unique<TuneDeck>();
+        window->resize(640, 480);
+        window->show();
+        QCoreApplication::processEvents(); // the delayed load
+        global->isDelayedLoadPending = false;
+        window->mediaSelector()->showDocument(tune);
+        ASSERT_EQ(window->mediaSelector()->currentFilePath(), tune);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        DlgError::setPresenter(nullptr);
+        global.reset();
+        gGlobal = nullptr;
+        setLibraryServices(nullptr);
+    }
+
+    // Runs `look` on the next modal dialog of type D, then closes it with Cancel. The poll goes
+    // with the window when no such dialog came.
+    template <class D> void whenOpen(std::function<void(D&)> look)
+    {
+        auto* poll = new QTimer(window.get());
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, look] {
+            auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            look(*dialog);
+            dialog->reject();
+        });
+        poll->start(10);
+    }
+    InfoSeen runInfo()
+    {
+        InfoSeen seen;
+        whenOpen<DlgInfo>([&seen](DlgInfo& dialog) {
+            seen.opened = true;
+            seen.wasDialogOpenMarked = gGlobal->isDialogOpen;
+            seen.title = dialog.findChild<QLabel*>(QStringLiteral("titleValue"))->text();
+            const auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("TabWidget2"));
+            for (int i = 0; i < tabs->count(); ++i)
+                seen.tabs << tabs->tabText(i);
+            if (const auto* count = dialog.findChild<QLabel*>(QStringLiteral("playCountValue")))
+                seen.playCount = count->text();
+        });
+        window->action("infoAction")->trigger();
+        return seen;
+    }
+    void addToLibrary(const QString& path)
+    {
+        MediaInfo media = mediaInfoForPath(path);
+        CodecInfo codec;
+        libraryServices().fillCodecInfo(media, codec, false);
+        global->libraryKeys << path;
+        global->libraryEntries.insert(path, makeLibraryEntry(media, QFileInfo(path).lastModified()));
+    }
+
+    TempHome home;
+    MusicLibraryServices services;
+    RecordingPresenter presenter;
+    std::unique_ptr<GlobalObj> global;
+    std::unique_ptr<TuneDeck> window;
+    QString tune;
+};
+
+TEST_F(InfoCommandsTest, InfoShowsTheTuneAndItsAttributesOnlyForALibraryTune)
+{
+    const QStringList withoutAttributes { QStringLiteral("File info"), QStringLiteral("Effect image") };
+    const QStringList withAttributes { QStringLiteral("File info"), QStringLiteral("Play info"),
+        QStringLiteral("Effect image") };
+
+    InfoSeen outside = runInfo();
+    EXPECT_TRUE(outside.opened);
+    EXPECT_TRUE(outside.wasDialogOpenMarked);
+    EXPECT_FALSE(global->isDialogOpen);
+    EXPECT_EQ(outside.title, QStringLiteral("夏の夕立"));
+    EXPECT_EQ(outside.tabs, withoutAttributes);
+
+    addToLibrary(tune);
+    InfoSeen fresh = runInfo();
+    EXPECT_EQ(fresh.tabs, withAttributes);
+    EXPECT_EQ(fresh.playCount, QStringLiteral("0"));
+
+    MusicInfo record;
+    record.playCount = 9;
+    global->attrStore().set(tune, record);
+    EXPECT_EQ(runInfo().playCount, QStringLiteral("9"));
+    EXPECT_TRUE(presenter.shown.isEmpty());
+}
+
+TEST_F(InfoCommandsTest, InfoOnATuneThatHasGoneGivesMessage5)
+{
+    ASSERT_TRUE(QFile::remove(tune));
+    const InfoSeen seen = runInfo();
+    EXPECT_FALSE(seen.opened);
+    EXPECT_EQ(presenter.shown, QList<int> { DlgError::UnableToFind });
+}
+
+TEST_F(InfoCommandsTest, WebSearchIsOfferedInTheFileMenuForTheCurrentTune)
+{
+    QAction* webSearch = window->action("webSearchAction");
+    ASSERT_NE(webSearch, nullptr);
+    const QMenu* fileMenu = window->menuBarEntry(TuneDeck::MenuFile)->menu();
+    EXPECT_TRUE(fileMenu->actions().contains(webSearch));
+    QString title;
+    QString artist;
+    whenOpen<DlgWebSearch>([&](DlgWebSearch& dialog) {
+        title = dialog.findChild<QLineEdit*>(QStringLiteral("titleEdit"))->text();
+        artist = dialog.findChild<QLineEdit*>(QStringLiteral("artistEdit"))->text();
+    });
+    webSearch->trigger();
+    EXPECT_EQ(title, QStringLiteral("夏の夕立"));
+    EXPECT_EQ(artist, QStringLiteral("桜木みどり"));
+}
+
+} // namespace
