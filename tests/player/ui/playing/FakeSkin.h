@@ -50,16 +50,16 @@ public:
 
     // The playing view's areas.
     QRect progressRect() const { return frac(0, 0.05, 0.62, 0.90, 0.05); }
-    QRect commentRect() const { return frac(0, 0.05, 0.50, 0.40, 0.08); }
+    QRect commentRect() const { return frac(0, 0.05, 0.48, 0.40, 0.07); }
     QRect rateRect(int star) const
     {
-        return frac(0, 0.50 + star * 0.09, 0.50, 0.08, 0.08);
+        return frac(0, 0.50 + star * 0.09, 0.48, 0.08, 0.07);
     } // 0..4 -> ids 13..17
     QRect nextTitleRect(int line) const { return frac(0, 0.05, 0.72 + line * 0.09, 0.90, 0.08); }
-    QRect effectRect() const { return frac(0, 0.55, 0.05, 0.40, 0.40); }
+    QRect effectRect() const { return frac(0, 0.55, 0.05, 0.40, 0.33); }
     QRect titleRect(int view) const
     {
-        return view == 0 ? frac(0, 0.05, 0.05, 0.48, 0.40) : frac(1, 0.66, 0.0, 0.34, 1.0);
+        return view == 0 ? frac(0, 0.05, 0.05, 0.45, 0.33) : frac(1, 0.66, 0.0, 0.24, 0.5);
     }
     // The strip's ten buttons side by side over its left two thirds.
     QRect buttonRect(int id) const { return frac(1, 0.066 * id, 0.1, 0.06, 0.8); }
@@ -73,7 +73,7 @@ public:
     void drawPlayMode(QPixmap* pixmap, int view, int state, int order, QRegion& region) override
     {
         calls.push_back({ "drawPlayMode", view, state, order });
-        const QRect r = view == 0 ? frac(0, 0.05, 0.42, 0.40, 0.06) : frac(1, 0.66, 0.0, 0.1, 0.4);
+        const QRect r = view == 0 ? frac(0, 0.05, 0.40, 0.40, 0.06) : frac(1, 0.0, 0.0, 0.02, 0.1);
         box(pixmap, r, QColor(200, 230, 200), QStringLiteral("state %1 order %2").arg(state).arg(order),
             region);
     }
@@ -154,7 +154,7 @@ public:
                 done.setWidth(done.width() * qMin(elapsed, total) / total);
                 QPainter(pixmap).fillRect(done, QColor(60, 60, 200));
             }
-            box(pixmap, frac(0, 0.55, 0.55, 0.40, 0.06), Qt::white, text, region);
+            box(pixmap, frac(0, 0.55, 0.56, 0.40, 0.05), Qt::white, text, region);
         } else {
             box(pixmap, frac(1, 0.66, 0.5, 0.34, 0.5), QColor(60, 60, 80), text, region, Qt::white);
         }
@@ -167,7 +167,7 @@ public:
     void drawPlayIndex(QPixmap* pixmap, int view, int count, int current, QRegion& region) override
     {
         calls.push_back({ "drawPlayIndex", view, count, current });
-        const QRect r = view == 0 ? frac(0, 0.55, 0.48, 0.40, 0.06) : frac(1, 0.90, 0.0, 0.1, 0.4);
+        const QRect r = view == 0 ? frac(0, 0.55, 0.40, 0.40, 0.06) : frac(1, 0.90, 0.0, 0.1, 0.5);
         box(pixmap, r, Qt::white, QStringLiteral("%1/%2").arg(current + 1).arg(count), region);
     }
     int getButton(int view, const QPoint& point) override
