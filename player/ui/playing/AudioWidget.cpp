@@ -259,7 +259,7 @@ void AudioWidget::slotEventMsg(int id, int value, int flag)
             scheduleEffectDraw();
         }
         skin->drawPlayIndex(&backBuffer_, 0, q->count(), q->currentIndex(), region);
-        skin->drawPlayTime(&backBuffer_, 0, q->length, 0, region);
+        skin->drawPlayTime(&backBuffer_, 0, shownTotal(*q), 0, region);
         repaintRegion(region);
         setScrollTimer(scrollInterval_);
         return;
@@ -268,14 +268,14 @@ void AudioWidget::slotEventMsg(int id, int value, int flag)
             return;
         skin->drawPlayMode(&backBuffer_, 0, gGlobal->playState, gGlobal->playOrderMode, region);
         if (gGlobal->playState == PlayStateStopped)
-            skin->drawPlayTime(&backBuffer_, 0, q->length, 0, region);
+            skin->drawPlayTime(&backBuffer_, 0, shownTotal(*q), 0, region);
         setScrollTimer(scrollInterval_);
         break;
     case EvPlayTime:
         if (skipped)
             return;
         if (flag)
-            skin->drawPlayTime(&backBuffer_, 0, q->length, value, region);
+            skin->drawPlayTime(&backBuffer_, 0, shownTotal(*q), value, region);
         else
             skin->drawPlayTime(&backBuffer_, 0, value, 0, region);
         if (gGlobal->effectOn)

@@ -32,6 +32,12 @@ PlayQueue* queue()
     return gGlobal ? gGlobal->playQueue() : nullptr;
 }
 
+// Total seconds as the skin draws them: a missing length shows as 0.
+int shownTotal(const PlayQueue& q)
+{
+    return q.length < 0 ? 0 : q.length;
+}
+
 } // namespace
 
 PanelWidget::PanelWidget(QWidget* parent, Qt::WindowFlags flags)
@@ -109,7 +115,7 @@ void PanelWidget::drawAll()
         skin->drawButton(&backBuffer_, 1, id, false, region);
     drawMediaInfo(region);
     setScrollTimer(scrollInterval_);
-    skin->drawPlayTime(&backBuffer_, 1, q->length < 0 ? 0 : q->length, q->elapsed, region);
+    skin->drawPlayTime(&backBuffer_, 1, shownTotal(*q), q->elapsed, region);
     skin->drawPlayIndex(&backBuffer_, 1, q->count(), q->currentIndex(), region);
     skin->drawVolume(&backBuffer_, 1, currentAudioVolume(), region);
 }
@@ -174,7 +180,7 @@ void PanelWidget::slotEventMsg(int id, int value, int flag)
             return;
         skin->drawPlayMode(&backBuffer_, 1, gGlobal->playState, gGlobal->playOrderMode, region);
         if (gGlobal->playState == PlayStateStopped) {
-            skin->drawPlayTime(&backBuffer_, 1, q->length, 0, region);
+            skin->drawPlayTime(&backBuffer_, 1, shownTotal(*q), 0, region);
             drawMediaInfo(region);
         }
         setScrollTimer(scrollInterval_);
@@ -185,14 +191,14 @@ void PanelWidget::slotEventMsg(int id, int value, int flag)
             return;
         drawMediaInfo(region);
         skin->drawPlayIndex(&backBuffer_, 1, q->count(), q->currentIndex(), region);
-        skin->drawPlayTime(&backBuffer_, 1, q->length, 0, region);
+        skin->drawPlayTime(&backBuffer_, 1, shownTotal(*q), 0, region);
         repaintRegion(region);
         setScrollTimer(scrollInterval_);
         return;
     case EvPlayTime:
         // Drawn even while a full draw is pending: the time must never lag.
         if (flag)
-            skin->drawPlayTime(&backBuffer_, 1, q->length, value, region);
+            skin->drawPlayTime(&backBuffer_, 1, shownTotal(*q), value, region);
         else
             skin->drawPlayTime(&backBuffer_, 1, value, 0, region);
         break;

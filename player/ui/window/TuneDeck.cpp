@@ -423,6 +423,8 @@ void TuneDeck::slotAppClosed()
     }
     if (gGlobal->mediaSelector)
         gGlobal->mediaSelector->clearViewCaches();
+    d->audioWidget->releaseBuffer();
+    d->panelWidget->releaseBuffer();
     registRemoconMaster(QStringLiteral("tunedeck"), 0);
 }
 
@@ -634,7 +636,9 @@ void TuneDeck::showFullscreen(bool shown)
         d->fullscreen->showFullScreen();
         d->fullscreen->setFocus();
     } else if (!shown && d->fullscreen) {
-        delete d->fullscreen;
+        // A tap on the view itself switches it off: it goes once its own handler has returned.
+        d->fullscreen->hide();
+        d->fullscreen->deleteLater();
         d->fullscreen = nullptr;
         d->audioWidget->refreshAll();
         d->audioWidget->updateDisplay(false, false);
@@ -651,7 +655,8 @@ void TuneDeck::showDisplayOffCover(bool off)
         d->blank->grabKeyboard();
     } else if (!off && d->blank) {
         d->blank->releaseKeyboard();
-        delete d->blank;
+        d->blank->hide();
+        d->blank->deleteLater();
         d->blank = nullptr;
     }
 }
