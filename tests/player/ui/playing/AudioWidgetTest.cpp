@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
@@ -220,6 +221,37 @@ TEST_F(AudioWidgetTest, TimeEventsDrawWhatTheyCarryAndAReleaseBeforeAnyPressIsSw
     EXPECT_EQ(global->currentView, 1);
     key(view.get(), QEvent::KeyPress, Qt::Key_Escape, false);
     EXPECT_EQ(global->currentView, 0);
+}
+
+TEST_F(AudioWidgetTest, ABurstOfRequestsGivesOneDelayedDrawAndStoppingStopsTheScrolling)
+{
+    // Several requests within the delay give one draw of the next titles.
+    const int before = skin.count("drawNextFile", 0);
+    QCoreApplication::processEvents();
+    runUntil([&] { return skin.count("drawNextFile", 0) > before; }); // the show's own request
+    const int settled = skin.count("drawNextFile", 0);
+    for (int i = 0; i < 4; ++i)
+        view->updateDisplay(false, false);
+    // A timer that runs out after all of theirs.
+    bool allDue = false;
+    QTimer::singleShot(AudioWidget::DelayedDrawMs * 2, [&allDue] { allDue = true; });
+    runUntil([&] { return allDue; });
+    EXPECT_EQ(skin.count("drawNextFile", 0), settled + 1);
+
+    // Texts that do not fit scroll while a tune plays and stop with it.
+    skin.scrollRequest = 100;
+    struct Step {
+        int state;
+        bool scrolls;
+    };
+    for (const Step s : { Step { PlayStatePlaying, true }, Step { PlayStatePaused, true },
+             Step { PlayStateStopped, false }, Step { PlayStatePlaying, true } }) {
+        SCOPED_TRACE(s.state);
+        global->eventMsg()->setPlayState(s.state);
+        if (s.state == PlayStatePlaying) // a new tune draws its texts and asks for scrolling
+            global->eventMsg()->notifyTuneChanged();
+        EXPECT_EQ(view->scrollTimerId() != 0, s.scrolls);
+    }
 }
 
 } // namespace

@@ -30,6 +30,7 @@ public:
     QStringList lastTitles; // of the last drawNextFile or setNextTitle
     int lastRate = -1; // read from the MusicInfo of the last drawMediaInfo, -1 without one
     int effectDraws = 0;
+    int scrollRequest = 0; // what drawMediaInfo asks for: 100 when the texts must scroll
     QImage lastEffect;
     QSize sizes[2] = { QSize(480, 400), QSize(480, 50) };
 
@@ -93,7 +94,7 @@ public:
     {
         lastRate = music ? music->rate : -1;
         calls.push_back({ "drawMediaInfo", view, lastRate, inLibrary ? 1 : 0 });
-        scrollInterval = 0;
+        scrollInterval = scrollRequest;
         box(pixmap, titleRect(view), Qt::white, media.title + QLatin1Char('\n') + media.artist, region);
         if (view == 0) {
             for (int star = 0; star < 5; ++star)
