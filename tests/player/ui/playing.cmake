@@ -20,3 +20,19 @@ foreach(playing_test audio_widget panel_widget screen_views main_window)
     endif()
   endif()
 endforeach()
+
+# The same main-window test in a real X window: a private Xvfb through xvfb-run, QT_QPA_PLATFORM
+# xcb. Skipped when xvfb-run is missing.
+find_program(LUMEN_XVFB_RUN xvfb-run)
+if(TARGET player_playing_main_window_test AND LUMEN_XVFB_RUN)
+  add_test(NAME player_playing_main_window_xvfb_test
+    COMMAND ${LUMEN_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:player_playing_main_window_test>)
+  set(playing_xvfb_env ${LUMEN_TEST_ENV})
+  list(FILTER playing_xvfb_env EXCLUDE REGEX "^(QT_QPA_PLATFORM|ASAN_OPTIONS)=")
+  # The X keyboard library reads past the end of its own strings with strndup, which the strict
+  # string checks report; everything else stays checked.
+  list(APPEND playing_xvfb_env "QT_QPA_PLATFORM=xcb"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=0")
+  set_tests_properties(player_playing_main_window_xvfb_test PROPERTIES ENVIRONMENT "${playing_xvfb_env}"
+    LABELS "ui;threads;xvfb")
+endif()

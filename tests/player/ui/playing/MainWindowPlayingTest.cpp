@@ -9,6 +9,8 @@
 #include "player/ui/playing/PanelWidget.h"
 #include "player/ui/window/TuneDeck.h"
 
+#include <QDir>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
@@ -55,6 +57,12 @@ TEST_F(MainWindowPlayingTest, SeeksEndInTheViewUnderTheCoverAndInFullScreen)
     AudioWidget* view = window->audioWidget();
     ASSERT_TRUE(view->isVisible());
     EXPECT_TRUE(window->panelWidget()->isVisible());
+    // The window as it shows the playing screen, for a look (tests/playing-grabs).
+    runUntil([&] { return skin.count("drawNextFile", 0) > 0; });
+    const QString out = qEnvironmentVariable("LUMEN_BINARY_DIR") + "/tests/playing-grabs";
+    QDir().mkpath(out);
+    const QString platform = QGuiApplication::platformName();
+    EXPECT_TRUE(window->grab().save(out + "/main-window-" + platform + ".png"));
 
     // The bar: press seeks, release ends the seek.
     const QPoint onBar = skin.progressRect().center();
