@@ -47,6 +47,7 @@ public:
     const QPixmap& backBuffer() const { return backBuffer_; }
     int pressedButton() const { return pressedButton_; }
     bool isRepeating() const { return repeatTimerId_ != 0; }
+    int scrollTimerId() const { return scrollTimerId_; }
 
 public slots:
     void slotEventMsg(int id, int value, int flag);

@@ -3,7 +3,7 @@
 // that press, drag and release on a widget and send keys as a held key sends them.
 #pragma once
 
-#include "tests/player/ui/playing/FakeSkin.h"
+#include "tests/support/plugins/RecordingSkin.h"
 #include "tests/support/player/EngineFixture.h"
 #include "tests/support/player/TestApplication.h"
 
@@ -84,7 +84,7 @@ protected:
     }
 
     static constexpr uint32_t kRate = 32000;
-    FakeSkin skin;
+    RecordingSkin skin;
     tdtone::Header tune;
 };
 

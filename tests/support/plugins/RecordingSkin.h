@@ -1,6 +1,6 @@
-// A skin for the playing-screen tests: records every call with its view and arguments, lays its
-// hit areas out as fractions of the size the view last reported, and paints plain boxes and
-// texts there, so that grabs of a view show where each element went. Header only.
+// A skin for the playing screen's tests and benchmark: records every call with its view and
+// arguments, lays its hit areas out as fractions of the size the view last reported, and paints
+// plain boxes and texts there, so that grabs of a view show where each element went. Header only.
 #pragma once
 
 #include "plugins/api/MediaInfo.h"
@@ -17,7 +17,7 @@
 
 #include <vector>
 
-class FakeSkin : public TuneDeckSkin {
+class RecordingSkin : public TuneDeckSkin {
 public:
     struct Call {
         QString name;
