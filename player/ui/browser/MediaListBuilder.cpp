@@ -82,6 +82,11 @@ bool MediaListBuilder::loadLibraryOnFirstNeed()
             gGlobal->mainWindow->updateLibraryIcon();
     }
     loadLibrary(library, gGlobal->libraryKeys, gGlobal->libraryEntries);
+    // The flag covers the load only: a fill that follows sets it again for its own time, and when
+    // none follows (the document's folder is shown already, the library file is empty) a flag
+    // left set would hold back the delayed start of playback for good.
+    if (gGlobal->mediaSelector)
+        gGlobal->mediaSelector->setLoading(false);
     return true;
 }
 

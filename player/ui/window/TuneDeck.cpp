@@ -8,8 +8,11 @@
 
 #include "player/ui/browser/MediaListItem.h"
 #include "player/ui/browser/MediaSelector.h"
+#include "player/ui/playing/AudioWidget.h"
+#include "player/ui/playing/BlankWidget.h"
+#include "player/ui/playing/FullscreenWidget.h"
+#include "player/ui/playing/PanelWidget.h"
 #include "player/ui/window/PlayerPixmaps.h"
-#include "player/ui/window/StandInViews.h"
 
 #include "player/core/DlgError.h"
 #include "player/core/EventMsg.h"
@@ -85,7 +88,11 @@ struct TuneDeckPrivate {
     QMap<int, QAction*> playlistEntries;
     QMap<int, QAction*> libraryEntries;
     QStackedWidget* stack = nullptr;
-    PlayingViewStandIn* audioWidget = nullptr;
+    QWidget* playingPage = nullptr; // the playing view above its control strip
+    AudioWidget* audioWidget = nullptr;
+    PanelWidget* panelWidget = nullptr;
+    FullscreenWidget* fullscreen = nullptr;
+    BlankWidget* blank = nullptr;
     MediaSelector* mediaSelector = nullptr;
 };
 
@@ -172,6 +179,8 @@ TuneDeck::~TuneDeck()
         if (gGlobal->audioWidget == d->audioWidget)
             gGlobal->audioWidget = nullptr;
     }
+    delete d->fullscreen;
+    delete d->blank;
     delete d;
     d = nullptr;
 }
@@ -314,9 +323,16 @@ void TuneDeck::buildViews()
     layout->setSpacing(0);
     d->stack = new QStackedWidget(d->central);
     layout->addWidget(d->stack);
-    d->audioWidget = new PlayingViewStandIn(d->stack);
+    d->playingPage = new QWidget(d->stack);
+    auto* playingLayout = new QVBoxLayout(d->playingPage);
+    playingLayout->setContentsMargins(0, 0, 0, 0);
+    playingLayout->setSpacing(0);
+    d->audioWidget = new AudioWidget(d->playingPage);
+    d->panelWidget = new PanelWidget(d->playingPage);
+    playingLayout->addWidget(d->audioWidget, 1);
+    playingLayout->addWidget(d->panelWidget);
     d->mediaSelector = new MediaSelector(d->stack);
-    d->stack->insertWidget(0, d->audioWidget);
+    d->stack->insertWidget(0, d->playingPage);
     d->stack->insertWidget(1, d->mediaSelector);
     d->stack->setCurrentWidget(d->mediaSelector);
     if (gGlobal) {
@@ -329,9 +345,10 @@ void TuneDeck::buildViews()
         EventMsg* bus = gGlobal->eventMsg();
         connect(bus, &EventMsg::sigEvent, this, &TuneDeck::slotEventMsg);
         connect(bus, &EventMsg::sigEvent, d->mediaSelector, &MediaSelector::slotEventMsg);
+        connect(bus, &EventMsg::sigEvent, d->panelWidget, &PanelWidget::slotEventMsg);
         if (gGlobal->playControl)
             connect(bus, &EventMsg::sigEvent, gGlobal->playControl, &PlayControl::slotEventMsg);
-        connect(bus, &EventMsg::sigEvent, d->audioWidget, &PlayingViewStandIn::slotEventMsg);
+        connect(bus, &EventMsg::sigEvent, d->audioWidget, &AudioWidget::slotEventMsg);
     }
     connect(d->mediaSelector, &MediaSelector::rightPressed, this, &TuneDeck::slotRightPressed);
 }
@@ -425,6 +442,8 @@ void TuneDeck::slotAppClosed()
     }
     if (gGlobal->mediaSelector)
         gGlobal->mediaSelector->clearViewCaches();
+    d->audioWidget->releaseBuffer();
+    d->panelWidget->releaseBuffer();
     registRemoconMaster(QStringLiteral("tunedeck"), 0);
 }
 
@@ -450,7 +469,8 @@ void TuneDeck::switchView(int view)
         d->addAllAction->setEnabled(canAddToPlaylist());
         d->buttonBar->setEnabled(true);
     } else {
-        d->stack->setCurrentWidget(d->audioWidget);
+        d->stack->setCurrentWidget(d->playingPage);
+        d->audioWidget->drawNow();
         d->audioWidget->repaint();
         enableEntry(d->menuBarEntries, MenuFile, false);
         enableEntry(d->menuBarEntries, MenuLibrary, false);
@@ -859,6 +879,12 @@ void TuneDeck::slotEventMsg(int id, int value, int)
     case EvTuneChanged:
         updateCaption();
         break;
+    case EvDisplayOff:
+        showDisplayOffCover(value != 0);
+        break;
+    case EvFullscreen:
+        showFullscreen(value != 0);
+        break;
     default:
         break;
     }
@@ -867,6 +893,40 @@ void TuneDeck::slotEventMsg(int id, int value, int)
 void TuneDeck::slotmenuPref()
 {
     runPreferencesCommand(*this, *d->mediaSelector);
+}
+
+void TuneDeck::showFullscreen(bool shown)
+{
+    if (shown && !d->fullscreen) {
+        d->fullscreen = new FullscreenWidget;
+        if (gGlobal && gGlobal->eventMsg())
+            connect(gGlobal->eventMsg(), &EventMsg::sigEvent, d->fullscreen, &FullscreenWidget::slotEventMsg);
+        d->fullscreen->showFullScreen();
+        d->fullscreen->setFocus();
+    } else if (!shown && d->fullscreen) {
+        // A tap on the view itself switches it off: it goes once its own handler has returned.
+        d->fullscreen->hide();
+        d->fullscreen->deleteLater();
+        d->fullscreen = nullptr;
+        d->audioWidget->refreshAll();
+        d->audioWidget->updateDisplay(false, false);
+        d->panelWidget->redrawNow();
+        setFocusToCurrentView();
+    }
+}
+
+void TuneDeck::showDisplayOffCover(bool off)
+{
+    if (off && !d->blank) {
+        d->blank = new BlankWidget;
+        d->blank->showFullScreen();
+        d->blank->grabKeyboard();
+    } else if (!off && d->blank) {
+        d->blank->releaseKeyboard();
+        d->blank->hide();
+        d->blank->deleteLater();
+        d->blank = nullptr;
+    }
 }
 
 void TuneDeck::slotmenuAbout()
@@ -1068,9 +1128,24 @@ MediaSelector* TuneDeck::mediaSelector() const
 {
     return d->mediaSelector;
 }
-PlayingViewStandIn* TuneDeck::audioWidget() const
+AudioWidget* TuneDeck::audioWidget() const
 {
     return d->audioWidget;
+}
+
+PanelWidget* TuneDeck::panelWidget() const
+{
+    return d->panelWidget;
+}
+
+FullscreenWidget* TuneDeck::fullscreenWidget() const
+{
+    return d->fullscreen;
+}
+
+BlankWidget* TuneDeck::blankWidget() const
+{
+    return d->blank;
 }
 QString TuneDeck::pendingDocument() const
 {

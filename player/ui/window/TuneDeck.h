@@ -15,7 +15,10 @@ class QPoint;
 class QStackedWidget;
 class QTreeWidgetItem;
 class MediaSelector;
-class PlayingViewStandIn;
+class AudioWidget;
+class BlankWidget;
+class FullscreenWidget;
+class PanelWidget;
 struct TuneDeckPrivate;
 
 class TuneDeck : public QMainWindow, public MainWindowInterface {
@@ -74,7 +77,10 @@ public:
     QAction* action(const char* name) const;
     QStackedWidget* viewStack() const;
     MediaSelector* mediaSelector() const;
-    PlayingViewStandIn* audioWidget() const;
+    AudioWidget* audioWidget() const;
+    PanelWidget* panelWidget() const;
+    FullscreenWidget* fullscreenWidget() const;
+    BlankWidget* blankWidget() const;
     QString pendingDocument() const;
 
 public slots:
@@ -132,6 +138,9 @@ private:
     void buildMenus();
     void buildViews();
     void connectChannels();
+    // The full-screen view and the display-off cover come and go with their flags.
+    void showFullscreen(bool shown);
+    void showDisplayOffCover(bool off);
 
     TuneDeckPrivate* d;
 };

@@ -125,6 +125,22 @@ TEST_F(MediaSelectorTest, ListModesParkAndRestoreTheirItems)
     EXPECT_EQ(rowNames(), (QStringList { "a.mp3", "b.mp3", "c.mp3" }));
 }
 
+TEST_F(MediaSelectorTest, ShowingADocumentLeavesTheBrowserNotLoading)
+{
+    // With no library file the library stays empty, so every show loads it again; a show that
+    // fills nothing (the folder is listed already) must not leave the flag that holds back the
+    // delayed start of playback.
+    const QString a = putFile(QStringLiteral("Documents/Music_Files/a.mp3"));
+    const QString b = putFile(QStringLiteral("Documents/Music_Files/b.mp3"));
+    global_.currentDir = musicRoot();
+    show(ListModeFile);
+    for (const QString& tune : { a, b, a }) {
+        browser->showDocument(tune);
+        EXPECT_EQ(currentPath(), tune);
+        EXPECT_FALSE(browser->isLoading()) << tune.toStdString();
+    }
+}
+
 TEST_F(MediaSelectorTest, ActivatingOpensStoragesFoldersAndPlaysTunes)
 {
     const QString tune = putFile(QStringLiteral("Documents/Music_Files/sub/t.mp3"));

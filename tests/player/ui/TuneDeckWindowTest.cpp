@@ -3,7 +3,8 @@
 #include "player/ui/window/QPEAppCustom.h"
 #include "player/ui/browser/MediaListView.h"
 #include "player/ui/browser/MediaSelector.h"
-#include "player/ui/window/StandInViews.h"
+#include "player/ui/playing/AudioWidget.h"
+#include "player/ui/playing/PanelWidget.h"
 #include "player/ui/window/TuneDeck.h"
 
 #include "player/core/EventMsg.h"
@@ -112,7 +113,9 @@ TEST_F(TuneDeckTest, MenusAndToolButtonsAppearInTheirOrder)
             "downAction" }));
     EXPECT_EQ(window->viewEntry(TuneDeck::ViewFileList)->text(), QStringLiteral(" Filelist"));
     EXPECT_EQ(window->modeEntry(TuneDeck::ModeRandom2)->text(), QStringLiteral(" Random2"));
-    EXPECT_EQ(window->viewStack()->widget(0), static_cast<QWidget*>(window->audioWidget()));
+    // Page 0 is the playing view above its control strip.
+    EXPECT_TRUE(window->viewStack()->widget(0)->isAncestorOf(window->audioWidget()));
+    EXPECT_TRUE(window->viewStack()->widget(0)->isAncestorOf(window->panelWidget()));
     EXPECT_EQ(window->viewStack()->widget(1), static_cast<QWidget*>(window->mediaSelector()));
     EXPECT_EQ(global().mainWindow, static_cast<MainWindowInterface*>(window.get()));
 }

@@ -1,0 +1,513 @@
+// The playing view's drawing, events, taps and keys.
+#include "player/ui/playing/AudioWidget.h"
+
+#include "player/ui/dialogs/DlgComment.h"
+#include "player/ui/playing/PlayingSkin.h"
+
+#include "player/core/DialogOpenScope.h"
+#include "player/core/EventMsg.h"
+#include "player/core/GlobalObj.h"
+#include "player/core/KeyTable.h"
+#include "player/core/LibraryServices.h"
+#include "player/core/PlayControl.h"
+#include "player/core/PlayQueue.h"
+#include "player/core/PlayerTypes.h"
+#include "plugins/api/MediaInfo.h"
+#include "plugins/api/TuneDeckSkin.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QTimer>
+#include <QTimerEvent>
+
+namespace {
+
+void sendCommand(int command, int argument = -1)
+{
+    if (gGlobal && gGlobal->playControl)
+        gGlobal->playControl->control(command, argument);
+}
+
+PlayQueue* queue()
+{
+    return gGlobal ? gGlobal->playQueue() : nullptr;
+}
+
+// Total seconds as the skin draws them: a missing length shows as 0.
+int shownTotal(const PlayQueue& q)
+{
+    return q.length < 0 ? 0 : q.length;
+}
+
+} // namespace
+
+AudioWidget::AudioWidget(QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags)
+{
+    setObjectName(QStringLiteral("AudioWidget"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    drawAll();
+}
+
+AudioWidget::~AudioWidget()
+{
+    if (gGlobal && gGlobal->audioWidget == this)
+        gGlobal->audioWidget = nullptr;
+}
+
+bool AudioWidget::drawingSuspended() const
+{
+    return !gGlobal || gGlobal->fullscreenFlag != 0;
+}
+
+bool AudioWidget::currentInLibrary() const
+{
+    const PlayQueue* q = queue();
+    return q && gGlobal->isLibraryTune(q->currentPath);
+}
+
+void AudioWidget::drawMediaInfo(QRegion& region)
+{
+    TuneDeckSkin* skin = playing::skin();
+    PlayQueue* q = queue();
+    if (!skin || !q)
+        return;
+    MusicInfo* music = gGlobal->attrStore().get(q->currentPath);
+    skin->drawMediaInfo(
+        &backBuffer_, 0, q->mediaInfo, q->codecInfo, scrollInterval_, region, music, currentInLibrary());
+}
+
+void AudioWidget::drawEffect(const QImage& image, QRegion& region)
+{
+    TuneDeckSkin* skin = playing::skin();
+    PlayQueue* q = queue();
+    if (!skin || !q)
+        return;
+    shownEffect_ = image;
+    skin->drawEffectImage(&backBuffer_, 0, &shownEffect_, region, q->mediaInfo);
+}
+
+void AudioWidget::repaintRegion(const QRegion& region)
+{
+    if (!region.isEmpty())
+        repaint(region);
+}
+
+void AudioWidget::drawAll()
+{
+    if (backBuffer_.size() != size())
+        backBuffer_ = width() > 0 && height() > 0 ? QPixmap(size()) : QPixmap();
+    if (backBuffer_.isNull() || drawingSuspended())
+        return;
+    TuneDeckSkin* skin = playing::skin();
+    PlayQueue* q = queue();
+    if (!skin || !q) {
+        backBuffer_.fill(palette().window().color());
+        return;
+    }
+    skin->drawBackground(&backBuffer_, 0);
+    QRegion region;
+    skin->drawPlayMode(&backBuffer_, 0, gGlobal->playState, gGlobal->playOrderMode, region);
+    drawMediaInfo(region);
+    scheduleNextTitleDraw();
+    setScrollTimer(scrollInterval_);
+    skin->drawPlayTime(&backBuffer_, 0, shownTotal(*q), q->elapsed, region);
+    skin->drawPlayIndex(&backBuffer_, 0, q->count(), q->currentIndex(), region);
+    if (!gGlobal->effectOn) {
+        scheduleEffectDraw();
+    } else if (!effectRefresh_) {
+        if (EffectPictureSource* pictures = playing::effectPictures())
+            pictures->forgetCurrent();
+        scheduleEffectDraw();
+    } else {
+        effectRefresh_ = false;
+        effectPending_ = false;
+        if (EffectPictureSource* pictures = playing::effectPictures()) {
+            const QImage image = pictures->imageAt(q->elapsed, true);
+            if (!image.isNull())
+                drawEffect(image, region);
+        }
+    }
+    // The paint that follows a full draw copies its own rectangle.
+}
+
+void AudioWidget::drawNow()
+{
+    needsFullDraw_ = false;
+    effectRefresh_ = false;
+    drawAll();
+}
+
+void AudioWidget::refreshAll()
+{
+    needsFullDraw_ = true;
+    effectRefresh_ = true;
+    update();
+}
+
+void AudioWidget::releaseBuffer()
+{
+    needsFullDraw_ = true;
+    backBuffer_ = QPixmap();
+    shownEffect_ = QImage();
+}
+
+void AudioWidget::updateDisplay(bool, bool resetNextTitles)
+{
+    if (backBuffer_.isNull())
+        return;
+    if (resetNextTitles && gGlobal) {
+        if (PlayQueue* q = queue())
+            q->markedLine = 0;
+        gGlobal->smartPlay.upcomingTitles.clear();
+    }
+    scheduleNextTitleDraw();
+}
+
+void AudioWidget::scheduleEffectDraw()
+{
+    effectPending_ = true;
+    QTimer::singleShot(DelayedDrawMs, this, &AudioWidget::slotDelayDraw);
+}
+
+void AudioWidget::scheduleNextTitleDraw()
+{
+    nextTitlePending_ = true;
+    QTimer::singleShot(DelayedDrawMs, this, &AudioWidget::slotDelayDraw);
+}
+
+void AudioWidget::setScrollTimer(int interval)
+{
+    if (gGlobal && gGlobal->playState == PlayStateStopped)
+        interval = 0;
+    if (scrollTimerId_ != 0) {
+        killTimer(scrollTimerId_);
+        scrollTimerId_ = 0;
+    }
+    if (interval > 0)
+        scrollTimerId_ = startTimer(interval);
+}
+
+QStringList AudioWidget::upcomingTitleList(PlayQueue* queue)
+{
+    if (!queue)
+        return {};
+    QStringList titles = queue->upcomingTitles();
+    if (gGlobal)
+        gGlobal->smartPlay.upcomingTitles = titles;
+    return titles;
+}
+
+void AudioWidget::slotDelayDraw()
+{
+    if (drawingSuspended() || !isVisible() || backBuffer_.isNull())
+        return;
+    TuneDeckSkin* skin = playing::skin();
+    PlayQueue* q = queue();
+    if (!skin || !q)
+        return;
+    QRegion region;
+    if (effectPending_) {
+        effectPending_ = false;
+        QImage image;
+        if (EffectPictureSource* pictures = playing::effectPictures())
+            image = gGlobal->effectOn ? pictures->imageAt(q->elapsed, false) : pictures->noEffectImage();
+        if (!image.isNull())
+            drawEffect(image, region);
+    }
+    if (nextTitlePending_) {
+        nextTitlePending_ = false;
+        q->lastFileIsNext = gGlobal->smartPlay.isLastFileNext(gGlobal->playState == PlayStateStopped);
+        const QStringList titles = upcomingTitleList(q);
+        skin->drawNextFile(
+            &backBuffer_, 0, region, titles, gGlobal->nextTitleOn, gGlobal->isRandomMode(), q->markedLine);
+    }
+    repaintRegion(region);
+}
+
+void AudioWidget::slotEventMsg(int id, int value, int flag)
+{
+    if (drawingSuspended() || !isVisible())
+        return;
+    TuneDeckSkin* skin = playing::skin();
+    PlayQueue* q = queue();
+    const bool skipped = backBuffer_.isNull() || needsFullDraw_ || !skin || !q;
+    QRegion region;
+    switch (id) {
+    case EvPlayMode:
+        if (skipped)
+            return;
+        skin->drawPlayIndex(&backBuffer_, 0, q->count(), q->currentIndex(), region);
+        break;
+    case EvTuneChanged:
+        if (skipped) {
+            effectPending_ = false;
+            return;
+        }
+        drawMediaInfo(region);
+        gGlobal->smartPlay.upcomingTitles.clear();
+        q->markedLine = 0;
+        skin->drawNextFile(
+            &backBuffer_, 0, region, QStringList(), gGlobal->nextTitleOn, gGlobal->isRandomMode(), 0);
+        scheduleNextTitleDraw();
+        if (gGlobal->effectOn) {
+            drawEffect(QImage(), region);
+            scheduleEffectDraw();
+        }
+        skin->drawPlayIndex(&backBuffer_, 0, q->count(), q->currentIndex(), region);
+        skin->drawPlayTime(&backBuffer_, 0, shownTotal(*q), 0, region);
+        repaintRegion(region);
+        setScrollTimer(scrollInterval_);
+        return;
+    case EvPlayState:
+        if (skipped)
+            return;
+        skin->drawPlayMode(&backBuffer_, 0, gGlobal->playState, gGlobal->playOrderMode, region);
+        if (gGlobal->playState == PlayStateStopped)
+            skin->drawPlayTime(&backBuffer_, 0, shownTotal(*q), 0, region);
+        setScrollTimer(scrollInterval_);
+        break;
+    case EvPlayTime:
+        if (skipped)
+            return;
+        if (flag)
+            skin->drawPlayTime(&backBuffer_, 0, shownTotal(*q), value, region);
+        else
+            skin->drawPlayTime(&backBuffer_, 0, value, 0, region);
+        if (gGlobal->effectOn)
+            scheduleEffectDraw();
+        break;
+    default:
+        return;
+    }
+    repaintRegion(region);
+}
+
+void AudioWidget::slotDelayCloseFullscreen()
+{
+    if (gGlobal && gGlobal->fullscreenFlag) {
+        gGlobal->fullscreenFlag = 0;
+        if (gGlobal->eventMsg())
+            gGlobal->eventMsg()->sendEvent(EvFullscreen, 0, 0);
+    }
+}
+
+void AudioWidget::showEvent(QShowEvent* event)
+{
+    ignoreNextRelease_ = true;
+    QWidget::showEvent(event);
+}
+
+void AudioWidget::paintEvent(QPaintEvent* event)
+{
+    if (needsFullDraw_) {
+        drawAll();
+        needsFullDraw_ = false;
+    }
+    QPainter painter(this);
+    if (backBuffer_.isNull()) {
+        painter.fillRect(event->rect(), palette().window());
+        return;
+    }
+    painter.drawPixmap(event->rect(), backBuffer_, event->rect());
+}
+
+void AudioWidget::resizeEvent(QResizeEvent* event)
+{
+    needsFullDraw_ = true;
+    if (gGlobal)
+        gGlobal->initScreenScale();
+    if (TuneDeckSkin* skin = playing::skin()) {
+        const QSize screen = gGlobal ? QSize(gGlobal->screenWidth, gGlobal->screenHeight) : size();
+        skin->setWindowRect(0, size(), screen);
+    }
+    if (gGlobal && gGlobal->fullscreenFlag)
+        QTimer::singleShot(0, this, &AudioWidget::slotDelayCloseFullscreen);
+    QWidget::resizeEvent(event);
+}
+
+void AudioWidget::pressAt(const QPoint& point)
+{
+    TuneDeckSkin* skin = playing::skin();
+    if (!skin)
+        return;
+    const int id = skin->getButton(0, point);
+    if (id < 0)
+        return; // a drag off every button keeps the last button touched
+    pressedButton_ = id;
+    if (id != ButtonProgress)
+        return;
+    const int thousandths = skin->getProgressPos(0, point);
+    const PlayQueue* q = queue();
+    // A tune without a known length has no position to go to.
+    if (thousandths < 0 || !q || q->length <= 0)
+        return;
+    sendCommand(CmdSeek, static_cast<int>(static_cast<long long>(thousandths) * q->length / 1000));
+    seekSent_ = true;
+}
+
+void AudioWidget::mousePressEvent(QMouseEvent* event)
+{
+    seekSent_ = false;
+    pressAt(event->position().toPoint());
+}
+
+void AudioWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() == Qt::NoButton)
+        return; // only a drag acts; plain tracking moves do not
+    pressAt(event->position().toPoint());
+}
+
+void AudioWidget::mouseReleaseEvent(QMouseEvent*)
+{
+    const int id = pressedButton_;
+    pressedButton_ = -1;
+    // A drag that seeked and wandered off the bar still ends its seek, and does nothing else.
+    if (seekSent_) {
+        seekSent_ = false;
+        sendCommand(CmdEndSeek);
+        return;
+    }
+    if (id == ButtonProgress)
+        sendCommand(CmdEndSeek);
+    else if (id == ButtonComment)
+        openCommentDialog();
+    else if (id >= ButtonNextTitle0 && id <= ButtonNextTitle2)
+        pickNextTitle(id - ButtonNextTitle0);
+    else if (id >= ButtonRateFirst && id <= ButtonRateLast)
+        cycleRate();
+}
+
+MusicInfo* AudioWidget::attributesForEdit()
+{
+    const QString path = queue()->currentPath;
+    TuneAttrStore& store = gGlobal->attrStore();
+    if (!store.get(path))
+        store.set(path, MusicInfo());
+    return store.get(path);
+}
+
+void AudioWidget::openCommentDialog()
+{
+    if (!currentInLibrary())
+        return;
+    MusicInfo* music = attributesForEdit();
+    const PlayQueue* q = queue();
+    MediaInfo info;
+    info.fileInfo = q->currentFile;
+    info.playTime = -1;
+    info.track = -1;
+    info.isFolder = q->currentFile.isDir();
+    libraryServices().fillMediaInfo(info, false);
+    {
+        DlgComment dialog(info, music, this);
+        DialogOpenScope dialogOpen;
+        dialog.exec();
+    }
+    QRegion region;
+    drawMediaInfo(region);
+    repaintRegion(region);
+}
+
+void AudioWidget::pickNextTitle(int line)
+{
+    TuneDeckSkin* skin = playing::skin();
+    PlayQueue* q = queue();
+    if (!skin || !q || skin->nextTitleIndex[line] < 0 || !gGlobal->isRandomMode())
+        return;
+    q->refreshUpcoming(line);
+    QRegion region;
+    drawMediaInfo(region);
+    skin->setNextTitle(&backBuffer_, 0, region, upcomingTitleList(q), q->markedLine);
+    repaintRegion(region);
+}
+
+void AudioWidget::cycleRate()
+{
+    if (!currentInLibrary())
+        return;
+    MusicInfo* music = attributesForEdit();
+    music->rate = music->rate >= TuneAttrStore::MaxRate ? 0 : music->rate + 1;
+    QRegion region;
+    drawMediaInfo(region);
+    repaintRegion(region);
+}
+
+void AudioWidget::keyPressEvent(QKeyEvent* event)
+{
+    ignoreNextRelease_ = false;
+    const int action = keyToAction(ViewPlaying, fromQtKey(event->key()), true, event->isAutoRepeat(),
+        fromQtModifiers(int(event->modifiers())));
+    if (action == ActionNotMapped) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    doAction(action);
+    event->accept();
+}
+
+void AudioWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    if (ignoreNextRelease_) {
+        ignoreNextRelease_ = false;
+        event->accept();
+        return;
+    }
+    const int action = keyToAction(ViewPlaying, fromQtKey(event->key()), false, event->isAutoRepeat(),
+        fromQtModifiers(int(event->modifiers())));
+    if (action == ActionNotMapped) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    doAction(action);
+    event->accept();
+}
+
+void AudioWidget::doAction(int action)
+{
+    switch (action) {
+    case ActionNone:
+        break;
+    case ActionPlayPause:
+    case CmdStop:
+    case ActionVolumeUp:
+    case ActionVolumeDown:
+    case ActionPrevious:
+    case ActionNext:
+    case ActionFastForward:
+    case ActionRewind:
+    case ActionEndSeek:
+    case ActionDisplayOff:
+        sendCommand(action);
+        break;
+    case ActionBackToList:
+        if (gGlobal && gGlobal->currentView) {
+            gGlobal->currentView = 0;
+            if (gGlobal->eventMsg())
+                gGlobal->eventMsg()->sendEvent(EvView, 0, 0);
+        }
+        if (gGlobal && !gGlobal->listOverPlayback)
+            sendCommand(CmdStop);
+        break;
+    default:
+        qDebug("Play::Unexpected action(%d)", action);
+        break;
+    }
+}
+
+void AudioWidget::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != scrollTimerId_ || backBuffer_.isNull())
+        return;
+    TuneDeckSkin* skin = playing::skin();
+    if (!skin)
+        return;
+    QRegion region;
+    skin->drawMediaInfoTimer(&backBuffer_, 0, region);
+    repaintRegion(region);
+}

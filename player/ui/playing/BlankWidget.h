@@ -1,0 +1,26 @@
+// The display-off cover: a black full-screen button over everything while the display is off.
+// It swallows taps, so nothing underneath is hit by accident, and takes the keys in their
+// display-off meaning, so the buttons still control playback. The main window makes it when the
+// display goes off and deletes it when it comes back. Qt thread only.
+#pragma once
+
+#include <QAbstractButton>
+
+class BlankWidget : public QAbstractButton {
+    Q_OBJECT
+public:
+    BlankWidget();
+
+    // The display-off view's key-action dispatcher.
+    void doAction(int action);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent*) override { }
+    void mouseReleaseEvent(QMouseEvent*) override { }
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void handleKey(QKeyEvent* event, bool pressed);
+};

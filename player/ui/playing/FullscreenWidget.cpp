@@ -1,0 +1,140 @@
+// The full-screen view's picture, keys and taps.
+#include "player/ui/playing/FullscreenWidget.h"
+
+#include "player/ui/playing/PlayingSkin.h"
+
+#include "player/core/EventMsg.h"
+#include "player/core/GlobalObj.h"
+#include "player/core/KeyTable.h"
+#include "player/core/PlayControl.h"
+#include "player/core/PlayQueue.h"
+#include "player/core/PlayerTypes.h"
+#include "plugins/api/MediaInfo.h"
+#include "plugins/api/TuneDeckSkin.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+FullscreenWidget::FullscreenWidget(QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("FullscreenWidget"));
+    setFocusPolicy(Qt::StrongFocus);
+    if (EffectPictureSource* pictures = playing::effectPictures()) {
+        const PlayQueue* queue = gGlobal ? gGlobal->playQueue() : nullptr;
+        shown_ = pictures->imageAt(queue ? queue->elapsed : 0, true);
+    }
+}
+
+FullscreenWidget::~FullscreenWidget() = default;
+
+void FullscreenWidget::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    TuneDeckSkin* skin = playing::skin();
+    PlayQueue* queue = gGlobal ? gGlobal->playQueue() : nullptr;
+    QPainter painter(this);
+    if (!skin || !queue) {
+        painter.fillRect(contentsRect(), Qt::black);
+        return;
+    }
+    painter.setClipRect(contentsRect());
+    skin->drawEffectImageFull(painter, &shown_, queue->mediaInfo);
+}
+
+void FullscreenWidget::slotEventMsg(int id, int value, int flag)
+{
+    EffectPictureSource* pictures = playing::effectPictures();
+    if (!pictures)
+        return;
+    QImage picture;
+    if (id == EvTuneChanged)
+        picture = pictures->imageAt(0, false);
+    else if (id == EvPlayTime)
+        picture = pictures->imageAt(flag ? value : 0, false);
+    // Unchanged pictures come back null: the screen is drawn only when the picture changes.
+    if (picture.isNull())
+        return;
+    shown_ = picture;
+    repaint();
+}
+
+void FullscreenWidget::showEvent(QShowEvent* event)
+{
+    ignoreNextRelease_ = true;
+    QFrame::showEvent(event);
+}
+
+void FullscreenWidget::resizeEvent(QResizeEvent* event)
+{
+    if (gGlobal)
+        gGlobal->initScreenScale();
+    QFrame::resizeEvent(event);
+}
+
+void FullscreenWidget::mouseReleaseEvent(QMouseEvent*)
+{
+    doAction(ActionLeaveFullscreen);
+}
+
+void FullscreenWidget::keyPressEvent(QKeyEvent* event)
+{
+    ignoreNextRelease_ = false;
+    handleKey(event, true);
+}
+
+void FullscreenWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    if (ignoreNextRelease_) {
+        ignoreNextRelease_ = false;
+        event->accept();
+        return;
+    }
+    handleKey(event, false);
+}
+
+void FullscreenWidget::handleKey(QKeyEvent* event, bool pressed)
+{
+    const int action = keyToAction(ViewFullscreen, fromQtKey(event->key()), pressed, event->isAutoRepeat(),
+        fromQtModifiers(int(event->modifiers())));
+    if (action == ActionNotMapped) {
+        if (pressed)
+            QFrame::keyPressEvent(event);
+        else
+            QFrame::keyReleaseEvent(event);
+        return;
+    }
+    doAction(action);
+    event->accept();
+}
+
+void FullscreenWidget::doAction(int action)
+{
+    switch (action) {
+    case ActionNone:
+        break;
+    case ActionPlayPause:
+    case ActionVolumeUp:
+    case ActionVolumeDown:
+    case ActionPrevious:
+    case ActionNext:
+    case ActionFastForward:
+    case ActionRewind:
+    // A held previous or next key opened a seek phase, which paused playback: its release must
+    // close it here as in every other view.
+    case ActionEndSeek:
+        if (gGlobal && gGlobal->playControl)
+            gGlobal->playControl->control(action, -1);
+        break;
+    case ActionLeaveFullscreen:
+        if (gGlobal && gGlobal->fullscreenFlag) {
+            gGlobal->fullscreenFlag = 0;
+            if (gGlobal->eventMsg())
+                gGlobal->eventMsg()->sendEvent(EvFullscreen, 0, 0);
+        }
+        break;
+    default:
+        qDebug("Fullscreen::Unexpected action(%d)", action);
+        break;
+    }
+}

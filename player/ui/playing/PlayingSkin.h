@@ -1,0 +1,36 @@
+// What the playing screen draws with: the plug-in manager's current skin, looked up at every call
+// so that a skin change takes effect at once, and the source of the tune's effect pictures. Tests
+// put a fake skin and a picture source of their own in place. Qt thread only.
+#pragma once
+
+#include <QImage>
+
+class TuneDeckSkin;
+
+// The tune's effect pictures as the playing screen asks for them. Pictures are handed out by
+// value: a view keeps its own reference to the picture it shows, so a store that drops or
+// replaces its pictures can never pull one from under a view that still shows it.
+class EffectPictureSource {
+public:
+    virtual ~EffectPictureSource() = default;
+    // The picture for the play position; a null image when it equals the one handed out last
+    // (unless forced) or when there is none.
+    virtual QImage imageAt(int seconds, bool force) = 0;
+    // The picture shown while effect pictures are off.
+    virtual QImage noEffectImage() = 0;
+    // The next imageAt() hands out a picture again even when unchanged.
+    virtual void forgetCurrent() = 0;
+};
+
+namespace playing {
+
+// The override when one is set, else the current skin of the global plug-in manager; null when
+// there is none.
+TuneDeckSkin* skin();
+void setSkinOverride(TuneDeckSkin* skin);
+
+// The installed source, else the player's own effect-picture store; null without either.
+EffectPictureSource* effectPictures();
+void setEffectPictureSource(EffectPictureSource* source);
+
+} // namespace playing

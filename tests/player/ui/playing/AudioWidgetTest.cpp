@@ -1,0 +1,257 @@
+// The playing view over a tune that plays through the WAV output: the progress bar seeks and
+// always ends its seek, held keys end theirs, rate taps cycle into the attribute file, the
+// upcoming titles of a random order are shown and picked, and time events draw what they carry.
+#include "tests/player/ui/playing/PlayingScreenFixture.h"
+
+#include "player/ui/playing/AudioWidget.h"
+
+#include "player/core/TuneAttrStore.h"
+#include "player/library/TuneAttributes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+using playingtest::PlayingScreenTest;
+
+class AudioWidgetTest : public PlayingScreenTest {
+protected:
+    void SetUp() override
+    {
+        PlayingScreenTest::SetUp();
+        view = std::make_unique<AudioWidget>();
+        QObject::connect(global->eventMsg(), &EventMsg::sigEvent, view.get(), &AudioWidget::slotEventMsg);
+        view->resize(480, 400);
+        view->show();
+        view->drawNow(); // as the main window's switch to the playing view does
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        PlayingScreenTest::TearDown();
+    }
+    // The point of the bar at `thousandths` of its width.
+    QPoint barPoint(int thousandths) const
+    {
+        const QRect bar = skin.progressRect();
+        return QPoint(bar.left() + thousandths * (bar.width() - 1) / 1000, bar.center().y());
+    }
+    // The seconds a tap at the point asks for: the skin's thousandths of the tune's length.
+    int secondsAt(const QPoint& point, int length) { return skin.getProgressPos(0, point) * length / 1000; }
+
+    std::unique_ptr<AudioWidget> view;
+};
+
+TEST_F(AudioWidgetTest, ProgressBarSeeksWhileDraggedAndTheReleaseAlwaysEndsTheSeek)
+{
+    struct Case {
+        const char* what;
+        bool releaseOffTheBar; // dragged on to a rate star and let go there
+    };
+    const Case cases[] = { { "released on the bar", false }, { "released on a star", true } };
+    for (int i = 0; i < 2; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        playLongTune();
+        global->libraryEntries.insert(global->playQueue()->currentPath, QString());
+        press(view.get(), barPoint(250));
+        EXPECT_TRUE(engine->isSeeking());
+        EXPECT_TRUE(engine->isPaused());
+        EXPECT_EQ(engine->seekPosition(), secondsAt(barPoint(250), 100));
+        drag(view.get(), barPoint(500));
+        const int target = secondsAt(barPoint(500), 100);
+        EXPECT_EQ(engine->seekPosition(), target);
+        EXPECT_GT(target, 40);
+        const long long before = engine->samplesPlayed();
+        const QPoint end = c.releaseOffTheBar ? skin.rateRect(2).center() : barPoint(500);
+        if (c.releaseOffTheBar)
+            drag(view.get(), end);
+        release(view.get(), end);
+        EXPECT_FALSE(engine->isSeeking());
+        EXPECT_FALSE(engine->isPaused());
+        EXPECT_EQ(state(), PlayStatePlaying);
+        EXPECT_EQ(global->playQueue()->elapsed, target);
+        // The release ended a seek; it rated nothing.
+        const MusicInfo* record = global->attrStore().get(global->playQueue()->currentPath);
+        EXPECT_EQ(record ? record->rate : 0, 0);
+
+        // The written sound jumps from where it was to the target and goes on from there.
+        runUntil([&] { return engine->samplesPlayed() >= target * kRate + 4000LL || stopped(); });
+        engine->control(CmdStop);
+        const std::vector<int16_t> got = enginetest::wavSamples(wavFile(i + 1));
+        ASSERT_GT(got.size(), static_cast<size_t>(before) * 2);
+        std::vector<int16_t> want = tdtone::expectedStereo(tune, 0, static_cast<uint32_t>(before));
+        const std::vector<int16_t> after
+            = tdtone::expectedStereo(tune, target * kRate, static_cast<uint32_t>(got.size() / 2 - before));
+        want.insert(want.end(), after.begin(), after.end());
+        EXPECT_EQ(got, want);
+    }
+}
+
+TEST_F(AudioWidgetTest, TheBarSeeksOnlyWhenTheTuneHasALength)
+{
+    // Stopped, a seek still opens a phase that the next play starts from; with no length there
+    // is no position to go to.
+    PlayQueue& queue = *global->playQueue();
+    queue.files = { makeTune("a.tdt", tone(100, 5)) };
+    ASSERT_TRUE(queue.setStartIndex(0));
+    struct Case {
+        int length;
+        bool seeks;
+    };
+    for (const Case c : { Case { 100, true }, Case { 0, false }, Case { -1, false } }) {
+        SCOPED_TRACE(c.length);
+        global->playQueue()->length = c.length;
+        press(view.get(), barPoint(400));
+        EXPECT_EQ(engine->isSeeking(), c.seeks);
+        if (c.seeks) {
+            EXPECT_EQ(engine->seekPosition(), secondsAt(barPoint(400), 100));
+        }
+        release(view.get(), barPoint(400));
+        EXPECT_FALSE(engine->isSeeking());
+    }
+}
+
+TEST_F(AudioWidgetTest, HeldLeftAndRightEndTheirSeekOnRelease)
+{
+    playLongTune();
+    for (int qtKey : { Qt::Key_Right, Qt::Key_Left }) {
+        SCOPED_TRACE(qtKey);
+        bool seekingWhileHeld = false;
+        holdKey(view.get(), qtKey, 3, [&] { seekingWhileHeld = engine->isSeeking() && engine->isPaused(); });
+        EXPECT_TRUE(seekingWhileHeld);
+        EXPECT_FALSE(engine->isSeeking());
+        EXPECT_FALSE(engine->isPaused());
+        EXPECT_EQ(state(), PlayStatePlaying);
+    }
+}
+
+TEST_F(AudioWidgetTest, RateTapsCycleFromZeroToFiveAndLandInTheAttributeFile)
+{
+    const QString path = makeTune("rated.tdt", tone(1, 1));
+    global->playQueue()->currentPath = path;
+    const QString attributes = dir.filePath("library.attr2");
+
+    // Outside the library a tap rates nothing.
+    press(view.get(), skin.rateRect(0).center());
+    release(view.get(), skin.rateRect(0).center());
+    EXPECT_EQ(global->attrStore().get(path), nullptr);
+
+    global->libraryEntries.insert(path, QString());
+    global->attrStore().setNeedsLoad(false);
+    const int expected[] = { 1, 2, 3, 4, 5, 0, 1 };
+    for (int i = 0; i < 7; ++i) {
+        // Every star acts alike; the last one touched counts even when let go elsewhere.
+        press(view.get(), skin.rateRect(i % 5).center());
+        drag(view.get(), QPoint(2, 2));
+        release(view.get(), QPoint(2, 2));
+        ASSERT_NE(global->attrStore().get(path), nullptr);
+        EXPECT_EQ(global->attrStore().get(path)->rate, expected[i]);
+        EXPECT_EQ(skin.lastRate, expected[i]);
+    }
+    ASSERT_TRUE(writeAttributeFile(attributes, global->attrStore()));
+    TuneAttrStore reread;
+    readAttributeFile(attributes, reread);
+    ASSERT_NE(reread.get(path), nullptr);
+    EXPECT_EQ(reread.get(path)->rate, 1);
+}
+
+TEST_F(AudioWidgetTest, UpcomingTitlesOfARandomOrderAreShownAndALineCanBePicked)
+{
+    useWav(false);
+    global->nextTitleOn = true;
+    global->playOrderMode = PlayOrderRandom;
+    int next = 0;
+    global->playQueue()->setRandomSource([&next] { return next++ * 7; });
+    QStringList files;
+    for (const char* name : { "一の歌.tdt", "二の歌.tdt", "三の歌.tdt", "四の歌.tdt", "五の歌.tdt" })
+        files << makeTune(QString::fromUtf8(name), tone(60, 3));
+    play(files);
+    ASSERT_EQ(state(), PlayStatePlaying);
+    runUntil([&] { return !skin.lastTitles.isEmpty(); });
+
+    // The first line is the tune that plays next; every line names the tune at the order
+    // position after its TAB, which the skin hands back for taps.
+    PlayQueue& queue = *global->playQueue();
+    ASSERT_GE(skin.lastTitles.size(), 3);
+    const auto baseNameAtPosition = [&](int position) {
+        return QFileInfo(queue.files.at(queue.order().at(size_t(position)))).completeBaseName();
+    };
+    EXPECT_EQ(skin.nextTitleIndex[0], queue.orderPosition() + 1);
+    for (int line = 0; line < 3; ++line) {
+        const QString shown = skin.lastTitles.at(line).section(QLatin1Char('\t'), 0, 0);
+        ASSERT_GE(skin.nextTitleIndex[line], 0);
+        EXPECT_EQ(shown, baseNameAtPosition(skin.nextTitleIndex[line])) << line;
+    }
+
+    // Picking the third line makes its tune the next one.
+    const QString third = skin.lastTitles.at(2).section(QLatin1Char('\t'), 0, 0);
+    press(view.get(), skin.nextTitleRect(2).center());
+    release(view.get(), skin.nextTitleRect(2).center());
+    EXPECT_EQ(skin.count("setNextTitle", 0), 1);
+    EXPECT_EQ(QFileInfo(queue.files.at(queue.peekIndex(0))).completeBaseName(), third);
+    engine->control(CmdStop);
+}
+
+TEST_F(AudioWidgetTest, TimeEventsDrawWhatTheyCarryAndAReleaseBeforeAnyPressIsSwallowed)
+{
+    global->playQueue()->length = 200;
+    skin.calls.clear();
+    global->eventMsg()->sendEvent(EvPlayTime, 42, 1);
+    ASSERT_NE(skin.last("drawPlayTime", 0), nullptr);
+    EXPECT_EQ(skin.last("drawPlayTime", 0)->a, 200);
+    EXPECT_EQ(skin.last("drawPlayTime", 0)->b, 42);
+    global->eventMsg()->sendEvent(EvPlayTime, 42, 0);
+    EXPECT_EQ(skin.last("drawPlayTime", 0)->a, 42);
+    EXPECT_EQ(skin.last("drawPlayTime", 0)->b, 0);
+
+    // While full screen is shown the view draws nothing.
+    skin.calls.clear();
+    global->fullscreenFlag = 1;
+    global->eventMsg()->sendEvent(EvPlayTime, 43, 1);
+    EXPECT_EQ(skin.count("drawPlayTime", 0), 0);
+    global->fullscreenFlag = 0;
+
+    // The release of the key that brought the view up does not stop playback.
+    global->currentView = 1;
+    key(view.get(), QEvent::KeyRelease, Qt::Key_Escape, false);
+    EXPECT_EQ(global->currentView, 1);
+    key(view.get(), QEvent::KeyPress, Qt::Key_Escape, false);
+    EXPECT_EQ(global->currentView, 0);
+}
+
+TEST_F(AudioWidgetTest, ABurstOfRequestsGivesOneDelayedDrawAndStoppingStopsTheScrolling)
+{
+    // Several requests within the delay give one draw of the next titles.
+    const int before = skin.count("drawNextFile", 0);
+    QCoreApplication::processEvents();
+    runUntil([&] { return skin.count("drawNextFile", 0) > before; }); // the show's own request
+    const int settled = skin.count("drawNextFile", 0);
+    for (int i = 0; i < 4; ++i)
+        view->updateDisplay(false, false);
+    // A timer that runs out after all of theirs.
+    bool allDue = false;
+    QTimer::singleShot(AudioWidget::DelayedDrawMs * 2, [&allDue] { allDue = true; });
+    runUntil([&] { return allDue; });
+    EXPECT_EQ(skin.count("drawNextFile", 0), settled + 1);
+
+    // Texts that do not fit scroll while a tune plays and stop with it.
+    skin.scrollRequest = 100;
+    struct Step {
+        int state;
+        bool scrolls;
+    };
+    for (const Step s : { Step { PlayStatePlaying, true }, Step { PlayStatePaused, true },
+             Step { PlayStateStopped, false }, Step { PlayStatePlaying, true } }) {
+        SCOPED_TRACE(s.state);
+        global->eventMsg()->setPlayState(s.state);
+        if (s.state == PlayStatePlaying) // a new tune draws its texts and asks for scrolling
+            global->eventMsg()->notifyTuneChanged();
+        EXPECT_EQ(view->scrollTimerId() != 0, s.scrolls);
+    }
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+// The playing screen inside the main window while a tune plays: the playing view's bar seeks,
+// the display-off cover and the full-screen view come and go with their flags, and a held key
+// on either ends its seek phase.
+#include "tests/player/ui/playing/PlayingScreenFixture.h"
+
+#include "player/ui/playing/AudioWidget.h"
+#include "player/ui/playing/BlankWidget.h"
+#include "player/ui/playing/FullscreenWidget.h"
+#include "player/ui/playing/PanelWidget.h"
+#include "player/ui/window/TuneDeck.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace {
+
+using playingtest::PlayingScreenTest;
+
+class MainWindowPlayingTest : public PlayingScreenTest {
+protected:
+    void SetUp() override
+    {
+        PlayingScreenTest::SetUp();
+        global->currentView = 0;
+        window = std::make_unique<TuneDeck>();
+        global->mediaSelector = &browser; // the engine plays what the test chooses
+        window->resize(480, 640);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        engine->control(CmdStop);
+        global->playControl = nullptr; // the fixture owns the engine, not the window
+        window.reset();
+        QCoreApplication::processEvents();
+        global->playControl = engine.get();
+        PlayingScreenTest::TearDown();
+    }
+    void expectPlayingOn()
+    {
+        EXPECT_FALSE(engine->isSeeking());
+        EXPECT_FALSE(engine->isPaused());
+        EXPECT_EQ(state(), PlayStatePlaying);
+    }
+
+    std::unique_ptr<TuneDeck> window;
+};
+
+TEST_F(MainWindowPlayingTest, SeeksEndInTheViewUnderTheCoverAndInFullScreen)
+{
+    playLongTune();
+    global->eventMsg()->setView(1);
+    AudioWidget* view = window->audioWidget();
+    ASSERT_TRUE(view->isVisible());
+    EXPECT_TRUE(window->panelWidget()->isVisible());
+    // The window as it shows the playing screen, for a look (tests/playing-grabs).
+    runUntil([&] { return skin.count("drawNextFile", 0) > 0; });
+    const QString out = qEnvironmentVariable("LUMEN_BINARY_DIR") + "/tests/playing-grabs";
+    QDir().mkpath(out);
+    const QString platform = QGuiApplication::platformName();
+    EXPECT_TRUE(window->grab().save(out + "/main-window-" + platform + ".png"));
+
+    // The bar: press seeks, release ends the seek.
+    const QPoint onBar = skin.progressRect().center();
+    press(view, onBar);
+    EXPECT_TRUE(engine->isSeeking());
+    EXPECT_EQ(engine->seekPosition(), skin.getProgressPos(0, onBar) * 100 / 1000);
+    release(view, onBar);
+    expectPlayingOn();
+
+    // The display goes off twice and gets one cover, which takes the keys.
+    global->eventMsg()->setDisplayOff(1);
+    QPointer<BlankWidget> cover = window->blankWidget();
+    ASSERT_NE(cover, nullptr);
+    global->eventMsg()->setDisplayOff(1, true);
+    EXPECT_EQ(window->blankWidget(), cover.data());
+    bool seeking = false;
+    holdKey(cover, Qt::Key_Right, 2, [&] { seeking = engine->isSeeking(); });
+    EXPECT_TRUE(seeking);
+    expectPlayingOn();
+    global->eventMsg()->setDisplayOff(0);
+    EXPECT_EQ(window->blankWidget(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // goes once the loop comes round
+    EXPECT_TRUE(cover.isNull());
+
+    // Full screen: the held key ends its seek there too, and a tap goes back.
+    global->eventMsg()->setFullscreen(1);
+    QPointer<FullscreenWidget> fullscreen = window->fullscreenWidget();
+    ASSERT_NE(fullscreen, nullptr);
+    seeking = false;
+    holdKey(fullscreen, Qt::Key_Left, 2, [&] { seeking = engine->isSeeking(); });
+    EXPECT_TRUE(seeking);
+    expectPlayingOn();
+    // While full screen is shown the playing view draws nothing.
+    skin.calls.clear();
+    global->eventMsg()->sendEvent(EvPlayTime, 3, 1);
+    EXPECT_EQ(skin.count("drawPlayTime", 0), 0);
+    press(fullscreen, QPoint(5, 5));
+    release(fullscreen, QPoint(5, 5));
+    EXPECT_EQ(global->fullscreenFlag, 0);
+    EXPECT_EQ(window->fullscreenWidget(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(fullscreen.isNull());
+    // Back in the playing view, the strip and the view are drawn whole again.
+    EXPECT_EQ(skin.count("drawBackground", 1), 1);
+    runUntil([&] { return skin.count("drawBackground", 0) > 0; });
+}
+
+} // namespace
