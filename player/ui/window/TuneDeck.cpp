@@ -6,6 +6,8 @@
 #include "player/ui/browser/MediaListItem.h"
 #include "player/ui/browser/MediaSelector.h"
 #include "player/ui/window/PlayerPixmaps.h"
+#include "player/ui/window/QPEAppCustom.h"
+#include "player/ui/window/RemoteControl.h"
 #include "player/ui/window/StandInViews.h"
 
 #include "player/core/DlgError.h"
@@ -27,6 +29,7 @@
 
 #include "platform/MessageChannel.h"
 #include "platform/PlatformPaths.h"
+#include "platform/Storage.h"
 #include "platform/widgets/BusyDialog.h"
 
 #include <QCloseEvent>
@@ -40,6 +43,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <memory>
+
+#include <unistd.h>
 
 struct TuneDeckPrivate {
     QToolBar* toolBar = nullptr;
@@ -74,6 +81,7 @@ struct TuneDeckPrivate {
     QString pendingDocument;
     int resumePosition = 0;
     int resumePlayState = 0;
+    std::unique_ptr<RemoteControl> remote;
 
     // The numbered entries: menu-bar entries by index, and the entries of each popup by id.
     QMap<int, QAction*> menuBarEntries;
@@ -90,6 +98,11 @@ namespace {
 
 const char kAppChannel[] = "QPE/Application/tunedeck";
 const char kSetDocument[] = "setDocument(QString)";
+const char kRemoteControl[] = "remoteControl(int,int,int)";
+// After power-on a card may take a moment to come back: its tune is looked for this many times,
+// this far apart, before the resume is given up.
+constexpr int kResumeTries = 10;
+constexpr useconds_t kResumeWaitMicroseconds = 200000;
 // The longest playlist name the name dialogs take.
 constexpr int kPlaylistNameLength = 44;
 
@@ -337,6 +350,17 @@ void TuneDeck::connectChannels()
     connect(d->appChannel, &platform::MessageChannel::receivedArgs, this, &TuneDeck::slotQcopMessage);
     d->systemChannel = new platform::MessageChannel(QStringLiteral("QPE/System"), this);
     connect(d->systemChannel, &platform::MessageChannel::receivedArgs, this, &TuneDeck::slotSystemMessage);
+    d->remote = std::make_unique<RemoteControl>(
+        [](int command) {
+            if (gGlobal && gGlobal->playControl)
+                gGlobal->playControl->control(command, -1);
+        },
+        [this] { QTimer::singleShot(0, this, &TuneDeck::slotDelayPlay); });
+    if (auto* app = qobject_cast<QPEAppCustom*>(QCoreApplication::instance())) {
+        connect(app, &QPEAppCustom::volumeChanged, this, &TuneDeck::slotVolumeChanged);
+        connect(app, &QPEAppCustom::powerOff, this, &TuneDeck::slotPowerOff);
+    }
+    connect(this, &TuneDeck::powerOn, this, &TuneDeck::slotPowerOn);
 }
 
 void TuneDeck::updateCaption()
@@ -812,6 +836,15 @@ void TuneDeck::slotEventMsg(int id, int value, int)
     case EvTuneChanged:
         updateCaption();
         break;
+    case EvForeground:
+        // Another program in front must not find the display off, nor this one full screen.
+        if (value == 0 && gGlobal) {
+            if (gGlobal->displayOffFlag)
+                setBlankLCD(0);
+            if (gGlobal->fullscreenFlag && gGlobal->eventMsg())
+                gGlobal->eventMsg()->setFullscreen(0);
+        }
+        break;
     default:
         break;
     }
@@ -966,8 +999,70 @@ void TuneDeck::slotDelaySetDocument()
 
 void TuneDeck::slotQcopMessage(const QString& message, const QVariantList& args)
 {
-    if (message == QLatin1String(kSetDocument) && !args.isEmpty())
+    if (message == QLatin1String(kSetDocument) && !args.isEmpty()) {
         setDocument(args.first().toString());
+    } else if (message == QLatin1String(kRemoteControl) && args.size() == 3) {
+        if (gGlobal && !gGlobal->isDialogOpen)
+            d->remote->handle(args.at(0).toInt(), args.at(1).toInt(), args.at(2).toInt());
+    }
+}
+
+void TuneDeck::slotDelayPlay()
+{
+    if (!gGlobal)
+        return;
+    if (d->mediaSelector->isLoading() || gGlobal->isDelayedLoadPending) {
+        QTimer::singleShot(100, this, &TuneDeck::slotDelayPlay);
+        return;
+    }
+    if (gGlobal->playControl)
+        gGlobal->playControl->control(CmdPlayPause, -1);
+}
+
+void TuneDeck::slotPowerOff()
+{
+    if (!gGlobal || !gGlobal->isRaised)
+        return;
+    d->resumePlayState = gGlobal->playState;
+    const PlayQueue* queue = gGlobal->playQueue();
+    if (d->resumePlayState != PlayStateStopped && queue && queue->currentFileExists()) {
+        d->resumePosition = queue->elapsed;
+        if (gGlobal->playControl)
+            gGlobal->playControl->control(CmdStop, -1);
+    }
+}
+
+void TuneDeck::slotPowerOn()
+{
+    if (!gGlobal || !gGlobal->isRaised)
+        return;
+    const int state = d->resumePlayState;
+    // Resumed once: a second power-on without a power-off must not jump back again.
+    d->resumePlayState = PlayStateStopped;
+    if (state == PlayStatePlaying || state == PlayStatePaused) {
+        const PlayQueue* queue = gGlobal->playQueue();
+        bool found = false;
+        for (int i = 0; i < kResumeTries && queue; ++i) {
+            if (queue->currentFileExists()) {
+                found = true;
+                break;
+            }
+            ::usleep(kResumeWaitMicroseconds);
+        }
+        if (!found)
+            return;
+        if (gGlobal->playControl) {
+            gGlobal->playControl->control(CmdSeek, d->resumePosition);
+            gGlobal->playControl->control(CmdEndSeek, -1);
+        }
+    }
+    setFocusToCurrentView();
+}
+
+void TuneDeck::slotVolumeChanged(bool isMuted)
+{
+    if (!isMuted && gGlobal && gGlobal->eventMsg())
+        gGlobal->eventMsg()->notifyVolume(currentAudioVolume());
 }
 
 void TuneDeck::slotCardMessage(const QString& message, const QVariantList&)
@@ -978,11 +1073,45 @@ void TuneDeck::slotCardMessage(const QString& message, const QVariantList&)
         gGlobal->isMediaChangePending = true;
         return;
     }
+    stopTuneOfLostMedia();
     if (gGlobal->eventMsg())
         gGlobal->eventMsg()->notifyMediaChanged();
 }
 
-void TuneDeck::slotSystemMessage(const QString&, const QVariantList&) { }
+void TuneDeck::stopTuneOfLostMedia()
+{
+    const PlayQueue* queue = gGlobal->playQueue();
+    if (gGlobal->playState == PlayStateStopped || !queue || queue->currentPath.isEmpty()
+        || !gGlobal->playControl)
+        return;
+    const QString& path = queue->currentPath;
+    const int storage = storageIdOfPath(path);
+    // An open file may still be readable after its card has left the mount table; what plays
+    // must not outlast the medium it came from.
+    const bool cardGone = (storage == StorageSD && !platform::isCardAvailable(platform::kSdCard))
+        || (storage == StorageCF && !platform::isCardAvailable(platform::kCfCard));
+    if (cardGone || !QFileInfo::exists(path))
+        gGlobal->playControl->control(CmdStop, -1);
+}
+
+void TuneDeck::slotSystemMessage(const QString& message, const QVariantList& args)
+{
+    if (!gGlobal || !gGlobal->eventMsg())
+        return;
+    EventMsg* bus = gGlobal->eventMsg();
+    if (message == QLatin1String("appForeground(QString)") && args.size() == 1) {
+        bus->setForeground(args.first().toString() == QLatin1String(QPEAppCustom::AppName));
+    } else if (message == QLatin1String("blankChanged(int)") && args.size() == 1) {
+        bus->setDisplayOff(args.first().toInt());
+    } else if (message == QLatin1String("resumed()")) {
+        emit powerOn();
+        if (gGlobal && gGlobal->fullscreenFlag && gGlobal->eventMsg())
+            gGlobal->eventMsg()->setFullscreen(0);
+    } else if (message == QLatin1String("linkChanged(QString)")) {
+        if (gGlobal->listMode == ListModeFile)
+            bus->notifyMediaChanged();
+    }
+}
 
 QAction* TuneDeck::menuBarEntry(int id) const
 {
@@ -1023,4 +1152,8 @@ PlayingViewStandIn* TuneDeck::audioWidget() const
 QString TuneDeck::pendingDocument() const
 {
     return d->pendingDocument;
+}
+bool TuneDeck::isRemoteHeld() const
+{
+    return d->remote && d->remote->isHeld();
 }

@@ -76,6 +76,8 @@ public:
     MediaSelector* mediaSelector() const;
     PlayingViewStandIn* audioWidget() const;
     QString pendingDocument() const;
+    // Whether a remote-control button is being held.
+    bool isRemoteHeld() const;
 
 public slots:
     // A file handed over to play (first argument, or "setDocument(QString)" on the program's
@@ -116,6 +118,13 @@ private slots:
     void slotDelayLoad();
     void slotDelayLoad2();
     void slotDelaySetDocument();
+    // Play or pause, once the start has finished (tried again every 100 ms until then).
+    void slotDelayPlay();
+    // Power off remembers what played and where, and stops; power on plays it on from there
+    // once its file can be found again.
+    void slotPowerOff();
+    void slotPowerOn();
+    void slotVolumeChanged(bool isMuted);
     void slotQcopMessage(const QString& message, const QVariantList& args);
     void slotCardMessage(const QString& message, const QVariantList& args);
     void slotSystemMessage(const QString& message, const QVariantList& args);
@@ -124,6 +133,8 @@ private:
     void buildMenus();
     void buildViews();
     void connectChannels();
+    // Stops a tune whose file or card has gone.
+    void stopTuneOfLostMedia();
 
     TuneDeckPrivate* d;
 };

@@ -356,3 +356,135 @@ TEST_F(TuneDeckTest, EscapeFromTheWindowSystemKeepsTheWindowOpen)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TuneDeckTest, ModeMenuTurnsTheOrderAndAnnouncesOnlyAChange)
+{
+    struct Case {
+        int item;
+        int order;
+        bool smartplayRepeat; // the saved repeat of order 6
+        int next;
+        bool announced;
+    };
+    const Case cases[] = {
+        { TuneDeck::ModeNormal, PlayOrderNormal, false, PlayOrderNormal, false },
+        { TuneDeck::ModeNormal, PlayOrderRandomRepeat, false, PlayOrderRepeatAll, true },
+        { TuneDeck::ModeNormal, PlayOrderSingle, false, PlayOrderNormal, true },
+        { TuneDeck::ModeNormal, PlayOrderSmartplay, true, PlayOrderRepeatAll, true },
+        { TuneDeck::ModeRandom, PlayOrderNormal, false, PlayOrderRandom, true },
+        { TuneDeck::ModeRandom, PlayOrderRepeatOne, false, PlayOrderRandomRepeat, true },
+        { TuneDeck::ModeRandom, PlayOrderRandom, false, PlayOrderRandom, false },
+        { TuneDeck::ModeOne, PlayOrderRepeatAll, false, PlayOrderRepeatOne, true },
+        { TuneDeck::ModeOne, PlayOrderRandom, false, PlayOrderSingle, true },
+        { TuneDeck::ModeOne, PlayOrderSmartplay, false, PlayOrderSingle, true },
+        { TuneDeck::ModeRepeat, PlayOrderNormal, false, PlayOrderRepeatAll, true },
+        { TuneDeck::ModeRepeat, PlayOrderRepeatAll, false, PlayOrderNormal, true },
+        { TuneDeck::ModeRepeat, PlayOrderRepeatOne, false, PlayOrderSingle, true },
+        { TuneDeck::ModeRepeat, PlayOrderSingle, false, PlayOrderRepeatOne, true },
+        { TuneDeck::ModeRepeat, PlayOrderRandom, false, PlayOrderRandomRepeat, true },
+        { TuneDeck::ModeRepeat, PlayOrderRandomRepeat, false, PlayOrderRandom, true },
+        { TuneDeck::ModeRandom2, PlayOrderRepeatOne, false, PlayOrderSmartplay, true },
+        { TuneDeck::ModeRandom2, PlayOrderNormal, true, PlayOrderSmartplay, true },
+        { TuneDeck::ModeRandom2, PlayOrderSmartplay, true, PlayOrderSmartplay, false },
+        { 9, PlayOrderRandom, false, PlayOrderRandom, false },
+    };
+    for (const Case& c : cases) {
+        global().repeat = c.smartplayRepeat;
+        global().eventMsg()->setPlayMode(c.order, true);
+        const bool repeatBefore = global().repeatKind() != 0;
+        QSignalSpy events(global().eventMsg(), &EventMsg::sigEvent);
+        window->slotmenuRepeat(c.item);
+        const std::string where = "item " + std::to_string(c.item) + " order " + std::to_string(c.order)
+            + " saved repeat " + std::to_string(c.smartplayRepeat);
+        EXPECT_EQ(global().playOrderMode, c.next) << where;
+        int announced = 0;
+        for (const QList<QVariant>& event : events) {
+            if (event.at(0).toInt() == EvPlayMode) {
+                ++announced;
+                EXPECT_EQ(event.at(1).toInt(), c.next) << where;
+            }
+        }
+        EXPECT_EQ(announced, c.announced ? 1 : 0) << where;
+        // Choosing Random2 keeps whether a repeat was on, for its repeat-all.
+        if (c.item == TuneDeck::ModeRandom2) {
+            EXPECT_EQ(global().repeat, repeatBefore) << where;
+        }
+    }
+}
+
+TEST_F(TuneDeckTest, SystemMessagesAnnounceForegroundAndDisplayChangesOnce)
+{
+    const QString system = QStringLiteral("QPE/System");
+    platform::MessageChannel systemListener(system);
+    QSignalSpy sent(&systemListener, &platform::MessageChannel::receivedArgs);
+    QSignalSpy events(global().eventMsg(), &EventMsg::sigEvent);
+    const auto count = [&](int id) {
+        int n = 0;
+        for (const QList<QVariant>& event : events)
+            n += event.at(0).toInt() == id;
+        return n;
+    };
+    const auto blankRequests = [&] {
+        QList<int> values;
+        for (const QList<QVariant>& message : sent) {
+            if (message.at(0).toString() == QLatin1String("setBlankLCD(int)"))
+                values << message.at(1).toList().value(0).toInt();
+        }
+        return values;
+    };
+
+    platform::MessageChannel::send(
+        system, QStringLiteral("appForeground(QString)"), { QStringLiteral("tunedeck") });
+    EXPECT_TRUE(global().isForeground);
+    EXPECT_EQ(count(EvForeground), 1);
+    platform::MessageChannel::send(system, QStringLiteral("blankChanged(int)"), { 1 });
+    platform::MessageChannel::send(system, QStringLiteral("blankChanged(int)"), { 1 });
+    EXPECT_EQ(global().displayOffFlag, 1);
+    EXPECT_EQ(count(EvDisplayOff), 1);
+    EXPECT_TRUE(blankRequests().isEmpty());
+
+    // Another program comes to the front while the display is off: the display is lit again.
+    global().fullscreenFlag = 1;
+    platform::MessageChannel::send(
+        system, QStringLiteral("appForeground(QString)"), { QStringLiteral("reader") });
+    EXPECT_FALSE(global().isForeground);
+    EXPECT_EQ(blankRequests(), QList<int>({ 0 }));
+    EXPECT_EQ(global().fullscreenFlag, 0);
+
+    // A changed link reaches only the file list.
+    global().eventMsg()->setListMode(ListModePlaylist);
+    const int before = count(EvMediaChanged);
+    platform::MessageChannel::send(system, QStringLiteral("linkChanged(QString)"), { QStringLiteral("x") });
+    EXPECT_EQ(count(EvMediaChanged), before);
+    global().eventMsg()->setListMode(ListModeFile);
+    platform::MessageChannel::send(system, QStringLiteral("linkChanged(QString)"), { QStringLiteral("x") });
+    EXPECT_EQ(count(EvMediaChanged), before + 1);
+
+    // The resume leaves full screen.
+    global().fullscreenFlag = 1;
+    QSignalSpy powerOn(window.get(), &TuneDeck::powerOn);
+    platform::MessageChannel::send(system, QStringLiteral("resumed()"));
+    EXPECT_EQ(powerOn.count(), 1);
+    EXPECT_EQ(global().fullscreenFlag, 0);
+}
+
+TEST_F(TuneDeckTest, RemoteControlIsDroppedWhileADialogIsOpen)
+{
+    const QString channel = QStringLiteral("QPE/Application/tunedeck");
+    const QString remote = QStringLiteral("remoteControl(int,int,int)");
+    global().isDialogOpen = true;
+    platform::MessageChannel::send(channel, remote, { 2, 1, 1 });
+    EXPECT_FALSE(window->isRemoteHeld());
+    global().isDialogOpen = false;
+    platform::MessageChannel::send(channel, remote, { 2, 1, 1 });
+    EXPECT_TRUE(window->isRemoteHeld());
+    platform::MessageChannel::send(channel, remote, { 2, 0, 0 });
+    EXPECT_FALSE(window->isRemoteHeld());
+    // A message without its three numbers is not a button.
+    platform::MessageChannel::send(channel, QStringLiteral("remoteControl(int,int)"), { 2, 1 });
+    EXPECT_FALSE(window->isRemoteHeld());
+}
+
+} // namespace
