@@ -789,6 +789,16 @@ bool MediaSelector::updateLibrary(bool force)
     return rebuilt;
 }
 
+void MediaSelector::reloadLibraryView(const QString& location)
+{
+    if (d->shownMode != ListModeLibrary)
+        return;
+    d->builder->loadLibraryOnFirstNeed();
+    d->builder->reloadLibraryView(location);
+    syncBar();
+    updateMenuState();
+}
+
 void MediaSelector::playCommand(int command, int argument)
 {
     if (d->playCommand)

@@ -102,6 +102,9 @@ public:
     void showDocument(const QString& path);
     // Rebuilds the library from its sources (library mode only); true when it was rebuilt.
     bool updateLibrary(bool force);
+    // Lists the library again at a value of the current library view (empty: the view's own
+    // list), as the library now is.
+    void reloadLibraryView(const QString& location);
 
     // Carries out one key action of the list view's column of the key table.
     void doAction(int action);

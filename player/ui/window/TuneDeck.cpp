@@ -21,7 +21,9 @@
 #include "player/core/PlayQueue.h"
 #include "player/core/PlayerTypes.h"
 #include "player/core/SystemHelpers.h"
+#include "player/library/DlgLimLibrary.h"
 #include "player/library/LibraryFile.h"
+#include "player/library/LibraryScan.h"
 #include "player/library/MediaLookup.h"
 #include "player/library/PlaylistFiles.h"
 #include "player/library/TuneAttributes.h"
@@ -240,8 +242,12 @@ void TuneDeck::buildMenus()
         = makeAction("needUpdateLibraryAction", tr("Need update library"), "tunedeck/need_update_library");
     d->libraryMenu->addSeparator();
     QMap<int, QAction*>& library = d->libraryEntries;
-    library.insert(LibraryLimited, d->libraryMenu->addAction(blank + tr("Library limited")));
-    library.insert(LibraryCancelLimited, d->libraryMenu->addAction(blank + tr("Cancel limited")));
+    connect(d->updateLibraryAction, &QAction::triggered, this, &TuneDeck::slotmenuUpdateLibrary);
+    connect(d->needUpdateLibraryAction, &QAction::triggered, this, &TuneDeck::slotmenuUpdateLibrary);
+    addNumbered(d->libraryMenu, library, LibraryLimited, blank + tr("Library limited"), this,
+        &TuneDeck::slotmenuLibrary);
+    addNumbered(d->libraryMenu, library, LibraryCancelLimited, blank + tr("Cancel limited"), this,
+        &TuneDeck::slotmenuLibrary);
     // Shown nowhere and connected to nothing: a web search is not offered from this window.
     d->webSearchAction = makeAction("webSearchAction", tr("Web search"), nullptr);
 
@@ -719,6 +725,65 @@ void TuneDeck::slotmenuPlaylist(int id)
     default:
         break;
     }
+}
+
+void TuneDeck::slotmenuUpdateLibrary()
+{
+    if (!gGlobal || gGlobal->listMode != ListModeLibrary)
+        return;
+    DialogOpenScope dialogOpen;
+    if (!DlgError::askQuestion(DlgError::UpdateLibraryQuestion, false, this))
+        return;
+    platform::BusyDialog busy(this, tr("Please wait..."));
+    busy.pump();
+    rescanLibrary(libraryFilePath(), gGlobal->libraryKeys, gGlobal->libraryEntries);
+    d->mediaSelector->selectNextItem();
+    d->mediaSelector->reloadLibraryView(QString());
+}
+
+void TuneDeck::slotmenuLibrary(int id)
+{
+    if (id == LibraryLimited)
+        slotmenuLibraryLimited(true);
+    else if (id == LibraryCancelLimited)
+        slotmenuLibraryLimited(false);
+}
+
+void TuneDeck::slotmenuLibraryLimited(bool on)
+{
+    if (!gGlobal || gGlobal->listMode != ListModeLibrary)
+        return;
+    LibraryLimit& limit = gGlobal->libraryLimit;
+    if (on) {
+        DialogOpenScope dialogOpen;
+        DlgLimLibrary dialog(this);
+        dialog.setSelectedId(limit.andOr() ? DlgLimLibrary::OrId : DlgLimLibrary::AndId);
+        for (int row = 0; row < DlgLimLibrary::RowCount; ++row) {
+            int item = 0;
+            int matchType = 0;
+            QString value;
+            limit.condition(row, item, value, matchType);
+            dialog.setRow(row, item, value, matchType);
+        }
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        for (int row = 0; row < DlgLimLibrary::RowCount; ++row) {
+            int item = 0;
+            int matchType = 0;
+            QString value;
+            dialog.getRow(row, item, value, matchType);
+            limit.setCondition(row, item, value, matchType);
+        }
+        limit.setAndOr(dialog.selectedId() == DlgLimLibrary::OrId);
+        limit.setEnabled(true);
+    } else {
+        limit.setEnabled(false);
+    }
+    d->mediaSelector->selectNextItem();
+    d->mediaSelector->reloadLibraryView(gGlobal->currentLibrary);
+    updateCaption();
+    // "Cancel limited" is offered exactly while a limit is on.
+    enableEntry(d->libraryEntries, LibraryCancelLimited, limit.isEnabled());
 }
 
 void TuneDeck::createPlaylist()

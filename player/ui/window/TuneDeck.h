@@ -105,6 +105,12 @@ public slots:
     void slotmenuUp();
     void slotmenuDown();
     void slotmenuPlaylist(int id);
+    // Rescans the library's sources, after asking (library mode only).
+    void slotmenuUpdateLibrary();
+    // 1: limits the library to the tunes that meet the conditions chosen in the limit dialog;
+    // 2: shows the whole library again.
+    void slotmenuLibrary(int id);
+    void slotmenuLibraryLimited(bool on);
     // The menu of a row pressed with the right button; without a row the cursor is shown again.
     void slotRightPressed(QTreeWidgetItem* item, const QPoint& position, int column);
 

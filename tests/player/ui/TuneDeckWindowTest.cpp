@@ -6,11 +6,16 @@
 #include "player/ui/window/StandInViews.h"
 #include "player/ui/window/TuneDeck.h"
 
+#include "player/core/DlgError.h"
 #include "player/core/EventMsg.h"
 #include "player/core/GlobalObj.h"
 #include "player/core/KeyTable.h"
+#include "player/core/LibraryLimit.h"
 #include "player/core/PlayQueue.h"
 #include "player/core/PlayerTypes.h"
+
+#include "player/library/DlgLimLibrary.h"
+#include "player/library/LibraryFile.h"
 
 #include "platform/MessageChannel.h"
 
@@ -18,6 +23,7 @@
 #include "tests/support/player/TestApplication.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -25,6 +31,7 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 
@@ -485,6 +492,100 @@ TEST_F(TuneDeckTest, RemoteControlIsDroppedWhileADialogIsOpen)
     // A message without its three numbers is not a button.
     platform::MessageChannel::send(channel, QStringLiteral("remoteControl(int,int)"), { 2, 1 });
     EXPECT_FALSE(window->isRemoteHeld());
+}
+
+} // namespace
+
+namespace {
+
+// Answers every question Yes and counts them.
+class YesPresenter : public DlgErrorPresenter {
+public:
+    bool present(const DlgError::Shown& box) override
+    {
+        shown << box.number;
+        return true;
+    }
+    QList<int> shown;
+};
+
+TEST_F(TuneDeckTest, LibraryLimitIsChosenInItsDialogAndCancelled)
+{
+    global().eventMsg()->setListMode(ListModeLibrary, true);
+    // Outside the library the commands do nothing.
+    global().eventMsg()->setListMode(ListModeFile, true);
+    window->slotmenuLibrary(TuneDeck::LibraryCancelLimited);
+    global().libraryLimit.setEnabled(true);
+    window->slotmenuLibrary(TuneDeck::LibraryCancelLimited);
+    EXPECT_TRUE(global().libraryLimit.isEnabled());
+    global().libraryLimit.setEnabled(false);
+    global().eventMsg()->setListMode(ListModeLibrary, true);
+
+    // The dialog shows the stored conditions; what it holds when accepted becomes the limit.
+    global().libraryLimit.setCondition(0, LimitItemArtist, QStringLiteral("桜木"), 0);
+    global().libraryLimit.setAndOr(true);
+    bool sawDialog = false;
+    bool dialogOpenMeanwhile = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<DlgLimLibrary*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        sawDialog = true;
+        dialogOpenMeanwhile = global().isDialogOpen;
+        int item = 0;
+        int match = 0;
+        QString value;
+        dialog->getRow(0, item, value, match);
+        EXPECT_EQ(item, int(LimitItemArtist));
+        EXPECT_EQ(value, QStringLiteral("桜木"));
+        EXPECT_EQ(dialog->selectedId(), int(DlgLimLibrary::OrId));
+        dialog->setRow(1, LimitItemGenre, QStringLiteral("Pop"), 0);
+        dialog->setSelectedId(DlgLimLibrary::AndId);
+        dialog->accept();
+    });
+    window->slotmenuLibrary(TuneDeck::LibraryLimited);
+    ASSERT_TRUE(sawDialog);
+    EXPECT_TRUE(dialogOpenMeanwhile);
+    EXPECT_FALSE(global().isDialogOpen);
+    EXPECT_TRUE(global().libraryLimit.isEnabled());
+    EXPECT_FALSE(global().libraryLimit.andOr());
+    EXPECT_EQ(global().libraryLimit.condition(1).item, int(LimitItemGenre));
+    EXPECT_EQ(global().libraryLimit.condition(1).value, QStringLiteral("Pop"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tune Deck - Library - [in limited]"));
+    EXPECT_TRUE(window->libraryEntry(TuneDeck::LibraryCancelLimited)->isEnabled());
+
+    // A cancelled dialog changes nothing.
+    QTimer::singleShot(0, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            static_cast<QDialog*>(dialog)->reject();
+    });
+    window->slotmenuLibrary(TuneDeck::LibraryLimited);
+    EXPECT_EQ(global().libraryLimit.condition(1).value, QStringLiteral("Pop"));
+
+    window->slotmenuLibrary(TuneDeck::LibraryCancelLimited);
+    EXPECT_FALSE(global().libraryLimit.isEnabled());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tune Deck - Library"));
+    EXPECT_FALSE(window->libraryEntry(TuneDeck::LibraryCancelLimited)->isEnabled());
+}
+
+TEST_F(TuneDeckTest, UpdateLibraryAsksThenScansTheSourcesIntoTheLibraryFile)
+{
+    const QString tune = home.touch(QStringLiteral("Documents/Music_Files/a.mp3"));
+    global().eventMsg()->setListMode(ListModeLibrary, true);
+    YesPresenter presenter;
+    DlgError::setPresenter(&presenter);
+    window->slotmenuUpdateLibrary();
+    DlgError::setPresenter(nullptr);
+    EXPECT_EQ(presenter.shown, QList<int>({ int(DlgError::UpdateLibraryQuestion) }));
+    EXPECT_FALSE(global().isDialogOpen);
+    EXPECT_TRUE(QFileInfo::exists(libraryFilePath()));
+    EXPECT_FALSE(global().libraryNeedsUpdate);
+    // Without a presenter the question counts as No: nothing is scanned.
+    global().libraryKeys.clear();
+    global().libraryEntries.clear();
+    window->slotmenuUpdateLibrary();
+    EXPECT_TRUE(global().libraryKeys.isEmpty());
+    Q_UNUSED(tune);
 }
 
 } // namespace
