@@ -1,6 +1,7 @@
 // The main window's construction, caption, view switch, menu rules and close sequence.
 #include "player/ui/window/TuneDeck.h"
 #include "player/ui/dialogs/DlgInput.h"
+#include "player/ui/dialogs/DlgRandomOpt.h"
 #include "player/ui/dialogs/VxDlgVersion.h"
 
 #include "player/ui/browser/MediaListItem.h"
@@ -311,6 +312,7 @@ void TuneDeck::buildMenus()
     d->helpAction = makeAction("helpAction", tr("Help"), "help_icon");
     d->aboutAction = makeAction("aboutAction", tr("About"), nullptr);
     connect(d->aboutAction, &QAction::triggered, this, &TuneDeck::slotmenuAbout);
+    connect(d->randomPreferencesAction, &QAction::triggered, this, &TuneDeck::slotmenuPrefRandom);
     d->optionMenu->addActions({ d->preferencesAction, d->randomPreferencesAction });
     d->optionMenu->addSeparator();
     d->optionMenu->addActions({ d->helpAction, d->aboutAction });
@@ -784,6 +786,41 @@ void TuneDeck::slotmenuLibraryLimited(bool on)
     updateCaption();
     // "Cancel limited" is offered exactly while a limit is on.
     enableEntry(d->libraryEntries, LibraryCancelLimited, limit.isEnabled());
+}
+
+void TuneDeck::slotmenuPrefRandom()
+{
+    if (!gGlobal)
+        return;
+    DialogOpenScope dialogOpen;
+    const QString path = d->mediaSelector->currentFilePath();
+    MediaInfo selected;
+    if (!path.isEmpty()) {
+        selected = mediaInfoForPath(path);
+        libraryServices().fillMediaInfo(selected, false);
+    }
+    SmartPlayState& smartPlay = gGlobal->smartPlay;
+    DlgRandomOpt dialog(&smartPlay, path.isEmpty() ? nullptr : &selected, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    int type = 0;
+    int number = 0;
+    int lastFileChoice = 0;
+    dialog.getValues(&type, &number, &lastFileChoice);
+    smartPlay.setLimitType(type);
+    smartPlay.setLimitNum(number);
+    if (lastFileChoice == 2)
+        smartPlay.setLastFile(path, selected.title, selected.playTime);
+    else if (lastFileChoice == 0)
+        smartPlay.setLastFile(QString(), QString(), 0);
+    if (PlayQueue* queue = gGlobal->playQueue()) {
+        queue->resetLimit();
+        if (gGlobal->currentView != 0 && gGlobal->playOrderMode == PlayOrderSmartplay) {
+            queue->applyLastFile();
+            if (gGlobal->audioWidget)
+                gGlobal->audioWidget->updateDisplay(gGlobal->isRandomMode(), false);
+        }
+    }
 }
 
 void TuneDeck::createPlaylist()

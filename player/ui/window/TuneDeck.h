@@ -111,6 +111,8 @@ public slots:
     // 2: shows the whole library again.
     void slotmenuLibrary(int id);
     void slotmenuLibraryLimited(bool on);
+    // The Smartplay limit and last file, chosen in their dialog for the browser's current tune.
+    void slotmenuPrefRandom();
     // The menu of a row pressed with the right button; without a row the cursor is shown again.
     void slotRightPressed(QTreeWidgetItem* item, const QPoint& position, int column);
 

@@ -1,5 +1,6 @@
 // The main window: caption formats, menu enabling and check marks, the close sequence and the
 // hand-over of a document, on a GlobalObj over a temporary home folder.
+#include "player/ui/dialogs/DlgRandomOpt.h"
 #include "player/ui/window/QPEAppCustom.h"
 #include "player/ui/browser/MediaListView.h"
 #include "player/ui/browser/MediaSelector.h"
@@ -12,6 +13,7 @@
 #include "player/core/KeyTable.h"
 #include "player/core/LibraryLimit.h"
 #include "player/core/PlayQueue.h"
+#include "player/core/PluginManager.h"
 #include "player/core/PlayerTypes.h"
 
 #include "player/library/DlgLimLibrary.h"
@@ -22,7 +24,10 @@
 #include "tests/support/player/CoreTestSupport.h"
 #include "tests/support/player/TestApplication.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
+#include <QLineEdit>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -586,6 +591,54 @@ TEST_F(TuneDeckTest, UpdateLibraryAsksThenScansTheSourcesIntoTheLibraryFile)
     window->slotmenuUpdateLibrary();
     EXPECT_TRUE(global().libraryKeys.isEmpty());
     Q_UNUSED(tune);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TuneDeckTest, RandomPreferencesSetTheSmartplayLimitAndLastFile)
+{
+    // The build's MP3 decoder makes ".mp3" a tune the list shows.
+    global().setPluginManager(std::make_unique<PluginManager>(
+        QString::fromLocal8Bit(qgetenv("LUMEN_BINARY_DIR")) + QStringLiteral("/bin/plugins/music")));
+    const QString tune = home.touch(QStringLiteral("Documents/Music_Files/夜.mp3"));
+    global().eventMsg()->setListMode(ListModeFile, true);
+    window->mediaSelector()->showDocument(tune);
+    ASSERT_EQ(window->mediaSelector()->currentFilePath(), tune);
+    global().eventMsg()->setPlayMode(PlayOrderSmartplay, true);
+
+    const auto answer = [this](int limit, const char* hour, const char* minutes, int lastFile, bool accept) {
+        QTimer::singleShot(0, [=] {
+            auto* dialog = qobject_cast<DlgRandomOpt*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            EXPECT_TRUE(global().isDialogOpen);
+            dialog->limitGroup()->button(limit)->click();
+            dialog->lastFileGroup()->button(lastFile)->click();
+            dialog->hourEdit()->setText(QLatin1String(hour));
+            dialog->hourMinutesEdit()->setText(QLatin1String(minutes));
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        window->slotmenuPrefRandom();
+    };
+    // A time of day with the selected tune as the last file.
+    answer(3, "23", "59", 2, true);
+    EXPECT_FALSE(global().isDialogOpen);
+    EXPECT_EQ(global().smartPlay.limitType(), 3);
+    EXPECT_EQ(global().smartPlay.limitNum(), 23 * 3600 + 59 * 60);
+    EXPECT_EQ(global().smartPlay.lastFile(), tune);
+    // Cancelled: nothing changes.
+    answer(3, "7", "30", 0, false);
+    EXPECT_EQ(global().smartPlay.limitNum(), 23 * 3600 + 59 * 60);
+    EXPECT_EQ(global().smartPlay.lastFile(), tune);
+    // No last file any more.
+    answer(3, "7", "30", 0, true);
+    EXPECT_EQ(global().smartPlay.limitNum(), 7 * 3600 + 30 * 60);
+    EXPECT_TRUE(global().smartPlay.lastFile().isEmpty());
 }
 
 } // namespace

@@ -3,6 +3,10 @@ lumen_add_gtest(player_main_window_test
   SOURCES ${TEST_DIR}/TuneDeckWindowTest.cpp
   LIBS player_ui player_library testsupport_player Qt6::Test
   LABELS playerstate)
+# The Smartplay options are tried on a tune the list shows: the build's MP3 decoder makes it one.
+if(TARGET player_main_window_test AND TARGET vxippplugin)
+  add_dependencies(player_main_window_test vxippplugin)
+endif()
 
 # TuneDeck as a whole: the real program under dbus-run-session and Xvfb with a window manager;
 # a tune handed over from a shell plays, and two closes end it. Skipped when a tool is missing.
