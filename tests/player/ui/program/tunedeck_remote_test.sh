@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # TuneDeck driven from outside like a remote control and a card slot, under its own X display
 # with a window manager and a private session bus. A tune lies on the SD card (a folder named by
-# PLATFORM_SD_CARD and listed in a mount table of the test's own, PLATFORM_MOUNT_TABLE). Sent by
-# dbus-send from a second process as soon as the window is there: the play button, which plays
+# PLATFORM_SD_CARD and listed in a mount table of the test's own, PLATFORM_MOUNT_TABLE).
+# First start, on a fresh home: the player asks whether to build its library; a tune handed over
+# while that box is open is ignored, and once it is answered the same hand-over plays.
+# Second start, on the card's folder: sent by dbus-send from a second process as soon as the window
+# is there: the play button, which plays
 # once the start has finished; then the forward button held (the tune jumps ahead) and released
 # (it plays on from there). Then the card leaves the mount table: the tune stops and the list
 # leaves the card's folder. The WAV backend's samples show each step against the decoder's own
@@ -33,18 +36,7 @@ lame --quiet --nohist -b 128 "$work/sweep.wav" "$tune"
 
 mounts="$work/mounts"
 printf 'rootfs / rootfs rw 0 0\n/dev/mmcblk0p1 %s vfat rw 0 0\n' "$card" > "$mounts"
-# The file list opens on the card's folder with the tune selected; a tune that plays keeps the list
-# on screen, so that the caption tells the play state.
-cat > "$HOME/.config/TuneDeck.conf" <<CONF
-[Parameters]
-CurrentDir=$folder
-LastFocus=$tune
-ListMode=0
-ChangePlaybackScreen=1
-
-[Library]
-LibraryFirst=false
-CONF
+environment=(PLATFORM_SCREEN_SIZE=640x480 QT_QPA_PLATFORM=xcb PLATFORM_SD_CARD="$card" PLATFORM_MOUNT_TABLE="$mounts")
 
 fail() {
   echo "FAIL: $*" >&2
@@ -80,8 +72,46 @@ openbox >/dev/null 2>&1 &
 wm=$!
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_for "the window manager" "$wm" wm_ready
-PLATFORM_MESSAGE_ANSWER=no PLATFORM_SCREEN_SIZE=640x480 QT_QPA_PLATFORM=xcb \
-  PLATFORM_SD_CARD="$card" PLATFORM_MOUNT_TABLE="$mounts" PLATFORM_AUDIO="wav:$work/sound.wav" \
+hand_over() {
+  dbus-send --session --type=signal /lumen/MessageChannel org.lumensuite.MessageChannel.messageText \
+    string:QPE/Application/tunedeck 'string:setDocument(QString)' "array:string:$1"
+}
+box_found() { box=$(xdotool search --name '^Tune Deck$' 2>/dev/null | head -1); [ -n "$box" ]; }
+
+# First start: the library question stays open until it is answered.
+env "${environment[@]}" PLATFORM_AUDIO="wav:$work/first.wav" "$program" > "$work/program.log" 2>&1 &
+pid=$!
+wait_for "the window" "$pid" window_found
+wait_for "the library question" "$pid" box_found
+hand_over "$tune"
+# Nothing can show that a message was dropped; the pause gives a wrong reaction the time to show.
+sleep 1
+caption_is "Tune Deck - Library" || fail "a tune handed over under an open box was taken"
+[ ! -e "$work/first.wav.part" ] && [ ! -e "$work/first.wav" ] || fail "sound under an open box"
+xdotool windowactivate --sync "$box" key Escape
+hand_over "$tune"
+wait_for "the handed-over tune to play" "$pid" caption_is "sweep.mp3 - Tune Deck"
+xdotool windowactivate --sync "$window" key alt+F4
+wait_for "the list view" "$pid" caption_is "Tune Deck - Filelist"
+xdotool windowactivate --sync "$window" key alt+F4
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || { cat "$work/program.log" >&2; fail "first start: exit status $status"; }
+
+# The file list opens on the card's folder with the tune selected; a tune that plays keeps the list
+# on screen, so that the caption tells the play state.
+cat > "$HOME/.config/TuneDeck.conf" <<CONF
+[Parameters]
+CurrentDir=$folder
+LastFocus=$tune
+ListMode=0
+ChangePlaybackScreen=1
+
+[Library]
+LibraryFirst=false
+CONF
+PLATFORM_MESSAGE_ANSWER=no env "${environment[@]}" PLATFORM_AUDIO="wav:$work/sound.wav" \
   "$program" > "$work/program.log" 2>&1 &
 pid=$!
 wait_for "the window" "$pid" window_found
