@@ -7,10 +7,20 @@
 
 namespace platform {
 
+namespace {
+constexpr int SettleMs = 250;
+} // namespace
+
 ForegroundWatcher::ForegroundWatcher(const QString& appName, QObject* parent)
     : QObject(parent)
     , appName_(appName)
 {
+    settle_.setSingleShot(true);
+    settle_.setInterval(SettleMs);
+    connect(&settle_, &QTimer::timeout, this, [this] {
+        if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+            announce(false);
+    });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { stateChanged(static_cast<int>(state)); });
@@ -19,7 +29,16 @@ ForegroundWatcher::ForegroundWatcher(const QString& appName, QObject* parent)
 
 void ForegroundWatcher::stateChanged(int state)
 {
-    const bool active = state == Qt::ApplicationActive;
+    if (state == Qt::ApplicationActive) {
+        settle_.stop();
+        announce(true);
+    } else if (isActive_ && !settle_.isActive()) {
+        settle_.start();
+    }
+}
+
+void ForegroundWatcher::announce(bool active)
+{
     if (active == isActive_)
         return;
     isActive_ = active;

@@ -279,6 +279,9 @@ TEST_F(TuneDeckTest, CloseInTheListWritesThePlaylistAndClearsTheRaisedFlag)
 
 TEST_F(TuneDeckTest, HandedOverDocumentIsShownUnlessMissingOrADialogIsOpen)
 {
+    // The build's MP3 decoder makes ".mp3" a tune the list shows.
+    global().setPluginManager(std::make_unique<PluginManager>(
+        QString::fromLocal8Bit(qgetenv("LUMEN_BINARY_DIR")) + QStringLiteral("/bin/plugins/music")));
     const QString tune = home.touch(QStringLiteral("Documents/Music_Files/夜.mp3"));
     window->setDocument(home.path() + QStringLiteral("/missing.mp3"));
     EXPECT_TRUE(window->pendingDocument().isEmpty());
@@ -292,7 +295,10 @@ TEST_F(TuneDeckTest, HandedOverDocumentIsShownUnlessMissingOrADialogIsOpen)
     window->setDocument(tune);
     EXPECT_EQ(window->pendingDocument(), tune);
     EXPECT_EQ(global().playOrderMode, PlayOrderNormal);
-    QTRY_COMPARE(window->mediaSelector()->itemCount(), 1);
+    // The list is built from the event loop; the test's own timeout ends a run that never gets
+    // there. (QTRY_COMPARE would not fail a test of this kind.)
+    while (window->mediaSelector()->itemCount() != 1)
+        QTest::qWait(10);
     EXPECT_EQ(global().listMode, ListModeFile);
     EXPECT_EQ(window->mediaSelector()->list()->currentItem()->text(0), QStringLiteral("夜.mp3"));
 }
