@@ -982,6 +982,10 @@ void TuneDeck::slotmenuView(int id)
     case ViewLibrary:
         bus->setListMode(ListModeLibrary, true);
         break;
+    case ViewDisplayOff:
+        if (gGlobal->playControl)
+            gGlobal->playControl->control(CmdDisplayOff, -1);
+        break;
     case ViewColumnButtons:
         gGlobal->displayColumn = gGlobal->displayColumn ? 0 : 1;
         checkEntry(d->viewEntries, ViewColumnButtons, gGlobal->displayColumn != 0);

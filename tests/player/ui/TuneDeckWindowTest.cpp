@@ -648,3 +648,30 @@ TEST_F(TuneDeckTest, RandomPreferencesSetTheSmartplayLimitAndLastFile)
 }
 
 } // namespace
+
+namespace {
+
+// The display request goes out on the system channel and comes back from the platform as the
+// display's new state, which the window announces once; leaving the front lights it again.
+TEST_F(TuneDeckTest, DisplayOffRequestComesBackAsTheDisplayState)
+{
+    QSignalSpy events(global().eventMsg(), &EventMsg::sigEvent);
+    const auto displayEvents = [&] {
+        QList<int> values;
+        for (const QList<QVariant>& event : events) {
+            if (event.at(0).toInt() == EvDisplayOff)
+                values << event.at(1).toInt();
+        }
+        return values;
+    };
+    window->slotmenuView(TuneDeck::ViewDisplayOff);
+    EXPECT_EQ(global().displayOffFlag, 1);
+    window->slotmenuView(TuneDeck::ViewDisplayOff);
+    EXPECT_EQ(displayEvents(), QList<int>({ 1 }));
+    global().eventMsg()->setForeground(true);
+    global().eventMsg()->setForeground(false);
+    EXPECT_EQ(global().displayOffFlag, 0);
+    EXPECT_EQ(displayEvents(), QList<int>({ 1, 0 }));
+}
+
+} // namespace
