@@ -4,12 +4,13 @@
 # PLATFORM_SD_CARD and listed in a mount table of the test's own, PLATFORM_MOUNT_TABLE).
 # First start, on a fresh home: the player asks whether to build its library; a tune handed over
 # while that box is open is ignored, and once it is answered the same hand-over plays.
-# Second start, on the card's folder: sent by dbus-send from a second process as soon as the window
-# is there: the play button, which plays
-# once the start has finished; then the forward button held (the tune jumps ahead) and released
-# (it plays on from there). Then the card leaves the mount table: the tune stops and the list
-# leaves the card's folder. The WAV backend's samples show each step against the decoder's own
-# (mp3towav): the start of the tune, then a later part of it, and no more after the stop.
+# Second start, on the card's folder, with messages sent by dbus-send from a second process: the
+# play button as soon as the window is there, which plays once the start has finished; the
+# forward button held (the tune jumps ahead) and released (it plays on from there); the machine
+# sleeping (the tune stops) and waking (play plays again); the card leaving the mount table (the
+# tune stops and the list leaves the card's folder). The samples of the first playing, from the
+# WAV backend, show the start of the tune and then a later part of it, against the decoder's own
+# (mp3towav).
 # Usage: tunedeck_remote_test.sh TUNEDECK MP3TOWAV. Exits 77 (skipped) when sox or lame is missing.
 set -euo pipefail
 program=${1:?} mp3towav=${2:?}
@@ -127,6 +128,17 @@ remote 2 1 1
 remote 2 0 0
 released=$(written)
 wait_for "two seconds after the release" "$pid" written_beyond $((released + 2 * second))
+
+# The machine sleeps: the tune stops. It wakes, and the play button plays again.
+system_message() {
+  dbus-send --session --type=signal /lumen/MessageChannel org.lumensuite.MessageChannel.messageText \
+    string:QPE/System "string:$1" array:string:
+}
+system_message 'powerOff()'
+wait_for "the stop at power-off" "$pid" caption_is "Tune Deck - Filelist"
+system_message 'resumed()'
+remote 0 1 0
+wait_for "the tune to play again" "$pid" caption_is "sweep.mp3 - Tune Deck"
 
 # The card leaves the mount table (replaced in one step, as a mount would change it).
 printf 'rootfs / rootfs rw 0 0\n' > "$mounts.new"
