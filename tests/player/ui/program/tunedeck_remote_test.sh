@@ -57,12 +57,13 @@ caption_is() { [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; }
 window_found() { window=$(xdotool search --name '^Tune Deck' 2>/dev/null | head -1); [ -n "$window" ]; }
 # Bytes of samples written so far (after the 44-byte header); the file has its final name once the
 # device is closed.
+# written [NAME]: of the WAV file NAME (default "sound", the first opening of the device).
 written() {
-  local size
-  size=$(stat -c %s "$work/sound.wav.part" 2>/dev/null || stat -c %s "$work/sound.wav" 2>/dev/null || echo 44)
+  local name=${1:-sound} size
+  size=$(stat -c %s "$work/$name.wav.part" 2>/dev/null || stat -c %s "$work/$name.wav" 2>/dev/null || echo 44)
   echo $((size - 44))
 }
-written_beyond() { [ "$(written)" -ge "$1" ]; }
+written_beyond() { [ "$(written "${2:-sound}")" -ge "$1" ]; }
 remote() {
   dbus-send --session --type=signal /lumen/MessageChannel org.lumensuite.MessageChannel.messageText \
     string:QPE/Application/tunedeck 'string:remoteControl(int,int,int)' "array:string:$1,$2,$3"
@@ -129,7 +130,8 @@ remote 2 0 0
 released=$(written)
 wait_for "two seconds after the release" "$pid" written_beyond $((released + 2 * second))
 
-# The machine sleeps: the tune stops. It wakes, and the play button plays again.
+# The machine sleeps: the tune stops where it was. It wakes, and the play button plays on from
+# there (the device is opened again: a second WAV file).
 system_message() {
   dbus-send --session --type=signal /lumen/MessageChannel org.lumensuite.MessageChannel.messageText \
     string:QPE/System "string:$1" array:string:
@@ -139,6 +141,7 @@ wait_for "the stop at power-off" "$pid" caption_is "Tune Deck - Filelist"
 system_message 'resumed()'
 remote 0 1 0
 wait_for "the tune to play again" "$pid" caption_is "sweep.mp3 - Tune Deck"
+wait_for "a second and a half after the wake" "$pid" written_beyond $((3 * second / 2)) sound-2
 
 # The card leaves the mount table (replaced in one step, as a mount would change it).
 printf 'rootfs / rootfs rw 0 0\n' > "$mounts.new"
@@ -150,7 +153,7 @@ wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || { cat "$work/program.log" >&2; fail "exit status $status"; }
 
-python3 - "$work/sound.wav" "$work/reference.wav" "$second" <<'PY' || fail "the samples do not show the jump"
+python3 - "$work/sound.wav" "$work/reference.wav" "$second" "$work/sound-2.wav" <<'PY' || fail "the samples do not show the jump and the resume"
 import sys
 written = open(sys.argv[1], 'rb').read()[44:]
 reference = open(sys.argv[2], 'rb').read()[44:]
@@ -169,6 +172,16 @@ assert found >= 0, "the last sound heard is not a part of the tune"
 skipped = found - (end - second // 2)
 print("skipped %.2f s of %.2f s written" % (skipped / second, len(written) / second))
 assert skipped >= 4 * second, "less than four seconds were skipped"
+# After the wake: half a second from the second file lies at least as far into the tune as the
+# place reached before the sleep (in whole seconds), well past the jump.
+again = open(sys.argv[4], 'rb').read()[44:]
+piece = again[second // 2:second]
+found = reference.find(piece)
+while found >= 0 and found % 4:
+    found = reference.find(piece, found + 1)
+assert found >= 0, "what played after the wake is not a part of the tune"
+print("after the wake: from %.2f s of the tune" % ((found - second // 2) / second))
+assert found - second // 2 >= skipped + 2 * second, "the tune did not go on from where it was"
 PY
 config="$HOME/.config/TuneDeck.conf"
 grep -q "^CurrentDir=$folder\$" "$config" && fail "the list stayed in the card's folder"
