@@ -175,15 +175,16 @@ TEST_F(TuneDeckTest, MenuStateFollowsListModeItemsAndSorting)
         QString folder;
         int playlistSort;
         bool play, add, addAll, up, remove, renamePlaylist, removePlaylist;
+        bool library; // "Update library" and "Library limited"
     };
     const Case cases[] = {
-        { ListModeFile, {}, emptyFolder, 0, false, false, false, false, false, false, false },
-        { ListModeFile, {}, QStringLiteral("."), 0, false, true, true, false, false, false, false },
-        { ListModeLibrary, {}, {}, 0, false, false, false, false, false, false, false },
-        { ListModePlaylist, {}, {}, 0, false, false, false, false, false, true, true },
-        { ListModePlaylist, { a }, {}, 0, true, false, false, false, true, true, true },
-        { ListModePlaylist, { a, b }, {}, 0, true, false, false, true, true, true, true },
-        { ListModePlaylist, { a, b }, {}, 1, true, false, false, false, true, true, true },
+        { ListModeFile, {}, emptyFolder, 0, false, false, false, false, false, false, false, false },
+        { ListModeFile, {}, QStringLiteral("."), 0, false, true, true, false, false, false, false, false },
+        { ListModeLibrary, {}, {}, 0, false, false, false, false, false, false, false, true },
+        { ListModePlaylist, {}, {}, 0, false, false, false, false, false, true, true, false },
+        { ListModePlaylist, { a }, {}, 0, true, false, false, false, true, true, true, false },
+        { ListModePlaylist, { a, b }, {}, 0, true, false, false, true, true, true, true, false },
+        { ListModePlaylist, { a, b }, {}, 1, true, false, false, false, true, true, true, false },
     };
     for (const Case& c : cases) {
         global().playlistSort = c.playlistSort;
@@ -202,6 +203,8 @@ TEST_F(TuneDeckTest, MenuStateFollowsListModeItemsAndSorting)
         EXPECT_EQ(enabled("addAction"), c.add) << where;
         EXPECT_EQ(enabled("addAllAction"), c.addAll) << where;
         EXPECT_EQ(enabled("upAction"), c.up) << where;
+        EXPECT_EQ(enabled("updateLibraryAction"), c.library) << where;
+        EXPECT_EQ(enabled(window->libraryEntry(TuneDeck::LibraryLimited)), c.library) << where;
         EXPECT_EQ(enabled("downAction"), c.up) << where;
         EXPECT_EQ(enabled("removeAction"), c.remove) << where;
         EXPECT_EQ(enabled(window->playlistEntry(TuneDeck::PlaylistRename)), c.renamePlaylist) << where;
