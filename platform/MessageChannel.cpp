@@ -248,6 +248,11 @@ void MessageChannel::sendRaw(const QString& channel, const QString& message, con
     hub.broadcast(channel, message, data);
 }
 
+void MessageChannel::sendLocal(const QString& channel, const QString& message, const QVariantList& args)
+{
+    MessageChannelHub::instance().deliverLocal(channel, message, encode(args));
+}
+
 bool MessageChannel::isRegistered(const QString& channel)
 {
     return MessageChannelHub::instance().has(channel);

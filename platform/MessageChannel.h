@@ -35,6 +35,10 @@ public:
     static void send(const QString& channel, const QString& message, const QVariantList& args = {});
     // Sends a message whose arguments are already serialised as encode() does.
     static void sendRaw(const QString& channel, const QString& message, const QByteArray& data);
+    // Delivers a message to the listeners of this process only: for what each process learns
+    // for itself (its own window's activation, the display and sleep state it watches), which
+    // other processes must not hear twice or about the wrong program.
+    static void sendLocal(const QString& channel, const QString& message, const QVariantList& args = {});
 
     // True when a listener exists for the channel in this process.
     static bool isRegistered(const QString& channel);

@@ -17,3 +17,16 @@ if(NOT LUMEN_FUZZ)
       ENVIRONMENT "${LUMEN_TEST_ENV}" LABELS playerstate)
   endif()
 endif()
+
+# The platform's sources of the system's messages (display, screen saver, sleep, foreground),
+# plainly and under a private session bus.
+lumen_add_gtest(platform_system_events_test
+  SOURCES ${TEST_DIR}/SystemEventsTest.cpp
+  LIBS platform Qt6::DBus Qt6::Gui
+  LABELS playerstate)
+if(NOT LUMEN_FUZZ AND DBUS_RUN_SESSION)
+  add_test(NAME platform_system_events_session_test
+    COMMAND ${DBUS_RUN_SESSION} -- $<TARGET_FILE:platform_system_events_test>)
+  set_tests_properties(platform_system_events_session_test PROPERTIES
+    ENVIRONMENT "${LUMEN_TEST_ENV}" LABELS playerstate)
+endif()

@@ -793,6 +793,7 @@ bool MediaSelector::reloadLibraryView(const QString& location)
 {
     const bool shown = d->builder->reloadLibraryView(location);
     syncBar();
+    updateMenuState();
     return shown;
 }
 

@@ -1,7 +1,11 @@
 // The application object's event watch (Escape, main-widget showing) and system messages.
 #include "player/ui/window/QPEAppCustom.h"
 
+#include "platform/DisplayWatcher.h"
+#include "platform/ForegroundWatcher.h"
 #include "platform/MessageChannel.h"
+#include "platform/MountWatcher.h"
+#include "platform/SleepWatcher.h"
 #include "platform/widgets/MainWidget.h"
 
 #include <QKeyEvent>
@@ -17,6 +21,13 @@ QPEAppCustom::QPEAppCustom(int& argc, char** argv)
     installEventFilter(this);
     systemChannel_ = new platform::MessageChannel(QString::fromLatin1(SystemChannel), this);
     connect(systemChannel_, &platform::MessageChannel::receivedArgs, this, &QPEAppCustom::systemMessage);
+    // The system's messages that a desktop gives no program by itself: cards coming and going,
+    // this program's windows coming to the front, the display going off and on (its own request
+    // or the screen saver), and the machine sleeping and waking.
+    new platform::MountWatcher(this);
+    new platform::ForegroundWatcher(QString::fromLatin1(AppName), this);
+    new platform::DisplayWatcher(this);
+    new platform::SleepWatcher(this);
 }
 
 void QPEAppCustom::showMainDocumentWidget(QWidget* widget, bool noMaximize)

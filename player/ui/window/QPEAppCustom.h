@@ -8,6 +8,10 @@
 //   - volumeChanged(muted) and powerOff(): the system's messages "volumeChange(bool)" and
 //     "powerOff()" on the channel "QPE/System", which a shell can send through the session bus
 //     (platform/MessageChannel.h shows how).
+// It also starts the platform's watchers that send the system's messages of a desktop: card
+// changes ("QPE/Card" "mtabChanged()"), the foreground ("appForeground(QString)"), the display
+// ("blankChanged(int)", also the answer to "setBlankLCD(int)") and sleep ("powerOff()",
+// "resumed()").
 // Lives for the whole process; GUI thread.
 #pragma once
 

@@ -1,6 +1,7 @@
 // The main window's construction, caption, view switch, menu rules and close sequence.
 #include "player/ui/window/TuneDeck.h"
 #include "player/ui/dialogs/DlgInput.h"
+#include "player/ui/dialogs/DlgRandomOpt.h"
 #include "player/ui/dialogs/VxDlgVersion.h"
 #include "player/ui/dialogs/info/DlgInfo.h"
 #include "player/ui/dialogs/websearch/DlgWebSearch.h"
@@ -13,6 +14,8 @@
 #include "player/ui/playing/FullscreenWidget.h"
 #include "player/ui/playing/PanelWidget.h"
 #include "player/ui/window/PlayerPixmaps.h"
+#include "player/ui/window/QPEAppCustom.h"
+#include "player/ui/window/RemoteControl.h"
 
 #include "player/core/DlgError.h"
 #include "player/core/EventMsg.h"
@@ -25,7 +28,9 @@
 #include "player/core/PlayQueue.h"
 #include "player/core/PlayerTypes.h"
 #include "player/core/SystemHelpers.h"
+#include "player/library/DlgLimLibrary.h"
 #include "player/library/LibraryFile.h"
+#include "player/library/LibraryScan.h"
 #include "player/library/MediaLookup.h"
 #include "player/library/PlaylistFiles.h"
 #include "player/library/TuneAttributes.h"
@@ -33,6 +38,7 @@
 
 #include "platform/MessageChannel.h"
 #include "platform/PlatformPaths.h"
+#include "platform/Storage.h"
 #include "platform/widgets/BusyDialog.h"
 
 #include <QCloseEvent>
@@ -46,6 +52,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <memory>
+
+#include <unistd.h>
 
 struct TuneDeckPrivate {
     QToolBar* toolBar = nullptr;
@@ -80,6 +90,7 @@ struct TuneDeckPrivate {
     QString pendingDocument;
     int resumePosition = 0;
     int resumePlayState = 0;
+    std::unique_ptr<RemoteControl> remote;
 
     // The numbered entries: menu-bar entries by index, and the entries of each popup by id.
     QMap<int, QAction*> menuBarEntries;
@@ -100,6 +111,11 @@ namespace {
 
 const char kAppChannel[] = "QPE/Application/tunedeck";
 const char kSetDocument[] = "setDocument(QString)";
+const char kRemoteControl[] = "remoteControl(int,int,int)";
+// After power-on a card may take a moment to come back: its tune is looked for this many times,
+// this far apart, before the resume is given up.
+constexpr int kResumeTries = 10;
+constexpr useconds_t kResumeWaitMicroseconds = 200000;
 // The longest playlist name the name dialogs take.
 constexpr int kPlaylistNameLength = 44;
 
@@ -240,8 +256,12 @@ void TuneDeck::buildMenus()
         = makeAction("needUpdateLibraryAction", tr("Need update library"), "tunedeck/need_update_library");
     d->libraryMenu->addSeparator();
     QMap<int, QAction*>& library = d->libraryEntries;
-    library.insert(LibraryLimited, d->libraryMenu->addAction(blank + tr("Library limited")));
-    library.insert(LibraryCancelLimited, d->libraryMenu->addAction(blank + tr("Cancel limited")));
+    connect(d->updateLibraryAction, &QAction::triggered, this, &TuneDeck::slotmenuUpdateLibrary);
+    connect(d->needUpdateLibraryAction, &QAction::triggered, this, &TuneDeck::slotmenuUpdateLibrary);
+    addNumbered(d->libraryMenu, library, LibraryLimited, blank + tr("Library limited"), this,
+        &TuneDeck::slotmenuLibrary);
+    addNumbered(d->libraryMenu, library, LibraryCancelLimited, blank + tr("Cancel limited"), this,
+        &TuneDeck::slotmenuLibrary);
     // Offered in the File menu, after the tune's information.
     d->webSearchAction = makeAction("webSearchAction", tr("Web search"), nullptr);
     connect(d->webSearchAction, &QAction::triggered, this, &TuneDeck::slotmenuWebSearch);
@@ -308,6 +328,7 @@ void TuneDeck::buildMenus()
     d->aboutAction = makeAction("aboutAction", tr("About"), nullptr);
     connect(d->aboutAction, &QAction::triggered, this, &TuneDeck::slotmenuAbout);
     connect(d->preferencesAction, &QAction::triggered, this, &TuneDeck::slotmenuPref);
+    connect(d->randomPreferencesAction, &QAction::triggered, this, &TuneDeck::slotmenuPrefRandom);
     d->optionMenu->addActions({ d->preferencesAction, d->randomPreferencesAction });
     d->optionMenu->addSeparator();
     d->optionMenu->addActions({ d->helpAction, d->aboutAction });
@@ -361,6 +382,17 @@ void TuneDeck::connectChannels()
     connect(d->appChannel, &platform::MessageChannel::receivedArgs, this, &TuneDeck::slotQcopMessage);
     d->systemChannel = new platform::MessageChannel(QStringLiteral("QPE/System"), this);
     connect(d->systemChannel, &platform::MessageChannel::receivedArgs, this, &TuneDeck::slotSystemMessage);
+    d->remote = std::make_unique<RemoteControl>(
+        [](int command) {
+            if (gGlobal && gGlobal->playControl)
+                gGlobal->playControl->control(command, -1);
+        },
+        [this] { QTimer::singleShot(0, this, &TuneDeck::slotDelayPlay); });
+    if (auto* app = qobject_cast<QPEAppCustom*>(QCoreApplication::instance())) {
+        connect(app, &QPEAppCustom::volumeChanged, this, &TuneDeck::slotVolumeChanged);
+        connect(app, &QPEAppCustom::powerOff, this, &TuneDeck::slotPowerOff);
+    }
+    connect(this, &TuneDeck::powerOn, this, &TuneDeck::slotPowerOn);
 }
 
 void TuneDeck::updateCaption()
@@ -764,6 +796,100 @@ void TuneDeck::slotmenuPlaylist(int id)
     }
 }
 
+void TuneDeck::slotmenuUpdateLibrary()
+{
+    if (!gGlobal || gGlobal->listMode != ListModeLibrary)
+        return;
+    DialogOpenScope dialogOpen;
+    if (!DlgError::askQuestion(DlgError::UpdateLibraryQuestion, false, this))
+        return;
+    platform::BusyDialog busy(this, tr("Please wait..."));
+    busy.pump();
+    rescanLibrary(libraryFilePath(), gGlobal->libraryKeys, gGlobal->libraryEntries);
+    d->mediaSelector->selectNextItem();
+    d->mediaSelector->reloadLibraryView(QString());
+}
+
+void TuneDeck::slotmenuLibrary(int id)
+{
+    if (id == LibraryLimited)
+        slotmenuLibraryLimited(true);
+    else if (id == LibraryCancelLimited)
+        slotmenuLibraryLimited(false);
+}
+
+void TuneDeck::slotmenuLibraryLimited(bool on)
+{
+    if (!gGlobal || gGlobal->listMode != ListModeLibrary)
+        return;
+    LibraryLimit& limit = gGlobal->libraryLimit;
+    if (on) {
+        DialogOpenScope dialogOpen;
+        DlgLimLibrary dialog(this);
+        dialog.setSelectedId(limit.andOr() ? DlgLimLibrary::OrId : DlgLimLibrary::AndId);
+        for (int row = 0; row < DlgLimLibrary::RowCount; ++row) {
+            int item = 0;
+            int matchType = 0;
+            QString value;
+            limit.condition(row, item, value, matchType);
+            dialog.setRow(row, item, value, matchType);
+        }
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        for (int row = 0; row < DlgLimLibrary::RowCount; ++row) {
+            int item = 0;
+            int matchType = 0;
+            QString value;
+            dialog.getRow(row, item, value, matchType);
+            limit.setCondition(row, item, value, matchType);
+        }
+        limit.setAndOr(dialog.selectedId() == DlgLimLibrary::OrId);
+        limit.setEnabled(true);
+    } else {
+        limit.setEnabled(false);
+    }
+    d->mediaSelector->selectNextItem();
+    d->mediaSelector->reloadLibraryView(gGlobal->currentLibrary);
+    updateCaption();
+    // "Cancel limited" is offered exactly while a limit is on.
+    enableEntry(d->libraryEntries, LibraryCancelLimited, limit.isEnabled());
+}
+
+void TuneDeck::slotmenuPrefRandom()
+{
+    if (!gGlobal)
+        return;
+    DialogOpenScope dialogOpen;
+    const QString path = d->mediaSelector->currentFilePath();
+    MediaInfo selected;
+    if (!path.isEmpty()) {
+        selected = mediaInfoForPath(path);
+        libraryServices().fillMediaInfo(selected, false);
+    }
+    SmartPlayState& smartPlay = gGlobal->smartPlay;
+    DlgRandomOpt dialog(&smartPlay, path.isEmpty() ? nullptr : &selected, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    int type = 0;
+    int number = 0;
+    int lastFileChoice = 0;
+    dialog.getValues(&type, &number, &lastFileChoice);
+    smartPlay.setLimitType(type);
+    smartPlay.setLimitNum(number);
+    if (lastFileChoice == 2)
+        smartPlay.setLastFile(path, selected.title, selected.playTime);
+    else if (lastFileChoice == 0)
+        smartPlay.setLastFile(QString(), QString(), 0);
+    if (PlayQueue* queue = gGlobal->playQueue()) {
+        queue->resetLimit();
+        if (gGlobal->currentView != 0 && gGlobal->playOrderMode == PlayOrderSmartplay) {
+            queue->applyLastFile();
+            if (gGlobal->audioWidget)
+                gGlobal->audioWidget->updateDisplay(gGlobal->isRandomMode(), false);
+        }
+    }
+}
+
 void TuneDeck::createPlaylist()
 {
     if (!gGlobal)
@@ -885,6 +1011,15 @@ void TuneDeck::slotEventMsg(int id, int value, int)
     case EvFullscreen:
         showFullscreen(value != 0);
         break;
+    case EvForeground:
+        // Another program in front must not find the display off, nor this one full screen.
+        if (value == 0 && gGlobal) {
+            if (gGlobal->displayOffFlag)
+                setBlankLCD(0);
+            if (gGlobal->fullscreenFlag && gGlobal->eventMsg())
+                gGlobal->eventMsg()->setFullscreen(0);
+        }
+        break;
     default:
         break;
     }
@@ -958,6 +1093,10 @@ void TuneDeck::slotmenuView(int id)
         break;
     case ViewLibrary:
         bus->setListMode(ListModeLibrary, true);
+        break;
+    case ViewDisplayOff:
+        if (gGlobal->playControl)
+            gGlobal->playControl->control(CmdDisplayOff, -1);
         break;
     case ViewColumnButtons:
         gGlobal->displayColumn = gGlobal->displayColumn ? 0 : 1;
@@ -1078,8 +1217,70 @@ void TuneDeck::slotDelaySetDocument()
 
 void TuneDeck::slotQcopMessage(const QString& message, const QVariantList& args)
 {
-    if (message == QLatin1String(kSetDocument) && !args.isEmpty())
+    if (message == QLatin1String(kSetDocument) && !args.isEmpty()) {
         setDocument(args.first().toString());
+    } else if (message == QLatin1String(kRemoteControl) && args.size() == 3) {
+        if (gGlobal && !gGlobal->isDialogOpen)
+            d->remote->handle(args.at(0).toInt(), args.at(1).toInt(), args.at(2).toInt());
+    }
+}
+
+void TuneDeck::slotDelayPlay()
+{
+    if (!gGlobal)
+        return;
+    if (d->mediaSelector->isLoading() || gGlobal->isDelayedLoadPending) {
+        QTimer::singleShot(100, this, &TuneDeck::slotDelayPlay);
+        return;
+    }
+    if (gGlobal->playControl)
+        gGlobal->playControl->control(CmdPlayPause, -1);
+}
+
+void TuneDeck::slotPowerOff()
+{
+    if (!gGlobal || !gGlobal->isRaised)
+        return;
+    d->resumePlayState = gGlobal->playState;
+    const PlayQueue* queue = gGlobal->playQueue();
+    if (d->resumePlayState != PlayStateStopped && queue && queue->currentFileExists()) {
+        d->resumePosition = queue->elapsed;
+        if (gGlobal->playControl)
+            gGlobal->playControl->control(CmdStop, -1);
+    }
+}
+
+void TuneDeck::slotPowerOn()
+{
+    if (!gGlobal || !gGlobal->isRaised)
+        return;
+    const int state = d->resumePlayState;
+    // Resumed once: a second power-on without a power-off must not jump back again.
+    d->resumePlayState = PlayStateStopped;
+    if (state == PlayStatePlaying || state == PlayStatePaused) {
+        const PlayQueue* queue = gGlobal->playQueue();
+        bool found = false;
+        for (int i = 0; i < kResumeTries && queue; ++i) {
+            if (queue->currentFileExists()) {
+                found = true;
+                break;
+            }
+            ::usleep(kResumeWaitMicroseconds);
+        }
+        if (!found)
+            return;
+        if (gGlobal->playControl) {
+            gGlobal->playControl->control(CmdSeek, d->resumePosition);
+            gGlobal->playControl->control(CmdEndSeek, -1);
+        }
+    }
+    setFocusToCurrentView();
+}
+
+void TuneDeck::slotVolumeChanged(bool isMuted)
+{
+    if (!isMuted && gGlobal && gGlobal->eventMsg())
+        gGlobal->eventMsg()->notifyVolume(currentAudioVolume());
 }
 
 void TuneDeck::slotCardMessage(const QString& message, const QVariantList&)
@@ -1090,11 +1291,45 @@ void TuneDeck::slotCardMessage(const QString& message, const QVariantList&)
         gGlobal->isMediaChangePending = true;
         return;
     }
+    stopTuneOfLostMedia();
     if (gGlobal->eventMsg())
         gGlobal->eventMsg()->notifyMediaChanged();
 }
 
-void TuneDeck::slotSystemMessage(const QString&, const QVariantList&) { }
+void TuneDeck::stopTuneOfLostMedia()
+{
+    const PlayQueue* queue = gGlobal->playQueue();
+    if (gGlobal->playState == PlayStateStopped || !queue || queue->currentPath.isEmpty()
+        || !gGlobal->playControl)
+        return;
+    const QString& path = queue->currentPath;
+    const int storage = storageIdOfPath(path);
+    // An open file may still be readable after its card has left the mount table; what plays
+    // must not outlast the medium it came from.
+    const bool cardGone = (storage == StorageSD && !platform::isCardAvailable(platform::kSdCard))
+        || (storage == StorageCF && !platform::isCardAvailable(platform::kCfCard));
+    if (cardGone || !QFileInfo::exists(path))
+        gGlobal->playControl->control(CmdStop, -1);
+}
+
+void TuneDeck::slotSystemMessage(const QString& message, const QVariantList& args)
+{
+    if (!gGlobal || !gGlobal->eventMsg())
+        return;
+    EventMsg* bus = gGlobal->eventMsg();
+    if (message == QLatin1String("appForeground(QString)") && args.size() == 1) {
+        bus->setForeground(args.first().toString() == QLatin1String(QPEAppCustom::AppName));
+    } else if (message == QLatin1String("blankChanged(int)") && args.size() == 1) {
+        bus->setDisplayOff(args.first().toInt());
+    } else if (message == QLatin1String("resumed()")) {
+        emit powerOn();
+        if (gGlobal && gGlobal->fullscreenFlag && gGlobal->eventMsg())
+            gGlobal->eventMsg()->setFullscreen(0);
+    } else if (message == QLatin1String("linkChanged(QString)")) {
+        if (gGlobal->listMode == ListModeFile)
+            bus->notifyMediaChanged();
+    }
+}
 
 QAction* TuneDeck::menuBarEntry(int id) const
 {
@@ -1150,4 +1385,8 @@ BlankWidget* TuneDeck::blankWidget() const
 QString TuneDeck::pendingDocument() const
 {
     return d->pendingDocument;
+}
+bool TuneDeck::isRemoteHeld() const
+{
+    return d->remote && d->remote->isHeld();
 }

@@ -82,6 +82,8 @@ public:
     FullscreenWidget* fullscreenWidget() const;
     BlankWidget* blankWidget() const;
     QString pendingDocument() const;
+    // Whether a remote-control button is being held.
+    bool isRemoteHeld() const;
 
 public slots:
     // A file handed over to play (first argument, or "setDocument(QString)" on the program's
@@ -117,6 +119,14 @@ public slots:
     // Edits the preferences; accepted values are put in force and saved, and a change of the
     // library's sources (or an empty library) starts a library update.
     void slotmenuPref();
+    // Rescans the library's sources, after asking (library mode only).
+    void slotmenuUpdateLibrary();
+    // 1: limits the library to the tunes that meet the conditions chosen in the limit dialog;
+    // 2: shows the whole library again.
+    void slotmenuLibrary(int id);
+    void slotmenuLibraryLimited(bool on);
+    // The Smartplay limit and last file, chosen in their dialog for the browser's current tune.
+    void slotmenuPrefRandom();
     // The menu of a row pressed with the right button; without a row the cursor is shown again.
     void slotRightPressed(QTreeWidgetItem* item, const QPoint& position, int column);
 
@@ -130,6 +140,13 @@ private slots:
     void slotDelayLoad();
     void slotDelayLoad2();
     void slotDelaySetDocument();
+    // Play or pause, once the start has finished (tried again every 100 ms until then).
+    void slotDelayPlay();
+    // Power off remembers what played and where, and stops; power on plays it on from there
+    // once its file can be found again.
+    void slotPowerOff();
+    void slotPowerOn();
+    void slotVolumeChanged(bool isMuted);
     void slotQcopMessage(const QString& message, const QVariantList& args);
     void slotCardMessage(const QString& message, const QVariantList& args);
     void slotSystemMessage(const QString& message, const QVariantList& args);
@@ -141,6 +158,8 @@ private:
     // The full-screen view and the display-off cover come and go with their flags.
     void showFullscreen(bool shown);
     void showDisplayOffCover(bool off);
+    // Stops a tune whose file or card has gone.
+    void stopTuneOfLostMedia();
 
     TuneDeckPrivate* d;
 };

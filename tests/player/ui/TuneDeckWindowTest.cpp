@@ -1,5 +1,6 @@
 // The main window: caption formats, menu enabling and check marks, the close sequence and the
 // hand-over of a document, on a GlobalObj over a temporary home folder.
+#include "player/ui/dialogs/DlgRandomOpt.h"
 #include "player/ui/window/QPEAppCustom.h"
 #include "player/ui/browser/MediaListView.h"
 #include "player/ui/browser/MediaSelector.h"
@@ -7,18 +8,28 @@
 #include "player/ui/playing/PanelWidget.h"
 #include "player/ui/window/TuneDeck.h"
 
+#include "player/core/DlgError.h"
 #include "player/core/EventMsg.h"
 #include "player/core/GlobalObj.h"
 #include "player/core/KeyTable.h"
+#include "player/core/LibraryLimit.h"
 #include "player/core/PlayQueue.h"
+#include "player/core/PluginManager.h"
 #include "player/core/PlayerTypes.h"
+
+#include "player/library/DlgLimLibrary.h"
+#include "player/library/LibraryFile.h"
 
 #include "platform/MessageChannel.h"
 
 #include "tests/support/player/CoreTestSupport.h"
 #include "tests/support/player/TestApplication.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -26,6 +37,7 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 
@@ -166,15 +178,16 @@ TEST_F(TuneDeckTest, MenuStateFollowsListModeItemsAndSorting)
         QString folder;
         int playlistSort;
         bool play, add, addAll, up, remove, renamePlaylist, removePlaylist;
+        bool library; // "Update library" and "Library limited"
     };
     const Case cases[] = {
-        { ListModeFile, {}, emptyFolder, 0, false, false, false, false, false, false, false },
-        { ListModeFile, {}, QStringLiteral("."), 0, false, true, true, false, false, false, false },
-        { ListModeLibrary, {}, {}, 0, false, false, false, false, false, false, false },
-        { ListModePlaylist, {}, {}, 0, false, false, false, false, false, true, true },
-        { ListModePlaylist, { a }, {}, 0, true, false, false, false, true, true, true },
-        { ListModePlaylist, { a, b }, {}, 0, true, false, false, true, true, true, true },
-        { ListModePlaylist, { a, b }, {}, 1, true, false, false, false, true, true, true },
+        { ListModeFile, {}, emptyFolder, 0, false, false, false, false, false, false, false, false },
+        { ListModeFile, {}, QStringLiteral("."), 0, false, true, true, false, false, false, false, false },
+        { ListModeLibrary, {}, {}, 0, false, false, false, false, false, false, false, true },
+        { ListModePlaylist, {}, {}, 0, false, false, false, false, false, true, true, false },
+        { ListModePlaylist, { a }, {}, 0, true, false, false, false, true, true, true, false },
+        { ListModePlaylist, { a, b }, {}, 0, true, false, false, true, true, true, true, false },
+        { ListModePlaylist, { a, b }, {}, 1, true, false, false, false, true, true, true, false },
     };
     for (const Case& c : cases) {
         global().playlistSort = c.playlistSort;
@@ -193,6 +206,8 @@ TEST_F(TuneDeckTest, MenuStateFollowsListModeItemsAndSorting)
         EXPECT_EQ(enabled("addAction"), c.add) << where;
         EXPECT_EQ(enabled("addAllAction"), c.addAll) << where;
         EXPECT_EQ(enabled("upAction"), c.up) << where;
+        EXPECT_EQ(enabled("updateLibraryAction"), c.library) << where;
+        EXPECT_EQ(enabled(window->libraryEntry(TuneDeck::LibraryLimited)), c.library) << where;
         EXPECT_EQ(enabled("downAction"), c.up) << where;
         EXPECT_EQ(enabled("removeAction"), c.remove) << where;
         EXPECT_EQ(enabled(window->playlistEntry(TuneDeck::PlaylistRename)), c.renamePlaylist) << where;
@@ -270,6 +285,9 @@ TEST_F(TuneDeckTest, CloseInTheListWritesThePlaylistAndClearsTheRaisedFlag)
 
 TEST_F(TuneDeckTest, HandedOverDocumentIsShownUnlessMissingOrADialogIsOpen)
 {
+    // The build's MP3 decoder makes ".mp3" a tune the list shows.
+    global().setPluginManager(std::make_unique<PluginManager>(
+        QString::fromLocal8Bit(qgetenv("LUMEN_BINARY_DIR")) + QStringLiteral("/bin/plugins/music")));
     const QString tune = home.touch(QStringLiteral("Documents/Music_Files/夜.mp3"));
     window->setDocument(home.path() + QStringLiteral("/missing.mp3"));
     EXPECT_TRUE(window->pendingDocument().isEmpty());
@@ -283,7 +301,10 @@ TEST_F(TuneDeckTest, HandedOverDocumentIsShownUnlessMissingOrADialogIsOpen)
     window->setDocument(tune);
     EXPECT_EQ(window->pendingDocument(), tune);
     EXPECT_EQ(global().playOrderMode, PlayOrderNormal);
-    QTRY_COMPARE(window->mediaSelector()->itemCount(), 1);
+    // The list is built from the event loop; the test's own timeout ends a run that never gets
+    // there. (QTRY_COMPARE would not fail a test of this kind.)
+    while (window->mediaSelector()->itemCount() != 1)
+        QTest::qWait(10);
     EXPECT_EQ(global().listMode, ListModeFile);
     EXPECT_EQ(window->mediaSelector()->list()->currentItem()->text(0), QStringLiteral("夜.mp3"));
 }
@@ -356,6 +377,307 @@ TEST_F(TuneDeckTest, EscapeFromTheWindowSystemKeepsTheWindowOpen)
     QCoreApplication::sendEvent(window.get(), &afterOther);
     EXPECT_TRUE(afterOther.isAccepted());
     resetKeyTable();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TuneDeckTest, ModeMenuTurnsTheOrderAndAnnouncesOnlyAChange)
+{
+    struct Case {
+        int item;
+        int order;
+        bool smartplayRepeat; // the saved repeat of order 6
+        int next;
+        bool announced;
+    };
+    const Case cases[] = {
+        { TuneDeck::ModeNormal, PlayOrderNormal, false, PlayOrderNormal, false },
+        { TuneDeck::ModeNormal, PlayOrderRandomRepeat, false, PlayOrderRepeatAll, true },
+        { TuneDeck::ModeNormal, PlayOrderSingle, false, PlayOrderNormal, true },
+        { TuneDeck::ModeNormal, PlayOrderSmartplay, true, PlayOrderRepeatAll, true },
+        { TuneDeck::ModeRandom, PlayOrderNormal, false, PlayOrderRandom, true },
+        { TuneDeck::ModeRandom, PlayOrderRepeatOne, false, PlayOrderRandomRepeat, true },
+        { TuneDeck::ModeRandom, PlayOrderRandom, false, PlayOrderRandom, false },
+        { TuneDeck::ModeOne, PlayOrderRepeatAll, false, PlayOrderRepeatOne, true },
+        { TuneDeck::ModeOne, PlayOrderRandom, false, PlayOrderSingle, true },
+        { TuneDeck::ModeOne, PlayOrderSmartplay, false, PlayOrderSingle, true },
+        { TuneDeck::ModeRepeat, PlayOrderNormal, false, PlayOrderRepeatAll, true },
+        { TuneDeck::ModeRepeat, PlayOrderRepeatAll, false, PlayOrderNormal, true },
+        { TuneDeck::ModeRepeat, PlayOrderRepeatOne, false, PlayOrderSingle, true },
+        { TuneDeck::ModeRepeat, PlayOrderSingle, false, PlayOrderRepeatOne, true },
+        { TuneDeck::ModeRepeat, PlayOrderRandom, false, PlayOrderRandomRepeat, true },
+        { TuneDeck::ModeRepeat, PlayOrderRandomRepeat, false, PlayOrderRandom, true },
+        { TuneDeck::ModeRandom2, PlayOrderRepeatOne, false, PlayOrderSmartplay, true },
+        { TuneDeck::ModeRandom2, PlayOrderNormal, true, PlayOrderSmartplay, true },
+        { TuneDeck::ModeRandom2, PlayOrderSmartplay, true, PlayOrderSmartplay, false },
+        { 9, PlayOrderRandom, false, PlayOrderRandom, false },
+    };
+    for (const Case& c : cases) {
+        global().repeat = c.smartplayRepeat;
+        global().eventMsg()->setPlayMode(c.order, true);
+        const bool repeatBefore = global().repeatKind() != 0;
+        QSignalSpy events(global().eventMsg(), &EventMsg::sigEvent);
+        window->slotmenuRepeat(c.item);
+        const std::string where = "item " + std::to_string(c.item) + " order " + std::to_string(c.order)
+            + " saved repeat " + std::to_string(c.smartplayRepeat);
+        EXPECT_EQ(global().playOrderMode, c.next) << where;
+        int announced = 0;
+        for (const QList<QVariant>& event : events) {
+            if (event.at(0).toInt() == EvPlayMode) {
+                ++announced;
+                EXPECT_EQ(event.at(1).toInt(), c.next) << where;
+            }
+        }
+        EXPECT_EQ(announced, c.announced ? 1 : 0) << where;
+        // Choosing Random2 keeps whether a repeat was on, for its repeat-all.
+        if (c.item == TuneDeck::ModeRandom2) {
+            EXPECT_EQ(global().repeat, repeatBefore) << where;
+        }
+    }
+}
+
+TEST_F(TuneDeckTest, SystemMessagesAnnounceForegroundAndDisplayChangesOnce)
+{
+    const QString system = QStringLiteral("QPE/System");
+    platform::MessageChannel systemListener(system);
+    QSignalSpy sent(&systemListener, &platform::MessageChannel::receivedArgs);
+    QSignalSpy events(global().eventMsg(), &EventMsg::sigEvent);
+    const auto count = [&](int id) {
+        int n = 0;
+        for (const QList<QVariant>& event : events)
+            n += event.at(0).toInt() == id;
+        return n;
+    };
+    const auto blankRequests = [&] {
+        QList<int> values;
+        for (const QList<QVariant>& message : sent) {
+            if (message.at(0).toString() == QLatin1String("setBlankLCD(int)"))
+                values << message.at(1).toList().value(0).toInt();
+        }
+        return values;
+    };
+
+    platform::MessageChannel::send(
+        system, QStringLiteral("appForeground(QString)"), { QStringLiteral("tunedeck") });
+    EXPECT_TRUE(global().isForeground);
+    EXPECT_EQ(count(EvForeground), 1);
+    platform::MessageChannel::send(system, QStringLiteral("blankChanged(int)"), { 1 });
+    platform::MessageChannel::send(system, QStringLiteral("blankChanged(int)"), { 1 });
+    EXPECT_EQ(global().displayOffFlag, 1);
+    EXPECT_EQ(count(EvDisplayOff), 1);
+    EXPECT_TRUE(blankRequests().isEmpty());
+
+    // Another program comes to the front while the display is off: the display is lit again.
+    global().fullscreenFlag = 1;
+    platform::MessageChannel::send(
+        system, QStringLiteral("appForeground(QString)"), { QStringLiteral("reader") });
+    EXPECT_FALSE(global().isForeground);
+    EXPECT_EQ(blankRequests(), QList<int>({ 0 }));
+    EXPECT_EQ(global().fullscreenFlag, 0);
+
+    // A changed link reaches only the file list.
+    global().eventMsg()->setListMode(ListModePlaylist);
+    const int before = count(EvMediaChanged);
+    platform::MessageChannel::send(system, QStringLiteral("linkChanged(QString)"), { QStringLiteral("x") });
+    EXPECT_EQ(count(EvMediaChanged), before);
+    global().eventMsg()->setListMode(ListModeFile);
+    platform::MessageChannel::send(system, QStringLiteral("linkChanged(QString)"), { QStringLiteral("x") });
+    EXPECT_EQ(count(EvMediaChanged), before + 1);
+
+    // The resume leaves full screen.
+    global().fullscreenFlag = 1;
+    QSignalSpy powerOn(window.get(), &TuneDeck::powerOn);
+    platform::MessageChannel::send(system, QStringLiteral("resumed()"));
+    EXPECT_EQ(powerOn.count(), 1);
+    EXPECT_EQ(global().fullscreenFlag, 0);
+}
+
+TEST_F(TuneDeckTest, RemoteControlIsDroppedWhileADialogIsOpen)
+{
+    const QString channel = QStringLiteral("QPE/Application/tunedeck");
+    const QString remote = QStringLiteral("remoteControl(int,int,int)");
+    global().isDialogOpen = true;
+    platform::MessageChannel::send(channel, remote, { 2, 1, 1 });
+    EXPECT_FALSE(window->isRemoteHeld());
+    global().isDialogOpen = false;
+    platform::MessageChannel::send(channel, remote, { 2, 1, 1 });
+    EXPECT_TRUE(window->isRemoteHeld());
+    platform::MessageChannel::send(channel, remote, { 2, 0, 0 });
+    EXPECT_FALSE(window->isRemoteHeld());
+    // A message without its three numbers is not a button.
+    platform::MessageChannel::send(channel, QStringLiteral("remoteControl(int,int)"), { 2, 1 });
+    EXPECT_FALSE(window->isRemoteHeld());
+}
+
+} // namespace
+
+namespace {
+
+// Answers every question Yes and counts them.
+class YesPresenter : public DlgErrorPresenter {
+public:
+    bool present(const DlgError::Shown& box) override
+    {
+        shown << box.number;
+        return true;
+    }
+    QList<int> shown;
+};
+
+TEST_F(TuneDeckTest, LibraryLimitIsChosenInItsDialogAndCancelled)
+{
+    global().eventMsg()->setListMode(ListModeLibrary, true);
+    // Outside the library the commands do nothing.
+    global().eventMsg()->setListMode(ListModeFile, true);
+    window->slotmenuLibrary(TuneDeck::LibraryCancelLimited);
+    global().libraryLimit.setEnabled(true);
+    window->slotmenuLibrary(TuneDeck::LibraryCancelLimited);
+    EXPECT_TRUE(global().libraryLimit.isEnabled());
+    global().libraryLimit.setEnabled(false);
+    global().eventMsg()->setListMode(ListModeLibrary, true);
+
+    // The dialog shows the stored conditions; what it holds when accepted becomes the limit.
+    global().libraryLimit.setCondition(0, LimitItemArtist, QStringLiteral("桜木"), 0);
+    global().libraryLimit.setAndOr(true);
+    bool sawDialog = false;
+    bool dialogOpenMeanwhile = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<DlgLimLibrary*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        sawDialog = true;
+        dialogOpenMeanwhile = global().isDialogOpen;
+        int item = 0;
+        int match = 0;
+        QString value;
+        dialog->getRow(0, item, value, match);
+        EXPECT_EQ(item, int(LimitItemArtist));
+        EXPECT_EQ(value, QStringLiteral("桜木"));
+        EXPECT_EQ(dialog->selectedId(), int(DlgLimLibrary::OrId));
+        dialog->setRow(1, LimitItemGenre, QStringLiteral("Pop"), 0);
+        dialog->setSelectedId(DlgLimLibrary::AndId);
+        dialog->accept();
+    });
+    window->slotmenuLibrary(TuneDeck::LibraryLimited);
+    ASSERT_TRUE(sawDialog);
+    EXPECT_TRUE(dialogOpenMeanwhile);
+    EXPECT_FALSE(global().isDialogOpen);
+    EXPECT_TRUE(global().libraryLimit.isEnabled());
+    EXPECT_FALSE(global().libraryLimit.andOr());
+    EXPECT_EQ(global().libraryLimit.condition(1).item, int(LimitItemGenre));
+    EXPECT_EQ(global().libraryLimit.condition(1).value, QStringLiteral("Pop"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tune Deck - Library - [in limited]"));
+    EXPECT_TRUE(window->libraryEntry(TuneDeck::LibraryCancelLimited)->isEnabled());
+
+    // A cancelled dialog changes nothing.
+    QTimer::singleShot(0, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            static_cast<QDialog*>(dialog)->reject();
+    });
+    window->slotmenuLibrary(TuneDeck::LibraryLimited);
+    EXPECT_EQ(global().libraryLimit.condition(1).value, QStringLiteral("Pop"));
+
+    window->slotmenuLibrary(TuneDeck::LibraryCancelLimited);
+    EXPECT_FALSE(global().libraryLimit.isEnabled());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tune Deck - Library"));
+    EXPECT_FALSE(window->libraryEntry(TuneDeck::LibraryCancelLimited)->isEnabled());
+}
+
+TEST_F(TuneDeckTest, UpdateLibraryAsksThenScansTheSourcesIntoTheLibraryFile)
+{
+    const QString tune = home.touch(QStringLiteral("Documents/Music_Files/a.mp3"));
+    global().eventMsg()->setListMode(ListModeLibrary, true);
+    YesPresenter presenter;
+    DlgError::setPresenter(&presenter);
+    window->slotmenuUpdateLibrary();
+    DlgError::setPresenter(nullptr);
+    EXPECT_EQ(presenter.shown, QList<int>({ int(DlgError::UpdateLibraryQuestion) }));
+    EXPECT_FALSE(global().isDialogOpen);
+    EXPECT_TRUE(QFileInfo::exists(libraryFilePath()));
+    EXPECT_FALSE(global().libraryNeedsUpdate);
+    // Without a presenter the question counts as No: nothing is scanned.
+    global().libraryKeys.clear();
+    global().libraryEntries.clear();
+    window->slotmenuUpdateLibrary();
+    EXPECT_TRUE(global().libraryKeys.isEmpty());
+    Q_UNUSED(tune);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TuneDeckTest, RandomPreferencesSetTheSmartplayLimitAndLastFile)
+{
+    // The build's MP3 decoder makes ".mp3" a tune the list shows.
+    global().setPluginManager(std::make_unique<PluginManager>(
+        QString::fromLocal8Bit(qgetenv("LUMEN_BINARY_DIR")) + QStringLiteral("/bin/plugins/music")));
+    const QString tune = home.touch(QStringLiteral("Documents/Music_Files/夜.mp3"));
+    global().eventMsg()->setListMode(ListModeFile, true);
+    window->mediaSelector()->showDocument(tune);
+    ASSERT_EQ(window->mediaSelector()->currentFilePath(), tune);
+    global().eventMsg()->setPlayMode(PlayOrderSmartplay, true);
+
+    const auto answer = [this](int limit, const char* hour, const char* minutes, int lastFile, bool accept) {
+        QTimer::singleShot(0, [=] {
+            auto* dialog = qobject_cast<DlgRandomOpt*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            EXPECT_TRUE(global().isDialogOpen);
+            dialog->limitGroup()->button(limit)->click();
+            dialog->lastFileGroup()->button(lastFile)->click();
+            dialog->hourEdit()->setText(QLatin1String(hour));
+            dialog->hourMinutesEdit()->setText(QLatin1String(minutes));
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        window->slotmenuPrefRandom();
+    };
+    // A time of day with the selected tune as the last file.
+    answer(3, "23", "59", 2, true);
+    EXPECT_FALSE(global().isDialogOpen);
+    EXPECT_EQ(global().smartPlay.limitType(), 3);
+    EXPECT_EQ(global().smartPlay.limitNum(), 23 * 3600 + 59 * 60);
+    EXPECT_EQ(global().smartPlay.lastFile(), tune);
+    // Cancelled: nothing changes.
+    answer(3, "7", "30", 0, false);
+    EXPECT_EQ(global().smartPlay.limitNum(), 23 * 3600 + 59 * 60);
+    EXPECT_EQ(global().smartPlay.lastFile(), tune);
+    // No last file any more.
+    answer(3, "7", "30", 0, true);
+    EXPECT_EQ(global().smartPlay.limitNum(), 7 * 3600 + 30 * 60);
+    EXPECT_TRUE(global().smartPlay.lastFile().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The display request goes out on the system channel and comes back from the platform as the
+// display's new state, which the window announces once; leaving the front lights it again.
+TEST_F(TuneDeckTest, DisplayOffRequestComesBackAsTheDisplayState)
+{
+    QSignalSpy events(global().eventMsg(), &EventMsg::sigEvent);
+    const auto displayEvents = [&] {
+        QList<int> values;
+        for (const QList<QVariant>& event : events) {
+            if (event.at(0).toInt() == EvDisplayOff)
+                values << event.at(1).toInt();
+        }
+        return values;
+    };
+    window->slotmenuView(TuneDeck::ViewDisplayOff);
+    EXPECT_EQ(global().displayOffFlag, 1);
+    window->slotmenuView(TuneDeck::ViewDisplayOff);
+    EXPECT_EQ(displayEvents(), QList<int>({ 1 }));
+    global().eventMsg()->setForeground(true);
+    global().eventMsg()->setForeground(false);
+    EXPECT_EQ(global().displayOffFlag, 0);
+    EXPECT_EQ(displayEvents(), QList<int>({ 1, 0 }));
 }
 
 } // namespace
