@@ -120,8 +120,9 @@ std::uint16_t decodeSjis(XmlReaderState& s, std::uint8_t lead)
     return sjisPairUnit(lead, trail);
 }
 
-// One UTF-16 unit of text; 0 at the end of the input.
-std::uint16_t nextChar(XmlReaderState& s)
+// A unit put back or left over from a surrogate pair comes before any new byte; 0 when none
+// waits. Otherwise the next byte's offset becomes the source offset.
+std::uint16_t takeWaitingUnit(XmlReaderState& s)
 {
     if (s.pushedBack != 0) {
         const std::uint16_t unit = s.pushedBack;
@@ -135,6 +136,14 @@ std::uint16_t nextChar(XmlReaderState& s)
         return unit;
     }
     s.sourceOffset = cursorOffset(s);
+    return 0;
+}
+
+// One UTF-16 unit of text; 0 at the end of the input.
+std::uint16_t nextChar(XmlReaderState& s)
+{
+    if (const std::uint16_t waiting = takeWaitingUnit(s))
+        return waiting;
     const std::uint8_t byte = nextByte(s);
     if (byte < 0x80)
         return byte;
@@ -144,18 +153,8 @@ std::uint16_t nextChar(XmlReaderState& s)
 // One byte, undecoded: names, values and skipped markup.
 std::uint16_t nextRawChar(XmlReaderState& s)
 {
-    if (s.pushedBack != 0) {
-        const std::uint16_t unit = s.pushedBack;
-        s.pushedBack = 0;
-        return unit;
-    }
-    s.literal = false;
-    if (s.pendingLowSurrogate != 0) {
-        const std::uint16_t unit = s.pendingLowSurrogate;
-        s.pendingLowSurrogate = 0;
-        return unit;
-    }
-    s.sourceOffset = cursorOffset(s);
+    if (const std::uint16_t waiting = takeWaitingUnit(s))
+        return waiting;
     return nextByte(s);
 }
 
