@@ -6,6 +6,8 @@
 // thread only.
 #pragma once
 
+#include "player/ui/playing/PlayingLayout.h"
+
 #include "player/core/AudioWidgetInterface.h"
 
 #include <QImage>
@@ -57,6 +59,8 @@ public:
 
     // For tests: what the widget holds.
     const QPixmap& backBuffer() const { return backBuffer_; }
+    // The drawing size and where it shows; the control panel lays its skin out on its screen.
+    const PlayingLayout& layout() const { return layout_; }
     bool isFullDrawPending() const { return needsFullDraw_; }
     int pressedButton() const { return pressedButton_; }
     int scrollTimerId() const { return scrollTimerId_; }
@@ -80,6 +84,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    void updateLayout();
     void pressAt(const QPoint& point);
     void drawMediaInfo(QRegion& region);
     void drawEffect(const QImage& image, QRegion& region);
@@ -92,6 +97,7 @@ private:
     bool currentInLibrary() const;
     bool drawingSuspended() const;
 
+    PlayingLayout layout_;
     QPixmap backBuffer_;
     QImage shownEffect_; // the picture the skin last drew, kept alive while it shows
     bool needsFullDraw_ = true;

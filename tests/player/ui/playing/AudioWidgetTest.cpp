@@ -254,4 +254,72 @@ TEST_F(AudioWidgetTest, ABurstOfRequestsGivesOneDelayedDrawAndStoppingStopsTheSc
     }
 }
 
+// A view as wide as the handheld's landscape screen draws one to one; the same view in a desktop
+// window draws the same picture at that size and shows it scaled, centred, and maps taps back.
+TEST_F(AudioWidgetTest, ADesktopWindowShowsTheHandheldPictureScaledAndTapsHitTheSameButtons)
+{
+    playLongTune();
+    const auto grabbed = [](AudioWidget& w) {
+        w.drawNow();
+        QCoreApplication::processEvents();
+        return w.grab().toImage();
+    };
+    AudioWidget handheld;
+    handheld.resize(640, 380);
+    handheld.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(handheld.layout().isDirect());
+    EXPECT_EQ(handheld.layout().screen(), QSize(640, 480));
+    const QImage small = grabbed(handheld);
+    handheld.hide();
+
+    QWidget window;
+    window.resize(1280, 900);
+    auto* desktop = new AudioWidget(&window);
+    desktop->setGeometry(0, 60, 1280, 740);
+    window.show();
+    QCoreApplication::processEvents();
+    const PlayingLayout& fit = desktop->layout();
+    ASSERT_FALSE(fit.isDirect());
+    EXPECT_EQ(fit.buffer(), QSize(640, 380));
+    EXPECT_EQ(fit.screen(), QSize(640, 480));
+    EXPECT_EQ(skin.sizes[0], QSize(640, 380));
+    // 380 rows stretched to 740 sets the factor; the width follows it and is centred.
+    EXPECT_EQ(fit.target(), QRect(17, 0, 1246, 740));
+    const QImage large = grabbed(*desktop);
+
+    struct Element {
+        const char* what;
+        QRect rect;
+        int id; // the button a tap on it hits, -1 for none
+    };
+    const Element elements[] = {
+        { "title", skin.titleRect(0), -1 },
+        { "progress bar", skin.progressRect(), AudioWidget::ButtonProgress },
+        { "comment", skin.commentRect(), AudioWidget::ButtonComment },
+        { "first star", skin.rateRect(0), AudioWidget::ButtonRateFirst },
+        { "last star", skin.rateRect(4), AudioWidget::ButtonRateLast },
+        { "first next title", skin.nextTitleRect(0), AudioWidget::ButtonNextTitle0 },
+        { "last next title", skin.nextTitleRect(2), AudioWidget::ButtonNextTitle2 },
+    };
+    for (const Element& e : elements) {
+        SCOPED_TRACE(e.what);
+        // A corner of the element's box, clear of its text.
+        const QPoint corner(e.rect.right() - 3, e.rect.bottom() - 3);
+        EXPECT_EQ(large.pixelColor(shownAt(fit, corner)), small.pixelColor(corner));
+        if (e.id < 0)
+            continue;
+        press(desktop, shownAt(fit, e.rect.center()));
+        EXPECT_EQ(desktop->pressedButton(), e.id);
+        release(desktop, shownAt(fit, e.rect.center()));
+    }
+    // The bands beside the picture continue its edge; a tap there touches nothing.
+    EXPECT_EQ(large.pixelColor(5, 370), small.pixelColor(0, 185));
+    press(desktop, QPoint(5, 370));
+    EXPECT_EQ(desktop->pressedButton(), -1);
+    release(desktop, QPoint(5, 370));
+    runUntil([&] { return engine->samplesPlayed() > 0; });
+    EXPECT_EQ(state(), PlayStatePlaying);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "tests/support/player/EngineFixture.h"
 #include "tests/support/player/TestApplication.h"
 
+#include "player/ui/playing/PlayingLayout.h"
 #include "player/ui/playing/PlayingSkin.h"
 
 #include "player/core/KeyTable.h"
@@ -41,6 +42,14 @@ protected:
         QMouseEvent event(type, QPointF(point), widget->mapToGlobal(QPointF(point)),
             type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
         QApplication::sendEvent(widget, &event);
+    }
+    // Where the playing view shows the middle of the back buffer's pixel `p`.
+    static QPoint shownAt(const PlayingLayout& fit, const QPoint& p)
+    {
+        const QRect t = fit.target();
+        const QSize b = fit.buffer();
+        return QPoint(t.x() + int((p.x() + 0.5) * t.width() / b.width()),
+            t.y() + int((p.y() + 0.5) * t.height() / b.height()));
     }
     static void press(QWidget* w, const QPoint& p) { mouse(w, QEvent::MouseButtonPress, p); }
     static void drag(QWidget* w, const QPoint& p) { mouse(w, QEvent::MouseMove, p); }
