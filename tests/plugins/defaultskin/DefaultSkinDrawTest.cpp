@@ -408,6 +408,40 @@ TEST(DefaultSkinDraw, RatingMarksInTheArea)
     }
 }
 
+// The comment line shows the comment of a library tune; for any other tune it is the plain
+// background, every pixel as the background alone draws it.
+TEST(DefaultSkinDraw, CommentLineOfATuneOutsideTheLibraryIsPlainBackground)
+{
+    struct Case {
+        const char* what;
+        bool inLibrary;
+        bool hasAttributes;
+    };
+    const Case cases[] = { { "library tune", true, true }, { "outside, with attributes", false, true },
+        { "outside, no attributes", false, false } };
+    for (const QSize window : kWindows) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(trace(window).toStdString() + " " + c.what);
+            auto skin = makeSkin(window);
+            const QImage fresh = areaOf(*skin, window).toImage();
+            QPixmap area = areaOf(*skin, window);
+            MediaInfo media;
+            media.title = QStringLiteral("Title");
+            MusicInfo music;
+            music.comment = QStringLiteral("好きな曲 / favourite");
+            CodecInfo codec;
+            int scroll = 0;
+            QRegion region;
+            skin->drawMediaInfo(
+                &area, 0, media, codec, scroll, region, c.hasAttributes ? &music : nullptr, c.inLibrary);
+            const QRect comment = skin->areaRect(AreaComment);
+            ASSERT_FALSE(comment.isEmpty());
+            EXPECT_TRUE(region.contains(comment));
+            EXPECT_EQ(sameIn(area.toImage(), fresh, comment), !c.inLibrary);
+        }
+    }
+}
+
 TEST(DefaultSkinDraw, LoweredRatingLeavesNothingOfTheOldMarks)
 {
     auto skin = makeSkin(QSize(320, 240));
