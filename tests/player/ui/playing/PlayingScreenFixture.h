@@ -19,6 +19,15 @@
 
 namespace playingtest {
 
+// Where the playing view shows the middle of the back buffer's pixel `p`.
+inline QPoint shownAt(const PlayingLayout& fit, const QPoint& p)
+{
+    const QRect t = fit.target();
+    const QSize b = fit.buffer();
+    return QPoint(t.x() + int((p.x() + 0.5) * t.width() / b.width()),
+        t.y() + int((p.y() + 0.5) * t.height() / b.height()));
+}
+
 class PlayingScreenTest : public enginetest::EngineTest {
 protected:
     void SetUp() override
@@ -42,14 +51,6 @@ protected:
         QMouseEvent event(type, QPointF(point), widget->mapToGlobal(QPointF(point)),
             type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
         QApplication::sendEvent(widget, &event);
-    }
-    // Where the playing view shows the middle of the back buffer's pixel `p`.
-    static QPoint shownAt(const PlayingLayout& fit, const QPoint& p)
-    {
-        const QRect t = fit.target();
-        const QSize b = fit.buffer();
-        return QPoint(t.x() + int((p.x() + 0.5) * t.width() / b.width()),
-            t.y() + int((p.y() + 0.5) * t.height() / b.height()));
     }
     static void press(QWidget* w, const QPoint& p) { mouse(w, QEvent::MouseButtonPress, p); }
     static void drag(QWidget* w, const QPoint& p) { mouse(w, QEvent::MouseMove, p); }

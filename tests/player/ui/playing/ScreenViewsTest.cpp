@@ -15,6 +15,7 @@
 namespace {
 
 using playingtest::PlayingScreenTest;
+using playingtest::shownAt;
 
 // Pictures by position: one per started ten seconds, each a distinct size; like the store, it
 // hands a picture out only when it changed, unless forced, and drops its pictures on clear().
