@@ -2,7 +2,8 @@
 // and comment, progress bar and times, queue position, effect picture and the three next-title
 // lines. The current skin draws every element into the back buffer; the widget decides when
 // each element is drawn, repaints only the region the skin reports, and turns taps and keys into
-// commands of the playback engine. The main window makes one and records it in GlobalObj. Qt
+// commands of the playback engine. On a view of no handheld size the buffer keeps a handheld
+// size and is shown scaled to fit (PlayingLayout). The main window makes one and records it in GlobalObj. Qt
 // thread only.
 #pragma once
 
@@ -84,6 +85,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // Chooses the drawing size for the view's and its window's current sizes.
     void updateLayout();
     void pressAt(const QPoint& point);
     void drawMediaInfo(QRegion& region);
