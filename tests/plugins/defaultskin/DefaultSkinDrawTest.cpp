@@ -618,6 +618,39 @@ TEST(DefaultSkinDraw, FullScreenShowsTheImageAndTheNameOnBlack)
     }
 }
 
+// On a desktop window the full-screen view is larger than any handheld screen: the picture stays
+// at its scaled size in the middle and the name near the bottom, both inside the window.
+TEST(DefaultSkinDraw, FullScreenOnADesktopWindowKeepsPictureAndNameInside)
+{
+    DefaultSkin skin;
+    skin.setEffectMode(true, true, false);
+    skin.setWindowRect(0, QSize(640, 380), QSize(640, 480));
+    QImage screen(1280, 842, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    QImage image(100, 60, QImage::Format_RGB32);
+    image.fill(qRgb(20, 200, 30));
+    MediaInfo media;
+    media.title = QStringLiteral("とても長い題名の歌がここにあります、さらに長く続きます、まだ続きます");
+    {
+        QPainter painter(&screen);
+        skin.drawEffectImageFull(painter, &image, media);
+    }
+    const QRect picture(540, 361, 200, 120); // 100 x 60 at scale 2, centred
+    EXPECT_EQ(screen.pixel(picture.topLeft()) & 0xffffff, qRgb(20, 200, 30) & 0xffffff);
+    EXPECT_EQ(screen.pixel(picture.bottomRight()) & 0xffffff, qRgb(20, 200, 30) & 0xffffff);
+    EXPECT_EQ(screen.pixel(picture.topLeft() - QPoint(1, 1)) & 0xffffff, 0u);
+    EXPECT_EQ(screen.pixel(1279, 841) & 0xffffff, 0u);
+    // The name sits above the bottom by the handheld's distance at scale 2, within the width.
+    int light = 0;
+    for (int y = 760; y < 812; ++y) {
+        for (int x = 0; x < 1280; ++x)
+            light += qGray(screen.pixel(x, y)) > 200;
+        EXPECT_EQ(screen.pixel(0, y) & 0xffffff, 0u);
+        EXPECT_EQ(screen.pixel(1279, y) & 0xffffff, 0u);
+    }
+    EXPECT_GT(light, 100);
+}
+
 TEST(DefaultSkinDraw, ButtonsPressedAndIgnored)
 {
     auto skin = makeSkin(QSize(640, 480));
