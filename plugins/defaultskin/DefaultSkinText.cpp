@@ -119,9 +119,9 @@ void DefaultSkin::drawMediaInfo(QPixmap* pixmap, int area, MediaInfo& media, Cod
         painter.setPen(kCommentInk);
         painter.drawText(comment.x() + inset, comment.y() + inset, music ? music->comment : QString());
         painter.setClipping(false);
-    } else {
-        painter.fillRect(QRect(comment.x(), comment.y(), 20 * scale_, comment.height()), Qt::black);
     }
+    // A tune outside the library has no comment to show or edit: its line stays plain background,
+    // with no mark over it, as this skin's background has no comment mark to hide.
     painter.end();
     drawRate(pixmap, music, region);
 }

@@ -50,6 +50,7 @@ AudioWidget::AudioWidget(QWidget* parent, Qt::WindowFlags flags)
     setObjectName(QStringLiteral("AudioWidget"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    updateLayout();
     drawAll();
 }
 
@@ -91,16 +92,32 @@ void AudioWidget::drawEffect(const QImage& image, QRegion& region)
     skin->drawEffectImage(&backBuffer_, 0, &shownEffect_, region, q->mediaInfo);
 }
 
+void AudioWidget::updateLayout()
+{
+    const int scale = gGlobal ? gGlobal->resolutionScale : 2;
+    layout_ = PlayingLayout::choose(size(), window()->size(), scale);
+}
+
 void AudioWidget::repaintRegion(const QRegion& region)
 {
-    if (!region.isEmpty())
+    if (region.isEmpty())
+        return;
+    if (layout_.isDirect()) {
         repaint(region);
+        return;
+    }
+    QRegion shown;
+    for (const QRect& rect : region)
+        shown += layout_.toView(rect);
+    if (!shown.isEmpty())
+        repaint(shown);
 }
 
 void AudioWidget::drawAll()
 {
-    if (backBuffer_.size() != size())
-        backBuffer_ = width() > 0 && height() > 0 ? QPixmap(size()) : QPixmap();
+    const QSize bufferSize = layout_.buffer();
+    if (backBuffer_.size() != bufferSize)
+        backBuffer_ = bufferSize.width() > 0 && bufferSize.height() > 0 ? QPixmap(bufferSize) : QPixmap();
     if (backBuffer_.isNull() || drawingSuspended())
         return;
     TuneDeckSkin* skin = playing::skin();
@@ -313,7 +330,24 @@ void AudioWidget::paintEvent(QPaintEvent* event)
         painter.fillRect(event->rect(), palette().window());
         return;
     }
-    painter.drawPixmap(event->rect(), backBuffer_, event->rect());
+    if (layout_.isDirect()) {
+        painter.drawPixmap(event->rect(), backBuffer_, event->rect());
+        return;
+    }
+    // The buffer scaled into its target; around it the buffer's edge rows and columns are
+    // stretched, so that the background runs on to the view's edges.
+    const QRect target = layout_.target();
+    const int w = backBuffer_.width();
+    const int h = backBuffer_.height();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(
+        QRect(0, target.top(), target.left(), target.height()), backBuffer_, QRect(0, 0, 1, h));
+    painter.drawPixmap(QRect(target.right() + 1, target.top(), width() - target.right() - 1, target.height()),
+        backBuffer_, QRect(w - 1, 0, 1, h));
+    painter.drawPixmap(QRect(0, 0, width(), target.top()), backBuffer_, QRect(0, 0, w, 1));
+    painter.drawPixmap(QRect(0, target.bottom() + 1, width(), height() - target.bottom() - 1), backBuffer_,
+        QRect(0, h - 1, w, 1));
+    painter.drawPixmap(target, backBuffer_, backBuffer_.rect());
 }
 
 void AudioWidget::resizeEvent(QResizeEvent* event)
@@ -321,10 +355,9 @@ void AudioWidget::resizeEvent(QResizeEvent* event)
     needsFullDraw_ = true;
     if (gGlobal)
         gGlobal->initScreenScale();
-    if (TuneDeckSkin* skin = playing::skin()) {
-        const QSize screen = gGlobal ? QSize(gGlobal->screenWidth, gGlobal->screenHeight) : size();
-        skin->setWindowRect(0, size(), screen);
-    }
+    updateLayout();
+    if (TuneDeckSkin* skin = playing::skin())
+        skin->setWindowRect(0, layout_.buffer(), layout_.screen());
     if (gGlobal && gGlobal->fullscreenFlag)
         QTimer::singleShot(0, this, &AudioWidget::slotDelayCloseFullscreen);
     QWidget::resizeEvent(event);
@@ -353,14 +386,14 @@ void AudioWidget::pressAt(const QPoint& point)
 void AudioWidget::mousePressEvent(QMouseEvent* event)
 {
     seekSent_ = false;
-    pressAt(event->position().toPoint());
+    pressAt(layout_.toBuffer(event->position()));
 }
 
 void AudioWidget::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() == Qt::NoButton)
         return; // only a drag acts; plain tracking moves do not
-    pressAt(event->position().toPoint());
+    pressAt(layout_.toBuffer(event->position()));
 }
 
 void AudioWidget::mouseReleaseEvent(QMouseEvent*)

@@ -2,9 +2,12 @@
 // and comment, progress bar and times, queue position, effect picture and the three next-title
 // lines. The current skin draws every element into the back buffer; the widget decides when
 // each element is drawn, repaints only the region the skin reports, and turns taps and keys into
-// commands of the playback engine. The main window makes one and records it in GlobalObj. Qt
+// commands of the playback engine. On a view of no handheld size the buffer keeps a handheld
+// size and is shown scaled to fit (PlayingLayout). The main window makes one and records it in GlobalObj. Qt
 // thread only.
 #pragma once
+
+#include "player/ui/playing/PlayingLayout.h"
 
 #include "player/core/AudioWidgetInterface.h"
 
@@ -57,6 +60,8 @@ public:
 
     // For tests: what the widget holds.
     const QPixmap& backBuffer() const { return backBuffer_; }
+    // The drawing size and where it shows; the control panel lays its skin out on its screen.
+    const PlayingLayout& layout() const { return layout_; }
     bool isFullDrawPending() const { return needsFullDraw_; }
     int pressedButton() const { return pressedButton_; }
     int scrollTimerId() const { return scrollTimerId_; }
@@ -80,6 +85,8 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // Chooses the drawing size for the view's and its window's current sizes.
+    void updateLayout();
     void pressAt(const QPoint& point);
     void drawMediaInfo(QRegion& region);
     void drawEffect(const QImage& image, QRegion& region);
@@ -92,6 +99,7 @@ private:
     bool currentInLibrary() const;
     bool drawingSuspended() const;
 
+    PlayingLayout layout_;
     QPixmap backBuffer_;
     QImage shownEffect_; // the picture the skin last drew, kept alive while it shows
     bool needsFullDraw_ = true;

@@ -1,6 +1,8 @@
 // The control strip's drawing, events and buttons.
 #include "player/ui/playing/PanelWidget.h"
 
+#include "player/ui/playing/AudioWidget.h"
+
 #include "player/ui/playing/PlayingSkin.h"
 
 #include "player/core/EventMsg.h"
@@ -240,7 +242,10 @@ void PanelWidget::resizeEvent(QResizeEvent* event)
     if (gGlobal)
         gGlobal->initScreenScale();
     if (TuneDeckSkin* skin = playing::skin()) {
-        const QSize screen = gGlobal ? QSize(gGlobal->screenWidth, gGlobal->screenHeight) : size();
+        // The skin is shared with the playing view: the panel lays it out on the same screen.
+        QSize screen = gGlobal ? QSize(gGlobal->screenWidth, gGlobal->screenHeight) : size();
+        if (const auto* view = gGlobal ? dynamic_cast<const AudioWidget*>(gGlobal->audioWidget) : nullptr)
+            screen = view->layout().screen();
         skin->setWindowRect(1, size(), screen);
     }
     QWidget::resizeEvent(event);

@@ -408,6 +408,40 @@ TEST(DefaultSkinDraw, RatingMarksInTheArea)
     }
 }
 
+// The comment line shows the comment of a library tune; for any other tune it is the plain
+// background, every pixel as the background alone draws it.
+TEST(DefaultSkinDraw, CommentLineOfATuneOutsideTheLibraryIsPlainBackground)
+{
+    struct Case {
+        const char* what;
+        bool inLibrary;
+        bool hasAttributes;
+    };
+    const Case cases[] = { { "library tune", true, true }, { "outside, with attributes", false, true },
+        { "outside, no attributes", false, false } };
+    for (const QSize window : kWindows) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(trace(window).toStdString() + " " + c.what);
+            auto skin = makeSkin(window);
+            const QImage fresh = areaOf(*skin, window).toImage();
+            QPixmap area = areaOf(*skin, window);
+            MediaInfo media;
+            media.title = QStringLiteral("Title");
+            MusicInfo music;
+            music.comment = QStringLiteral("好きな曲 / favourite");
+            CodecInfo codec;
+            int scroll = 0;
+            QRegion region;
+            skin->drawMediaInfo(
+                &area, 0, media, codec, scroll, region, c.hasAttributes ? &music : nullptr, c.inLibrary);
+            const QRect comment = skin->areaRect(AreaComment);
+            ASSERT_FALSE(comment.isEmpty());
+            EXPECT_TRUE(region.contains(comment));
+            EXPECT_EQ(sameIn(area.toImage(), fresh, comment), !c.inLibrary);
+        }
+    }
+}
+
 TEST(DefaultSkinDraw, LoweredRatingLeavesNothingOfTheOldMarks)
 {
     auto skin = makeSkin(QSize(320, 240));
@@ -582,6 +616,39 @@ TEST(DefaultSkinDraw, FullScreenShowsTheImageAndTheNameOnBlack)
             EXPECT_EQ(screen.pixel(319, y) & 0xffffff, 0u);
         }
     }
+}
+
+// On a desktop window the full-screen view is larger than any handheld screen: the picture stays
+// at its scaled size in the middle and the name near the bottom, both inside the window.
+TEST(DefaultSkinDraw, FullScreenOnADesktopWindowKeepsPictureAndNameInside)
+{
+    DefaultSkin skin;
+    skin.setEffectMode(true, true, false);
+    skin.setWindowRect(0, QSize(640, 380), QSize(640, 480));
+    QImage screen(1280, 842, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    QImage image(100, 60, QImage::Format_RGB32);
+    image.fill(qRgb(20, 200, 30));
+    MediaInfo media;
+    media.title = QStringLiteral("とても長い題名の歌がここにあります、さらに長く続きます、まだ続きます");
+    {
+        QPainter painter(&screen);
+        skin.drawEffectImageFull(painter, &image, media);
+    }
+    const QRect picture(540, 361, 200, 120); // 100 x 60 at scale 2, centred
+    EXPECT_EQ(screen.pixel(picture.topLeft()) & 0xffffff, qRgb(20, 200, 30) & 0xffffff);
+    EXPECT_EQ(screen.pixel(picture.bottomRight()) & 0xffffff, qRgb(20, 200, 30) & 0xffffff);
+    EXPECT_EQ(screen.pixel(picture.topLeft() - QPoint(1, 1)) & 0xffffff, 0u);
+    EXPECT_EQ(screen.pixel(1279, 841) & 0xffffff, 0u);
+    // The name sits above the bottom by the handheld's distance at scale 2, within the width.
+    int light = 0;
+    for (int y = 760; y < 812; ++y) {
+        for (int x = 0; x < 1280; ++x)
+            light += qGray(screen.pixel(x, y)) > 200;
+        EXPECT_EQ(screen.pixel(0, y) & 0xffffff, 0u);
+        EXPECT_EQ(screen.pixel(1279, y) & 0xffffff, 0u);
+    }
+    EXPECT_GT(light, 100);
 }
 
 TEST(DefaultSkinDraw, ButtonsPressedAndIgnored)

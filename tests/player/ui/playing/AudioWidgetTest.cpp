@@ -12,9 +12,12 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cstdlib>
+
 namespace {
 
 using playingtest::PlayingScreenTest;
+using playingtest::shownAt;
 
 class AudioWidgetTest : public PlayingScreenTest {
 protected:
@@ -251,6 +254,135 @@ TEST_F(AudioWidgetTest, ABurstOfRequestsGivesOneDelayedDrawAndStoppingStopsTheSc
         if (s.state == PlayStatePlaying) // a new tune draws its texts and asks for scrolling
             global->eventMsg()->notifyTuneChanged();
         EXPECT_EQ(view->scrollTimerId() != 0, s.scrolls);
+    }
+}
+
+// A view as wide as the handheld's landscape screen draws one to one; the same view in a desktop
+// window draws the same picture at that size and shows it scaled, centred, and maps taps back.
+TEST_F(AudioWidgetTest, ADesktopWindowShowsTheHandheldPictureScaledAndTapsHitTheSameButtons)
+{
+    playLongTune();
+    const auto grabbed = [](AudioWidget& w) {
+        w.drawNow();
+        QCoreApplication::processEvents();
+        return w.grab().toImage();
+    };
+    AudioWidget handheld;
+    handheld.resize(640, 380);
+    handheld.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(handheld.layout().isDirect());
+    EXPECT_EQ(handheld.layout().screen(), QSize(640, 480));
+    const QImage small = grabbed(handheld);
+    handheld.hide();
+
+    QWidget window;
+    window.resize(1280, 900);
+    auto* desktop = new AudioWidget(&window);
+    desktop->setGeometry(0, 60, 1280, 740);
+    window.show();
+    QCoreApplication::processEvents();
+    const PlayingLayout& fit = desktop->layout();
+    ASSERT_FALSE(fit.isDirect());
+    EXPECT_EQ(fit.buffer(), QSize(640, 380));
+    EXPECT_EQ(fit.screen(), QSize(640, 480));
+    EXPECT_EQ(skin.sizes[0], QSize(640, 380));
+    // 380 rows stretched to 740 sets the factor; the width follows it and is centred.
+    EXPECT_EQ(fit.target(), QRect(17, 0, 1246, 740));
+    const QImage large = grabbed(*desktop);
+
+    struct Element {
+        const char* what;
+        QRect rect;
+        int id; // the button a tap on it hits, -1 for none
+    };
+    const Element elements[] = {
+        { "title", skin.titleRect(0), -1 },
+        { "progress bar", skin.progressRect(), AudioWidget::ButtonProgress },
+        { "comment", skin.commentRect(), AudioWidget::ButtonComment },
+        { "first star", skin.rateRect(0), AudioWidget::ButtonRateFirst },
+        { "last star", skin.rateRect(4), AudioWidget::ButtonRateLast },
+        { "first next title", skin.nextTitleRect(0), AudioWidget::ButtonNextTitle0 },
+        { "last next title", skin.nextTitleRect(2), AudioWidget::ButtonNextTitle2 },
+    };
+    for (const Element& e : elements) {
+        SCOPED_TRACE(e.what);
+        // A corner of the element's box, clear of its text.
+        const QPoint corner(e.rect.right() - 3, e.rect.bottom() - 3);
+        EXPECT_EQ(large.pixelColor(shownAt(fit, corner)), small.pixelColor(corner));
+        if (e.id < 0)
+            continue;
+        press(desktop, shownAt(fit, e.rect.center()));
+        EXPECT_EQ(desktop->pressedButton(), e.id);
+        release(desktop, shownAt(fit, e.rect.center()));
+    }
+    // A drag along the scaled bar seeks to the times of the same places on the handheld's bar.
+    press(desktop, shownAt(fit, barPoint(250)));
+    EXPECT_TRUE(engine->isSeeking());
+    EXPECT_EQ(engine->seekPosition(), secondsAt(barPoint(250), 100));
+    drag(desktop, shownAt(fit, barPoint(500)));
+    const int target = secondsAt(barPoint(500), 100);
+    EXPECT_EQ(engine->seekPosition(), target);
+    release(desktop, shownAt(fit, barPoint(500)));
+    EXPECT_FALSE(engine->isSeeking());
+    EXPECT_EQ(global->playQueue()->elapsed, target);
+    // The bands beside the picture continue its edge; a tap there touches nothing.
+    EXPECT_EQ(large.pixelColor(5, 370), small.pixelColor(0, 185));
+    press(desktop, QPoint(5, 370));
+    EXPECT_EQ(desktop->pressedButton(), -1);
+    release(desktop, QPoint(5, 370));
+    runUntil([&] { return engine->samplesPlayed() > 0; });
+    EXPECT_EQ(state(), PlayStatePlaying);
+}
+
+TEST(PlayingLayout, HandheldSizesDrawDirectlyAndOtherSizesFitScaled)
+{
+    struct Case {
+        const char* what;
+        QSize view, window;
+        int scale;
+        QSize screen, buffer;
+        QRect target;
+    };
+    const Case cases[] = {
+        { "landscape 2", { 640, 380 }, { 640, 480 }, 2, { 640, 480 }, { 640, 380 }, { 0, 0, 640, 380 } },
+        { "portrait 2", { 480, 482 }, { 480, 640 }, 2, { 480, 640 }, { 480, 482 }, { 0, 0, 480, 482 } },
+        { "landscape 1", { 320, 190 }, { 320, 240 }, 1, { 320, 240 }, { 320, 190 }, { 0, 0, 320, 190 } },
+        { "portrait 1", { 240, 200 }, { 240, 320 }, 1, { 240, 320 }, { 240, 200 }, { 0, 0, 240, 200 } },
+        { "handheld width, too tall", { 640, 400 }, { 640, 500 }, 2, { 640, 480 }, { 640, 380 },
+            { 0, 10, 640, 380 } },
+        { "desktop landscape", { 1280, 740 }, { 1280, 900 }, 2, { 640, 480 }, { 640, 380 },
+            { 17, 0, 1246, 740 } },
+        { "desktop portrait", { 900, 1100 }, { 900, 1280 }, 2, { 480, 640 }, { 480, 540 },
+            { 0, 43, 900, 1013 } },
+        { "smaller than scale 1", { 300, 150 }, { 300, 250 }, 1, { 320, 240 }, { 320, 190 },
+            { 23, 0, 253, 150 } },
+        { "no size", { 0, 0 }, { 0, 0 }, 2, { 640, 480 }, { 640, 380 }, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlayingLayout fit = PlayingLayout::choose(c.view, c.window, c.scale);
+        EXPECT_EQ(fit.screen(), c.screen);
+        EXPECT_EQ(fit.buffer(), c.buffer);
+        EXPECT_EQ(fit.target(), c.target);
+        if (fit.target().isEmpty()) {
+            EXPECT_EQ(fit.toBuffer(QPointF(5, 5)), QPoint(-1, -1));
+            continue;
+        }
+        // Corners and middle of the buffer come back from where they show (to a pixel when the
+        // picture is shrunk, as view pixels then cover more than one), and the view rectangle of
+        // a buffer pixel covers that place.
+        const QSize b = fit.buffer();
+        const int slack = fit.target().width() < b.width() ? 1 : 0;
+        for (const QPoint p :
+            { QPoint(0, 0), QPoint(b.width() - 1, b.height() - 1), QPoint(b.width() / 2, 7) }) {
+            const QPoint shown = shownAt(fit, p);
+            EXPECT_TRUE(fit.target().contains(shown));
+            const QPoint back = fit.toBuffer(QPointF(shown));
+            EXPECT_LE(std::abs(back.x() - p.x()), slack);
+            EXPECT_LE(std::abs(back.y() - p.y()), slack);
+            EXPECT_TRUE(fit.toView(QRect(p, QSize(1, 1))).contains(shown));
+        }
     }
 }
 

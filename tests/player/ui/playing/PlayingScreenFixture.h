@@ -7,6 +7,7 @@
 #include "tests/support/player/EngineFixture.h"
 #include "tests/support/player/TestApplication.h"
 
+#include "player/ui/playing/PlayingLayout.h"
 #include "player/ui/playing/PlayingSkin.h"
 
 #include "player/core/KeyTable.h"
@@ -17,6 +18,15 @@
 #include <QWidget>
 
 namespace playingtest {
+
+// Where the playing view shows the middle of the back buffer's pixel `p`.
+inline QPoint shownAt(const PlayingLayout& fit, const QPoint& p)
+{
+    const QRect t = fit.target();
+    const QSize b = fit.buffer();
+    return QPoint(t.x() + int((p.x() + 0.5) * t.width() / b.width()),
+        t.y() + int((p.y() + 0.5) * t.height() / b.height()));
+}
 
 class PlayingScreenTest : public enginetest::EngineTest {
 protected:

@@ -15,6 +15,7 @@
 namespace {
 
 using playingtest::PlayingScreenTest;
+using playingtest::shownAt;
 
 // Pictures by position: one per started ten seconds, each a distinct size; like the store, it
 // hands a picture out only when it changed, unless forced, and drops its pictures on clear().
@@ -201,19 +202,24 @@ TEST_F(ScreenViewsTest, ThePlayingScreenIsWholeAtEverySize)
         const QImage grab = page.grab().toImage();
         ASSERT_TRUE(grab.save(out + QStringLiteral("/%1.png").arg(QLatin1String(s.name))));
 
-        // The strip keeps its height, the view takes the rest; both are drawn by the skin.
+        // The strip keeps its height, the view takes the rest; the skin draws the view at a
+        // handheld size, shown scaled in it, and the strip at its own size.
         EXPECT_EQ(panel->height(), PanelWidget::Height * s.scale);
         EXPECT_EQ(view->height() + panel->height(), s.height);
-        EXPECT_EQ(skin.sizes[0], view->size());
+        const PlayingLayout& fit = view->layout();
+        EXPECT_EQ(skin.sizes[0], fit.buffer());
+        EXPECT_TRUE(view->rect().contains(fit.target()));
         EXPECT_EQ(skin.sizes[1], panel->size());
         // The progress bar shows a third of the tune done (83 of 245 s), at the view's place.
         const QRect bar = skin.progressRect();
-        EXPECT_EQ(grab.pixelColor(bar.left() + bar.width() / 4, bar.center().y()), QColor(60, 60, 200));
-        EXPECT_EQ(grab.pixelColor(bar.left() + bar.width() * 3 / 4, bar.center().y()), QColor(200, 200, 255));
+        const auto shown = [&](int x, int y) { return grab.pixelColor(shownAt(fit, QPoint(x, y))); };
+        EXPECT_EQ(shown(bar.left() + bar.width() / 4, bar.center().y()), QColor(60, 60, 200));
+        EXPECT_EQ(shown(bar.left() + bar.width() * 3 / 4, bar.center().y()), QColor(200, 200, 255));
         // The next titles and the effect picture are there.
         EXPECT_EQ(skin.lastTitles.size(), 3);
         EXPECT_EQ(skin.lastTitles.value(0), QStringLiteral("1:昼の歌"));
-        EXPECT_EQ(grab.pixel(skin.effectRect().center()), pictures.pictures.value(8).pixel(0, 0));
+        EXPECT_EQ(
+            grab.pixel(shownAt(fit, skin.effectRect().center())), pictures.pictures.value(8).pixel(0, 0));
         // The strip's buttons sit below the view.
         const QPoint button = skin.buttonRect(0).topLeft() + QPoint(1, 1 + view->height());
         EXPECT_EQ(grab.pixelColor(button), QColor(180, 180, 200));
