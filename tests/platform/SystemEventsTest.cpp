@@ -87,7 +87,10 @@ TEST(SystemEventsTest, ScreenSaverBlanksAndWakesTheDisplay)
     platform::DisplayWatcher display;
     ASSERT_TRUE(display.isWatchingScreenSaver());
     SystemRecorder recorder;
+    // Each change is sent once the one before has arrived, as a screen saver's changes come:
+    // two signals sent back to back are not always handed to their slots in the order sent.
     sendBusSignal("/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", true);
+    recorder.awaitCount(1);
     sendBusSignal("/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", false);
     recorder.awaitCount(2);
     EXPECT_EQ(recorder.seen, QStringList({ "blankChanged(int):1", "blankChanged(int):0" }));
@@ -104,6 +107,7 @@ TEST(SystemEventsTest, SleepAndWakeBecomePowerOffAndResumed)
     ASSERT_TRUE(sleep.isWatching());
     SystemRecorder recorder;
     sendBusSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", true);
+    recorder.awaitCount(1);
     sendBusSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", false);
     recorder.awaitCount(2);
     EXPECT_EQ(recorder.seen, QStringList({ "powerOff():", "resumed():" }));
