@@ -506,6 +506,22 @@ TEST_P(PlayingScreenTest, EffectPictureFollowsThePlayPositionAlsoInFullScreen)
         global->eventMsg()->setFullscreen(0);
         QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 5000);
     }
+
+    // In full screen, held keys carry the tune past a picture's start: the next picture follows.
+    ASSERT_LT(global->playQueue()->elapsed, 20);
+    global->eventMsg()->setFullscreen(1);
+    FullscreenWidget* fullscreen = window->fullscreenWidget();
+    ASSERT_NE(fullscreen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fullscreen));
+    const QPoint centre = fullscreen->rect().center();
+    QTRY_VERIFY_WITH_TIMEOUT(closeTo(shownIn(fullscreen, centre), pictureAt(0)), 5000);
+    for (int hold = 0; hold < 2 && global->playQueue()->elapsed < 20; ++hold)
+        holdKey(fullscreen, Qt::Key_Right, [] {});
+    const int reached = global->playQueue()->elapsed;
+    ASSERT_GE(reached, 20);
+    ASSERT_LT(reached, 38);
+    QTRY_VERIFY_WITH_TIMEOUT(closeTo(shownIn(fullscreen, centre), pictureAt(20)), 5000);
+    global->eventMsg()->setFullscreen(0);
 }
 
 TEST_P(PlayingScreenTest, RatingTapsCycleAndUpcomingTitlesFollowTheRandomOrder)
