@@ -10,6 +10,7 @@
 #include "player/ui/playing/BlankWidget.h"
 #include "player/ui/playing/FullscreenWidget.h"
 #include "player/ui/playing/PanelWidget.h"
+#include "player/ui/playing/PlayingSkin.h"
 #include "player/ui/window/QPEAppCustom.h"
 #include "player/ui/window/TuneDeck.h"
 
@@ -51,6 +52,8 @@ namespace {
 constexpr int kSweepSeconds = 60;
 constexpr double kSweepStartHz = 200;
 constexpr double kSweepHzPerSecond = 50;
+// The id the skin answers on the effect picture while pictures are shown.
+constexpr int kEffectPictureButton = 18;
 const QString kFolder = QStringLiteral("練習曲");
 const QString kSweepTitle = QStringLiteral("上がり続ける音");
 const QStringList kOtherTitles
@@ -239,6 +242,9 @@ protected:
             << skins[0].toStdString();
         skin = global->pluginManager()->currentSkin();
         ASSERT_NE(skin, nullptr);
+        ASSERT_EQ(playing::skin(), skin) << "the screen draws with the plug-in's skin";
+        const QStringList screen = QString::fromLatin1(GetParam().size).split(QLatin1Char('x'));
+        EXPECT_EQ(window->size(), QSize(screen[0].toInt(), screen[1].toInt()));
 
         window->viewEntry(TuneDeck::ViewFileList)->trigger();
         ASSERT_EQ(global->currentDir, music);
@@ -475,7 +481,7 @@ TEST_P(PlayingScreenTest, EffectPictureFollowsThePlayPositionAlsoInFullScreen)
 {
     startPlaying(kSweepTitle, PlayOrderSingle);
     ASSERT_TRUE(global->effectOn);
-    const QRect place = hitArea(view, 0, 18);
+    const QRect place = hitArea(view, 0, kEffectPictureButton);
     ASSERT_FALSE(place.isEmpty()) << "the skin's effect picture answers taps";
     const QPoint middle = place.center();
     QTRY_VERIFY_WITH_TIMEOUT(closeTo(shownIn(view, middle), pictureAt(0)), 5000);
