@@ -381,6 +381,18 @@ TEST_P(PlayingScreenTest, BarSeeksAndEveryHeldSeekEndsOnItsRelease)
     expectPlayingOn("after the bar");
     EXPECT_GE(global->playQueue()->elapsed, target);
 
+    // A drag that leaves the bar and ends on no button still ends its seek, at the last second
+    // chosen on the bar.
+    const QPoint nowhere(view->width() - 1, view->height() - 1);
+    ASSERT_EQ(skin->getButton(0, nowhere), -1);
+    const QPoint back = onBar(500);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, back);
+    EXPECT_TRUE(engine->isSeeking());
+    QTest::mouseMove(view, nowhere);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, nowhere);
+    expectPlayingOn("after a drag off the bar");
+    EXPECT_EQ(landings.back(), secondsAt(back));
+
     // Held keys and buttons in every view each open a seek phase, and their release ends it.
     bool seeking = false;
     holdKey(view, Qt::Key_Left, [&] { seeking = engine->isSeeking() && engine->isPaused(); });
