@@ -3,8 +3,8 @@
 // steps of the scrolling title and one check for a new effect picture, each drawn by the skin
 // and put on the screen. The peer is one core: "core_percent" is the CPU time of a second of
 // playback as a share of a second (goal below 1). A second benchmark times one full redraw of
-// both widgets at scale 2. The skin is the build's skin plug-in when one is loaded, else a
-// skin that paints plain boxes and texts; the label says which.
+// both widgets at scale 2, at the handheld's size and at twice it. The skin is the build's skin plug-in when
+// one is loaded, else a skin that paints plain boxes and texts; the label says which.
 #include "player/core/EventMsg.h"
 #include "player/core/GlobalObj.h"
 #include "player/core/PlayQueue.h"
@@ -148,11 +148,17 @@ BENCHMARK(BM_OneSecondOfPlayback)->Unit(benchmark::kMicrosecond)->MeasureProcess
 void BM_FullRedrawAtScale2(benchmark::State& state)
 {
     PlayingWorld& w = world();
-    w.build(1280, 960, 2);
+    w.build(int(state.range(0)), int(state.range(1)), 2);
     for (auto _ : state)
         w.fullRedraw();
     state.SetLabel(w.skinName());
 }
-BENCHMARK(BM_FullRedrawAtScale2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(30);
+// The handheld's landscape screen and a desktop window twice its size.
+BENCHMARK(BM_FullRedrawAtScale2)
+    ->Args({ 640, 480 })
+    ->Args({ 1280, 960 })
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(30);
 
 } // namespace
