@@ -1,5 +1,6 @@
 // The display-off cover's keys.
 #include "player/ui/playing/BlankWidget.h"
+#include "player/ui/playing/PlayingSkin.h"
 
 #include "player/core/GlobalObj.h"
 #include "player/core/KeyTable.h"
@@ -58,8 +59,7 @@ void BlankWidget::doAction(int action)
     case ActionRewind:
     // The release of a held previous or next key ends the seek phase its hold opened.
     case ActionEndSeek:
-        if (gGlobal && gGlobal->playControl)
-            gGlobal->playControl->control(action, -1);
+        playing::sendCommand(action);
         break;
     default:
         qDebug("Blank::Unexpected action(%d)", action);

@@ -123,8 +123,7 @@ void FullscreenWidget::doAction(int action)
     // A held previous or next key opened a seek phase, which paused playback: its release must
     // close it here as in every other view.
     case ActionEndSeek:
-        if (gGlobal && gGlobal->playControl)
-            gGlobal->playControl->control(action, -1);
+        playing::sendCommand(action);
         break;
     case ActionLeaveFullscreen:
         if (gGlobal && gGlobal->fullscreenFlag) {

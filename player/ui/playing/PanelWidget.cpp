@@ -21,26 +21,9 @@
 #include <QTimer>
 #include <QTimerEvent>
 
-namespace {
-
-void sendCommand(int command)
-{
-    if (gGlobal && gGlobal->playControl)
-        gGlobal->playControl->control(command, -1);
-}
-
-PlayQueue* queue()
-{
-    return gGlobal ? gGlobal->playQueue() : nullptr;
-}
-
-// Total seconds as the skin draws them: a missing length shows as 0.
-int shownTotal(const PlayQueue& q)
-{
-    return q.length < 0 ? 0 : q.length;
-}
-
-} // namespace
+using playing::queue;
+using playing::sendCommand;
+using playing::shownTotal;
 
 PanelWidget::PanelWidget(QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)

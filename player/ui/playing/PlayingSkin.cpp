@@ -3,6 +3,8 @@
 
 #include "player/core/EffectImageStore.h"
 #include "player/core/GlobalObj.h"
+#include "player/core/PlayControl.h"
+#include "player/core/PlayQueue.h"
 #include "player/core/PluginManager.h"
 
 namespace playing {
@@ -60,6 +62,22 @@ EffectPictureSource* effectPictures()
 void setEffectPictureSource(EffectPictureSource* source)
 {
     gEffectPictures = source;
+}
+
+void sendCommand(int command, int argument)
+{
+    if (gGlobal && gGlobal->playControl)
+        gGlobal->playControl->control(command, argument);
+}
+
+PlayQueue* queue()
+{
+    return gGlobal ? gGlobal->playQueue() : nullptr;
+}
+
+int shownTotal(const PlayQueue& q)
+{
+    return q.length < 0 ? 0 : q.length;
 }
 
 } // namespace playing

@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+class PlayQueue;
 class TuneDeckSkin;
 
 // The tune's effect pictures as the playing screen asks for them. Pictures are handed out by
@@ -32,5 +33,12 @@ void setSkinOverride(TuneDeckSkin* skin);
 // The installed source, else the player's own effect-picture store; null without either.
 EffectPictureSource* effectPictures();
 void setEffectPictureSource(EffectPictureSource* source);
+
+// The play control's command (argument -1: none); nothing without a play control.
+void sendCommand(int command, int argument = -1);
+// The player's queue; null without the global state.
+PlayQueue* queue();
+// Total seconds as the skin draws them: a missing length shows as 0.
+int shownTotal(const PlayQueue& q);
 
 } // namespace playing
