@@ -19,6 +19,7 @@
 #include "plugins/api/MediaInfo.h"
 
 #include "tests/support/player/CoreTestSupport.h"
+#include "tests/support/player/SampleMusic.h"
 #include "tests/support/player/TestApplication.h"
 
 #include <QAction>
@@ -35,21 +36,6 @@
 #include <memory>
 
 namespace {
-
-QString sampleMusic()
-{
-    static QTemporaryDir dir;
-    static const int status = [] {
-        const QString script
-            = qEnvironmentVariable("LUMEN_SOURCE_DIR") + QStringLiteral("/tools/music-samples/make-music.sh");
-        QProcess make;
-        make.start(QStringLiteral("/bin/sh"), { script, dir.path() + QStringLiteral("/Music_Files") });
-        if (!make.waitForFinished(120000))
-            return -1;
-        return make.exitCode();
-    }();
-    return status == 0 ? dir.path() + QStringLiteral("/Music_Files") : QString();
-}
 
 struct RecordingPresenter final : DlgErrorPresenter {
     bool present(const DlgError::Shown& box) override

@@ -21,6 +21,7 @@
 #include "platform/MessageChannel.h"
 
 #include "tests/support/player/CoreTestSupport.h"
+#include "tests/support/player/SampleMusic.h"
 #include "tests/support/player/TestApplication.h"
 
 #include <QComboBox>
@@ -75,22 +76,6 @@ public:
         return false;
     }
 };
-
-// The sample tunes, made once for the whole program.
-QString sampleMusic()
-{
-    static QTemporaryDir dir;
-    static int status = [] {
-        const QString script
-            = qEnvironmentVariable("LUMEN_SOURCE_DIR") + QStringLiteral("/tools/music-samples/make-music.sh");
-        QProcess make;
-        make.start(QStringLiteral("/bin/sh"), { script, dir.path() + QStringLiteral("/Music_Files") });
-        if (!make.waitForFinished(120000))
-            return -1;
-        return make.exitCode();
-    }();
-    return status == 0 ? dir.path() + QStringLiteral("/Music_Files") : QString();
-}
 
 class TuneDeckAcceptanceTest : public ::testing::Test {
 protected:
