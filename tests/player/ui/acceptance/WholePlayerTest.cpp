@@ -509,8 +509,12 @@ TEST_F(WholePlayerTest, StartScanPlaySmartplayPauseSeekRateCloseAndResume)
     EXPECT_EQ(global->smartPlay.limitNum(), 60);
     EXPECT_EQ(global->smartPlay.lastFile(), ra);
     EXPECT_EQ(global->libraryKeys.size(), 7);
-    ASSERT_NE(global->attrStore().get(first), nullptr);
-    EXPECT_EQ(global->attrStore().get(first)->rate, 2);
+    for (const QString& tune : added) {
+        SCOPED_TRACE(tune.toStdString());
+        const MusicInfo* record = global->attrStore().get(tune);
+        EXPECT_EQ(record ? record->playCount : 0, countedTunes.count(tune));
+        EXPECT_EQ(record ? int(record->rate) : 0, tune == first ? 2 : 0);
+    }
 }
 
 } // namespace
