@@ -283,6 +283,10 @@ protected:
     std::unique_ptr<GlobalObj> global;
     std::unique_ptr<TuneDeck> window;
     std::unique_ptr<YesPresenter> presenter;
+    // Members, so that a test cut short still finds them while the player closes.
+    QStringList started; // every tune heard, in order
+    QString changedTo; // the tune made current, until its time runs
+    long long clock = 0; // Smartplay's clock, in seconds since 1970
 };
 
 TEST_F(WholePlayerTest, StartScanPlaySmartplayPauseSeekRateCloseAndResume)
@@ -302,21 +306,18 @@ TEST_F(WholePlayerTest, StartScanPlaySmartplayPauseSeekRateCloseAndResume)
     EXPECT_TRUE(QFileInfo(libraryFilePath()).isFile()) << libraryFilePath().toStdString();
 
     // Every tune that is heard, in order: a tune made current counts once its time runs.
-    QStringList started;
-    QString changedTo;
-    QObject::connect(
-        global->eventMsg(), &EventMsg::sigEvent, window.get(), [&started, &changedTo](int id, int, int) {
-            const PlayQueue* queue = gGlobal->playQueue();
-            if (id == EvTuneChanged && queue) {
-                changedTo = queue->currentPath;
-            } else if (id == EvPlayTime && gGlobal->playState == PlayStatePlaying && !changedTo.isEmpty()) {
-                started << changedTo;
-                changedTo.clear();
-            }
-        });
+    QObject::connect(global->eventMsg(), &EventMsg::sigEvent, window.get(), [this](int id, int, int) {
+        const PlayQueue* queue = gGlobal->playQueue();
+        if (id == EvTuneChanged && queue) {
+            changedTo = queue->currentPath;
+        } else if (id == EvPlayTime && gGlobal->playState == PlayStatePlaying && !changedTo.isEmpty()) {
+            started << changedTo;
+            changedTo.clear();
+        }
+    });
     // Smartplay's clock stands still until the test moves it.
-    long long clock = QDateTime::currentSecsSinceEpoch();
-    global->smartPlay.setClock([&clock] { return clock; }, [&clock] { return int(clock % 86400); });
+    clock = QDateTime::currentSecsSinceEpoch();
+    global->smartPlay.setClock([this] { return clock; }, [this] { return int(clock % 86400); });
 
     // A new playlist, named in its dialog.
     answerNameDialog(QStringLiteral("通し"));
