@@ -157,7 +157,12 @@ void PlayControl::playSelection()
     PlayQueue* queue = gGlobal->playQueue();
     if (gGlobal->playState != PlayStateStopped)
         internalStop(false);
+    MediaSelectorInterface* browser = gGlobal->mediaSelector;
     if (gGlobal->listMode == ListModePlaylist) {
+        // The playlist is edited in the list itself: what is saved is what the list shows, so
+        // that the save cannot put back an older order and mark the edits as saved.
+        if (browser && !gGlobal->isDelayedLoadPending)
+            browser->collectFilePaths(gGlobal->currentPlaylistFiles);
         LibraryServices& library = libraryServices();
         if (library.writePlaylistFile(gGlobal->currentPlaylist, gGlobal->currentPlaylistFiles)) {
             library.setPlaylistModified(false);
@@ -167,7 +172,6 @@ void PlayControl::playSelection()
         }
     }
     bool started = false;
-    MediaSelectorInterface* browser = gGlobal->mediaSelector;
     const int index = browser ? browser->currentPlayableIndex() : -1;
     if (index >= 0) {
         queue->resetLimit();

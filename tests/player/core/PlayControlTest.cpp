@@ -228,6 +228,28 @@ TEST_F(EngineTest, PlaylistThatCannotBeSavedIsReportedAndPlayGoesOn)
     libraryServices().setPlaylistModified(false);
 }
 
+// The rows of a playlist are moved and removed in the list; playing from it saves the rows as
+// shown, not the list as it was before those edits.
+TEST_F(EngineTest, PlayingFromAPlaylistSavesItsRowsAsShown)
+{
+    const QString playlist = dir.filePath("shown.m3u");
+    global->isDelayedLoadPending = false; // the list is loaded
+    global->listMode = ListModePlaylist;
+    global->currentPlaylist = playlist;
+    const QString a = makeTune("a.tdt", tone(8000, 800, 8));
+    const QString b = makeTune("b.tdt", tone(8000, 800, 9));
+    const QString removed = makeTune("c.tdt", tone(8000, 800, 10));
+    global->currentPlaylistFiles = QStringList { a, removed, b };
+    libraryServices().setPlaylistModified(true);
+    play({ b, a });
+    EXPECT_EQ(global->currentPlaylistFiles, (QStringList { b, a }));
+    EXPECT_FALSE(libraryServices().isPlaylistModified());
+    QStringList onDisk;
+    ASSERT_TRUE(libraryServices().readPlaylistFile(playlist, onDisk));
+    EXPECT_EQ(onDisk, (QStringList { b, a }));
+    runUntil([&] { return stopped(); });
+}
+
 TEST_F(EngineTest, StopsReturnDuringAPauseAndWithFullBuffers)
 {
     useWav(false);

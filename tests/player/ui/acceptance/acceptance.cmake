@@ -1,45 +1,42 @@
 # TuneDeck as a user meets it: the main window in the test's own process on a private X server
 # (xvfb-run, QT_QPA_PLATFORM=xcb), driven with QTest, over tunes made with sox and lame, its sound
-# written into WAV files and compared with mp3towav's. Skipped when xvfb-run is missing; the test
-# skips itself when sox or lame is.
+# written into WAV files and compared with mp3towav's. Skipped when xvfb-run is missing; the tests
+# skip themselves when sox or lame is.
 find_program(LUMEN_XVFB_RUN xvfb-run)
-if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN AND TARGET vxippplugin AND TARGET mp3towav)
+
+# lumen_add_window_test(NAME SOURCE SCREEN PLUGINS...): one such test program on an X screen of
+# SCREEN (WxH), run with the installation tree's plug-ins, pictures and mp3towav.
+function(lumen_add_window_test name source screen)
+  foreach(needed vxippplugin mp3towav ${ARGN})
+    if(NOT TARGET ${needed})
+      return()
+    endif()
+  endforeach()
   find_package(Qt6 REQUIRED COMPONENTS Test)
-  add_executable(player_acceptance_test ${TEST_DIR}/TuneDeckAcceptanceTest.cpp)
-  target_link_libraries(player_acceptance_test PRIVATE player_ui player_library player_core platform
+  add_executable(${name} ${TEST_DIR}/${source})
+  target_link_libraries(${name} PRIVATE player_ui player_library player_core platform
     testsupport_player Qt6::Test GTest::gtest GTest::gtest_main)
-  lumen_test_include_root(player_acceptance_test)
-  target_compile_definitions(player_acceptance_test PRIVATE LUMEN_MP3TOWAV="$<TARGET_FILE:mp3towav>")
-  set_target_properties(player_acceptance_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_dependencies(player_acceptance_test vxippplugin mp3towav tunedeck_pics)
-  add_test(NAME player_acceptance_test
-    COMMAND ${LUMEN_XVFB_RUN} -a -s "-screen 0 640x800x24" $<TARGET_FILE:player_acceptance_test>)
-  set(player_acceptance_env ${LUMEN_TEST_ENV})
-  list(FILTER player_acceptance_env EXCLUDE REGEX "^(QT_QPA_PLATFORM|ASAN_OPTIONS)=")
+  lumen_test_include_root(${name})
+  target_compile_definitions(${name} PRIVATE LUMEN_MP3TOWAV="$<TARGET_FILE:mp3towav>")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_dependencies(${name} vxippplugin mp3towav tunedeck_pics ${ARGN})
+  add_test(NAME ${name} COMMAND ${LUMEN_XVFB_RUN} -a -s "-screen 0 ${screen}x24" $<TARGET_FILE:${name}>)
+  set(env ${LUMEN_TEST_ENV})
+  list(FILTER env EXCLUDE REGEX "^(QT_QPA_PLATFORM|ASAN_OPTIONS)=")
   # The X keyboard library reads past the end of its own strings with strndup, which the strict
   # string checks report; everything else stays checked.
-  list(APPEND player_acceptance_env "QT_QPA_PLATFORM=xcb" "PLATFORM_INSTALL_DIR=${CMAKE_BINARY_DIR}/bin"
+  list(APPEND env "QT_QPA_PLATFORM=xcb" "PLATFORM_INSTALL_DIR=${CMAKE_BINARY_DIR}/bin"
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=0")
-  set_tests_properties(player_acceptance_test PROPERTIES ENVIRONMENT "${player_acceptance_env}"
-    LABELS "ui;program;xvfb" TIMEOUT 600)
-endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "ui;program;xvfb" TIMEOUT 600)
+endfunction()
 
-# The playing screen in the same kind of window, drawn by the default skin plug-in that the
-# plug-in manager loads from the installation tree, over tunes the test makes with sox and lame.
-if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN AND TARGET vxippplugin AND TARGET vxdefskinplugin)
-  find_package(Qt6 REQUIRED COMPONENTS Test)
-  add_executable(player_playing_acceptance_test ${TEST_DIR}/PlayingScreenTest.cpp)
-  target_link_libraries(player_playing_acceptance_test PRIVATE player_ui player_library player_core platform
-    testsupport_player Qt6::Test GTest::gtest GTest::gtest_main)
-  lumen_test_include_root(player_playing_acceptance_test)
-  set_target_properties(player_playing_acceptance_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_dependencies(player_playing_acceptance_test vxippplugin vxdefskinplugin tunedeck_pics)
-  add_test(NAME player_playing_acceptance_test
-    COMMAND ${LUMEN_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:player_playing_acceptance_test>)
-  set(player_playing_acceptance_env ${LUMEN_TEST_ENV})
-  list(FILTER player_playing_acceptance_env EXCLUDE REGEX "^(QT_QPA_PLATFORM|ASAN_OPTIONS)=")
-  list(APPEND player_playing_acceptance_env "QT_QPA_PLATFORM=xcb" "PLATFORM_INSTALL_DIR=${CMAKE_BINARY_DIR}/bin"
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=0")
-  set_tests_properties(player_playing_acceptance_test PROPERTIES ENVIRONMENT "${player_playing_acceptance_env}"
-    LABELS "ui;program;xvfb" TIMEOUT 600)
+if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN)
+  # Browsing, playing, the library views, playlists, comments, closing and a second start.
+  lumen_add_window_test(player_acceptance_test TuneDeckAcceptanceTest.cpp 640x800)
+  # The playing screen drawn by the default skin plug-in that the plug-in manager loads.
+  lumen_add_window_test(player_playing_acceptance_test PlayingScreenTest.cpp 1024x768 vxdefskinplugin)
+  # The whole player in one run: first start and library scan, a playlist filled and edited,
+  # played in random order with a Smartplay limit, paused, seeked and rated on the playing
+  # screen, closed, and started again.
+  lumen_add_window_test(player_whole_test WholePlayerTest.cpp 640x800 vxdefskinplugin)
 endif()
