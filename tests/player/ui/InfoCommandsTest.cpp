@@ -18,6 +18,7 @@
 #include "player/library/MusicLibraryServices.h"
 #include "plugins/api/MediaInfo.h"
 
+#include "tests/support/player/AnsweringPresenter.h"
 #include "tests/support/player/CoreTestSupport.h"
 #include "tests/support/player/SampleMusic.h"
 #include "tests/support/player/TestApplication.h"
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -36,15 +36,6 @@
 #include <memory>
 
 namespace {
-
-struct RecordingPresenter final : DlgErrorPresenter {
-    bool present(const DlgError::Shown& box) override
-    {
-        shown << box.number;
-        return false;
-    }
-    QList<int> shown;
-};
 
 // What an information dialog showed while it was open.
 struct InfoSeen {
@@ -61,14 +52,11 @@ protected:
 
     void SetUp() override
     {
-        const QString samples = sampleMusic();
-        if (samples.isEmpty())
+        if (sampleMusic().isEmpty())
             GTEST_SKIP() << "sox or lame is missing";
-        QDir().mkpath(home.path() + QStringLiteral("/Documents"));
-        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"),
-                      { QStringLiteral("-a"), samples, home.path() + QStringLiteral("/Documents/") }),
-            0);
-        tune = home.path() + QStringLiteral("/Documents/Music_Files/季節の歌/02_natsu.mp3");
+        const QString music = copySampleMusicInto(home.path());
+        ASSERT_FALSE(music.isEmpty());
+        tune = music + QStringLiteral("/季節の歌/02_natsu.mp3");
         setLibraryServices(&services);
         global = std::make_unique<GlobalObj>();
         gGlobal = global.get();
@@ -136,7 +124,7 @@ protected:
 
     TempHome home;
     MusicLibraryServices services;
-    RecordingPresenter presenter;
+    AnsweringPresenter presenter { false }; // records every box, answers No
     std::unique_ptr<GlobalObj> global;
     std::unique_ptr<TuneDeck> window;
     QString tune;

@@ -20,6 +20,7 @@
 #include "player/library/MusicLibraryServices.h"
 #include "player/library/PlaylistFiles.h"
 
+#include "tests/support/player/AnsweringPresenter.h"
 #include "tests/support/player/CoreTestSupport.h"
 #include "tests/support/player/TestApplication.h"
 
@@ -40,17 +41,6 @@
 #include <memory>
 
 namespace {
-
-// Answers the numbered questions with the planned answer and records every box.
-struct AnsweringPresenter final : DlgErrorPresenter {
-    bool present(const DlgError::Shown& box) override
-    {
-        shown << box.number;
-        return box.kind == DlgError::Box::Question && answer;
-    }
-    QList<int> shown;
-    bool answer = true;
-};
 
 // What the name dialog offered, and what was typed into it.
 struct NameDialogSeen {
@@ -164,7 +154,7 @@ protected:
 
     TempHome home; // outlives the global state, which writes the configuration under it
     MusicLibraryServices services;
-    AnsweringPresenter presenter;
+    AnsweringPresenter presenter; // records every box, answers the questions with `answer`
     std::unique_ptr<GlobalObj> global;
     std::unique_ptr<TuneDeck> window;
     QStringList tunes;

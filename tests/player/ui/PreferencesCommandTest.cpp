@@ -19,6 +19,7 @@
 
 #include "platform/Config.h"
 
+#include "tests/support/player/AnsweringPresenter.h"
 #include "tests/support/player/CoreTestSupport.h"
 #include "tests/support/player/TestApplication.h"
 
@@ -32,26 +33,10 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 #include <memory>
 
 namespace {
-
-// Answers the questions in the planned order (No when the plan runs out) and records every box.
-struct PlannedPresenter final : DlgErrorPresenter {
-    bool present(const DlgError::Shown& box) override
-    {
-        shown << box.number;
-        if (box.kind != DlgError::Box::Question || answers.empty())
-            return false;
-        const bool answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    QList<int> shown;
-    std::deque<bool> answers;
-};
 
 class PreferencesCommandTest : public ::testing::Test {
 protected:
@@ -127,7 +112,8 @@ protected:
 
     TempHome home; // outlives the global state, which writes the configuration under it
     MusicLibraryServices services;
-    PlannedPresenter presenter;
+    // Answers the questions in the planned order (No when the plan runs out), records every box.
+    AnsweringPresenter presenter { false };
     std::unique_ptr<GlobalObj> global;
     std::unique_ptr<TuneDeck> window;
     QString internalTune;

@@ -1,0 +1,78 @@
+// The player started in the test's own process as main() starts it (library services, global
+// state, the main window, the message boxes answered by a stand-in, the raise and the delayed
+// start) and stopped as the window manager's close and main()'s teardown stop it.
+#pragma once
+
+#include "player/ui/window/QPEAppCustom.h"
+#include "player/ui/window/TuneDeck.h"
+
+#include "player/core/DlgError.h"
+#include "player/core/GlobalObj.h"
+#include "player/core/LibraryServices.h"
+#include "player/library/MusicLibraryServices.h"
+
+#include "tests/support/player/AnsweringPresenter.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QString>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class RunningPlayer {
+protected:
+    // The sound goes into the WAV file `sound`; the screen is `size` ("WxH").
+    static void useSoundAndScreen(const QString& sound, const QByteArray& size)
+    {
+        qputenv("PLATFORM_AUDIO", ("wav:" + sound).toUtf8());
+        qputenv("PLATFORM_SCREEN_SIZE", size);
+    }
+
+    // What main() does, up to the event loop: the window shown, raised, its delayed start done.
+    // Questions are answered Yes when `answerQuestionsYes` is set, No otherwise.
+    void start()
+    {
+        services = std::make_unique<MusicLibraryServices>();
+        setLibraryServices(services.get());
+        global = std::make_unique<GlobalObj>();
+        gGlobal = global.get();
+        global->initialize();
+        window = std::make_unique<TuneDeck>();
+        global->mainWindow = window.get();
+        presenter = std::make_unique<AnsweringPresenter>(answerQuestionsYes);
+        DlgError::setPresenter(presenter.get());
+        auto* app = qobject_cast<QPEAppCustom*>(QCoreApplication::instance());
+        QObject::connect(app, &QPEAppCustom::appRaised, window.get(), &TuneDeck::slotAppRaised);
+        app->showMainDocumentWidget(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(global->isRaised, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!global->isDelayedLoadPending, 20000);
+    }
+    // The window manager's close in the list view, then the teardown of main(). With
+    // `fromAnyView` the first close leaves another view for the list.
+    void stop(bool fromAnyView = false)
+    {
+        if (window) {
+            if (fromAnyView && global->currentView)
+                window->close(); // back to the list
+            EXPECT_TRUE(window->close())
+                << "the close in the list view ends the program (view " << global->currentView << ")";
+            window.reset();
+        }
+        DlgError::setPresenter(nullptr);
+        presenter.reset();
+        global.reset();
+        gGlobal = nullptr;
+        setLibraryServices(nullptr);
+        services.reset();
+    }
+
+    bool answerQuestionsYes = true;
+    std::unique_ptr<MusicLibraryServices> services;
+    std::unique_ptr<GlobalObj> global;
+    std::unique_ptr<TuneDeck> window;
+    std::unique_ptr<AnsweringPresenter> presenter;
+};
