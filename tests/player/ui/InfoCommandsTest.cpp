@@ -18,6 +18,8 @@
 #include "player/library/MusicLibraryServices.h"
 #include "plugins/api/MediaInfo.h"
 
+#include "tests/player/ui/OffscreenPlayer.h"
+
 #include "tests/support/player/AnsweringPresenter.h"
 #include "tests/support/player/CoreTestSupport.h"
 #include "tests/support/player/SampleMusic.h"
@@ -57,29 +59,12 @@ protected:
         const QString music = copySampleMusicInto(home.path());
         ASSERT_FALSE(music.isEmpty());
         tune = music + QStringLiteral("/季節の歌/02_natsu.mp3");
-        setLibraryServices(&services);
-        global = std::make_unique<GlobalObj>();
-        gGlobal = global.get();
-        global->initialize();
-        global->setPluginManager(std::make_unique<PluginManager>(
-            QString::fromLocal8Bit(qgetenv("LUMEN_BINARY_DIR")) + QStringLiteral("/bin/plugins/music")));
-        DlgError::setPresenter(&presenter);
-        window = std::make_unique<TuneDeck>();
-        window->resize(640, 480);
-        window->show();
-        QCoreApplication::processEvents(); // the delayed load
-        global->isDelayedLoadPending = false;
+        openPlayerCore(global, services, presenter);
+        showPlayerWindow(*global, window);
         window->mediaSelector()->showDocument(tune);
         ASSERT_EQ(window->mediaSelector()->currentFilePath(), tune);
     }
-    void TearDown() override
-    {
-        window.reset();
-        DlgError::setPresenter(nullptr);
-        global.reset();
-        gGlobal = nullptr;
-        setLibraryServices(nullptr);
-    }
+    void TearDown() override { closePlayer(global, window); }
 
     // Runs `look` on the next modal dialog of type D, then closes it with Cancel. The poll goes
     // with the window when no such dialog came.

@@ -315,10 +315,8 @@ protected:
     QRgb shownIn(QWidget* widget, const QPoint& point) const { return widget->grab().toImage().pixel(point); }
 
     TempHome home;
-    QString music;
     QString folder;
     QString sweep;
-    QString sound;
     PlayControl* engine = nullptr;
     TuneDeckSkin* skin = nullptr;
     AudioWidget* view = nullptr;

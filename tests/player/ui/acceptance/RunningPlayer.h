@@ -12,6 +12,8 @@
 #include "player/library/MusicLibraryServices.h"
 
 #include "tests/support/player/AnsweringPresenter.h"
+#include "tests/support/player/SampleMusic.h"
+#include "tests/support/player/TestApplication.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -24,6 +26,19 @@
 
 class RunningPlayer {
 protected:
+    // The application made, the sample music copied into `home` (`music` is its folder there)
+    // and the sound going into `sound` in `home`, on a screen of `size`. Skips the test when the
+    // music cannot be made.
+    void prepareHomeWithSampleMusic(const QString& home, const QByteArray& size)
+    {
+        playertest::testApplication<QPEAppCustom>();
+        if (sampleMusic().isEmpty())
+            GTEST_SKIP() << "sox or lame is missing";
+        music = copySampleMusicInto(home);
+        ASSERT_FALSE(music.isEmpty());
+        sound = home + QStringLiteral("/sound.wav");
+        useSoundAndScreen(sound, size);
+    }
     // The sound goes into the WAV file `sound`; the screen is `size` ("WxH").
     static void useSoundAndScreen(const QString& sound, const QByteArray& size)
     {
@@ -70,6 +85,8 @@ protected:
         services.reset();
     }
 
+    QString music;
+    QString sound;
     bool answerQuestionsYes = true;
     std::unique_ptr<MusicLibraryServices> services;
     std::unique_ptr<GlobalObj> global;

@@ -49,16 +49,7 @@ namespace {
 // Questions are answered Yes (the start's "build the library?" included) unless a test says No.
 class TuneDeckAcceptanceTest : public ::testing::Test, protected RunningPlayer {
 protected:
-    void SetUp() override
-    {
-        playertest::testApplication<QPEAppCustom>();
-        if (sampleMusic().isEmpty())
-            GTEST_SKIP() << "sox or lame is missing";
-        music = copySampleMusicInto(home.path());
-        ASSERT_FALSE(music.isEmpty());
-        sound = home.path() + QStringLiteral("/sound.wav");
-        useSoundAndScreen(sound, "480x640");
-    }
+    void SetUp() override { prepareHomeWithSampleMusic(home.path(), "480x640"); }
     void TearDown() override
     {
         stop();
@@ -163,8 +154,6 @@ protected:
     }
 
     TempHome home;
-    QString music;
-    QString sound;
 };
 
 TEST_F(TuneDeckAcceptanceTest, FirstStartBrowsesPlaysListsTheLibraryEditsPlaylistsAndIsRestored)

@@ -77,15 +77,7 @@ QMap<QString, Attributes> attributeRecords(const QString& path)
 // Every question is answered Yes (the first start's "build the library?" included).
 class WholePlayerTest : public ::testing::Test, protected RunningPlayer {
 protected:
-    void SetUp() override
-    {
-        playertest::testApplication<QPEAppCustom>();
-        if (sampleMusic().isEmpty())
-            GTEST_SKIP() << "sox or lame is missing";
-        music = copySampleMusicInto(home.path());
-        ASSERT_FALSE(music.isEmpty());
-        useSoundAndScreen(home.path() + QStringLiteral("/sound.wav"), "480x640");
-    }
+    void SetUp() override { prepareHomeWithSampleMusic(home.path(), "480x640"); }
     void TearDown() override
     {
         stop();
@@ -194,7 +186,6 @@ protected:
     }
 
     TempHome home;
-    QString music;
     // Members, so that a test cut short still finds them while the player closes.
     QStringList started; // every tune heard, in order
     QString changedTo; // the tune made current, until its time runs
