@@ -3,6 +3,9 @@
 // start) and stopped as the window manager's close and main()'s teardown stop it.
 #pragma once
 
+#include "player/ui/browser/MediaListItem.h"
+#include "player/ui/browser/MediaListView.h"
+#include "player/ui/browser/MediaSelector.h"
 #include "player/ui/window/QPEAppCustom.h"
 #include "player/ui/window/TuneDeck.h"
 
@@ -87,6 +90,32 @@ protected:
 
     QString music;
     QString sound;
+    MediaSelector* browser() const { return window->mediaSelector(); }
+    MediaListView* list() const { return browser()->list(); }
+    // A click on the row, as the user's pen gives it: opens a folder, plays a tune.
+    void click(MediaListItem* item)
+    {
+        ASSERT_NE(item, nullptr);
+        list()->scrollToItem(item);
+        const QRect rect = list()->visualItemRect(item);
+        ASSERT_FALSE(rect.isEmpty());
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        QCoreApplication::processEvents();
+    }
+    // The cursor keys move the list's cursor onto the row (a click would play it).
+    void moveCursorTo(MediaListItem* target)
+    {
+        ASSERT_NE(target, nullptr);
+        list()->setFocus();
+        const int key
+            = list()->indexOfTopLevelItem(target) > list()->indexOfTopLevelItem(list()->currentItem())
+            ? Qt::Key_Down
+            : Qt::Key_Up;
+        for (int i = 0; i < list()->topLevelItemCount() && list()->currentItem() != target; ++i)
+            QTest::keyClick(list(), Qt::Key(key));
+        ASSERT_EQ(list()->currentItem(), target);
+    }
+
     bool answerQuestionsYes = true;
     std::unique_ptr<MusicLibraryServices> services;
     std::unique_ptr<GlobalObj> global;

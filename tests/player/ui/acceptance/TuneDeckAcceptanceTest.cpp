@@ -58,8 +58,6 @@ protected:
         qunsetenv("PLATFORM_MOUNT_TABLE");
     }
 
-    MediaSelector* browser() const { return window->mediaSelector(); }
-    MediaListView* list() const { return browser()->list(); }
     QStringList rowTitles() const
     {
         QStringList titles;
@@ -83,16 +81,6 @@ protected:
         }
         return nullptr;
     }
-    // A click on the row, as the user's pen gives it.
-    void click(MediaListItem* item)
-    {
-        ASSERT_NE(item, nullptr);
-        list()->scrollToItem(item);
-        const QRect rect = list()->visualItemRect(item);
-        ASSERT_FALSE(rect.isEmpty());
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-        QCoreApplication::processEvents();
-    }
     void clickRow(const QString& titleOrName)
     {
         MediaListItem* item = rowOf(titleOrName);
@@ -104,15 +92,7 @@ protected:
     void selectWithArrowKeys(const QString& title)
     {
         MediaListItem* target = rowOf(title);
-        ASSERT_NE(target, nullptr);
-        list()->setFocus();
-        const int key
-            = list()->indexOfTopLevelItem(target) > list()->indexOfTopLevelItem(list()->currentItem())
-            ? Qt::Key_Down
-            : Qt::Key_Up;
-        for (int i = 0; i < list()->topLevelItemCount() && list()->currentItem() != target; ++i)
-            QTest::keyClick(list(), Qt::Key(key));
-        ASSERT_EQ(list()->currentItem(), target);
+        moveCursorTo(target);
     }
     // The folder-up button until the storage roots are shown.
     void goUpToTheRoots()

@@ -84,8 +84,6 @@ protected:
         qunsetenv("PLATFORM_AUDIO");
     }
 
-    MediaSelector* browser() const { return window->mediaSelector(); }
-    MediaListView* list() const { return browser()->list(); }
     QStringList shownPaths() const
     {
         QStringList paths;
@@ -102,30 +100,18 @@ protected:
         }
         return nullptr;
     }
-    // A click on the row, as the pen gives it: opens a folder, plays a tune.
     void clickRow(const QString& titleOrName)
     {
         MediaListItem* item = rowOf(titleOrName);
         ASSERT_NE(item, nullptr) << "no row " << titleOrName.toStdString();
-        list()->scrollToItem(item);
-        const QRect rect = list()->visualItemRect(item);
-        ASSERT_FALSE(rect.isEmpty());
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-        QCoreApplication::processEvents();
+        click(item);
     }
     // The cursor keys move the list's cursor onto the row.
     void selectWithArrowKeys(const QString& titleOrName)
     {
         MediaListItem* target = rowOf(titleOrName);
         ASSERT_NE(target, nullptr) << "no row " << titleOrName.toStdString();
-        list()->setFocus();
-        const int key
-            = list()->indexOfTopLevelItem(target) > list()->indexOfTopLevelItem(list()->currentItem())
-            ? Qt::Key_Down
-            : Qt::Key_Up;
-        for (int i = 0; i < list()->topLevelItemCount() && list()->currentItem() != target; ++i)
-            QTest::keyClick(list(), Qt::Key(key));
-        ASSERT_EQ(list()->currentItem(), target);
+        moveCursorTo(target);
     }
     // A click on the tool button of the action.
     void clickToolButton(const char* actionName)
