@@ -18,6 +18,9 @@
 #include "player/library/MusicLibraryServices.h"
 #include "plugins/api/MediaInfo.h"
 
+#include "tests/player/ui/OffscreenPlayer.h"
+
+#include "tests/support/player/AnsweringPresenter.h"
 #include "tests/support/player/CoreTestSupport.h"
 #include "tests/support/player/SampleMusic.h"
 #include "tests/support/player/TestApplication.h"
@@ -26,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -36,15 +38,6 @@
 #include <memory>
 
 namespace {
-
-struct RecordingPresenter final : DlgErrorPresenter {
-    bool present(const DlgError::Shown& box) override
-    {
-        shown << box.number;
-        return false;
-    }
-    QList<int> shown;
-};
 
 // What an information dialog showed while it was open.
 struct InfoSeen {
@@ -61,37 +54,17 @@ protected:
 
     void SetUp() override
     {
-        const QString samples = sampleMusic();
-        if (samples.isEmpty())
+        if (sampleMusic().isEmpty())
             GTEST_SKIP() << "sox or lame is missing";
-        QDir().mkpath(home.path() + QStringLiteral("/Documents"));
-        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"),
-                      { QStringLiteral("-a"), samples, home.path() + QStringLiteral("/Documents/") }),
-            0);
-        tune = home.path() + QStringLiteral("/Documents/Music_Files/季節の歌/02_natsu.mp3");
-        setLibraryServices(&services);
-        global = std::make_unique<GlobalObj>();
-        gGlobal = global.get();
-        global->initialize();
-        global->setPluginManager(std::make_unique<PluginManager>(
-            QString::fromLocal8Bit(qgetenv("LUMEN_BINARY_DIR")) + QStringLiteral("/bin/plugins/music")));
-        DlgError::setPresenter(&presenter);
-        window = std::make_unique<TuneDeck>();
-        window->resize(640, 480);
-        window->show();
-        QCoreApplication::processEvents(); // the delayed load
-        global->isDelayedLoadPending = false;
+        const QString music = copySampleMusicInto(home.path());
+        ASSERT_FALSE(music.isEmpty());
+        tune = music + QStringLiteral("/季節の歌/02_natsu.mp3");
+        openPlayerCore(global, services, presenter);
+        showPlayerWindow(*global, window);
         window->mediaSelector()->showDocument(tune);
         ASSERT_EQ(window->mediaSelector()->currentFilePath(), tune);
     }
-    void TearDown() override
-    {
-        window.reset();
-        DlgError::setPresenter(nullptr);
-        global.reset();
-        gGlobal = nullptr;
-        setLibraryServices(nullptr);
-    }
+    void TearDown() override { closePlayer(global, window); }
 
     // Runs `look` on the next modal dialog of type D, then closes it with Cancel. The poll goes
     // with the window when no such dialog came.
@@ -136,7 +109,7 @@ protected:
 
     TempHome home;
     MusicLibraryServices services;
-    RecordingPresenter presenter;
+    AnsweringPresenter presenter { false }; // records every box, answers No
     std::unique_ptr<GlobalObj> global;
     std::unique_ptr<TuneDeck> window;
     QString tune;

@@ -20,6 +20,9 @@
 #include "player/library/MusicLibraryServices.h"
 #include "player/library/PlaylistFiles.h"
 
+#include "tests/player/ui/OffscreenPlayer.h"
+
+#include "tests/support/player/AnsweringPresenter.h"
 #include "tests/support/player/CoreTestSupport.h"
 #include "tests/support/player/TestApplication.h"
 
@@ -41,17 +44,6 @@
 
 namespace {
 
-// Answers the numbered questions with the planned answer and records every box.
-struct AnsweringPresenter final : DlgErrorPresenter {
-    bool present(const DlgError::Shown& box) override
-    {
-        shown << box.number;
-        return box.kind == DlgError::Box::Question && answer;
-    }
-    QList<int> shown;
-    bool answer = true;
-};
-
 // What the name dialog offered, and what was typed into it.
 struct NameDialogSeen {
     QString caption;
@@ -67,32 +59,14 @@ protected:
 
     void SetUp() override
     {
-        setLibraryServices(&services);
-        global = std::make_unique<GlobalObj>();
-        gGlobal = global.get();
-        global->initialize();
-        // The build's MP3 decoder makes ".mp3" a tune.
-        global->setPluginManager(std::make_unique<PluginManager>(
-            QString::fromLocal8Bit(qgetenv("LUMEN_BINARY_DIR")) + QStringLiteral("/bin/plugins/music")));
-        DlgError::setPresenter(&presenter);
+        openPlayerCore(global, services, presenter);
         for (const char* name : { "1", "2", "3" })
             tunes << home.touch(QStringLiteral("Documents/Music_Files/%1.mp3").arg(QLatin1String(name)));
-        window = std::make_unique<TuneDeck>();
-        window->resize(640, 480);
-        window->show();
-        QCoreApplication::processEvents(); // the delayed load
-        global->isDelayedLoadPending = false;
+        showPlayerWindow(*global, window);
         defaultPlaylist = global->currentPlaylist;
         ASSERT_FALSE(defaultPlaylist.isEmpty());
     }
-    void TearDown() override
-    {
-        window.reset();
-        DlgError::setPresenter(nullptr);
-        global.reset();
-        gGlobal = nullptr;
-        setLibraryServices(nullptr);
-    }
+    void TearDown() override { closePlayer(global, window); }
 
     MediaSelector& browser() { return *window->mediaSelector(); }
 
@@ -164,7 +138,7 @@ protected:
 
     TempHome home; // outlives the global state, which writes the configuration under it
     MusicLibraryServices services;
-    AnsweringPresenter presenter;
+    AnsweringPresenter presenter; // records every box, answers the questions with `answer`
     std::unique_ptr<GlobalObj> global;
     std::unique_ptr<TuneDeck> window;
     QStringList tunes;

@@ -19,6 +19,9 @@
 
 #include "platform/Config.h"
 
+#include "tests/player/ui/OffscreenPlayer.h"
+
+#include "tests/support/player/AnsweringPresenter.h"
 #include "tests/support/player/CoreTestSupport.h"
 #include "tests/support/player/TestApplication.h"
 
@@ -32,26 +35,10 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 #include <memory>
 
 namespace {
-
-// Answers the questions in the planned order (No when the plan runs out) and records every box.
-struct PlannedPresenter final : DlgErrorPresenter {
-    bool present(const DlgError::Shown& box) override
-    {
-        shown << box.number;
-        if (box.kind != DlgError::Box::Question || answers.empty())
-            return false;
-        const bool answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    QList<int> shown;
-    std::deque<bool> answers;
-};
 
 class PreferencesCommandTest : public ::testing::Test {
 protected:
@@ -59,20 +46,10 @@ protected:
 
     void SetUp() override
     {
-        setLibraryServices(&services);
-        global = std::make_unique<GlobalObj>();
-        gGlobal = global.get();
-        global->initialize();
-        global->setPluginManager(std::make_unique<PluginManager>(
-            QString::fromLocal8Bit(qgetenv("LUMEN_BINARY_DIR")) + QStringLiteral("/bin/plugins/music")));
-        DlgError::setPresenter(&presenter);
+        openPlayerCore(global, services, presenter);
         internalTune = home.touch(QStringLiteral("Documents/Music_Files/1.mp3"));
         otherTune = home.touch(QStringLiteral("Other/b.mp3"));
-        window = std::make_unique<TuneDeck>();
-        window->resize(640, 480);
-        window->show();
-        QCoreApplication::processEvents();
-        global->isDelayedLoadPending = false;
+        showPlayerWindow(*global, window);
         ASSERT_EQ(global->listMode, ListModeLibrary);
         // The library as it stands before the preferences change it.
         presenter.answers = { true };
@@ -85,10 +62,7 @@ protected:
         window.reset();
         resetKeyTable();
         DlgPref::setFolderChooser({});
-        DlgError::setPresenter(nullptr);
-        global.reset();
-        gGlobal = nullptr;
-        setLibraryServices(nullptr);
+        closePlayer(global, window);
     }
 
     MediaSelector& browser() { return *window->mediaSelector(); }
@@ -127,7 +101,8 @@ protected:
 
     TempHome home; // outlives the global state, which writes the configuration under it
     MusicLibraryServices services;
-    PlannedPresenter presenter;
+    // Answers the questions in the planned order (No when the plan runs out), records every box.
+    AnsweringPresenter presenter { false };
     std::unique_ptr<GlobalObj> global;
     std::unique_ptr<TuneDeck> window;
     QString internalTune;

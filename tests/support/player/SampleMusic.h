@@ -3,6 +3,7 @@
 // when it could not be made (sox or lame missing): the caller skips.
 #pragma once
 
+#include <QDir>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -21,4 +22,18 @@ inline QString sampleMusic()
         return make.exitCode();
     }();
     return status == 0 ? dir.path() + QStringLiteral("/Music_Files") : QString();
+}
+
+// Copies the sample music into `home`'s Documents folder, as a user's card holds it: the path of
+// its "Music_Files" folder there, or empty when the music could not be made or copied.
+inline QString copySampleMusicInto(const QString& home)
+{
+    const QString samples = sampleMusic();
+    const QString documents = home + QStringLiteral("/Documents");
+    if (samples.isEmpty() || !QDir().mkpath(documents)
+        || QProcess::execute(
+               QStringLiteral("cp"), { QStringLiteral("-a"), samples, documents + QStringLiteral("/") })
+            != 0)
+        return QString();
+    return documents + QStringLiteral("/Music_Files");
 }

@@ -29,6 +29,8 @@
 #include "player/library/TuneAttributes.h"
 #include "plugins/api/TuneDeckSkin.h"
 
+#include "tests/player/ui/acceptance/RunningPlayer.h"
+
 #include "tests/support/player/CoreTestSupport.h"
 #include "tests/support/player/TestApplication.h"
 
@@ -83,16 +85,6 @@ bool closeTo(QRgb a, QRgb b)
     return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24
         && std::abs(qBlue(a) - qBlue(b)) < 24;
 }
-
-// Answers every question Yes: the first start builds the library.
-class YesPresenter final : public DlgErrorPresenter {
-public:
-    YesPresenter() { DlgError::setPresenter(this); }
-    ~YesPresenter() { DlgError::setPresenter(nullptr); }
-    YesPresenter(const YesPresenter&) = delete;
-    YesPresenter& operator=(const YesPresenter&) = delete;
-    bool present(const DlgError::Shown& box) override { return box.kind == DlgError::Box::Question; }
-};
 
 bool run(const QString& program, const QStringList& arguments)
 {
@@ -187,7 +179,8 @@ struct ScreenSize {
     const char* size;
 };
 
-class PlayingScreenTest : public ::testing::TestWithParam<ScreenSize> {
+// Every question is answered Yes: the first start builds the library.
+class PlayingScreenTest : public ::testing::TestWithParam<ScreenSize>, protected RunningPlayer {
 protected:
     void SetUp() override
     {
@@ -203,8 +196,7 @@ protected:
         folder = music + QStringLiteral("/") + kFolder;
         sweep = folder + QStringLiteral("/sweep.mp3");
         sound = home.path() + QStringLiteral("/sound.wav");
-        qputenv("PLATFORM_AUDIO", ("wav:" + sound).toUtf8());
-        qputenv("PLATFORM_SCREEN_SIZE", GetParam().size);
+        useSoundAndScreen(sound, GetParam().size);
         home.writeConfig("[Library]\nEffectOn=true\nNextTitleOn=true\n");
     }
     void TearDown() override
@@ -218,20 +210,7 @@ protected:
     // `title` played in `order`.
     void startPlaying(const QString& title, int order)
     {
-        services = std::make_unique<MusicLibraryServices>();
-        setLibraryServices(services.get());
-        global = std::make_unique<GlobalObj>();
-        gGlobal = global.get();
-        global->initialize();
-        window = std::make_unique<TuneDeck>();
-        global->mainWindow = window.get();
-        presenter = std::make_unique<YesPresenter>();
-        auto* app = qobject_cast<QPEAppCustom*>(QCoreApplication::instance());
-        QObject::connect(app, &QPEAppCustom::appRaised, window.get(), &TuneDeck::slotAppRaised);
-        app->showMainDocumentWidget(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(global->isRaised, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!global->isDelayedLoadPending, 20000);
+        ASSERT_NO_FATAL_FAILURE(start());
         QTRY_COMPARE_WITH_TIMEOUT(global->libraryKeys.size(), 4, 30000);
 
         // The real skin, from the installation's plug-in folder.
@@ -262,19 +241,10 @@ protected:
         ASSERT_TRUE(view && view->isVisible());
         ASSERT_TRUE(panel && panel->isVisible());
     }
+    // From the playing view or the list.
     void stop()
     {
-        if (window) {
-            if (global->currentView)
-                window->close(); // back to the list
-            EXPECT_TRUE(window->close()) << "the close in the list view ends the program";
-            window.reset();
-        }
-        presenter.reset();
-        global.reset();
-        gGlobal = nullptr;
-        setLibraryServices(nullptr);
-        services.reset();
+        RunningPlayer::stop(true);
         engine = nullptr;
     }
 
@@ -345,14 +315,8 @@ protected:
     QRgb shownIn(QWidget* widget, const QPoint& point) const { return widget->grab().toImage().pixel(point); }
 
     TempHome home;
-    QString music;
     QString folder;
     QString sweep;
-    QString sound;
-    std::unique_ptr<MusicLibraryServices> services;
-    std::unique_ptr<GlobalObj> global;
-    std::unique_ptr<TuneDeck> window;
-    std::unique_ptr<YesPresenter> presenter;
     PlayControl* engine = nullptr;
     TuneDeckSkin* skin = nullptr;
     AudioWidget* view = nullptr;

@@ -20,7 +20,11 @@
 
 #include "platform/MessageChannel.h"
 
+#include "tests/player/ui/acceptance/ReferenceDecode.h"
+#include "tests/player/ui/acceptance/RunningPlayer.h"
+
 #include "tests/support/player/CoreTestSupport.h"
+#include "tests/support/player/QtPrinters.h"
 #include "tests/support/player/SampleMusic.h"
 #include "tests/support/player/TestApplication.h"
 
@@ -30,7 +34,6 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -41,59 +44,12 @@
 #include <memory>
 #include <ostream>
 
-// Texts and lists in failure messages as the user reads them.
-void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-void PrintTo(const QStringList& texts, std::ostream* out)
-{
-    *out << '[' << texts.join(QStringLiteral(" | ")).toStdString() << ']';
-}
-
 namespace {
 
-// Answers every question Yes (the start's "build the library?" included) and keeps each box.
-class RecordingPresenter final : public DlgErrorPresenter {
-public:
-    RecordingPresenter() { DlgError::setPresenter(this); }
-    ~RecordingPresenter() { DlgError::setPresenter(nullptr); }
-    RecordingPresenter(const RecordingPresenter&) = delete;
-    RecordingPresenter& operator=(const RecordingPresenter&) = delete;
-    bool present(const DlgError::Shown& box) override
-    {
-        shown.push_back(box);
-        return box.kind == DlgError::Box::Question && answerYes;
-    }
-    bool answerYes = true;
-    QVector<DlgError::Shown> shown;
-    bool hasMessage(int number) const
-    {
-        for (const DlgError::Shown& box : shown) {
-            if (box.number == number)
-                return true;
-        }
-        return false;
-    }
-};
-
-class TuneDeckAcceptanceTest : public ::testing::Test {
+// Questions are answered Yes (the start's "build the library?" included) unless a test says No.
+class TuneDeckAcceptanceTest : public ::testing::Test, protected RunningPlayer {
 protected:
-    void SetUp() override
-    {
-        playertest::testApplication<QPEAppCustom>();
-        const QString samples = sampleMusic();
-        if (samples.isEmpty())
-            GTEST_SKIP() << "sox or lame is missing";
-        QDir().mkpath(home.path() + QStringLiteral("/Documents"));
-        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"),
-                      { QStringLiteral("-a"), samples, home.path() + QStringLiteral("/Documents/") }),
-            0);
-        music = home.path() + QStringLiteral("/Documents/Music_Files");
-        sound = home.path() + QStringLiteral("/sound.wav");
-        qputenv("PLATFORM_AUDIO", ("wav:" + sound).toUtf8());
-        qputenv("PLATFORM_SCREEN_SIZE", "480x640");
-    }
+    void SetUp() override { prepareHomeWithSampleMusic(home.path(), "480x640"); }
     void TearDown() override
     {
         stop();
@@ -102,41 +58,6 @@ protected:
         qunsetenv("PLATFORM_MOUNT_TABLE");
     }
 
-    // What main() does, up to the event loop: the window shown, raised, its delayed start done.
-    void start()
-    {
-        services = std::make_unique<MusicLibraryServices>();
-        setLibraryServices(services.get());
-        global = std::make_unique<GlobalObj>();
-        gGlobal = global.get();
-        global->initialize();
-        window = std::make_unique<TuneDeck>();
-        global->mainWindow = window.get();
-        presenter = std::make_unique<RecordingPresenter>();
-        presenter->answerYes = answerQuestionsYes;
-        auto* app = qobject_cast<QPEAppCustom*>(QCoreApplication::instance());
-        QObject::connect(app, &QPEAppCustom::appRaised, window.get(), &TuneDeck::slotAppRaised);
-        app->showMainDocumentWidget(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(global->isRaised, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!global->isDelayedLoadPending, 20000);
-    }
-    // The window manager's close in the list view, then the teardown of main().
-    void stop()
-    {
-        if (window) {
-            EXPECT_TRUE(window->close()) << "the close in the list view ends the program";
-            window.reset();
-        }
-        presenter.reset();
-        global.reset();
-        gGlobal = nullptr;
-        setLibraryServices(nullptr);
-        services.reset();
-    }
-
-    MediaSelector* browser() const { return window->mediaSelector(); }
-    MediaListView* list() const { return browser()->list(); }
     QStringList rowTitles() const
     {
         QStringList titles;
@@ -160,16 +81,6 @@ protected:
         }
         return nullptr;
     }
-    // A click on the row, as the user's pen gives it.
-    void click(MediaListItem* item)
-    {
-        ASSERT_NE(item, nullptr);
-        list()->scrollToItem(item);
-        const QRect rect = list()->visualItemRect(item);
-        ASSERT_FALSE(rect.isEmpty());
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-        QCoreApplication::processEvents();
-    }
     void clickRow(const QString& titleOrName)
     {
         MediaListItem* item = rowOf(titleOrName);
@@ -181,15 +92,7 @@ protected:
     void selectWithArrowKeys(const QString& title)
     {
         MediaListItem* target = rowOf(title);
-        ASSERT_NE(target, nullptr);
-        list()->setFocus();
-        const int key
-            = list()->indexOfTopLevelItem(target) > list()->indexOfTopLevelItem(list()->currentItem())
-            ? Qt::Key_Down
-            : Qt::Key_Up;
-        for (int i = 0; i < list()->topLevelItemCount() && list()->currentItem() != target; ++i)
-            QTest::keyClick(list(), Qt::Key(key));
-        ASSERT_EQ(list()->currentItem(), target);
+        moveCursorTo(target);
     }
     // The folder-up button until the storage roots are shown.
     void goUpToTheRoots()
@@ -231,25 +134,7 @@ protected:
     }
 
     TempHome home;
-    bool answerQuestionsYes = true;
-    QString music;
-    QString sound;
-    std::unique_ptr<MusicLibraryServices> services;
-    std::unique_ptr<GlobalObj> global;
-    std::unique_ptr<TuneDeck> window;
-    std::unique_ptr<RecordingPresenter> presenter;
 };
-
-// The decoder's PCM of a tune, without the 44-byte header, as the reference player writes it.
-QByteArray decodedPcm(const QString& tune, const QString& work)
-{
-    const QString out = work + QStringLiteral("/reference.wav");
-    QProcess decode;
-    decode.start(QStringLiteral(LUMEN_MP3TOWAV), { tune, out });
-    if (!decode.waitForFinished(60000) || decode.exitCode() != 0)
-        return {};
-    return readFileBytes(out).mid(44);
-}
 
 TEST_F(TuneDeckAcceptanceTest, FirstStartBrowsesPlaysListsTheLibraryEditsPlaylistsAndIsRestored)
 {
@@ -487,7 +372,7 @@ TEST_F(TuneDeckAcceptanceTest, PlaylistNamingMissingTunesShowsThemRedAndTellsWhe
 
     click(list()->mediaItem(0));
     ASSERT_TRUE(presenter->hasMessage(DlgError::UnableToFind));
-    EXPECT_EQ(presenter->shown.last().argument, missing) << "the missing tune is named";
+    EXPECT_EQ(presenter->boxes.last().argument, missing) << "the missing tune is named";
     EXPECT_EQ(global->playState, int(PlayStateStopped));
     EXPECT_EQ(rowPaths(), (QStringList { missing, present }));
 }

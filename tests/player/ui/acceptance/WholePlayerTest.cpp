@@ -27,7 +27,11 @@
 #include "player/library/TuneAttributes.h"
 #include "plugins/api/TuneDeckSkin.h"
 
+#include "tests/player/ui/acceptance/ReferenceDecode.h"
+#include "tests/player/ui/acceptance/RunningPlayer.h"
+
 #include "tests/support/player/CoreTestSupport.h"
+#include "tests/support/player/QtPrinters.h"
 #include "tests/support/player/SampleMusic.h"
 #include "tests/support/player/TestApplication.h"
 
@@ -38,7 +42,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMap>
-#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -51,32 +54,7 @@
 #include <memory>
 #include <ostream>
 
-void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-void PrintTo(const QStringList& texts, std::ostream* out)
-{
-    *out << '[' << texts.join(QStringLiteral(" | ")).toStdString() << ']';
-}
-
 namespace {
-
-// Answers every question Yes (the first start's "build the library?" included) and keeps the
-// number of each box.
-class YesPresenter final : public DlgErrorPresenter {
-public:
-    YesPresenter() { DlgError::setPresenter(this); }
-    ~YesPresenter() { DlgError::setPresenter(nullptr); }
-    YesPresenter(const YesPresenter&) = delete;
-    YesPresenter& operator=(const YesPresenter&) = delete;
-    bool present(const DlgError::Shown& box) override
-    {
-        shown << box.number;
-        return box.kind == DlgError::Box::Question;
-    }
-    QList<int> shown;
-};
 
 // One record of the attribute file: play count and rate.
 struct Attributes {
@@ -96,73 +74,16 @@ QMap<QString, Attributes> attributeRecords(const QString& path)
     return records;
 }
 
-// The decoder's PCM of a tune, without the 44-byte header.
-QByteArray decodedPcm(const QString& tune, const QString& work)
-{
-    const QString out = work + QStringLiteral("/reference.wav");
-    QProcess decode;
-    decode.start(QStringLiteral(LUMEN_MP3TOWAV), { tune, out });
-    if (!decode.waitForFinished(60000) || decode.exitCode() != 0)
-        return {};
-    return readFileBytes(out).mid(44);
-}
-
-class WholePlayerTest : public ::testing::Test {
+// Every question is answered Yes (the first start's "build the library?" included).
+class WholePlayerTest : public ::testing::Test, protected RunningPlayer {
 protected:
-    void SetUp() override
-    {
-        playertest::testApplication<QPEAppCustom>();
-        const QString samples = sampleMusic();
-        if (samples.isEmpty())
-            GTEST_SKIP() << "sox or lame is missing";
-        QDir().mkpath(home.path() + QStringLiteral("/Documents"));
-        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"),
-                      { QStringLiteral("-a"), samples, home.path() + QStringLiteral("/Documents/") }),
-            0);
-        music = home.path() + QStringLiteral("/Documents/Music_Files");
-        qputenv("PLATFORM_AUDIO", ("wav:" + home.path() + QStringLiteral("/sound.wav")).toUtf8());
-        qputenv("PLATFORM_SCREEN_SIZE", "480x640");
-    }
+    void SetUp() override { prepareHomeWithSampleMusic(home.path(), "480x640"); }
     void TearDown() override
     {
         stop();
         qunsetenv("PLATFORM_AUDIO");
     }
 
-    // What main() does, up to the event loop: the window shown, raised, its delayed start done.
-    void start()
-    {
-        services = std::make_unique<MusicLibraryServices>();
-        setLibraryServices(services.get());
-        global = std::make_unique<GlobalObj>();
-        gGlobal = global.get();
-        global->initialize();
-        window = std::make_unique<TuneDeck>();
-        global->mainWindow = window.get();
-        presenter = std::make_unique<YesPresenter>();
-        auto* app = qobject_cast<QPEAppCustom*>(QCoreApplication::instance());
-        QObject::connect(app, &QPEAppCustom::appRaised, window.get(), &TuneDeck::slotAppRaised);
-        app->showMainDocumentWidget(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(global->isRaised, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!global->isDelayedLoadPending, 20000);
-    }
-    void stop()
-    {
-        if (window) {
-            EXPECT_TRUE(window->close())
-                << "the close in the list view ends the program (view " << global->currentView << ")";
-            window.reset();
-        }
-        presenter.reset();
-        global.reset();
-        gGlobal = nullptr;
-        setLibraryServices(nullptr);
-        services.reset();
-    }
-
-    MediaSelector* browser() const { return window->mediaSelector(); }
-    MediaListView* list() const { return browser()->list(); }
     QStringList shownPaths() const
     {
         QStringList paths;
@@ -179,30 +100,18 @@ protected:
         }
         return nullptr;
     }
-    // A click on the row, as the pen gives it: opens a folder, plays a tune.
     void clickRow(const QString& titleOrName)
     {
         MediaListItem* item = rowOf(titleOrName);
         ASSERT_NE(item, nullptr) << "no row " << titleOrName.toStdString();
-        list()->scrollToItem(item);
-        const QRect rect = list()->visualItemRect(item);
-        ASSERT_FALSE(rect.isEmpty());
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-        QCoreApplication::processEvents();
+        click(item);
     }
     // The cursor keys move the list's cursor onto the row.
     void selectWithArrowKeys(const QString& titleOrName)
     {
         MediaListItem* target = rowOf(titleOrName);
         ASSERT_NE(target, nullptr) << "no row " << titleOrName.toStdString();
-        list()->setFocus();
-        const int key
-            = list()->indexOfTopLevelItem(target) > list()->indexOfTopLevelItem(list()->currentItem())
-            ? Qt::Key_Down
-            : Qt::Key_Up;
-        for (int i = 0; i < list()->topLevelItemCount() && list()->currentItem() != target; ++i)
-            QTest::keyClick(list(), Qt::Key(key));
-        ASSERT_EQ(list()->currentItem(), target);
+        moveCursorTo(target);
     }
     // A click on the tool button of the action.
     void clickToolButton(const char* actionName)
@@ -263,11 +172,6 @@ protected:
     }
 
     TempHome home;
-    QString music;
-    std::unique_ptr<MusicLibraryServices> services;
-    std::unique_ptr<GlobalObj> global;
-    std::unique_ptr<TuneDeck> window;
-    std::unique_ptr<YesPresenter> presenter;
     // Members, so that a test cut short still finds them while the player closes.
     QStringList started; // every tune heard, in order
     QString changedTo; // the tune made current, until its time runs
