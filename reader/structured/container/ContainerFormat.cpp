@@ -176,7 +176,7 @@ int parseDirectoryRecord(const std::uint8_t* p, std::size_t left, std::int64_t d
     out.headerOffset = be32(tail + 4);
     // Lengths compare unsigned, and the entry's data must lie inside the file, so no length read
     // here can later turn negative or wrap a size computed from it.
-    if (out.dataLength > static_cast<std::uint64_t>(directoryEnd)
+    if (out.dataLength > 0x7FFFFFFFu || out.dataLength > static_cast<std::uint64_t>(directoryEnd)
         || out.headerOffset > static_cast<std::uint64_t>(directoryEnd))
         return kBvfReadError;
     if (std::int64_t(out.headerOffset) + entryDataOffset(version) + std::int64_t(out.dataLength) > fileSize)
