@@ -277,3 +277,31 @@ TEST_F(ContainerStatus, EveryCutOfAValidFileIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ContainerStatus, PathsOf512CharactersAreRefused)
+{
+    QByteArray bytes = buildContainer(planWith("2.00", { { "main.bvf", "x" } }));
+    ASSERT_FALSE(bytes.isEmpty());
+    const QString folder
+        = dir_.filePath(QString(200, QLatin1Char('d')) + QLatin1Char('/') + QString(200, QLatin1Char('e')));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const int length : { 511, 512 }) {
+        const qsizetype nameLength = length - folder.toUtf8().size() - 1;
+        ASSERT_GT(nameLength, 0);
+        const QString path = folder + QLatin1Char('/') + QString(nameLength, QLatin1Char('b'));
+        ASSERT_EQ(path.toUtf8().size(), length);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        const int handle = bvfOpen(path.toUtf8().constData());
+        if (length == 511)
+            EXPECT_GE(handle, 0);
+        else
+            EXPECT_EQ(handle, kBvfBadArgument);
+    }
+}
+
+} // namespace

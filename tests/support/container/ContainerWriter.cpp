@@ -200,7 +200,8 @@ QByteArray Builder::infoPayload() const
 
 QByteArray Builder::build(QString* error)
 {
-    for (const auto& [name, value] : plan_.damage) {
+    for (const auto& item : plan_.damage) {
+        const QByteArray& name = item.first;
         const bool known = std::any_of(std::begin(kDamageSwitches), std::end(kDamageSwitches),
             [&](const DamageSwitch& s) { return name == s.name; });
         if (!known) {
