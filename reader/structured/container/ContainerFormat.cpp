@@ -138,6 +138,10 @@ int readVolumeList(BvfContext& ctx)
         first += volume.entryCount;
         dir.volumes.push_back(volume);
     }
+    // Each entry takes a directory record and an entry header in the file, so a volume list that
+    // promises more entries than the file can hold is refused before the tables are sized.
+    if (first > ctx.fileSize / (kSmallestRecord + kEntryDataOffsetWithVolumes))
+        return kBvfReadError;
     dir.entryCount = first;
     dir.entries.assign(static_cast<std::size_t>(first), BvfDirEntry {});
     dir.states.assign(static_cast<std::size_t>(first), BvfEntryState {});

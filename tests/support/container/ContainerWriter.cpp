@@ -29,6 +29,7 @@ const DamageSwitch kDamageSwitches[] = {
     { "reserved-length", "makes the two reserved strings 21 bytes long together" },
     { "hash-kind", "writes hash kind 1 into the volume list" },
     { "volume-count", "writes one more entry into the first volume record than its directory has" },
+    { "volume-entries", "=N writes N as the entry count of the first volume record" },
 };
 
 void putBe16(QByteArray& out, std::uint32_t v)
@@ -311,6 +312,8 @@ QByteArray Builder::build(QString* error)
             std::size_t count = volumes[v].entries.size();
             if (v == 0 && damaged("volume-count"))
                 count += 1;
+            if (v == 0 && damaged("volume-entries"))
+                count = plan_.damage.at("volume-entries").toUInt();
             payload.append(char(volumes[v].extension));
             payload.append(char(count));
             putBe32(payload, directoryOffsets[v]);
