@@ -306,3 +306,27 @@ TEST_F(ContainerStatus, PathsOf512CharactersAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+// A data length no larger than the directory's end can still run past the end of the file when
+// its entry starts late enough; such a directory is refused at open.
+TEST_F(ContainerStatus, EntryDataPastTheFileEndIsRefused)
+{
+    ContainerPlan plan = planWith("2.00", { { "main.bvf", "doc" } });
+    const QByteArray bytes = buildContainer(plan);
+    ASSERT_FALSE(bytes.isEmpty());
+    const auto be32At = [&](int at) {
+        return (std::uint32_t(std::uint8_t(bytes[at])) << 24)
+            | (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16)
+            | (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint32_t(std::uint8_t(bytes[at + 3]));
+    };
+    // The directory ends where the second reserved string (length byte and 8 bytes) begins.
+    const std::uint32_t directoryEnd = be32At(13) - 9;
+    const std::uint32_t entryStart = 30;
+    ASSERT_GT(entryStart + 57 + directoryEnd, static_cast<std::uint32_t>(bytes.size()));
+    plan.damage["data-length"] = "main.bvf:" + QByteArray::number(directoryEnd);
+    EXPECT_EQ(bvfOpen(write(plan).c_str()), kBvfReadError);
+}
+
+} // namespace
