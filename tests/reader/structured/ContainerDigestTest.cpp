@@ -1,11 +1,13 @@
 #include "reader/structured/container/ContainerDigest.h"
 
-#include <QProcess>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -44,13 +46,19 @@ TEST(ContainerDigest, EntryDigestEqualsSha1sumOfTwoZeroBytesAndData)
     for (const QByteArray& data : samples) {
         QByteArray file(2, '\0');
         file.append(data);
-        QProcess sha1sum;
-        sha1sum.start(QStringLiteral("sha1sum"), {});
-        ASSERT_TRUE(sha1sum.waitForStarted());
-        sha1sum.write(file);
-        sha1sum.closeWriteChannel();
-        ASSERT_TRUE(sha1sum.waitForFinished());
-        const QByteArray expected = QByteArray::fromHex(sha1sum.readAllStandardOutput().left(40));
+        const QString path = dir.filePath(QStringLiteral("entry.bin"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(file), file.size());
+        out.close();
+        const std::string command = "sha1sum '" + path.toStdString() + "'";
+        std::FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char hex[41] = {};
+        const std::size_t got = std::fread(hex, 1, 40, pipe);
+        ASSERT_EQ(pclose(pipe), 0);
+        ASSERT_EQ(got, 40u);
+        const QByteArray expected = QByteArray::fromHex(QByteArray(hex, 40));
         const DigestField field = computeEntryDigest(
             kDigestSha1, bytesOf(data.constData()), static_cast<std::size_t>(data.size()));
         EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(field.bytes), kDigestBytes), expected);
