@@ -1,0 +1,7 @@
+# The book container reader: digests, round trips, the status tables and damaged files.
+lumen_add_gtest(container_reader_test
+  SOURCES ${TEST_DIR}/BookInfoRecordTest.cpp ${TEST_DIR}/ContainerDigestTest.cpp ${TEST_DIR}/ContainerRoundTripTest.cpp
+          ${TEST_DIR}/ContainerStatusTest.cpp ${TEST_DIR}/ContainerThreadsTest.cpp
+          ${TEST_DIR}/ContainerFixture.h
+  LIBS reader_structured testsupport_container platform Qt6::Core
+  LABELS structured)

@@ -1,0 +1,22 @@
+# tlfdump lists and verifies the fuzz seeds that tlfwrite made, and fails on a damaged entry;
+# tlfwrite refuses a damage switch it does not know.
+if(TARGET tlfdump AND TARGET tlfwrite)
+  set(tlf_seeds ${CMAKE_SOURCE_DIR}/fuzz/corpus/container)
+  function(tlf_case name program status pattern)
+    add_test(NAME ${name}
+      COMMAND sh ${TEST_DIR}/render-page/expect_exit.sh $<TARGET_FILE:${program}> ${status} ${pattern}
+              ${ARGN})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}" LABELS "tools")
+  endfunction()
+  tlf_case(tlfdump_volumes tlfdump 0 "^main\\.bvf.16.sha1.verified$" ${tlf_seeds}/v220-volumes.tlf)
+  tlf_case(tlfdump_crc tlfdump 0 "^t\\.txt.4.crc.verified$" ${tlf_seeds}/v210-crc.tlf)
+  tlf_case(tlfdump_version tlfdump 0 "^version: 2\\.10$" ${tlf_seeds}/v210-crc.tlf)
+  tlf_case(tlfdump_title tlfdump 0 "^text1: 題名$" ${tlf_seeds}/v200-sha1.tlf)
+  tlf_case(tlfdump_damaged tlfdump 1 "^t\\.txt.4.crc.failed$" ${tlf_seeds}/v220-damaged-entry.tlf)
+  tlf_case(tlfdump_missing tlfdump 1 "cannot open" ${tlf_seeds}/none.tlf)
+  tlf_case(tlfdump_extract tlfdump 0 ".*" ${tlf_seeds}/v200-sha1.tlf --extract README
+    ${CMAKE_BINARY_DIR}/tlfdump_readme.out)
+  tlf_case(tlfwrite_unknown_damage tlfwrite 1 "unknown damage switch: crumple"
+    ${CMAKE_BINARY_DIR}/tlfwrite_refused.tlf ${CMAKE_SOURCE_DIR}/tools/tlfwrite/seeds/book.json
+    --damage crumple)
+endif()

@@ -1,0 +1,107 @@
+// tlfdump BOOK [--extract NAME OUT]
+// Prints the container's version, magic and book information, then each entry: name, size,
+// digest kind and whether its digest verified. Exits non-zero on any failure.
+#include "platform/LocalFiles.h"
+#include "reader/structured/container/BookContainer.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct OpenContainer {
+    int handle;
+    ~OpenContainer()
+    {
+        if (handle >= 0)
+            bvfClose(handle);
+    }
+};
+
+int extract(int handle, const char* name, const char* out)
+{
+    const int size = bvfEntrySize(handle, name);
+    if (size < 0) {
+        std::fprintf(stderr, "tlfdump: %s: no such entry (%d)\n", name, size);
+        return 1;
+    }
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(size) + 1);
+    const int status = bvfReadEntry(handle, name, data.data());
+    if (status < 0) {
+        std::fprintf(stderr, "tlfdump: %s: read failed (%d)\n", name, status);
+        return 1;
+    }
+    QString error;
+    if (!platform::replaceFileContents(QString::fromLocal8Bit(out),
+            QByteArray(reinterpret_cast<const char*>(data.data()), size), &error)) {
+        std::fprintf(stderr, "tlfdump: %s\n", qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 && !(argc == 5 && std::strcmp(argv[2], "--extract") == 0)) {
+        std::fprintf(stderr, "usage: tlfdump BOOK [--extract NAME OUT]\n");
+        return 2;
+    }
+    OpenContainer container { bvfOpen(argv[1]) };
+    if (container.handle < 0) {
+        std::fprintf(stderr, "tlfdump: %s: cannot open (%d)\n", argv[1], container.handle);
+        return 1;
+    }
+    const int handle = container.handle;
+    if (argc == 5)
+        return extract(handle, argv[3], argv[4]);
+
+    char idKey[128], idValue[64], text1[256], text2[256], text3[256], text4[256], format[32];
+    char magic[5];
+    int failures = 0;
+    if (bvfBookInfoByHandle(handle, idKey, idValue, text1, text2, text3, text4, format, magic) < 0) {
+        std::fprintf(stderr, "tlfdump: %s: no book information\n", argv[1]);
+        return 1;
+    }
+    char version[5] = {};
+    if (std::FILE* file = std::fopen(argv[1], "rb")) {
+        char head[8];
+        if (std::fread(head, 1, 8, file) == 8)
+            std::memcpy(version, head + 4, 4);
+        std::fclose(file);
+    }
+    std::printf("version: %s\n", version);
+    std::printf("magic: %s\nformat: %s\nid: %s%s\ntext1: %s\ntext2: %s\ntext3: %s\ntext4: %s\n", magic,
+        format, idKey, idValue, text1, text2, text3, text4);
+    const int count = bvfEntryCount(handle);
+    std::printf("entries: %d\n", count);
+    std::vector<std::uint8_t> data;
+    for (int i = 0; i < count; ++i) {
+        const char* name = nullptr;
+        const int nameStatus = bvfEntryName(handle, i, &name);
+        if (nameStatus < 0) {
+            std::printf("%d\t(no name: %d)\tfailed\n", i, nameStatus);
+            ++failures;
+            continue;
+        }
+        const int size = bvfEntrySize(handle, name);
+        if (size < 0) {
+            std::printf("%s\t(size: %d)\tfailed\n", name, size);
+            ++failures;
+            continue;
+        }
+        data.resize(static_cast<std::size_t>(size) + 1);
+        const int kind = bvfEntryDigestKind(handle, name);
+        const int status = kind < 0 ? kind : bvfReadEntry(handle, name, data.data());
+        if (status < 0)
+            ++failures;
+        const char* kindName = kind == 0 ? "sha1" : kind == 1 ? "crc" : "unknown";
+        std::printf("%s\t%d\t%s\t%s\n", name, size, kindName, status < 0 ? "failed" : "verified");
+    }
+    return failures == 0 ? 0 : 1;
+}
