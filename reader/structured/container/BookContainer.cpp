@@ -40,6 +40,26 @@ int checkHandle(int handle)
     return slots[handle] ? kBvfOk : kBvfNotOpen;
 }
 
+// Runs `use` on the open container of `handle` while holding the busy word; the handle's status
+// when it names no open container.
+template <typename Use> int withContainer(int handle, Use use)
+{
+    BusyHold hold;
+    const int status = checkHandle(handle);
+    return status == kBvfOk ? use(*slots[handle]) : status;
+}
+
+// A record read needs an entry of that name and an offset inside its data.
+int checkRecordPlace(BvfContext& ctx, const char* name, std::int64_t offset)
+{
+    const int index = bvfFindEntry(ctx, name);
+    if (index < 0)
+        return index == kBvfBadArgument ? index : kBvfInconsistent;
+    if (offset >= std::int64_t(ctx.directory.entries[static_cast<std::size_t>(index)].dataLength))
+        return kBvfBadArgument;
+    return kBvfOk;
+}
+
 bool isMediaName(const char* name)
 {
     static const char* const media[]
@@ -121,26 +141,21 @@ int bvfClose(int handle)
 
 int bvfEntrySize(int handle, const char* name)
 {
-    BusyHold hold;
-    const int status = checkHandle(handle);
-    if (status != kBvfOk)
-        return status;
-    BvfContext& ctx = *slots[handle];
-    const int index = bvfFindEntry(ctx, name);
-    if (index < 0)
-        return index;
-    return static_cast<int>(ctx.directory.entries[static_cast<std::size_t>(index)].dataLength);
+    return withContainer(handle, [&](BvfContext& ctx) -> int {
+        const int index = bvfFindEntry(ctx, name);
+        if (index < 0)
+            return index;
+        return static_cast<int>(ctx.directory.entries[static_cast<std::size_t>(index)].dataLength);
+    });
 }
 
 int bvfReadEntry(int handle, const char* name, std::uint8_t* buffer)
 {
-    BusyHold hold;
-    const int status = checkHandle(handle);
-    if (status != kBvfOk)
-        return status;
-    if (buffer == nullptr)
-        return kBvfBadArgument;
-    return bvfReadWholeEntry(*slots[handle], name, buffer);
+    return withContainer(handle, [&](BvfContext& ctx) -> int {
+        if (buffer == nullptr)
+            return kBvfBadArgument;
+        return bvfReadWholeEntry(ctx, name, buffer);
+    });
 }
 
 int bvfReadEntryAt(int handle, const char* name, std::int64_t offset, std::int64_t length,
@@ -148,57 +163,47 @@ int bvfReadEntryAt(int handle, const char* name, std::int64_t offset, std::int64
 {
     if (offset < 0)
         return kBvfBadArgument;
-    BusyHold hold;
-    const int status = checkHandle(handle);
-    if (status != kBvfOk)
-        return status;
-    if (count == nullptr || buffer == nullptr)
-        return kBvfBadArgument;
-    BvfContext& ctx = *slots[handle];
-    const int index = bvfFindEntry(ctx, name);
-    if (index == kBvfBadArgument)
-        return index;
-    if (index < 0)
-        return kBvfInconsistent;
-    const std::int64_t size = ctx.directory.entries[static_cast<std::size_t>(index)].dataLength;
-    if (offset >= size || length < 0)
-        return kBvfBadArgument;
-    return bvfReadEntryAtOffset(ctx, name, offset, length, count, buffer);
+    return withContainer(handle, [&](BvfContext& ctx) -> int {
+        if (count == nullptr || buffer == nullptr)
+            return kBvfBadArgument;
+        const int index = bvfFindEntry(ctx, name);
+        if (index == kBvfBadArgument)
+            return index;
+        if (index < 0)
+            return kBvfInconsistent;
+        const std::int64_t size = ctx.directory.entries[static_cast<std::size_t>(index)].dataLength;
+        if (offset >= size || length < 0)
+            return kBvfBadArgument;
+        return bvfReadEntryAtOffset(ctx, name, offset, length, count, buffer);
+    });
 }
 
 int bvfEntryCount(int handle)
 {
-    BusyHold hold;
-    const int status = checkHandle(handle);
-    if (status != kBvfOk)
-        return status;
-    return slots[handle]->directory.entryCount;
+    return withContainer(handle, [&](BvfContext& ctx) -> int { return ctx.directory.entryCount; });
 }
 
 int bvfEntryName(int handle, int index, const char** name)
 {
-    BusyHold hold;
-    const int status = checkHandle(handle);
-    if (status != kBvfOk)
-        return status;
-    BvfContext& ctx = *slots[handle];
-    if (name == nullptr || index < 0 || index >= ctx.directory.entryCount)
-        return kBvfBadArgument;
-    if (!ctx.directory.volumes.empty()) {
-        int owner = -1;
-        for (std::size_t v = 0; v < ctx.directory.volumes.size() && owner < 0; ++v) {
-            const BvfVolume& volume = ctx.directory.volumes[v];
-            if (index >= volume.firstEntry && index < volume.firstEntry + volume.entryCount)
-                owner = static_cast<int>(v);
+    return withContainer(handle, [&](BvfContext& ctx) -> int {
+        if (name == nullptr || index < 0 || index >= ctx.directory.entryCount)
+            return kBvfBadArgument;
+        if (!ctx.directory.volumes.empty()) {
+            int owner = -1;
+            for (std::size_t v = 0; v < ctx.directory.volumes.size() && owner < 0; ++v) {
+                const BvfVolume& volume = ctx.directory.volumes[v];
+                if (index >= volume.firstEntry && index < volume.firstEntry + volume.entryCount)
+                    owner = static_cast<int>(v);
+            }
+            if (owner < 0)
+                return kBvfInconsistent;
+            const int loaded = bvfLoadVolume(ctx, owner);
+            if (loaded != kBvfOk)
+                return loaded;
         }
-        if (owner < 0)
-            return kBvfInconsistent;
-        const int loaded = bvfLoadVolume(ctx, owner);
-        if (loaded != kBvfOk)
-            return loaded;
-    }
-    *name = ctx.directory.entries[static_cast<std::size_t>(index)].name;
-    return *name ? kBvfOk : kBvfInconsistent;
+        *name = ctx.directory.entries[static_cast<std::size_t>(index)].name;
+        return *name ? kBvfOk : kBvfInconsistent;
+    });
 }
 
 int bvfListEntries(int handle, const char* pattern, const char*** list)
@@ -214,21 +219,19 @@ int bvfListEntries(int handle, const char* pattern, const char*** list)
                 c = static_cast<char>(c - 'A' + 'a');
         }
     }
-    BusyHold hold;
-    const int status = checkHandle(handle);
-    if (status != kBvfOk)
-        return status;
-    std::vector<const char*> names;
-    const int count = bvfCollectNames(*slots[handle], pattern ? lowered.c_str() : nullptr, names);
-    if (count <= 0)
+    return withContainer(handle, [&](BvfContext& ctx) -> int {
+        std::vector<const char*> names;
+        const int count = bvfCollectNames(ctx, pattern ? lowered.c_str() : nullptr, names);
+        if (count <= 0)
+            return count;
+        const char** array = new (std::nothrow) const char*[names.size() + 1];
+        if (array == nullptr)
+            return kBvfNoMemory;
+        std::memcpy(array, names.data(), names.size() * sizeof(const char*));
+        array[names.size()] = nullptr;
+        *list = array;
         return count;
-    const char** array = new (std::nothrow) const char*[names.size() + 1];
-    if (array == nullptr)
-        return kBvfNoMemory;
-    std::memcpy(array, names.data(), names.size() * sizeof(const char*));
-    array[names.size()] = nullptr;
-    *list = array;
-    return count;
+    });
 }
 
 void bvfFreeList(const char** list)
@@ -238,65 +241,46 @@ void bvfFreeList(const char** list)
 
 int bvfMainDocumentEntry(int handle, const char** name)
 {
-    BusyHold hold;
-    const int status = checkHandle(handle);
-    if (status != kBvfOk)
-        return status;
-    if (name == nullptr)
-        return kBvfBadArgument;
-    return bvfFindMainDocument(*slots[handle], name);
+    return withContainer(handle, [&](BvfContext& ctx) -> int {
+        if (name == nullptr)
+            return kBvfBadArgument;
+        return bvfFindMainDocument(ctx, name);
+    });
 }
 
 int bvfRecordSize(int handle, const char* name, std::int64_t offset)
 {
     if (name == nullptr || isMediaName(name) || offset < 0)
         return kBvfBadArgument;
-    BusyHold hold;
-    const int status = checkHandle(handle);
-    if (status != kBvfOk)
-        return status;
-    BvfContext& ctx = *slots[handle];
-    const int index = bvfFindEntry(ctx, name);
-    if (index < 0)
-        return index == kBvfBadArgument ? index : kBvfInconsistent;
-    if (offset >= std::int64_t(ctx.directory.entries[static_cast<std::size_t>(index)].dataLength))
-        return kBvfBadArgument;
-    return bvfMeasureRecord(ctx, name, offset);
+    return withContainer(handle, [&](BvfContext& ctx) -> int {
+        const int status = checkRecordPlace(ctx, name, offset);
+        return status == kBvfOk ? bvfMeasureRecord(ctx, name, offset) : status;
+    });
 }
 
 int bvfReadRecord(int handle, const char* name, std::int64_t offset, std::uint8_t* buffer)
 {
     if (name == nullptr || isMediaName(name) || offset < 0 || buffer == nullptr)
         return kBvfBadArgument;
-    BusyHold hold;
-    const int status = checkHandle(handle);
-    if (status != kBvfOk)
-        return status;
-    BvfContext& ctx = *slots[handle];
-    const int index = bvfFindEntry(ctx, name);
-    if (index < 0)
-        return index == kBvfBadArgument ? index : kBvfInconsistent;
-    if (offset >= std::int64_t(ctx.directory.entries[static_cast<std::size_t>(index)].dataLength))
-        return kBvfBadArgument;
-    return bvfCopyRecord(ctx, name, offset, buffer);
+    return withContainer(handle, [&](BvfContext& ctx) -> int {
+        const int status = checkRecordPlace(ctx, name, offset);
+        return status == kBvfOk ? bvfCopyRecord(ctx, name, offset, buffer) : status;
+    });
 }
 
 int bvfBookInfoByHandle(int handle, char* idKey, char* idValue, char* text1, char* text2, char* text3,
     char* text4, char* formatName, char* magic)
 {
-    BusyHold hold;
-    const int status = checkHandle(handle);
-    if (status != kBvfOk)
-        return status;
-    const BvfContext& ctx = *slots[handle];
-    copyBookInfoTexts(ctx.info, idKey, idValue, text1, text2, text3, text4);
-    if ((formatName == nullptr && !ctx.info.formatName.empty()) || magic == nullptr)
-        return kBvfBadArgument;
-    copyBookInfoText(ctx.info.formatName, formatName, 32);
-    std::memcpy(magic, ctx.magic, 5);
-    if (testFormatKind(ctx.version, ctx.info.formatName, ctx.magic) != kBvfOk)
-        return kBvfBadArgument;
-    return kBvfOk;
+    return withContainer(handle, [&](BvfContext& ctx) -> int {
+        copyBookInfoTexts(ctx.info, idKey, idValue, text1, text2, text3, text4);
+        if ((formatName == nullptr && !ctx.info.formatName.empty()) || magic == nullptr)
+            return kBvfBadArgument;
+        copyBookInfoText(ctx.info.formatName, formatName, 32);
+        std::memcpy(magic, ctx.magic, 5);
+        if (testFormatKind(ctx.version, ctx.info.formatName, ctx.magic) != kBvfOk)
+            return kBvfBadArgument;
+        return kBvfOk;
+    });
 }
 
 int bvfBookInfoByPath(const char* path, char* idValue, char* text1, char* text2, char* text3, char* text4)
@@ -331,15 +315,12 @@ int bvfFormatByPath(const char* path, char* formatName, char* magic)
 
 int bvfEntryDigestKind(int handle, const char* name)
 {
-    BusyHold hold;
-    const int status = checkHandle(handle);
-    if (status != kBvfOk)
-        return status;
-    BvfContext& ctx = *slots[handle];
-    const int index = bvfPrepareEntry(ctx, name);
-    if (index < 0)
-        return index;
-    return ctx.directory.states[static_cast<std::size_t>(index)].digest.kind;
+    return withContainer(handle, [&](BvfContext& ctx) -> int {
+        const int index = bvfPrepareEntry(ctx, name);
+        if (index < 0)
+            return index;
+        return ctx.directory.states[static_cast<std::size_t>(index)].digest.kind;
+    });
 }
 
 void bvfReset()
