@@ -178,23 +178,17 @@ int writeBookOptions(const char* bookPath)
     std::string path;
     if (!optionsFilePath(bookPath, path))
         return 0;
-    RecordFileContext context;
-    context.bookPath = bookPath;
-    const RecordContextScope scope(context);
-    std::vector<std::uint8_t> image;
-    context.file = bwOpenMemory(image, kOptionsBufferBytes);
-    if (!context.file)
-        return 0;
-
-    writeBytes(kOptionsMagic, kOptionsMagicLength);
-    writeU16(kFileTag);
-    writeU32(0);
-    const BookDisplayLayer* layer = structured().bookDisplayLayer();
-    writeDisplaySection(layer ? *layer : BookDisplayLayer {});
-    writeEntriesSection();
-    writeU8(0);
-    patchU32(static_cast<std::uint32_t>(bwTell(context.file) - (kFileLengthOffset + 4)), kFileLengthOffset);
-    return commitRecordFile(context, image, path) ? 1 : 0;
+    return writeRecordFile(bookPath, path, kOptionsBufferBytes, [&](RecordFileContext& context) {
+        writeBytes(kOptionsMagic, kOptionsMagicLength);
+        writeU16(kFileTag);
+        writeU32(0);
+        const BookDisplayLayer* layer = structured().bookDisplayLayer();
+        writeDisplaySection(layer ? *layer : BookDisplayLayer {});
+        writeEntriesSection();
+        writeU8(0);
+        patchU32(
+            static_cast<std::uint32_t>(bwTell(context.file) - (kFileLengthOffset + 4)), kFileLengthOffset);
+    });
 }
 
 int readBookOptions(const char* bookPath)

@@ -31,3 +31,17 @@ bool commitRecordFile(
         return false;
     return platform::replaceFileContents(path.c_str(), image.data(), image.size());
 }
+
+int writeRecordFile(const char* bookPath, const std::string& path, int bufferBytes,
+    const std::function<void(RecordFileContext&)>& write)
+{
+    RecordFileContext context;
+    context.bookPath = bookPath;
+    const RecordContextScope scope(context);
+    std::vector<std::uint8_t> image;
+    context.file = bwOpenMemory(image, bufferBytes);
+    if (!context.file)
+        return 0;
+    write(context);
+    return commitRecordFile(context, image, path) ? 1 : 0;
+}

@@ -8,6 +8,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,3 +29,9 @@ private:
 // the file at `path` is then as it was.
 bool commitRecordFile(
     RecordFileContext& context, const std::vector<std::uint8_t>& image, const std::string& path);
+
+// Builds the book's record file in memory, `write` filling it through the context (a buffer of
+// `bufferBytes`), and puts it at `path` as commitRecordFile does: 1 when it is there whole, else 0
+// with the old file as it was.
+int writeRecordFile(const char* bookPath, const std::string& path, int bufferBytes,
+    const std::function<void(RecordFileContext&)>& write);

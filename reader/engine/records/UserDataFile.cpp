@@ -379,62 +379,55 @@ int writeUserData(const char* bookPath)
     std::string path;
     if (!userDataPath(bookPath, path))
         return 0;
-    RecordFileContext context;
-    context.bookPath = bookPath;
-    const RecordContextScope scope(context);
-    std::vector<std::uint8_t> image;
-    context.file = bwOpenMemory(image, kUserDataBufferBytes);
-    if (!context.file)
-        return 0;
+    return writeRecordFile(bookPath, path, kUserDataBufferBytes, [&](RecordFileContext& context) {
+        char stamp[kDateStampLength + 1];
+        stampDateTime(stamp);
+        writeBytes(kUserDataMagic, kUserDataMagicLength);
+        writeU16(kBlockTag);
+        writeU32(0);
+        writeString(nullptr);
+        writeString(nullptr);
+        writeString(stamp);
+        writeIdentitySection(bookPath);
 
-    char stamp[kDateStampLength + 1];
-    stampDateTime(stamp);
-    writeBytes(kUserDataMagic, kUserDataMagicLength);
-    writeU16(kBlockTag);
-    writeU32(0);
-    writeString(nullptr);
-    writeString(nullptr);
-    writeString(stamp);
-    writeIdentitySection(bookPath);
-
-    StructuredServices& book = structured();
-    const int entries = std::max(book.entryCount(), 0);
-    const long sectionStart = beginSection(kBookmarksAndStatesTag);
-    writeBookmarksSection();
-    writeObjectStates(book.pageObjectData(true, 0));
-    writeU32(static_cast<std::uint32_t>(entries));
-    const long tablePosition = bwTell(context.file);
-    // The offsets of the entry sections, patched in when they are known; the extra byte is the
-    // section's closing 0.
-    std::vector<std::uint8_t> table;
-    try {
-        table.assign(static_cast<std::size_t>(entries) * 4 + 1, 0);
-    } catch (const std::bad_alloc&) {
-        context.failed = true;
-    }
-    if (!context.failed) {
-        writeBytes(table.data(), static_cast<int>(table.size()));
-        patchU32(static_cast<std::uint32_t>(bwTell(context.file) - sectionStart - 6), sectionStart + 2);
-        writeU8(0);
-        patchU32(
-            static_cast<std::uint32_t>(bwTell(context.file) - (kBlockLengthOffset + 4)), kBlockLengthOffset);
-        for (int n = 0; n < entries && !context.failed; ++n) {
-            putU32(table.data() + 4 * static_cast<std::size_t>(n),
-                static_cast<std::uint32_t>(bwTell(context.file)));
-            const EntryRecord* entry = book.entryRecordAt(n);
-            if (!entry) {
-                context.failed = true;
-                break;
-            }
-            const long start = beginSection(kEntryTag);
-            writeBytes(entry->identifier, kEntryIdentifierLength);
-            writeObjectStates(&entry->objectStates);
-            endSection(start);
+        StructuredServices& book = structured();
+        const int entries = std::max(book.entryCount(), 0);
+        const long sectionStart = beginSection(kBookmarksAndStatesTag);
+        writeBookmarksSection();
+        writeObjectStates(book.pageObjectData(true, 0));
+        writeU32(static_cast<std::uint32_t>(entries));
+        const long tablePosition = bwTell(context.file);
+        // The offsets of the entry sections, patched in when they are known; the extra byte is the
+        // section's closing 0.
+        std::vector<std::uint8_t> table;
+        try {
+            table.assign(static_cast<std::size_t>(entries) * 4 + 1, 0);
+        } catch (const std::bad_alloc&) {
+            context.failed = true;
         }
-        bwSeek(context.file, tablePosition);
-        writeBytes(table.data(), static_cast<int>(table.size() - 1));
-    }
-    return commitRecordFile(context, image, path) ? 1 : 0;
+        if (!context.failed) {
+            writeBytes(table.data(), static_cast<int>(table.size()));
+            patchU32(static_cast<std::uint32_t>(bwTell(context.file) - sectionStart - 6), sectionStart + 2);
+            writeU8(0);
+            patchU32(static_cast<std::uint32_t>(bwTell(context.file) - (kBlockLengthOffset + 4)),
+                kBlockLengthOffset);
+            for (int n = 0; n < entries && !context.failed; ++n) {
+                putU32(table.data() + 4 * static_cast<std::size_t>(n),
+                    static_cast<std::uint32_t>(bwTell(context.file)));
+                const EntryRecord* entry = book.entryRecordAt(n);
+                if (!entry) {
+                    context.failed = true;
+                    break;
+                }
+                const long start = beginSection(kEntryTag);
+                writeBytes(entry->identifier, kEntryIdentifierLength);
+                writeObjectStates(&entry->objectStates);
+                endSection(start);
+            }
+            bwSeek(context.file, tablePosition);
+            writeBytes(table.data(), static_cast<int>(table.size() - 1));
+        }
+    });
 }
 
 int readUserData(const char* bookPath, bool restoreFromSettings)
