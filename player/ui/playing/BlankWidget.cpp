@@ -4,7 +4,6 @@
 
 #include "player/core/GlobalObj.h"
 #include "player/core/KeyTable.h"
-#include "player/core/PlayControl.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -6,7 +6,6 @@
 #include "player/core/EventMsg.h"
 #include "player/core/GlobalObj.h"
 #include "player/core/KeyTable.h"
-#include "player/core/PlayControl.h"
 #include "player/core/PlayQueue.h"
 #include "player/core/PlayerTypes.h"
 #include "plugins/api/MediaInfo.h"
