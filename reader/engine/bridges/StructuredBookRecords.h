@@ -17,8 +17,8 @@
 // One two-state object of an entry or of the volume.
 struct ObjectState {
     std::uint8_t kind = 0; // 2 a two-state object whose state is saved; 0 reset on entering
-    std::uint8_t initialValue = 0;
-    std::uint8_t currentValue = 0;
+    std::int32_t initialValue = 0;
+    std::int32_t currentValue = 0;
     std::string name;
 };
 using ObjectStateList = std::vector<ObjectState>;

@@ -33,7 +33,7 @@ constexpr std::uint8_t kAllBookInfoTexts = 0xF0;
 constexpr std::uint8_t kBookInfoBits[4] = { 0x80, 0x40, 0x20, 0x10 };
 constexpr std::uint8_t kTwoStateObject = 2;
 constexpr std::uint8_t kResetOnEntering = 0;
-constexpr std::uint8_t kRestoredInitialValue = 0xFF;
+constexpr std::int32_t kRestoredInitialValue = 0xFF;
 // An object-state record holds at least a 1-byte name, an empty value and a flag: 2 + 1 + 2 + 1
 // bytes; the count and the closing 0 of the section take 5 more.
 constexpr std::size_t kMinStateRecordBytes = 6;
@@ -280,7 +280,7 @@ bool readObjectStates(EntryRecord* entry, const std::uint8_t*& cursor)
             return false;
         if (flag != 0)
             continue;
-        const auto current = static_cast<std::uint8_t>(parseValue(value));
+        const std::int32_t current = parseValue(value);
         if (entry) {
             entry->objectStates.push_back(
                 ObjectState { kTwoStateObject, kRestoredInitialValue, current, toStdString(name) });
