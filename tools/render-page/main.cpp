@@ -18,6 +18,7 @@
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/text/TextConversion.h"
+#include "reader/structured/StructuredServicesImpl.h"
 
 #include "platform/Fonts.h"
 #include "platform/LocalFiles.h"
@@ -364,6 +365,9 @@ int main(int argc, char** argv)
     theDrawContext.setDevice(&page);
 
     installPlainTextLayout();
+    // A structured book is opened by its own engine.
+    StructuredServicesImpl structuredBooks;
+    setStructuredServices(&structuredBooks);
     if (!engineStart()) {
         std::fprintf(stderr, "render-page: the engine did not start\n");
         return kExitFailure;

@@ -67,7 +67,8 @@ struct BookDisplayLayer {
     std::string fontName; // empty when unset
 };
 
-// The book-information texts of a container, UTF-8; title and author first.
-struct BvfBookInfo {
+// The book-information texts of a container, UTF-8; title and author first. (The container
+// reader's own, fuller record has a name of its own; both live in one program.)
+struct BvfBookTexts {
     std::array<std::string, 4> texts;
 };

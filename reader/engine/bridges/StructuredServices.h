@@ -116,7 +116,7 @@ public:
     // What the per-book option and user-data files use. The stand-in has no book: no entries,
     // no bookmarks, no object states.
     // The book-information texts of the container file at `path`; negative on failure.
-    virtual int bvfBookInfoByPath(const char* /*path*/, BvfBookInfo& /*info*/) { return -1; }
+    virtual int bvfBookInfoByPath(const char* /*path*/, BvfBookTexts& /*info*/) { return -1; }
     virtual int entryCount() { return 0; }
     virtual EntryRecord* entryRecordAt(int /*n*/) { return nullptr; }
     // The entry whose identifier is these 6 bytes, or null.

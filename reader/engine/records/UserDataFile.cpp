@@ -57,9 +57,9 @@ void writeIdentitySection(const char* bookPath)
     writeString(storedFileName(bookPath));
     writeU32(static_cast<std::uint32_t>(theSettings ? theSettings->bookSize : 0));
     writeU8(kAllBookInfoTexts);
-    BvfBookInfo info;
+    BvfBookTexts info;
     if (structured().bvfBookInfoByPath(bookPath, info) < 0)
-        info = BvfBookInfo {};
+        info = BvfBookTexts {};
     for (const std::string& text : info.texts)
         writeString(text.data(), text.size());
     endSection(start);
@@ -141,7 +141,7 @@ bool readIdentitySection(const char* bookPath, const std::uint8_t*& cursor)
     if (!readSectionHead(kIdentityTag, length, cursor) || !readText(name, cursor) || !readBE(size, cursor)
         || static_cast<std::int32_t>(size) < 0 || !readBE(presence, cursor))
         return false;
-    BvfBookInfo info;
+    BvfBookTexts info;
     if (structured().bvfBookInfoByPath(bookPath, info) < 0)
         return false;
     for (std::size_t k = 0; k < info.texts.size(); ++k) {

@@ -76,8 +76,8 @@ public:
 
     // ---- Book information ----
     bool hasBookInfo = true;
-    BvfBookInfo bookInfo;
-    int bvfBookInfoByPath(const char* /*path*/, BvfBookInfo& info) override
+    BvfBookTexts bookInfo;
+    int bvfBookInfoByPath(const char* /*path*/, BvfBookTexts& info) override
     {
         if (!hasBookInfo)
             return -1;

@@ -1,4 +1,8 @@
-// lumenReader: wires the application object, the main window and the event loop.
+// lumenReader: wires the application object, the main window, the structured-book engine and the
+// event loop.
+#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/ui/BookLibraryStructuredInfo.h"
 #include "reader/ui/ReaderApplication.h"
 #include "reader/ui/TTVWindow.h"
 
@@ -7,6 +11,10 @@
 int main(int argc, char** argv)
 {
     ReaderApplication app(argc, argv);
+    // Installed before the engine starts, so that every book it opens is seen by it.
+    StructuredServicesImpl structuredBooks;
+    setStructuredServices(&structuredBooks);
+    setStructuredBookInfoReader(readStructuredBookListInfo);
     auto window = std::make_unique<TTVWindow>();
     if (!window->frame->engineStarted()) {
         window->abandon();

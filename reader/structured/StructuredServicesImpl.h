@@ -1,0 +1,56 @@
+// The structured-book engine as the reading engine sees it: the services the engine calls,
+// answered from the open book's state, its entry table, its bookmarks and its container.
+// Operations that belong to the page layout, links, images and sound keep the stand-in's
+// answers. Install one with setStructuredServices. UI thread, except the entry reads, which the
+// sound thread makes too (the container reader serialises them).
+#pragma once
+
+#include "reader/engine/bridges/StructuredServices.h"
+
+#include <QString>
+
+class StructuredServicesImpl : public StructuredServices {
+public:
+    bool isStructuredBookFile(const char* path) override;
+    bool openStructuredBook(const char* path) override;
+    void closeStructuredBook() override;
+    bool documentHasError() override;
+
+    void applyEffectiveDisplayAttributes(int redraw) override;
+    void restoreUserDisplayAttributes(int flag) override;
+    bool writeBookFiles() override;
+
+    void pushReturnPosition() override;
+    bool hasTableOfContents() override;
+    bool openTocEntry() override;
+    bool tocItemTarget(int item, char* entryName, char* anchor) override;
+    int findEntryByName(const char* name) override;
+    void openEntryAt(int entryIndex, const char* anchor) override;
+
+    bool structuredWritingFixed() const override;
+    bool structuredHoldingFixed() const override;
+
+    int bvfReadEntryAt(std::intptr_t container, const char* entryName, std::uint32_t offset, std::uint32_t length,
+        std::uint32_t* count, void* buffer) override;
+    int bvfReadEntry(std::intptr_t container, const char* entryName, void* buffer, std::size_t capacity) override;
+    std::intptr_t openBookHandle() override;
+    const void* currentEntryItem() override;
+    const char* entryItemName(const void* item) override;
+    StructuredJumpRequest takeJumpRequest() override;
+
+    int bvfBookInfoByPath(const char* path, BvfBookTexts& info) override;
+    int entryCount() override;
+    EntryRecord* entryRecordAt(int n) override;
+    EntryRecord* findObjectInCurrentVolume(const char* identifier) override;
+    int objectEntryIndex(const char* identifier) override;
+    ObjectStateList* pageObjectData(bool volume, int n) override;
+    BookmarkTable* bookmarks() override;
+    BookDisplayLayer* bookDisplayLayer() override;
+    const std::uint16_t* defaultLineStartForbidden() override;
+    const std::uint16_t* defaultLineEndForbidden() override;
+};
+
+// The book list's reader of a structured book's title and author (see
+// reader/ui/BookLibraryStructuredInfo.h): the container's first two information texts, and
+// whether the book's user-data file exists.
+bool readStructuredBookListInfo(const QString& path, QString& title, QString& author, bool& hasUserData);

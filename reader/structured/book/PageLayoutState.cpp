@@ -1,0 +1,39 @@
+// The page layout state's lifetime.
+#include "reader/structured/book/PageLayoutState.h"
+
+#include <memory>
+#include <new>
+
+namespace {
+
+std::unique_ptr<PageLayoutState> theLayout;
+
+} // namespace
+
+PageLayoutState* pageLayoutState()
+{
+    return theLayout.get();
+}
+
+int createPageLayoutState()
+{
+    if (theLayout) {
+        resetPageLayoutState();
+        return 0;
+    }
+    theLayout.reset(new (std::nothrow) PageLayoutState);
+    return theLayout ? 1 : 0;
+}
+
+void resetPageLayoutState()
+{
+    if (theLayout)
+        *theLayout = PageLayoutState {};
+}
+
+void destroyPageLayoutState()
+{
+    theLayout.reset();
+}
+
+void layoutAfterPass() { }

@@ -1,0 +1,117 @@
+// Structured books made by the test-support writers and opened through a started engine with the
+// structured-book services installed: the engine test set-up (fresh HOME, recording front end)
+// plus helpers that write a book of N entries and open it the way the viewer does.
+#pragma once
+
+#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/navigation/BookFile.h"
+#include "reader/engine/settings/ViewerSettings.h"
+#include "reader/engine/state/EngineState.h"
+#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/structured/book/BookOpen.h"
+#include "reader/structured/book/StructuredBookState.h"
+#include "reader/structured/container/BookContainer.h"
+#include "tests/support/container/ContainerWriter.h"
+#include "tests/support/container/MainDocumentWriter.h"
+#include "tests/support/engine/EngineFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace structured_test {
+
+// The XML text of an entry: a body of `paragraphs` paragraphs that say which entry they belong to.
+inline QByteArray entryText(int n, int paragraphs = 1)
+{
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data><text_body>";
+    for (int p = 0; p < paragraphs; ++p)
+        text += "<p>" + QByteArray::number(n) + "ページ目の本文です。</p>";
+    return text + "</text_body></text_data>";
+}
+
+inline QByteArray entryId(int n)
+{
+    return QByteArray("PG") + QByteArray::number(n).rightJustified(4, '0');
+}
+
+// A document of `count` entries "PG0000".., texts "text/NNNN.xml".
+inline MainDocumentPlan documentOf(int count)
+{
+    MainDocumentPlan doc;
+    for (int n = 0; n < count; ++n) {
+        DocEntryPlan entry;
+        entry.id = entryId(n);
+        entry.textEntry = "text/" + QByteArray::number(n).rightJustified(4, '0') + ".xml";
+        entry.text = entryText(n);
+        doc.entries.push_back(entry);
+    }
+    return doc;
+}
+
+class StructuredBookTest : public engine_test::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        setStructuredServices(&services);
+        bookDir = home->root.path() + "/books";
+        QDir().mkpath(bookDir);
+    }
+
+    void TearDown() override
+    {
+        closeStructuredBook();
+        EngineTest::TearDown();
+    }
+
+    // Writes a container holding the document and the extra entries; returns its path.
+    std::string writeBook(const MainDocumentPlan& doc, const std::vector<ContainerEntryPlan>& extra = {},
+        const QString& fileName = "book.TLF", const QByteArray& title = "本の題名",
+        const QByteArray& author = "書いた人")
+    {
+        ContainerPlan container;
+        container.text1 = title;
+        container.text2 = author;
+        QString error;
+        EXPECT_TRUE(addMainDocument(doc, &container, &error)) << error.toStdString();
+        for (const ContainerEntryPlan& entry : extra)
+            container.entries.push_back(entry);
+        return writeContainer(container, fileName);
+    }
+
+    std::string writeContainer(const ContainerPlan& container, const QString& fileName = "book.TLF")
+    {
+        QString error;
+        const QByteArray bytes = buildContainer(container, &error);
+        EXPECT_FALSE(bytes.isEmpty()) << error.toStdString();
+        const QString path = bookDir + "/" + fileName;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        return QFile::encodeName(path).toStdString();
+    }
+
+    // Opens the book the way the viewer does (the recent-book entry, the structured choice).
+    bool openBook(const std::string& path) { return engineOpenBook(path.c_str()); }
+    void closeBook() { closePlainTextFile(); }
+
+    // Puts a recent-book entry for `path` with these jump slots first in the list.
+    void rememberPosition(const std::string& path, const std::vector<JumpSlot>& slots)
+    {
+        RecentBookEntry& entry = theSettings->recentBooks[0];
+        clearRecentEntry(&entry);
+        std::strncpy(entry.path, path.c_str(), sizeof entry.path - 1);
+        for (std::size_t i = 0; i < slots.size() && i < 4; ++i)
+            entry.jumpSlots[i] = slots[i];
+    }
+
+    StructuredServicesImpl services;
+    QString bookDir;
+};
+
+} // namespace structured_test
