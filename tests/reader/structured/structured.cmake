@@ -5,3 +5,9 @@ lumen_add_gtest(container_reader_test
           ${TEST_DIR}/ContainerFixture.h
   LIBS reader_structured testsupport_container platform Qt6::Core
   LABELS structured)
+
+# The compiled main document: its model and evaluators.
+lumen_add_gtest(document_model_test
+  SOURCES ${TEST_DIR}/DocumentModelTest.cpp
+  LIBS reader_structured
+  LABELS structured)
