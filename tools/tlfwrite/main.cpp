@@ -6,17 +6,55 @@
 //               "format": "bvf_flow:1.00" },
 //     "entries": [ { "name": "a.txt", "file": "relative/or/absolute" | "text": "..." |
 //                    "base64": "...", "digest": 0 } ],
-//     "damage": { "NAME": "VALUE" } }
+//     "damage": { "NAME": "VALUE" },
+//     "document": { ... } }                                  (optional: a compiled main document)
 // The damage switches (also given on the command line) spoil chosen fields.
+//
+// "document" writes the main entry, the content entry, the page, segment and reference entries
+// and the entries' XML texts (keys with their defaults; numbers may be strings such as "0x0210"):
+//   "main": "main.bvf", "content": "content.dat", "pages": "pages.dat", "segments": "segments.dat",
+//   "refs": "refs.dat", "bookInfoEntry": "bookinfo.xml", "bookInfo": "..." | "bookInfoFile": "...",
+//   "digest": the manifest's entry digest kind,
+//   "globals": [ VARIABLE ], "entries": [ ENTRY ], "toc": [ { "title", "entry": ID, "anchor": ID } ],
+//   "display": { "writingDirection", "holding", "charSpacing", "lineSpacing", "margin",
+//                "fontNames", "fontSize", "bold", "lineBreakCode1", "lineBreakCode2": 1,
+//                "lineStartForbidden", "lineEndForbidden", "thirdLineBreakSet" },
+//   "damage": { "NAME": "VALUE" }
+// VARIABLE: { "name", "value": 0, "state": 2 }
+// ENTRY: { "id": 6 characters, "textEntry": "p1.xml", "text": "..." | "file": "...",
+//          "form": "inPlace" | "byReference",
+//          "segments": [ { "start", "last", "prefix", "suffix", "flag" } ]  (none: the whole text),
+//          "anchors": [ { "id", "start", "end" } ]  (by reference: 4-character ids),
+//          "type": 0, "colourRecord": false, "variables": [ VARIABLE ], "actions": LIST,
+//          "objects": [ { "kind": 0, "block": BLOCK } ] }
+// BLOCK: { "condition": CONDITION, "then": LIST, "branches": [ { "condition", "then" } ],
+//          "otherwise": LIST }
+// CONDITION: { "kind": 0 (test) | 1 (all of) | 2 (any of), "context": 0 (2 in an object),
+//              "test": TEST, "children": [ CONDITION ] }
+// TEST: { "type": "comparison" | "variable" | "link" | "skipped", "variable", "scope",
+//         "constant", "op", "linkType": 0x21, "target", "anchor", "second",
+//         "points": [ [x, y] ] (12 fractional bits), "linkByte", "tag" }
+// LIST: { "mode": 0 (3 in an object), "value": 0, "items": [ ACTION ] }
+// ACTION: { "type": "object" | "jump" | "objectDisplay" | "assignment" | "mask" | "skipped" |
+//           "conditional", "text",
+//           object: "objectType": 1, "id", "secondId", "mime": "image/png", "source",
+//           jump: "targetText" | "target", "anchor", "jumpType",
+//           objectDisplay: "id", "secondId", "flags", "firstColour": [r, g, b], "secondColour",
+//           assignment: "variable", "scope", "value",
+//           mask: "idType": 2, "id", "secondId", "variable", "scope", "colour", "toggle": 1,
+//           skipped: "tag", conditional: "block": BLOCK }
 #include "platform/LocalFiles.h"
 #include "tests/support/container/ContainerWriter.h"
+#include "tests/support/container/MainDocumentWriter.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cstdio>
+#include <map>
 
 int main(int argc, char** argv)
 {
@@ -25,8 +63,10 @@ int main(int argc, char** argv)
     if (args.size() < 3) {
         std::fprintf(stderr,
             "usage: tlfwrite OUT.TLF MANIFEST.json [--damage NAME[=VALUE]]...\n"
-            "damage switches:\n%s",
-            qPrintable(containerDamageHelp()));
+            "The manifest's keys are listed at the top of tools/tlfwrite/main.cpp.\n"
+            "damage switches of the container:\n%s"
+            "damage switches of the main document:\n%s",
+            qPrintable(containerDamageHelp()), qPrintable(mainDocumentDamageHelp()));
         return 2;
     }
     QFile manifestFile(args[2]);
@@ -42,12 +82,9 @@ int main(int argc, char** argv)
             document.isNull() ? qPrintable(parseError.errorString()) : "not a JSON object");
         return 1;
     }
-    ContainerPlan plan;
-    QString error;
-    if (!containerPlanFromManifest(document.object(), QFileInfo(args[2]).absolutePath(), &plan, &error)) {
-        std::fprintf(stderr, "tlfwrite: %s: %s\n", qPrintable(args[2]), qPrintable(error));
-        return 1;
-    }
+    // Switches of the main document go into the manifest's "document" before it is written.
+    QJsonObject manifest = document.object();
+    std::map<QByteArray, QByteArray> containerDamage;
     for (int i = 3; i < args.size(); ++i) {
         if (args[i] != QLatin1String("--damage") || i + 1 >= args.size()) {
             std::fprintf(stderr, "tlfwrite: unexpected argument %s\n", qPrintable(args[i]));
@@ -55,8 +92,26 @@ int main(int argc, char** argv)
         }
         const QString item = args[++i];
         const qsizetype equals = item.indexOf(QLatin1Char('='));
-        plan.damage[item.left(equals).toUtf8()] = equals < 0 ? QByteArray() : item.mid(equals + 1).toUtf8();
+        const QByteArray name = item.left(equals).toUtf8();
+        const QString value = equals < 0 ? QString() : item.mid(equals + 1);
+        if (isMainDocumentDamage(name) && manifest.contains(QLatin1String("document"))) {
+            QJsonObject documentObject = manifest.value(QLatin1String("document")).toObject();
+            QJsonObject damage = documentObject.value(QLatin1String("damage")).toObject();
+            damage.insert(QString::fromUtf8(name), value);
+            documentObject.insert(QLatin1String("damage"), damage);
+            manifest.insert(QLatin1String("document"), documentObject);
+        } else {
+            containerDamage[name] = value.toUtf8();
+        }
     }
+    ContainerPlan plan;
+    QString error;
+    if (!containerPlanFromManifest(manifest, QFileInfo(args[2]).absolutePath(), &plan, &error)) {
+        std::fprintf(stderr, "tlfwrite: %s: %s\n", qPrintable(args[2]), qPrintable(error));
+        return 1;
+    }
+    for (const auto& [name, value] : containerDamage)
+        plan.damage[name] = value;
     const QByteArray bytes = buildContainer(plan, &error);
     if (bytes.isEmpty()) {
         std::fprintf(stderr, "tlfwrite: %s\n", qPrintable(error));

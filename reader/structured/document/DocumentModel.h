@@ -55,7 +55,10 @@ using NodePtr = std::unique_ptr<CompiledNode>;
 using NodeList = std::vector<NodePtr>;
 
 struct CompiledNode {
-    explicit CompiledNode(NodeKind k) : kind(k) { }
+    explicit CompiledNode(NodeKind k)
+        : kind(k)
+    {
+    }
     virtual ~CompiledNode() = default;
     CompiledNode(const CompiledNode&) = delete;
     CompiledNode& operator=(const CompiledNode&) = delete;
@@ -68,7 +71,10 @@ struct CompiledNode {
 
 // Link area (0x0213).
 struct LinkAreaNode : CompiledNode {
-    LinkAreaNode() : CompiledNode(NodeKind::LinkArea) { }
+    LinkAreaNode()
+        : CompiledNode(NodeKind::LinkArea)
+    {
+    }
     std::uint8_t linkType = 0; // 0x21, 0x22 or 2
     DocId anchorId = blankId();
     DocId secondId = blankId();
@@ -80,14 +86,20 @@ struct LinkAreaNode : CompiledNode {
 
 // Variable reference (0x0211).
 struct VariableReferenceNode : CompiledNode {
-    VariableReferenceNode() : CompiledNode(NodeKind::VariableReference) { }
+    VariableReferenceNode()
+        : CompiledNode(NodeKind::VariableReference)
+    {
+    }
     VariableRecord* variable = nullptr;
     bool global = false;
 };
 
 // Assignment (0x029B).
 struct AssignmentNode : CompiledNode {
-    AssignmentNode() : CompiledNode(NodeKind::Assignment) { }
+    AssignmentNode()
+        : CompiledNode(NodeKind::Assignment)
+    {
+    }
     VariableRecord* variable = nullptr;
     bool global = false;
     std::int32_t value = 0;
@@ -95,7 +107,10 @@ struct AssignmentNode : CompiledNode {
 
 // Jump (0x0299).
 struct JumpNode : CompiledNode {
-    JumpNode() : CompiledNode(NodeKind::Jump) { }
+    JumpNode()
+        : CompiledNode(NodeKind::Jump)
+    {
+    }
     std::optional<std::string> targetText; // a web address or other text target
     DocId targetEntryId = blankId();
     DocId anchorId = blankId();
@@ -104,7 +119,10 @@ struct JumpNode : CompiledNode {
 
 // Mask (0x029E).
 struct MaskNode : CompiledNode {
-    MaskNode() : CompiledNode(NodeKind::Mask) { }
+    MaskNode()
+        : CompiledNode(NodeKind::Mask)
+    {
+    }
     std::uint8_t idType = 2;
     DocId firstId = blankId();
     DocId secondId = blankId(); // the char_id value the mask covers
@@ -117,7 +135,10 @@ struct MaskNode : CompiledNode {
 
 // Object (0x0292).
 struct ObjectNode : CompiledNode {
-    ObjectNode() : CompiledNode(NodeKind::Object) { }
+    ObjectNode()
+        : CompiledNode(NodeKind::Object)
+    {
+    }
     std::uint8_t type = 0;
     DocId id = blankId();
     DocId secondId = blankId();
@@ -127,7 +148,10 @@ struct ObjectNode : CompiledNode {
 
 // Object display (0x029A).
 struct ObjectDisplayNode : CompiledNode {
-    ObjectDisplayNode() : CompiledNode(NodeKind::ObjectDisplay) { }
+    ObjectDisplayNode()
+        : CompiledNode(NodeKind::ObjectDisplay)
+    {
+    }
     DocId id = blankId();
     DocId secondId = blankId();
     std::uint8_t flags = 0;
@@ -135,9 +159,13 @@ struct ObjectDisplayNode : CompiledNode {
     std::optional<std::array<std::uint8_t, 3>> secondColour;
 };
 
-// Comparison (0x0240): the variable's current value against the constant.
+// Comparison (0x0240): the variable's current value against the constant; a variable the book
+// does not have cannot be evaluated (1).
 struct ComparisonNode : CompiledNode {
-    ComparisonNode() : CompiledNode(NodeKind::Comparison) { }
+    ComparisonNode()
+        : CompiledNode(NodeKind::Comparison)
+    {
+    }
     int evaluate(int* result) const override;
     VariableRecord* variable = nullptr;
     bool global = false;
@@ -147,15 +175,22 @@ struct ComparisonNode : CompiledNode {
 
 // Any of (kind 21) and all of (kind 22).
 struct GroupNode : CompiledNode {
-    explicit GroupNode(NodeKind k) : CompiledNode(k) { }
+    explicit GroupNode(NodeKind k)
+        : CompiledNode(k)
+    {
+    }
     int evaluate(int* result) const override;
     NodeList children;
 };
 
 // Conditional block (0x0206): the first branch whose condition holds runs its list; `next` is
-// the following branch, `otherwise` the list when none holds.
+// the following branch, `otherwise` the list when none holds (held by the first block of the
+// chain). A condition that made no node leaves `condition` empty.
 struct ConditionalBlockNode : CompiledNode {
-    ConditionalBlockNode() : CompiledNode(NodeKind::ConditionalBlock) { }
+    ConditionalBlockNode()
+        : CompiledNode(NodeKind::ConditionalBlock)
+    {
+    }
     NodePtr condition;
     NodeList thenList;
     std::int32_t displayValue = 0;
@@ -221,6 +256,9 @@ struct BookEntry {
     bool isParsed() const { return textEntryName.has_value(); }
     // Frees the parsed page; the variables stay.
     void releasePage();
+    // Adds an anchor under its id; false (and nothing added) when the id is already there.
+    bool addAnchor(const EntryAnchor& anchor);
+    // The anchor of that id (its first 6 bytes, or up to a NUL), or null.
     const EntryAnchor* findAnchor(const char* id) const;
 };
 
@@ -269,6 +307,7 @@ struct DocumentRoot {
     VariableList globals; // the book's global variables
     std::vector<TocItem> toc;
     std::vector<std::unique_ptr<RefEntry>> refCache;
+    std::map<std::string, RefEntry*> refIndex; // refCache by name
     std::string bookInfoEntryName; // at most 31 bytes
     std::string contentEntryName;
     std::optional<DisplayRecord> displayRecord;

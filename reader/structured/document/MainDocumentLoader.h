@@ -24,7 +24,10 @@ public:
 // Reads entries of an open container handle through the guarded reads.
 class ContainerEntrySource : public EntrySource {
 public:
-    explicit ContainerEntrySource(int handle) : handle_(handle) { }
+    explicit ContainerEntrySource(int handle)
+        : handle_(handle)
+    {
+    }
     int readEntry(const std::string& name, std::vector<std::uint8_t>& bytes) override;
     bool mainEntryName(std::string& name) override;
 
@@ -42,3 +45,13 @@ int documentLoad(DocumentRoot& root, EntrySource& source);
 int pageParse(DocumentRoot& root, EntrySource& source, BookEntry& entry);
 // Parses the entry's page when it is not parsed yet.
 int ensureParsed(DocumentRoot& root, EntrySource& source, BookEntry& entry);
+
+// The cached entry of that name (its offset set to `offset`), or the entry read and cached now;
+// null when it cannot be read (`*status` then says why: kDocParseError or kDocNoMemory).
+RefEntry* findOrLoadRefEntry(DocumentRoot& root, EntrySource& source, const std::string& name,
+    std::uint32_t offset, int* status = nullptr);
+// Reads an object's source record (0x0304) at the reference: its MIME type and the name of the
+// entry that holds the object. kDocOk, kDocNothing when the entry cannot be read, kDocParseError
+// on a wrong tag or a field out of range.
+int objectSource(DocumentRoot& root, EntrySource& source, const std::string& entryName, std::uint32_t offset,
+    std::string& mimeType, std::string& sourceEntry);

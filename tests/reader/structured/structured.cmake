@@ -5,3 +5,21 @@ lumen_add_gtest(container_reader_test
           ${TEST_DIR}/ContainerFixture.h
   LIBS reader_structured testsupport_container platform Qt6::Core
   LABELS structured)
+
+# The compiled main document: its model and evaluators.
+lumen_add_gtest(document_model_test
+  SOURCES ${TEST_DIR}/DocumentModelTest.cpp
+  LIBS reader_structured
+  LABELS structured)
+
+# The main document writer: record framing, references and damage switches, and a manifest with a
+# document through tlfwrite and tlfdump.
+lumen_add_gtest(main_document_writer_test
+  SOURCES ${TEST_DIR}/MainDocumentWriterTest.cpp
+  LIBS testsupport_container Qt6::Core
+  LABELS structured)
+if(TARGET main_document_writer_test AND TARGET tlfwrite AND TARGET tlfdump)
+  target_compile_definitions(main_document_writer_test PRIVATE
+    LUMEN_TLFWRITE="$<TARGET_FILE:tlfwrite>" LUMEN_TLFDUMP="$<TARGET_FILE:tlfdump>")
+  add_dependencies(main_document_writer_test tlfwrite tlfdump)
+endif()

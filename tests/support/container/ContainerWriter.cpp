@@ -2,6 +2,7 @@
 
 #include "reader/structured/container/ContainerDigest.h"
 #include "reader/structured/container/EntryHeaderLayout.h"
+#include "tests/support/container/MainDocumentWriter.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -412,5 +413,16 @@ bool containerPlanFromManifest(
     const QJsonObject damage = manifest.value(QLatin1String("damage")).toObject();
     for (auto it = damage.begin(); it != damage.end(); ++it)
         plan->damage[it.key().toUtf8()] = it.value().toString().toUtf8();
+
+    if (manifest.contains(QLatin1String("document"))) {
+        const QJsonObject document = manifest.value(QLatin1String("document")).toObject();
+        MainDocumentPlan documentPlan;
+        if (!mainDocumentPlanFromJson(document, baseDir, &documentPlan, error))
+            return false;
+        if (!document.contains(QLatin1String("digest")))
+            documentPlan.digestKind = static_cast<std::uint8_t>(entryKind);
+        if (!addMainDocument(documentPlan, plan, error))
+            return false;
+    }
     return true;
 }

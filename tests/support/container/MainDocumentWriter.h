@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -103,7 +104,9 @@ struct DocObjectPlan {
 
 struct DocSegmentPlan {
     std::uint32_t start = 0;
-    std::uint32_t last = 0; // in place: the segment's last byte
+    // In place: the segment's last byte. By reference only the last segment's counts: the text's
+    // last byte offset (0: the text's size - 1).
+    std::uint32_t last = 0;
     QByteArray prefix;
     QByteArray suffix;
     std::uint8_t flag = 0; // by reference
@@ -156,6 +159,12 @@ struct MainDocumentPlan {
     QByteArray contentEntry = "content.dat";
     QByteArray bookInfoEntry = "bookinfo.xml";
     QByteArray bookInfoText; // written as that entry when not empty
+    // Where the page records, the segment texts and anchors of the by-reference form, and the
+    // tests, actions and object sources go.
+    QByteArray pagesEntry = "pages.dat";
+    QByteArray segmentsEntry = "segments.dat";
+    QByteArray refsEntry = "refs.dat";
+    std::uint8_t digestKind = 0; // of every entry written
     std::vector<DocVariablePlan> globals;
     std::vector<DocEntryPlan> entries;
     std::vector<DocTocPlan> toc;
@@ -165,6 +174,8 @@ struct MainDocumentPlan {
 };
 
 QString mainDocumentDamageHelp();
+// Whether a damage switch of that name belongs to the main document.
+bool isMainDocumentDamage(const QByteArray& name);
 
 // Appends the main entry, the content entry, the page and reference entries and the text entries
 // to `container`; false with *error set when the plan cannot be written.
