@@ -109,8 +109,8 @@ bool StructuredServicesImpl::structuredHoldingFixed() const
     return state && state->holdingFixed;
 }
 
-int StructuredServicesImpl::bvfReadEntryAt(std::intptr_t container, const char* entryName, std::uint32_t offset,
-    std::uint32_t length, std::uint32_t* count, void* buffer)
+int StructuredServicesImpl::bvfReadEntryAt(std::intptr_t container, const char* entryName,
+    std::uint32_t offset, std::uint32_t length, std::uint32_t* count, void* buffer)
 {
     const int handle = handleOf(container);
     const int size = bvfEntrySize(handle, entryName);
@@ -120,7 +120,8 @@ int StructuredServicesImpl::bvfReadEntryAt(std::intptr_t container, const char* 
     if (offset >= static_cast<std::uint32_t>(size) || length == 0)
         return 0;
     std::int64_t got = 0;
-    const int status = ::bvfReadEntryAt(handle, entryName, offset, length, &got, static_cast<std::uint8_t*>(buffer));
+    const int status
+        = ::bvfReadEntryAt(handle, entryName, offset, length, &got, static_cast<std::uint8_t*>(buffer));
     if (status < 0)
         return status;
     if (count)
@@ -248,6 +249,7 @@ bool readStructuredBookListInfo(const QString& path, QString& title, QString& au
     title = QString::fromUtf8(text[0]);
     author = QString::fromUtf8(text[1]);
     std::string userData;
-    hasUserData = userDataPath(name.constData(), userData) && QFileInfo::exists(QFile::decodeName(userData.c_str()));
+    hasUserData
+        = userDataPath(name.constData(), userData) && QFileInfo::exists(QFile::decodeName(userData.c_str()));
     return true;
 }

@@ -30,9 +30,10 @@ public:
     bool structuredWritingFixed() const override;
     bool structuredHoldingFixed() const override;
 
-    int bvfReadEntryAt(std::intptr_t container, const char* entryName, std::uint32_t offset, std::uint32_t length,
-        std::uint32_t* count, void* buffer) override;
-    int bvfReadEntry(std::intptr_t container, const char* entryName, void* buffer, std::size_t capacity) override;
+    int bvfReadEntryAt(std::intptr_t container, const char* entryName, std::uint32_t offset,
+        std::uint32_t length, std::uint32_t* count, void* buffer) override;
+    int bvfReadEntry(
+        std::intptr_t container, const char* entryName, void* buffer, std::size_t capacity) override;
     std::intptr_t openBookHandle() override;
     const void* currentEntryItem() override;
     const char* entryItemName(const void* item) override;

@@ -19,11 +19,11 @@ struct Keyword {
     int value;
 };
 
-constexpr Keyword kSpacingWords[] = { { "maximum", 4 }, { "big", 3 }, { "medium", 2 }, { "small", 1 },
-    { "minimum", 0 } };
+constexpr Keyword kSpacingWords[]
+    = { { "maximum", 4 }, { "big", 3 }, { "medium", 2 }, { "small", 1 }, { "minimum", 0 } };
 constexpr Keyword kMarginWords[] = { { "big", 2 }, { "medium", 1 }, { "small", 0 } };
-constexpr Keyword kFontSizeWords[] = { { "maximum", 48 }, { "big", 36 }, { "medium", 24 }, { "small", 20 },
-    { "minimum", 16 } };
+constexpr Keyword kFontSizeWords[]
+    = { { "maximum", 48 }, { "big", 36 }, { "medium", 24 }, { "small", 20 }, { "minimum", 16 } };
 constexpr std::size_t kFontListLimit = 256;
 
 // A keyword matches over its own length, so "bigger" reads as "big".
@@ -79,20 +79,38 @@ void applyBookDisplayDefaults(StructuredBookState& state)
     const bool hasRecord = state.displayRecord.has_value();
 
     switch (record.writingDirection) {
-    case 1: layer.verticalWriting = 1; break;
-    case 2: layer.verticalWriting = 129; break;
-    case 3: layer.verticalWriting = 2; break;
-    case 4: layer.verticalWriting = 130; break;
-    default: break;
+    case 1:
+        layer.verticalWriting = 1;
+        break;
+    case 2:
+        layer.verticalWriting = 129;
+        break;
+    case 3:
+        layer.verticalWriting = 2;
+        break;
+    case 4:
+        layer.verticalWriting = 130;
+        break;
+    default:
+        break;
     }
     state.directionFixedByBook = record.writingDirection == 2 || record.writingDirection == 4;
     state.directionFixedNow = state.directionFixedByBook;
     switch (record.holding) {
-    case 1: layer.portraitHolding = 2; break;
-    case 2: layer.portraitHolding = 130; break;
-    case 3: layer.portraitHolding = 1; break;
-    case 4: layer.portraitHolding = 129; break;
-    default: break;
+    case 1:
+        layer.portraitHolding = 2;
+        break;
+    case 2:
+        layer.portraitHolding = 130;
+        break;
+    case 3:
+        layer.portraitHolding = 1;
+        break;
+    case 4:
+        layer.portraitHolding = 129;
+        break;
+    default:
+        break;
     }
     state.holdingFixed = record.holding == 2 || record.holding == 4;
 
@@ -104,8 +122,10 @@ void applyBookDisplayDefaults(StructuredBookState& state)
     state.defaults.layoutMode = static_cast<std::uint8_t>(layoutModeFor(portrait, vertical));
     s.layoutMode = state.defaults.layoutMode;
 
-    applyKeyword(record.charSpacing, kSpacingWords, s.charSpacing, state.defaults.charSpacing, layer.charSpacing);
-    applyKeyword(record.lineSpacing, kSpacingWords, s.lineSpacing, state.defaults.lineSpacing, layer.lineSpacing);
+    applyKeyword(
+        record.charSpacing, kSpacingWords, s.charSpacing, state.defaults.charSpacing, layer.charSpacing);
+    applyKeyword(
+        record.lineSpacing, kSpacingWords, s.lineSpacing, state.defaults.lineSpacing, layer.lineSpacing);
     applyKeyword(record.margin, kMarginWords, s.margin, state.defaults.margin, layer.margin);
 
     state.defaults.fontList.clear();

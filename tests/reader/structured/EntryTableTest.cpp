@@ -1,5 +1,5 @@
 // The entry table: small and large books, the remembered position and the bookmarks of the jump
-// slots, the page indicator's position, segments and the table-of-contents targets.
+// jumps, the page indicator's position, segments and the table-of-contents targets.
 #include "StructuredBookFixture.h"
 
 #include "reader/structured/book/BookPositions.h"
@@ -66,17 +66,17 @@ TEST_F(EntryTableTest, RememberedPositionAndBookmarksOfTheJumpSlots)
     const std::string path = writeBook(documentOf(3));
     const struct {
         const char* name;
-        std::vector<JumpSlot> slots;
+        std::vector<JumpSlot> jumps;
         int entry;
         int bookmarks;
     } cases[] = {
         { "in range", { { 2, 0, 0 }, { 1, 0, 0 }, { 0, 0, -1 }, { 0, 0, -1 } }, 2, 2 },
         { "beyond the count", { { 9, 40, 2 }, { 0, 0, 0 }, { 0, 0, -1 }, { 0, 0, -1 } }, 0, 2 },
         { "negative", { { -1, 0, 0 }, { 0, 0, 0 }, { 1, 0, 0 }, { 0, 0, -1 } }, 0, 3 },
-        { "all four slots", { { 1, 0, 0 }, { 0, 0, 0 }, { 1, 0, 0 }, { 2, 0, 0 } }, 1, 4 },
+        { "all four jumps", { { 1, 0, 0 }, { 0, 0, 0 }, { 1, 0, 0 }, { 2, 0, 0 } }, 1, 4 },
     };
     for (const auto& c : cases) {
-        rememberPosition(path, c.slots);
+        rememberPosition(path, c.jumps);
         ASSERT_TRUE(openBook(path)) << c.name;
         EXPECT_EQ(currentEntryIndex(), c.entry) << c.name;
         EXPECT_EQ(bookmarkCount(), c.bookmarks) << c.name;

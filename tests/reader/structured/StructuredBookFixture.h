@@ -100,14 +100,14 @@ protected:
     bool openBook(const std::string& path) { return engineOpenBook(path.c_str()); }
     void closeBook() { closePlainTextFile(); }
 
-    // Puts a recent-book entry for `path` with these jump slots first in the list.
-    void rememberPosition(const std::string& path, const std::vector<JumpSlot>& slots)
+    // Puts a recent-book entry for `path` with these jump jumps first in the list.
+    void rememberPosition(const std::string& path, const std::vector<JumpSlot>& jumps)
     {
         RecentBookEntry& entry = theSettings->recentBooks[0];
         clearRecentEntry(&entry);
         std::strncpy(entry.path, path.c_str(), sizeof entry.path - 1);
-        for (std::size_t i = 0; i < slots.size() && i < 4; ++i)
-            entry.jumpSlots[i] = slots[i];
+        for (std::size_t i = 0; i < jumps.size() && i < 4; ++i)
+            entry.jumpSlots[i] = jumps[i];
     }
 
     StructuredServicesImpl services;

@@ -23,3 +23,10 @@ if(TARGET main_document_writer_test AND TARGET tlfwrite AND TARGET tlfdump)
     LUMEN_TLFWRITE="$<TARGET_FILE:tlfwrite>" LUMEN_TLFDUMP="$<TARGET_FILE:tlfdump>")
   add_dependencies(main_document_writer_test tlfwrite tlfdump)
 endif()
+
+# The open book: open and close (fonts, messages, old containers), the entry table, the display
+# defaults, bookmarks and the per-book files, through a started engine.
+lumen_add_gtest(structured_book_test
+  SOURCES ${TEST_DIR}/BookOpenTest.cpp ${TEST_DIR}/EntryTableTest.cpp ${TEST_DIR}/StructuredBookFixture.h
+  LIBS reader_structured reader_engine testsupport_container testsupport_engine platform Qt6::Gui
+  LABELS structured)
