@@ -1,5 +1,5 @@
-# tlfdump lists and verifies the fuzz seeds that tlfwrite made, and fails on a damaged entry;
-# tlfwrite refuses a damage switch it does not know.
+# tlfdump lists and verifies the fuzz seeds that tlfwrite made and the sample structured book, and
+# fails on a damaged entry; tlfwrite refuses a damage switch it does not know.
 if(TARGET tlfdump AND TARGET tlfwrite)
   set(tlf_seeds ${CMAKE_SOURCE_DIR}/fuzz/corpus/container)
   function(tlf_case name program status pattern)
@@ -16,6 +16,8 @@ if(TARGET tlfdump AND TARGET tlfwrite)
   tlf_case(tlfdump_missing tlfdump 1 "cannot open" ${tlf_seeds}/none.tlf)
   tlf_case(tlfdump_extract tlfdump 0 ".*" ${tlf_seeds}/v200-sha1.tlf --extract README
     ${CMAKE_BINARY_DIR}/tlfdump_readme.out)
+  tlf_case(tlfdump_sample_book tlfdump 0 "^text2: 汐見あかり$"
+    ${CMAKE_SOURCE_DIR}/samples/Book_Files/KAZEMACHI.TLF)
   tlf_case(tlfwrite_unknown_damage tlfwrite 1 "unknown damage switch: crumple"
     ${CMAKE_BINARY_DIR}/tlfwrite_refused.tlf ${CMAKE_SOURCE_DIR}/tools/tlfwrite/seeds/book.json
     --damage crumple)

@@ -1,11 +1,20 @@
 #!/usr/bin/env python3
 """Writes the bundled sample library (samples/Book_Files) from the UTF-8 sources beside this
 script: Shift_JIS (CP932, so that Roman numerals and other row-13 characters encode) with the
-line ends chosen per book, so that the reader meets CR LF, CR and bare LF books."""
+line ends chosen per book, so that the reader meets CR LF, CR and bare LF books; and one structured
+book (.TLF) from the XML texts in src/kazemachi, written by tlfwrite from the manifest this script
+derives (src/kazemachi/book.json), with two external-character fonts from tecwriter.
+
+Usage: make-samples.py [--tlfwrite PATH] [--tecwriter PATH]   (default: build/bin/ of the tree)"""
+import argparse
+import json
 import pathlib
+import re
+import subprocess
 
 HERE = pathlib.Path(__file__).resolve().parent
-OUT = HERE.parent.parent / "samples" / "Book_Files"
+ROOT = HERE.parent.parent
+OUT = ROOT / "samples" / "Book_Files"
 
 BOOKS = [
     ("hoshizora.txt", "HOSHIZORA.TXT", "\r\n"),
@@ -15,8 +24,7 @@ BOOKS = [
 ]
 
 
-def main():
-    OUT.mkdir(parents=True, exist_ok=True)
+def write_plain_books():
     for source, target, line_end in BOOKS:
         text = (HERE / "src" / source).read_text(encoding="utf-8")
         lines = text.split("\n")
@@ -25,6 +33,133 @@ def main():
         data = line_end.join(lines).encode("cp932") + line_end.encode("ascii")
         (OUT / target).write_bytes(data)
         print(f"{target}: {len(data)} bytes")
+
+
+# The structured book: entry id, text file, segment form, anchors (id, the text that starts
+# there). Segments end after each page break, so every page of an entry is a segment of its own.
+STRUCTURED_DIR = HERE / "src" / "kazemachi"
+STRUCTURED_BOOK = "KAZEMACHI.TLF"
+STRUCTURED_ENTRIES = [
+    ("TOC000", "mokuji.xml", "inPlace", []),
+    ("CH0001", "shou1.xml", "inPlace", [("ICHIBA", "<p top_line_indent=\"1\">市場が開くと")]),
+    ("CH0002", "shou2.xml", "byReference",
+     [("SC01", "<p top_line_indent=\"1\">「よく来たね"), ("SC02", "<p top_line_indent=\"1\">「風が変わる")]),
+    ("CH0003", "shou3.xml", "inPlace", []),
+]
+CHAPTER_LINKS = [("LINK01", "CH0001"), ("LINK02", "CH0002"), ("LINK03", "CH0003")]
+PAGE_BREAK = b"<page_break/>\n"
+TAG = re.compile(rb"<(/?)([A-Za-z_]+)([^>]*?)(/?)>")
+
+
+def open_elements(text, end):
+    """The start tags (as written) of the elements open at byte offset `end`."""
+    stack = []
+    for match in TAG.finditer(text, 0, end):
+        if match.group(4):
+            continue
+        if match.group(1):
+            stack.pop()
+        else:
+            stack.append((match.group(2), match.group(0)))
+    return stack
+
+
+def reopen(stack):
+    return b"".join(tag for _, tag in stack).decode("utf-8")
+
+
+def close(stack):
+    return "".join(f"</{name.decode('ascii')}>" for name, _ in reversed(stack))
+
+
+def segments_of(text, form):
+    """Segments split after each page break, with the texts that reopen and close the elements
+    open at their ends. By reference they lie inside text_body, which the reader adds itself."""
+    starts = [m.end() for m in re.finditer(re.escape(PAGE_BREAK), text)]
+    if form == "inPlace":
+        bounds = [0] + starts + [len(text)]
+        depth = 0
+    else:
+        body_start = text.index(b"<text_body>\n") + len(b"<text_body>\n")
+        bounds = [body_start] + starts + [text.index(b"</text_body>")]
+        depth = 2
+    segments = []
+    for first, end in zip(bounds, bounds[1:]):
+        segments.append({
+            "start": first,
+            "last": end - 1,
+            "prefix": reopen(open_elements(text, first)[depth:]),
+            "suffix": close(open_elements(text, end)[depth:]),
+        })
+    return segments
+
+
+def structured_manifest():
+    entries = []
+    for entry_id, source, form, anchors in STRUCTURED_ENTRIES:
+        text = (STRUCTURED_DIR / source).read_bytes()
+        entry = {"id": entry_id, "textEntry": source, "file": source, "form": form,
+                 "segments": segments_of(text, form), "anchors": []}
+        for anchor_id, where in anchors:
+            start = text.index(where.encode("utf-8"))
+            entry["anchors"].append({"id": anchor_id, "start": start, "end": start + 1})
+        entries.append(entry)
+    entries[0]["objects"] = [{
+        "kind": 0,
+        "block": {
+            "condition": {"context": 2, "test": {"type": "link", "linkType": "0x22", "target": target,
+                                                 "anchor": link, "second": link}},
+            "then": {"mode": 3, "items": [{"type": "jump", "text": link, "target": target}]},
+        },
+    } for link, target in CHAPTER_LINKS]
+    return {
+        "version": "2.00",
+        "magic": "TVFA",
+        "info": {"id": "LUMEN:KAZEMACHI-1", "text1": "風待ちの港", "text2": "汐見あかり",
+                 "text3": "港町の一日を描いた短い物語"},
+        "entries": [{"name": "font/gaiji16.tec", "file": "fonts/GAIJI16.TEC"},
+                    {"name": "font/gaiji24.tec", "file": "fonts/GAIJI24.TEC"}],
+        "document": {
+            "bookInfoFile": "bookinfo.xml",
+            "entries": entries,
+            "toc": [
+                {"title": "目次", "entry": "TOC000"},
+                {"title": "第一章　朝の市場", "entry": "CH0001"},
+                {"title": "市場が開く", "entry": "CH0001", "anchor": "ICHIBA"},
+                {"title": "第二章　灯台の人", "entry": "CH0002"},
+                {"title": "灯台の上で", "entry": "CH0002", "anchor": "CRSC01"},
+                {"title": "第三章　風の便り", "entry": "CH0003"},
+            ],
+            "display": {"writingDirection": 3, "holding": 1, "charSpacing": "medium",
+                        "lineSpacing": "medium", "margin": "medium", "fontNames": "",
+                        "fontSize": "medium", "bold": 1, "lineBreakCode1": 2, "lineBreakCode2": 1,
+                        "lineStartForbidden": "、。，．」』）！？ぁぃぅぇぉっゃゅょー",
+                        "lineEndForbidden": "「『（", "thirdLineBreakSet": ""},
+        },
+    }
+
+
+def write_structured_book(tlfwrite, tecwriter):
+    fonts = STRUCTURED_DIR / "fonts"
+    fonts.mkdir(exist_ok=True)
+    subprocess.run([str(tecwriter), "--sizes", "16,24", "--set", "small", "--prefix", "GAIJI", "--id", "2",
+                    "--name", "外字ゴシック", "--out-dir", str(fonts)], check=True)
+    manifest = STRUCTURED_DIR / "book.json"
+    manifest.write_text(json.dumps(structured_manifest(), ensure_ascii=False, indent=1) + "\n",
+                        encoding="utf-8")
+    target = OUT / STRUCTURED_BOOK
+    subprocess.run([str(tlfwrite), str(target), str(manifest)], check=True)
+    print(f"{STRUCTURED_BOOK}: {target.stat().st_size} bytes")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--tlfwrite", default=ROOT / "build" / "bin" / "tlfwrite")
+    parser.add_argument("--tecwriter", default=ROOT / "build" / "bin" / "tecwriter")
+    args = parser.parse_args()
+    OUT.mkdir(parents=True, exist_ok=True)
+    write_plain_books()
+    write_structured_book(args.tlfwrite, args.tecwriter)
 
 
 if __name__ == "__main__":
