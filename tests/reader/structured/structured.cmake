@@ -27,6 +27,7 @@ endif()
 # The open book: open and close (fonts, messages, old containers), the entry table, the display
 # defaults, bookmarks and the per-book files, through a started engine.
 lumen_add_gtest(structured_book_test
-  SOURCES ${TEST_DIR}/BookOpenTest.cpp ${TEST_DIR}/EntryTableTest.cpp ${TEST_DIR}/StructuredBookFixture.h
+  SOURCES ${TEST_DIR}/BookOpenTest.cpp ${TEST_DIR}/EntryTableTest.cpp ${TEST_DIR}/BookDisplayDefaultsTest.cpp
+          ${TEST_DIR}/BookmarksTest.cpp ${TEST_DIR}/PerBookFilesTest.cpp ${TEST_DIR}/StructuredBookFixture.h
   LIBS reader_structured reader_engine testsupport_container testsupport_engine platform Qt6::Gui
   LABELS structured)

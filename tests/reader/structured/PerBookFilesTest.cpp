@@ -1,0 +1,177 @@
+// The per-book user-data and option files of a structured book: what the user set (titled
+// bookmarks, object states, display values) is written, applied at the next open and comes back
+// the same; a user-data file of another book is set aside with a message.
+#include "StructuredBookFixture.h"
+
+#include "reader/engine/records/UserDataFile.h"
+#include "reader/structured/book/BookPositions.h"
+#include "reader/structured/book/EntryTable.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace structured_test {
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class PerBookFilesTest : public StructuredBookTest {
+protected:
+    static MainDocumentPlan documentWithVariables()
+    {
+        MainDocumentPlan doc = documentOf(3);
+        doc.globals = { { "score", 0, 2 }, { "visits", 4, 0 } };
+        doc.entries[0].variables = { { "door", 0, 2 }, { "lamp", 7, 0 } };
+        doc.entries[2].variables = { { "box", 1, 2 } };
+        return doc;
+    }
+
+    // What the user set in the open book.
+    struct UserChoices {
+        std::vector<QString> titles;
+        std::vector<int> bookmarkEntries;
+        std::vector<std::int32_t> globals;
+        std::vector<std::int32_t> entry0;
+        std::vector<std::int32_t> entry2;
+        std::uint8_t lineSpacing = 0;
+        std::uint8_t margin = 0;
+        std::uint8_t bold = 0;
+
+        bool operator==(const UserChoices& o) const
+        {
+            return titles == o.titles && bookmarkEntries == o.bookmarkEntries && globals == o.globals
+                && entry0 == o.entry0 && entry2 == o.entry2 && lineSpacing == o.lineSpacing
+                && margin == o.margin && bold == o.bold;
+        }
+    };
+
+    static std::vector<std::int32_t> values(const ObjectStateList* list)
+    {
+        std::vector<std::int32_t> out;
+        if (list)
+            for (const ObjectState& state : *list)
+                out.push_back(state.currentValue);
+        return out;
+    }
+
+    UserChoices choicesNow()
+    {
+        UserChoices c;
+        for (int n = 0; n < bookmarkCount(); ++n) {
+            c.titles.push_back(bookmarkTitle(n));
+            c.bookmarkEntries.push_back(
+                services.bookmarks()->records[static_cast<std::size_t>(n)].position.entry);
+        }
+        c.globals = values(services.pageObjectData(true, 0));
+        c.entry0 = values(services.pageObjectData(false, 0));
+        c.entry2 = values(services.pageObjectData(false, 2));
+        const BookDisplayLayer& layer = *services.bookDisplayLayer();
+        c.lineSpacing = layer.lineSpacing;
+        c.margin = layer.margin;
+        c.bold = layer.bold;
+        return c;
+    }
+
+    void makeChoices()
+    {
+        BookmarkTable& marks = *services.bookmarks();
+        ASSERT_EQ(marks.count, 2);
+        marks.records[2].position = JumpSlot { 2, 0, 0 };
+        stampDateTime(marks.records[2].dateStamp);
+        marks.count = 3;
+        setBookmarkTitle(2, QString::fromUtf8("好きな場面"));
+        (*services.pageObjectData(true, 0))[0].currentValue = 1;
+        (*services.pageObjectData(false, 0))[0].currentValue = 1;
+        (*services.pageObjectData(false, 2))[0].currentValue = 0;
+        BookDisplayLayer& layer = *services.bookDisplayLayer();
+        layer.lineSpacing = 4;
+        layer.margin = 3;
+        layer.bold = 2;
+    }
+};
+
+TEST_F(PerBookFilesTest, UserChoicesComeBackAfterReopening)
+{
+    const std::string path = writeBook(documentWithVariables());
+    ASSERT_TRUE(openBook(path));
+    const UserChoices fresh = choicesNow();
+    EXPECT_EQ(fresh.globals, (std::vector<std::int32_t> { 0, 4 }));
+    EXPECT_EQ(fresh.entry0, (std::vector<std::int32_t> { 0, 7 }));
+    makeChoices();
+    const UserChoices chosen = choicesNow();
+    EXPECT_FALSE(chosen == fresh);
+    ASSERT_TRUE(services.writeBookFiles());
+    closeBook();
+    ASSERT_TRUE(QFileInfo::exists(bookDir + "/book.udt"));
+    ASSERT_TRUE(QFileInfo::exists(bookDir + "/book.cop"));
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(openBook(path)) << round;
+        EXPECT_TRUE(frontEndFake->shownWarnings().empty()) << round;
+        const UserChoices reopened = choicesNow();
+        EXPECT_EQ(reopened.titles, chosen.titles) << round;
+        EXPECT_EQ(reopened.bookmarkEntries, chosen.bookmarkEntries) << round;
+        EXPECT_EQ(reopened.globals, chosen.globals) << round;
+        EXPECT_EQ(reopened.entry0, chosen.entry0) << round;
+        EXPECT_EQ(reopened.entry2, chosen.entry2) << round;
+        EXPECT_EQ(reopened.lineSpacing, chosen.lineSpacing) << round;
+        EXPECT_EQ(reopened.margin, chosen.margin) << round;
+        EXPECT_EQ(reopened.bold, chosen.bold) << round;
+        // The book's display values are what the settings hold while it is open.
+        EXPECT_EQ(theSettings->lineSpacing, 3) << round;
+        EXPECT_EQ(theSettings->bold, 1) << round;
+        ASSERT_TRUE(services.writeBookFiles());
+        closeBook();
+    }
+}
+
+TEST_F(PerBookFilesTest, UserDataOfAnotherBookIsSetAside)
+{
+    const std::string first = writeBook(documentWithVariables(), {}, "first.TLF", "一冊目");
+    const std::string second = writeBook(documentWithVariables(), {}, "second.TLF", "二冊目");
+    ASSERT_TRUE(openBook(first));
+    makeChoices();
+    ASSERT_TRUE(services.writeBookFiles());
+    closeBook();
+    ASSERT_TRUE(QFile::copy(bookDir + "/first.udt", bookDir + "/second.udt"));
+
+    frontEndFake->clear();
+    ASSERT_TRUE(openBook(second));
+    const std::vector<QString> shown = frontEndFake->shownWarnings();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].startsWith(QString::fromUtf8("ユーザーデータを読み込めません。")))
+        << shown[0].toStdString();
+    // A copy of the file is kept aside; the book's next save replaces the file itself.
+    const QStringList userData = QDir(bookDir).entryList({ "*.udt" }, QDir::Files);
+    ASSERT_EQ(userData.size(), 3);
+    for (const QString& name : userData)
+        EXPECT_EQ(fileBytes(bookDir + "/" + name), fileBytes(bookDir + "/first.udt")) << name.toStdString();
+    // Nothing of the other book was taken.
+    EXPECT_EQ(bookmarkCount(), 2);
+    EXPECT_EQ(values(services.pageObjectData(false, 0)), (std::vector<std::int32_t> { 0, 7 }));
+}
+
+// A book path longer than any fixed name buffer keeps its per-book files beside the book (the
+// settings' recent-book list cannot hold it, so it is opened directly).
+TEST_F(PerBookFilesTest, LongBookPathKeepsItsFilesBesideTheBook)
+{
+    QString folder = bookDir;
+    for (int i = 0; i < 6; ++i)
+        folder += "/" + QString(50, QChar('a' + i));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString relative = folder.mid(bookDir.size() + 1) + "/long.TLF";
+    const std::string path = writeBook(documentOf(2), {}, relative);
+    ASSERT_GT(path.size(), 300u);
+    ASSERT_TRUE(openStructuredBook(path.c_str()));
+    ASSERT_TRUE(services.writeBookFiles());
+    EXPECT_TRUE(QFileInfo::exists(folder + "/long.udt"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/long.cop"));
+}
+
+} // namespace
+} // namespace structured_test
