@@ -1,0 +1,140 @@
+// The book list of lumenReader wired as main wires it: a structured book of the sample library
+// shows the title and author of its book information, not its file name, and a structured book
+// with a user-data file is marked as having a reading record. On a real X server (the test
+// command runs it under xvfb-run); the list's screenshot is kept in the build folder.
+#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/ui/BookLibraryStructuredInfo.h"
+#include "reader/ui/Listbook.h"
+#include "reader/ui/ReaderApplication.h"
+#include "reader/ui/TTVWindow.h"
+
+#include "platform/widgets/MessageBoxes.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+ReaderApplication* application()
+{
+    // Never destroyed: the application outlives every static that holds Qt objects.
+    static ReaderApplication* app = [] {
+        static int argc = 1;
+        static char name[] = "app_book_list_test";
+        static char* argv[] = { name, nullptr };
+        return new ReaderApplication(argc, argv);
+    }();
+    return app;
+}
+
+QString envPath(const char* name)
+{
+    return QString::fromLocal8Bit(std::getenv(name) ? std::getenv(name) : ".");
+}
+
+bool waitFor(const std::function<bool()>& done, int limitMs = 10000)
+{
+    QDeadlineTimer deadline(limitMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST(StructuredBookList, ShowsTheSampleBooksTitleAndAuthor)
+{
+    application();
+    StructuredServicesImpl structuredBooks;
+    setStructuredServices(&structuredBooks);
+    setStructuredBookInfoReader(readStructuredBookListInfo);
+
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString home = root.filePath("home");
+    const QString books = home + "/Documents/Book_Files";
+    ASSERT_TRUE(QDir().mkpath(books));
+    const QString samples = envPath("LUMEN_SOURCE_DIR") + "/samples/Book_Files/";
+    ASSERT_TRUE(QFile::copy(samples + "KAZEMACHI.TLF", books + "/KAZEMACHI.TLF"));
+    ASSERT_TRUE(QFile::copy(samples + "KAZEMACHI.TLF", books + "/READ.TLF"));
+    QFile userData(books + "/READ.udt");
+    ASSERT_TRUE(userData.open(QIODevice::WriteOnly));
+    userData.close();
+    ASSERT_TRUE(QFile::copy(samples + "HOSHIZORA.TXT", books + "/HOSHIZORA.TXT"));
+    const QString mounts = root.filePath("mounts");
+    QFile table(mounts);
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("proc /proc proc rw 0 0\n");
+    table.close();
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("PLATFORM_FONT_DIR", (envPath("LUMEN_SOURCE_DIR") + "/tests/data/fonts").toLocal8Bit());
+    qputenv("PLATFORM_SCREEN_SIZE", "480x640");
+    qputenv("PLATFORM_SD_CARD", root.filePath("sd").toLocal8Bit());
+    qputenv("PLATFORM_CF_CARD", root.filePath("cf").toLocal8Bit());
+    qputenv("PLATFORM_MOUNT_TABLE", mounts.toLocal8Bit());
+    QStringList messages;
+    platform::setMessageAnswerHook([&messages](platform::MessageKind, const QString&, const QString& text) {
+        messages << text;
+        return true;
+    });
+
+    auto window = std::make_unique<TTVWindow>();
+    ASSERT_TRUE(window->frame->engineStarted());
+    ReaderApplication::showMainWidget(window.get(), true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(window->startUp());
+    settle();
+    ASSERT_NE(window->bookList, nullptr);
+
+    const QString title = QString::fromUtf8("風待ちの港");
+    const QString author = QString::fromUtf8("汐見あかり");
+    int sample = -1;
+    int read = -1;
+    const std::vector<BookListEntry>& entries = window->library().entries();
+    for (std::size_t row = 0; row < entries.size(); ++row) {
+        if (entries[row].displayName == "KAZEMACHI.TLF")
+            sample = static_cast<int>(row);
+        if (entries[row].displayName == "READ.TLF")
+            read = static_cast<int>(row);
+    }
+    ASSERT_GE(sample, 0);
+    ASSERT_GE(read, 0);
+    ASSERT_TRUE(waitFor([&] { return window->bookList->itemAtRow(sample)->title == title; }))
+        << window->bookList->itemAtRow(sample)->title.toStdString();
+    EXPECT_EQ(window->bookList->itemAtRow(sample)->author, author);
+    EXPECT_EQ(window->library().entries()[static_cast<std::size_t>(sample)].title, title);
+    EXPECT_EQ(window->library().entries()[static_cast<std::size_t>(sample)].author, author);
+    EXPECT_FALSE(
+        window->library().entries()[static_cast<std::size_t>(sample)].flags & kEntryHasReadingRecord);
+    EXPECT_TRUE(window->library().entries()[static_cast<std::size_t>(read)].flags & kEntryHasReadingRecord);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+
+    settle();
+    const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+    shot.save(envPath("LUMEN_BINARY_DIR") + "/app_book_list.png");
+
+    window.reset();
+    settle();
+    platform::setMessageAnswerHook({});
+    setStructuredBookInfoReader(nullptr);
+    setStructuredServices(nullptr);
+}
+
+} // namespace
