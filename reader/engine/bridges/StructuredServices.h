@@ -99,8 +99,9 @@ public:
     {
         return -1;
     }
-    // The container handle of the open (or opening) structured book; 0 when there is none.
-    virtual std::intptr_t openBookHandle() { return 0; }
+    // The container handle of the open (or opening) structured book; -1 when there is none (0 is
+    // a handle like any other).
+    virtual std::intptr_t openBookHandle() { return -1; }
     // The current entry's item, and the container entry that holds an item's XML text (null when
     // there is none).
     virtual const void* currentEntryItem() { return nullptr; }
