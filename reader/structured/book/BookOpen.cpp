@@ -167,9 +167,12 @@ bool openEntryText(bool goToPosition, std::int64_t offset, int /*mode*/)
     if (!beginTreeParse(goToPosition ? 1 : 0, start, size, prefix, nullptr))
         return false;
     xmlParse(nullptr);
-    if (xmlAtEnd() == kXmlStopped)
+    // A window pass stops itself once it holds a page's worth of text; only a refused encoding
+    // leaves nothing to show.
+    if (state->xmlState.encodingRefused)
         return false;
-    emptyHookB();
+    if (xmlAtEnd() != kXmlStopped)
+        emptyHookB();
     return true;
 }
 

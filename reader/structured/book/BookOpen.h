@@ -20,7 +20,7 @@ bool isStructuredBookFile(const char* path);
 QString openErrorText(int code);
 // Parses the current entry's text into the document tree: from its start, or in an entry of more
 // than 8192 bytes from a segment shortly before the target offset (negative: the pending
-// position's). False when there is no text to parse or the parse was cut short.
+// position's). False when there is no text to parse or its encoding was refused.
 bool openEntryText(bool goToPosition, std::int64_t offset, int mode);
 // Frees the compiled main document and closes its container.
 void closeDocumentRoot();
