@@ -4,6 +4,7 @@
 
 #include "tests/support/engine/RecordingFrontEnd.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -419,6 +420,31 @@ TEST(MainDocumentLoader, ReferencedEntriesAreReadOnce)
     EXPECT_EQ(status, kDocParseError);
 }
 
+// An object's source record gives its MIME type and entry; an unreadable entry gives 1, a
+// record of another tag or an offset past the entry 9.
+TEST(MainDocumentLoader, ObjectSourceRecords)
+{
+    auto doc = loadDocument(richMainDocument());
+    ASSERT_TRUE(doc);
+    const std::vector<std::uint8_t>& refs = doc->source.entries.at("refs.dat");
+    const std::string mime = "image/png";
+    const auto found = std::search(refs.begin(), refs.end(), mime.begin(), mime.end());
+    ASSERT_NE(found, refs.end());
+    const auto offset = std::uint32_t(found - refs.begin()) - 8;
+    std::string type = "-";
+    std::string entry = "-";
+    EXPECT_EQ(objectSource(doc->root, doc->source, "refs.dat", offset, type, entry), kDocOk);
+    EXPECT_EQ(type, "image/png");
+    EXPECT_EQ(entry, "img/flower.png");
+    type = entry = "-";
+    EXPECT_EQ(objectSource(doc->root, doc->source, "missing.dat", 0, type, entry), kDocNothing);
+    EXPECT_EQ(objectSource(doc->root, doc->source, "refs.dat", offset + 1, type, entry), kDocParseError);
+    EXPECT_EQ(objectSource(doc->root, doc->source, "refs.dat", std::uint32_t(refs.size()), type, entry),
+        kDocParseError);
+    EXPECT_EQ(type, "-");
+    EXPECT_EQ(entry, "-");
+}
+
 // Records whose end byte is not 0 carry fields this reader does not know: it goes on at the
 // record's end, and the model is the same as without them.
 TEST(MainDocumentLoader, NonZeroEndBytesSkipToTheRecordEnd)
@@ -451,6 +477,15 @@ struct RefusalCase {
 DocActionPlan& firstObjectAction(MainDocumentPlan& plan, int index)
 {
     return plan.entries[0].objects[0].block.thenList.items[std::size_t(index)];
+}
+
+// Sets the condition of the entry's own block to groups nested `depth` deep around one test.
+void nestConditions(MainDocumentPlan& plan, int depth)
+{
+    DocConditionPlan condition = rich_document::leafOf(rich_document::comparison("count", 0, 0, "7"), 0);
+    for (int i = 0; i < depth; ++i)
+        condition = rich_document::groupOf(std::uint8_t(1 + i % 2), { condition }, 0);
+    plan.entries[0].ownActions->items[0].conditional[0].condition = condition;
 }
 
 // Damage gives the status of its kind and never more than what was read.
@@ -517,6 +552,10 @@ TEST(MainDocumentLoader, DamagedDocumentsAreRefused)
             kDocParseError, "マスク対象のscopeエラー" },
         { "object source name of 108 bytes",
             [](MainDocumentPlan& p) { firstObjectAction(p, 0).sourceEntry = QByteArray(108, 's'); }, kDocOk,
+            kDocParseError, nullptr },
+        { "conditions nested 20 deep", [](MainDocumentPlan& p) { nestConditions(p, 20); }, kDocOk, kDocOk,
+            nullptr },
+        { "conditions nested 40 deep", [](MainDocumentPlan& p) { nestConditions(p, 40); }, kDocOk,
             kDocParseError, nullptr },
         { "MIME type of 16 bytes",
             [](MainDocumentPlan& p) { firstObjectAction(p, 0).mimeType = QByteArray(16, 'm'); }, kDocOk,

@@ -27,7 +27,7 @@ endif()
 # The main document loader against generated documents: the model, refusals of damage, and a
 # sweep of damaged lengths and truncations.
 lumen_add_gtest(main_document_loader_test
-  SOURCES ${TEST_DIR}/MainDocumentLoaderTest.cpp ${TEST_DIR}/MainDocumentDamageTest.cpp ${TEST_DIR}/MainDocumentFixture.h
-          ${TEST_DIR}/DocumentDump.h
+  SOURCES ${TEST_DIR}/MainDocumentLoaderTest.cpp ${TEST_DIR}/MainDocumentDamageTest.cpp
+          ${TEST_DIR}/MainDocumentContainerTest.cpp ${TEST_DIR}/MainDocumentFixture.h ${TEST_DIR}/DocumentDump.h
   LIBS reader_structured testsupport_container testsupport_engine Qt6::Core
   LABELS structured)
