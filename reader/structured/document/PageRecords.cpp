@@ -235,16 +235,14 @@ int readPageContent(ParseContext& context, const EntryReference& reference)
     return body.ok() ? kDocOk : kDocParseError;
 }
 
-// The entry's variables are read once: a later parse passes over them and keeps their values.
-// The states the user data brought before the first parse give their values to the variables of
-// the same name.
+// The entry's variables are read once: a later parse reads the record the same way (so that it
+// ends where the first parse did) and keeps the list and its values. The states the user data
+// brought before the first parse give their values to the variables of the same name.
 int readEntryVariables(BookEntry& entry, RecordCursor& cursor)
 {
-    if (entry.variablesRead)
-        return skipRecord(cursor, 0x0131);
     VariableList variables;
     const int status = readVariables(cursor, variables);
-    if (status != kDocOk)
+    if (status != kDocOk || entry.variablesRead)
         return status;
     for (const ObjectState& pending : entry.record.objectStates) {
         for (VariableRecord& variable : variables) {

@@ -24,6 +24,14 @@ if(TARGET main_document_writer_test AND TARGET tlfwrite AND TARGET tlfdump)
   add_dependencies(main_document_writer_test tlfwrite tlfdump)
 endif()
 
+# The main document loader against generated documents: the model, refusals of damage, and a
+# sweep of damaged lengths and truncations.
+lumen_add_gtest(main_document_loader_test
+  SOURCES ${TEST_DIR}/MainDocumentLoaderTest.cpp ${TEST_DIR}/MainDocumentDamageTest.cpp
+          ${TEST_DIR}/MainDocumentContainerTest.cpp ${TEST_DIR}/MainDocumentFixture.h ${TEST_DIR}/DocumentDump.h
+  LIBS reader_structured testsupport_container testsupport_engine Qt6::Core
+  LABELS structured)
+
 # The open book: open and close (fonts, messages, old containers), the entry table, the display
 # defaults, bookmarks and the per-book files, through a started engine.
 lumen_add_gtest(structured_book_test

@@ -1,0 +1,74 @@
+// Writes the seeds of the main-document fuzz target: the rich document of the loader's tests in
+// its plain and extended (non-zero end bytes) forms, with segments by reference everywhere, and
+// a few small documents; each seed holds the entries the loader reads, joined as the target
+// splits them.
+#include "tests/support/container/MainDocumentFuzzInput.h"
+#include "tests/support/container/MainDocumentWriter.h"
+#include "tests/support/container/RichMainDocument.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool writeSeed(const std::string& folder, const char* name, const MainDocumentPlan& plan)
+{
+    ContainerPlan container;
+    QString error;
+    if (!addMainDocument(plan, &container, &error)) {
+        std::fprintf(stderr, "maindocseeds: %s: %s\n", name, error.toUtf8().constData());
+        return false;
+    }
+    std::map<std::string, std::vector<std::uint8_t>> entries;
+    for (const ContainerEntryPlan& entry : container.entries)
+        entries[entry.name.toStdString()] = std::vector<std::uint8_t>(entry.data.begin(), entry.data.end());
+    const std::string bytes = joinMainDocumentFuzzInput(entries);
+    const std::string path = folder + "/" + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "maindocseeds: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: maindocseeds SEED-FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    bool ok = writeSeed(folder, "rich.bin", richMainDocument());
+
+    MainDocumentPlan extended = richMainDocument();
+    extended.damage["nonZeroEndByte"] = "";
+    ok = writeSeed(folder, "rich-end-bytes.bin", extended) && ok;
+
+    MainDocumentPlan byReference = richMainDocument();
+    for (DocEntryPlan& entry : byReference.entries)
+        entry.form = DocEntryPlan::SegmentForm::ByReference;
+    byReference.entries[0].anchors = { { "0007", 4, 0 } };
+    ok = writeSeed(folder, "by-reference.bin", byReference) && ok;
+
+    MainDocumentPlan minimal;
+    DocEntryPlan only;
+    only.id = "p00001";
+    only.textEntry = "text/p1.xml";
+    only.text = "<p>a</p>";
+    minimal.entries.push_back(only);
+    ok = writeSeed(folder, "minimal.bin", minimal) && ok;
+
+    MainDocumentPlan empty = minimal;
+    empty.entries[0].text.clear();
+    empty.entries[0].textEntry = "text/empty.xml";
+    ok = writeSeed(folder, "empty-text.bin", empty) && ok;
+    return ok ? 0 : 1;
+}
