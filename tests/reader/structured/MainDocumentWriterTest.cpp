@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -703,6 +704,58 @@ TEST(MainDocumentWriter, RefusesPlansItCannotWrite)
         EXPECT_FALSE(addMainDocument(plan, &container, &error));
         EXPECT_FALSE(error.isEmpty());
     }
+}
+
+// The manifest's keys, each set away from its default, give the same bytes as the same plan
+// built in code.
+TEST(MainDocumentWriter, ManifestDocumentMatchesThePlanInCode)
+{
+    const QByteArray json = R"({"bookInfo":"<info/>",
+      "globals":[{"name":"g1","value":5,"state":2},{"name":"g2","value":-3,"state":0}],
+      "entries":[
+        {"id":"ENT001","textEntry":"p1.xml","text":"<t>あいう</t><t>えお</t>",
+         "segments":[{"start":0,"last":14},{"start":15,"last":27,"prefix":"<x>","suffix":"</x>"}],
+         "anchors":[{"id":"ANC001","start":3,"end":9}],
+         "type":4,"colourRecord":true,"variables":[{"name":"v1","value":1}],
+         "actions":{"items":[
+           {"type":"jump","targetText":"http://example.invalid/"},
+           {"type":"conditional","block":{
+             "condition":{"test":{"variable":"v1"}},
+             "then":{"items":[{"type":"assignment","variable":"v1","value":"7"}]},
+             "branches":[{"condition":{"kind":1,"children":[{"test":{"variable":"g1","scope":1}},
+                                                           {"test":{"variable":"g1","scope":1}}]},
+                          "then":{}}],
+             "otherwise":{}}},
+           {"type":"skipped","tag":"0x0295"}]},
+         "objects":[{"kind":0,"block":{
+           "condition":{"context":2,"kind":2,"children":[
+             {"test":{"type":"link","linkType":"0x22","target":"ENT002","anchor":"CRAB01","second":"SEC001",
+                      "points":[[4096,8192],[65536,4096]]}},
+             {"test":{"type":"variable","variable":"v1"}}]},
+           "then":{"mode":3,"items":[
+             {"type":"mask","secondId":"MASK01","variable":"v1","colour":[16,32,48]},
+             {"type":"object","source":"pic.png"},
+             {"type":"objectDisplay","flags":"0xE4","firstColour":[9,9,9]}]}}}]},
+        {"id":"ENT002","textEntry":"p2.xml","text":"<t>かきく</t><t>けこ</t>","form":"byReference",
+         "segments":[{"start":0,"last":0,"suffix":"</p>","flag":1},{"start":15,"last":27,"prefix":"<p>"}],
+         "anchors":[{"id":"AB01","start":15,"end":16}]}],
+      "toc":[{"title":"第一章","entry":"ENT001"},{"title":"第二章","entry":"ENT002","anchor":"CRAB01"}],
+      "display":{"fontNames":"明朝","thirdLineBreakSet":"、。"}})";
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    ASSERT_TRUE(document.isObject()) << parseError.errorString().toStdString();
+    MainDocumentPlan fromJson;
+    QString error;
+    ASSERT_TRUE(mainDocumentPlanFromJson(document.object(), QString(), &fromJson, &error))
+        << error.toStdString();
+    const Entries expected = written(samplePlan());
+    const Entries got = written(fromJson, &error);
+    ASSERT_FALSE(got.empty()) << error.toStdString();
+    for (const auto& [name, bytes] : expected) {
+        ASSERT_EQ(got.count(name), 1u) << name.constData();
+        EXPECT_EQ(got.at(name).toHex(' '), bytes.toHex(' ')) << name.constData();
+    }
+    EXPECT_EQ(got.size(), expected.size());
 }
 
 #if defined(LUMEN_TLFWRITE) && defined(LUMEN_TLFDUMP)
