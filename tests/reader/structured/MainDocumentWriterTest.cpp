@@ -1,10 +1,12 @@
 // The main document writer against a small walker of its own: every record's length covers
 // exactly its body, numbers are big-endian, references point at the record they name, and each
-// damage switch spoils the field it names. A manifest with a document goes through tlfwrite and
-// tlfdump verifies every entry.
+// damage switch spoils the field it names. The manifest's keys give the plan built in code, a
+// manifest with a document goes through tlfwrite and tlfdump verifies every entry, and the sample
+// book holds what its manifest describes.
 #include "tests/support/container/MainDocumentWriter.h"
 
-#include <QDir>
+#include "reader/structured/container/BookContainer.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
@@ -756,6 +758,40 @@ TEST(MainDocumentWriter, ManifestDocumentMatchesThePlanInCode)
         EXPECT_EQ(got.at(name).toHex(' '), bytes.toHex(' ')) << name.constData();
     }
     EXPECT_EQ(got.size(), expected.size());
+}
+
+// The sample book holds the document its manifest describes: a change of the writer or of the
+// texts without running the samples generator again shows here.
+TEST(MainDocumentWriter, SampleBookHoldsTheDocumentOfItsManifest)
+{
+    const QString source = qEnvironmentVariable("LUMEN_SOURCE_DIR");
+    ASSERT_FALSE(source.isEmpty());
+    const QString folder = source + QStringLiteral("/tools/samples/src/kazemachi");
+    QFile manifest(folder + QStringLiteral("/book.json"));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    const QJsonObject document
+        = QJsonDocument::fromJson(manifest.readAll()).object().value("document").toObject();
+    MainDocumentPlan plan;
+    QString error;
+    ASSERT_TRUE(mainDocumentPlanFromJson(document, folder, &plan, &error)) << error.toStdString();
+    const Entries expected = written(plan, &error);
+    ASSERT_FALSE(expected.empty()) << error.toStdString();
+
+    const std::string book = (source + QStringLiteral("/samples/Book_Files/KAZEMACHI.TLF")).toStdString();
+    const int handle = bvfOpen(book.c_str());
+    ASSERT_GE(handle, 0);
+    for (const auto& [name, bytes] : expected) {
+        const int size = bvfEntrySize(handle, name.constData());
+        ASSERT_EQ(size, bytes.size()) << name.constData();
+        std::vector<std::uint8_t> data(static_cast<std::size_t>(size) + 1);
+        ASSERT_GE(bvfReadEntry(handle, name.constData(), data.data()), 0) << name.constData();
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(data.data()), size), bytes) << name.constData();
+    }
+    bvfClose(handle);
+    Walked walked;
+    Walker(expected, &walked).walk("main.bvf");
+    EXPECT_TRUE(walked.ok);
+    EXPECT_EQ(walked.entries.size(), 4u);
 }
 
 #if defined(LUMEN_TLFWRITE) && defined(LUMEN_TLFDUMP)
