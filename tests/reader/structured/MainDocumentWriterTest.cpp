@@ -1,11 +1,14 @@
 // The main document writer against a small walker of its own: every record's length covers
 // exactly its body, numbers are big-endian, references point at the record they name, and each
-// damage switch spoils the field it names. A manifest with a document goes through tlfwrite and
-// tlfdump verifies every entry.
+// damage switch spoils the field it names. The manifest's keys give the plan built in code, a
+// manifest with a document goes through tlfwrite and tlfdump verifies every entry, and the sample
+// book holds what its manifest describes.
 #include "tests/support/container/MainDocumentWriter.h"
 
-#include <QDir>
+#include "reader/structured/container/BookContainer.h"
+
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -703,6 +706,92 @@ TEST(MainDocumentWriter, RefusesPlansItCannotWrite)
         EXPECT_FALSE(addMainDocument(plan, &container, &error));
         EXPECT_FALSE(error.isEmpty());
     }
+}
+
+// The manifest's keys, each set away from its default, give the same bytes as the same plan
+// built in code.
+TEST(MainDocumentWriter, ManifestDocumentMatchesThePlanInCode)
+{
+    const QByteArray json = R"({"bookInfo":"<info/>",
+      "globals":[{"name":"g1","value":5,"state":2},{"name":"g2","value":-3,"state":0}],
+      "entries":[
+        {"id":"ENT001","textEntry":"p1.xml","text":"<t>あいう</t><t>えお</t>",
+         "segments":[{"start":0,"last":14},{"start":15,"last":27,"prefix":"<x>","suffix":"</x>"}],
+         "anchors":[{"id":"ANC001","start":3,"end":9}],
+         "type":4,"colourRecord":true,"variables":[{"name":"v1","value":1}],
+         "actions":{"items":[
+           {"type":"jump","targetText":"http://example.invalid/"},
+           {"type":"conditional","block":{
+             "condition":{"test":{"variable":"v1"}},
+             "then":{"items":[{"type":"assignment","variable":"v1","value":"7"}]},
+             "branches":[{"condition":{"kind":1,"children":[{"test":{"variable":"g1","scope":1}},
+                                                           {"test":{"variable":"g1","scope":1}}]},
+                          "then":{}}],
+             "otherwise":{}}},
+           {"type":"skipped","tag":"0x0295"}]},
+         "objects":[{"kind":0,"block":{
+           "condition":{"context":2,"kind":2,"children":[
+             {"test":{"type":"link","linkType":"0x22","target":"ENT002","anchor":"CRAB01","second":"SEC001",
+                      "points":[[4096,8192],[65536,4096]]}},
+             {"test":{"type":"variable","variable":"v1"}}]},
+           "then":{"mode":3,"items":[
+             {"type":"mask","secondId":"MASK01","variable":"v1","colour":[16,32,48]},
+             {"type":"object","source":"pic.png"},
+             {"type":"objectDisplay","flags":"0xE4","firstColour":[9,9,9]}]}}}]},
+        {"id":"ENT002","textEntry":"p2.xml","text":"<t>かきく</t><t>けこ</t>","form":"byReference",
+         "segments":[{"start":0,"last":0,"suffix":"</p>","flag":1},{"start":15,"last":27,"prefix":"<p>"}],
+         "anchors":[{"id":"AB01","start":15,"end":16}]}],
+      "toc":[{"title":"第一章","entry":"ENT001"},{"title":"第二章","entry":"ENT002","anchor":"CRAB01"}],
+      "display":{"fontNames":"明朝","thirdLineBreakSet":"、。"}})";
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    ASSERT_TRUE(document.isObject()) << parseError.errorString().toStdString();
+    MainDocumentPlan fromJson;
+    QString error;
+    ASSERT_TRUE(mainDocumentPlanFromJson(document.object(), QString(), &fromJson, &error))
+        << error.toStdString();
+    const Entries expected = written(samplePlan());
+    const Entries got = written(fromJson, &error);
+    ASSERT_FALSE(got.empty()) << error.toStdString();
+    for (const auto& [name, bytes] : expected) {
+        ASSERT_EQ(got.count(name), 1u) << name.constData();
+        EXPECT_EQ(got.at(name).toHex(' '), bytes.toHex(' ')) << name.constData();
+    }
+    EXPECT_EQ(got.size(), expected.size());
+}
+
+// The sample book holds the document its manifest describes: a change of the writer or of the
+// texts without running the samples generator again shows here.
+TEST(MainDocumentWriter, SampleBookHoldsTheDocumentOfItsManifest)
+{
+    const QString source = qEnvironmentVariable("LUMEN_SOURCE_DIR");
+    ASSERT_FALSE(source.isEmpty());
+    const QString folder = source + QStringLiteral("/tools/samples/src/kazemachi");
+    QFile manifest(folder + QStringLiteral("/book.json"));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    const QJsonObject document
+        = QJsonDocument::fromJson(manifest.readAll()).object().value("document").toObject();
+    MainDocumentPlan plan;
+    QString error;
+    ASSERT_TRUE(mainDocumentPlanFromJson(document, folder, &plan, &error)) << error.toStdString();
+    const Entries expected = written(plan, &error);
+    ASSERT_FALSE(expected.empty()) << error.toStdString();
+
+    const std::string book = (source + QStringLiteral("/samples/Book_Files/KAZEMACHI.TLF")).toStdString();
+    const int handle = bvfOpen(book.c_str());
+    ASSERT_GE(handle, 0);
+    for (const auto& [name, bytes] : expected) {
+        const int size = bvfEntrySize(handle, name.constData());
+        ASSERT_EQ(size, bytes.size()) << name.constData();
+        std::vector<std::uint8_t> data(static_cast<std::size_t>(size) + 1);
+        ASSERT_GE(bvfReadEntry(handle, name.constData(), data.data()), 0) << name.constData();
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(data.data()), size), bytes) << name.constData();
+    }
+    bvfClose(handle);
+    Walked walked;
+    Walker(expected, &walked).walk("main.bvf");
+    EXPECT_TRUE(walked.ok);
+    EXPECT_EQ(walked.entries.size(), 4u);
 }
 
 #if defined(LUMEN_TLFWRITE) && defined(LUMEN_TLFDUMP)

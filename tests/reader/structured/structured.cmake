@@ -12,11 +12,11 @@ lumen_add_gtest(document_model_test
   LIBS reader_structured
   LABELS structured)
 
-# The main document writer: record framing, references and damage switches, and a manifest with a
-# document through tlfwrite and tlfdump.
+# The main document writer: record framing, references and damage switches, a manifest with a
+# document through tlfwrite and tlfdump, and the sample book against its manifest.
 lumen_add_gtest(main_document_writer_test
   SOURCES ${TEST_DIR}/MainDocumentWriterTest.cpp
-  LIBS testsupport_container Qt6::Core
+  LIBS testsupport_container reader_structured Qt6::Core
   LABELS structured)
 if(TARGET main_document_writer_test AND TARGET tlfwrite AND TARGET tlfdump)
   target_compile_definitions(main_document_writer_test PRIVATE
