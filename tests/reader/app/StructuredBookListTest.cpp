@@ -3,6 +3,7 @@
 // with a user-data file is marked as having a reading record. On a real X server (the test
 // command runs it under xvfb-run); the list's screenshot is kept in the build folder.
 #include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/state/EngineState.h"
 #include "reader/structured/StructuredServicesImpl.h"
 #include "reader/ui/BookLibraryStructuredInfo.h"
 #include "reader/ui/Listbook.h"
@@ -130,8 +131,18 @@ TEST(StructuredBookList, ShowsTheSampleBooksTitleAndAuthor)
     const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
     shot.save(envPath("LUMEN_BINARY_DIR") + "/app_book_list.png");
 
+    // Chosen from the list, the book opens in the viewer; its state goes with the window.
+    window->bookList->setCurrentRow(sample);
+    window->bookList->setFocus();
+    QTest::keyClick(window->bookList, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(window->frame->isDocumentOpen());
+    EXPECT_EQ(structuredBookOpen, 1);
+    EXPECT_TRUE(QFile::exists(home + "/Documents/Book_Files/MPCT01.TEC"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
     window.reset();
     settle();
+    EXPECT_FALSE(QFile::exists(home + "/Documents/Book_Files/MPCT01.TEC"));
     platform::setMessageAnswerHook({});
     setStructuredBookInfoReader(nullptr);
     setStructuredServices(nullptr);
