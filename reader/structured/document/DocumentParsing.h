@@ -54,6 +54,10 @@ struct EntryReference {
 EntryReference readEntryReference(RecordCursor& cursor);
 // A cursor on the record the reference points to, bounded by the referenced entry's bytes.
 int openReference(ParseContext& context, const EntryReference& reference, RecordCursor& out);
+// Opens the referenced record and checks its tag: `cursor` stands in its entry, `body` covers the
+// record's fields.
+int openReferencedRecord(ParseContext& context, const EntryReference& reference, std::uint16_t tag,
+    RecordCursor& cursor, RecordBounds& bounds, RecordCursor& body);
 
 // Opens the record at the cursor and checks its tag: kDocParseError when it does not fit or has
 // another tag.

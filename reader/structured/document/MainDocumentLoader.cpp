@@ -97,6 +97,15 @@ int openReference(ParseContext& context, const EntryReference& reference, Record
     return kDocOk;
 }
 
+int openReferencedRecord(ParseContext& context, const EntryReference& reference, std::uint16_t tag,
+    RecordCursor& cursor, RecordBounds& bounds, RecordCursor& body)
+{
+    const int status = openReference(context, reference, cursor);
+    if (status != kDocOk)
+        return status;
+    return expectRecord(cursor, tag, bounds, body) == kDocOk ? kDocOk : kDocParseError;
+}
+
 int objectSource(DocumentRoot& root, EntrySource& source, const std::string& entryName, std::uint32_t offset,
     std::string& mimeType, std::string& sourceEntry)
 {

@@ -92,13 +92,11 @@ int readSegmentsInPlace(
 int readReferencedAnchors(ParseContext& context, const EntryReference& reference)
 {
     RecordCursor cursor;
-    int status = openReference(context, reference, cursor);
-    if (status != kDocOk)
-        return status;
     RecordBounds bounds;
     RecordCursor body;
-    if (expectRecord(cursor, 0x0314, bounds, body) != kDocOk)
-        return kDocParseError;
+    int status = openReferencedRecord(context, reference, 0x0314, cursor, bounds, body);
+    if (status != kDocOk)
+        return status;
     // @6: u16 count; count x (4 bytes of name, u32 offset); the id is "CR" and the name.
     const std::uint16_t count = body.u16();
     if (!body.ok() || count > body.remaining() / 8)
@@ -121,13 +119,12 @@ int readSegmentTexts(
     ParseContext& context, const std::string& entryName, std::uint32_t offset, ContentSegment& segment)
 {
     RecordCursor cursor;
-    const int status = openReference(context, EntryReference { entryName, offset }, cursor);
-    if (status != kDocOk)
-        return status;
     RecordBounds bounds;
     RecordCursor body;
-    if (expectRecord(cursor, 0x0313, bounds, body) != kDocOk)
-        return kDocParseError;
+    int status
+        = openReferencedRecord(context, EntryReference { entryName, offset }, 0x0313, cursor, bounds, body);
+    if (status != kDocOk)
+        return status;
     // @6: counted prefix; counted suffix. Wrapped in a root element so that a segment parses by
     // itself.
     const std::string prefix = body.countedString();
@@ -196,13 +193,11 @@ int readSegmentsByReference(
 int readPageContent(ParseContext& context, const EntryReference& reference)
 {
     RecordCursor cursor;
-    int status = openReference(context, reference, cursor);
-    if (status != kDocOk)
-        return status;
     RecordBounds bounds;
     RecordCursor body;
-    if (expectRecord(cursor, 0x0310, bounds, body) != kDocOk)
-        return kDocParseError;
+    int status = openReferencedRecord(context, reference, 0x0310, cursor, bounds, body);
+    if (status != kDocOk)
+        return status;
     // @6: counted string (not used); entry reference naming the text entry; counted string (not
     // used); 0x0030 (skipped); 0x0040; 0x0311 or 0x0312; 0x0004 (skipped); a byte, non-zero: a
     // counted string and an entry reference (not used).

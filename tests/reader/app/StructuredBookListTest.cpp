@@ -8,6 +8,7 @@
 #include "reader/ui/BookLibraryStructuredInfo.h"
 #include "reader/ui/Listbook.h"
 #include "reader/ui/ReaderApplication.h"
+#include "tests/support/readerui/ReaderTestApplication.h"
 #include "reader/ui/TTVWindow.h"
 
 #include "platform/widgets/MessageBoxes.h"
@@ -29,35 +30,7 @@ namespace {
 
 ReaderApplication* application()
 {
-    // Never destroyed: the application outlives every static that holds Qt objects.
-    static ReaderApplication* app = [] {
-        static int argc = 1;
-        static char name[] = "app_book_list_test";
-        static char* argv[] = { name, nullptr };
-        return new ReaderApplication(argc, argv);
-    }();
-    return app;
-}
-
-QString envPath(const char* name)
-{
-    return QString::fromLocal8Bit(std::getenv(name) ? std::getenv(name) : ".");
-}
-
-bool waitFor(const std::function<bool()>& done, int limitMs = 10000)
-{
-    QDeadlineTimer deadline(limitMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    return readerTestApplication("app_book_list_test");
 }
 
 TEST(StructuredBookList, ShowsTheSampleBooksTitleAndAuthor)

@@ -4,7 +4,7 @@ find_program(LUMEN_XVFB_RUN xvfb-run)
 if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN)
   find_package(Qt6 REQUIRED COMPONENTS Test)
   add_executable(app_book_list_test ${TEST_DIR}/StructuredBookListTest.cpp)
-  target_link_libraries(app_book_list_test PRIVATE reader_ui reader_structured reader_engine platform
+  target_link_libraries(app_book_list_test PRIVATE reader_ui testsupport_readerui reader_structured reader_engine platform
     platform_widgets Qt6::Test GTest::gtest GTest::gtest_main)
   lumen_test_include_root(app_book_list_test)
   set_target_properties(app_book_list_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -7,6 +7,7 @@
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/MyScrollBar.h"
 #include "reader/ui/ReaderApplication.h"
+#include "tests/support/readerui/ReaderTestApplication.h"
 #include "reader/ui/TTVWindow.h"
 #include "reader/ui/mainmenubar.h"
 #include "reader/ui/txtmenubar.h"
@@ -44,35 +45,7 @@ namespace {
 
 ReaderApplication* application()
 {
-    // Never destroyed: the application outlives every static that holds Qt objects.
-    static ReaderApplication* app = [] {
-        static int argc = 1;
-        static char name[] = "ui_program_test";
-        static char* argv[] = { name, nullptr };
-        return new ReaderApplication(argc, argv);
-    }();
-    return app;
-}
-
-QString envPath(const char* name)
-{
-    return QString::fromLocal8Bit(std::getenv(name) ? std::getenv(name) : ".");
-}
-
-bool waitFor(const std::function<bool()>& done, int limitMs = 10000)
-{
-    QDeadlineTimer deadline(limitMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    return readerTestApplication("ui_program_test");
 }
 
 QString u(const char* text)
