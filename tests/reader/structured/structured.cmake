@@ -1,10 +1,15 @@
 # The book container reader: digests, round trips, the status tables and damaged files.
 lumen_add_gtest(container_reader_test
   SOURCES ${TEST_DIR}/BookInfoRecordTest.cpp ${TEST_DIR}/ContainerDigestTest.cpp ${TEST_DIR}/ContainerRoundTripTest.cpp
-          ${TEST_DIR}/ContainerStatusTest.cpp ${TEST_DIR}/ContainerThreadsTest.cpp
-          ${TEST_DIR}/ContainerFixture.h
+          ${TEST_DIR}/ContainerStatusTest.cpp ${TEST_DIR}/ContainerFixture.h
   LIBS reader_structured testsupport_container platform Qt6::Core
   LABELS structured)
+# A second thread reading pieces of a container while the first lists and reads it (also under
+# ThreadSanitizer).
+lumen_add_gtest(container_threads_test
+  SOURCES ${TEST_DIR}/ContainerThreadsTest.cpp ${TEST_DIR}/ContainerFixture.h
+  LIBS reader_structured testsupport_container platform Qt6::Core
+  LABELS structured threads)
 
 # The compiled main document: its model and evaluators.
 lumen_add_gtest(document_model_test
