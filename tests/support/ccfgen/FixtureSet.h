@@ -1,0 +1,43 @@
+// The fixture corpus: every JBIG2 file and plane stream the generator writes for the tests and
+// the fuzz seeds, each with the image the viewer's decoder must give back.
+#pragma once
+
+#include "tests/support/ccfgen/Images.h"
+#include "tests/support/ccfgen/Jbig2Writer.h"
+
+#include <string>
+#include <vector>
+
+namespace ccfgen {
+
+struct Jbig2Fixture {
+    std::string name; // path below the corpus folder, without extension
+    Bitmap source; // the page as coded
+    Jbig2FileOptions options;
+    // What the viewer's decoder gives: the source, or a white page for a region it passes over.
+    Bitmap expected;
+    // Whether a conforming decoder gives the source (false for a file that misstates its coding).
+    bool conformingDecodesSource = true;
+};
+
+struct PlaneFixture {
+    std::string name;
+    GreyImage image; // values below 2^bits
+    int bits = 8;
+    bool packed = false;
+    Jbig2FileOptions options;
+};
+
+std::vector<Jbig2Fixture> jbig2Fixtures();
+std::vector<PlaneFixture> planeFixtures();
+
+struct FixtureFile {
+    std::string path; // below the corpus folder
+    std::vector<uint8_t> bytes;
+};
+
+// Every fixture as files: NAME.jb2 with NAME.pbm (the expected page) and, where a conforming
+// decoder's page differs from it, NAME.source.pbm; NAME.bin with NAME.pgm for plane streams.
+std::vector<FixtureFile> fixtureFiles();
+
+} // namespace ccfgen
