@@ -130,7 +130,36 @@ std::vector<Jbig2Fixture> jbig2Fixtures()
         fixture.conformingDecodesSource = false;
         fixtures.push_back(fixture);
     }
+
+    // Files the viewer's decoder refuses.
+    struct RefusedForm {
+        const char* name;
+        bool conformingDecodesSource;
+        void (*apply)(Jbig2FileOptions&);
+    };
+    const RefusedForm refused[] = {
+        { "sequential", true, [](Jbig2FileOptions& o) { o.sequential = true; } },
+        { "two-page-informations", false, [](Jbig2FileOptions& o) { o.pageInformationTwice = true; } },
+        { "five-segment-headers", true, [](Jbig2FileOptions& o) { o.commentSegment = true; } },
+    };
+    for (const RefusedForm& form : refused) {
+        Jbig2Fixture fixture = plain(form.name, page, false);
+        fixture.name = std::string("jbig2-refused/") + form.name;
+        form.apply(fixture.options);
+        fixture.conformingDecodesSource = form.conformingDecodesSource;
+        fixture.viewerRefuses = true;
+        fixtures.push_back(fixture);
+    }
     return fixtures;
+}
+
+std::vector<uint8_t> writePlaneFixture(const PlaneFixture& fixture)
+{
+    if (!fixture.packed)
+        return writePlaneStream(fixture.image, fixture.bits, fixture.options);
+    const std::vector<int> positions
+        = fixture.positions.empty() ? descendingBitPositions(fixture.bits) : fixture.positions;
+    return writePackedPlaneStream(fixture.image, positions, fixture.options);
 }
 
 std::vector<PlaneFixture> planeFixtures()
@@ -164,6 +193,16 @@ std::vector<PlaneFixture> planeFixtures()
         fixture.options.coding.typicalPrediction = plan.typical;
         fixtures.push_back(fixture);
     }
+    // Packed planes that carry the high bits 7, 6 and 5 of each pixel.
+    PlaneFixture high;
+    high.name = "planes/grey-61x43-b3-packed-q765";
+    high.image = greyPicture(61, 43, 3, seed);
+    for (uint8_t& pixel : high.image.pixels)
+        pixel = static_cast<uint8_t>(pixel << 5);
+    high.bits = 3;
+    high.packed = true;
+    high.positions = { 7, 6, 5 };
+    fixtures.push_back(high);
     return fixtures;
 }
 
@@ -172,15 +211,14 @@ std::vector<FixtureFile> fixtureFiles()
     std::vector<FixtureFile> files;
     for (const Jbig2Fixture& fixture : jbig2Fixtures()) {
         files.push_back({ fixture.name + ".jb2", writeJbig2File(fixture.source, fixture.options) });
-        files.push_back({ fixture.name + ".pbm", writePbm(fixture.expected) });
-        if (fixture.conformingDecodesSource && !(fixture.source == fixture.expected))
+        if (!fixture.viewerRefuses)
+            files.push_back({ fixture.name + ".pbm", writePbm(fixture.expected) });
+        if (fixture.conformingDecodesSource
+            && (fixture.viewerRefuses || !(fixture.source == fixture.expected)))
             files.push_back({ fixture.name + ".source.pbm", writePbm(fixture.source) });
     }
     for (const PlaneFixture& fixture : planeFixtures()) {
-        const std::vector<uint8_t> stream = fixture.packed
-            ? writePackedPlaneStream(fixture.image, descendingBitPositions(fixture.bits), fixture.options)
-            : writePlaneStream(fixture.image, fixture.bits, fixture.options);
-        files.push_back({ fixture.name + ".bin", stream });
+        files.push_back({ fixture.name + ".bin", writePlaneFixture(fixture) });
         files.push_back({ fixture.name + ".pgm", writePgm(fixture.image) });
     }
     return files;

@@ -123,6 +123,8 @@ std::vector<uint8_t> writeJbig2File(const Bitmap& page, const Jbig2FileOptions& 
     const uint32_t first = options.firstSegmentNumber;
     std::vector<Segment> segments;
     segments.push_back({ kSegmentPageInformation, 1, {}, pageInformation(page) });
+    if (options.pageInformationTwice)
+        segments.push_back({ kSegmentPageInformation, 1, {}, pageInformation(page) });
     if (options.commentSegment) {
         // The long form names the page information seven times: a count the short form cannot
         // hold, with one byte of retention flags as a count of 7 and one of 1 both need.
@@ -133,19 +135,22 @@ std::vector<uint8_t> writeJbig2File(const Bitmap& page, const Jbig2FileOptions& 
     if (options.endOfPage)
         segments.push_back({ kSegmentEndOfPage, 1, {}, {} });
     segments.push_back({ kSegmentEndOfFile, 0, {}, {} });
-    if (segments.size() > 4)
-        throw std::invalid_argument("a file here holds four segment headers at most");
 
     std::vector<uint8_t> out(std::begin(kFileId), std::end(kFileId));
-    // File header flags: bit 0 clear for the random-access organisation, bit 1 set when the
+    // File header flags: bit 0 set for the sequential organisation (each header followed by its
+    // data), clear for random access (every header, then every data part); bit 1 set when the
     // number of pages is not given.
-    putU8(out, options.pageCountGiven ? 0x00 : 0x02);
+    putU8(out, (options.sequential ? 0x01 : 0x00) | (options.pageCountGiven ? 0x00 : 0x02));
     if (options.pageCountGiven)
         putU32(out, 1);
-    for (std::size_t i = 0; i < segments.size(); ++i)
+    for (std::size_t i = 0; i < segments.size(); ++i) {
         putSegmentHeader(out, first + static_cast<uint32_t>(i), segments[i], options);
-    for (const Segment& segment : segments)
-        putBytes(out, segment.data);
+        if (options.sequential)
+            putBytes(out, segments[i].data);
+    }
+    if (!options.sequential)
+        for (const Segment& segment : segments)
+            putBytes(out, segment.data);
     return out;
 }
 

@@ -1,6 +1,7 @@
 // Writes a JBIG2 file (ITU-T T.88 clause 7) that holds one page coded as one immediate generic
 // region: the file header in random-access organisation (every segment header first, then the
-// data parts in the same order), page information, the region, and end of page and end of file.
+// data parts in the same order) unless asked otherwise, page information, the region, and end of
+// page and end of file.
 // The options choose the header forms a reader must take in its stride.
 #pragma once
 
@@ -31,13 +32,16 @@ struct Jbig2FileOptions {
     // referred-to segment number is: 1 byte up to 256, 2 bytes up to 65536, else 4.
     uint32_t firstSegmentNumber = 0;
     // An extension segment (an ASCII comment) between the page information and the region, which
-    // a reader passes over by its data length; it takes the place of the end of page, as a file
-    // here holds four segment headers at most.
+    // a reader passes over by its data length. The viewer reads four segment headers at most, so
+    // a comment goes with endOfPage false but for a file it must refuse.
     bool commentSegment = false;
     // The comment refers to the page information segment once in the short form of the
     // referred-to count; true: seven times, in the long form (29 bits and retention bytes).
     bool longReferredCount = false;
     bool endOfPage = true;
+    // Forms the viewer refuses: the sequential organisation, two page information segments.
+    bool sequential = false;
+    bool pageInformationTwice = false;
     // The adaptive-pixel bytes written into the region header; empty: those the pixels were coded
     // with. Other bytes make a file whose header misstates the coding on purpose.
     std::vector<int8_t> writtenAtBytes;

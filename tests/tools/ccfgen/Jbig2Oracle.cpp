@@ -13,16 +13,31 @@
 
 namespace {
 
-std::filesystem::path scratchFolder()
-{
-    static const std::filesystem::path folder = [] {
+// A folder of this process for the decoder's input and output, removed when the process ends.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
         const char* build = std::getenv("LUMEN_BINARY_DIR");
-        std::filesystem::path path = build ? build : std::filesystem::temp_directory_path().string();
-        path /= "ccfgen-oracle-" + std::to_string(::getpid());
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
+        m_path = build ? build : std::filesystem::temp_directory_path().string();
+        m_path /= "ccfgen-oracle-" + std::to_string(::getpid());
+        std::filesystem::create_directories(m_path);
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+const std::filesystem::path& scratchFolder()
+{
+    static const ScratchFolder folder;
+    return folder.path();
 }
 
 } // namespace

@@ -87,10 +87,9 @@ TEST(Corpus, EveryPlaneStreamDecodesToItsPicture)
 {
     for (const ccfgen::PlaneFixture& fixture : ccfgen::planeFixtures()) {
         SCOPED_TRACE(fixture.name);
-        const std::vector<int> positions = ccfgen::descendingBitPositions(fixture.bits);
-        const std::vector<uint8_t> stream = fixture.packed
-            ? ccfgen::writePackedPlaneStream(fixture.image, positions, fixture.options)
-            : ccfgen::writePlaneStream(fixture.image, fixture.bits, fixture.options);
+        const std::vector<int> positions
+            = fixture.positions.empty() ? ccfgen::descendingBitPositions(fixture.bits) : fixture.positions;
+        const std::vector<uint8_t> stream = ccfgen::writePlaneFixture(fixture);
         ASSERT_GE(stream.size(), 2u);
         ASSERT_EQ(stream[0], 1);
         const std::size_t count = stream[1];
