@@ -1,8 +1,10 @@
 // The JBIG2 files and plane streams of the fixture generator (ccfgen, written apart from the
 // decoder): each file decodes to the page the generator expects of this decoder's subset, and the
 // system's jbig2dec decodes it to the generator's source page; the refused forms are refused; each
-// plane stream of one page per bit decodes to its grey image.
+// plane stream decodes to its grey image: one page per bit through the bit-plane layer, packed
+// pages through the plane-layer front end.
 #include "reader/codecs/BitPlaneLayer.h"
+#include "reader/codecs/CcfPlaneLayer.h"
 #include "tests/reader/codecs/Jbig2TestDecode.h"
 
 #include <gtest/gtest.h>
@@ -146,23 +148,40 @@ TEST_F(GeneratorCorpus, PlaneStreamsDecodeToTheirGreyImages)
     const std::string dir = folder_ + "/planes/";
     int decoded = 0;
     for (const std::string& stem : filesEndingWith(dir, ".bin")) {
-        if (stem.find("packed") != std::string::npos)
-            continue; // one page holding every bit: the plane-layer front end's to unpack
         SCOPED_TRACE(stem);
         const Greymap expected = readPgm(readFile(dir + stem + ".pgm"));
         ASSERT_GT(expected.width, 0u);
+        const std::vector<std::uint8_t> stream = readFile(dir + stem + ".bin");
+        if (stem.find("packed") != std::string::npos) {
+            // "-bB" bits, most significant first unless "-qXYZ" names the positions.
+            const int bits = std::stoi(stem.substr(stem.find("-b") + 2));
+            int positions[8];
+            const std::size_t q = stem.find("-q");
+            for (int k = 0; k < bits; ++k)
+                positions[k] = q == std::string::npos ? bits - 1 - k : stem[q + 2 + k] - '0';
+            const int planeOfBit[8] = {};
+            std::vector<std::uint8_t> plane(expected.samples.size(), 0xEE);
+            std::uint8_t* targets[1] = { plane.data() };
+            std::int32_t outWidth = 0, outHeight = 0;
+            ASSERT_EQ(ccf_decode_plane_layer(static_cast<std::int32_t>(expected.width),
+                          static_cast<std::int32_t>(expected.height), &outWidth, &outHeight, 1, targets,
+                          &bits, planeOfBit, positions, stream.size(), stream.data()),
+                0);
+            EXPECT_TRUE(plane == expected.samples);
+            ++decoded;
+            continue;
+        }
         const std::int32_t header[kKipHeaderWords] = { 0, 0, static_cast<std::int32_t>(expected.width),
             static_cast<std::int32_t>(expected.height), 8, 0, 1, 0, 0 };
         std::unique_ptr<PlanarImage, void (*)(PlanarImage*)> image(
             kp_create(header), [](PlanarImage* p) { kp_free(p); });
         ASSERT_NE(image, nullptr);
         PlanarImage* target = image.get();
-        const std::vector<std::uint8_t> stream = readFile(dir + stem + ".bin");
         ASSERT_EQ(jbig2_planes_decode(stream.data(), stream.size(), &target, 8), 0);
         EXPECT_TRUE(std::equal(expected.samples.begin(), expected.samples.end(), image->pixels));
         ++decoded;
     }
-    EXPECT_GE(decoded, 5);
+    EXPECT_GE(decoded, 10);
 }
 
 } // namespace
