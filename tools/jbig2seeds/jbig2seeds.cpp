@@ -1,6 +1,6 @@
 // Writes the seeds of the JBIG2 fuzzer into the folder given: JBIG2 files of small random and
-// text-like pages (typical prediction on and off, widths on and off byte bounds) and plane
-// streams of two and three planes.
+// text-like pages (typical prediction on and off, widths on and off byte bounds), plane streams of
+// two and three 64 × 64 pages, and one 64 × 128 page packing two bits of a 64 × 64 plane.
 #include "tests/support/jbig2/Jbig2TestWriter.h"
 
 #include <cstdio>
@@ -57,6 +57,11 @@ int main(int argc, char** argv)
                  folder + "/planes_" + std::to_string(planes) + "_64x64.bin", testjbig2::planeStream(files))
             && ok;
     }
+    // Two bits of a 64 × 64 plane packed into one 64 × 128 page, rows interleaved.
+    const testjbig2::Bilevel packed = testjbig2::randomBitmap(64, 128, 77, 15);
+    ok = writeFile(folder + "/packed_2_64x64.bin",
+             testjbig2::planeStream({ testjbig2::writeJbig2File(packed, false) }))
+        && ok;
     if (!ok) {
         std::fprintf(stderr, "jbig2seeds: cannot write the seeds into %s\n", folder.c_str());
         return 1;

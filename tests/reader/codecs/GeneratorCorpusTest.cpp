@@ -184,4 +184,30 @@ TEST_F(GeneratorCorpus, PlaneStreamsDecodeToTheirGreyImages)
     EXPECT_GE(decoded, 10);
 }
 
+TEST_F(GeneratorCorpus, EveryPrefixOfEveryFileIsRefused)
+{
+    for (const char* kind : { "jbig2", "planes" }) {
+        const std::string dir = folder_ + "/" + kind + "/";
+        const bool planes = std::string(kind) == "planes";
+        for (const std::string& stem : filesEndingWith(dir, planes ? ".bin" : ".jb2")) {
+            SCOPED_TRACE(stem);
+            const std::vector<std::uint8_t> file = readFile(dir + stem + (planes ? ".bin" : ".jb2"));
+            // Cut in place: the decoders get the file's own bytes with a shorter length.
+            for (std::size_t cut = 0; cut < file.size(); ++cut) {
+                if (!planes) {
+                    EXPECT_EQ(decodeJbig2(file.data(), cut).width, 0u) << cut;
+                    continue;
+                }
+                PlanarImage* target = nullptr;
+                if (cut < 2)
+                    testing::internal::CaptureStderr(); // the message of a stream cut before its version
+                EXPECT_EQ(jbig2_planes_decode(file.data(), cut, &target, 8), -1) << cut;
+                if (cut < 2)
+                    testing::internal::GetCapturedStderr();
+                EXPECT_EQ(target, nullptr);
+            }
+        }
+    }
+}
+
 } // namespace

@@ -9,12 +9,12 @@
 #include <vector>
 
 // The decoded page, or width 0 when the file is refused.
-inline testjbig2::Bilevel decodeJbig2(const std::vector<std::uint8_t>& file)
+inline testjbig2::Bilevel decodeJbig2(const std::uint8_t* data, std::size_t length)
 {
     testjbig2::Bilevel page;
     Jbig2Decoder decoder;
-    decoder.data = file.data();
-    decoder.length = file.size();
+    decoder.data = data;
+    decoder.length = length;
     if (jbig2_open(&decoder) != 0)
         return page;
     Jbig2Page& jbig2Page = decoder.pages[0];
@@ -38,4 +38,9 @@ inline testjbig2::Bilevel decodeJbig2(const std::vector<std::uint8_t>& file)
     }
     jbig2_close(&decoder);
     return page;
+}
+
+inline testjbig2::Bilevel decodeJbig2(const std::vector<std::uint8_t>& file)
+{
+    return decodeJbig2(file.data(), file.size());
 }
