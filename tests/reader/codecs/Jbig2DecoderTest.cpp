@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -200,6 +201,32 @@ TEST(Jbig2Decoder, EveryLengthFieldSetToAllOnesIsRefusedOrPassedOver)
     EXPECT_EQ(file[80 + 3], 30);
     EXPECT_EQ(file[13 + 4], 48);
     EXPECT_EQ(file[24 + 4], 38);
+}
+
+TEST(Jbig2Decoder, ThreadsDecodeAtOnceWithTablesOfTheirOwn)
+{
+    // The context tables are reached through per-thread pointers, so decodes on four threads do
+    // not disturb each other.
+    std::vector<Bilevel> pages;
+    std::vector<std::vector<std::uint8_t>> files;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        pages.push_back(testjbig2::randomBitmap(100 + i, 40, i, 20 + 20 * static_cast<int>(i)));
+        files.push_back(testjbig2::writeJbig2File(pages.back(), i % 2 == 0));
+    }
+    bool same[4] = {};
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < 4; ++i) {
+        threads.emplace_back([&, i] {
+            bool all = true;
+            for (int round = 0; round < 20; ++round)
+                all = decodeJbig2(files[i]).pixels == pages[i].pixels && all;
+            same[i] = all;
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(same[i]) << i;
 }
 
 } // namespace
