@@ -53,7 +53,12 @@ struct Jbig2Page {
     std::uint32_t height = 0;
 };
 
+// Open segments point into their decoder (reader, arithmetic decoder, page), so it stays put.
 struct Jbig2Decoder {
+    Jbig2Decoder() = default;
+    Jbig2Decoder(const Jbig2Decoder&) = delete;
+    Jbig2Decoder& operator=(const Jbig2Decoder&) = delete;
+
     const std::uint8_t* data = nullptr; // set by the caller with length
     std::uint64_t length = 0;
     int segmentCount = 0;
