@@ -39,6 +39,9 @@ struct Jbig2FileOptions {
     // referred-to count; true: seven times, in the long form (29 bits and retention bytes).
     bool longReferredCount = false;
     bool endOfPage = true;
+    // The code without its closing 0xFF 0xAC: a reader that takes 0xFF bytes past the end of the
+    // data decodes the same pixels.
+    bool dropEndMarker = false;
     // Forms the viewer refuses: the sequential organisation, two page information segments.
     bool sequential = false;
     bool pageInformationTwice = false;
