@@ -122,6 +122,15 @@ std::vector<Jbig2Fixture> jbig2Fixtures()
         fixture.expected = Bitmap(page.width, page.height);
         fixtures.push_back(fixture);
     }
+    // A code without its end marker: the viewer's decoder reads 0xFF bytes past the end of the
+    // data, which gives the same pixels; a missing marker is outside the coding standard, and a
+    // conforming decoder may end otherwise.
+    {
+        Jbig2Fixture fixture = plain("code-without-end-marker-61x43", page, false);
+        fixture.options.dropEndMarker = true;
+        fixture.conformingDecodesSource = false;
+        fixtures.push_back(fixture);
+    }
     // Adaptive-pixel bytes that misstate the nominal place the pixels were coded with: the
     // viewer's decoder always uses the nominal place.
     {

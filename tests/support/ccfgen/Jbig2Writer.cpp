@@ -90,16 +90,20 @@ std::vector<uint8_t> genericRegion(const Bitmap& page, const Jbig2FileOptions& o
             putU8(data, static_cast<uint8_t>(static_cast<int8_t>(pixel.dy)));
         }
     }
+    std::vector<uint8_t> code;
     if (options.regionWidth || options.regionHeight) {
         Bitmap region(options.regionWidth ? options.regionWidth : page.width,
             options.regionHeight ? options.regionHeight : page.height);
         for (int y = 0; y < region.height; ++y)
             for (int x = 0; x < region.width; ++x)
                 region.set(x, y, page.at(x, y));
-        putBytes(data, encodeGenericRegion(region, coding));
+        code = encodeGenericRegion(region, coding);
     } else {
-        putBytes(data, encodeGenericRegion(page, coding));
+        code = encodeGenericRegion(page, coding);
     }
+    if (options.dropEndMarker)
+        code.resize(code.size() - 2);
+    putBytes(data, code);
     return data;
 }
 

@@ -32,13 +32,16 @@ struct Jbig2FileOptions {
     // referred-to segment number is: 1 byte up to 256, 2 bytes up to 65536, else 4.
     uint32_t firstSegmentNumber = 0;
     // An extension segment (an ASCII comment) between the page information and the region, which
-    // a reader passes over by its data length. The viewer reads four segment headers at most, so
-    // a comment goes with endOfPage false but for a file it must refuse.
+    // a reader passes over by its data length. The viewer reads four segment headers at most:
+    // with a comment, leave out the end of page unless the file is meant to be refused.
     bool commentSegment = false;
     // The comment refers to the page information segment once in the short form of the
     // referred-to count; true: seven times, in the long form (29 bits and retention bytes).
     bool longReferredCount = false;
     bool endOfPage = true;
+    // The code without its closing 0xFF 0xAC: a reader that takes 0xFF bytes past the end of the
+    // data decodes the same pixels.
+    bool dropEndMarker = false;
     // Forms the viewer refuses: the sequential organisation, two page information segments.
     bool sequential = false;
     bool pageInformationTwice = false;

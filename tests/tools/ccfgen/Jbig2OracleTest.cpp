@@ -63,6 +63,37 @@ TEST_P(OracleDecodesPage, ToItsSource)
 
 INSTANTIATE_TEST_SUITE_P(Pages, OracleDecodesPage, testing::ValuesIn(pageCases()), caseName);
 
+struct MovedAtCase {
+    const char* name;
+    int templateId;
+    std::vector<ccfgen::AtPixel> at;
+};
+
+class OracleDecodesMovedAdaptivePixels : public testing::TestWithParam<MovedAtCase> { };
+
+// Adaptive pixels away from their nominal places, written into the header and coded with: each
+// slot keeps its context bit wherever it moves.
+TEST_P(OracleDecodesMovedAdaptivePixels, ToItsSource)
+{
+    const MovedAtCase& c = GetParam();
+    const Bitmap source = ccfgen::textLikeBitmap(67, 29, 5);
+    ccfgen::Jbig2FileOptions options;
+    options.coding.templateId = c.templateId;
+    options.coding.typicalPrediction = true;
+    options.coding.atPixels = c.at;
+    Bitmap decoded;
+    std::string error;
+    ASSERT_TRUE(decodeWithOracle(ccfgen::writeJbig2File(source, options), decoded, error)) << error;
+    EXPECT_TRUE(decoded == source);
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, OracleDecodesMovedAdaptivePixels,
+    testing::Values(MovedAtCase { "t0_all_four", 0, { { 4, -1 }, { -4, -1 }, { 3, -2 }, { -3, -2 } } },
+        MovedAtCase { "t0_far", 0, { { 20, -5 }, { -17, -1 }, { 0, -9 }, { -6, 0 } } },
+        MovedAtCase { "t1_same_row", 1, { { -4, 0 } } }, MovedAtCase { "t2_two_rows_up", 2, { { 5, -2 } } },
+        MovedAtCase { "t3_far_left", 3, { { -12, -3 } } }),
+    [](const testing::TestParamInfo<MovedAtCase>& info) { return std::string(info.param.name); });
+
 TEST(Corpus, EveryJbig2FileDecodesToItsPage)
 {
     for (const ccfgen::Jbig2Fixture& fixture : ccfgen::jbig2Fixtures()) {

@@ -134,7 +134,7 @@ std::vector<Symbol> makeSequence(const SequenceCase& c)
 
 class MqRoundTrip : public testing::TestWithParam<SequenceCase> { };
 
-TEST_P(MqRoundTrip, DecodesToTheSymbolsAndHoldsNoMarkerBeforeTheEnd)
+TEST_P(MqRoundTrip, StuffsBitsAndDecodesWithOrWithoutTheEndMarker)
 {
     const SequenceCase& c = GetParam();
     const std::vector<Symbol> symbols = makeSequence(c);
@@ -154,10 +154,15 @@ TEST_P(MqRoundTrip, DecodesToTheSymbolsAndHoldsNoMarkerBeforeTheEnd)
         }
     }
 
-    MqContexts decoding(c.contexts);
-    PlainMqDecoder decoder(code);
-    for (std::size_t i = 0; i < symbols.size(); ++i)
-        ASSERT_EQ(decoder.decode(decoding, symbols[i].cx), symbols[i].bit) << "symbol " << i;
+    // Without the end marker a decoder that reads 0xFF past the end decodes the same symbols.
+    const std::vector<uint8_t> unmarked(code.begin(), code.end() - 2);
+    for (const std::vector<uint8_t>* bytes : { &code, &unmarked }) {
+        MqContexts decoding(c.contexts);
+        PlainMqDecoder decoder(*bytes);
+        for (std::size_t i = 0; i < symbols.size(); ++i)
+            ASSERT_EQ(decoder.decode(decoding, symbols[i].cx), symbols[i].bit)
+                << "symbol " << i << (bytes == &unmarked ? " without the end marker" : "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, MqRoundTrip,

@@ -2,8 +2,8 @@
 # Runs "ccfgen --all DIR" and checks what it wrote: an expected image beside every file, and every
 # JBIG2 file decoded by the conforming decoder equal to the page it should give (NAME.source.pbm
 # where the viewer's decoder passes the region over or refuses the file, else NAME.pbm). The file
-# whose header misstates its coding on purpose, and a refused one without NAME.source.pbm, are
-# the ones a conforming decoder reads otherwise.
+# whose header misstates its coding on purpose, the code without its end marker, and a refused
+# one without NAME.source.pbm, are the ones a conforming decoder may read otherwise.
 # usage: writes_corpus.sh CCFGEN JBIG2DEC DIR
 ccfgen=$1
 jbig2dec=$2
@@ -18,7 +18,7 @@ for file in "$dir"/jbig2/*.jb2 "$dir"/jbig2-refused/*.jb2; do
     [ -f "$stem.source.pbm" ] && want=$stem.source.pbm
     case $stem in
     */jbig2-refused/*) [ -f "$want" ] || continue ;;
-    *at-bytes-misstated*) continue ;;
+    *at-bytes-misstated* | *code-without-end-marker*) continue ;;
     *) [ -f "$stem.pbm" ] || { echo "no expected image beside $file"; status=1; } ;;
     esac
     if ! "$jbig2dec" -q -t pbm -o "$stem.decoded.pbm" "$file" || ! cmp -s "$stem.decoded.pbm" "$want"; then
