@@ -120,8 +120,10 @@ TEST_F(GeneratorCorpus, Jbig2FilesDecodeToTheExpectedPages)
         EXPECT_EQ(ours.height, expected.height);
         EXPECT_TRUE(ours.pixels == expected.pixels);
         // A file whose adaptive-pixel bytes misstate the place its data was coded with decodes
-        // only here, where the pixel is always taken at its nominal place.
-        if (!haveOracle || stem.rfind("at-bytes-misstated", 0) == 0)
+        // only here, where the pixel is always taken at its nominal place; a code without its end
+        // marker is read on with 0xFF bytes here, which the oracle does not do for the last pixels.
+        if (!haveOracle || stem.rfind("at-bytes-misstated", 0) == 0
+            || stem.rfind("code-without-end-marker", 0) == 0)
             continue;
         const std::string source
             = exists(dir + stem + ".source.pbm") ? dir + stem + ".source.pbm" : dir + stem + ".pbm";
