@@ -5,7 +5,7 @@ lumen_add_gtest(codecs_test
   SOURCES ${TEST_DIR}/PlanarImageTest.cpp ${TEST_DIR}/CcfStreamTest.cpp ${TEST_DIR}/MqTablesTest.cpp
           ${TEST_DIR}/Jbig2DecoderTest.cpp ${TEST_DIR}/Jbig2OracleTest.cpp ${TEST_DIR}/BitPlaneLayerTest.cpp
           ${TEST_DIR}/GeneratorCorpusTest.cpp ${TEST_DIR}/CcfPlaneLayerTest.cpp ${TEST_DIR}/Jbig2TestDecode.h
-  LIBS reader_codecs testsupport_jbig2
+  LIBS reader_codecs testsupport_ccfgen
   LABELS codecs)
 if(TARGET codecs_test)
   add_dependencies(codecs_test ccfgen)
