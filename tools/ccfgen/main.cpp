@@ -171,7 +171,7 @@ int runBench(const std::vector<std::string>& args)
 {
     if (args.size() != 2)
         return usage("bench needs OUT.ccf");
-    const ccfgen::BuiltImage image = ccfgen::buildImage(ccfgen::benchmarkImageSpec());
+    const ccfgen::BuiltImage image = ccfgen::buildImage(ccfgen::benchmarkImagePlan());
     std::filesystem::path expected(args[1]);
     expected.replace_extension(".ppm");
     return writeOutput(args[1], image.bytes) && writeOutput(expected.string(), ccfgen::writePpm(image.rgb))
