@@ -1,0 +1,152 @@
+// Every grey picture of the corpus whose frame is the region layer alone or a JPEG alone, read back
+// from its bytes by outside decoders: the region layer's JBIG2 pages by the conforming JBIG2
+// decoder, the JPEG part by libjpeg; the samples mapped as the format says must give the
+// expected image the generator wrote beside the picture.
+#include "tests/support/ccfgen/CcfFixtures.h"
+#include "tests/support/ccfgen/CcfReference.h"
+#include "tests/tools/ccfgen/Jbig2Oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+uint32_t be32(const Bytes& bytes, std::size_t offset)
+{
+    return (uint32_t { bytes.at(offset) } << 24) | (uint32_t { bytes.at(offset + 1) } << 16)
+        | (uint32_t { bytes.at(offset + 2) } << 8) | bytes.at(offset + 3);
+}
+
+Bytes slice(const Bytes& bytes, std::size_t from, std::size_t count)
+{
+    if (from + count > bytes.size())
+        return {};
+    return Bytes(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(from + count));
+}
+
+// The samples of a plane stream of `bits` bit planes over width × height, through the oracle:
+// one page per bit (most significant first), or one packed page whose row y × B + k holds bit
+// B − 1 − k of row y.
+bool oracleSamples(
+    const Bytes& stream, int width, int height, int bits, ccfgen::GreyImage& out, std::string& error)
+{
+    if (stream.size() < 2 || stream[0] != 1) {
+        error = "not a plane stream";
+        return false;
+    }
+    const int files = stream[1];
+    std::size_t at = 2 + 4 * static_cast<std::size_t>(files);
+    std::vector<ccfgen::Bitmap> pages;
+    for (int i = 0; i < files; ++i) {
+        const uint32_t length = be32(stream, 2 + 4 * i);
+        ccfgen::Bitmap page;
+        if (!decodeWithOracle(slice(stream, at, length), page, error))
+            return false;
+        pages.push_back(page);
+        at += length;
+    }
+    if (at != stream.size()) {
+        error = "the files do not fill the stream";
+        return false;
+    }
+    out = ccfgen::GreyImage(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int value = 0;
+            for (int k = 0; k < bits; ++k) {
+                const int bit = files == bits ? pages.at(k).at(x, y) : pages.at(0).at(x, y * bits + k);
+                value |= bit << (bits - 1 - k);
+            }
+            out.pixels[static_cast<std::size_t>(y) * width + x] = static_cast<uint8_t>(value);
+        }
+    }
+    return true;
+}
+
+TEST(CcfOracle, RegionLayersAndJpegPartsGiveTheExpectedImages)
+{
+    int regions100 = 0;
+    int regions101 = 0;
+    int jpegs = 0;
+    for (const ccfgen::CcfFixture& fixture : ccfgen::ccfFixtures()) {
+        if (fixture.refused)
+            continue;
+        SCOPED_TRACE(fixture.name);
+        const Bytes& b = fixture.image.bytes;
+        const int width = static_cast<int>(be32(b, 15));
+        const int height = static_cast<int>(be32(b, 19));
+        const int bits = b[31] + b[32] + b[33];
+        const uint32_t l[5] = { be32(b, 45), be32(b, 49), be32(b, 53), be32(b, 57), be32(b, 61) };
+        const bool v101 = std::string(b.begin() + 6, b.begin() + 10) == "1.01";
+        const ccfgen::GreyImage& expected = fixture.image.grey;
+        const int toneAt = 65 + static_cast<int>(l[0] + l[1] + l[2] + l[3]);
+        const int tone = (b.at(toneAt) << 8) | b.at(toneAt + 1);
+        std::string error;
+        if (l[1] == 0 && l[3] == 0 && l[4] != 0) {
+            ccfgen::DecodedJpeg decoded = ccfgen::decodeJpeg(slice(b, toneAt + 2, l[4]));
+            ASSERT_TRUE(decoded.ok) << decoded.error;
+            ccfgen::applyTone(decoded.planes[0], tone);
+            EXPECT_TRUE(decoded.planes[0] == expected);
+            ++jpegs;
+            continue;
+        }
+        if (l[1] != 0 || l[3] != 0 || (width > 100 && v101))
+            continue;
+        const Bytes part = slice(b, 65, l[0]);
+        ccfgen::GreyImage samples;
+        if (!v101) {
+            ASSERT_TRUE(oracleSamples(part, width, height, bits, samples, error)) << error;
+            const Bytes table = ccfgen::expansionTable(1 << bits);
+            for (uint8_t& s : samples.pixels)
+                s = table.at(s);
+            EXPECT_TRUE(samples == expected);
+            ++regions100;
+            continue;
+        }
+        // A, Rest, K, base, the block levels; A2, R2, P, Q, the main and refinement streams.
+        const uint32_t a = be32(part, 0);
+        ASSERT_EQ(10 + a + be32(part, 4), part.size());
+        const int k = part.at(8);
+        const int base = part.at(9);
+        const uint32_t a2 = be32(part, 10 + a);
+        const uint32_t r2 = be32(part, 14 + a);
+        const int p = part.at(18 + a);
+        const int q = part.at(19 + a);
+        ASSERT_EQ(20 + a + a2 + r2, part.size());
+        ASSERT_LE(p + q, bits);
+        ccfgen::GreyImage levels((width + 7) / 8, (height + 7) / 8);
+        if (k > 0) {
+            ASSERT_TRUE(oracleSamples(slice(part, 10, a), levels.width, levels.height, k, levels, error))
+                << error;
+        }
+        ASSERT_TRUE(oracleSamples(slice(part, 20 + a, a2), width, height, p, samples, error)) << error;
+        ccfgen::GreyImage refinement(width, height);
+        if (q > 0) {
+            ASSERT_TRUE(oracleSamples(slice(part, 20 + a + a2, r2), width, height, q, refinement, error))
+                << error;
+        }
+        const Bytes tableP = ccfgen::levelTable(1 << p);
+        const Bytes tableB = ccfgen::levelTable(1 << bits);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int level = (levels.at(x / 8, y / 8) + base) & 0xFF;
+                uint8_t& s = samples.pixels[static_cast<std::size_t>(y) * width + x];
+                if (k > 0 && level > p)
+                    s = tableB.at(((s << q) + refinement.at(x, y)) & 0xFF);
+                else
+                    s = tableP.at(s);
+            }
+        }
+        EXPECT_TRUE(samples == expected);
+        ++regions101;
+    }
+    EXPECT_GE(regions100, 12);
+    EXPECT_GE(regions101, 8);
+    EXPECT_GE(jpegs, 10);
+}
+
+} // namespace
