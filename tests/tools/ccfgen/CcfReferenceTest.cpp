@@ -3,6 +3,7 @@
 // block length.
 #include "tests/support/ccfgen/CcfReference.h"
 #include "tests/support/ccfgen/CcfWriter.h"
+#include "tests/support/ccfgen/JpegFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,13 @@ TEST(CcfReference, LayerBlockLengthWeighsTheHighByte1677216)
     const Bytes block = ccfgen::writeLayerBlock(ccfgen::kCcfJpegBlock, Bytes(0x10203, 7));
     EXPECT_EQ(Bytes(block.begin(), block.begin() + 5), (Bytes { 0x03, 0x02, 0x01, 0x00, 0x01 }));
     EXPECT_EQ(ccfgen::layerBlockLength(block.data()), 0x10203u);
+}
+
+TEST(CcfReference, DotsPerInchBecomePixelsPerMetreRounded)
+{
+    const int cases[][2] = { { 72, 2835 }, { 300, 11811 }, { 150, 5906 }, { 1, 39 }, { 0, 0 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(ccfgen::dotsPerInchToPerMetre(c[0]), c[1]) << c[0];
 }
 
 } // namespace
