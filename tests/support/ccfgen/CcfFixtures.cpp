@@ -1,5 +1,8 @@
 #include "tests/support/ccfgen/CcfFixtures.h"
 
+#include "tests/support/ccfgen/PlaneStream.h"
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace ccfgen {
@@ -90,6 +93,17 @@ void addFrames(std::vector<CcfFixture>& out)
         out.push_back(grey("ccf/kind0-v101-k2-p2-q1-" + dims, v101));
         out.push_back(grey("ccf/kind4-t1000-" + dims, frame(size, 4, 100, seed++)));
     }
+    // Block maps of one and two rows, and regions of one row.
+    for (const Size& size : { Size { 1, 1 }, Size { 20, 12 } }) {
+        const std::string dims = sizeName(size);
+        CcfFramePlan k2 = frame(size, 2, 100, seed++);
+        out.push_back(grey("ccf/kind2-v100-b3-" + dims, k2));
+        CcfFramePlan k3 = frame(size, 3, 101, seed++);
+        setV101(k3, 1, 2, 2, 1);
+        out.push_back(grey("ccf/kind3-v101-k1-p2-q1-" + dims, k3));
+    }
+    out.push_back(grey("ccf/kind0-v100-b3-61x1", frame({ 61, 1 }, 0, 100, seed++)));
+    out.push_back(grey("ccf/kind1-v100-b3-61x2", frame({ 61, 2 }, 1, 100, seed++)));
     for (const Size& size : kMiddleSizes) {
         const std::string dims = sizeName(size);
         CcfFramePlan split = frame(size, 0, 100, seed++);
@@ -196,6 +210,82 @@ void addRefused(std::vector<CcfFixture>& out)
         out.push_back(fixture);
     }
 
+    // JPEG parts that do not fit their frame.
+    struct BadJpeg {
+        const char* name;
+        int kind;
+        int width; // of the JPEG; 0: 8 × marked blocks + 8
+        int height;
+        bool rgb;
+    };
+    const BadJpeg badJpegs[] = {
+        { "kind2-patches-above-marked-blocks", 2, 0, 8, false },
+        { "kind2-patches-4-wide", 2, 4, 16, false },
+        { "kind4-rgb-jpeg", 4, 20, 20, true },
+        { "kind4-jpeg-a-row-short", 4, 20, 19, false },
+        { "kind4-jpeg-20x20-in-16x16", 4, 20, 20, false },
+    };
+    for (const BadJpeg& bad : badJpegs) {
+        const bool small = std::string(bad.name).find("16x16") != std::string::npos;
+        CcfFramePlan plan = frame(small ? Size { 16, 16 } : Size { 20, 20 }, bad.kind, 100, 940);
+        plan.markPercent = 0; // one block marked
+        BuiltFrame built = buildFrame(plan);
+        const int width = bad.width ? bad.width : 16;
+        built.fields.parts[4] = bad.rgb ? encodeRgbJpeg(RgbImage(width, bad.height))
+                                        : encodeGreyJpeg(GreyImage(width, bad.height));
+        CcfFixture fixture;
+        fixture.name = std::string("ccf-refused/") + bad.name;
+        fixture.refused = true;
+        fixture.image.bytes = writeCcfFrame(built.fields);
+        out.push_back(fixture);
+    }
+    // Version-101 region layers whose lengths or bit counts do not add up, and a region stream
+    // with more planes than the frame's level bits.
+    {
+        CcfFramePlan plan = frame({ 20, 20 }, 0, 101, 950);
+        setV101(plan, 2, 1, 2, 1);
+        const BuiltFrame good = buildFrame(plan);
+        struct Damage {
+            const char* name;
+            void (*apply)(CcfFrameFields&);
+        };
+        const Damage damages[] = {
+            { "v101-region-9-bytes", [](CcfFrameFields& f) { f.parts[0].resize(9); } },
+            { "v101-rest-one-more",
+                [](CcfFrameFields& f) {
+                    putBe32(f.parts[0], 4,
+                        (f.parts[0][4] << 24 | f.parts[0][5] << 16 | f.parts[0][6] << 8 | f.parts[0][7]) + 1);
+                } },
+            { "v101-block-levels-4-gib", [](CcfFrameFields& f) { putBe32(f.parts[0], 0, 0xFFFFFFF0u); } },
+            { "v101-p-plus-q-above-b", [](CcfFrameFields& f) { f.levelBits[1] = 0; } },
+        };
+        for (const Damage& damage : damages) {
+            CcfFrameFields fields = good.fields;
+            damage.apply(fields);
+            CcfFixture fixture;
+            fixture.name = std::string("ccf-refused/") + damage.name;
+            fixture.refused = true;
+            fixture.image.bytes = writeCcfFrame(fields);
+            out.push_back(fixture);
+        }
+        BuiltFrame kind1 = buildFrame(frame({ 20, 20 }, 1, 100, 952));
+        kind1.fields.parts[2] = kind1.fields.parts[3];
+        CcfFixture withPart2;
+        withPart2.name = "ccf-refused/kind1-with-part2";
+        withPart2.refused = true;
+        withPart2.image.bytes = writeCcfFrame(kind1.fields);
+        out.push_back(withPart2);
+
+        CcfFramePlan three = frame({ 20, 20 }, 0, 100, 951);
+        BuiltFrame more = buildFrame(three);
+        more.fields.levelBits[0] = 2;
+        CcfFixture fixture;
+        fixture.name = "ccf-refused/region-3-planes-for-2-bits";
+        fixture.refused = true;
+        fixture.image.bytes = writeCcfFrame(more.fields);
+        out.push_back(fixture);
+    }
+
     // Colour pictures whose layers do not fit.
     CcfFixture badBlockType
         = refusedFrom("layer-block-type-7", colour("", frame({ 20, 20 }, 0, 100, 920), 1, 1, 1));
@@ -208,6 +298,30 @@ void addRefused(std::vector<CcfFixture>& out)
         bytes.at(second + 4) = 7; // plane 2's block
     }
     out.push_back(badBlockType);
+    // A block-mapped layer marking four blocks with a patch image of one.
+    {
+        CcfFramePlan plan = frame({ 40, 40 }, 0, 100, 960);
+        BuiltFrame built = buildFrame(plan);
+        built.fields.colourMode = 1;
+        built.fields.layer1Type = 3;
+        built.fields.layer2Type = 3;
+        CcfFixture fixture;
+        fixture.name = "ccf-refused/type3-fewer-patches-than-marks";
+        fixture.refused = true;
+        fixture.image.bytes = writeCcfFrame(built.fields);
+        GreyImage map(2, 2);
+        std::fill(map.pixels.begin(), map.pixels.end(), 1);
+        CcfLayerPlan half;
+        half.type = 2;
+        const BuiltLayer doubled = buildLayer(half, 40, 40, GreyImage(40, 40), 1);
+        std::vector<uint8_t> blocks = writeLayerBlock(kCcfPlaneStreamBlock, writePlaneStream(map, 1));
+        blocks.insert(blocks.end(), doubled.blocks.begin(), doubled.blocks.end());
+        const std::vector<uint8_t> patch = writeLayerBlock(kCcfJpegBlock, encodeGreyJpeg(GreyImage(16, 16)));
+        blocks.insert(blocks.end(), patch.begin(), patch.end());
+        for (int i = 0; i < 2; ++i)
+            fixture.image.bytes.insert(fixture.image.bytes.end(), blocks.begin(), blocks.end());
+        out.push_back(fixture);
+    }
     // A type-2 layer holding a full-size plane, and a type-1 layer holding a half-size one.
     for (int type : { 1, 2 }) {
         CcfFixture fixture = colour("", frame({ 20, 20 }, 0, 100, 930 + type), 1, type, type);
