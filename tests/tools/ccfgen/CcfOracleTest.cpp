@@ -4,6 +4,7 @@
 // expected image the generator wrote beside the picture.
 #include "tests/support/ccfgen/CcfFixtures.h"
 #include "tests/support/ccfgen/CcfReference.h"
+#include "tests/support/ccfgen/CcfWriter.h"
 #include "tests/tools/ccfgen/Jbig2Oracle.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,41 @@ TEST(CcfOracle, RegionLayersAndJpegPartsGiveTheExpectedImages)
     EXPECT_GE(regions100, 12);
     EXPECT_GE(regions101, 8);
     EXPECT_GE(jpegs, 10);
+}
+
+// Unconverted colour pictures (mode 3) with JPEG layers: walking the layer blocks from S by
+// their lengths, the first block's libjpeg decode is plane 1 as it is (type 1), the second's
+// doubled is plane 2 (type 2); plane 0 is the grey decode.
+TEST(CcfOracle, UnconvertedJpegLayersGiveTheColourImage)
+{
+    int checked = 0;
+    for (const ccfgen::CcfFixture& fixture : ccfgen::ccfFixtures()) {
+        const Bytes& b = fixture.image.bytes;
+        if (fixture.refused || b[38] != 3 || b[39] != 1 || b[40] != 2)
+            continue;
+        SCOPED_TRACE(fixture.name);
+        const int width = static_cast<int>(be32(b, 15));
+        const int height = static_cast<int>(be32(b, 19));
+        std::size_t at = be32(b, 10);
+        ccfgen::GreyImage planes[3] = { fixture.image.grey, {}, {} };
+        for (int i = 1; i <= 2; ++i) {
+            ASSERT_LE(at + 5, b.size());
+            const std::size_t length = static_cast<std::size_t>(ccfgen::layerBlockLength(&b[at]));
+            ASSERT_EQ(b[at + 4], ccfgen::kCcfJpegBlock);
+            const ccfgen::DecodedJpeg decoded = ccfgen::decodeJpeg(slice(b, at + 5, length));
+            ASSERT_TRUE(decoded.ok) << decoded.error;
+            planes[i] = i == 1 ? decoded.planes[0] : ccfgen::doublePlane(decoded.planes[0], width, height);
+            at += 5 + length;
+        }
+        EXPECT_EQ(at, b.size());
+        ASSERT_EQ(fixture.image.rgb.pixels.size(), planes[0].pixels.size() * 3);
+        for (std::size_t p = 0; p < planes[0].pixels.size(); ++p)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(fixture.image.rgb.pixels[p * 3 + c], planes[c].pixels[p])
+                    << "pixel " << p << " plane " << c;
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
 }
 
 } // namespace
