@@ -1,7 +1,7 @@
-// Every grey picture of the corpus whose frame is the region layer alone or a JPEG alone, read back
-// from its bytes by outside decoders: the region layer's JBIG2 pages by the conforming JBIG2
-// decoder, the JPEG part by libjpeg; the samples mapped as the format says must give the
-// expected image the generator wrote beside the picture.
+// Every grey picture of the corpus whose frame is the region layer alone, a JPEG alone, or a
+// region layer with JPEG patches over whole blocks, read back from its bytes by outside decoders: the region
+// layer's JBIG2 pages by the conforming JBIG2 decoder, the JPEG part by libjpeg; the samples mapped as the
+// format says must give the expected image the generator wrote beside the picture.
 #include "tests/support/ccfgen/CcfFixtures.h"
 #include "tests/support/ccfgen/CcfReference.h"
 #include "tests/support/ccfgen/CcfWriter.h"
@@ -68,10 +68,62 @@ bool oracleSamples(
     return true;
 }
 
-TEST(CcfOracle, RegionLayersAndJpegPartsGiveTheExpectedImages)
+// The plane a region layer gives, its streams decoded by the oracle; `blockMap` (MW × MH, or
+// empty) names the blocks a version-1.01 layer leaves unmapped.
+bool oracleRegion(const Bytes& part, int width, int height, int bits, bool v101,
+    const ccfgen::GreyImage& blockMap, ccfgen::GreyImage& samples, std::string& error)
+{
+    if (!v101) {
+        if (!oracleSamples(part, width, height, bits, samples, error))
+            return false;
+        const Bytes table = ccfgen::expansionTable(1 << bits);
+        for (uint8_t& s : samples.pixels)
+            s = table.at(s);
+        return true;
+    }
+    // A, Rest, K, base, the block levels; A2, R2, P, Q, the main and refinement streams.
+    const uint32_t a = be32(part, 0);
+    const int k = part.at(8);
+    const int base = part.at(9);
+    const uint32_t a2 = be32(part, 10 + a);
+    const uint32_t r2 = be32(part, 14 + a);
+    const int p = part.at(18 + a);
+    const int q = part.at(19 + a);
+    if (10 + a + be32(part, 4) != part.size() || 20 + a + a2 + r2 != part.size() || p + q > bits) {
+        error = "the region layer's lengths or bit counts do not add up";
+        return false;
+    }
+    ccfgen::GreyImage levels((width + 7) / 8, (height + 7) / 8);
+    if (k > 0 && !oracleSamples(slice(part, 10, a), levels.width, levels.height, k, levels, error))
+        return false;
+    if (!oracleSamples(slice(part, 20 + a, a2), width, height, p, samples, error))
+        return false;
+    ccfgen::GreyImage refinement(width, height);
+    if (q > 0 && !oracleSamples(slice(part, 20 + a + a2, r2), width, height, q, refinement, error))
+        return false;
+    const Bytes tableP = ccfgen::levelTable(1 << p);
+    const Bytes tableB = ccfgen::levelTable(1 << bits);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int block = (y / 8) * levels.width + x / 8;
+            if (k > 0 && !blockMap.pixels.empty() && blockMap.pixels.at(block))
+                continue;
+            const int level = (levels.pixels.at(block) + base) & 0xFF;
+            uint8_t& s = samples.pixels[static_cast<std::size_t>(y) * width + x];
+            if (k > 0 && level > p)
+                s = tableB.at(((s << q) + refinement.at(x, y)) & 0xFF);
+            else
+                s = tableP.at(s);
+        }
+    }
+    return true;
+}
+
+TEST(CcfOracle, RegionLayersBlockMapsAndJpegPartsGiveTheExpectedImages)
 {
     int regions100 = 0;
     int regions101 = 0;
+    int patched = 0;
     int jpegs = 0;
     for (const ccfgen::CcfFixture& fixture : ccfgen::ccfFixtures()) {
         if (fixture.refused)
@@ -86,6 +138,7 @@ TEST(CcfOracle, RegionLayersAndJpegPartsGiveTheExpectedImages)
         const ccfgen::GreyImage& expected = fixture.image.grey;
         const int toneAt = 65 + static_cast<int>(l[0] + l[1] + l[2] + l[3]);
         const int tone = (b.at(toneAt) << 8) | b.at(toneAt + 1);
+        ASSERT_EQ(toneAt + 2 + l[4], be32(b, 10));
         std::string error;
         if (l[1] == 0 && l[3] == 0 && l[4] != 0) {
             ccfgen::DecodedJpeg decoded = ccfgen::decodeJpeg(slice(b, toneAt + 2, l[4]));
@@ -95,58 +148,49 @@ TEST(CcfOracle, RegionLayersAndJpegPartsGiveTheExpectedImages)
             ++jpegs;
             continue;
         }
-        if (l[1] != 0 || l[3] != 0 || (width > 100 && v101))
+        if (l[3] != 0 || (width > 100 && v101))
             continue;
-        const Bytes part = slice(b, 65, l[0]);
-        ccfgen::GreyImage samples;
-        if (!v101) {
-            ASSERT_TRUE(oracleSamples(part, width, height, bits, samples, error)) << error;
-            const Bytes table = ccfgen::expansionTable(1 << bits);
-            for (uint8_t& s : samples.pixels)
-                s = table.at(s);
-            EXPECT_TRUE(samples == expected);
-            ++regions100;
-            continue;
-        }
-        // A, Rest, K, base, the block levels; A2, R2, P, Q, the main and refinement streams.
-        const uint32_t a = be32(part, 0);
-        ASSERT_EQ(10 + a + be32(part, 4), part.size());
-        const int k = part.at(8);
-        const int base = part.at(9);
-        const uint32_t a2 = be32(part, 10 + a);
-        const uint32_t r2 = be32(part, 14 + a);
-        const int p = part.at(18 + a);
-        const int q = part.at(19 + a);
-        ASSERT_EQ(20 + a + a2 + r2, part.size());
-        ASSERT_LE(p + q, bits);
-        ccfgen::GreyImage levels((width + 7) / 8, (height + 7) / 8);
-        if (k > 0) {
-            ASSERT_TRUE(oracleSamples(slice(part, 10, a), levels.width, levels.height, k, levels, error))
+        // Kind 2: the block map of part 1, one byte per 8 × 8 block.
+        const int columns = (width + 7) / 8;
+        ccfgen::GreyImage blockMap;
+        if (l[1] != 0) {
+            ASSERT_TRUE(
+                oracleSamples(slice(b, 65 + l[0], l[1]), columns, (height + 7) / 8, 1, blockMap, error))
                 << error;
         }
-        ASSERT_TRUE(oracleSamples(slice(part, 20 + a, a2), width, height, p, samples, error)) << error;
-        ccfgen::GreyImage refinement(width, height);
-        if (q > 0) {
-            ASSERT_TRUE(oracleSamples(slice(part, 20 + a + a2, r2), width, height, q, refinement, error))
-                << error;
-        }
-        const Bytes tableP = ccfgen::levelTable(1 << p);
-        const Bytes tableB = ccfgen::levelTable(1 << bits);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const int level = (levels.at(x / 8, y / 8) + base) & 0xFF;
-                uint8_t& s = samples.pixels[static_cast<std::size_t>(y) * width + x];
-                if (k > 0 && level > p)
-                    s = tableB.at(((s << q) + refinement.at(x, y)) & 0xFF);
-                else
-                    s = tableP.at(s);
+        ccfgen::GreyImage plane;
+        ASSERT_TRUE(oracleRegion(slice(b, 65, l[0]), width, height, bits, v101, blockMap, plane, error))
+            << error;
+        if (l[1] != 0) {
+            // The patch image's blocks, row by row, go to the marked blocks in map order.
+            ccfgen::DecodedJpeg decoded = ccfgen::decodeJpeg(slice(b, toneAt + 2, l[4]));
+            ASSERT_TRUE(decoded.ok) << decoded.error;
+            ccfgen::GreyImage& patch = decoded.planes[0];
+            ccfgen::applyTone(patch, tone);
+            std::size_t k = 0;
+            for (int by = 0; by + 8 <= patch.height; by += 8) {
+                for (int bx = 0; bx + 8 <= patch.width; bx += 8) {
+                    while (k < blockMap.pixels.size() && !blockMap.pixels[k])
+                        ++k;
+                    if (k == blockMap.pixels.size())
+                        break;
+                    const int tx = 8 * static_cast<int>(k % columns);
+                    const int ty = 8 * static_cast<int>(k / columns);
+                    for (int y = 0; y < 8 && ty + y < height; ++y)
+                        for (int x = 0; x < 8 && tx + x < width; ++x)
+                            plane.pixels[static_cast<std::size_t>(ty + y) * width + tx + x]
+                                = patch.at(bx + x, by + y);
+                    ++k;
+                }
             }
+            ++patched;
         }
-        EXPECT_TRUE(samples == expected);
-        ++regions101;
+        EXPECT_TRUE(plane == expected);
+        ++(v101 ? regions101 : regions100);
     }
     EXPECT_GE(regions100, 12);
     EXPECT_GE(regions101, 8);
+    EXPECT_GE(patched, 8);
     EXPECT_GE(jpegs, 10);
 }
 
