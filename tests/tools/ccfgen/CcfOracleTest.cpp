@@ -1,5 +1,4 @@
-// Every grey picture of the corpus whose frame is the region layer alone, a JPEG alone, or a
-// region layer with JPEG patches over whole blocks, read back from its bytes by outside decoders: the region
+// Every grey picture of the corpus, its frame read back from its bytes by outside decoders: the region
 // layer's JBIG2 pages by the conforming JBIG2 decoder, the JPEG part by libjpeg; the samples mapped as the
 // format says must give the expected image the generator wrote beside the picture.
 #include "tests/support/ccfgen/CcfFixtures.h"
@@ -148,9 +147,9 @@ TEST(CcfOracle, RegionLayersBlockMapsAndJpegPartsGiveTheExpectedImages)
             ++jpegs;
             continue;
         }
-        if (l[3] != 0 || (width > 100 && v101))
+        if (width > 100 && v101)
             continue;
-        // Kind 2: the block map of part 1, one byte per 8 × 8 block.
+        // Kinds 2 and 3: the block map of part 1, one byte per 8 × 8 block.
         const int columns = (width + 7) / 8;
         ccfgen::GreyImage blockMap;
         if (l[1] != 0) {
@@ -158,10 +157,49 @@ TEST(CcfOracle, RegionLayersBlockMapsAndJpegPartsGiveTheExpectedImages)
                 oracleSamples(slice(b, 65 + l[0], l[1]), columns, (height + 7) / 8, 1, blockMap, error))
                 << error;
         }
+        // Kind 1: a full-size mask in part 3, the block map derived from it. Kind 3: a mixed-block
+        // map in part 2 and the mixed blocks' masks packed 32 to a 256-pixel row in part 3.
+        const int rows = (height + 7) / 8;
+        ccfgen::GreyImage mask;
+        if (l[3] != 0 && l[1] == 0) {
+            ASSERT_TRUE(oracleSamples(slice(b, 65 + l[0], l[3]), width, height, 1, mask, error)) << error;
+            blockMap = ccfgen::GreyImage(columns, rows);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (mask.at(x, y))
+                        blockMap.pixels[(y / 8) * columns + x / 8] = 1;
+        } else if (l[3] != 0) {
+            ccfgen::GreyImage mixed;
+            ASSERT_TRUE(oracleSamples(slice(b, 65 + l[0] + l[1], l[2]), columns, rows, 1, mixed, error))
+                << error;
+            int m = 0;
+            for (uint8_t v : mixed.pixels)
+                m += v ? 1 : 0;
+            ccfgen::GreyImage packed;
+            const int packedRows = 8 * ((m + 31) / 32);
+            ASSERT_TRUE(
+                oracleSamples(slice(b, 65 + l[0] + l[1] + l[2], l[3]), 256, packedRows, 1, packed, error))
+                << error;
+            mask = ccfgen::GreyImage(width, height);
+            int j = 0;
+            for (int k = 0; k < columns * rows; ++k) {
+                const int tx = 8 * (k % columns);
+                const int ty = 8 * (k / columns);
+                for (int y = 0; y < 8 && ty + y < height; ++y)
+                    for (int x = 0; x < 8 && tx + x < width; ++x)
+                        mask.pixels[static_cast<std::size_t>(ty + y) * width + tx + x] = mixed.pixels[k]
+                            ? packed.at((j % 32) * 8 + x, (j / 32) * 8 + y)
+                            : blockMap.pixels[k];
+                if (mixed.pixels[k])
+                    ++j;
+            }
+        }
+        // A kind-1 layer is told of no block map.
+        const ccfgen::GreyImage regionMap = l[1] != 0 ? blockMap : ccfgen::GreyImage();
         ccfgen::GreyImage plane;
-        ASSERT_TRUE(oracleRegion(slice(b, 65, l[0]), width, height, bits, v101, blockMap, plane, error))
+        ASSERT_TRUE(oracleRegion(slice(b, 65, l[0]), width, height, bits, v101, regionMap, plane, error))
             << error;
-        if (l[1] != 0) {
+        if (l[1] != 0 || l[3] != 0) {
             // The patch image's blocks, row by row, go to the marked blocks in map order.
             ccfgen::DecodedJpeg decoded = ccfgen::decodeJpeg(slice(b, toneAt + 2, l[4]));
             ASSERT_TRUE(decoded.ok) << decoded.error;
@@ -178,8 +216,9 @@ TEST(CcfOracle, RegionLayersBlockMapsAndJpegPartsGiveTheExpectedImages)
                     const int ty = 8 * static_cast<int>(k / columns);
                     for (int y = 0; y < 8 && ty + y < height; ++y)
                         for (int x = 0; x < 8 && tx + x < width; ++x)
-                            plane.pixels[static_cast<std::size_t>(ty + y) * width + tx + x]
-                                = patch.at(bx + x, by + y);
+                            if (mask.pixels.empty() || mask.at(tx + x, ty + y))
+                                plane.pixels[static_cast<std::size_t>(ty + y) * width + tx + x]
+                                    = patch.at(bx + x, by + y);
                     ++k;
                 }
             }
@@ -190,7 +229,7 @@ TEST(CcfOracle, RegionLayersBlockMapsAndJpegPartsGiveTheExpectedImages)
     }
     EXPECT_GE(regions100, 12);
     EXPECT_GE(regions101, 8);
-    EXPECT_GE(patched, 8);
+    EXPECT_GE(patched, 24);
     EXPECT_GE(jpegs, 10);
 }
 
