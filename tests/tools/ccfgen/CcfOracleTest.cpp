@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -233,39 +234,87 @@ TEST(CcfOracle, RegionLayersBlockMapsAndJpegPartsGiveTheExpectedImages)
     EXPECT_GE(jpegs, 10);
 }
 
-// Unconverted colour pictures (mode 3) with JPEG layers: walking the layer blocks from S by
-// their lengths, the first block's libjpeg decode is plane 1 as it is (type 1), the second's
-// doubled is plane 2 (type 2); plane 0 is the grey decode.
-TEST(CcfOracle, UnconvertedJpegLayersGiveTheColourImage)
+// The next JPEG layer block at `at`, decoded by libjpeg; `at` moves past it.
+bool jpegBlock(const Bytes& b, std::size_t& at, ccfgen::GreyImage& plane)
+{
+    if (at + 5 > b.size() || b[at + 4] != ccfgen::kCcfJpegBlock)
+        return false;
+    const auto length = static_cast<std::size_t>(ccfgen::layerBlockLength(&b[at]));
+    const ccfgen::DecodedJpeg decoded = ccfgen::decodeJpeg(slice(b, at + 5, length));
+    at += 5 + length;
+    plane = decoded.planes[0];
+    return decoded.ok;
+}
+
+// Colour pictures: walking the layer blocks from S by their lengths, each plane is read back
+// (type 1 a JPEG as it is, type 2 a JPEG doubled, type 3 a block map through the conforming JBIG2
+// decoder, a doubled JPEG and the patches in strips of 16 rows), and the three planes converted
+// as the colour mode says.
+TEST(CcfOracle, ColourLayersGiveTheColourImage)
 {
     int checked = 0;
+    int blockMapped = 0;
     for (const ccfgen::CcfFixture& fixture : ccfgen::ccfFixtures()) {
-        const Bytes& b = fixture.image.bytes;
-        if (fixture.refused || b[38] != 3 || b[39] != 1 || b[40] != 2)
+        if (fixture.refused || !fixture.image.colourKnown)
             continue;
         SCOPED_TRACE(fixture.name);
+        const Bytes& b = fixture.image.bytes;
         const int width = static_cast<int>(be32(b, 15));
         const int height = static_cast<int>(be32(b, 19));
         std::size_t at = be32(b, 10);
         ccfgen::GreyImage planes[3] = { fixture.image.grey, {}, {} };
         for (int i = 1; i <= 2; ++i) {
-            ASSERT_LE(at + 5, b.size());
-            const std::size_t length = static_cast<std::size_t>(ccfgen::layerBlockLength(&b[at]));
-            ASSERT_EQ(b[at + 4], ccfgen::kCcfJpegBlock);
-            const ccfgen::DecodedJpeg decoded = ccfgen::decodeJpeg(slice(b, at + 5, length));
-            ASSERT_TRUE(decoded.ok) << decoded.error;
-            planes[i] = i == 1 ? decoded.planes[0] : ccfgen::doublePlane(decoded.planes[0], width, height);
-            at += 5 + length;
+            const int type = b[38 + i];
+            ccfgen::GreyImage map;
+            if (type == 3) {
+                ASSERT_LE(at + 5, b.size());
+                ASSERT_EQ(b[at + 4], ccfgen::kCcfPlaneStreamBlock);
+                const auto length = static_cast<std::size_t>(ccfgen::layerBlockLength(&b[at]));
+                std::string error;
+                ASSERT_TRUE(oracleSamples(slice(b, at + 5, length), width / 16, height / 16, 1, map, error))
+                    << error;
+                at += 5 + length;
+            }
+            ccfgen::GreyImage plane;
+            ASSERT_TRUE(jpegBlock(b, at, plane));
+            planes[i] = type == 1 ? plane : ccfgen::doublePlane(plane, width, height);
+            if (type != 3)
+                continue;
+            ccfgen::GreyImage patch;
+            ASSERT_TRUE(jpegBlock(b, at, patch));
+            const int perStrip = patch.width / 16;
+            int j = 0;
+            for (int k = 0; k < map.width * map.height; ++k) {
+                if (map.pixels[k] != 1)
+                    continue;
+                const int px = 16 * (j % perStrip);
+                const int py = 16 * (j / perStrip);
+                ASSERT_LE(py + 16, patch.height);
+                for (int y = 0; y < 16; ++y)
+                    for (int x = 0; x < 16; ++x)
+                        planes[i].pixels[static_cast<std::size_t>(16 * (k / map.width) + y) * width
+                            + 16 * (k % map.width) + x]
+                            = patch.at(px + x, py + y);
+                ++j;
+            }
+            ++blockMapped;
         }
         EXPECT_EQ(at, b.size());
         ASSERT_EQ(fixture.image.rgb.pixels.size(), planes[0].pixels.size() * 3);
-        for (std::size_t p = 0; p < planes[0].pixels.size(); ++p)
+        for (std::size_t p = 0; p < planes[0].pixels.size(); ++p) {
+            const int y = planes[0].pixels[p];
+            const int c1 = planes[1].pixels[p];
+            const int c2 = planes[2].pixels[p];
+            const std::array<int, 3> rgb = b[38] == 1 ? ccfgen::tablePixel(y, c1, c2)
+                : b[38] == 2                          ? ccfgen::formulaPixel(y, c1, c2)
+                                                      : std::array<int, 3> { y, c1, c2 };
             for (int c = 0; c < 3; ++c)
-                ASSERT_EQ(fixture.image.rgb.pixels[p * 3 + c], planes[c].pixels[p])
-                    << "pixel " << p << " plane " << c;
+                ASSERT_EQ(fixture.image.rgb.pixels[p * 3 + c], rgb[c]) << "pixel " << p << " plane " << c;
+        }
         ++checked;
     }
-    EXPECT_GE(checked, 3);
+    EXPECT_GE(checked, 15);
+    EXPECT_GE(blockMapped, 10);
 }
 
 } // namespace
