@@ -1,0 +1,209 @@
+// ccfgen jbig2 IN.pbm OUT.jb2 [--tpgdon] [--template N]
+// ccfgen planes IN.pgm OUT.bin [--packed] [--bits B] [--tpgdon]
+// ccfgen bench OUT.ccf
+// ccfgen --all DIR
+// Writes a JBIG2 file of one page coded as one generic region, a plane stream of an 8-bit grey
+// picture (one page per bit, or every bit in one packed page), the 640 × 480 colour CCF picture
+// the decoding benchmark times (with its expected OUT.ppm beside it), or the whole fixture corpus
+// with the expected image beside each file. Exit status: 0 done, 1 a file could not be read or
+// written, 2 bad arguments or input.
+#include "platform/LocalFiles.h"
+#include "tests/support/ccfgen/CcfFixtures.h"
+#include "tests/support/ccfgen/FixtureSet.h"
+#include "tests/support/ccfgen/Jbig2Writer.h"
+#include "tests/support/ccfgen/NetPbm.h"
+#include "tests/support/ccfgen/PlaneStream.h"
+
+#include <QByteArray>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kUsage[] = "usage: ccfgen jbig2 IN.pbm OUT.jb2 [--tpgdon] [--template N]\n"
+                      "       ccfgen planes IN.pgm OUT.bin [--packed] [--bits B] [--tpgdon]\n"
+                      "       ccfgen bench OUT.ccf\n"
+                      "       ccfgen --all DIR\n";
+
+// The largest input read: a 64-megapixel greymap and its header.
+constexpr std::size_t kInputLimitBytes = (std::size_t { 1 } << 26) + 4096;
+
+int usage(const std::string& problem)
+{
+    std::fprintf(stderr, "ccfgen: %s\n%s", problem.c_str(), kUsage);
+    return 2;
+}
+
+bool readInput(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    QByteArray data;
+    platform::FileStatus status;
+    if (!platform::readRegularFile(path.c_str(), kInputLimitBytes, data, &status)) {
+        std::fprintf(stderr, "ccfgen: %s: cannot read: %s\n", path.c_str(),
+            status.error ? std::strerror(status.error) : "not a regular file");
+        return false;
+    }
+    bytes.assign(data.begin(), data.end());
+    return true;
+}
+
+bool writeOutput(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    int error = 0;
+    if (!platform::replaceFileContents(path.c_str(), bytes.data(), bytes.size(), &error)) {
+        std::fprintf(stderr, "ccfgen: %s: cannot write: %s\n", path.c_str(), std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+bool parseInt(const std::string& text, int low, int high, int& value)
+{
+    try {
+        std::size_t used = 0;
+        const long parsed = std::stol(text, &used, 10);
+        if (used != text.size() || parsed < low || parsed > high)
+            return false;
+        value = static_cast<int>(parsed);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int runJbig2(const std::vector<std::string>& args)
+{
+    if (args.size() < 3)
+        return usage("jbig2 needs IN.pbm and OUT.jb2");
+    ccfgen::Jbig2FileOptions options;
+    for (std::size_t i = 3; i < args.size(); ++i) {
+        if (args[i] == "--tpgdon") {
+            options.coding.typicalPrediction = true;
+        } else if (args[i] == "--template") {
+            if (i + 1 >= args.size())
+                return usage("--template needs a value");
+            if (!parseInt(args[++i], 0, 3, options.coding.templateId))
+                return usage("--template " + args[i] + ": expected 0 to 3");
+        } else {
+            return usage("unknown option " + args[i]);
+        }
+    }
+    std::vector<uint8_t> input;
+    if (!readInput(args[1], input))
+        return 1;
+    ccfgen::Bitmap page;
+    std::string error;
+    if (!ccfgen::readPbm(input, page, error)) {
+        std::fprintf(stderr, "ccfgen: %s: %s\n", args[1].c_str(), error.c_str());
+        return 2;
+    }
+    return writeOutput(args[2], ccfgen::writeJbig2File(page, options)) ? 0 : 1;
+}
+
+int runPlanes(const std::vector<std::string>& args)
+{
+    if (args.size() < 3)
+        return usage("planes needs IN.pgm and OUT.bin");
+    ccfgen::Jbig2FileOptions options;
+    bool packed = false;
+    int bits = 8;
+    for (std::size_t i = 3; i < args.size(); ++i) {
+        if (args[i] == "--tpgdon") {
+            options.coding.typicalPrediction = true;
+        } else if (args[i] == "--packed") {
+            packed = true;
+        } else if (args[i] == "--bits") {
+            if (i + 1 >= args.size())
+                return usage("--bits needs a value");
+            if (!parseInt(args[++i], 1, 8, bits))
+                return usage("--bits " + args[i] + ": expected 1 to 8");
+        } else {
+            return usage("unknown option " + args[i]);
+        }
+    }
+    std::vector<uint8_t> input;
+    if (!readInput(args[1], input))
+        return 1;
+    ccfgen::GreyImage image;
+    std::string error;
+    if (!ccfgen::readPgm(input, image, error)) {
+        std::fprintf(stderr, "ccfgen: %s: %s\n", args[1].c_str(), error.c_str());
+        return 2;
+    }
+    std::vector<uint8_t> stream;
+    try {
+        stream = packed ? ccfgen::writePackedPlaneStream(image, ccfgen::descendingBitPositions(bits), options)
+                        : ccfgen::writePlaneStream(image, bits, options);
+    } catch (const std::invalid_argument& problem) {
+        std::fprintf(stderr, "ccfgen: %s: %s\n", args[1].c_str(), problem.what());
+        return 2;
+    }
+    return writeOutput(args[2], stream) ? 0 : 1;
+}
+
+int runAll(const std::vector<std::string>& args)
+{
+    if (args.size() != 2)
+        return usage("--all needs DIR");
+    const std::filesystem::path root(args[1]);
+    std::vector<ccfgen::FixtureFile> files;
+    try {
+        files = ccfgen::fixtureFiles();
+    } catch (const std::exception& problem) {
+        std::fprintf(stderr, "ccfgen: the corpus cannot be made: %s\n", problem.what());
+        return 2;
+    }
+    for (const ccfgen::FixtureFile& file : files) {
+        const std::filesystem::path path = root / file.path;
+        std::error_code error;
+        std::filesystem::create_directories(path.parent_path(), error);
+        if (error) {
+            std::fprintf(stderr, "ccfgen: %s: cannot make the folder: %s\n", path.parent_path().c_str(),
+                error.message().c_str());
+            return 1;
+        }
+        if (!writeOutput(path.string(), file.bytes))
+            return 1;
+    }
+    return 0;
+}
+
+int runBench(const std::vector<std::string>& args)
+{
+    if (args.size() != 2)
+        return usage("bench needs OUT.ccf");
+    const ccfgen::BuiltImage image = ccfgen::buildImage(ccfgen::benchmarkImagePlan());
+    std::filesystem::path expected(args[1]);
+    expected.replace_extension(".ppm");
+    return writeOutput(args[1], image.bytes) && writeOutput(expected.string(), ccfgen::writePpm(image.rgb))
+        ? 0
+        : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty())
+        return usage("no command");
+    if (args[0] == "jbig2")
+        return runJbig2(args);
+    if (args[0] == "planes")
+        return runPlanes(args);
+    if (args[0] == "bench")
+        return runBench(args);
+    if (args[0] == "--all")
+        return runAll(args);
+    if (args[0] == "--help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    return usage("unknown command " + args[0]);
+}

@@ -1,0 +1,72 @@
+// Writes the seeds of the JBIG2 fuzzer into the folder given: JBIG2 files of small random and
+// text-like pages (typical prediction on and off, widths on and off byte bounds), plane streams of
+// two and three 64 × 64 pages, and one 64 × 128 page packing two bits of a 64 × 64 plane.
+#include "tests/support/ccfgen/FixturePatterns.h"
+#include "tests/support/ccfgen/Jbig2Segments.h"
+#include "tests/support/ccfgen/PlaneStream.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: jbig2seeds <seed-folder>\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    bool ok = true;
+    struct Page {
+        const char* name;
+        std::uint32_t width, height;
+        bool textLike;
+        bool typicalPrediction;
+    };
+    const Page pages[] = {
+        { "random_1x3", 1, 3, false, false },
+        { "random_13x2_tpgdon", 13, 2, false, true },
+        { "random_61x9", 61, 9, false, false },
+        { "random_64x4_tpgdon", 64, 4, false, true },
+        { "text_40x30_tpgdon", 40, 30, true, true },
+        { "text_100x48", 100, 48, true, false },
+    };
+    for (const Page& p : pages) {
+        const ccfgen::Bitmap page = p.textLike
+            ? ccfgen::textLikeBitmap(p.width, p.height, p.width)
+            : ccfgen::randomBitmap(p.width, p.height, p.width + p.height, 30);
+        ok = writeFile(folder + "/" + p.name + ".jb2", ccfgen::writeJbig2Page(page, p.typicalPrediction))
+            && ok;
+    }
+    for (int planes : { 2, 3 }) {
+        std::vector<std::vector<std::uint8_t>> files;
+        for (int i = 0; i < planes; ++i)
+            files.push_back(ccfgen::writeJbig2Page(ccfgen::randomBitmap(64, 64, 40 + i, 10), i == 1));
+        ok = writeFile(folder + "/planes_" + std::to_string(planes) + "_64x64.bin",
+                 ccfgen::assemblePlaneStream(files))
+            && ok;
+    }
+    // Two bits of a 64 × 64 plane packed into one 64 × 128 page, rows interleaved.
+    const ccfgen::Bitmap packed = ccfgen::randomBitmap(64, 128, 77, 15);
+    ok = writeFile(folder + "/packed_2_64x64.bin",
+             ccfgen::assemblePlaneStream({ ccfgen::writeJbig2Page(packed, false) }))
+        && ok;
+    if (!ok) {
+        std::fprintf(stderr, "jbig2seeds: cannot write the seeds into %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
