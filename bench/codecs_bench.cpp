@@ -8,7 +8,9 @@
 #include "reader/codecs/BitPlaneLayer.h"
 #include "reader/codecs/Jbig2Decoder.h"
 #include "reader/codecs/PlanarImage.h"
-#include "tests/support/jbig2/Jbig2TestWriter.h"
+#include "tests/support/ccfgen/FixturePatterns.h"
+#include "tests/support/ccfgen/Jbig2Segments.h"
+#include "tests/support/ccfgen/PlaneStream.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,8 +80,7 @@ void decodeFile(const std::vector<std::uint8_t>& file)
 // jbig2dec's time for one file of a single pixel: its start and end, with nothing to decode.
 double jbig2decStartSeconds()
 {
-    const std::vector<std::uint8_t> tiny
-        = testjbig2::writeJbig2File(testjbig2::Bilevel { 1, 1, std::vector<std::uint8_t>(1) }, false);
+    const std::vector<std::uint8_t> tiny = ccfgen::writeJbig2Page(ccfgen::Bitmap(1, 1), false);
     double best = -1;
     for (int run = 0; run < 5; ++run) {
         const double seconds = jbig2decSeconds({ tiny });
@@ -101,7 +102,7 @@ void BM_TextPageVsJbig2dec(benchmark::State& state)
 {
     const bool typicalPrediction = state.range(0) != 0;
     const std::vector<std::uint8_t> file
-        = testjbig2::writeJbig2File(testjbig2::textLikeBitmap(2480, 3508, 11), typicalPrediction);
+        = ccfgen::writeJbig2Page(ccfgen::textLikeBitmap(2480, 3508, 11), typicalPrediction);
     double ours = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -116,8 +117,7 @@ void BM_TextPageVsJbig2dec(benchmark::State& state)
 void BM_PhotoPlanesVsJbig2dec(benchmark::State& state)
 {
     // A smooth picture with fine grain: the high planes are large areas, the low ones near noise.
-    std::vector<testjbig2::Bilevel> bits(
-        8, testjbig2::Bilevel { 640, 480, std::vector<std::uint8_t>(640 * 480) });
+    std::vector<ccfgen::Bitmap> bits(8, ccfgen::Bitmap(640, 480));
     std::uint32_t grain = 12345;
     for (std::uint32_t y = 0; y < 480; ++y) {
         for (std::uint32_t x = 0; x < 640; ++x) {
@@ -131,8 +131,8 @@ void BM_PhotoPlanesVsJbig2dec(benchmark::State& state)
     }
     std::vector<std::vector<std::uint8_t>> files;
     for (const auto& plane : bits)
-        files.push_back(testjbig2::writeJbig2File(plane, true));
-    const std::vector<std::uint8_t> stream = testjbig2::planeStream(files);
+        files.push_back(ccfgen::writeJbig2Page(plane, true));
+    const std::vector<std::uint8_t> stream = ccfgen::assemblePlaneStream(files);
     const std::int32_t header[kKipHeaderWords] = { 0, 0, 640, 480, 8, 0, 1, 0, 0 };
     PlanarImage* image = kp_create(header);
     double ours = 0;

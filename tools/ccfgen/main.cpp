@@ -1,11 +1,14 @@
 // ccfgen jbig2 IN.pbm OUT.jb2 [--tpgdon] [--template N]
 // ccfgen planes IN.pgm OUT.bin [--packed] [--bits B] [--tpgdon]
+// ccfgen bench OUT.ccf
 // ccfgen --all DIR
 // Writes a JBIG2 file of one page coded as one generic region, a plane stream of an 8-bit grey
-// picture (one page per bit, or every bit in one packed page), or the whole fixture corpus with
-// the expected image beside each file. Exit status: 0 done, 1 a file could not be read or
+// picture (one page per bit, or every bit in one packed page), the 640 × 480 colour CCF picture
+// the decoding benchmark times (with its expected OUT.ppm beside it), or the whole fixture corpus
+// with the expected image beside each file. Exit status: 0 done, 1 a file could not be read or
 // written, 2 bad arguments or input.
 #include "platform/LocalFiles.h"
+#include "tests/support/ccfgen/CcfFixtures.h"
 #include "tests/support/ccfgen/FixtureSet.h"
 #include "tests/support/ccfgen/Jbig2Writer.h"
 #include "tests/support/ccfgen/NetPbm.h"
@@ -25,6 +28,7 @@ namespace {
 
 const char kUsage[] = "usage: ccfgen jbig2 IN.pbm OUT.jb2 [--tpgdon] [--template N]\n"
                       "       ccfgen planes IN.pgm OUT.bin [--packed] [--bits B] [--tpgdon]\n"
+                      "       ccfgen bench OUT.ccf\n"
                       "       ccfgen --all DIR\n";
 
 // The largest input read: a 64-megapixel greymap and its header.
@@ -163,6 +167,18 @@ int runAll(const std::vector<std::string>& args)
     return 0;
 }
 
+int runBench(const std::vector<std::string>& args)
+{
+    if (args.size() != 2)
+        return usage("bench needs OUT.ccf");
+    const ccfgen::BuiltImage image = ccfgen::buildImage(ccfgen::benchmarkImageSpec());
+    std::filesystem::path expected(args[1]);
+    expected.replace_extension(".ppm");
+    return writeOutput(args[1], image.bytes) && writeOutput(expected.string(), ccfgen::writePpm(image.rgb))
+        ? 0
+        : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -174,6 +190,8 @@ int main(int argc, char** argv)
         return runJbig2(args);
     if (args[0] == "planes")
         return runPlanes(args);
+    if (args[0] == "bench")
+        return runBench(args);
     if (args[0] == "--all")
         return runAll(args);
     if (args[0] == "--help") {

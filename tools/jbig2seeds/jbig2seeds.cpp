@@ -1,7 +1,9 @@
 // Writes the seeds of the JBIG2 fuzzer into the folder given: JBIG2 files of small random and
 // text-like pages (typical prediction on and off, widths on and off byte bounds), plane streams of
 // two and three 64 × 64 pages, and one 64 × 128 page packing two bits of a 64 × 64 plane.
-#include "tests/support/jbig2/Jbig2TestWriter.h"
+#include "tests/support/ccfgen/FixturePatterns.h"
+#include "tests/support/ccfgen/Jbig2Segments.h"
+#include "tests/support/ccfgen/PlaneStream.h"
 
 #include <cstdio>
 #include <string>
@@ -43,24 +45,24 @@ int main(int argc, char** argv)
         { "text_100x48", 100, 48, true, false },
     };
     for (const Page& p : pages) {
-        const testjbig2::Bilevel page = p.textLike
-            ? testjbig2::textLikeBitmap(p.width, p.height, p.width)
-            : testjbig2::randomBitmap(p.width, p.height, p.width + p.height, 30);
-        ok = writeFile(folder + "/" + p.name + ".jb2", testjbig2::writeJbig2File(page, p.typicalPrediction))
+        const ccfgen::Bitmap page = p.textLike
+            ? ccfgen::textLikeBitmap(p.width, p.height, p.width)
+            : ccfgen::randomBitmap(p.width, p.height, p.width + p.height, 30);
+        ok = writeFile(folder + "/" + p.name + ".jb2", ccfgen::writeJbig2Page(page, p.typicalPrediction))
             && ok;
     }
     for (int planes : { 2, 3 }) {
         std::vector<std::vector<std::uint8_t>> files;
         for (int i = 0; i < planes; ++i)
-            files.push_back(testjbig2::writeJbig2File(testjbig2::randomBitmap(64, 64, 40 + i, 10), i == 1));
-        ok = writeFile(
-                 folder + "/planes_" + std::to_string(planes) + "_64x64.bin", testjbig2::planeStream(files))
+            files.push_back(ccfgen::writeJbig2Page(ccfgen::randomBitmap(64, 64, 40 + i, 10), i == 1));
+        ok = writeFile(folder + "/planes_" + std::to_string(planes) + "_64x64.bin",
+                 ccfgen::assemblePlaneStream(files))
             && ok;
     }
     // Two bits of a 64 × 64 plane packed into one 64 × 128 page, rows interleaved.
-    const testjbig2::Bilevel packed = testjbig2::randomBitmap(64, 128, 77, 15);
+    const ccfgen::Bitmap packed = ccfgen::randomBitmap(64, 128, 77, 15);
     ok = writeFile(folder + "/packed_2_64x64.bin",
-             testjbig2::planeStream({ testjbig2::writeJbig2File(packed, false) }))
+             ccfgen::assemblePlaneStream({ ccfgen::writeJbig2Page(packed, false) }))
         && ok;
     if (!ok) {
         std::fprintf(stderr, "jbig2seeds: cannot write the seeds into %s\n", folder.c_str());

@@ -1,7 +1,9 @@
 // Bit-plane layers: which stream goes to which bit, 1-bit targets, targets of another size, new
 // images, and streams that are refused (version, lengths, more planes than asked, every prefix).
 #include "reader/codecs/BitPlaneLayer.h"
-#include "tests/support/jbig2/Jbig2TestWriter.h"
+#include "tests/support/ccfgen/FixturePatterns.h"
+#include "tests/support/ccfgen/Jbig2Segments.h"
+#include "tests/support/ccfgen/PlaneStream.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,7 @@
 
 namespace {
 
-using testjbig2::Bilevel;
+using ccfgen::Bitmap;
 
 struct ImageDeleter {
     void operator()(PlanarImage* image) const { kp_free(image); }
@@ -26,7 +28,7 @@ ImagePtr create(std::int32_t width, std::int32_t height, std::int32_t depth)
 
 // N random pages of one size, their files and the plane stream that carries them.
 struct Stack {
-    std::vector<Bilevel> pages;
+    std::vector<Bitmap> pages;
     std::vector<std::vector<std::uint8_t>> files;
     std::vector<std::uint8_t> stream;
 };
@@ -35,10 +37,10 @@ Stack makeStack(std::uint32_t width, std::uint32_t height, int planes)
 {
     Stack stack;
     for (int i = 0; i < planes; ++i) {
-        stack.pages.push_back(testjbig2::randomBitmap(width, height, 100 + i, 20 + 7 * i));
-        stack.files.push_back(testjbig2::writeJbig2File(stack.pages.back(), i % 2 == 1));
+        stack.pages.push_back(ccfgen::randomBitmap(width, height, 100 + i, 20 + 7 * i));
+        stack.files.push_back(ccfgen::writeJbig2Page(stack.pages.back(), i % 2 == 1));
     }
-    stack.stream = testjbig2::planeStream(stack.files);
+    stack.stream = ccfgen::assemblePlaneStream(stack.files);
     return stack;
 }
 
@@ -191,11 +193,12 @@ TEST(BitPlaneLayer, EveryPrefixIsRefused)
 TEST(BitPlaneLayer, APageOfAnotherSizeIsRefusedBeforeItsBitmapIsMade)
 {
     // A page of 60000 × 60000 pixels would take 450 MB; the 640 × 479 target refuses it at once.
-    const std::vector<testjbig2::Segment> segments = {
-        { 0, 48, 1, testjbig2::pageInformation(60000, 60000) },
+    const std::vector<ccfgen::Jbig2RawSegment> segments = {
+        { 0, 48, 1, ccfgen::pageInformationData(60000, 60000) },
         { 1, 51, 0, {} },
     };
-    const std::vector<std::uint8_t> stream = testjbig2::planeStream({ testjbig2::assembleFile(segments) });
+    const std::vector<std::uint8_t> stream
+        = ccfgen::assemblePlaneStream({ ccfgen::assembleJbig2File(segments) });
     ImagePtr image = create(640, 479, 8);
     PlanarImage* target = image.get();
     EXPECT_EQ(jbig2_planes_decode(stream.data(), stream.size(), &target, 8), -1);

@@ -1,7 +1,9 @@
 // Plane streams into CCF target planes: one page per bit, packed pages of several bits (from the
 // fixture generator and the test writer), and the arguments and streams that are refused.
 #include "reader/codecs/CcfPlaneLayer.h"
-#include "tests/support/jbig2/Jbig2TestWriter.h"
+#include "tests/support/ccfgen/FixturePatterns.h"
+#include "tests/support/ccfgen/Jbig2Segments.h"
+#include "tests/support/ccfgen/PlaneStream.h"
 
 #include <gtest/gtest.h>
 
@@ -10,28 +12,28 @@
 
 namespace {
 
-using testjbig2::Bilevel;
+using ccfgen::Bitmap;
 
 // A packed page for B bits of a width × height plane: row y of bit k at page row y × B + k.
-std::vector<std::uint8_t> packedStream(const std::vector<Bilevel>& bits, bool typicalPrediction)
+std::vector<std::uint8_t> packedStream(const std::vector<Bitmap>& bits, bool typicalPrediction)
 {
     const std::uint32_t width = bits[0].width;
     const std::uint32_t height = bits[0].height;
     const auto count = static_cast<std::uint32_t>(bits.size());
-    Bilevel page { width, height * count, std::vector<std::uint8_t>(std::size_t { width } * height * count) };
+    Bitmap page(static_cast<int>(width), static_cast<int>(height * count));
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t k = 0; k < count; ++k)
             std::copy_n(bits[k].pixels.begin() + std::ptrdiff_t(y) * width, width,
                 page.pixels.begin() + (std::ptrdiff_t(y) * count + k) * width);
     }
-    return testjbig2::planeStream({ testjbig2::writeJbig2File(page, typicalPrediction) });
+    return ccfgen::assemblePlaneStream({ ccfgen::writeJbig2Page(page, typicalPrediction) });
 }
 
 TEST(CcfPlaneLayer, PackedBitsAddTheirPositionsIntoTheirPlanes)
 {
     const std::uint32_t width = 13, height = 5;
-    const std::vector<Bilevel> bits = { testjbig2::randomBitmap(width, height, 1),
-        testjbig2::randomBitmap(width, height, 2), testjbig2::randomBitmap(width, height, 3) };
+    const std::vector<Bitmap> bits = { ccfgen::randomBitmap(width, height, 1),
+        ccfgen::randomBitmap(width, height, 2), ccfgen::randomBitmap(width, height, 3) };
     struct Case {
         const char* what;
         int planeCount;
@@ -72,10 +74,9 @@ TEST(CcfPlaneLayer, PackedBitsAddTheirPositionsIntoTheirPlanes)
 
 TEST(CcfPlaneLayer, OnePagePerBitFillsTheLowBitsOfOnePlane)
 {
-    const std::vector<Bilevel> pages
-        = { testjbig2::randomBitmap(20, 12, 5), testjbig2::randomBitmap(20, 12, 6) };
-    const std::vector<std::uint8_t> stream = testjbig2::planeStream(
-        { testjbig2::writeJbig2File(pages[0], false), testjbig2::writeJbig2File(pages[1], true) });
+    const std::vector<Bitmap> pages = { ccfgen::randomBitmap(20, 12, 5), ccfgen::randomBitmap(20, 12, 6) };
+    const std::vector<std::uint8_t> stream = ccfgen::assemblePlaneStream(
+        { ccfgen::writeJbig2Page(pages[0], false), ccfgen::writeJbig2Page(pages[1], true) });
     for (int asked : { 2, 5 }) {
         std::vector<std::uint8_t> plane(20 * 12, 0xEE);
         std::uint8_t* targets[1] = { plane.data() };
@@ -93,10 +94,9 @@ TEST(CcfPlaneLayer, OnePagePerBitFillsTheLowBitsOfOnePlane)
 
 TEST(CcfPlaneLayer, RefusedArgumentsAndStreamsLeaveTheTargetsAlone)
 {
-    const std::vector<Bilevel> pages
-        = { testjbig2::randomBitmap(16, 4, 5), testjbig2::randomBitmap(16, 4, 6) };
-    const std::vector<std::uint8_t> twoPages = testjbig2::planeStream(
-        { testjbig2::writeJbig2File(pages[0], false), testjbig2::writeJbig2File(pages[1], false) });
+    const std::vector<Bitmap> pages = { ccfgen::randomBitmap(16, 4, 5), ccfgen::randomBitmap(16, 4, 6) };
+    const std::vector<std::uint8_t> twoPages = ccfgen::assemblePlaneStream(
+        { ccfgen::writeJbig2Page(pages[0], false), ccfgen::writeJbig2Page(pages[1], false) });
     const std::vector<std::uint8_t> packed = packedStream(pages, false);
     std::vector<std::uint8_t> version0 = twoPages;
     version0[0] = 0;

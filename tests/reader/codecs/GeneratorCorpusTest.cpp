@@ -23,7 +23,7 @@
 
 namespace {
 
-using testjbig2::Bilevel;
+using ccfgen::Bitmap;
 
 std::vector<std::uint8_t> readFile(const std::string& path)
 {
@@ -113,9 +113,9 @@ TEST_F(GeneratorCorpus, Jbig2FilesDecodeToTheExpectedPages)
     EXPECT_GE(stems.size(), 40u);
     for (const std::string& stem : stems) {
         SCOPED_TRACE(stem);
-        const Bilevel expected = testjbig2::fromPbm(readFile(dir + stem + ".pbm"));
+        const Bitmap expected = pbmPage(readFile(dir + stem + ".pbm"));
         ASSERT_GT(expected.width, 0u);
-        const Bilevel ours = decodeJbig2(readFile(dir + stem + ".jb2"));
+        const Bitmap ours = decodeJbig2(readFile(dir + stem + ".jb2"));
         EXPECT_EQ(ours.width, expected.width);
         EXPECT_EQ(ours.height, expected.height);
         EXPECT_TRUE(ours.pixels == expected.pixels);
@@ -131,7 +131,7 @@ TEST_F(GeneratorCorpus, Jbig2FilesDecodeToTheExpectedPages)
         const std::string command
             = "jbig2dec -q -t pbm -o " + out + " " + dir + stem + ".jb2 >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        EXPECT_TRUE(testjbig2::fromPbm(readFile(out)).pixels == testjbig2::fromPbm(readFile(source)).pixels)
+        EXPECT_TRUE(pbmPage(readFile(out)).pixels == pbmPage(readFile(source)).pixels)
             << "jbig2dec differs from the source page";
     }
 }

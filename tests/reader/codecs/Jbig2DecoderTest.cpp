@@ -2,6 +2,7 @@
 // regions of one and two rows, what is refused and what is passed over, and damaged files (every
 // prefix, every length field set to 0xFFFFFFFF) refused cleanly.
 #include "tests/reader/codecs/Jbig2TestDecode.h"
+#include "tests/support/ccfgen/GenericRegionEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,10 @@
 
 namespace {
 
-using testjbig2::Bilevel;
-using testjbig2::Segment;
+using ccfgen::Bitmap;
+using Segment = ccfgen::Jbig2RawSegment;
 
-bool allZero(const Bilevel& page)
+bool allZero(const Bitmap& page)
 {
     return std::all_of(page.pixels.begin(), page.pixels.end(), [](std::uint8_t p) { return p == 0; });
 }
@@ -26,8 +27,8 @@ TEST(Jbig2Decoder, RoundTripsOverWidthsAndHeights)
             for (bool typicalPrediction : { false, true }) {
                 SCOPED_TRACE(
                     testing::Message() << width << "x" << height << (typicalPrediction ? " TPGDON" : ""));
-                const Bilevel page = testjbig2::randomBitmap(width, height, width ^ (height << 8), 40);
-                const Bilevel decoded = decodeJbig2(testjbig2::writeJbig2File(page, typicalPrediction));
+                const Bitmap page = ccfgen::randomBitmap(width, height, width ^ (height << 8), 40);
+                const Bitmap decoded = decodeJbig2(ccfgen::writeJbig2Page(page, typicalPrediction));
                 ASSERT_EQ(decoded.width, width);
                 EXPECT_TRUE(decoded.pixels == page.pixels);
             }
@@ -38,27 +39,27 @@ TEST(Jbig2Decoder, RoundTripsOverWidthsAndHeights)
 TEST(Jbig2Decoder, TypicalPredictionRepeatsRowsAndStartsFromABlankRow)
 {
     // Row 0 blank (SLTP 1 at once), then two equal rows, a changed row and a run of equal rows.
-    Bilevel page { 37, 9, std::vector<std::uint8_t>(37 * 9) };
+    Bitmap page(37, 9);
     for (std::uint32_t x = 0; x < 37; ++x) {
         for (std::uint32_t y : { 1u, 2u })
             page.pixels[y * 37 + x] = x % 3 == 0;
         for (std::uint32_t y = 3; y < 9; ++y)
             page.pixels[y * 37 + x] = x % 5 == 1;
     }
-    EXPECT_TRUE(decodeJbig2(testjbig2::writeJbig2File(page, true)).pixels == page.pixels);
+    EXPECT_TRUE(decodeJbig2(ccfgen::writeJbig2Page(page, true)).pixels == page.pixels);
 }
 
 TEST(Jbig2Decoder, CodedDataCutShortFinishesTheRegionThroughTheFill)
 {
-    const Bilevel page = testjbig2::randomBitmap(64, 16, 7);
-    std::vector<std::uint8_t> coded = testjbig2::encodeGenericRegion(page, false);
+    const Bitmap page = ccfgen::randomBitmap(64, 16, 7);
+    std::vector<std::uint8_t> coded = ccfgen::encodeGenericRegion(page, ccfgen::GenericRegionCoding {});
     coded.resize(coded.size() / 2);
     const std::vector<Segment> segments = {
-        { 0, 48, 1, testjbig2::pageInformation(64, 16) },
-        { 1, 38, 1, testjbig2::genericRegion(64, 16, testjbig2::kTemplate2Flags, coded) },
+        { 0, 48, 1, ccfgen::pageInformationData(64, 16) },
+        { 1, 38, 1, ccfgen::genericRegionData(64, 16, ccfgen::kTemplate2Flags, coded) },
         { 2, 51, 0, {} },
     };
-    const Bilevel decoded = decodeJbig2(testjbig2::assembleFile(segments));
+    const Bitmap decoded = decodeJbig2(ccfgen::assembleJbig2File(segments));
     ASSERT_EQ(decoded.width, 64u);
     // The first rows come from the bytes that are there.
     EXPECT_TRUE(std::equal(page.pixels.begin(), page.pixels.begin() + 64, decoded.pixels.begin()));
@@ -68,11 +69,11 @@ enum class Outcome { Refused, Blank, Decoded };
 
 TEST(Jbig2Decoder, WhatIsRefusedPassedOverOrDecoded)
 {
-    const Bilevel page = testjbig2::randomBitmap(24, 6, 3);
-    const std::vector<std::uint8_t> coded = testjbig2::encodeGenericRegion(page, false);
-    const std::uint8_t flags = testjbig2::kTemplate2Flags;
-    const auto info = testjbig2::pageInformation(24, 6);
-    const auto region = testjbig2::genericRegion(24, 6, flags, coded);
+    const Bitmap page = ccfgen::randomBitmap(24, 6, 3);
+    const std::vector<std::uint8_t> coded = ccfgen::encodeGenericRegion(page, ccfgen::GenericRegionCoding {});
+    const std::uint8_t flags = ccfgen::kTemplate2Flags;
+    const auto info = ccfgen::pageInformationData(24, 6);
+    const auto region = ccfgen::genericRegionData(24, 6, flags, coded);
     const Segment eof { 9, 51, 0, {} };
     struct Case {
         const char* what;
@@ -97,7 +98,7 @@ TEST(Jbig2Decoder, WhatIsRefusedPassedOverOrDecoded)
             { { 0, 48, 1, info }, { 1, 62, 1, { 1, 2, 3, 4, 5 } }, { 2, 38, 1, region }, eof }, 0x00,
             Outcome::Decoded },
         { "adaptive pixel bytes ignored",
-            { { 0, 48, 1, info }, { 1, 38, 1, testjbig2::genericRegion(24, 6, flags, coded, -3, -2) }, eof },
+            { { 0, 48, 1, info }, { 1, 38, 1, ccfgen::genericRegionData(24, 6, flags, coded, -3, -2) }, eof },
             0x00, Outcome::Decoded },
         { "sequential organisation", { { 0, 48, 1, info }, { 1, 38, 1, region }, eof }, 0x01,
             Outcome::Refused },
@@ -113,23 +114,23 @@ TEST(Jbig2Decoder, WhatIsRefusedPassedOverOrDecoded)
         { "data length of 0xFFFFFFFF", { { 0, 48, 1, info }, hugeData, eof }, 0x00, Outcome::Refused },
         { "data past the end of the file", { { 0, 48, 1, info }, pastTheEnd }, 0x00, Outcome::Refused },
         { "template 0",
-            { { 0, 48, 1, info }, { 1, 38, 1, testjbig2::genericRegion(24, 6, 0x00, coded) }, eof }, 0x00,
+            { { 0, 48, 1, info }, { 1, 38, 1, ccfgen::genericRegionData(24, 6, 0x00, coded) }, eof }, 0x00,
             Outcome::Blank },
         { "MMR",
-            { { 0, 48, 1, info }, { 1, 38, 1, testjbig2::genericRegion(24, 6, flags | 0x01, coded) }, eof },
+            { { 0, 48, 1, info }, { 1, 38, 1, ccfgen::genericRegionData(24, 6, flags | 0x01, coded) }, eof },
             0x00, Outcome::Blank },
         { "flag bits 4 to 7",
-            { { 0, 48, 1, info }, { 1, 38, 1, testjbig2::genericRegion(24, 6, flags | 0x10, coded) }, eof },
+            { { 0, 48, 1, info }, { 1, 38, 1, ccfgen::genericRegionData(24, 6, flags | 0x10, coded) }, eof },
             0x00, Outcome::Blank },
         { "region narrower than the page",
-            { { 0, 48, 1, info }, { 1, 38, 1, testjbig2::genericRegion(23, 6, flags, coded) }, eof }, 0x00,
+            { { 0, 48, 1, info }, { 1, 38, 1, ccfgen::genericRegionData(23, 6, flags, coded) }, eof }, 0x00,
             Outcome::Blank },
         { "region data shorter than its header", { { 0, 48, 1, info }, { 1, 38, 1, { 0, 0, 0, 24 } }, eof },
             0x00, Outcome::Blank },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bilevel decoded = decodeJbig2(testjbig2::assembleFile(c.segments, c.fileFlags));
+        const Bitmap decoded = decodeJbig2(ccfgen::assembleJbig2File(c.segments, c.fileFlags));
         switch (c.outcome) {
         case Outcome::Refused:
             EXPECT_EQ(decoded.width, 0u);
@@ -148,15 +149,14 @@ TEST(Jbig2Decoder, WhatIsRefusedPassedOverOrDecoded)
 
 TEST(Jbig2Decoder, WrongFileIdIsRefused)
 {
-    std::vector<std::uint8_t> file = testjbig2::writeJbig2File(testjbig2::randomBitmap(8, 8, 1), false);
+    std::vector<std::uint8_t> file = ccfgen::writeJbig2Page(ccfgen::randomBitmap(8, 8, 1), false);
     file[3] = '3';
     EXPECT_EQ(decodeJbig2(file).width, 0u);
 }
 
 TEST(Jbig2Decoder, EveryPrefixIsRefused)
 {
-    const std::vector<std::uint8_t> file
-        = testjbig2::writeJbig2File(testjbig2::textLikeBitmap(40, 30, 5), true);
+    const std::vector<std::uint8_t> file = ccfgen::writeJbig2Page(ccfgen::textLikeBitmap(40, 30, 5), true);
     for (std::size_t cut = 0; cut < file.size(); ++cut) {
         const std::vector<std::uint8_t> prefix(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut));
         EXPECT_EQ(decodeJbig2(prefix).width, 0u) << cut;
@@ -165,8 +165,8 @@ TEST(Jbig2Decoder, EveryPrefixIsRefused)
 
 TEST(Jbig2Decoder, EveryLengthFieldSetToAllOnesIsRefusedOrPassedOver)
 {
-    const Bilevel page = testjbig2::randomBitmap(40, 30, 5);
-    const std::vector<std::uint8_t> file = testjbig2::writeJbig2File(page, false);
+    const Bitmap page = ccfgen::randomBitmap(40, 30, 5);
+    const std::vector<std::uint8_t> file = ccfgen::writeJbig2Page(page, false);
     // The writer's layout: ID, flags, page count @9; headers of 11 bytes from @13 (data length at
     // +7); page width @57 and height @61; region width @76 and height @80.
     struct Field {
@@ -189,7 +189,7 @@ TEST(Jbig2Decoder, EveryLengthFieldSetToAllOnesIsRefusedOrPassedOver)
         SCOPED_TRACE(f.what);
         std::vector<std::uint8_t> damaged = file;
         std::fill_n(damaged.begin() + static_cast<std::ptrdiff_t>(f.offset), 4, 0xFF);
-        const Bilevel decoded = decodeJbig2(damaged);
+        const Bitmap decoded = decodeJbig2(damaged);
         if (f.refused) {
             EXPECT_EQ(decoded.width, 0u);
         } else {
@@ -207,11 +207,11 @@ TEST(Jbig2Decoder, ThreadsDecodeAtOnceWithTablesOfTheirOwn)
 {
     // The context tables are reached through per-thread pointers, so decodes on four threads do
     // not disturb each other.
-    std::vector<Bilevel> pages;
+    std::vector<Bitmap> pages;
     std::vector<std::vector<std::uint8_t>> files;
     for (std::uint32_t i = 0; i < 4; ++i) {
-        pages.push_back(testjbig2::randomBitmap(100 + i, 40, i, 20 + 20 * static_cast<int>(i)));
-        files.push_back(testjbig2::writeJbig2File(pages.back(), i % 2 == 0));
+        pages.push_back(ccfgen::randomBitmap(100 + i, 40, i, 20 + 20 * static_cast<int>(i)));
+        files.push_back(ccfgen::writeJbig2Page(pages.back(), i % 2 == 0));
     }
     bool same[4] = {};
     std::vector<std::thread> threads;

@@ -17,7 +17,7 @@
 
 namespace {
 
-using testjbig2::Bilevel;
+using ccfgen::Bitmap;
 
 struct OracleCase {
     const char* name;
@@ -74,12 +74,12 @@ TEST_P(Jbig2Oracle, BothDecodersGiveTheSourcePage)
     const OracleCase& c = GetParam();
     for (bool typicalPrediction : { false, true }) {
         SCOPED_TRACE(typicalPrediction ? "typical prediction" : "no typical prediction");
-        const Bilevel page = c.textLike
-            ? testjbig2::textLikeBitmap(c.width, c.height, c.width)
-            : testjbig2::randomBitmap(c.width, c.height, c.width * 31 + c.height, c.onePercent);
-        const std::vector<std::uint8_t> file = testjbig2::writeJbig2File(page, typicalPrediction);
+        const Bitmap page = c.textLike
+            ? ccfgen::textLikeBitmap(c.width, c.height, c.width)
+            : ccfgen::randomBitmap(c.width, c.height, c.width * 31 + c.height, c.onePercent);
+        const std::vector<std::uint8_t> file = ccfgen::writeJbig2Page(page, typicalPrediction);
 
-        const Bilevel ours = decodeJbig2(file);
+        const Bitmap ours = decodeJbig2(file);
         EXPECT_EQ(ours.width, page.width);
         EXPECT_EQ(ours.height, page.height);
         EXPECT_TRUE(ours.pixels == page.pixels) << "our decoder differs from the source page";
@@ -89,7 +89,7 @@ TEST_P(Jbig2Oracle, BothDecodersGiveTheSourcePage)
         ASSERT_TRUE(writeFile(stem + ".jb2", file));
         const std::string command = "jbig2dec -q -t pbm -o " + stem + ".pbm " + stem + ".jb2 >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        const Bilevel theirs = testjbig2::fromPbm(readFile(stem + ".pbm"));
+        const Bitmap theirs = pbmPage(readFile(stem + ".pbm"));
         EXPECT_EQ(theirs.width, page.width);
         EXPECT_EQ(theirs.height, page.height);
         EXPECT_TRUE(theirs.pixels == page.pixels) << "jbig2dec differs from the source page";

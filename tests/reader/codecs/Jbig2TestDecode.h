@@ -3,15 +3,19 @@
 #pragma once
 
 #include "reader/codecs/Jbig2Decoder.h"
-#include "tests/support/jbig2/Jbig2TestWriter.h"
+#include "tests/support/ccfgen/FixturePatterns.h"
+#include "tests/support/ccfgen/Jbig2Segments.h"
+#include "tests/support/ccfgen/NetPbm.h"
+#include "tests/support/ccfgen/PlaneStream.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The decoded page, or width 0 when the file is refused.
-inline testjbig2::Bilevel decodeJbig2(const std::uint8_t* data, std::size_t length)
+inline ccfgen::Bitmap decodeJbig2(const std::uint8_t* data, std::size_t length)
 {
-    testjbig2::Bilevel page;
+    ccfgen::Bitmap page;
     Jbig2Decoder decoder;
     decoder.data = data;
     decoder.length = length;
@@ -21,9 +25,7 @@ inline testjbig2::Bilevel decodeJbig2(const std::uint8_t* data, std::size_t leng
     if (jbig2_alloc_bitmap(jbig2Page.width, jbig2Page.height, &jbig2Page.bitmap) == 0) {
         jbig2_decode_page(&jbig2Page);
         const Jbig2Bitmap& bitmap = jbig2Page.bitmap;
-        page.width = bitmap.width;
-        page.height = bitmap.height;
-        page.pixels.resize(std::size_t { bitmap.width } * bitmap.height);
+        page = ccfgen::Bitmap(static_cast<int>(bitmap.width), static_cast<int>(bitmap.height));
         for (std::uint32_t y = 0; y < bitmap.height; ++y) {
             for (std::uint32_t x = 0; x < bitmap.width; ++x)
                 page.pixels[std::size_t { y } * bitmap.width + x]
@@ -40,7 +42,17 @@ inline testjbig2::Bilevel decodeJbig2(const std::uint8_t* data, std::size_t leng
     return page;
 }
 
-inline testjbig2::Bilevel decodeJbig2(const std::vector<std::uint8_t>& file)
+inline ccfgen::Bitmap decodeJbig2(const std::vector<std::uint8_t>& file)
 {
     return decodeJbig2(file.data(), file.size());
+}
+
+// A P4 file as a page; width 0 when it cannot be read.
+inline ccfgen::Bitmap pbmPage(const std::vector<std::uint8_t>& bytes)
+{
+    ccfgen::Bitmap page;
+    std::string error;
+    if (!ccfgen::readPbm(bytes, page, error))
+        return ccfgen::Bitmap();
+    return page;
 }

@@ -8,7 +8,7 @@ lumen_add_gtest(codecs_test
           ${TEST_DIR}/GeneratorCorpusTest.cpp ${TEST_DIR}/CcfPlaneLayerTest.cpp ${TEST_DIR}/Jbig2TestDecode.h
           ${TEST_DIR}/CcfJpegTest.cpp ${TEST_DIR}/CcfColourTest.cpp ${TEST_DIR}/CcfFrameTest.cpp
           ${TEST_DIR}/CcfLayersTest.cpp ${TEST_DIR}/CcfDecodeTest.cpp ${TEST_DIR}/CcfTestPictures.h
-  LIBS reader_codecs testsupport_jbig2 testsupport_ccfgen JPEG::JPEG
+  LIBS reader_codecs testsupport_ccfgen JPEG::JPEG
   LABELS codecs)
 if(TARGET codecs_test)
   add_dependencies(codecs_test ccfgen)

@@ -1,5 +1,6 @@
 #include "tests/support/ccfgen/FixtureSet.h"
 
+#include "tests/support/ccfgen/CcfFixtures.h"
 #include "tests/support/ccfgen/FixturePatterns.h"
 #include "tests/support/ccfgen/NetPbm.h"
 #include "tests/support/ccfgen/PlaneStream.h"
@@ -229,6 +230,18 @@ std::vector<FixtureFile> fixtureFiles()
     for (const PlaneFixture& fixture : planeFixtures()) {
         files.push_back({ fixture.name + ".bin", writePlaneFixture(fixture) });
         files.push_back({ fixture.name + ".pgm", writePgm(fixture.image) });
+    }
+    for (const CcfFixture& fixture : ccfFixtures()) {
+        files.push_back({ fixture.name + ".ccf", fixture.image.bytes });
+        if (fixture.refused)
+            continue;
+        if (!fixture.image.colour) {
+            files.push_back({ fixture.name + ".pgm", writePgm(fixture.image.grey) });
+            continue;
+        }
+        files.push_back({ fixture.name + ".grey.pgm", writePgm(fixture.image.grey) });
+        if (fixture.image.colourKnown)
+            files.push_back({ fixture.name + ".ppm", writePpm(fixture.image.rgb) });
     }
     return files;
 }

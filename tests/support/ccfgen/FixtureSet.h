@@ -46,7 +46,9 @@ struct FixtureFile {
 
 // Every fixture as files: NAME.jb2 with NAME.pbm (the expected page) and, where a conforming
 // decoder's page differs from it, NAME.source.pbm; NAME.bin with NAME.pgm for plane streams.
-// Files the viewer must refuse lie in jbig2-refused/, with NAME.source.pbm only.
+// Files the viewer must refuse lie in jbig2-refused/, with NAME.source.pbm only. CCF pictures:
+// NAME.ccf with NAME.pgm for grey ones; colour ones with NAME.ppm (a full decode, when both
+// layers write their planes) and NAME.grey.pgm (the base frame alone); ccf-refused/NAME.ccf alone.
 std::vector<FixtureFile> fixtureFiles();
 
 } // namespace ccfgen

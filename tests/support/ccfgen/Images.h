@@ -1,5 +1,5 @@
 // The pictures the generator codes: a bilevel bitmap (one byte per pixel, 1 = black, the JBIG2
-// pixel value 1) and an 8-bit grey plane, both row by row without padding.
+// pixel value 1), an 8-bit grey plane and an RGB picture, all row by row without padding.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +50,25 @@ struct GreyImage {
     }
     uint8_t at(int x, int y) const { return pixels.at(static_cast<std::size_t>(y) * width + x); }
     bool operator==(const GreyImage& other) const
+    {
+        return width == other.width && height == other.height && pixels == other.pixels;
+    }
+};
+
+// An RGB picture, three samples per pixel in R, G, B order, rows without padding.
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+
+    RgbImage() = default;
+    RgbImage(int w, int h)
+        : width(w)
+        , height(h)
+        , pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3, 0)
+    {
+    }
+    bool operator==(const RgbImage& other) const
     {
         return width == other.width && height == other.height && pixels == other.pixels;
     }

@@ -104,6 +104,13 @@ std::vector<uint8_t> writePgm(const GreyImage& image)
     return out;
 }
 
+std::vector<uint8_t> writePpm(const RgbImage& image)
+{
+    std::vector<uint8_t> out = header("P6", image.width, image.height, "255");
+    out.insert(out.end(), image.pixels.begin(), image.pixels.end());
+    return out;
+}
+
 bool readPbm(const std::vector<uint8_t>& bytes, Bitmap& out, std::string& error, long long maxPixels)
 {
     if (bytes.size() < 2 || bytes[0] != 'P' || (bytes[1] != '1' && bytes[1] != '4')) {

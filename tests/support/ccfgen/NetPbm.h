@@ -12,6 +12,7 @@ namespace ccfgen {
 
 std::vector<uint8_t> writePbm(const Bitmap& bitmap);
 std::vector<uint8_t> writePgm(const GreyImage& image);
+std::vector<uint8_t> writePpm(const RgbImage& image); // P6, maxval 255
 
 // False with `error` set to a reason when the bytes are not such a file of at most `maxPixels`
 // pixels. A greymap of another maxval keeps its values as they are (no scaling).

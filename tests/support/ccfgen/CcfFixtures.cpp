@@ -1,0 +1,254 @@
+#include "tests/support/ccfgen/CcfFixtures.h"
+
+#include <stdexcept>
+
+namespace ccfgen {
+namespace {
+
+struct Size {
+    int width;
+    int height;
+};
+
+// Edges on and off byte and block bounds, from one pixel to a full screen.
+const Size kSizes[] = { { 1, 1 }, { 20, 12 }, { 20, 20 }, { 61, 43 }, { 100, 48 }, { 640, 480 } };
+const Size kMiddleSizes[] = { { 20, 20 }, { 61, 43 }, { 100, 48 } };
+
+std::string sizeName(const Size& size)
+{
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+CcfFrameSpec frame(const Size& size, int kind, int version, uint64_t seed)
+{
+    CcfFrameSpec spec;
+    spec.width = size.width;
+    spec.height = size.height;
+    spec.kind = kind;
+    spec.version = version;
+    spec.seed = seed;
+    spec.xResolution = 3937;
+    spec.yResolution = 3938;
+    return spec;
+}
+
+void setLevelBits(CcfFrameSpec& spec, uint8_t a, uint8_t b, uint8_t c)
+{
+    spec.levelBits[0] = a;
+    spec.levelBits[1] = b;
+    spec.levelBits[2] = c;
+}
+
+// Version 101 with block levels: K bits of level, base, P main bits, Q refinement bits, B = P + Q.
+void setV101(CcfFrameSpec& spec, int k, int base, int p, int q)
+{
+    spec.blockLevelBits = k;
+    spec.base = base;
+    spec.mainBits = p;
+    spec.refineBits = q;
+    setLevelBits(spec, static_cast<uint8_t>(p), static_cast<uint8_t>(q), 0);
+}
+
+CcfFixture grey(const std::string& name, const CcfFrameSpec& spec)
+{
+    CcfImageSpec image;
+    image.frame = spec;
+    return { name, buildImage(image), false };
+}
+
+CcfFixture colour(const std::string& name, const CcfFrameSpec& spec, int mode, int type1, int type2)
+{
+    CcfImageSpec image;
+    image.frame = spec;
+    image.colourMode = mode;
+    image.layers[0].type = type1;
+    image.layers[1].type = type2;
+    return { name, buildImage(image), false };
+}
+
+void putBe32(std::vector<uint8_t>& bytes, std::size_t offset, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.at(offset + i) = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
+CcfFixture refusedFrom(const std::string& name, CcfFixture fixture)
+{
+    fixture.name = "ccf-refused/" + name;
+    fixture.refused = true;
+    return fixture;
+}
+
+void addFrames(std::vector<CcfFixture>& out)
+{
+    uint64_t seed = 500;
+    for (const Size& size : kSizes) {
+        const std::string dims = sizeName(size);
+        out.push_back(grey("ccf/kind0-v100-b3-" + dims, frame(size, 0, 100, seed++)));
+        CcfFrameSpec v101 = frame(size, 0, 101, seed++);
+        setV101(v101, 2, 1, 2, 1); // levels 1 to 4: blocks of 3 and 4 are refined
+        out.push_back(grey("ccf/kind0-v101-k2-p2-q1-" + dims, v101));
+        out.push_back(grey("ccf/kind4-t1000-" + dims, frame(size, 4, 100, seed++)));
+    }
+    for (const Size& size : kMiddleSizes) {
+        const std::string dims = sizeName(size);
+        CcfFrameSpec split = frame(size, 0, 100, seed++);
+        setLevelBits(split, 1, 1, 1);
+        split.packedRegion = true;
+        split.typicalPrediction = true;
+        out.push_back(grey("ccf/kind0-v100-b111-packed-tpgdon-" + dims, split));
+        CcfFrameSpec flat = frame(size, 0, 101, seed++);
+        setV101(flat, 0, 2, 2, 0);
+        out.push_back(grey("ccf/kind0-v101-k0-base2-p2-" + dims, flat));
+        CcfFrameSpec eight = frame(size, 0, 100, seed++);
+        setLevelBits(eight, 4, 4, 0);
+        out.push_back(grey("ccf/kind0-v100-b8-" + dims, eight));
+
+        CcfFrameSpec k1 = frame(size, 1, 100, seed++);
+        setLevelBits(k1, 2, 0, 0);
+        k1.tone = 2000;
+        out.push_back(grey("ccf/kind1-v100-b2-t2000-" + dims, k1));
+        CcfFrameSpec k1v101 = frame(size, 1, 101, seed++);
+        setV101(k1v101, 0, 0, 2, 0);
+        out.push_back(grey("ccf/kind1-v101-k0-p2-" + dims, k1v101));
+
+        CcfFrameSpec k2 = frame(size, 2, 100, seed++);
+        setLevelBits(k2, 4, 0, 0);
+        out.push_back(grey("ccf/kind2-v100-b4-" + dims, k2));
+        CcfFrameSpec k2v101 = frame(size, 2, 101, seed++);
+        setV101(k2v101, 2, 1, 2, 2);
+        k2v101.tone = 2000;
+        out.push_back(grey("ccf/kind2-v101-k2-p2-q2-t2000-" + dims, k2v101));
+
+        CcfFrameSpec k3 = frame(size, 3, 100, seed++);
+        setLevelBits(k3, 2, 1, 0);
+        k3.packedRegion = true;
+        out.push_back(grey("ccf/kind3-v100-b3-packed-" + dims, k3));
+        CcfFrameSpec k3v101 = frame(size, 3, 101, seed++);
+        setV101(k3v101, 3, 0, 3, 1);
+        k3v101.typicalPrediction = true;
+        out.push_back(grey("ccf/kind3-v101-k3-p3-q1-tpgdon-" + dims, k3v101));
+
+        CcfFrameSpec k4 = frame(size, 4, 101, seed++);
+        k4.tone = 2000;
+        k4.jpeg.progressive = true;
+        out.push_back(grey("ccf/kind4-t2000-progressive-" + dims, k4));
+        CcfFrameSpec k4r = frame(size, 4, 100, seed++);
+        k4r.tone = 1500;
+        k4r.jpeg.restartRows = 1;
+        k4r.jpeg.densityUnit = 1;
+        k4r.jpeg.xDensity = 72;
+        k4r.jpeg.yDensity = 72;
+        out.push_back(grey("ccf/kind4-t1500-restarts-" + dims, k4r));
+    }
+}
+
+void addColour(std::vector<CcfFixture>& out)
+{
+    uint64_t seed = 700;
+    out.push_back(colour("ccf/colour-mode1-types11-1x1", frame({ 1, 1 }, 0, 100, seed++), 1, 1, 1));
+    out.push_back(colour("ccf/colour-mode2-types12-20x12", frame({ 20, 12 }, 4, 100, seed++), 2, 1, 2));
+    for (const Size& size : kMiddleSizes) {
+        const std::string dims = sizeName(size);
+        out.push_back(colour("ccf/colour-mode1-types11-kind0-" + dims, frame(size, 0, 100, seed++), 1, 1, 1));
+        out.push_back(colour("ccf/colour-mode2-types22-kind2-" + dims, frame(size, 2, 100, seed++), 2, 2, 2));
+        out.push_back(colour("ccf/colour-mode3-types12-kind4-" + dims, frame(size, 4, 100, seed++), 3, 1, 2));
+        CcfFrameSpec k3 = frame(size, 3, 101, seed++);
+        setV101(k3, 2, 1, 2, 1);
+        out.push_back(colour("ccf/colour-mode1-types33-kind3-v101-" + dims, k3, 1, 3, 3));
+        out.push_back(colour("ccf/colour-mode2-types23-kind1-" + dims, frame(size, 1, 100, seed++), 2, 2, 3));
+        // A plane of layer type 0 is not written: only the base frame's grey decode is known.
+        out.push_back(colour("ccf/colour-mode1-types01-kind0-" + dims, frame(size, 0, 100, seed++), 1, 0, 1));
+        // Colour mode 0: the layers behind the frame are not read.
+        out.push_back(colour("ccf/mode0-types11-kind0-" + dims, frame(size, 0, 100, seed++), 0, 1, 1));
+    }
+    out.push_back({ "ccf/colour-bench-640x480", buildImage(benchmarkImageSpec()), false });
+}
+
+void addRefused(std::vector<CcfFixture>& out)
+{
+    const CcfFixture base = grey("", frame({ 20, 12 }, 0, 100, 900));
+    for (const char* version : { "0.99", "1.02", "2.00" }) {
+        CcfFixture fixture = refusedFrom(std::string("version-") + version, base);
+        std::copy(version, version + 4, fixture.image.bytes.begin() + kCcfVersion);
+        out.push_back(fixture);
+    }
+    CcfFixture reserved = refusedFrom("reserved-field-1", base);
+    putBe32(reserved.image.bytes, kCcfReserved, 1);
+    out.push_back(reserved);
+    CcfFixture noLevels = refusedFrom("level-bits-0", base);
+    std::fill_n(noLevels.image.bytes.begin() + kCcfLevelBits, 3, 0);
+    out.push_back(noLevels);
+    CcfFixture nineLevels = refusedFrom("level-bits-9", base);
+    nineLevels.image.bytes[kCcfLevelBits] = 5;
+    nineLevels.image.bytes[kCcfLevelBits + 1] = 4;
+    out.push_back(nineLevels);
+
+    // Kinds 1 to 3 without their JPEG part.
+    for (int kind : { 1, 2, 3 }) {
+        CcfFrameSpec spec = frame({ 20, 20 }, kind, 100, 910 + kind);
+        BuiltFrame built = buildFrame(spec);
+        built.fields.parts[4].clear();
+        CcfFixture fixture;
+        fixture.name = "ccf-refused/kind" + std::to_string(kind) + "-without-jpeg";
+        fixture.refused = true;
+        fixture.image.bytes = writeCcfFrame(built.fields);
+        out.push_back(fixture);
+    }
+
+    // Colour pictures whose layers do not fit.
+    CcfFixture badBlockType
+        = refusedFrom("layer-block-type-7", colour("", frame({ 20, 20 }, 0, 100, 920), 1, 1, 1));
+    {
+        std::vector<uint8_t>& bytes = badBlockType.image.bytes;
+        const std::size_t s = (std::size_t { bytes[kCcfFrameLength] } << 24)
+            | (bytes[kCcfFrameLength + 1] << 16) | (bytes[kCcfFrameLength + 2] << 8)
+            | bytes[kCcfFrameLength + 3];
+        const std::size_t second = s + 5 + static_cast<std::size_t>(layerBlockLength(&bytes[s]));
+        bytes.at(second + 4) = 7; // plane 2's block
+    }
+    out.push_back(badBlockType);
+    // A type-2 layer holding a full-size plane, and a type-1 layer holding a half-size one.
+    for (int type : { 1, 2 }) {
+        CcfFixture fixture = colour("", frame({ 20, 20 }, 0, 100, 930 + type), 1, type, type);
+        CcfFrameSpec spec = frame({ 20, 20 }, 0, 100, 930 + type);
+        BuiltFrame built = buildFrame(spec);
+        built.fields.colourMode = 1;
+        built.fields.layer1Type = static_cast<uint8_t>(type);
+        built.fields.layer2Type = static_cast<uint8_t>(type);
+        fixture.image.bytes = writeCcfFrame(built.fields);
+        CcfLayerSpec wrong;
+        wrong.type = type == 1 ? 2 : 1;
+        const BuiltLayer layer = buildLayer(wrong, 20, 20, GreyImage(20, 20), 1);
+        for (int i = 0; i < 2; ++i)
+            fixture.image.bytes.insert(fixture.image.bytes.end(), layer.blocks.begin(), layer.blocks.end());
+        out.push_back(refusedFrom(type == 1 ? "type1-layer-half-size" : "type2-layer-full-size", fixture));
+    }
+}
+
+} // namespace
+
+CcfImageSpec benchmarkImageSpec()
+{
+    CcfImageSpec spec;
+    spec.frame = frame({ 640, 480 }, 3, 101, 1000);
+    setV101(spec.frame, 2, 1, 2, 1);
+    spec.frame.markPercent = 30;
+    spec.colourMode = 1;
+    spec.layers[0].type = 2;
+    spec.layers[1].type = 3;
+    spec.layers[1].markPercent = 25;
+    spec.layers[1].stripBlocks = 8;
+    return spec;
+}
+
+std::vector<CcfFixture> ccfFixtures()
+{
+    std::vector<CcfFixture> fixtures;
+    addFrames(fixtures);
+    addColour(fixtures);
+    addRefused(fixtures);
+    return fixtures;
+}
+
+} // namespace ccfgen

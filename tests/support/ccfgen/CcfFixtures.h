@@ -1,0 +1,25 @@
+// The CCF pictures of the fixture corpus: frames of every kind at both versions, tone parameters,
+// colour modes and layer types over sizes whose edges fall on and off byte and block bounds, each
+// with the images a decoder must give back; and pictures a decoder must refuse.
+#pragma once
+
+#include "tests/support/ccfgen/CcfImageBuilder.h"
+
+#include <string>
+#include <vector>
+
+namespace ccfgen {
+
+struct CcfFixture {
+    std::string name; // below the corpus folder, without extension
+    BuiltImage image;
+    bool refused = false; // lies in ccf-refused/, without an expected image
+};
+
+std::vector<CcfFixture> ccfFixtures();
+
+// The 640 × 480 colour picture the decoding benchmark times: kind 3, version 101, layer types 2
+// and 3, colour mode 1.
+CcfImageSpec benchmarkImageSpec();
+
+} // namespace ccfgen
