@@ -1,6 +1,7 @@
-// The two inverse colour conversions. The table form keeps its nine tables linear in the index,
-// built once per thread; the sums stay in 32 bits (the largest, 255 × 1000000 + 127 × 1772000, is
-// below 2^31).
+// The two inverse colour conversions. The table form's nine tables are linear in their index, and
+// the luminance tables are the divisors times Y, so each channel is Y plus the floor of the chroma
+// sum over the divisor, clamped: a negative total truncates toward zero to at most 0, which the
+// clamp makes 0 either way. Those chroma terms are kept per (Cb, Cr) pair, built once.
 #include "reader/codecs/CcfColour.h"
 
 #include <array>
@@ -9,28 +10,32 @@
 
 namespace {
 
-struct YccTables {
-    std::array<std::int32_t, 256> rY, rCb, rCr, gY, gCb, gCr, bY, bCb, bCr;
-    YccTables()
+std::int32_t floorDiv(std::int32_t value, std::int32_t divisor)
+{
+    const std::int32_t q = value / divisor;
+    return value % divisor != 0 && value < 0 ? q - 1 : q;
+}
+
+// For each (Cb, Cr), what R, G and B add to Y.
+struct ChromaTables {
+    std::array<std::int16_t, 65536> r, g, b;
+    ChromaTables()
     {
-        for (std::int32_t i = 0; i < 256; ++i) {
-            const std::int32_t c = i - 128;
-            rY[i] = 1000000 * i;
-            rCb[i] = -7 * c;
-            rCr[i] = 1402000 * c + 500000;
-            gY[i] = 100000 * i;
-            gCb[i] = -34413 * c;
-            gCr[i] = -71414 * c + 50000;
-            bY[i] = 1000000 * i;
-            bCb[i] = 1772000 * c;
-            bCr[i] = 15 * c + 500000;
+        for (std::int32_t cb = 0; cb < 256; ++cb) {
+            for (std::int32_t cr = 0; cr < 256; ++cr) {
+                const std::size_t i = static_cast<std::size_t>(cb) << 8 | static_cast<std::size_t>(cr);
+                const std::int32_t u = cb - 128, v = cr - 128;
+                r[i] = static_cast<std::int16_t>(floorDiv(-7 * u + 1402000 * v + 500000, 1000000));
+                g[i] = static_cast<std::int16_t>(floorDiv(-34413 * u - 71414 * v + 50000, 100000));
+                b[i] = static_cast<std::int16_t>(floorDiv(1772000 * u + 15 * v + 500000, 1000000));
+            }
         }
     }
 };
 
-const YccTables& yccTables()
+const ChromaTables& chromaTables()
 {
-    static const YccTables tables;
+    static const ChromaTables tables;
     return tables;
 }
 
@@ -54,15 +59,16 @@ int ccf_ycc_to_rgb_table(PlanarImage* image) noexcept
     std::size_t count = 0;
     if (!threePlanes(image, &count))
         return 0;
-    const YccTables& t = yccTables();
+    const ChromaTables& t = chromaTables();
     std::uint8_t* p0 = image->pixels;
     std::uint8_t* p1 = p0 + count;
     std::uint8_t* p2 = p1 + count;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t y = p0[i], cb = p1[i], cr = p2[i];
-        p0[i] = clampByte((t.rY[y] + t.rCb[cb] + t.rCr[cr]) / 1000000);
-        p1[i] = clampByte((t.gY[y] + t.gCb[cb] + t.gCr[cr]) / 100000);
-        p2[i] = clampByte((t.bY[y] + t.bCb[cb] + t.bCr[cr]) / 1000000);
+        const std::int32_t y = p0[i];
+        const std::size_t chroma = static_cast<std::size_t>(p1[i]) << 8 | p2[i];
+        p0[i] = clampByte(y + t.r[chroma]);
+        p1[i] = clampByte(y + t.g[chroma]);
+        p2[i] = clampByte(y + t.b[chroma]);
     }
     return 0;
 }

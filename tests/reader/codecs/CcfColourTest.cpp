@@ -44,6 +44,38 @@ TEST(CcfColour, PixelsConvertAsTheFormulasSay)
     }
 }
 
+std::uint8_t clamped(int value)
+{
+    return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+// Every Y, Cb, Cr against the sums of the nine tables, divided with truncation toward zero.
+TEST(CcfColour, TableConversionIsExactForEveryPixel)
+{
+    const std::int32_t header[kKipHeaderWords] = { 0, 0, 256, 256, 8, 0, 3, 0, 0 };
+    std::unique_ptr<PlanarImage, ImageDeleter> image(kp_create(header));
+    int mismatches = 0;
+    for (int y = 0; y < 256; ++y) {
+        std::uint8_t* p0 = kp_plane(image.get(), 0);
+        std::uint8_t* p1 = kp_plane(image.get(), 1);
+        std::uint8_t* p2 = kp_plane(image.get(), 2);
+        for (int i = 0; i < 65536; ++i) {
+            p0[i] = static_cast<std::uint8_t>(y);
+            p1[i] = static_cast<std::uint8_t>(i >> 8);
+            p2[i] = static_cast<std::uint8_t>(i);
+        }
+        ccf_ycc_to_rgb_table(image.get());
+        for (int i = 0; i < 65536; ++i) {
+            const int cb = i >> 8, cr = i & 255;
+            const int r = (1000000 * y - 7 * (cb - 128) + 1402000 * (cr - 128) + 500000) / 1000000;
+            const int g = (100000 * y - 34413 * (cb - 128) - 71414 * (cr - 128) + 50000) / 100000;
+            const int b = (1000000 * y + 1772000 * (cb - 128) + 15 * (cr - 128) + 500000) / 1000000;
+            mismatches += p0[i] != clamped(r) || p1[i] != clamped(g) || p2[i] != clamped(b);
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(CcfColour, AnImageOfFewerPlanesIsLeftAlone)
 {
     const std::int32_t header[kKipHeaderWords] = { 0, 0, 3, 1, 8, 0, 1, 0, 0 };
