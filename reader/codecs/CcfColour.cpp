@@ -39,6 +39,22 @@ const ChromaTables& chromaTables()
     return tables;
 }
 
+// Y plus a chroma term lies within −384 .. 639 (the terms stay within ±256).
+constexpr std::int32_t kClampOffset = 384;
+
+const std::array<std::uint8_t, 1024>& clampTable()
+{
+    static const std::array<std::uint8_t, 1024> table = [] {
+        std::array<std::uint8_t, 1024> out {};
+        for (std::int32_t i = 0; i < 1024; ++i) {
+            const std::int32_t v = i - kClampOffset;
+            out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+        }
+        return out;
+    }();
+    return table;
+}
+
 std::uint8_t clampByte(std::int32_t value)
 {
     return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
@@ -60,15 +76,16 @@ int ccf_ycc_to_rgb_table(PlanarImage* image) noexcept
     if (!threePlanes(image, &count))
         return 0;
     const ChromaTables& t = chromaTables();
+    const std::uint8_t* clamp = clampTable().data() + kClampOffset;
     std::uint8_t* p0 = image->pixels;
     std::uint8_t* p1 = p0 + count;
     std::uint8_t* p2 = p1 + count;
     for (std::size_t i = 0; i < count; ++i) {
         const std::int32_t y = p0[i];
         const std::size_t chroma = static_cast<std::size_t>(p1[i]) << 8 | p2[i];
-        p0[i] = clampByte(y + t.r[chroma]);
-        p1[i] = clampByte(y + t.g[chroma]);
-        p2[i] = clampByte(y + t.b[chroma]);
+        p0[i] = clamp[y + t.r[chroma]];
+        p1[i] = clamp[y + t.g[chroma]];
+        p2[i] = clamp[y + t.b[chroma]];
     }
     return 0;
 }
