@@ -2,7 +2,9 @@
 // page ORed into one bit of the target plane.
 #include "reader/codecs/BitPlaneLayer.h"
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -50,12 +52,34 @@ bool pageFitsTarget(const Jbig2Page& page, const PlanarImage* image) noexcept
 
 } // namespace
 
+namespace {
+
+// For each bitmap byte (leftmost pixel in its top bit), the 8 bytes in memory order holding 1 for
+// each set pixel.
+const std::array<std::uint64_t, 256>& spreadBits()
+{
+    static const std::array<std::uint64_t, 256> table = [] {
+        std::array<std::uint64_t, 256> out {};
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            std::uint8_t lanes[8] = {};
+            for (int k = 0; k < 8; ++k)
+                lanes[k] = (byte & (0x80u >> k)) != 0 ? 1 : 0;
+            std::memcpy(&out[byte], lanes, 8);
+        }
+        return out;
+    }();
+    return table;
+}
+
+} // namespace
+
 void jbig2_expand_bits(std::uint32_t width, std::uint32_t height, std::uint8_t* plane, int bit,
     std::uint32_t stride, const std::uint8_t* bitmap) noexcept
 {
     const std::uint8_t value = bit >= 0 && bit <= 7 ? static_cast<std::uint8_t>(1u << bit) : 0;
     if (value == 0)
         return;
+    const std::array<std::uint64_t, 256>& spread = spreadBits();
     const std::uint32_t wholeBytes = width / 8;
     const std::uint32_t tailPixels = width % 8;
     for (std::uint32_t y = 0; y < height; ++y) {
@@ -65,10 +89,13 @@ void jbig2_expand_bits(std::uint32_t width, std::uint32_t height, std::uint8_t* 
             const std::uint8_t byte = source[b];
             if (byte == 0)
                 continue;
-            for (int k = 0; k < 8; ++k) {
-                if (byte & (0x80 >> k))
-                    target[k] = static_cast<std::uint8_t>(target[k] + value);
-            }
+            // Eight byte-wise additions at once, each wrapping within its byte.
+            std::uint64_t lanes = 0;
+            std::memcpy(&lanes, target, 8);
+            const std::uint64_t add = spread[byte] * value;
+            const std::uint64_t low = 0x7F7F7F7F7F7F7F7Full;
+            lanes = ((lanes & low) + (add & low)) ^ ((lanes ^ add) & ~low);
+            std::memcpy(target, &lanes, 8);
         }
         const std::uint8_t tail = tailPixels == 0 ? 0 : source[wholeBytes];
         for (std::uint32_t k = 0; tail != 0 && k < tailPixels; ++k) {

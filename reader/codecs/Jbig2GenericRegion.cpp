@@ -19,6 +19,59 @@ constexpr std::uint32_t kFlagTypicalPrediction = 0x08;
 constexpr std::uint32_t kFlagsUnknown = 0xF0;
 constexpr std::uint32_t kTemplate2 = 2;
 
+// One decision as mq_decode makes it, on registers held in the caller's locals: the byte-wide
+// context tables could alias a decoder record, which would force a reload of every register per
+// pixel. Byte input goes through the record.
+struct MqRegisters {
+    std::uint32_t A;
+    std::uint32_t C;
+    int CT;
+};
+
+inline int decodeDecision(
+    MqRegisters& r, MqDecoder* mq, std::uint8_t* mps, std::uint8_t* state, std::uint32_t cx)
+{
+    const std::uint32_t* row = kMqStates + state[cx];
+    const std::uint32_t qe = row[kMqQe];
+    int symbol;
+    r.A -= qe;
+    if ((r.C >> 16) < r.A) {
+        if (r.A & 0x8000)
+            return mps[cx];
+        if (r.A < qe) {
+            symbol = 1 - mps[cx];
+            mps[cx] = static_cast<std::uint8_t>(mps[cx] ^ row[kMqSwitch]);
+            state[cx] = static_cast<std::uint8_t>(row[kMqNlps]);
+        } else {
+            symbol = mps[cx];
+            state[cx] = static_cast<std::uint8_t>(row[kMqNmps]);
+        }
+    } else {
+        r.C -= r.A << 16;
+        if (r.A < qe) {
+            symbol = mps[cx];
+            state[cx] = static_cast<std::uint8_t>(row[kMqNmps]);
+        } else {
+            symbol = 1 - mps[cx];
+            mps[cx] = static_cast<std::uint8_t>(mps[cx] ^ row[kMqSwitch]);
+            state[cx] = static_cast<std::uint8_t>(row[kMqNlps]);
+        }
+        r.A = qe;
+    }
+    do {
+        if (r.CT == 0) {
+            mq->C = r.C;
+            mq_byte_in(mq);
+            r.C = mq->C;
+            r.CT = mq->CT;
+        }
+        r.A <<= 1;
+        r.C <<= 1;
+        --r.CT;
+    } while ((r.A & 0x8000) == 0);
+    return symbol;
+}
+
 // Decodes one row. The rows above are read through 24-bit windows of three of their bytes: for
 // the byte b being decoded, bits 23-16 hold byte b − 1, bits 15-8 byte b and bits 7-0 byte b + 1,
 // so pixel 8b + k sits at bit 15 − k. Bits beyond a row's width are 0 in the bitmap, which gives
@@ -31,6 +84,7 @@ void decodeRow(MqDecoder* mq, std::uint8_t* mps, std::uint8_t* state, const Jbig
     std::uint32_t window2 = above2 == nullptr ? 0 : (std::uint32_t { above2[0] } << 8);
     std::uint32_t history = 0; // (x − 2, y) in bit 1, (x − 1, y) in bit 0
     std::uint32_t pixelsLeft = bitmap.width;
+    MqRegisters registers { mq->A, mq->C, mq->CT };
     for (std::uint32_t b = 0; b < rowBytes; ++b) {
         if (b + 1 < rowBytes) {
             window1 |= above1 == nullptr ? 0 : above1[b + 1];
@@ -41,7 +95,8 @@ void decodeRow(MqDecoder* mq, std::uint8_t* mps, std::uint8_t* state, const Jbig
         for (int k = 0; k < count; ++k) {
             const std::uint32_t cx
                 = (((window2 >> (14 - k)) & 0x07) << 7) | (((window1 >> (13 - k)) & 0x1F) << 2) | history;
-            const std::uint32_t bit = static_cast<std::uint32_t>(mq_decode(mq, mps, state, cx));
+            const std::uint32_t bit
+                = static_cast<std::uint32_t>(decodeDecision(registers, mq, mps, state, cx));
             out |= bit << (7 - k);
             history = ((history << 1) | bit) & 0x03;
         }
@@ -50,6 +105,9 @@ void decodeRow(MqDecoder* mq, std::uint8_t* mps, std::uint8_t* state, const Jbig
         window1 = (window1 << 8) & 0xFFFF00;
         window2 = (window2 << 8) & 0xFFFF00;
     }
+    mq->A = registers.A;
+    mq->C = registers.C;
+    mq->CT = registers.CT;
 }
 
 void jbig2_decode_generic(MqDecoder* mq, Jbig2Tables tables, Jbig2Bitmap* bitmap, bool typicalPrediction)

@@ -1,0 +1,46 @@
+// Whole-picture CCF decoding: the fixture generator's 640 × 480 colour picture (kind 3, version
+// 1.01, layer types 2 and 3, colour mode 1) through ccf_decode_memory. One run of 100 decodes; the
+// counter "median_ms" is the median time of one decode (goal: well under the 16.7 ms of a frame at
+// 60 Hz), also printed.
+#include "reader/codecs/CcfDecode.h"
+#include "reader/codecs/PlanarImage.h"
+#include "tests/support/ccfgen/CcfFixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kDecodes = 100;
+
+void BM_ColourPicture640x480(benchmark::State& state)
+{
+    const std::vector<std::uint8_t> picture = ccfgen::buildImage(ccfgen::benchmarkImageSpec()).bytes;
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        PlanarImage* image = ccf_decode_memory(picture.data(), picture.size(), 1);
+        const auto end = std::chrono::steady_clock::now();
+        if (image == nullptr) {
+            state.SkipWithError("the picture was refused");
+            return;
+        }
+        benchmark::DoNotOptimize(image->pixels);
+        kp_free(image);
+        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    state.counters["median_ms"] = median;
+    std::printf(
+        "CCF 640x480 colour (kind 3, v101, layer types 2 and 3): median %.3f ms per picture, %zu bytes\n",
+        median, picture.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_ColourPicture640x480)->Unit(benchmark::kMillisecond)->Iterations(kDecodes);

@@ -1,0 +1,156 @@
+// ccfdecode IN.ccf OUT.pgm|OUT.ppm [--grey]
+// Decodes a CCF picture and writes it as a binary greymap (P5, one plane) or pixmap (P6, three
+// planes), maxval 255. --grey decodes the base frame only. The output name's extension must
+// match what the picture is. On a refused picture the decoder's error status is reported.
+// Exit status: 0 done, 1 the picture was refused or a file could not be read or written, 2 bad
+// arguments.
+#include "reader/codecs/CcfDecode.h"
+#include "reader/codecs/PlanarImage.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char kUsage[] = "usage: ccfdecode IN.ccf OUT.pgm|OUT.ppm [--grey]\n";
+
+// Larger entries than any picture the decoder accepts.
+constexpr long kInputLimitBytes = 1L << 28;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+struct ImageDeleter {
+    void operator()(PlanarImage* image) const { kp_free(image); }
+};
+
+bool endsWith(const std::string& text, const char* suffix)
+{
+    const std::size_t n = std::strlen(suffix);
+    return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+bool readInput(const char* path, std::vector<std::uint8_t>& bytes)
+{
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+    if (file == nullptr) {
+        std::fprintf(stderr, "ccfdecode: %s: cannot read: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    std::uint8_t chunk[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+        if (bytes.size() + n > static_cast<std::size_t>(kInputLimitBytes)) {
+            std::fprintf(stderr, "ccfdecode: %s: too large for a picture\n", path);
+            return false;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    if (std::ferror(file.get())) {
+        std::fprintf(stderr, "ccfdecode: %s: cannot read: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> netpbm(PlanarImage* image)
+{
+    const std::int32_t width = kp_width(image);
+    const std::int32_t height = kp_height(image);
+    const bool colour = kp_planes(image) == 3;
+    const std::string head = std::string(colour ? "P6\n" : "P5\n") + std::to_string(width) + " "
+        + std::to_string(height) + "\n255\n";
+    const std::size_t planeBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<std::uint8_t> out(head.begin(), head.end());
+    if (!colour) {
+        out.insert(out.end(), image->pixels, image->pixels + planeBytes);
+        return out;
+    }
+    out.reserve(out.size() + 3 * planeBytes);
+    for (std::size_t i = 0; i < planeBytes; ++i) {
+        out.push_back(image->pixels[i]);
+        out.push_back(image->pixels[planeBytes + i]);
+        out.push_back(image->pixels[2 * planeBytes + i]);
+    }
+    return out;
+}
+
+// Writes beside the target and renames over it, so that a failed write leaves no half file.
+bool writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        std::fprintf(stderr, "ccfdecode: %s: cannot write: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? static_cast<std::size_t>(n) : 0;
+    }
+    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    const int error = ok ? 0 : errno;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        std::fprintf(
+            stderr, "ccfdecode: %s: cannot write: %s\n", path.c_str(), std::strerror(error ? error : errno));
+        ::unlink(temporary.c_str());
+    }
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> paths;
+    int flag = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--grey") == 0) {
+            flag = 0;
+        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            std::fprintf(stderr, "ccfdecode: unknown option %s\n%s", argv[i], kUsage);
+            return 2;
+        } else {
+            paths.emplace_back(argv[i]);
+        }
+    }
+    if (paths.size() != 2) {
+        std::fprintf(stderr, "%s", kUsage);
+        return 2;
+    }
+    const bool wantsGrey = endsWith(paths[1], ".pgm");
+    if (!wantsGrey && !endsWith(paths[1], ".ppm")) {
+        std::fprintf(stderr, "ccfdecode: %s: the output is named .pgm or .ppm\n%s", paths[1].c_str(), kUsage);
+        return 2;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!readInput(paths[0].c_str(), bytes))
+        return 1;
+    std::unique_ptr<PlanarImage, ImageDeleter> image(ccf_decode_memory(bytes.data(), bytes.size(), flag));
+    if (image == nullptr) {
+        std::fprintf(stderr, "ccfdecode: %s: not a picture this decoder reads\n", paths[0].c_str());
+        ccf_report_error(stderr);
+        return 1;
+    }
+    const bool grey = kp_planes(image.get()) == 1;
+    if (grey != wantsGrey) {
+        std::fprintf(stderr, "ccfdecode: %s is a %s picture: name the output .%s\n", paths[0].c_str(),
+            grey ? "grey" : "colour", grey ? "pgm" : "ppm");
+        return 2;
+    }
+    return writeOutput(paths[1], netpbm(image.get())) ? 0 : 1;
+}
