@@ -152,7 +152,14 @@ int runAll(const std::vector<std::string>& args)
     if (args.size() != 2)
         return usage("--all needs DIR");
     const std::filesystem::path root(args[1]);
-    for (const ccfgen::FixtureFile& file : ccfgen::fixtureFiles()) {
+    std::vector<ccfgen::FixtureFile> files;
+    try {
+        files = ccfgen::fixtureFiles();
+    } catch (const std::exception& problem) {
+        std::fprintf(stderr, "ccfgen: the corpus cannot be made: %s\n", problem.what());
+        return 2;
+    }
+    for (const ccfgen::FixtureFile& file : files) {
         const std::filesystem::path path = root / file.path;
         std::error_code error;
         std::filesystem::create_directories(path.parent_path(), error);
@@ -171,7 +178,7 @@ int runBench(const std::vector<std::string>& args)
 {
     if (args.size() != 2)
         return usage("bench needs OUT.ccf");
-    const ccfgen::BuiltImage image = ccfgen::buildImage(ccfgen::benchmarkImageSpec());
+    const ccfgen::BuiltImage image = ccfgen::buildImage(ccfgen::benchmarkImagePlan());
     std::filesystem::path expected(args[1]);
     expected.replace_extension(".ppm");
     return writeOutput(args[1], image.bytes) && writeOutput(expected.string(), ccfgen::writePpm(image.rgb))

@@ -20,6 +20,6 @@ std::vector<CcfFixture> ccfFixtures();
 
 // The 640 × 480 colour picture the decoding benchmark times: kind 3, version 101, layer types 2
 // and 3, colour mode 1.
-CcfImageSpec benchmarkImageSpec();
+CcfImagePlan benchmarkImagePlan();
 
 } // namespace ccfgen

@@ -71,10 +71,10 @@ struct Region {
     GreyImage plane; // as the region layer leaves it, before any patch
 };
 
-Region region100(const CcfFrameSpec& spec, int levelBits)
+Region region100(const CcfFramePlan& plan, int levelBits)
 {
-    const GreyImage samples = greyPicture(spec.width, spec.height, levelBits, spec.seed);
-    Region region { planeStreamOf(samples, levelBits, spec.packedRegion, spec.typicalPrediction), samples };
+    const GreyImage samples = greyPicture(plan.width, plan.height, levelBits, plan.seed);
+    Region region { planeStreamOf(samples, levelBits, plan.packedRegion, plan.typicalPrediction), samples };
     const std::vector<uint8_t> table = expansionTable(1 << levelBits);
     for (uint8_t& sample : region.plane.pixels)
         sample = table[sample];
@@ -83,25 +83,25 @@ Region region100(const CcfFrameSpec& spec, int levelBits)
 
 // `blockMap`: the map the region layer is told of (blocks marked in it keep their raw main
 // samples), or an empty image.
-Region region101(const CcfFrameSpec& spec, int levelBits, const GreyImage& blockMap)
+Region region101(const CcfFramePlan& plan, int levelBits, const GreyImage& blockMap)
 {
-    const int p = spec.mainBits;
-    const int q = spec.refineBits;
+    const int p = plan.mainBits;
+    const int q = plan.refineBits;
     if (p < 1 || q < 0 || p + q > levelBits)
         throw std::invalid_argument("version 101 needs P ≥ 1 and P + Q ≤ B");
-    const int columns = (spec.width + 7) / 8;
-    const int rows = (spec.height + 7) / 8;
-    const GreyImage levels = randomValues(columns, rows, spec.blockLevelBits, spec.seed + 11);
-    const GreyImage main = greyPicture(spec.width, spec.height, p, spec.seed);
-    const GreyImage refinement = randomValues(spec.width, spec.height, q, spec.seed + 12);
+    const int columns = (plan.width + 7) / 8;
+    const int rows = (plan.height + 7) / 8;
+    const GreyImage levels = randomValues(columns, rows, plan.blockLevelBits, plan.seed + 11);
+    const GreyImage main = greyPicture(plan.width, plan.height, p, plan.seed);
+    const GreyImage refinement = randomValues(plan.width, plan.height, q, plan.seed + 12);
 
     std::vector<uint8_t> levelStream;
-    if (spec.blockLevelBits > 0)
-        levelStream = planeStreamOf(levels, spec.blockLevelBits, false, spec.typicalPrediction);
-    const std::vector<uint8_t> mainStream = planeStreamOf(main, p, spec.packedRegion, spec.typicalPrediction);
+    if (plan.blockLevelBits > 0)
+        levelStream = planeStreamOf(levels, plan.blockLevelBits, false, plan.typicalPrediction);
+    const std::vector<uint8_t> mainStream = planeStreamOf(main, p, plan.packedRegion, plan.typicalPrediction);
     std::vector<uint8_t> refineStream;
     if (q > 0)
-        refineStream = planeStreamOf(refinement, q, false, spec.typicalPrediction);
+        refineStream = planeStreamOf(refinement, q, false, plan.typicalPrediction);
 
     Region region;
     std::vector<uint8_t>& out = region.part;
@@ -110,8 +110,8 @@ Region region101(const CcfFrameSpec& spec, int levelBits, const GreyImage& block
     const auto r2 = static_cast<uint32_t>(refineStream.size());
     putU32(out, a);
     putU32(out, 10 + a2 + r2); // Rest
-    putU8(out, static_cast<uint32_t>(spec.blockLevelBits));
-    putU8(out, static_cast<uint32_t>(spec.base));
+    putU8(out, static_cast<uint32_t>(plan.blockLevelBits));
+    putU8(out, static_cast<uint32_t>(plan.base));
     putBytes(out, levelStream);
     putU32(out, a2);
     putU32(out, r2);
@@ -122,16 +122,16 @@ Region region101(const CcfFrameSpec& spec, int levelBits, const GreyImage& block
 
     const std::vector<uint8_t> tableP = levelTable(1 << p);
     region.plane = main;
-    if (spec.blockLevelBits == 0) {
+    if (plan.blockLevelBits == 0) {
         for (uint8_t& sample : region.plane.pixels)
             sample = tableP[sample];
         return region;
     }
     const std::vector<uint8_t> tableB = levelTable(1 << levelBits);
-    forEachBlock(spec.width, spec.height, [&](int k, int x0, int y0, int x1, int y1) {
+    forEachBlock(plan.width, plan.height, [&](int k, int x0, int y0, int x1, int y1) {
         if (!blockMap.pixels.empty() && blockMap.pixels[k] != 0)
             return;
-        const int level = (levels.pixels[k] + spec.base) & 0xFF;
+        const int level = (levels.pixels[k] + plan.base) & 0xFF;
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
                 const int sample = main.at(x, y);
@@ -159,49 +159,49 @@ struct Masks {
     std::vector<uint8_t> parts[3]; // parts 1 to 3
 };
 
-Masks kind1Masks(const CcfFrameSpec& spec)
+Masks kind1Masks(const CcfFramePlan& plan)
 {
     // Rectangles of photograph on the page, their edges off the block grid.
     Masks masks;
-    masks.mask = GreyImage(spec.width, spec.height);
-    FixtureRandom random(spec.seed + 21);
-    const int count = 1 + spec.width * spec.height / 900;
+    masks.mask = GreyImage(plan.width, plan.height);
+    FixtureRandom random(plan.seed + 21);
+    const int count = 1 + plan.width * plan.height / 900;
     for (int i = 0; i < count; ++i) {
-        const int x0 = random.below(spec.width);
-        const int y0 = random.below(spec.height);
-        const int x1 = std::min(spec.width, x0 + 1 + random.below(std::max(1, spec.width / 2)));
-        const int y1 = std::min(spec.height, y0 + 1 + random.below(std::max(1, spec.height / 2)));
+        const int x0 = random.below(plan.width);
+        const int y0 = random.below(plan.height);
+        const int x1 = std::min(plan.width, x0 + 1 + random.below(std::max(1, plan.width / 2)));
+        const int y1 = std::min(plan.height, y0 + 1 + random.below(std::max(1, plan.height / 2)));
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
                 put(masks.mask, x, y, 1);
     }
-    masks.blockMap = GreyImage((spec.width + 7) / 8, (spec.height + 7) / 8);
-    forEachBlock(spec.width, spec.height, [&](int k, int x0, int y0, int x1, int y1) {
+    masks.blockMap = GreyImage((plan.width + 7) / 8, (plan.height + 7) / 8);
+    forEachBlock(plan.width, plan.height, [&](int k, int x0, int y0, int x1, int y1) {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
                 if (masks.mask.at(x, y))
                     masks.blockMap.pixels[k] = 1;
     });
-    masks.parts[2] = planeStreamOf(masks.mask, 1, false, spec.typicalPrediction);
+    masks.parts[2] = planeStreamOf(masks.mask, 1, false, plan.typicalPrediction);
     return masks;
 }
 
-Masks kind23Masks(const CcfFrameSpec& spec)
+Masks kind23Masks(const CcfFramePlan& plan)
 {
     Masks masks;
-    const int columns = (spec.width + 7) / 8;
-    const int rows = (spec.height + 7) / 8;
-    masks.blockMap = randomBlockMap(columns, rows, spec.markPercent, spec.seed + 31);
-    masks.parts[0] = planeStreamOf(masks.blockMap, 1, false, spec.typicalPrediction);
-    if (spec.kind == 2)
+    const int columns = (plan.width + 7) / 8;
+    const int rows = (plan.height + 7) / 8;
+    masks.blockMap = randomBlockMap(columns, rows, plan.markPercent, plan.seed + 31);
+    masks.parts[0] = planeStreamOf(masks.blockMap, 1, false, plan.typicalPrediction);
+    if (plan.kind == 2)
         return masks;
 
     // Mixed blocks among the marked ones, at least one; their masks packed 32 to a row of 8 lines.
     GreyImage mixed(columns, rows);
-    FixtureRandom random(spec.seed + 32);
+    FixtureRandom random(plan.seed + 32);
     int mixedCount = 0;
     for (std::size_t k = 0; k < mixed.pixels.size(); ++k) {
-        if (masks.blockMap.pixels[k] && (random.below(100) < spec.mixedPercent || mixedCount == 0)) {
+        if (masks.blockMap.pixels[k] && (random.below(100) < plan.mixedPercent || mixedCount == 0)) {
             mixed.pixels[k] = 1;
             ++mixedCount;
         }
@@ -210,12 +210,12 @@ Masks kind23Masks(const CcfFrameSpec& spec)
     GreyImage packed(256, packedRows);
     for (uint8_t& value : packed.pixels)
         value = random.below(100) < 60 ? 1 : 0;
-    masks.parts[1] = planeStreamOf(mixed, 1, false, spec.typicalPrediction);
-    masks.parts[2] = planeStreamOf(packed, 1, false, spec.typicalPrediction);
+    masks.parts[1] = planeStreamOf(mixed, 1, false, plan.typicalPrediction);
+    masks.parts[2] = planeStreamOf(packed, 1, false, plan.typicalPrediction);
 
-    masks.mask = GreyImage(spec.width, spec.height);
+    masks.mask = GreyImage(plan.width, plan.height);
     int next = 0;
-    forEachBlock(spec.width, spec.height, [&](int k, int x0, int y0, int x1, int y1) {
+    forEachBlock(plan.width, plan.height, [&](int k, int x0, int y0, int x1, int y1) {
         const int j = mixed.pixels[k] ? next++ : -1;
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
@@ -230,7 +230,7 @@ Masks kind23Masks(const CcfFrameSpec& spec)
 
 // Part 4 for the marked blocks, and the patches pasted into `plane` (through the mask when given).
 std::vector<uint8_t> patches(
-    const CcfFrameSpec& spec, const GreyImage& blockMap, const GreyImage& mask, GreyImage& plane)
+    const CcfFramePlan& plan, const GreyImage& blockMap, const GreyImage& mask, GreyImage& plane)
 {
     std::vector<int> marked;
     for (std::size_t k = 0; k < blockMap.pixels.size(); ++k)
@@ -240,7 +240,7 @@ std::vector<uint8_t> patches(
     if (layout.rows < 1)
         throw std::invalid_argument("patches need a marked block");
     const int perRow = static_cast<int>(layout.blocks / layout.rows);
-    const GreyImage photo = greyPicture(spec.width, spec.height, 8, spec.seed + 41);
+    const GreyImage photo = greyPicture(plan.width, plan.height, 8, plan.seed + 41);
     GreyImage patch(8 * perRow, 8 * static_cast<int>(layout.rows));
     std::fill(patch.pixels.begin(), patch.pixels.end(), 128);
     const int columns = blockMap.width;
@@ -252,18 +252,18 @@ std::vector<uint8_t> patches(
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
                 put(patch, bx + x, by + y,
-                    photo.at(std::min(tx + x, spec.width - 1), std::min(ty + y, spec.height - 1)));
+                    photo.at(std::min(tx + x, plan.width - 1), std::min(ty + y, plan.height - 1)));
     }
-    const std::vector<uint8_t> jpeg = encodeGreyJpeg(patch, spec.jpeg);
+    const std::vector<uint8_t> jpeg = encodeGreyJpeg(patch, plan.jpeg);
     GreyImage decoded = decodedGrey(jpeg);
-    applyTone(decoded, spec.tone);
+    applyTone(decoded, plan.tone);
     for (std::size_t j = 0; j < marked.size(); ++j) {
         const int bx = 8 * (static_cast<int>(j) % perRow);
         const int by = 8 * (static_cast<int>(j) / perRow);
         const int tx = 8 * (marked[j] % columns);
         const int ty = 8 * (marked[j] / columns);
-        for (int y = 0; y < 8 && ty + y < spec.height; ++y)
-            for (int x = 0; x < 8 && tx + x < spec.width; ++x)
+        for (int y = 0; y < 8 && ty + y < plan.height; ++y)
+            for (int x = 0; x < 8 && tx + x < plan.width; ++x)
                 if (mask.pixels.empty() || mask.at(tx + x, ty + y))
                     put(plane, tx + x, ty + y, decoded.at(bx + x, by + y));
     }
@@ -272,53 +272,53 @@ std::vector<uint8_t> patches(
 
 } // namespace
 
-BuiltFrame buildFrame(const CcfFrameSpec& spec)
+BuiltFrame buildFrame(const CcfFramePlan& plan)
 {
-    if (spec.width < 1 || spec.height < 1)
+    if (plan.width < 1 || plan.height < 1)
         throw std::invalid_argument("a frame has one pixel at least");
-    if (spec.kind < 0 || spec.kind > 4)
+    if (plan.kind < 0 || plan.kind > 4)
         throw std::invalid_argument("frame kinds are 0 to 4");
-    const int levelBits = spec.levelBits[0] + spec.levelBits[1] + spec.levelBits[2];
+    const int levelBits = plan.levelBits[0] + plan.levelBits[1] + plan.levelBits[2];
     BuiltFrame built;
     CcfFrameFields& fields = built.fields;
-    fields.versionText = versionText(spec.version);
-    fields.width = static_cast<uint32_t>(spec.width);
-    fields.height = static_cast<uint32_t>(spec.height);
-    fields.xResolution = spec.xResolution;
-    fields.yResolution = spec.yResolution;
-    std::copy(std::begin(spec.levelBits), std::end(spec.levelBits), fields.levelBits);
-    fields.tone = static_cast<uint16_t>(spec.tone);
+    fields.versionText = versionText(plan.version);
+    fields.width = static_cast<uint32_t>(plan.width);
+    fields.height = static_cast<uint32_t>(plan.height);
+    fields.xResolution = plan.xResolution;
+    fields.yResolution = plan.yResolution;
+    std::copy(std::begin(plan.levelBits), std::end(plan.levelBits), fields.levelBits);
+    fields.tone = static_cast<uint16_t>(plan.tone);
 
-    if (spec.kind == 4) {
-        const GreyImage photo = greyPicture(spec.width, spec.height, 8, spec.seed + 41);
-        fields.parts[4] = encodeGreyJpeg(photo, spec.jpeg);
+    if (plan.kind == 4) {
+        const GreyImage photo = greyPicture(plan.width, plan.height, 8, plan.seed + 41);
+        fields.parts[4] = encodeGreyJpeg(photo, plan.jpeg);
         built.expected = decodedGrey(fields.parts[4]);
-        applyTone(built.expected, spec.tone);
+        applyTone(built.expected, plan.tone);
         return built;
     }
     if (levelBits < 1 || levelBits > 8)
         throw std::invalid_argument("the region layer has 1 to 8 bit planes");
 
     Masks masks;
-    if (spec.kind == 1)
-        masks = kind1Masks(spec);
-    else if (spec.kind == 2 || spec.kind == 3)
-        masks = kind23Masks(spec);
-    if (spec.kind == 1 && spec.version > 100 && spec.blockLevelBits > 0)
+    if (plan.kind == 1)
+        masks = kind1Masks(plan);
+    else if (plan.kind == 2 || plan.kind == 3)
+        masks = kind23Masks(plan);
+    if (plan.kind == 1 && plan.version > 100 && plan.blockLevelBits > 0)
         throw std::invalid_argument("kind 1 at version 101 is written with block levels off");
 
     // The region layer skips the blocks of the map it is told of: kinds 2 and 3 only.
-    const GreyImage skipped = spec.kind == 2 || spec.kind == 3 ? masks.blockMap : GreyImage();
-    Region region = spec.version > 100 ? region101(spec, levelBits, skipped) : region100(spec, levelBits);
+    const GreyImage skipped = plan.kind == 2 || plan.kind == 3 ? masks.blockMap : GreyImage();
+    Region region = plan.version > 100 ? region101(plan, levelBits, skipped) : region100(plan, levelBits);
     fields.parts[0] = std::move(region.part);
     built.expected = std::move(region.plane);
-    if (spec.kind == 0)
+    if (plan.kind == 0)
         return built;
 
     for (int i = 0; i < 3; ++i)
         fields.parts[1 + i] = masks.parts[i];
     fields.parts[4]
-        = patches(spec, masks.blockMap, spec.kind == 2 ? GreyImage() : masks.mask, built.expected);
+        = patches(plan, masks.blockMap, plan.kind == 2 ? GreyImage() : masks.mask, built.expected);
     return built;
 }
 

@@ -16,7 +16,7 @@
 
 namespace ccfgen {
 
-struct CcfFrameSpec {
+struct CcfFramePlan {
     int width = 0;
     int height = 0;
     int version = 100; // 100 or 101: the version-101 region layer has block levels
@@ -47,6 +47,6 @@ struct BuiltFrame {
     GreyImage expected;
 };
 
-BuiltFrame buildFrame(const CcfFrameSpec& spec);
+BuiltFrame buildFrame(const CcfFramePlan& plan);
 
 } // namespace ccfgen

@@ -39,12 +39,12 @@ GreyImage chromaPlane(int width, int height, uint64_t seed)
 
 } // namespace
 
-BuiltLayer buildLayer(const CcfLayerSpec& spec, int width, int height, const GreyImage& source, uint64_t seed)
+BuiltLayer buildLayer(const CcfLayerPlan& plan, int width, int height, const GreyImage& source, uint64_t seed)
 {
     BuiltLayer layer;
-    switch (spec.type) {
+    switch (plan.type) {
     case 1: {
-        const std::vector<uint8_t> jpeg = encodeGreyJpeg(source, spec.jpeg);
+        const std::vector<uint8_t> jpeg = encodeGreyJpeg(source, plan.jpeg);
         layer.blocks = writeLayerBlock(kCcfJpegBlock, jpeg);
         layer.plane = decodedGrey(jpeg);
         return layer;
@@ -52,7 +52,7 @@ BuiltLayer buildLayer(const CcfLayerSpec& spec, int width, int height, const Gre
     case 2: {
         if (width < 2 || height < 2)
             throw std::invalid_argument("a half-size layer needs a plane of 2 × 2 at least");
-        const std::vector<uint8_t> jpeg = encodeGreyJpeg(halve(source), spec.jpeg);
+        const std::vector<uint8_t> jpeg = encodeGreyJpeg(halve(source), plan.jpeg);
         layer.blocks = writeLayerBlock(kCcfJpegBlock, jpeg);
         layer.plane = doublePlane(decodedGrey(jpeg), width, height);
         return layer;
@@ -66,15 +66,15 @@ BuiltLayer buildLayer(const CcfLayerSpec& spec, int width, int height, const Gre
         GreyImage map(columns, rows);
         std::vector<int> marked;
         for (int k = 0; k < columns * rows; ++k) {
-            if (random.below(100) < spec.markPercent) {
+            if (random.below(100) < plan.markPercent) {
                 map.pixels[k] = 1;
                 marked.push_back(k);
             }
         }
-        CcfLayerSpec half = spec;
+        CcfLayerPlan half = plan;
         half.type = 2;
         BuiltLayer doubled = buildLayer(half, width, height, source, seed);
-        const int perStrip = std::max(1, spec.stripBlocks);
+        const int perStrip = std::max(1, plan.stripBlocks);
         const int strips = std::max(1, static_cast<int>((marked.size() + perStrip - 1) / perStrip));
         GreyImage patch(16 * perStrip, 16 * strips);
         std::fill(patch.pixels.begin(), patch.pixels.end(), 128);
@@ -88,7 +88,7 @@ BuiltLayer buildLayer(const CcfLayerSpec& spec, int width, int height, const Gre
                     patch.pixels[static_cast<std::size_t>(py + y) * patch.width + px + x]
                         = source.at(tx + x, ty + y);
         }
-        const std::vector<uint8_t> jpeg = encodeGreyJpeg(patch, spec.jpeg);
+        const std::vector<uint8_t> jpeg = encodeGreyJpeg(patch, plan.jpeg);
         const GreyImage decoded = decodedGrey(jpeg);
         layer.plane = doubled.plane;
         for (std::size_t j = 0; j < marked.size(); ++j) {
@@ -112,25 +112,25 @@ BuiltLayer buildLayer(const CcfLayerSpec& spec, int width, int height, const Gre
     }
 }
 
-BuiltImage buildImage(const CcfImageSpec& spec)
+BuiltImage buildImage(const CcfImagePlan& plan)
 {
-    BuiltFrame frame = buildFrame(spec.frame);
-    frame.fields.colourMode = static_cast<uint8_t>(spec.colourMode);
-    frame.fields.layer1Type = static_cast<uint8_t>(spec.layers[0].type);
-    frame.fields.layer2Type = static_cast<uint8_t>(spec.layers[1].type);
+    BuiltFrame frame = buildFrame(plan.frame);
+    frame.fields.colourMode = static_cast<uint8_t>(plan.colourMode);
+    frame.fields.layer1Type = static_cast<uint8_t>(plan.layers[0].type);
+    frame.fields.layer2Type = static_cast<uint8_t>(plan.layers[1].type);
     BuiltImage built;
     built.bytes = writeCcfFrame(frame.fields);
     built.grey = frame.expected;
-    built.colour = spec.colourMode != 0;
+    built.colour = plan.colourMode != 0;
     if (!built.colour)
         return built;
-    const int width = spec.frame.width;
-    const int height = spec.frame.height;
+    const int width = plan.frame.width;
+    const int height = plan.frame.height;
     GreyImage planes[2];
     bool known = true;
     for (int i = 0; i < 2; ++i) {
-        const uint64_t seed = spec.frame.seed + 100 + 10 * i;
-        BuiltLayer layer = buildLayer(spec.layers[i], width, height, chromaPlane(width, height, seed), seed);
+        const uint64_t seed = plan.frame.seed + 100 + 10 * i;
+        BuiltLayer layer = buildLayer(plan.layers[i], width, height, chromaPlane(width, height, seed), seed);
         built.bytes.insert(built.bytes.end(), layer.blocks.begin(), layer.blocks.end());
         known = known && !layer.plane.pixels.empty();
         planes[i] = std::move(layer.plane);
@@ -138,9 +138,9 @@ BuiltImage buildImage(const CcfImageSpec& spec)
     built.colourKnown = known;
     if (!known)
         return built;
-    if (spec.colourMode == 1)
+    if (plan.colourMode == 1)
         built.rgb = convertTable(frame.expected, planes[0], planes[1]);
-    else if (spec.colourMode == 2)
+    else if (plan.colourMode == 2)
         built.rgb = convertFormula(frame.expected, planes[0], planes[1]);
     else
         built.rgb = unconverted(frame.expected, planes[0], planes[1]);

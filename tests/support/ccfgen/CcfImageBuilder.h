@@ -14,17 +14,17 @@
 
 namespace ccfgen {
 
-struct CcfLayerSpec {
+struct CcfLayerPlan {
     int type = 0;
     int markPercent = 40; // type 3: share of 16 × 16 blocks replaced by patches
     int stripBlocks = 2; // type 3: patches per strip
     JpegOptions jpeg;
 };
 
-struct CcfImageSpec {
-    CcfFrameSpec frame;
+struct CcfImagePlan {
+    CcfFramePlan frame;
     int colourMode = 0; // 0 grey; 1 tables; 2 formula; others unconverted
-    CcfLayerSpec layers[2];
+    CcfLayerPlan layers[2];
 };
 
 struct BuiltImage {
@@ -35,7 +35,7 @@ struct BuiltImage {
     RgbImage rgb;
 };
 
-BuiltImage buildImage(const CcfImageSpec& spec);
+BuiltImage buildImage(const CcfImagePlan& plan);
 
 // One layer of plane `plane` (1 or 2) of a W × H picture: its blocks, and the plane they give.
 struct BuiltLayer {
@@ -43,6 +43,6 @@ struct BuiltLayer {
     GreyImage plane;
 };
 BuiltLayer buildLayer(
-    const CcfLayerSpec& spec, int width, int height, const GreyImage& source, uint64_t seed);
+    const CcfLayerPlan& plan, int width, int height, const GreyImage& source, uint64_t seed);
 
 } // namespace ccfgen

@@ -44,11 +44,17 @@ std::array<uint8_t, 256> toneTable(int tone)
             table[i] = 255;
         return table;
     }
+    return toneCurve(tone);
+}
+
+std::array<uint8_t, 256> toneCurve(int tone)
+{
     if (tone <= 0)
         throw std::invalid_argument("the tone parameter must be positive");
     auto g = [tone](int i) {
         return i == 0 ? 0 : static_cast<int>(256.0 * std::pow(i / 256.0, 1000.0 / tone)) + 1;
     };
+    std::array<uint8_t, 256> table {};
     int entry = 0;
     for (int i = 1; i < 256; ++i) {
         entry = entry >= 255 ? 255 : std::min(255, entry + std::max(1, g(i) - g(i - 1)));

@@ -18,8 +18,12 @@ std::vector<uint8_t> expansionTable(int levels, int range = 256);
 // Version-101 level table of n levels: ⌊i × 255 / (n − 1) + 0.5⌋.
 std::vector<uint8_t> levelTable(int levels);
 
-// The 256-entry tone table of the JPEG parts for the tone parameter T (1000: identity).
+// The 256-entry tone table of the JPEG parts for the tone parameter T (1000: identity; 2000: a
+// fixed table; others: toneCurve).
 std::array<uint8_t, 256> toneTable(int tone);
+// The general rule: g(i) = ⌊256 (i / 256)^(1000 / T)⌋ + 1, entries rising by g's steps but at
+// least 1, saturating at 255. At T = 2000 it gives the fixed table.
+std::array<uint8_t, 256> toneCurve(int tone);
 void applyTone(GreyImage& image, int tone);
 
 // A w × h plane doubled by replication to exactly tw × th (tw is 2w or 2w + 1, th 2h or 2h + 1).

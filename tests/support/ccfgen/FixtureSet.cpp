@@ -1,6 +1,7 @@
 #include "tests/support/ccfgen/FixtureSet.h"
 
 #include "tests/support/ccfgen/CcfFixtures.h"
+#include "tests/support/ccfgen/JpegFixtures.h"
 #include "tests/support/ccfgen/FixturePatterns.h"
 #include "tests/support/ccfgen/NetPbm.h"
 #include "tests/support/ccfgen/PlaneStream.h"
@@ -29,6 +30,15 @@ Jbig2Fixture plain(const std::string& name, const Bitmap& source, bool typicalPr
     fixture.options.coding.typicalPrediction = typicalPrediction;
     fixture.expected = source;
     return fixture;
+}
+
+RgbImage rgbOf(const DecodedJpeg& decoded)
+{
+    RgbImage image(decoded.planes[0].width, decoded.planes[0].height);
+    for (std::size_t i = 0; i < decoded.planes[0].pixels.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            image.pixels[i * 3 + c] = decoded.planes[c].pixels[i];
+    return image;
 }
 
 } // namespace
@@ -242,6 +252,15 @@ std::vector<FixtureFile> fixtureFiles()
         files.push_back({ fixture.name + ".grey.pgm", writePgm(fixture.image.grey) });
         if (fixture.image.colourKnown)
             files.push_back({ fixture.name + ".ppm", writePpm(fixture.image.rgb) });
+    }
+    for (const JpegFixture& fixture : jpegFixtures()) {
+        files.push_back({ fixture.name + ".jpg", fixture.bytes });
+        const DecodedJpeg& d = fixture.decoded;
+        files.push_back(d.components == 1 ? FixtureFile { fixture.name + ".pgm", writePgm(d.planes[0]) }
+                                          : FixtureFile { fixture.name + ".ppm", writePpm(rgbOf(d)) });
+        const std::string res
+            = std::to_string(fixture.xResolution) + " " + std::to_string(fixture.yResolution) + "\n";
+        files.push_back({ fixture.name + ".res", std::vector<uint8_t>(res.begin(), res.end()) });
     }
     return files;
 }

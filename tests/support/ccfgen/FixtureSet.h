@@ -49,6 +49,8 @@ struct FixtureFile {
 // Files the viewer must refuse lie in jbig2-refused/, with NAME.source.pbm only. CCF pictures:
 // NAME.ccf with NAME.pgm for grey ones; colour ones with NAME.ppm (a full decode, when both
 // layers write their planes) and NAME.grey.pgm (the base frame alone); ccf-refused/NAME.ccf alone.
+// JPEG streams: jpeg/NAME.jpg with NAME.pgm or NAME.ppm (a direct libjpeg decode) and NAME.res
+// (the X and Y resolution words its density gives, as text).
 std::vector<FixtureFile> fixtureFiles();
 
 } // namespace ccfgen

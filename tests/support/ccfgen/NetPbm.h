@@ -1,5 +1,5 @@
-// Reading and writing the portable bitmap (P1, P4) and greymap (P2, P5) files the generator takes
-// and the expected images it writes (always the binary forms P4 and P5, maxval 255).
+// Reading and writing the portable bitmap (P1, P4) and greymap (P2, P5) files the generator takes,
+// and the expected images it writes (always the binary forms P4, P5 and the pixmap P6, maxval 255).
 #pragma once
 
 #include "tests/support/ccfgen/Images.h"

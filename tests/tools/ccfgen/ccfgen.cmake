@@ -6,11 +6,13 @@ if(TARGET testsupport_ccfgen AND TARGET GTest::gtest)
   lumen_add_gtest(ccfgen_test
     SOURCES ${TEST_DIR}/QeTableTest.cpp ${TEST_DIR}/MqEncoderTest.cpp ${TEST_DIR}/Jbig2OracleTest.cpp
             ${TEST_DIR}/Jbig2Oracle.h ${TEST_DIR}/Jbig2Oracle.cpp ${TEST_DIR}/WriterLayoutTest.cpp
+            ${TEST_DIR}/CcfReferenceTest.cpp ${TEST_DIR}/CcfWriterTest.cpp ${TEST_DIR}/CcfOracleTest.cpp
     LIBS testsupport_ccfgen
     LABELS tools)
   target_compile_definitions(ccfgen_test PRIVATE
     LUMEN_JBIG2DEC="${LUMEN_JBIG2DEC}"
-    LUMEN_QE_TABLE="${CMAKE_SOURCE_DIR}/tests/data/jbig2/qe-table.txt")
+    LUMEN_QE_TABLE="${CMAKE_SOURCE_DIR}/tests/data/jbig2/qe-table.txt"
+    LUMEN_CCF_GOLDEN="${CMAKE_SOURCE_DIR}/tests/data/ccf/tiny-pictures.hex")
 endif()
 
 # The program writes the whole corpus, and refuses what it cannot honour with a message.

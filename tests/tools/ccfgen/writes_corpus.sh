@@ -31,6 +31,32 @@ done
 for file in "$dir"/planes/*.bin; do
     [ -f "${file%.bin}.pgm" ] || { echo "no expected image beside $file"; status=1; }
 done
+# Every CCF picture has its expected images: NAME.pgm for grey, NAME.grey.pgm for colour (and
+# NAME.ppm unless a layer leaves its plane unwritten); refused ones have none.
+ccf=0
+for file in "$dir"/ccf/*.ccf; do
+    stem=${file%.ccf}
+    [ -f "$stem.pgm" ] || [ -f "$stem.grey.pgm" ] || { echo "no expected image beside $file"; status=1; }
+    case $stem in
+    *types0*) ;;
+    *colour-*) [ -f "$stem.ppm" ] || { echo "no colour image beside $file"; status=1; } ;;
+    esac
+    ccf=$((ccf + 1))
+done
+for file in "$dir"/ccf-refused/*.ccf; do
+    [ -f "${file%.ccf}.pgm" ] && { echo "an expected image beside a refused picture: $file"; status=1; }
+done
+[ "$ccf" -ge 60 ] || { echo "only $ccf CCF pictures"; status=1; }
+# The benchmark's picture is the corpus's.
+same_as_bench() {
+    if ! "$ccfgen" bench "$dir/bench.ccf" || ! cmp -s "$dir/bench.ccf" "$dir/ccf/colour-bench-640x480.ccf" \
+        || ! cmp -s "$dir/bench.ppm" "$dir/ccf/colour-bench-640x480.ppm"; then
+        echo "ccfgen bench differs from the corpus's picture"
+        status=1
+    fi
+    rm -f "$dir/bench.ccf" "$dir/bench.ppm"
+}
+same_as_bench
 # The single-file commands write what the corpus holds for the same picture and switches.
 same_as() {
     want=$1
