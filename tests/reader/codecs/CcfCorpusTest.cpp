@@ -4,6 +4,7 @@
 // pictures are checked field by field against the header and region-layer layout.
 #include "reader/codecs/CcfContext.h"
 #include "reader/codecs/CcfDecode.h"
+#include "reader/codecs/CcfJpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,37 @@ TEST_F(CcfCorpus, EveryPrefixAndEveryLengthFieldAtItsMaximumIsRefused)
         }
     }
     EXPECT_GE(fields, 500);
+}
+
+// The generator's JPEG streams through the glue: NAME.pgm or NAME.ppm is a direct libjpeg decode
+// of NAME.jpg, NAME.res the two resolution words the density gives.
+TEST_F(CcfCorpus, JpegStreamsEqualTheirDirectDecodes)
+{
+    const std::string dir = folder_ + "/jpeg/";
+    const std::vector<std::string> stems = stemsOf(dir, ".jpg");
+    EXPECT_GE(stems.size(), 10u);
+    for (const std::string& stem : stems) {
+        SCOPED_TRACE(stem);
+        const Bytes jpeg = readFile(dir + stem + ".jpg");
+        PlanarImage* raw = nullptr;
+        ASSERT_EQ(ccf_jpeg_decode(&raw, jpeg.size(), jpeg.data()), 0);
+        const ImagePtr image(raw);
+        const bool colour = kp_planes(image.get()) == 3;
+        const std::int32_t width = kp_width(image.get()), height = kp_height(image.get());
+        const std::string head = std::string(colour ? "P6\n" : "P5\n") + std::to_string(width) + " "
+            + std::to_string(height) + "\n255\n";
+        Bytes ours(head.begin(), head.end());
+        const std::size_t planeBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        for (std::size_t i = 0; i < planeBytes; ++i) {
+            for (int p = 0; p < kp_planes(image.get()); ++p)
+                ours.push_back(image->pixels[static_cast<std::size_t>(p) * planeBytes + i]);
+        }
+        EXPECT_TRUE(ours == readFile(dir + stem + (colour ? ".ppm" : ".pgm")));
+        const Bytes res = readFile(dir + stem + ".res");
+        const std::string words = std::to_string(image->header[kKipXResolution]) + " "
+            + std::to_string(image->header[kKipYResolution]);
+        EXPECT_EQ(std::string(res.begin(), res.end()).substr(0, words.size()), words);
+    }
 }
 
 // Two tiny pictures, field by field as read off their hex dumps. An empty field is a JBIG2 file
