@@ -19,7 +19,7 @@ constexpr int kDecodes = 100;
 
 void BM_ColourPicture640x480(benchmark::State& state)
 {
-    const std::vector<std::uint8_t> picture = ccfgen::buildImage(ccfgen::benchmarkImageSpec()).bytes;
+    const std::vector<std::uint8_t> picture = ccfgen::buildImage(ccfgen::benchmarkImagePlan()).bytes;
     std::vector<double> times;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

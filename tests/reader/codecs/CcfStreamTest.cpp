@@ -93,8 +93,12 @@ TEST(CcfStream, HeadCarriesTheVersionAndLength)
 std::vector<std::uint8_t> baseFrame(
     const char* version, std::uint32_t field41, const std::uint32_t lengths[5])
 {
-    std::vector<std::uint8_t> frame = { 'D', 'M', 0, 0, 0, 0 };
-    frame.insert(frame.end(), version, version + 4);
+    // Grown byte by byte: inserting into the six-byte start misleads the optimiser's bounds check.
+    std::vector<std::uint8_t> frame;
+    for (const char* c = "DM\0\0\0\0"; frame.size() < 6; ++c)
+        frame.push_back(static_cast<std::uint8_t>(*c));
+    for (int i = 0; i < 4; ++i)
+        frame.push_back(static_cast<std::uint8_t>(version[i]));
     auto be32 = [&frame](std::uint32_t v) {
         for (int s = 24; s >= 0; s -= 8)
             frame.push_back(static_cast<std::uint8_t>(v >> s));

@@ -15,8 +15,14 @@ std::vector<uint8_t> writeCcfFrame(const CcfFrameFields& fields)
         frameLength += part.size();
     if (frameLength > 0xFFFFFFFFu)
         throw std::invalid_argument("a frame is below 4 GiB");
-    std::vector<uint8_t> out = { 'D', 'M', 0, 0, 0, 0 };
-    out.insert(out.end(), fields.versionText.begin(), fields.versionText.end());
+    // Reserved whole first: growing from the six magic bytes misleads the optimiser's bounds
+    // analysis of the copy that follows.
+    std::vector<uint8_t> out;
+    out.reserve(static_cast<std::size_t>(frameLength));
+    for (uint8_t byte : { uint8_t('D'), uint8_t('M'), uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(0) })
+        out.push_back(byte);
+    for (char c : fields.versionText)
+        out.push_back(static_cast<uint8_t>(c));
     putU32(out, static_cast<uint32_t>(frameLength));
     putU8(out, 0);
     putU32(out, fields.width);

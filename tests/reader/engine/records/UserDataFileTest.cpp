@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -47,7 +48,7 @@ protected:
     static void setStamp(BookmarkRecord& record, const char* stamp)
     {
         std::memset(record.dateStamp, 0, sizeof record.dateStamp);
-        std::strncpy(record.dateStamp, stamp, kDateStampLength);
+        std::memcpy(record.dateStamp, stamp, std::min(std::strlen(stamp), std::size_t(kDateStampLength)));
     }
     static void addBookmark(FakeStructuredBook& into, int entry, int node, const char* stamp,
         const std::optional<QString>& title = std::nullopt)
