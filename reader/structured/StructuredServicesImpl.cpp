@@ -2,6 +2,7 @@
 #include "reader/structured/StructuredServicesImpl.h"
 
 #include "reader/engine/records/UserDataFile.h"
+#include "reader/structured/layout/StructuredPaging.h"
 #include "reader/structured/book/BookOpen.h"
 #include "reader/structured/book/BookPositions.h"
 #include "reader/structured/book/EntryTable.h"
@@ -95,6 +96,31 @@ int StructuredServicesImpl::findEntryByName(const char* name)
 void StructuredServicesImpl::openEntryAt(int entryIndex, const char* anchor)
 {
     ::openEntryAt(entryIndex, anchor);
+}
+
+void StructuredServicesImpl::renderStructuredPage()
+{
+    ::renderStructuredPage();
+}
+
+int StructuredServicesImpl::structuredPageForward(int lines)
+{
+    return ::structuredPageForward(lines);
+}
+
+int StructuredServicesImpl::structuredPageBack(int lines)
+{
+    return ::structuredPageBack(lines);
+}
+
+int StructuredServicesImpl::gotoFirstEntry()
+{
+    return ::gotoFirstEntry();
+}
+
+int StructuredServicesImpl::gotoLastEntry()
+{
+    return ::gotoLastEntry();
 }
 
 bool StructuredServicesImpl::structuredWritingFixed() const

@@ -27,6 +27,12 @@ public:
     int findEntryByName(const char* name) override;
     void openEntryAt(int entryIndex, const char* anchor) override;
 
+    void renderStructuredPage() override;
+    int structuredPageForward(int lines) override;
+    int structuredPageBack(int lines) override;
+    int gotoFirstEntry() override;
+    int gotoLastEntry() override;
+
     bool structuredWritingFixed() const override;
     bool structuredHoldingFixed() const override;
 

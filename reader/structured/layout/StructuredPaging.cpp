@@ -1,0 +1,325 @@
+// Paging through a structured book. The current entry is parsed whole and flattened once per
+// entry; pages are laid out from the flow on demand.
+#include "reader/structured/layout/StructuredPaging.h"
+
+#include "reader/engine/bridges/FrontEndBridge.h"
+#include "reader/engine/settings/ViewerSettings.h"
+#include "reader/engine/state/EngineState.h"
+#include "reader/engine/xml/DocumentTree.h"
+#include "reader/engine/xml/XmlReader.h"
+#include "reader/structured/book/BookPositions.h"
+#include "reader/structured/book/EntryTable.h"
+#include "reader/structured/book/StructuredBookState.h"
+#include "reader/structured/layout/PageDrawing.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<PagingState> thePaging;
+
+constexpr int kMinCharSize = 8;
+
+std::u16string firstText(const DocNode* node, const std::uint16_t* text)
+{
+    std::u16string result;
+    for (const DocNode* child = node->firstChild; child; child = child->nextSibling) {
+        if (child->type == kDocText && text && child->textStart >= 0) {
+            for (std::uint32_t i = 0; i < child->textLength; ++i)
+                result.push_back(
+                    static_cast<char16_t>(text[child->textStart + static_cast<std::int32_t>(i)]));
+            break;
+        }
+    }
+    return result;
+}
+
+std::u16string bookSet(const LineBreakSet& set, const std::u16string& fallback)
+{
+    if (!set)
+        return fallback;
+    std::u16string result;
+    for (std::uint16_t unit : *set) {
+        if (unit == 0)
+            break;
+        result.push_back(static_cast<char16_t>(unit));
+    }
+    return result;
+}
+
+// The entry's own kinsoku sets (its `text_default_attribute`), else the book's, else ours.
+KinsokuSets entryKinsokuSets(const DocNode* root, const std::uint16_t* text)
+{
+    KinsokuSets sets = defaultKinsokuSets();
+    if (const StructuredBookState* state = bookState()) {
+        sets.lineStartForbidden = bookSet(state->lineStartForbidden, sets.lineStartForbidden);
+        sets.lineEndForbidden = bookSet(state->lineEndForbidden, sets.lineEndForbidden);
+    }
+    for (const DocNode* top = root; top; top = top->nextSibling) {
+        const DocNode* attributes = top->type == kDocTextDefaultAttribute ? top : nullptr;
+        for (const DocNode* child = top->firstChild; !attributes && child; child = child->nextSibling) {
+            if (child->type == kDocTextDefaultAttribute)
+                attributes = child;
+        }
+        if (!attributes)
+            continue;
+        for (const DocNode* kinsoku = attributes->firstChild; kinsoku; kinsoku = kinsoku->nextSibling) {
+            if (kinsoku->type != kDocKinsoku)
+                continue;
+            const char* method = findAttribute(kinsoku, "method", "m");
+            if (!method || matchAttribute(method, "none", "o") == 0)
+                continue;
+            const bool hanging
+                = matchAttribute(findAttribute(kinsoku, "hanging_punctuation", "h"), "yes", "y") == 0;
+            sets.hanging.clear();
+            for (const DocNode* set = kinsoku->firstChild; set; set = set->nextSibling) {
+                if (set->type == kDocTopProhibitChar)
+                    sets.lineStartForbidden = firstText(set, text);
+                else if (set->type == kDocEndProhibitChar)
+                    sets.lineEndForbidden = firstText(set, text);
+                else if (set->type == kDocHangingChar && hanging)
+                    sets.hanging = firstText(set, text);
+            }
+        }
+        break;
+    }
+    return sets;
+}
+
+bool parseCurrentEntryWhole()
+{
+    StructuredBookState* state = bookState();
+    const EntryItem* item = currentEntryItem();
+    if (!state || !entryItemName(item))
+        return false;
+    xmlSetCallbacks(&state->xmlState, onTreeStartElement, onTreeEndElement, onTreeCharacters, 1);
+    if (!beginTreeParseFull(0, item->textSize, nullptr))
+        return false;
+    xmlParse(nullptr);
+    return !state->xmlState.encodingRefused;
+}
+
+PagePosition positionOfItem(std::size_t item)
+{
+    PagePosition position;
+    if (!thePaging)
+        return position;
+    position.entry = thePaging->entry;
+    position.item = item;
+    const std::vector<FlowItem>& items = thePaging->flow.items;
+    if (item < items.size() && items[item].node) {
+        position.sourceOffset = items[item].node->sourceOffset;
+        position.unit = items[item].offset;
+    } else if (const EntryItem* entry = currentEntryItem()) {
+        position.sourceOffset = entry->textSize;
+    }
+    return position;
+}
+
+void layOut()
+{
+    PagingState& p = *thePaging;
+    p.page = layoutPage(p.flow, p.pageStart, p.geometry.rules, p.geometry.frame);
+}
+
+bool pageBreakBefore(std::size_t item, int forbidA, int forbidB)
+{
+    const std::vector<FlowItem>& items = thePaging->flow.items;
+    if (item == 0 || item > items.size())
+        return false;
+    const FlowItem& before = items[item - 1];
+    return before.kind == FlowKind::PageBreak
+        && (before.pageControl == forbidA || before.pageControl == forbidB);
+}
+
+} // namespace
+
+PagingState* pagingState()
+{
+    return thePaging.get();
+}
+
+void resetPaging()
+{
+    thePaging.reset();
+}
+
+PagingGeometry currentPagingGeometry()
+{
+    PagingGeometry g;
+    const int charSize = theSettings ? std::max<int>(theSettings->fontSize, kMinCharSize) : 24;
+    const int charStep = std::max<int>(pageMetrics.charStep, charSize);
+    const int lineStep = std::max<int>(pageMetrics.lineStep, charSize);
+    g.charSize = charSize;
+    g.layoutMode = theSettings ? theSettings->layoutMode : 0;
+    g.rules.charGap = charStep - charSize;
+    g.rules.lineLength = std::max(1, static_cast<int>(pageMetrics.charsPerLine)) * charStep;
+    g.frame.linePitch = lineStep;
+    g.frame.lineGap = lineStep - charSize;
+    g.frame.across = std::max(1, static_cast<int>(pageMetrics.linesPerPage)) * lineStep;
+    g.originAlong = std::max(0, (pageMetrics.pageAlong - g.rules.lineLength) / 2);
+    g.originAcross = std::max(0, (pageMetrics.pageAcross - g.frame.across) / 2);
+    g.viewWidth = viewWidth;
+    g.viewHeight = viewHeight;
+    return g;
+}
+
+bool prepareCurrentEntry()
+{
+    if (!thePaging)
+        thePaging = std::make_unique<PagingState>();
+    PagingState& p = *thePaging;
+    p.entry = currentEntryIndex();
+    p.flow = EntryFlow {};
+    p.pageStart = 0;
+    p.page = PageLayout {};
+    p.geometry = currentPagingGeometry();
+    const bool parsed = parseCurrentEntryWhole();
+    const DocNode* body = parsed ? textBodyNode() : nullptr;
+    if (!body) {
+        // An entry without a body is damaged data, whatever memory is left.
+        markDocumentError();
+        frontEnd().showWarning(QStringLiteral("Data Error(001)"));
+        p.entry = -1;
+        return false;
+    }
+    FlowSettings settings;
+    settings.charSize = p.geometry.charSize;
+    settings.entryType = std::max(currentEntryType(), 0) & 0xFF;
+    p.geometry.rules.sets = entryKinsokuSets(documentTreeRoot(), documentTreeText());
+    p.flow = buildEntryFlow(body, documentTreeText(), settings);
+    return true;
+}
+
+bool renderStructuredPage()
+{
+    if (documentHasError())
+        return false;
+    if ((!thePaging || thePaging->entry != currentEntryIndex()) && !prepareCurrentEntry())
+        return false;
+    // The settings may have changed since the entry was prepared; the entry's sets stay.
+    KinsokuSets sets = std::move(thePaging->geometry.rules.sets);
+    thePaging->geometry = currentPagingGeometry();
+    thePaging->geometry.rules.sets = std::move(sets);
+    layOut();
+    drawStructuredPage(*thePaging);
+    return true;
+}
+
+bool showEntryStart(int n)
+{
+    if (n != currentEntryIndex() && !selectEntry(n))
+        return false;
+    if (!prepareCurrentEntry())
+        return false;
+    onEntryChanged();
+    return renderStructuredPage();
+}
+
+bool showEntryEnd(int n)
+{
+    if (n < 0 || (n != currentEntryIndex() && !selectEntry(n)))
+        return false;
+    if (!prepareCurrentEntry())
+        return false;
+    onEntryChanged();
+    PagingState& p = *thePaging;
+    p.pageStart = previousPageStart(p.flow, p.flow.items.size(), p.geometry.rules, p.geometry.frame);
+    return renderStructuredPage();
+}
+
+int structuredPageForward(int lines)
+{
+    if (documentHasError() || !thePaging || thePaging->entry < 0)
+        return 0;
+    PagingState& p = *thePaging;
+    layOut();
+    const std::size_t count = p.flow.items.size();
+    if (p.page.next >= count) {
+        const int type = currentEntryType();
+        if (isLastEntry() || type == 0 || type == 2)
+            return 0;
+        return showEntryStart(currentEntryIndex() + 1) ? 1 : 0;
+    }
+    if (pageBreakBefore(p.page.next, 1, 3))
+        return 0;
+    const std::size_t whole = p.page.lines.size();
+    if (lines <= 0 || static_cast<std::size_t>(lines) >= whole)
+        p.pageStart = p.page.next;
+    else
+        p.pageStart = p.page.lines[static_cast<std::size_t>(lines)].begin;
+    return renderStructuredPage() ? 1 : 0;
+}
+
+int structuredPageBack(int lines)
+{
+    if (documentHasError() || !thePaging || thePaging->entry < 0)
+        return 0;
+    PagingState& p = *thePaging;
+    if (p.pageStart == 0) {
+        const int type = currentEntryType();
+        if (type == 0 || type == 3 || currentEntryIndex() == 0)
+            return 0;
+        return showEntryEnd(currentEntryIndex() - 1) ? 1 : 0;
+    }
+    if (pageBreakBefore(p.pageStart, 1, 4))
+        return 0;
+    const std::size_t before = previousPageStart(p.flow, p.pageStart, p.geometry.rules, p.geometry.frame);
+    if (lines > 0) {
+        // Fewer lines than a page: the lines of that page that end at the old start.
+        PageLayout page = layoutPage(p.flow, before, p.geometry.rules, p.geometry.frame);
+        const std::size_t shown = page.lines.size();
+        if (static_cast<std::size_t>(lines) < shown) {
+            std::size_t k = shown;
+            while (k > 0 && page.lines[k - 1].begin >= p.pageStart)
+                --k;
+            p.pageStart
+                = page.lines[k >= static_cast<std::size_t>(lines) ? k - static_cast<std::size_t>(lines) : 0]
+                      .begin;
+            return renderStructuredPage() ? 1 : 0;
+        }
+    }
+    p.pageStart = before;
+    return renderStructuredPage() ? 1 : 0;
+}
+
+int gotoFirstEntry()
+{
+    return showEntryStart(0) ? 1 : 0;
+}
+
+int gotoLastEntry()
+{
+    return showEntryEnd(entryCount() - 1) ? 1 : 0;
+}
+
+PagePosition pageStartPosition()
+{
+    return positionOfItem(thePaging ? thePaging->pageStart : 0);
+}
+
+PagePosition pageEndPosition()
+{
+    return positionOfItem(thePaging ? thePaging->page.next : 0);
+}
+
+void setPageStartAtSource(std::uint32_t sourceOffset, std::uint32_t unit)
+{
+    if (!thePaging)
+        return;
+    const std::vector<FlowItem>& items = thePaging->flow.items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].node && items[i].node->sourceOffset >= sourceOffset
+            && (items[i].node->sourceOffset > sourceOffset || items[i].offset >= unit)) {
+            std::size_t start = i;
+            while (start > 0 && !isHardLineStart(thePaging->flow, start))
+                --start;
+            thePaging->pageStart = start;
+            return;
+        }
+    }
+    thePaging->pageStart = items.size();
+}
