@@ -157,6 +157,7 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
         && !(i + 1 < count && isCharItem(flow.items[i + 1])
             && inSet(sets.lineStartForbidden, flow.items[i + 1].unit))) {
         line.hung = true;
+        line.justified = true;
         line.width += charAdvance(first.unit, first.style.charSize) + rules.charGap;
         line.end = i + 1;
         line.next = i + 1;

@@ -39,3 +39,9 @@ lumen_add_gtest(structured_book_test
           ${TEST_DIR}/BookmarksTest.cpp ${TEST_DIR}/PerBookFilesTest.cpp ${TEST_DIR}/StructuredBookFixture.h
   LIBS reader_structured reader_engine testsupport_container testsupport_engine platform Qt6::Gui
   LABELS structured)
+
+# Structured line breaking and the text attribute values, over hand-made flows.
+lumen_add_gtest(structured_line_breaking_test
+  SOURCES ${TEST_DIR}/StructuredLineBreakingTest.cpp
+  LIBS reader_structured
+  LABELS structured)
