@@ -145,10 +145,17 @@ void drawLine(
 
 class ContextCanvas : public PageCanvas {
 public:
+    explicit ContextCanvas(bool landscape)
+        : landscape_(landscape)
+    {
+    }
+
     void clear(int width, int height) override
     {
-        theDrawContext.fillRect(0, 0, width, height, currentBackgroundColour);
+        const QRect image = toImage(QRect(0, 0, width, height));
+        theDrawContext.fillRect(image.x(), image.y(), image.width(), image.height(), currentBackgroundColour);
     }
+
     void glyph(int x, int y, int size, std::uint16_t unit, std::uint32_t colour, bool bold) override
     {
         QPainter* painter = theDrawContext.painter();
@@ -157,14 +164,38 @@ public:
         QFont font = theDrawContext.font();
         font.setPixelSize(std::max(size, 1));
         font.setBold(bold);
+        painter->save();
         painter->setFont(font);
         painter->setPen(rgbToColor(colour));
-        painter->drawText(QRect(x, y, size, size), Qt::AlignCenter, QString(QChar(unit)));
+        const QRect cell = toImage(QRect(x, y, size, size));
+        if (landscape_) {
+            // Drawn turned a quarter anticlockwise, so that it stands upright once the page is.
+            painter->translate(cell.left(), cell.bottom() + 1);
+            painter->rotate(-90);
+            painter->drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString(QChar(unit)));
+        } else {
+            painter->drawText(cell, Qt::AlignCenter, QString(QChar(unit)));
+        }
+        painter->restore();
     }
+
     void box(int x, int y, int w, int h, std::uint32_t colour) override
     {
-        theDrawContext.fillRect(x, y, w, h, colour);
+        const QRect image = toImage(QRect(x, y, w, h));
+        theDrawContext.fillRect(image.x(), image.y(), image.width(), image.height(), colour);
     }
+
+private:
+    // The upright page's rectangle in the page image: a quarter turn anticlockwise in the
+    // landscape holdings.
+    QRect toImage(const QRect& r) const
+    {
+        if (!landscape_)
+            return r;
+        return QRect(r.y(), viewHeight - r.x() - r.width(), r.height(), r.width());
+    }
+
+    bool landscape_;
 };
 
 } // namespace
@@ -184,7 +215,7 @@ void drawPageOn(const PagingState& state, PageCanvas& canvas)
 void drawStructuredPage(const PagingState& state)
 {
     theDrawContext.begin();
-    ContextCanvas canvas;
+    ContextCanvas canvas(state.geometry.landscape);
     drawPageOn(state, canvas);
     theDrawContext.end(true);
 }

@@ -9,7 +9,8 @@
 
 struct PagingState;
 
-// What the page drawing hands out, in screen coordinates (the cell's top-left corner).
+// What the page drawing hands out, in the upright page's coordinates (the cell's top-left
+// corner).
 class PageCanvas {
 public:
     virtual ~PageCanvas() = default;
@@ -20,5 +21,6 @@ public:
 
 // Draws the page of `state` on `canvas`.
 void drawPageOn(const PagingState& state, PageCanvas& canvas);
-// Draws it through the engine's drawing context.
+// Draws it through the engine's drawing context. In the landscape holdings the page image holds
+// the page turned a quarter anticlockwise (the viewer frame turns it upright on output).
 void drawStructuredPage(const PagingState& state);

@@ -162,8 +162,9 @@ PagingGeometry currentPagingGeometry()
     g.frame.across = std::max(1, static_cast<int>(pageMetrics.linesPerPage)) * lineStep;
     g.originAlong = std::max(0, (pageMetrics.pageAlong - g.rules.lineLength) / 2);
     g.originAcross = std::max(0, (pageMetrics.pageAcross - g.frame.across) / 2);
-    g.viewWidth = viewWidth;
-    g.viewHeight = viewHeight;
+    g.landscape = g.layoutMode == 1 || g.layoutMode == 2;
+    g.viewWidth = g.landscape ? viewHeight : viewWidth;
+    g.viewHeight = g.landscape ? viewWidth : viewHeight;
     return g;
 }
 

@@ -17,8 +17,10 @@ struct PagingGeometry {
     int layoutMode = 0;
     int originAlong = 0; // screen offset of the first character along the line
     int originAcross = 0; // screen offset of the first line's outer edge
+    // The page as the reader sees it: upright, so landscape holdings swap the view's sides.
     int viewWidth = 0;
     int viewHeight = 0;
+    bool landscape = false; // the page image holds the page turned a quarter anticlockwise
 };
 
 // The laid-out current entry (null until a page was prepared).

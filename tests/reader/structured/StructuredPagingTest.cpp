@@ -5,6 +5,7 @@
 
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/structured/book/BookPositions.h"
+#include "reader/structured/layout/PageDrawing.h"
 #include "reader/structured/layout/StructuredPaging.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,83 @@ TEST_F(StructuredPagingTest, AnEntryWithoutABodyIsADataError)
     EXPECT_EQ(frontEndFake->warnings[0].text, QStringLiteral("Data Error(001)"));
     // Nothing moves after the error.
     EXPECT_EQ(structuredPageBack(wholePage()), 0);
+}
+
+} // namespace
+
+namespace {
+
+struct RecordingCanvas : PageCanvas {
+    struct Glyph {
+        int x, y, size;
+        std::uint16_t unit;
+        std::uint32_t colour;
+    };
+    std::vector<Glyph> glyphs;
+    std::vector<QRect> boxes;
+    void clear(int, int) override { }
+    void glyph(int x, int y, int size, std::uint16_t unit, std::uint32_t colour, bool) override
+    {
+        glyphs.push_back({ x, y, size, unit, colour });
+    }
+    void box(int x, int y, int w, int h, std::uint32_t) override { boxes.push_back(QRect(x, y, w, h)); }
+};
+
+TEST_F(StructuredPagingTest, DrawnPagesStayInsideTheViewWithRubyBesideItsBase)
+{
+    MainDocumentPlan doc = documentOf(1);
+    doc.entries[0].text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data><text_body>"
+                          "<p><ruby><rbase>漢</rbase><rtop>かん</rtop></ruby>字。</p>"
+                          "<p align=\"c\">中</p><p><font color=\"#00ff00\" size=\"200\">大</font></p>"
+                          "<hr/><object src=\"x\"/></text_body></text_data>";
+    const std::string path = writeBook(doc);
+    for (int mode = 0; mode < 4; ++mode) {
+        openInMode(path, mode);
+        RecordingCanvas canvas;
+        drawPageOn(*pagingState(), canvas);
+        ASSERT_GE(canvas.glyphs.size(), 6u) << mode;
+        for (const auto& g : canvas.glyphs) {
+            EXPECT_GE(g.x, 0) << mode;
+            EXPECT_GE(g.y, 0) << mode;
+            EXPECT_LE(g.x + g.size, pagingState()->geometry.viewWidth) << mode;
+            EXPECT_LE(g.y + g.size, pagingState()->geometry.viewHeight) << mode;
+        }
+        const auto find = [&](char16_t unit) {
+            for (const auto& g : canvas.glyphs)
+                if (g.unit == unit)
+                    return g;
+            return RecordingCanvas::Glyph { -1, -1, 0, 0, 0 };
+        };
+        const auto base = find(u'漢');
+        const auto ruby = find(u'か');
+        const bool vertical = mode == 0 || mode == 2;
+        EXPECT_LT(ruby.size, base.size) << mode;
+        if (vertical)
+            EXPECT_GT(ruby.x, base.x) << mode; // to the right of the base
+        else
+            EXPECT_LT(ruby.y, base.y) << mode; // above it
+        // The centred character lies in the middle of its line; the large one is green and
+        // twice the size.
+        const auto centred = find(u'中');
+        const int along = vertical ? centred.y + centred.size / 2 : centred.x + centred.size / 2;
+        const PagingGeometry& g = pagingState()->geometry;
+        const int middle = vertical ? g.viewHeight / 2 : g.viewWidth / 2;
+        EXPECT_NEAR(along, middle, base.size) << mode;
+        const auto large = find(u'大');
+        EXPECT_EQ(large.colour, 0x00ff00u) << mode;
+        EXPECT_EQ(large.size, 2 * base.size) << mode;
+        // The rule and the object's grey 20 by 20 placeholder.
+        ASSERT_EQ(canvas.boxes.size(), 2u) << mode;
+        EXPECT_EQ(canvas.boxes[1].size(), QSize(20, 20)) << mode;
+        // Through the drawing context, the green character lands on the page image.
+        ASSERT_TRUE(renderStructuredPage());
+        int green = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                green += page.pixel(x, y) == qRgb(0, 255, 0) ? 1 : 0;
+        EXPECT_GT(green, 10) << mode;
+        closeStructuredBook();
+    }
 }
 
 } // namespace
