@@ -16,7 +16,14 @@ public:
     void closeStructuredBook() override;
     bool documentHasError() override;
 
+    void applyAllDisplayAttributes() override;
     void applyEffectiveDisplayAttributes(int redraw) override;
+    void applyFontAttributes(int redraw) override;
+    void applyLineSpacing(int redraw) override;
+    void applyCharSpacing(int redraw) override;
+    void applyBoldAttribute(int redraw) override;
+    void applyMarginAttribute(int redraw) override;
+    void applyWritingDirection(int redraw) override;
     void restoreUserDisplayAttributes(int flag) override;
     bool writeBookFiles() override;
 

@@ -162,7 +162,8 @@ void onEntryChanged()
     if (!state)
         return;
     resetObjectEntries(entryRecordAt(currentEntryIndex()));
-    applyEffectiveDisplayAttributes(state->layers, false);
+    const EntryRecord* record = entryRecordAt(currentEntryIndex());
+    applyEffectiveDisplayAttributes(state->layers, false, record ? record->overrideByte : 0);
 }
 
 void openEntryAt(int entryIndex, const char* /*anchor*/)

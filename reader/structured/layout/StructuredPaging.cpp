@@ -8,6 +8,7 @@
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/engine/xml/XmlReader.h"
 #include "reader/structured/book/BookPositions.h"
+#include "reader/structured/book/DisplayAttributes.h"
 #include "reader/structured/book/EntryTable.h"
 #include "reader/structured/book/StructuredBookState.h"
 #include "reader/structured/layout/PageDrawing.h"
@@ -87,6 +88,26 @@ KinsokuSets entryKinsokuSets(const DocNode* root, const std::uint16_t* text)
         break;
     }
     return sets;
+}
+
+// The entry's `baseline` switches the writing direction while the entry is shown.
+void applyEntryBaseline(const DocNode* root)
+{
+    StructuredBookState* state = bookState();
+    if (!state)
+        return;
+    const char* baseline = nullptr;
+    for (const DocNode* top = root; top && !baseline; top = top->nextSibling) {
+        if (top->type == kDocTextDefaultAttribute)
+            baseline = findAttribute(top, "baseline", "b");
+        for (const DocNode* child = top->firstChild; child && !baseline; child = child->nextSibling) {
+            if (child->type == kDocTextDefaultAttribute)
+                baseline = findAttribute(child, "baseline", "b");
+        }
+    }
+    EntryRecord* record = entryRecordAt(currentEntryIndex());
+    state->directionFixedNow
+        = applyBaselineValue(baseline, state->directionFixedByBook, record ? &record->overrideByte : nullptr);
 }
 
 bool parseCurrentEntryWhole()
@@ -187,6 +208,8 @@ bool prepareCurrentEntry()
         p.entry = -1;
         return false;
     }
+    applyEntryBaseline(documentTreeRoot());
+    p.geometry = currentPagingGeometry();
     FlowSettings settings;
     settings.charSize = p.geometry.charSize;
     settings.entryType = std::max(currentEntryType(), 0) & 0xFF;

@@ -52,3 +52,9 @@ lumen_add_gtest(structured_paging_test
   SOURCES ${TEST_DIR}/StructuredPagingTest.cpp ${TEST_DIR}/StructuredBookFixture.h
   LIBS reader_structured reader_engine testsupport_container testsupport_engine platform Qt6::Gui
   LABELS structured)
+
+# The display-value layers: merge, the user's changes, baseline and the font-name list.
+lumen_add_gtest(display_attributes_test
+  SOURCES ${TEST_DIR}/DisplayAttributesTest.cpp
+  LIBS reader_structured reader_engine testsupport_engine platform Qt6::Gui
+  LABELS structured)
