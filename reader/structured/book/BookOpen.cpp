@@ -132,6 +132,10 @@ bool openStructuredBook(const char* path)
         return failOpen();
     }
     const bool goToPosition = state.pending.textOffset >= 1 || state.pending.charOffset >= 1;
+    if (goToPosition) {
+        requestPageStartAtSource(static_cast<std::uint32_t>(state.pending.textOffset),
+            static_cast<std::uint32_t>(std::max(state.pending.charOffset, 0)));
+    }
     if (!openEntryText(goToPosition, -1, 0)) {
         warn(openErrorText(kDamagedBook));
         return failOpen();

@@ -6,10 +6,12 @@
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/xml/DocumentTree.h"
+#include "reader/engine/xml/DocumentWalk.h"
 #include "reader/engine/xml/XmlReader.h"
 #include "reader/structured/book/BookPositions.h"
 #include "reader/structured/book/DisplayAttributes.h"
 #include "reader/structured/book/EntryTable.h"
+#include "reader/structured/book/PageLayoutState.h"
 #include "reader/structured/book/StructuredBookState.h"
 #include "reader/structured/layout/PageDrawing.h"
 
@@ -21,6 +23,13 @@
 namespace {
 
 std::unique_ptr<PagingState> thePaging;
+
+struct PendingStart {
+    bool set = false;
+    std::uint32_t sourceOffset = 0;
+    std::uint32_t unit = 0;
+};
+PendingStart pendingStart; // outlives the paging state: a new parse resets that
 
 constexpr int kMinCharSize = 8;
 
@@ -156,6 +165,25 @@ bool pageBreakBefore(std::size_t item, int forbidA, int forbidB)
         && (before.pageControl == forbidA || before.pageControl == forbidB);
 }
 
+// Where the page stands, for the remembered position and the page indicator.
+void recordPagePlace()
+{
+    if (!pageLayoutState())
+        createPageLayoutState();
+    PageLayoutState* layout = pageLayoutState();
+    if (!layout)
+        return;
+    const std::vector<FlowItem>& items = thePaging->flow.items;
+    const PagePosition start = positionOfItem(thePaging->pageStart);
+    const PagePosition end = positionOfItem(thePaging->page.next);
+    layout->pageStartTextOffset = static_cast<std::int32_t>(start.sourceOffset);
+    layout->pageStartCharOffset = static_cast<std::int32_t>(start.unit);
+    layout->firstCharTextOffset = static_cast<std::int32_t>(start.sourceOffset);
+    layout->currentTextOffset = static_cast<std::int32_t>(end.sourceOffset);
+    layout->currentNodeIsText = thePaging->page.next < items.size() && items[thePaging->page.next].node
+        && items[thePaging->page.next].node->type == kDocText;
+}
+
 } // namespace
 
 PagingState* pagingState()
@@ -215,6 +243,11 @@ bool prepareCurrentEntry()
     settings.entryType = std::max(currentEntryType(), 0) & 0xFF;
     p.geometry.rules.sets = entryKinsokuSets(documentTreeRoot(), documentTreeText());
     p.flow = buildEntryFlow(body, documentTreeText(), settings);
+    if (pendingStart.set) {
+        const PendingStart start = pendingStart;
+        pendingStart = PendingStart {};
+        setPageStartAtSource(start.sourceOffset, start.unit);
+    }
     return true;
 }
 
@@ -230,11 +263,13 @@ bool renderStructuredPage()
     thePaging->geometry.rules.sets = std::move(sets);
     layOut();
     drawStructuredPage(*thePaging);
+    recordPagePlace();
     return true;
 }
 
 bool showEntryStart(int n)
 {
+    pendingStart = PendingStart {};
     if (n != currentEntryIndex() && !selectEntry(n))
         return false;
     if (!prepareCurrentEntry())
@@ -245,6 +280,7 @@ bool showEntryStart(int n)
 
 bool showEntryEnd(int n)
 {
+    pendingStart = PendingStart {};
     if (n < 0 || (n != currentEntryIndex() && !selectEntry(n)))
         return false;
     if (!prepareCurrentEntry())
@@ -334,16 +370,52 @@ void setPageStartAtSource(std::uint32_t sourceOffset, std::uint32_t unit)
 {
     if (!thePaging)
         return;
-    const std::vector<FlowItem>& items = thePaging->flow.items;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (items[i].node && items[i].node->sourceOffset >= sourceOffset
-            && (items[i].node->sourceOffset > sourceOffset || items[i].offset >= unit)) {
-            std::size_t start = i;
-            while (start > 0 && !isHardLineStart(thePaging->flow, start))
-                --start;
-            thePaging->pageStart = start;
-            return;
+    const EntryFlow& flow = thePaging->flow;
+    // The node at the place; inside ruby the page opens on the ruby's base.
+    const DocNode* target = nullptr;
+    for (const DocNode* node = documentTreeRoot(); node; node = nextNodeInOrder(node)) {
+        if (node->sourceOffset >= sourceOffset) {
+            target = node;
+            break;
         }
     }
-    thePaging->pageStart = items.size();
+    for (const DocNode* up = target; up; up = up->parent) {
+        if (up->type == kDocRuby) {
+            target = up;
+            unit = 0;
+            break;
+        }
+    }
+    const std::uint32_t targetOffset = target ? target->sourceOffset : sourceOffset;
+    std::size_t item = flow.items.size();
+    for (std::size_t i = 0; i < flow.items.size(); ++i) {
+        const DocNode* node = flow.items[i].node;
+        if (node
+            && (node->sourceOffset > targetOffset
+                || (node->sourceOffset == targetOffset && flow.items[i].offset >= unit))) {
+            item = i;
+            break;
+        }
+    }
+    if (item >= flow.items.size()) {
+        thePaging->pageStart = previousPageStart(
+            flow, flow.items.size(), thePaging->geometry.rules, thePaging->geometry.frame);
+        return;
+    }
+    // The line that holds the item, counted from the line start before it that is one anyway.
+    std::size_t at = item;
+    while (at > 0 && !isHardLineStart(flow, at))
+        --at;
+    while (at < item) {
+        const LineSpan line = breakLine(flow, at, thePaging->geometry.rules);
+        if (line.next > item)
+            break;
+        at = line.next;
+    }
+    thePaging->pageStart = at;
+}
+
+void requestPageStartAtSource(std::uint32_t sourceOffset, std::uint32_t unit)
+{
+    pendingStart = PendingStart { true, sourceOffset, unit };
 }

@@ -60,5 +60,8 @@ struct PagePosition {
 };
 PagePosition pageStartPosition();
 PagePosition pageEndPosition();
-// Places the page start on the node at or after this source offset of the current entry.
+// Places the page start on the line that holds the node at or after this source offset of the
+// current entry (for a node inside ruby, the ruby's base).
 void setPageStartAtSource(std::uint32_t sourceOffset, std::uint32_t unit);
+// Asks the next preparation of an entry to open on that place instead of the entry's start.
+void requestPageStartAtSource(std::uint32_t sourceOffset, std::uint32_t unit);

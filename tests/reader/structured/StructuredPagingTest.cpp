@@ -306,3 +306,51 @@ TEST_F(StructuredPagingTest, DrawnPagesStayInsideTheViewWithRubyBesideItsBase)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StructuredPagingTest, AnAnchorOpensOnItsNodeAndOneInRubyOnTheBase)
+{
+    const struct {
+        const char* name;
+        const char* marker; // the anchor starts where this text does
+        char16_t expected; // the first unit of the line the page opens on holds it
+    } cases[] = {
+        { "plain text", "目印の段落", u'目' },
+        { "in ruby text", "しるし", u'標' },
+    };
+    for (const auto& c : cases) {
+        QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data><text_body>";
+        for (int p = 0; p < 200; ++p)
+            text += "<p>前置きの段落です。</p>";
+        // The ruby ends its paragraph: the text after it is on another line.
+        text += "<p>目印の段落。<ruby><rbase>標</rbase><rtop>しるし</rtop></ruby></p><p>後続です。</p>";
+        for (int p = 0; p < 50; ++p)
+            text += "<p>後の段落です。</p>";
+        text += "</text_body></text_data>";
+        MainDocumentPlan doc = documentOf(2);
+        doc.entries[1].text = text;
+        doc.entries[1].type = 1;
+        DocAnchorPlan anchor;
+        anchor.id = "MARK01";
+        anchor.start = static_cast<std::uint32_t>(text.indexOf(c.marker));
+        anchor.end = anchor.start + 3;
+        doc.entries[1].anchors.push_back(anchor);
+        const std::string path = writeBook(doc);
+        openInMode(path, 3);
+        services.openEntryAt(1, "MARK01");
+        ASSERT_TRUE(renderStructuredPage()) << c.name;
+        const PagingState& state = *pagingState();
+        EXPECT_EQ(state.entry, 1) << c.name;
+        ASSERT_FALSE(state.page.lines.empty()) << c.name;
+        const LineSpan& first = state.page.lines[0];
+        bool holds = false;
+        for (std::size_t i = first.begin; i < first.end; ++i)
+            holds = holds || state.flow.items[i].unit == c.expected;
+        EXPECT_TRUE(holds) << c.name;
+        EXPECT_GT(state.pageStart, 0u) << c.name;
+        closeStructuredBook();
+    }
+}
+
+} // namespace
