@@ -99,8 +99,12 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
     const std::size_t count = flow.items.size();
     const FlowItem& head = flow.items[start];
     line.charSize = head.style.charSize;
-    line.room
-        = std::max(rules.lineLength - head.style.startIndent - head.style.endIndent, head.style.charSize);
+    // Indents that leave no room for a character shrink to leave room for one: the text stays on
+    // the page.
+    const int most = std::max(rules.lineLength - head.style.charSize, 0);
+    line.indent = std::min(head.style.startIndent, most);
+    const int endIndent = std::min(head.style.endIndent, most - line.indent);
+    line.room = std::max(rules.lineLength - line.indent - endIndent, head.style.charSize);
     if (head.kind != FlowKind::Char) {
         line.end = start + (head.kind == FlowKind::LineBreak ? 0 : 1);
         line.next = start + 1;

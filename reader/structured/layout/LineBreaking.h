@@ -30,6 +30,7 @@ struct LineSpan {
     std::size_t end = 0; // one past the last item shown on it
     std::size_t next = 0; // where the next line begins (after a consumed break mark)
     int width = 0; // used length along the line
+    int indent = 0; // where the line starts along: its paragraph's start indent, kept on the line
     int room = 0; // the line's length after its paragraph's indents
     int charSize = 0; // the largest character size on the line
     bool hung = false; // its last character hangs past the room

@@ -57,7 +57,7 @@ void drawLine(
     if (line.mark == FlowKind::Rule) {
         const int thickness = std::max(1, head.style.charSize / 10);
         const int length = std::max(1, line.room);
-        placer.place(head.style.startIndent, across, extent, head.style.charSize, 0, &x, &y);
+        placer.place(line.indent, across, extent, head.style.charSize, 0, &x, &y);
         if (placer.vertical)
             placer.canvas.box(x + head.style.charSize / 2, y, thickness, length, head.style.colour);
         else
@@ -66,7 +66,7 @@ void drawLine(
     }
     if (line.mark == FlowKind::Object) {
         const int size = state.geometry.frame.objectSize;
-        placer.place(head.style.startIndent, across, extent, size, 0, &x, &y);
+        placer.place(line.indent, across, extent, size, 0, &x, &y);
         placer.canvas.box(x, y, size, size, kPlaceholderGrey);
         return;
     }
@@ -77,7 +77,7 @@ void drawLine(
          i = static_cast<std::size_t>(groupEndOf(flow, i, line.end)))
         ++groups;
     const int slack = std::max(0, line.room - line.width);
-    int along = head.style.startIndent;
+    int along = line.indent;
     if (!line.justified && head.style.align == 1)
         along += slack / 2;
     else if (!line.justified && head.style.align == 2)

@@ -99,20 +99,20 @@ std::size_t previousPageStart(
         sum += extents[k];
         fallback = starts[k];
     }
-    for (std::size_t k = 0; k < n; ++k) {
-        int used = 0;
-        std::size_t j = k;
-        for (; j < n; ++j) {
-            if (j > k && used + extents[j] > frame.across)
-                break;
-            used += extents[j];
-            if (flow.items[starts[j]].kind == FlowKind::PageBreak) {
-                ++j;
-                break;
-            }
-        }
-        if (j == n && (startEndsPage || used + nextExtent > frame.across))
-            return starts[k];
+    // Only a start whose lines up to `start` fit on one page can be it; the earliest of those
+    // from which no page break intervenes and the line at `start` would not fit.
+    int suffix = 0;
+    std::size_t earliest = n;
+    for (std::size_t k = n; k-- > 0;) {
+        if (k + 1 < n && flow.items[starts[k]].kind == FlowKind::PageBreak)
+            break;
+        if (suffix + extents[k] > frame.across && k + 1 < n)
+            break;
+        suffix += extents[k];
+        if (startEndsPage || suffix + nextExtent > frame.across)
+            earliest = k;
     }
+    if (earliest < n)
+        return starts[earliest];
     return fallback;
 }

@@ -107,6 +107,34 @@ TEST(StructuredLineBreaking, EveryLineOfALongTextMakesProgressAndFits)
     EXPECT_GT(lines, 40);
 }
 
+TEST(StructuredLineBreaking, IndentsThatLeaveNoRoomShrinkToLeaveOneCharacter)
+{
+    const struct {
+        int start, end;
+        int indent, room;
+        std::size_t end_item;
+    } cases[] = {
+        { 10, 10, 10, 30, 3 },
+        { 1000, 0, 40, 10, 1 },
+        { 20, 1000, 20, 10, 1 },
+        { 0, 45, 0, 10, 1 },
+    };
+    for (const auto& c : cases) {
+        EntryFlow flow = flowOf(u"あいうえおかきくけこ");
+        for (FlowItem& item : flow.items) {
+            item.style.startIndent = c.start;
+            item.style.endIndent = c.end;
+        }
+        LineRules rules;
+        rules.lineLength = 50;
+        rules.sets = defaultKinsokuSets();
+        const LineSpan line = breakLine(flow, 0, rules);
+        EXPECT_EQ(line.indent, c.indent) << c.start << " " << c.end;
+        EXPECT_EQ(line.room, c.room) << c.start << " " << c.end;
+        EXPECT_EQ(line.end, c.end_item) << c.start << " " << c.end;
+    }
+}
+
 TEST(StructuredTextAttributes, FontSizePercent)
 {
     const struct {
