@@ -184,6 +184,21 @@ int StructuredServicesImpl::gotoLastEntry()
     return ::gotoLastEntry();
 }
 
+bool StructuredServicesImpl::isAtBookStart()
+{
+    return ::isAtBookStart();
+}
+
+bool StructuredServicesImpl::isAtBookEnd()
+{
+    return ::isAtBookEnd();
+}
+
+bool StructuredServicesImpl::autoPlayMayContinue()
+{
+    return ::pageForwardAllowed();
+}
+
 bool StructuredServicesImpl::structuredWritingFixed() const
 {
     const StructuredBookState* state = bookState();

@@ -39,6 +39,9 @@ public:
     int structuredPageBack(int lines) override;
     int gotoFirstEntry() override;
     int gotoLastEntry() override;
+    bool isAtBookStart() override;
+    bool isAtBookEnd() override;
+    bool autoPlayMayContinue() override;
 
     bool structuredWritingFixed() const override;
     bool structuredHoldingFixed() const override;

@@ -346,6 +346,28 @@ int structuredPageBack(int lines)
     return renderStructuredPage() ? 1 : 0;
 }
 
+bool isAtBookStart()
+{
+    return !thePaging || (thePaging->entry <= 0 && thePaging->pageStart == 0);
+}
+
+bool isAtBookEnd()
+{
+    return !thePaging || thePaging->entry < 0
+        || (isLastEntry() && thePaging->page.next >= thePaging->flow.items.size());
+}
+
+bool pageForwardAllowed()
+{
+    if (!thePaging || thePaging->entry < 0 || documentHasError())
+        return false;
+    if (thePaging->page.next >= thePaging->flow.items.size()) {
+        const int type = currentEntryType();
+        return !isLastEntry() && type != 0 && type != 2;
+    }
+    return !pageBreakBefore(thePaging->page.next, 1, 3);
+}
+
 int gotoFirstEntry()
 {
     return showEntryStart(0) ? 1 : 0;

@@ -51,6 +51,11 @@ bool showEntryStart(int n);
 bool showEntryEnd(int n);
 int gotoFirstEntry();
 int gotoLastEntry();
+// Automatic play: the page is the book's first; its last; a page turn forward may happen (not
+// at the end of the book, an entry whose type stops paging, or a page break that forbids it).
+bool isAtBookStart();
+bool isAtBookEnd();
+bool pageForwardAllowed();
 // The page start as (entry, source byte offset of its node, unit offset).
 struct PagePosition {
     int entry = 0;

@@ -119,6 +119,10 @@ TEST_F(StructuredPagingTest, ForwardToTheBookEndAndBackReachesTheFirstPage)
         }
         EXPECT_EQ(here().first, 3) << mode;
         EXPECT_EQ(pageEndPosition().item, pagingState()->flow.items.size()) << mode;
+        // Automatic play stops here.
+        EXPECT_TRUE(services.isAtBookEnd()) << mode;
+        EXPECT_FALSE(services.autoPlayMayContinue()) << mode;
+        EXPECT_FALSE(services.isAtBookStart()) << mode;
         steps = 0;
         int entry = 3;
         while (structuredPageBack(wholePage()) == 1 && ++steps < kNoMoreThan) {
@@ -130,6 +134,9 @@ TEST_F(StructuredPagingTest, ForwardToTheBookEndAndBackReachesTheFirstPage)
             }
         }
         EXPECT_EQ(here(), std::make_pair(0, std::size_t { 0 })) << mode;
+        EXPECT_TRUE(services.isAtBookStart()) << mode;
+        EXPECT_TRUE(services.autoPlayMayContinue()) << mode;
+        EXPECT_FALSE(services.isAtBookEnd()) << mode;
         ASSERT_EQ(gotoLastEntry(), 1) << mode;
         EXPECT_EQ(here().first, 3) << mode;
         EXPECT_EQ(pageEndPosition().item, pagingState()->flow.items.size()) << mode;
@@ -163,6 +170,7 @@ TEST_F(StructuredPagingTest, PageBreaksStopPagingAsTheirControlSays)
         const auto first = here();
         // Both pages are short: the first one ends at the break.
         EXPECT_LT(pageEndPosition().item, pagingState()->flow.items.size()) << c.entryType;
+        EXPECT_EQ(services.autoPlayMayContinue(), c.forwardOver) << (c.attribute ? c.attribute : "none");
         const int forward = structuredPageForward(wholePage());
         EXPECT_EQ(forward == 1, c.forwardOver) << (c.attribute ? c.attribute : "none") << c.entryType;
         if (forward == 1) {
