@@ -6,6 +6,7 @@
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/structured/book/BookPositions.h"
 #include "reader/structured/layout/PageDrawing.h"
+#include "reader/structured/layout/PageText.h"
 #include "reader/structured/layout/StructuredPaging.h"
 
 #include <gtest/gtest.h>
@@ -359,6 +360,22 @@ TEST_F(StructuredPagingTest, AnAnchorOpensOnItsNodeAndOneInRubyOnTheBase)
         EXPECT_GT(state.pageStart, 0u) << c.name;
         closeStructuredBook();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StructuredPagingTest, PageLinesAsText)
+{
+    MainDocumentPlan doc = documentOf(1);
+    doc.entries[0].text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data><text_body>"
+                          "<p><ruby><rbase>漢字</rbase><rtop>かんじ</rtop></ruby>の本。</p><hr/>"
+                          "<p>ab<br/>cd</p><object src=\"x\"/></text_body></text_data>";
+    const std::string path = writeBook(doc);
+    openInMode(path, 3);
+    const QStringList expected { "漢字《かんじ》の本。", "――", "ab", "cd", "□" };
+    EXPECT_EQ(pageLineTexts(*pagingState()), expected);
 }
 
 } // namespace
