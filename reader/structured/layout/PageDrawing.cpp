@@ -143,10 +143,24 @@ void drawLine(
     }
 }
 
+bool isVerticalCornerMark(std::uint16_t unit)
+{
+    return unit == 0x3001 || unit == 0x3002 || unit == 0xFF0C || unit == 0xFF0E;
+}
+
+bool isVerticalTurnedMark(std::uint16_t unit)
+{
+    return (unit >= 0x3008 && unit <= 0x3011) || (unit >= 0x3014 && unit <= 0x301B) || unit == 0x30FC
+        || unit == 0xFF08 || unit == 0xFF09 || unit == 0xFF3B || unit == 0xFF3D || unit == 0xFF5B
+        || unit == 0xFF5D || unit == 0xFF5E || unit == 0x2014 || unit == 0x2015 || unit == 0x2025
+        || unit == 0x2026 || unit == 0x301C || unit == 0xFF0D || unit == 0x2010;
+}
+
 class ContextCanvas : public PageCanvas {
 public:
-    explicit ContextCanvas(bool landscape)
+    ContextCanvas(bool landscape, bool vertical)
         : landscape_(landscape)
+        , vertical_(vertical)
     {
     }
 
@@ -168,14 +182,21 @@ public:
         painter->setFont(font);
         painter->setPen(rgbToColor(colour));
         const QRect cell = toImage(QRect(x, y, size, size));
+        painter->translate(QRectF(cell).center());
         if (landscape_) {
             // Drawn turned a quarter anticlockwise, so that it stands upright once the page is.
-            painter->translate(cell.left(), cell.bottom() + 1);
             painter->rotate(-90);
-            painter->drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString(QChar(unit)));
-        } else {
-            painter->drawText(cell, Qt::AlignCenter, QString(QChar(unit)));
         }
+        if (vertical_) {
+            // Vertical writing: small marks move to the cell's upper right, brackets and long
+            // marks turn a quarter to run along the column.
+            if (isVerticalCornerMark(unit))
+                painter->translate(size * 0.55, -size * 0.55);
+            else if (isVerticalTurnedMark(unit))
+                painter->rotate(90);
+        }
+        painter->drawText(
+            QRectF(-size / 2.0, -size / 2.0, size, size), Qt::AlignCenter, QString(QChar(unit)));
         painter->restore();
     }
 
@@ -196,6 +217,7 @@ private:
     }
 
     bool landscape_;
+    bool vertical_;
 };
 
 } // namespace
@@ -215,7 +237,8 @@ void drawPageOn(const PagingState& state, PageCanvas& canvas)
 void drawStructuredPage(const PagingState& state)
 {
     theDrawContext.begin();
-    ContextCanvas canvas(state.geometry.landscape);
+    ContextCanvas canvas(
+        state.geometry.landscape, state.geometry.layoutMode == 0 || state.geometry.layoutMode == 2);
     drawPageOn(state, canvas);
     theDrawContext.end(true);
 }

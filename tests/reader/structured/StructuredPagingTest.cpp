@@ -261,7 +261,7 @@ TEST_F(StructuredPagingTest, DrawnPagesStayInsideTheViewWithRubyBesideItsBase)
 {
     MainDocumentPlan doc = documentOf(1);
     doc.entries[0].text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data><text_body>"
-                          "<p><ruby><rbase>漢</rbase><rtop>かん</rtop></ruby>字。</p>"
+                          "<p><ruby><rbase>漢</rbase><rtop>かん</rtop></ruby>字。「括弧」、ー</p>"
                           "<p align=\"c\">中</p><p><font color=\"#00ff00\" size=\"200\">大</font></p>"
                           "<hr/><object src=\"x\"/></text_body></text_data>";
     const std::string path = writeBook(doc);
