@@ -145,6 +145,7 @@ private:
         style.align = valueIs(align, "center", "c") ? 1 : valueIs(align, "right", "r") ? 2 : 0;
         style.startIndent += parseCount(findAttribute(node, "top", "t")) * style.charSize;
         style.endIndent += parseCount(findAttribute(node, "bottom", "b")) * style.charSize;
+        style.firstLineIndent = parseCount(findAttribute(node, "top_line_indent", "i")) * style.charSize;
         return style;
     }
 

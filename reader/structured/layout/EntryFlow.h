@@ -26,6 +26,7 @@ struct FlowStyle {
     std::uint8_t align = 0; // 0 start, 1 centre, 2 end
     int startIndent = 0; // pixels
     int endIndent = 0;
+    int firstLineIndent = 0; // added to the start indent on the paragraph's first line
 };
 
 struct FlowItem {

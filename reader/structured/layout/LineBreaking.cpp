@@ -102,7 +102,8 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
     // Indents that leave no room for a character shrink to leave room for one: the text stays on
     // the page.
     const int most = std::max(rules.lineLength - head.style.charSize, 0);
-    line.indent = std::min(head.style.startIndent, most);
+    const int firstLine = head.paragraphStart ? head.style.firstLineIndent : 0;
+    line.indent = std::min(head.style.startIndent + firstLine, most);
     const int endIndent = std::min(head.style.endIndent, most - line.indent);
     line.room = std::max(rules.lineLength - line.indent - endIndent, head.style.charSize);
     if (head.kind != FlowKind::Char) {

@@ -110,21 +110,25 @@ TEST(StructuredLineBreaking, EveryLineOfALongTextMakesProgressAndFits)
 TEST(StructuredLineBreaking, IndentsThatLeaveNoRoomShrinkToLeaveOneCharacter)
 {
     const struct {
-        int start, end;
+        int start, end, firstLine;
         int indent, room;
         std::size_t end_item;
     } cases[] = {
-        { 10, 10, 10, 30, 3 },
-        { 1000, 0, 40, 10, 1 },
-        { 20, 1000, 20, 10, 1 },
-        { 0, 45, 0, 10, 1 },
+        { 10, 10, 0, 10, 30, 3 },
+        { 1000, 0, 0, 40, 10, 1 },
+        { 20, 1000, 0, 20, 10, 1 },
+        { 0, 45, 0, 0, 10, 1 },
+        { 0, 0, 20, 20, 30, 3 }, // the first line of a paragraph
+        { 10, 0, 1000, 40, 10, 1 },
     };
     for (const auto& c : cases) {
         EntryFlow flow = flowOf(u"あいうえおかきくけこ");
         for (FlowItem& item : flow.items) {
             item.style.startIndent = c.start;
             item.style.endIndent = c.end;
+            item.style.firstLineIndent = c.firstLine;
         }
+        flow.items[0].paragraphStart = true;
         LineRules rules;
         rules.lineLength = 50;
         rules.sets = defaultKinsokuSets();
