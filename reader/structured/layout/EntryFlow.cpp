@@ -247,6 +247,42 @@ bool parseColour(const char* value, std::uint32_t* rgb)
     return true;
 }
 
+RulePlacement placeRule(const DocNode* node, int charSize, int room)
+{
+    RulePlacement rule;
+    // A decimal number with an optional fraction, in tenths, saturated.
+    const auto tenths = [](const char* value, int fallback) {
+        if (!value || ((*value < '0' || *value > '9') && *value != '.'))
+            return fallback;
+        long long whole = 0;
+        const char* p = value;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            whole = std::min<long long>(whole * 10 + (*p - '0'), 100000);
+        int tenth = 0;
+        if (*p == '.' && p[1] >= '0' && p[1] <= '9')
+            tenth = p[1] - '0';
+        return static_cast<int>(whole * 10 + tenth);
+    };
+    const int thickness = tenths(findAttribute(node, "size", "z"), 1);
+    rule.thickness = std::max(1, static_cast<int>(static_cast<long long>(thickness) * charSize / 10));
+    rule.thickness = std::min(rule.thickness, std::max(charSize, 1));
+    room = std::max(room, 1);
+    const char* length = findAttribute(node, "length", "l");
+    const int amount = tenths(length, 1000);
+    const bool percent = !length || std::strchr(length, '%') != nullptr;
+    const long long wanted = percent ? static_cast<long long>(room) * amount / 1000
+                                     : static_cast<long long>(amount) * charSize / 10;
+    rule.length = static_cast<int>(std::clamp<long long>(wanted, 1, room));
+    const char* align = findAttribute(node, "align", "a");
+    if (valueIs(align, "left", "l"))
+        rule.offset = 0;
+    else if (valueIs(align, "right", "r"))
+        rule.offset = room - rule.length;
+    else
+        rule.offset = (room - rule.length) / 2;
+    return rule;
+}
+
 int turningPageControl(const char* value, int entryType)
 {
     if (valueIs(value, "on", "n"))

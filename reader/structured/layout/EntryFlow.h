@@ -63,6 +63,16 @@ EntryFlow buildEntryFlow(const DocNode* body, const std::uint16_t* text, const F
 bool parseFontPercent(const char* value, int* percent);
 // The 0xRRGGBB of a `color` value ("#00ff00" or "00ff00"); false when it is not 6 hex digits.
 bool parseColour(const char* value, std::uint32_t* rgb);
+// Where a rule (`hr`) lies on its line: offset from the line start, length and thickness, from
+// its `size` ("0.1em": a share of the character size, at least 1), `length` ("100%" of the room,
+// or a number of characters, at least 1 and never past the room) and `align` ("left", "right",
+// else centred).
+struct RulePlacement {
+    int offset = 0;
+    int length = 0;
+    int thickness = 1;
+};
+RulePlacement placeRule(const DocNode* node, int charSize, int room);
 // The turning-page control of a page break in an entry of this type: the attribute's value
 // ("on"/"n" 1, "off"/"f" 2, "forward"/"w" 3, "back"/"b" 4), else entry type + 1.
 int turningPageControl(const char* value, int entryType);

@@ -55,13 +55,13 @@ void drawLine(
     int x = 0;
     int y = 0;
     if (line.mark == FlowKind::Rule) {
-        const int thickness = std::max(1, head.style.charSize / 10);
-        const int length = std::max(1, line.room);
-        placer.place(line.indent, across, extent, head.style.charSize, 0, &x, &y);
+        const RulePlacement rule = placeRule(head.node, head.style.charSize, line.room);
+        placer.place(line.indent + rule.offset, across, extent, head.style.charSize, 0, &x, &y);
+        const int middle = (head.style.charSize - rule.thickness) / 2;
         if (placer.vertical)
-            placer.canvas.box(x + head.style.charSize / 2, y, thickness, length, head.style.colour);
+            placer.canvas.box(x + middle, y, rule.thickness, rule.length, head.style.colour);
         else
-            placer.canvas.box(x, y + head.style.charSize / 2, length, thickness, head.style.colour);
+            placer.canvas.box(x, y + middle, rule.length, rule.thickness, head.style.colour);
         return;
     }
     if (line.mark == FlowKind::Object) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -136,6 +137,41 @@ TEST(StructuredLineBreaking, IndentsThatLeaveNoRoomShrinkToLeaveOneCharacter)
         EXPECT_EQ(line.indent, c.indent) << c.start << " " << c.end;
         EXPECT_EQ(line.room, c.room) << c.start << " " << c.end;
         EXPECT_EQ(line.end, c.end_item) << c.start << " " << c.end;
+    }
+}
+
+TEST(StructuredTextAttributes, RulePlacementTable)
+{
+    const struct {
+        const char* size;
+        const char* length;
+        const char* align;
+        int offset, length_px, thickness;
+    } cases[] = {
+        { nullptr, nullptr, nullptr, 0, 200, 2 }, // 0.1em, 100%, centred
+        { "0.5em", "50%", nullptr, 50, 100, 10 }, { nullptr, "50%", "left", 0, 100, 2 },
+        { nullptr, "50%", "r", 100, 100, 2 }, { nullptr, "5", "c", 50, 100, 2 }, // five characters
+        { nullptr, "999999999999%", nullptr, 0, 200, 2 }, // never past the room
+        { "99999em", "0", nullptr, 99, 1, 20 }, // at least a pixel; no thicker than a character
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> pairs;
+        if (c.size)
+            pairs.insert(pairs.end(), { "size", c.size });
+        if (c.length)
+            pairs.insert(pairs.end(), { "length", c.length });
+        if (c.align)
+            pairs.insert(pairs.end(), { "align", c.align });
+        DocNode node;
+        node.type = kDocHr;
+        node.attributeCount = static_cast<std::uint8_t>(pairs.size() / 2);
+        node.attributes = pairs.data();
+        const RulePlacement rule = placeRule(&node, 20, 200);
+        const std::string name = std::string(c.size ? c.size : "-") + " " + (c.length ? c.length : "-") + " "
+            + (c.align ? c.align : "-");
+        EXPECT_EQ(rule.offset, c.offset) << name;
+        EXPECT_EQ(rule.length, c.length_px) << name;
+        EXPECT_EQ(rule.thickness, c.thickness) << name;
     }
 }
 
