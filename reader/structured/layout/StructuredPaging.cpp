@@ -165,6 +165,24 @@ bool pageBreakBefore(std::size_t item, int forbidA, int forbidB)
         && (before.pageControl == forbidA || before.pageControl == forbidB);
 }
 
+// The user changed the font size: the text takes the new size, and the page stays on the line
+// that holds its first character.
+void rebuildFlowKeepingPlace()
+{
+    PagingState& p = *thePaging;
+    const PagePosition place = positionOfItem(p.pageStart);
+    const bool atEnd = p.pageStart >= p.flow.items.size();
+    FlowSettings settings;
+    settings.charSize = p.geometry.charSize;
+    settings.entryType = std::max(currentEntryType(), 0) & 0xFF;
+    p.flow = buildEntryFlow(textBodyNode(), documentTreeText(), settings);
+    p.flowCharSize = settings.charSize;
+    if (atEnd)
+        p.pageStart = previousPageStart(p.flow, p.flow.items.size(), p.geometry.rules, p.geometry.frame);
+    else
+        setPageStartAtSource(place.sourceOffset, place.unit);
+}
+
 // Where the page stands, for the remembered position and the page indicator.
 void recordPagePlace()
 {
@@ -243,6 +261,7 @@ bool prepareCurrentEntry()
     settings.entryType = std::max(currentEntryType(), 0) & 0xFF;
     p.geometry.rules.sets = entryKinsokuSets(documentTreeRoot(), documentTreeText());
     p.flow = buildEntryFlow(body, documentTreeText(), settings);
+    p.flowCharSize = settings.charSize;
     if (pendingStart.set) {
         const PendingStart start = pendingStart;
         pendingStart = PendingStart {};
@@ -261,6 +280,8 @@ bool renderStructuredPage()
     KinsokuSets sets = std::move(thePaging->geometry.rules.sets);
     thePaging->geometry = currentPagingGeometry();
     thePaging->geometry.rules.sets = std::move(sets);
+    if (thePaging->geometry.charSize != thePaging->flowCharSize)
+        rebuildFlowKeepingPlace();
     layOut();
     drawStructuredPage(*thePaging);
     recordPagePlace();

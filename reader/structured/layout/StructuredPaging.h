@@ -30,6 +30,7 @@ struct PagingState {
     std::size_t pageStart = 0;
     PageLayout page; // the page shown from pageStart
     PagingGeometry geometry;
+    int flowCharSize = 0; // the base size the flow was built with
 };
 
 PagingState* pagingState();

@@ -379,3 +379,33 @@ TEST_F(StructuredPagingTest, PageLinesAsText)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StructuredPagingTest, AFontSizeChangeKeepsThePageOnItsFirstCharacter)
+{
+    MainDocumentPlan doc = documentOf(1);
+    doc.entries[0].text = largeEntryText(30, nullptr);
+    const std::string path = writeBook(doc);
+    for (const int size : { 24, 12 }) {
+        openInMode(path, 3);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(structuredPageForward(wholePage()), 1);
+        const PagePosition before = pageStartPosition();
+        theSettings->fontSize = size;
+        recomputeLayoutMetrics();
+        ASSERT_TRUE(renderStructuredPage());
+        const PagingState& state = *pagingState();
+        EXPECT_EQ(state.flow.items[0].style.charSize, size);
+        const LineSpan& first = state.page.lines.at(0);
+        bool holds = false;
+        for (std::size_t i = first.begin; i < std::max(first.end, first.begin + 1); ++i) {
+            const FlowItem& item = state.flow.items[i];
+            holds = holds || (item.node->sourceOffset == before.sourceOffset && item.offset == before.unit);
+        }
+        EXPECT_TRUE(holds) << size;
+        closeStructuredBook();
+    }
+}
+
+} // namespace
