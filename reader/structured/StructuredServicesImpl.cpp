@@ -2,6 +2,7 @@
 #include "reader/structured/StructuredServicesImpl.h"
 
 #include "reader/engine/records/UserDataFile.h"
+#include "reader/structured/layout/StructuredPaging.h"
 #include "reader/structured/book/BookOpen.h"
 #include "reader/structured/book/BookPositions.h"
 #include "reader/structured/book/EntryTable.h"
@@ -47,10 +48,71 @@ bool StructuredServicesImpl::documentHasError()
     return ::documentHasError();
 }
 
+namespace {
+
+std::uint8_t* currentEntryDirection()
+{
+    EntryRecord* record = ::entryRecordAt(currentEntryIndex());
+    return record ? &record->overrideByte : nullptr;
+}
+
+void takeUserValue(DisplayValue value, int redraw)
+{
+    StructuredBookState* state = bookState();
+    if (!state)
+        return;
+    std::uint8_t* direction = currentEntryDirection();
+    takeUserDisplayValue(state->layers, value, direction);
+    if (redraw)
+        ::applyEffectiveDisplayAttributes(state->layers, true, direction ? *direction : 0);
+}
+
+} // namespace
+
 void StructuredServicesImpl::applyEffectiveDisplayAttributes(int redraw)
 {
-    if (StructuredBookState* state = bookState())
-        ::applyEffectiveDisplayAttributes(state->layers, redraw != 0);
+    if (StructuredBookState* state = bookState()) {
+        const std::uint8_t* direction = currentEntryDirection();
+        ::applyEffectiveDisplayAttributes(state->layers, redraw != 0, direction ? *direction : 0);
+    }
+}
+
+void StructuredServicesImpl::applyAllDisplayAttributes()
+{
+    for (DisplayValue value : { DisplayValue::Margin, DisplayValue::Direction, DisplayValue::Bold,
+             DisplayValue::CharSpacing, DisplayValue::LineSpacing, DisplayValue::Font })
+        takeUserValue(value, 0);
+    applyEffectiveDisplayAttributes(1);
+}
+
+void StructuredServicesImpl::applyFontAttributes(int redraw)
+{
+    takeUserValue(DisplayValue::Font, redraw);
+}
+
+void StructuredServicesImpl::applyLineSpacing(int redraw)
+{
+    takeUserValue(DisplayValue::LineSpacing, redraw);
+}
+
+void StructuredServicesImpl::applyCharSpacing(int redraw)
+{
+    takeUserValue(DisplayValue::CharSpacing, redraw);
+}
+
+void StructuredServicesImpl::applyBoldAttribute(int redraw)
+{
+    takeUserValue(DisplayValue::Bold, redraw);
+}
+
+void StructuredServicesImpl::applyMarginAttribute(int redraw)
+{
+    takeUserValue(DisplayValue::Margin, redraw);
+}
+
+void StructuredServicesImpl::applyWritingDirection(int redraw)
+{
+    takeUserValue(DisplayValue::Direction, redraw);
 }
 
 void StructuredServicesImpl::restoreUserDisplayAttributes(int flag)
@@ -95,6 +157,46 @@ int StructuredServicesImpl::findEntryByName(const char* name)
 void StructuredServicesImpl::openEntryAt(int entryIndex, const char* anchor)
 {
     ::openEntryAt(entryIndex, anchor);
+}
+
+void StructuredServicesImpl::renderStructuredPage()
+{
+    ::renderStructuredPage();
+}
+
+int StructuredServicesImpl::structuredPageForward(int lines)
+{
+    return ::structuredPageForward(lines);
+}
+
+int StructuredServicesImpl::structuredPageBack(int lines)
+{
+    return ::structuredPageBack(lines);
+}
+
+int StructuredServicesImpl::gotoFirstEntry()
+{
+    return ::gotoFirstEntry();
+}
+
+int StructuredServicesImpl::gotoLastEntry()
+{
+    return ::gotoLastEntry();
+}
+
+bool StructuredServicesImpl::isAtBookStart()
+{
+    return ::isAtBookStart();
+}
+
+bool StructuredServicesImpl::isAtBookEnd()
+{
+    return ::isAtBookEnd();
+}
+
+bool StructuredServicesImpl::autoPlayMayContinue()
+{
+    return ::pageForwardAllowed();
 }
 
 bool StructuredServicesImpl::structuredWritingFixed() const

@@ -16,7 +16,14 @@ public:
     void closeStructuredBook() override;
     bool documentHasError() override;
 
+    void applyAllDisplayAttributes() override;
     void applyEffectiveDisplayAttributes(int redraw) override;
+    void applyFontAttributes(int redraw) override;
+    void applyLineSpacing(int redraw) override;
+    void applyCharSpacing(int redraw) override;
+    void applyBoldAttribute(int redraw) override;
+    void applyMarginAttribute(int redraw) override;
+    void applyWritingDirection(int redraw) override;
     void restoreUserDisplayAttributes(int flag) override;
     bool writeBookFiles() override;
 
@@ -26,6 +33,15 @@ public:
     bool tocItemTarget(int item, char* entryName, char* anchor) override;
     int findEntryByName(const char* name) override;
     void openEntryAt(int entryIndex, const char* anchor) override;
+
+    void renderStructuredPage() override;
+    int structuredPageForward(int lines) override;
+    int structuredPageBack(int lines) override;
+    int gotoFirstEntry() override;
+    int gotoLastEntry() override;
+    bool isAtBookStart() override;
+    bool isAtBookEnd() override;
+    bool autoPlayMayContinue() override;
 
     bool structuredWritingFixed() const override;
     bool structuredHoldingFixed() const override;

@@ -69,6 +69,14 @@ public:
     virtual bool hitTestPageObjects(int /*x*/, int /*y*/) { return false; }
     // Selection on a structured page, from the press point to the current point (layout space).
     virtual void updateStructuredSelection(int /*pressX*/, int /*pressY*/, int /*x*/, int /*y*/) { }
+    // The structured page: drawn from its page start; paging by `lines` (the lines per page for
+    // a whole page), forward and back within and across entries; the first and last entry.
+    // Each move answers 1 when the view moved.
+    virtual void renderStructuredPage() { }
+    virtual int structuredPageForward(int /*lines*/) { return 0; }
+    virtual int structuredPageBack(int /*lines*/) { return 0; }
+    virtual int gotoFirstEntry() { return 0; }
+    virtual int gotoLastEntry() { return 0; }
     // Automatic play: true while the book stands at the start of its first entry, and whether
     // play goes on after a page turn (entry type, end of book, page-turning control).
     virtual bool isAtBookStart() { return false; }

@@ -1,5 +1,6 @@
 // Page navigation of the open book: steps, jumps, the position history and bookmarks, the page
 // redraw and the page-position indicator.
+#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/navigation/Navigation.h"
 
 #include "reader/engine/bridges/FrontEndBridge.h"
@@ -392,6 +393,11 @@ void clearPage()
 
 void redrawPage(int mode)
 {
+    if (structuredBookOpen) {
+        clearPage();
+        structured().renderStructuredPage();
+        return;
+    }
     if (!plainPageShown())
         return;
     setPlainTextBlock(textBlockBuffer);
@@ -436,6 +442,10 @@ void pushPositionHistory()
 
 void goTop()
 {
+    if (structuredBookOpen) {
+        structured().gotoFirstEntry();
+        return;
+    }
     if (!plainPageShown())
         return;
     pushPositionHistory();
@@ -450,6 +460,10 @@ void goTop()
 
 void goEnd()
 {
+    if (structuredBookOpen) {
+        structured().gotoLastEntry();
+        return;
+    }
     if (!plainPageShown())
         return;
     pushPositionHistory();
@@ -464,6 +478,8 @@ void goEnd()
 
 int pageForward(int n)
 {
+    if (structuredBookOpen)
+        return n > 0 ? structured().structuredPageForward(n) : 0;
     if (!plainPageShown() || !pageEndPtr)
         return 0;
     if (blockOffsetOf(pageEndPtr) >= textExtent())
@@ -536,6 +552,8 @@ int pageForward(int n)
 
 int pageBack(int n)
 {
+    if (structuredBookOpen)
+        return n > 0 ? structured().structuredPageBack(n) : 0;
     if (!plainPageShown() || n <= 0)
         return 0;
     plainPageReady = 1;

@@ -1,5 +1,6 @@
 // The open in its order of steps, the close in the reverse order of what the open built, and
 // the open's messages.
+#include "reader/structured/layout/StructuredPaging.h"
 #include "reader/structured/book/BookOpen.h"
 
 #include "reader/engine/bridges/FrontEndBridge.h"
@@ -131,6 +132,10 @@ bool openStructuredBook(const char* path)
         return failOpen();
     }
     const bool goToPosition = state.pending.textOffset >= 1 || state.pending.charOffset >= 1;
+    if (goToPosition) {
+        requestPageStartAtSource(static_cast<std::uint32_t>(state.pending.textOffset),
+            static_cast<std::uint32_t>(std::max(state.pending.charOffset, 0)));
+    }
     if (!openEntryText(goToPosition, -1, 0)) {
         warn(openErrorText(kDamagedBook));
         return failOpen();
@@ -145,6 +150,7 @@ bool openEntryText(bool goToPosition, std::int64_t offset, int /*mode*/)
     const EntryItem* item = currentEntryItem();
     if (!state || !entryItemName(item))
         return false;
+    resetPaging(); // its flow points into the tree this pass replaces
     const std::uint32_t size = item->textSize;
     std::uint32_t start = 0;
     const char* prefix = nullptr;

@@ -1,6 +1,8 @@
 // Bookmarks, positions, the table-of-contents page and the entry-change follow-up.
 #include "reader/structured/book/BookPositions.h"
 
+#include "reader/structured/layout/StructuredPaging.h"
+
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/records/UserDataFile.h"
 #include "reader/engine/state/EngineState.h"
@@ -162,13 +164,23 @@ void onEntryChanged()
     if (!state)
         return;
     resetObjectEntries(entryRecordAt(currentEntryIndex()));
-    applyEffectiveDisplayAttributes(state->layers, false);
+    const EntryRecord* record = entryRecordAt(currentEntryIndex());
+    applyEffectiveDisplayAttributes(state->layers, false, record ? record->overrideByte : 0);
 }
 
-void openEntryAt(int entryIndex, const char* /*anchor*/)
+void openEntryAt(int entryIndex, const char* anchor)
 {
     if (!selectEntry(entryIndex))
         return;
+    // The page opens on the anchor, else on the stored position, else at the entry's start.
+    if (anchor && *anchor) {
+        const std::int64_t start = anchorSegmentStart(anchor);
+        if (start >= 0)
+            requestPageStartAtSource(static_cast<std::uint32_t>(start), 0);
+    } else if (const StructuredBookState* state = bookState(); state && hasPendingPosition()) {
+        requestPageStartAtSource(static_cast<std::uint32_t>(std::max(state->pending.textOffset, 0)),
+            static_cast<std::uint32_t>(std::max(state->pending.charOffset, 0)));
+    }
     openEntryText(hasPendingPosition(), -1, 0);
     onEntryChanged();
 }

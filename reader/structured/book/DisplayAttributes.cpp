@@ -89,7 +89,8 @@ void applyDisplayAttributes(const BookDisplayLayer& layer, bool skipRecompute)
         recomputeLayoutMetrics();
 }
 
-void applyEffectiveDisplayAttributes(DisplayAttributeLayers& layers, bool skipRecompute)
+void applyEffectiveDisplayAttributes(
+    DisplayAttributeLayers& layers, bool skipRecompute, std::uint8_t entryDirection)
 {
     BookDisplayLayer& out = layers.effective;
     out = BookDisplayLayer {};
@@ -105,5 +106,126 @@ void applyEffectiveDisplayAttributes(DisplayAttributeLayers& layers, bool skipRe
         if (!layer->fontName.empty())
             out.fontName = layer->fontName;
     }
+    copyIfGiven(out.verticalWriting, entryDirection);
     applyDisplayAttributes(out, skipRecompute);
+    // A rotated view keeps the writing direction of a book that fixes the holding and turns the
+    // holding over instead.
+    if (theSettings && theViewState && theViewState->rotated && layers.bookLayer.portraitHolding >= 0x80) {
+        static constexpr int kExchanged[4] = { 2, 3, 0, 1 };
+        if (theSettings->layoutMode >= 0 && theSettings->layoutMode < 4)
+            theSettings->layoutMode = kExchanged[theSettings->layoutMode];
+    }
+}
+
+void takeUserDisplayValue(DisplayAttributeLayers& layers, DisplayValue value, std::uint8_t* entryDirection)
+{
+    if (!theSettings)
+        return;
+    const ViewerSettings& s = *theSettings;
+    BookDisplayLayer& user = layers.settingsLayer;
+    BookDisplayLayer& book = layers.bookLayer;
+    const auto follow = [](std::uint8_t& bookByte, std::uint8_t userByte) {
+        if (bookByte != 0)
+            bookByte = userByte;
+    };
+    const auto followUnlessFixed = [](std::uint8_t& byte, std::uint8_t userByte) {
+        if (byte != 0 && byte < 0x80)
+            byte = userByte;
+    };
+    switch (value) {
+    case DisplayValue::LineSpacing:
+        user.lineSpacing = given(s.lineSpacing);
+        follow(book.lineSpacing, user.lineSpacing);
+        break;
+    case DisplayValue::CharSpacing:
+        user.charSpacing = given(s.charSpacing);
+        follow(book.charSpacing, user.charSpacing);
+        break;
+    case DisplayValue::Bold:
+        user.bold = given(s.bold);
+        follow(book.bold, user.bold);
+        break;
+    case DisplayValue::Margin:
+        user.margin = given(s.margin);
+        follow(book.margin, user.margin);
+        break;
+    case DisplayValue::Font:
+        user.fontSize = given(s.fontSize);
+        user.fontFlag = static_cast<std::uint8_t>(s.fontOption);
+        user.fontName.assign(s.fontFamily, strnlen(s.fontFamily, sizeof s.fontFamily));
+        follow(book.fontSize, user.fontSize);
+        book.fontFlag = user.fontFlag;
+        if (!book.fontName.empty())
+            book.fontName = user.fontName;
+        break;
+    case DisplayValue::Direction:
+        user.portraitHolding = isPortraitHold() ? 2 : 1;
+        user.verticalWriting = isVerticalWriting() ? 2 : 1;
+        followUnlessFixed(book.portraitHolding, user.portraitHolding);
+        followUnlessFixed(book.verticalWriting, user.verticalWriting);
+        if (entryDirection)
+            followUnlessFixed(*entryDirection, user.verticalWriting);
+        break;
+    }
+}
+
+bool applyBaselineValue(const char* value, bool fixedByBook, std::uint8_t* entryDirection)
+{
+    if (!value)
+        return fixedByBook;
+    const std::size_t length = std::strlen(value);
+    bool fixed = false;
+    int toVertical = -1; // -1: no change
+    switch (value[0]) {
+    case 'd':
+        fixed = length > 4;
+        toVertical = 1;
+        break;
+    case 'w':
+        fixed = true;
+        toVertical = 1;
+        break;
+    case 'r':
+        fixed = length > 5;
+        toVertical = 0;
+        break;
+    case 't':
+        fixed = true;
+        toVertical = 0;
+        break;
+    default:
+        break;
+    }
+    if (theSettings && toVertical >= 0) {
+        std::int32_t& mode = theSettings->layoutMode;
+        if (toVertical == 1)
+            mode = mode == 1 ? 2 : mode == 3 ? 0 : mode;
+        else
+            mode = mode == 2 ? 1 : mode == 0 ? 3 : mode;
+        if (entryDirection && *entryDirection == 0)
+            *entryDirection = static_cast<std::uint8_t>((isVerticalWriting() ? 2 : 1) + (fixed ? 0x80 : 0));
+    }
+    if (theSettings)
+        recomputeLayoutMetrics();
+    return fixed;
+}
+
+int selectFontFromList(const std::string& list, int charSize, const std::vector<DisplayFontChoice>& fonts)
+{
+    std::size_t from = 0;
+    while (from <= list.size()) {
+        std::size_t to = list.find(',', from);
+        if (to == std::string::npos)
+            to = list.size();
+        const std::string name = list.substr(from, to - from);
+        // An empty name (",," or a list that ends in a comma) names no font.
+        if (!name.empty()) {
+            for (std::size_t i = 0; i < fonts.size(); ++i) {
+                if (fonts[i].charSize == charSize && fonts[i].name.compare(0, name.size(), name) == 0)
+                    return static_cast<int>(i) + 1;
+            }
+        }
+        from = to + 1;
+    }
+    return 0;
 }

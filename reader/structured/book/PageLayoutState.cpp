@@ -1,6 +1,8 @@
 // The page layout state's lifetime.
 #include "reader/structured/book/PageLayoutState.h"
 
+#include "reader/structured/layout/StructuredPaging.h"
+
 #include <memory>
 #include <new>
 
@@ -27,12 +29,15 @@ int createPageLayoutState()
 
 void resetPageLayoutState()
 {
+    // The laid-out entry points into the tree that a new entry replaces.
+    resetPaging();
     if (theLayout)
         *theLayout = PageLayoutState {};
 }
 
 void destroyPageLayoutState()
 {
+    resetPaging();
     theLayout.reset();
 }
 

@@ -44,3 +44,22 @@ lumen_add_gtest(structured_book_test
           ${TEST_DIR}/BookmarksTest.cpp ${TEST_DIR}/PerBookFilesTest.cpp ${TEST_DIR}/StructuredBookFixture.h
   LIBS reader_structured reader_engine testsupport_container testsupport_engine platform Qt6::Gui
   LABELS structured)
+
+# Structured line breaking and the text attribute values, over hand-made flows.
+lumen_add_gtest(structured_line_breaking_test
+  SOURCES ${TEST_DIR}/StructuredLineBreakingTest.cpp
+  LIBS reader_structured
+  LABELS structured)
+
+# Paging a structured book in the four layout modes: a large entry in segments forward and back,
+# the book's end and back, page breaks, entry types and an entry without a body.
+lumen_add_gtest(structured_paging_test
+  SOURCES ${TEST_DIR}/StructuredPagingTest.cpp ${TEST_DIR}/StructuredBookFixture.h
+  LIBS reader_structured reader_engine testsupport_container testsupport_engine platform Qt6::Gui
+  LABELS structured)
+
+# The display-value layers: merge, the user's changes, baseline and the font-name list.
+lumen_add_gtest(display_attributes_test
+  SOURCES ${TEST_DIR}/DisplayAttributesTest.cpp
+  LIBS reader_structured reader_engine testsupport_engine platform Qt6::Gui
+  LABELS structured)

@@ -1,0 +1,214 @@
+// Structured page layout over generated entries. The input bytes drive a generator of entry XML
+// from the book vocabulary (paragraphs, fonts, ruby, yoko, rules, line and page breaks, objects,
+// kinsoku sets) with well-formed and odd attribute values; the tree builder reads it from an
+// in-memory container entry, and the body is flattened and paged. Every forward page makes
+// progress; every backward step lands earlier, on a page that reaches the old start; both ends
+// are reached in a bounded number of steps; the drawing of every page stays on the page.
+#include "reader/engine/xml/DocumentTree.h"
+#include "reader/engine/xml/XmlReader.h"
+#include "reader/structured/layout/EntryFlow.h"
+#include "reader/structured/layout/PageDrawing.h"
+#include "reader/structured/layout/PageFlow.h"
+#include "reader/structured/layout/StructuredPaging.h"
+
+#include "support/FuzzCheck.h"
+#include "tests/support/xml/InMemoryBook.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace {
+
+class Bytes {
+public:
+    Bytes(const std::uint8_t* data, std::size_t size)
+        : data_(data)
+        , size_(size)
+    {
+    }
+    bool empty() const { return pos_ >= size_; }
+    std::uint8_t next() { return pos_ < size_ ? data_[pos_++] : 0; }
+    template <std::size_t N> const char* pick(const char* const (&table)[N]) { return table[next() % N]; }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+const char* const kTexts[] = { "本文の文章です。", "「括弧」、", "。。、、", "ａｂｃ", "Latin words here ",
+    "supercalifragilisticexpialidocious", "ｱｲｳｴｵｶｷｸ", "（開き", "閉じ）", "ー々ゝ", "12345", " ", "&amp;" };
+const char* const kSizes[] = { "200", "50", "0", "100%", "99999999999999999999", "abc", "", "400%" };
+const char* const kColours[] = { "#00ff00", "#ff0000", "#0f0", "zzzzzz", "#123456789", "" };
+const char* const kAligns[] = { "c", "center", "r", "right", "l", "x" };
+const char* const kIndents[] = { "1", "3", "0%", "50%", "9999", "x", "" };
+const char* const kControls[] = { "on", "off", "forward", "back", "n", "w", "x" };
+const char* const kBases[] = { "last", "l", "page", "" };
+const char* const kBaselines[] = { "d", "downs", "w", "r", "rights", "t", "x" };
+
+void content(Bytes& in, std::string& out, int depth)
+{
+    for (int count = 0; !in.empty() && count < 24; ++count) {
+        const int kind = in.next() % 14;
+        if (depth > 5 && kind >= 4 && kind <= 5)
+            continue;
+        switch (kind) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            out += in.pick(kTexts);
+            break;
+        case 4:
+            out += std::string("<p align=\"") + in.pick(kAligns) + "\" top=\"" + in.pick(kIndents)
+                + "\" bottom=\"" + in.pick(kIndents) + "\">";
+            content(in, out, depth + 1);
+            out += "</p>";
+            break;
+        case 5:
+            out += std::string("<font size=\"") + in.pick(kSizes) + "\" color=\"" + in.pick(kColours)
+                + "\" base=\"" + in.pick(kBases) + "\" bold=\"" + (in.next() & 1 ? "yes" : "no") + "\">";
+            content(in, out, depth + 1);
+            out += "</font>";
+            break;
+        case 6:
+            out += "<br/>";
+            break;
+        case 7:
+            out += "<hr/>";
+            break;
+        case 8:
+            out += std::string("<ruby><rbase>") + in.pick(kTexts) + "</rbase><rtop>" + in.pick(kTexts)
+                + "</rtop></ruby>";
+            break;
+        case 9:
+            out += "<yoko>12</yoko>";
+            break;
+        case 10:
+            out += std::string("<page_break turnning_page_control=\"") + in.pick(kControls) + "\"/>";
+            break;
+        case 11:
+            out += "<object src=\"a\"/>";
+            break;
+        case 12:
+            out += "<ruby><rbase>字</rbase></ruby>";
+            break;
+        default:
+            out += "\r";
+            break;
+        }
+    }
+}
+
+std::string entryXml(Bytes& in)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data>";
+    if (in.next() & 1) {
+        xml += std::string("<text_default_attribute baseline=\"") + in.pick(kBaselines)
+            + "\"><kinsoku method=\"normal\" hanging_punctuation=\"" + (in.next() & 1 ? "yes" : "no")
+            + "\"><top_prohibit_char>。、」</top_prohibit_char><end_prohibit_char>「（</end_prohibit_char>"
+              "<hanging_char>。、</hanging_char></kinsoku></text_default_attribute>";
+    }
+    xml += "<text_body>";
+    content(in, xml, 0);
+    return xml + "</text_body></text_data>";
+}
+
+class CheckingCanvas : public PageCanvas {
+public:
+    int width = 0;
+    int height = 0;
+    void clear(int w, int h) override
+    {
+        width = w;
+        height = h;
+    }
+    void glyph(int x, int y, int size, std::uint16_t, std::uint32_t, bool) override
+    {
+        CHECK(size > 0);
+        // A line holds at least one unit, however narrow the page: a long ruby base or an indent
+        // wider than the line may pass the page's end, but positions stay near the page.
+        const int slack = 64 * size + width + height;
+        CHECK(x >= -slack && y >= -slack && x <= width + slack && y <= height + slack);
+    }
+    void box(int, int, int w, int h, std::uint32_t) override { CHECK(w > 0 && h > 0); }
+};
+
+void pageThrough(PagingState& state)
+{
+    const EntryFlow& flow = state.flow;
+    const std::size_t count = flow.items.size();
+    const LineRules& rules = state.geometry.rules;
+    const PageFrame& frame = state.geometry.frame;
+    std::size_t at = 0;
+    std::size_t pages = 0;
+    CheckingCanvas canvas;
+    while (at < count) {
+        state.pageStart = at;
+        state.page = layoutPage(flow, at, rules, frame);
+        CHECK(state.page.next > at && state.page.next <= count);
+        CHECK(!state.page.lines.empty());
+        drawPageOn(state, canvas);
+        at = state.page.next;
+        CHECK(++pages <= count);
+    }
+    std::size_t steps = 0;
+    while (at > 0) {
+        const std::size_t before = previousPageStart(flow, at, rules, frame);
+        CHECK(before < at);
+        // The page found reaches the old start (or stops at a page break just before it).
+        CHECK(layoutPage(flow, before, rules, frame).next >= at
+            || flow.items[at - 1].kind == FlowKind::PageBreak
+            || layoutPage(flow, before, rules, frame).endsAtPageBreak);
+        at = before;
+        CHECK(++steps <= count);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static InMemoryBook book;
+    static std::unique_ptr<XmlReaderState> reader(new XmlReaderState());
+    if (size < 4)
+        return 0;
+    // The first four bytes choose the geometry; the rest generate the entry.
+    const int charSize = 8 + data[0] % 41;
+    const int lineLength = 1 + data[1] * 3;
+    const int across = 1 + data[2] * 4;
+    const int gap = data[3] % 9;
+    Bytes in(data + 4, size - 4);
+    const std::string xml = entryXml(in);
+    book.setEntry("text", xml);
+    book.currentEntry = "text";
+    xmlSetCallbacks(reader.get(), onTreeStartElement, onTreeEndElement, onTreeCharacters, 1);
+    if (!beginTreeParseFull(0, static_cast<std::uint32_t>(xml.size()), nullptr))
+        return 0;
+    xmlParse("text");
+    FlowSettings settings;
+    settings.charSize = charSize;
+    settings.entryType = data[3] % 4;
+    PagingState state;
+    state.flow = buildEntryFlow(textBodyNode(), documentTreeText(), settings);
+    state.geometry.charSize = charSize;
+    state.geometry.rules.lineLength = lineLength;
+    state.geometry.rules.charGap = gap;
+    state.geometry.rules.sets = defaultKinsokuSets();
+    state.geometry.frame.linePitch = charSize + gap;
+    state.geometry.frame.lineGap = gap;
+    state.geometry.frame.across = across;
+    for (int mode = 0; mode < 4; ++mode) {
+        state.geometry.layoutMode = mode;
+        state.geometry.landscape = mode == 1 || mode == 2;
+        // The upright page: lines stack across its width in vertical writing, down it otherwise.
+        const bool vertical = mode == 0 || mode == 2;
+        state.geometry.viewWidth = (vertical ? across : lineLength) + 40;
+        state.geometry.viewHeight = (vertical ? lineLength : across) + 40;
+        pageThrough(state);
+    }
+    resetDocumentTree();
+    return 0;
+}

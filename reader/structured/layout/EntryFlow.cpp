@@ -1,0 +1,308 @@
+// Flattening an entry's body: a walk over the tree that carries the look of the text down from
+// the `font` and `p` elements around it.
+#include "reader/structured/layout/EntryFlow.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kMinPercent = 25;
+constexpr int kMaxPercent = 400;
+constexpr int kMinCharSize = 8;
+constexpr int kMaxCharSize = 144;
+constexpr std::uint16_t kCarriageReturn = 0x000D;
+
+bool valueIs(const char* value, const char* longForm, const char* shortForm)
+{
+    return value && (std::strcmp(value, longForm) == 0 || std::strcmp(value, shortForm) == 0);
+}
+
+// A decimal count of character pitches, saturated; 0 for no digits.
+int parseCount(const char* value)
+{
+    if (!value)
+        return 0;
+    int result = 0;
+    for (const char* p = value; *p >= '0' && *p <= '9'; ++p)
+        result = std::min(result * 10 + (*p - '0'), 1000);
+    return result;
+}
+
+class FlowBuilder {
+public:
+    FlowBuilder(const std::uint16_t* text, const FlowSettings& settings)
+        : text_(text)
+        , settings_(settings)
+    {
+    }
+
+    EntryFlow flow;
+
+    void walkChildren(const DocNode* node, FlowStyle style)
+    {
+        for (const DocNode* child = node->firstChild; child; child = child->nextSibling)
+            walk(child, style);
+    }
+
+private:
+    void push(FlowItem item)
+    {
+        if (pendingParagraph_) {
+            item.paragraphStart = true;
+            pendingParagraph_ = false;
+        }
+        flow.items.push_back(item);
+    }
+
+    void pushMark(FlowKind kind, const DocNode* node, const FlowStyle& style, std::uint8_t control = 0)
+    {
+        FlowItem item;
+        item.kind = kind;
+        item.node = node;
+        item.style = style;
+        item.pageControl = control;
+        push(item);
+    }
+
+    void pushText(const DocNode* node, const FlowStyle& style, std::uint32_t ruby, std::uint32_t yoko)
+    {
+        if (!text_ || node->textStart < 0)
+            return;
+        for (std::uint32_t i = 0; i < node->textLength; ++i) {
+            FlowItem item;
+            item.unit = text_[node->textStart + static_cast<std::int32_t>(i)];
+            item.kind = item.unit == kCarriageReturn ? FlowKind::LineBreak : FlowKind::Char;
+            item.node = node;
+            item.offset = i;
+            item.style = style;
+            item.rubyGroup = ruby;
+            item.yokoGroup = yoko;
+            push(item);
+        }
+    }
+
+    static std::u16string textOf(const DocNode* node, const std::uint16_t* text)
+    {
+        std::u16string result;
+        for (const DocNode* child = node ? node->firstChild : nullptr; child; child = child->nextSibling) {
+            if (child->type == kDocText && text && child->textStart >= 0) {
+                for (std::uint32_t i = 0; i < child->textLength; ++i)
+                    result.push_back(
+                        static_cast<char16_t>(text[child->textStart + static_cast<std::int32_t>(i)]));
+            }
+        }
+        return result;
+    }
+
+    void walkRuby(const DocNode* node, const FlowStyle& style)
+    {
+        const DocNode* base = nullptr;
+        const DocNode* top = nullptr;
+        for (const DocNode* child = node->firstChild; child; child = child->nextSibling) {
+            if (child->type == kDocRbase && !base)
+                base = child;
+            else if (child->type == kDocRtop && !top)
+                top = child;
+        }
+        if (!base)
+            return;
+        // No ruby is set beside characters too small to carry it.
+        const std::u16string reading = textOf(top, text_);
+        std::uint32_t group = 0;
+        if (!reading.empty() && style.charSize > 11) {
+            flow.rubyTexts.push_back(reading);
+            group = static_cast<std::uint32_t>(flow.rubyTexts.size());
+        }
+        for (const DocNode* child = base->firstChild; child; child = child->nextSibling) {
+            if (child->type == kDocText)
+                pushText(child, style, group, 0);
+        }
+    }
+
+    FlowStyle applyFont(const DocNode* node, FlowStyle style) const
+    {
+        if (const char* colour = findAttribute(node, "color", "c")) {
+            std::uint32_t rgb = 0;
+            if (parseColour(colour, &rgb))
+                style.colour = rgb;
+        }
+        if (const char* bold = findAttribute(node, "bold", "b"))
+            style.bold = valueIs(bold, "yes", "y");
+        const char* base = findAttribute(node, "base", "a");
+        const int baseSize = !base || valueIs(base, "last", "l") ? style.charSize : settings_.charSize;
+        int percent = 100;
+        if (parseFontPercent(findAttribute(node, "size", "z"), &percent))
+            style.charSize = std::clamp(baseSize * percent / 100, kMinCharSize, kMaxCharSize);
+        if (style.charSize <= 11)
+            style.bold = false;
+        return style;
+    }
+
+    FlowStyle applyParagraph(const DocNode* node, FlowStyle style) const
+    {
+        const char* align = findAttribute(node, "align", "a");
+        style.align = valueIs(align, "center", "c") ? 1 : valueIs(align, "right", "r") ? 2 : 0;
+        style.startIndent += parseCount(findAttribute(node, "top", "t")) * style.charSize;
+        style.endIndent += parseCount(findAttribute(node, "bottom", "b")) * style.charSize;
+        style.firstLineIndent = parseCount(findAttribute(node, "top_line_indent", "i")) * style.charSize;
+        return style;
+    }
+
+    void walk(const DocNode* node, const FlowStyle& style)
+    {
+        switch (node->type) {
+        case kDocText:
+            if (node->parent && node->parent->textFlag)
+                pushText(node, style, 0, 0);
+            return;
+        case kDocFont:
+            walkChildren(node, applyFont(node, style));
+            return;
+        case kDocP:
+            pendingParagraph_ = true;
+            walkChildren(node, applyParagraph(node, style));
+            pendingParagraph_ = true;
+            return;
+        case kDocBr:
+            pushMark(FlowKind::LineBreak, node, style);
+            return;
+        case kDocHr:
+            pushMark(FlowKind::Rule, node, style);
+            return;
+        case kDocObject:
+            pushMark(FlowKind::Object, node, style);
+            return;
+        case kDocPageBreak:
+            pushMark(FlowKind::PageBreak, node, style,
+                static_cast<std::uint8_t>(turningPageControl(
+                    findAttribute(node, "turnning_page_control", "t"), settings_.entryType)));
+            return;
+        case kDocRuby:
+            walkRuby(node, style);
+            return;
+        case kDocYoko: {
+            const std::uint32_t group = ++yokoGroups_;
+            for (const DocNode* child = node->firstChild; child; child = child->nextSibling) {
+                if (child->type == kDocText)
+                    pushText(child, style, 0, group);
+            }
+            return;
+        }
+        case kDocRtop:
+        case kDocKinsoku:
+        case kDocTextDefaultAttribute:
+        case kDocTextDefaultFont:
+            return;
+        default:
+            walkChildren(node, style);
+            return;
+        }
+    }
+
+    const std::uint16_t* text_;
+    FlowSettings settings_;
+    bool pendingParagraph_ = false;
+    std::uint32_t yokoGroups_ = 0;
+};
+
+} // namespace
+
+bool parseFontPercent(const char* value, int* percent)
+{
+    if (!value || *value < '0' || *value > '9')
+        return false;
+    long long number = 0;
+    for (const char* p = value; *p >= '0' && *p <= '9'; ++p)
+        number = std::min<long long>(number * 10 + (*p - '0'), kMaxPercent);
+    *percent = static_cast<int>(std::clamp<long long>(number, kMinPercent, kMaxPercent));
+    return true;
+}
+
+bool parseColour(const char* value, std::uint32_t* rgb)
+{
+    if (!value)
+        return false;
+    const char* digits = *value == '#' ? value + 1 : value;
+    std::uint32_t result = 0;
+    int count = 0;
+    for (; digits[count]; ++count) {
+        const char c = digits[count];
+        int v = 0;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
+            return false;
+        if (count >= 6)
+            return false;
+        result = result << 4 | static_cast<std::uint32_t>(v);
+    }
+    if (count != 6)
+        return false;
+    *rgb = result;
+    return true;
+}
+
+RulePlacement placeRule(const DocNode* node, int charSize, int room)
+{
+    RulePlacement rule;
+    // A decimal number with an optional fraction, in tenths, saturated.
+    const auto tenths = [](const char* value, int fallback) {
+        if (!value || ((*value < '0' || *value > '9') && *value != '.'))
+            return fallback;
+        long long whole = 0;
+        const char* p = value;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            whole = std::min<long long>(whole * 10 + (*p - '0'), 100000);
+        int tenth = 0;
+        if (*p == '.' && p[1] >= '0' && p[1] <= '9')
+            tenth = p[1] - '0';
+        return static_cast<int>(whole * 10 + tenth);
+    };
+    const int thickness = tenths(findAttribute(node, "size", "z"), 1);
+    rule.thickness = std::max(1, static_cast<int>(static_cast<long long>(thickness) * charSize / 10));
+    rule.thickness = std::min(rule.thickness, std::max(charSize, 1));
+    room = std::max(room, 1);
+    const char* length = findAttribute(node, "length", "l");
+    const int amount = tenths(length, 1000);
+    const bool percent = !length || std::strchr(length, '%') != nullptr;
+    const long long wanted = percent ? static_cast<long long>(room) * amount / 1000
+                                     : static_cast<long long>(amount) * charSize / 10;
+    rule.length = static_cast<int>(std::clamp<long long>(wanted, 1, room));
+    const char* align = findAttribute(node, "align", "a");
+    if (valueIs(align, "left", "l"))
+        rule.offset = 0;
+    else if (valueIs(align, "right", "r"))
+        rule.offset = room - rule.length;
+    else
+        rule.offset = (room - rule.length) / 2;
+    return rule;
+}
+
+int turningPageControl(const char* value, int entryType)
+{
+    if (valueIs(value, "on", "n"))
+        return 1;
+    if (valueIs(value, "off", "f"))
+        return 2;
+    if (valueIs(value, "forward", "w"))
+        return 3;
+    if (valueIs(value, "back", "b"))
+        return 4;
+    return entryType + 1;
+}
+
+EntryFlow buildEntryFlow(const DocNode* body, const std::uint16_t* text, const FlowSettings& settings)
+{
+    FlowBuilder builder(text, settings);
+    if (body) {
+        FlowStyle style;
+        style.charSize = settings.charSize;
+        builder.walkChildren(body, style);
+    }
+    return std::move(builder.flow);
+}

@@ -1,0 +1,78 @@
+// An entry's body flattened into the sequence the line breaking walks: characters with their
+// look, ruby groups, and the marks that force a new line (paragraphs, line breaks, rules,
+// objects, page breaks). Every item keeps the tree node and unit offset it came from, so a page
+// start found here is a position of the document tree. Built again whenever the tree changes.
+// UI thread.
+#pragma once
+
+#include "reader/engine/xml/DocNode.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class FlowKind : std::uint8_t {
+    Char, // one 16-bit unit of body text
+    LineBreak, // `br`, or a U+000D in the text
+    Rule, // `hr`: a line of its own
+    Object, // an object's placeholder box
+    PageBreak, // `page_break`: the next item begins a new page
+};
+
+struct FlowStyle {
+    int charSize = 24; // along the line, pixels
+    std::uint32_t colour = 0x000000;
+    bool bold = false;
+    std::uint8_t align = 0; // 0 start, 1 centre, 2 end
+    int startIndent = 0; // pixels
+    int endIndent = 0;
+    int firstLineIndent = 0; // added to the start indent on the paragraph's first line
+};
+
+struct FlowItem {
+    FlowKind kind = FlowKind::Char;
+    std::uint16_t unit = 0;
+    const DocNode* node = nullptr; // the text node (characters) or element
+    std::uint32_t offset = 0; // unit offset inside a text node
+    FlowStyle style;
+    bool paragraphStart = false; // the first item of a `p`: begins a new line
+    // A ruby group: every base character carries the group's index (1-based); 0 outside ruby.
+    std::uint32_t rubyGroup = 0;
+    // A `yoko` run: its characters stay on one line together, like a ruby base.
+    std::uint32_t yokoGroup = 0;
+    std::uint8_t pageControl = 0; // page breaks: 1 on, 2 off, 3 forward, 4 back
+};
+
+struct EntryFlow {
+    std::vector<FlowItem> items;
+    std::vector<std::u16string> rubyTexts; // reading of group g at g - 1
+};
+
+// The base look of the entry's text and the entry type (which gives a page break without a
+// turning-page control its value).
+struct FlowSettings {
+    int charSize = 24;
+    int entryType = 1;
+};
+
+// Flattens the body `body` (a `text_body` node, or null for an empty flow).
+EntryFlow buildEntryFlow(const DocNode* body, const std::uint16_t* text, const FlowSettings& settings);
+
+// The `size` of a `font`: a percentage ("150%" or "150") of the base size, parsed with
+// saturation and brought between 25% and 400%; false when there are no digits.
+bool parseFontPercent(const char* value, int* percent);
+// The 0xRRGGBB of a `color` value ("#00ff00" or "00ff00"); false when it is not 6 hex digits.
+bool parseColour(const char* value, std::uint32_t* rgb);
+// Where a rule (`hr`) lies on its line: offset from the line start, length and thickness, from
+// its `size` ("0.1em": a share of the character size, at least 1), `length` ("100%" of the room,
+// or a number of characters, at least 1 and never past the room) and `align` ("left", "right",
+// else centred).
+struct RulePlacement {
+    int offset = 0;
+    int length = 0;
+    int thickness = 1;
+};
+RulePlacement placeRule(const DocNode* node, int charSize, int room);
+// The turning-page control of a page break in an entry of this type: the attribute's value
+// ("on"/"n" 1, "off"/"f" 2, "forward"/"w" 3, "back"/"b" 4), else entry type + 1.
+int turningPageControl(const char* value, int entryType);

@@ -1,0 +1,50 @@
+// Where a line of structured text ends: characters fill the room along the line; a character
+// that may not begin a line moves over with the one before it, or hangs past the end when it is
+// a hanging mark; one that may not end a line moves to the next; a Latin word goes over whole,
+// or is split with a hyphen when it is longer than a line. Lines that end because they are full
+// are justified. UI thread.
+#pragma once
+
+#include "reader/structured/layout/EntryFlow.h"
+
+#include <cstddef>
+#include <string>
+
+struct KinsokuSets {
+    std::u16string lineStartForbidden;
+    std::u16string lineEndForbidden;
+    std::u16string hanging; // empty: nothing hangs
+};
+
+// The sets used when neither the entry nor the book gives its own.
+const KinsokuSets& defaultKinsokuSets();
+
+struct LineRules {
+    int lineLength = 0; // room along the line at no indent, pixels
+    int charGap = 0; // spacing added after every character
+    KinsokuSets sets;
+};
+
+struct LineSpan {
+    std::size_t begin = 0; // first item on the line
+    std::size_t end = 0; // one past the last item shown on it
+    std::size_t next = 0; // where the next line begins (after a consumed break mark)
+    int width = 0; // used length along the line
+    int indent = 0; // where the line starts along: its paragraph's start indent, kept on the line
+    int room = 0; // the line's length after its paragraph's indents
+    int charSize = 0; // the largest character size on the line
+    bool hung = false; // its last character hangs past the room
+    bool hyphen = false; // a split Latin word: a hyphen follows the last character
+    bool justified = false; // full line: the slack is spread between its characters
+    bool hasRuby = false;
+    FlowKind mark = FlowKind::Char; // Rule, Object or PageBreak for a line of that mark
+};
+
+// The advance of a character of this size along the line: half-width units (ASCII, the
+// half-width katakana and signs) take half the size, every other unit the whole size.
+int charAdvance(std::uint16_t unit, int charSize);
+// The ruby size that goes with a character size: half of it, at least 10.
+int rubySizeFor(int charSize);
+
+// Lays out the line that begins at item `start` (which must be below the item count).
+LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& rules);

@@ -1,0 +1,26 @@
+// Drawing a laid-out structured page: each line's characters at their places along the line
+// (spread over the line when it is justified, moved for centred and end-aligned paragraphs),
+// ruby beside its base, rules, the grey placeholder of objects and the hyphen of a split word.
+// Characters stand upright in every layout mode; vertical writing puts lines from right to left.
+// UI thread.
+#pragma once
+
+#include <cstdint>
+
+struct PagingState;
+
+// What the page drawing hands out, in the upright page's coordinates (the cell's top-left
+// corner).
+class PageCanvas {
+public:
+    virtual ~PageCanvas() = default;
+    virtual void clear(int width, int height) = 0;
+    virtual void glyph(int x, int y, int size, std::uint16_t unit, std::uint32_t colour, bool bold) = 0;
+    virtual void box(int x, int y, int w, int h, std::uint32_t colour) = 0;
+};
+
+// Draws the page of `state` on `canvas`.
+void drawPageOn(const PagingState& state, PageCanvas& canvas);
+// Draws it through the engine's drawing context. In the landscape holdings the page image holds
+// the page turned a quarter anticlockwise (the viewer frame turns it upright on output).
+void drawStructuredPage(const PagingState& state);

@@ -1,0 +1,464 @@
+// Paging through a structured book. The current entry is parsed whole and flattened once per
+// entry; pages are laid out from the flow on demand.
+#include "reader/structured/layout/StructuredPaging.h"
+
+#include "reader/engine/bridges/FrontEndBridge.h"
+#include "reader/engine/settings/ViewerSettings.h"
+#include "reader/engine/state/EngineState.h"
+#include "reader/engine/xml/DocumentTree.h"
+#include "reader/engine/xml/DocumentWalk.h"
+#include "reader/engine/xml/XmlReader.h"
+#include "reader/structured/book/BookPositions.h"
+#include "reader/structured/book/DisplayAttributes.h"
+#include "reader/structured/book/EntryTable.h"
+#include "reader/structured/book/PageLayoutState.h"
+#include "reader/structured/book/StructuredBookState.h"
+#include "reader/structured/layout/PageDrawing.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<PagingState> thePaging;
+
+struct PendingStart {
+    bool set = false;
+    std::uint32_t sourceOffset = 0;
+    std::uint32_t unit = 0;
+};
+PendingStart pendingStart; // outlives the paging state: a new parse resets that
+
+constexpr int kMinCharSize = 8;
+
+std::u16string firstText(const DocNode* node, const std::uint16_t* text)
+{
+    std::u16string result;
+    for (const DocNode* child = node->firstChild; child; child = child->nextSibling) {
+        if (child->type == kDocText && text && child->textStart >= 0) {
+            for (std::uint32_t i = 0; i < child->textLength; ++i)
+                result.push_back(
+                    static_cast<char16_t>(text[child->textStart + static_cast<std::int32_t>(i)]));
+            break;
+        }
+    }
+    return result;
+}
+
+std::u16string bookSet(const LineBreakSet& set, const std::u16string& fallback)
+{
+    if (!set)
+        return fallback;
+    std::u16string result;
+    for (std::uint16_t unit : *set) {
+        if (unit == 0)
+            break;
+        result.push_back(static_cast<char16_t>(unit));
+    }
+    return result;
+}
+
+// The entry's own kinsoku sets (its `text_default_attribute`), else the book's, else ours.
+KinsokuSets entryKinsokuSets(const DocNode* root, const std::uint16_t* text)
+{
+    KinsokuSets sets = defaultKinsokuSets();
+    if (const StructuredBookState* state = bookState()) {
+        sets.lineStartForbidden = bookSet(state->lineStartForbidden, sets.lineStartForbidden);
+        sets.lineEndForbidden = bookSet(state->lineEndForbidden, sets.lineEndForbidden);
+    }
+    for (const DocNode* top = root; top; top = top->nextSibling) {
+        const DocNode* attributes = top->type == kDocTextDefaultAttribute ? top : nullptr;
+        for (const DocNode* child = top->firstChild; !attributes && child; child = child->nextSibling) {
+            if (child->type == kDocTextDefaultAttribute)
+                attributes = child;
+        }
+        if (!attributes)
+            continue;
+        for (const DocNode* kinsoku = attributes->firstChild; kinsoku; kinsoku = kinsoku->nextSibling) {
+            if (kinsoku->type != kDocKinsoku)
+                continue;
+            const char* method = findAttribute(kinsoku, "method", "m");
+            if (!method || matchAttribute(method, "none", "o") == 0)
+                continue;
+            const bool hanging
+                = matchAttribute(findAttribute(kinsoku, "hanging_punctuation", "h"), "yes", "y") == 0;
+            sets.hanging.clear();
+            for (const DocNode* set = kinsoku->firstChild; set; set = set->nextSibling) {
+                if (set->type == kDocTopProhibitChar)
+                    sets.lineStartForbidden = firstText(set, text);
+                else if (set->type == kDocEndProhibitChar)
+                    sets.lineEndForbidden = firstText(set, text);
+                else if (set->type == kDocHangingChar && hanging)
+                    sets.hanging = firstText(set, text);
+            }
+        }
+        break;
+    }
+    return sets;
+}
+
+// The entry's `baseline` switches the writing direction while the entry is shown.
+void applyEntryBaseline(const DocNode* root)
+{
+    StructuredBookState* state = bookState();
+    if (!state)
+        return;
+    const char* baseline = nullptr;
+    for (const DocNode* top = root; top && !baseline; top = top->nextSibling) {
+        if (top->type == kDocTextDefaultAttribute)
+            baseline = findAttribute(top, "baseline", "b");
+        for (const DocNode* child = top->firstChild; child && !baseline; child = child->nextSibling) {
+            if (child->type == kDocTextDefaultAttribute)
+                baseline = findAttribute(child, "baseline", "b");
+        }
+    }
+    EntryRecord* record = entryRecordAt(currentEntryIndex());
+    state->directionFixedNow
+        = applyBaselineValue(baseline, state->directionFixedByBook, record ? &record->overrideByte : nullptr);
+}
+
+bool parseCurrentEntryWhole()
+{
+    StructuredBookState* state = bookState();
+    const EntryItem* item = currentEntryItem();
+    if (!state || !entryItemName(item))
+        return false;
+    xmlSetCallbacks(&state->xmlState, onTreeStartElement, onTreeEndElement, onTreeCharacters, 1);
+    if (!beginTreeParseFull(0, item->textSize, nullptr))
+        return false;
+    xmlParse(nullptr);
+    return !state->xmlState.encodingRefused;
+}
+
+PagePosition positionOfItem(std::size_t item)
+{
+    PagePosition position;
+    if (!thePaging)
+        return position;
+    position.entry = thePaging->entry;
+    position.item = item;
+    const std::vector<FlowItem>& items = thePaging->flow.items;
+    if (item < items.size() && items[item].node) {
+        position.sourceOffset = items[item].node->sourceOffset;
+        position.unit = items[item].offset;
+    } else if (const EntryItem* entry = currentEntryItem()) {
+        position.sourceOffset = entry->textSize;
+    }
+    return position;
+}
+
+void layOut()
+{
+    PagingState& p = *thePaging;
+    p.page = layoutPage(p.flow, p.pageStart, p.geometry.rules, p.geometry.frame);
+}
+
+bool pageBreakBefore(std::size_t item, int forbidA, int forbidB)
+{
+    const std::vector<FlowItem>& items = thePaging->flow.items;
+    if (item == 0 || item > items.size())
+        return false;
+    const FlowItem& before = items[item - 1];
+    return before.kind == FlowKind::PageBreak
+        && (before.pageControl == forbidA || before.pageControl == forbidB);
+}
+
+// The user changed the font size: the text takes the new size, and the page stays on the line
+// that holds its first character.
+void rebuildFlowKeepingPlace()
+{
+    PagingState& p = *thePaging;
+    const PagePosition place = positionOfItem(p.pageStart);
+    const bool atEnd = p.pageStart >= p.flow.items.size();
+    FlowSettings settings;
+    settings.charSize = p.geometry.charSize;
+    settings.entryType = std::max(currentEntryType(), 0) & 0xFF;
+    p.flow = buildEntryFlow(textBodyNode(), documentTreeText(), settings);
+    p.flowCharSize = settings.charSize;
+    if (atEnd)
+        p.pageStart = previousPageStart(p.flow, p.flow.items.size(), p.geometry.rules, p.geometry.frame);
+    else
+        setPageStartAtSource(place.sourceOffset, place.unit);
+}
+
+// Where the page stands, for the remembered position and the page indicator.
+void recordPagePlace()
+{
+    if (!pageLayoutState())
+        createPageLayoutState();
+    PageLayoutState* layout = pageLayoutState();
+    if (!layout)
+        return;
+    const std::vector<FlowItem>& items = thePaging->flow.items;
+    const PagePosition start = positionOfItem(thePaging->pageStart);
+    const PagePosition end = positionOfItem(thePaging->page.next);
+    layout->pageStartTextOffset = static_cast<std::int32_t>(start.sourceOffset);
+    layout->pageStartCharOffset = static_cast<std::int32_t>(start.unit);
+    layout->firstCharTextOffset = static_cast<std::int32_t>(start.sourceOffset);
+    layout->currentTextOffset = static_cast<std::int32_t>(end.sourceOffset);
+    layout->currentNodeIsText = thePaging->page.next < items.size() && items[thePaging->page.next].node
+        && items[thePaging->page.next].node->type == kDocText;
+}
+
+} // namespace
+
+PagingState* pagingState()
+{
+    return thePaging.get();
+}
+
+void resetPaging()
+{
+    thePaging.reset();
+}
+
+PagingGeometry currentPagingGeometry()
+{
+    PagingGeometry g;
+    const int charSize = theSettings ? std::max<int>(theSettings->fontSize, kMinCharSize) : 24;
+    const int charStep = std::max<int>(pageMetrics.charStep, charSize);
+    const int lineStep = std::max<int>(pageMetrics.lineStep, charSize);
+    g.charSize = charSize;
+    g.layoutMode = theSettings ? theSettings->layoutMode : 0;
+    g.rules.charGap = charStep - charSize;
+    g.rules.lineLength = std::max(1, static_cast<int>(pageMetrics.charsPerLine)) * charStep;
+    g.frame.linePitch = lineStep;
+    g.frame.lineGap = lineStep - charSize;
+    g.frame.across = std::max(1, static_cast<int>(pageMetrics.linesPerPage)) * lineStep;
+    g.originAlong = std::max(0, (pageMetrics.pageAlong - g.rules.lineLength) / 2);
+    g.originAcross = std::max(0, (pageMetrics.pageAcross - g.frame.across) / 2);
+    g.landscape = g.layoutMode == 1 || g.layoutMode == 2;
+    g.viewWidth = g.landscape ? viewHeight : viewWidth;
+    g.viewHeight = g.landscape ? viewWidth : viewHeight;
+    return g;
+}
+
+bool prepareCurrentEntry()
+{
+    if (!thePaging)
+        thePaging = std::make_unique<PagingState>();
+    PagingState& p = *thePaging;
+    p.entry = currentEntryIndex();
+    p.flow = EntryFlow {};
+    p.pageStart = 0;
+    p.page = PageLayout {};
+    p.geometry = currentPagingGeometry();
+    const bool parsed = parseCurrentEntryWhole();
+    const DocNode* body = parsed ? textBodyNode() : nullptr;
+    if (!body) {
+        // An entry without a body is damaged data, whatever memory is left.
+        markDocumentError();
+        frontEnd().showWarning(QStringLiteral("Data Error(001)"));
+        p.entry = -1;
+        return false;
+    }
+    applyEntryBaseline(documentTreeRoot());
+    p.geometry = currentPagingGeometry();
+    FlowSettings settings;
+    settings.charSize = p.geometry.charSize;
+    settings.entryType = std::max(currentEntryType(), 0) & 0xFF;
+    p.geometry.rules.sets = entryKinsokuSets(documentTreeRoot(), documentTreeText());
+    p.flow = buildEntryFlow(body, documentTreeText(), settings);
+    p.flowCharSize = settings.charSize;
+    if (pendingStart.set) {
+        const PendingStart start = pendingStart;
+        pendingStart = PendingStart {};
+        setPageStartAtSource(start.sourceOffset, start.unit);
+    }
+    return true;
+}
+
+bool renderStructuredPage()
+{
+    if (documentHasError())
+        return false;
+    if ((!thePaging || thePaging->entry != currentEntryIndex()) && !prepareCurrentEntry())
+        return false;
+    // The settings may have changed since the entry was prepared; the entry's sets stay.
+    KinsokuSets sets = std::move(thePaging->geometry.rules.sets);
+    thePaging->geometry = currentPagingGeometry();
+    thePaging->geometry.rules.sets = std::move(sets);
+    if (thePaging->geometry.charSize != thePaging->flowCharSize)
+        rebuildFlowKeepingPlace();
+    layOut();
+    drawStructuredPage(*thePaging);
+    recordPagePlace();
+    return true;
+}
+
+bool showEntryStart(int n)
+{
+    pendingStart = PendingStart {};
+    if (n != currentEntryIndex() && !selectEntry(n))
+        return false;
+    if (!prepareCurrentEntry())
+        return false;
+    onEntryChanged();
+    return renderStructuredPage();
+}
+
+bool showEntryEnd(int n)
+{
+    pendingStart = PendingStart {};
+    if (n < 0 || (n != currentEntryIndex() && !selectEntry(n)))
+        return false;
+    if (!prepareCurrentEntry())
+        return false;
+    onEntryChanged();
+    PagingState& p = *thePaging;
+    p.pageStart = previousPageStart(p.flow, p.flow.items.size(), p.geometry.rules, p.geometry.frame);
+    return renderStructuredPage();
+}
+
+int structuredPageForward(int lines)
+{
+    if (documentHasError() || !thePaging || thePaging->entry < 0)
+        return 0;
+    PagingState& p = *thePaging;
+    layOut();
+    const std::size_t count = p.flow.items.size();
+    if (p.page.next >= count) {
+        const int type = currentEntryType();
+        if (isLastEntry() || type == 0 || type == 2)
+            return 0;
+        return showEntryStart(currentEntryIndex() + 1) ? 1 : 0;
+    }
+    if (pageBreakBefore(p.page.next, 1, 3))
+        return 0;
+    const std::size_t whole = p.page.lines.size();
+    if (lines <= 0 || static_cast<std::size_t>(lines) >= whole)
+        p.pageStart = p.page.next;
+    else
+        p.pageStart = p.page.lines[static_cast<std::size_t>(lines)].begin;
+    return renderStructuredPage() ? 1 : 0;
+}
+
+int structuredPageBack(int lines)
+{
+    if (documentHasError() || !thePaging || thePaging->entry < 0)
+        return 0;
+    PagingState& p = *thePaging;
+    if (p.pageStart == 0) {
+        const int type = currentEntryType();
+        if (type == 0 || type == 3 || currentEntryIndex() == 0)
+            return 0;
+        return showEntryEnd(currentEntryIndex() - 1) ? 1 : 0;
+    }
+    if (pageBreakBefore(p.pageStart, 1, 4))
+        return 0;
+    const std::size_t before = previousPageStart(p.flow, p.pageStart, p.geometry.rules, p.geometry.frame);
+    if (lines > 0) {
+        // Fewer lines than a page: the lines of that page that end at the old start.
+        PageLayout page = layoutPage(p.flow, before, p.geometry.rules, p.geometry.frame);
+        const std::size_t shown = page.lines.size();
+        if (static_cast<std::size_t>(lines) < shown) {
+            std::size_t k = shown;
+            while (k > 0 && page.lines[k - 1].begin >= p.pageStart)
+                --k;
+            p.pageStart
+                = page.lines[k >= static_cast<std::size_t>(lines) ? k - static_cast<std::size_t>(lines) : 0]
+                      .begin;
+            return renderStructuredPage() ? 1 : 0;
+        }
+    }
+    p.pageStart = before;
+    return renderStructuredPage() ? 1 : 0;
+}
+
+bool isAtBookStart()
+{
+    return !thePaging || (thePaging->entry <= 0 && thePaging->pageStart == 0);
+}
+
+bool isAtBookEnd()
+{
+    return !thePaging || thePaging->entry < 0
+        || (isLastEntry() && thePaging->page.next >= thePaging->flow.items.size());
+}
+
+bool pageForwardAllowed()
+{
+    if (!thePaging || thePaging->entry < 0 || documentHasError())
+        return false;
+    if (thePaging->page.next >= thePaging->flow.items.size()) {
+        const int type = currentEntryType();
+        return !isLastEntry() && type != 0 && type != 2;
+    }
+    return !pageBreakBefore(thePaging->page.next, 1, 3);
+}
+
+int gotoFirstEntry()
+{
+    return showEntryStart(0) ? 1 : 0;
+}
+
+int gotoLastEntry()
+{
+    return showEntryEnd(entryCount() - 1) ? 1 : 0;
+}
+
+PagePosition pageStartPosition()
+{
+    return positionOfItem(thePaging ? thePaging->pageStart : 0);
+}
+
+PagePosition pageEndPosition()
+{
+    return positionOfItem(thePaging ? thePaging->page.next : 0);
+}
+
+void setPageStartAtSource(std::uint32_t sourceOffset, std::uint32_t unit)
+{
+    if (!thePaging)
+        return;
+    const EntryFlow& flow = thePaging->flow;
+    // The node at the place; inside ruby the page opens on the ruby's base.
+    const DocNode* target = nullptr;
+    for (const DocNode* node = documentTreeRoot(); node; node = nextNodeInOrder(node)) {
+        if (node->sourceOffset >= sourceOffset) {
+            target = node;
+            break;
+        }
+    }
+    for (const DocNode* up = target; up; up = up->parent) {
+        if (up->type == kDocRuby) {
+            target = up;
+            unit = 0;
+            break;
+        }
+    }
+    const std::uint32_t targetOffset = target ? target->sourceOffset : sourceOffset;
+    std::size_t item = flow.items.size();
+    for (std::size_t i = 0; i < flow.items.size(); ++i) {
+        const DocNode* node = flow.items[i].node;
+        if (node
+            && (node->sourceOffset > targetOffset
+                || (node->sourceOffset == targetOffset && flow.items[i].offset >= unit))) {
+            item = i;
+            break;
+        }
+    }
+    if (item >= flow.items.size()) {
+        thePaging->pageStart = previousPageStart(
+            flow, flow.items.size(), thePaging->geometry.rules, thePaging->geometry.frame);
+        return;
+    }
+    // The line that holds the item, counted from the line start before it that is one anyway.
+    std::size_t at = item;
+    while (at > 0 && !isHardLineStart(flow, at))
+        --at;
+    while (at < item) {
+        const LineSpan line = breakLine(flow, at, thePaging->geometry.rules);
+        if (line.next > item)
+            break;
+        at = line.next;
+    }
+    thePaging->pageStart = at;
+}
+
+void requestPageStartAtSource(std::uint32_t sourceOffset, std::uint32_t unit)
+{
+    pendingStart = PendingStart { true, sourceOffset, unit };
+}

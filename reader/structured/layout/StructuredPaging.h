@@ -1,0 +1,73 @@
+// The structured page on the screen: the current entry laid out as a flow, the page start in it,
+// and the moves of the reading position by pages and lines within and across entries, as far as
+// page breaks and entry types allow them. Every position is an item of the current entry's flow,
+// which maps to a node and unit offset of its document tree. UI thread.
+#pragma once
+
+#include "reader/structured/layout/PageFlow.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Where the engine's geometry puts the page: the room, the pitches and the base character size.
+struct PagingGeometry {
+    LineRules rules;
+    PageFrame frame;
+    int charSize = 24;
+    int layoutMode = 0;
+    int originAlong = 0; // screen offset of the first character along the line
+    int originAcross = 0; // screen offset of the first line's outer edge
+    // The page as the reader sees it: upright, so landscape holdings swap the view's sides.
+    int viewWidth = 0;
+    int viewHeight = 0;
+    bool landscape = false; // the page image holds the page turned a quarter anticlockwise
+};
+
+// The laid-out current entry (null until a page was prepared).
+struct PagingState {
+    int entry = -1;
+    EntryFlow flow;
+    std::size_t pageStart = 0;
+    PageLayout page; // the page shown from pageStart
+    PagingGeometry geometry;
+    int flowCharSize = 0; // the base size the flow was built with
+};
+
+PagingState* pagingState();
+void resetPaging();
+
+// The geometry from the engine's settings and page metrics.
+PagingGeometry currentPagingGeometry();
+// Parses the current entry whole and flattens its body; false (the document marked in error and
+// "Data Error(001)" shown) when it has no body.
+bool prepareCurrentEntry();
+// Lays out the page at the page start and draws it; false when nothing could be shown.
+bool renderStructuredPage();
+// Page forward by `lines` (the lines per page for a whole page); 1 when the view moved.
+int structuredPageForward(int lines);
+// Page back by `lines`; 1 when the view moved.
+int structuredPageBack(int lines);
+// Shows entry n from its start, or its last page.
+bool showEntryStart(int n);
+bool showEntryEnd(int n);
+int gotoFirstEntry();
+int gotoLastEntry();
+// Automatic play: the page is the book's first; its last; a page turn forward may happen (not
+// at the end of the book, an entry whose type stops paging, or a page break that forbids it).
+bool isAtBookStart();
+bool isAtBookEnd();
+bool pageForwardAllowed();
+// The page start as (entry, source byte offset of its node, unit offset).
+struct PagePosition {
+    int entry = 0;
+    std::uint32_t sourceOffset = 0;
+    std::uint32_t unit = 0;
+    std::size_t item = 0;
+};
+PagePosition pageStartPosition();
+PagePosition pageEndPosition();
+// Places the page start on the line that holds the node at or after this source offset of the
+// current entry (for a node inside ruby, the ruby's base).
+void setPageStartAtSource(std::uint32_t sourceOffset, std::uint32_t unit);
+// Asks the next preparation of an entry to open on that place instead of the entry's start.
+void requestPageStartAtSource(std::uint32_t sourceOffset, std::uint32_t unit);

@@ -1,0 +1,411 @@
+// Paging a structured book in the four layout modes: forward through a large entry cut into
+// segments and back again by the same page starts, to the book's end and back to its first
+// page, page breaks and entry types that stop paging, and an entry without a body.
+#include "StructuredBookFixture.h"
+
+#include "reader/engine/xml/DocumentTree.h"
+#include "reader/structured/book/BookPositions.h"
+#include "reader/structured/layout/PageDrawing.h"
+#include "reader/structured/layout/PageText.h"
+#include "reader/structured/layout/StructuredPaging.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using structured_test::documentOf;
+using structured_test::StructuredBookTest;
+
+constexpr int kNoMoreThan = 20000; // steps: a loop that never ends is a fault
+
+// The text of a large entry of `paragraphs` paragraphs with ruby, fonts, rules and line breaks,
+// and the byte offsets where its segments begin.
+QByteArray largeEntryText(int paragraphs, std::vector<std::uint32_t>* segmentStarts)
+{
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data><text_body>";
+    for (int p = 0; p < paragraphs; ++p) {
+        if (segmentStarts && p % 40 == 0)
+            segmentStarts->push_back(static_cast<std::uint32_t>(text.size()));
+        text += "<p>第" + QByteArray::number(p)
+            + "段落。<ruby><rbase>漢字</rbase><rtop>かんじ</rtop></ruby>"
+              "の読みと、「括弧」の中の言葉です。Latin words wrap whole on a "
+              "line.<br/>改行の後の文です。</p>";
+        if (p % 25 == 24)
+            text += "<hr/>";
+    }
+    return text + "</text_body></text_data>";
+}
+
+class StructuredPagingTest : public StructuredBookTest {
+protected:
+    void openInMode(const std::string& path, int mode)
+    {
+        engine_test::PageSetup setup;
+        setup.layoutMode = mode;
+        configure(setup);
+        ASSERT_TRUE(openBook(path));
+        ASSERT_EQ(gotoFirstEntry(), 1);
+    }
+
+    static std::pair<int, std::size_t> here()
+    {
+        const PagePosition p = pageStartPosition();
+        return { p.entry, p.item };
+    }
+
+    static int wholePage() { return pageMetrics.linesPerPage; }
+};
+
+TEST_F(StructuredPagingTest, ForwardThroughALargeEntryAndBackGivesTheSameStartsInReverse)
+{
+    std::vector<std::uint32_t> starts;
+    MainDocumentPlan doc = documentOf(1);
+    const QByteArray text = largeEntryText(400, &starts);
+    ASSERT_GT(text.size(), 60 * 1024);
+    doc.entries[0].text = text;
+    doc.entries[0].type = 2;
+    const QByteArray tail = "</text_body></text_data>";
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        DocSegmentPlan segment;
+        segment.start = starts[i];
+        segment.last
+            = i + 1 < starts.size() ? starts[i + 1] - 1 : static_cast<std::uint32_t>(text.size() - 1);
+        segment.prefix = i == 0 ? QByteArray() : "<text_data><text_body>";
+        segment.suffix = i + 1 < starts.size() ? tail : QByteArray();
+        doc.entries[0].segments.push_back(segment);
+    }
+    const std::string path = writeBook(doc);
+    for (int mode = 0; mode < 4; ++mode) {
+        openInMode(path, mode);
+        std::vector<std::pair<int, std::size_t>> forward { here() };
+        int steps = 0;
+        while (structuredPageForward(wholePage()) == 1 && ++steps < kNoMoreThan)
+            forward.push_back(here());
+        ASSERT_LT(steps, kNoMoreThan) << mode;
+        EXPECT_GT(forward.size(), 20u) << mode;
+        EXPECT_GT(pagingState()->flow.items.size(), 20000u) << mode;
+        // The last page reaches the entry's end.
+        EXPECT_EQ(pageEndPosition().item, pagingState()->flow.items.size()) << mode;
+        std::vector<std::pair<int, std::size_t>> back { here() };
+        steps = 0;
+        while (structuredPageBack(wholePage()) == 1 && ++steps < kNoMoreThan)
+            back.push_back(here());
+        ASSERT_EQ(back.size(), forward.size()) << mode;
+        for (std::size_t i = 0; i < back.size(); ++i)
+            EXPECT_EQ(back[i], forward[forward.size() - 1 - i]) << "mode " << mode << " page " << i;
+        EXPECT_FALSE(documentHasError()) << mode;
+        for (const auto& w : frontEndFake->warnings)
+            ADD_FAILURE() << "mode " << mode << ": " << w.text.toStdString();
+        closeStructuredBook();
+    }
+}
+
+TEST_F(StructuredPagingTest, ForwardToTheBookEndAndBackReachesTheFirstPage)
+{
+    MainDocumentPlan doc = documentOf(4);
+    for (int n = 0; n < 4; ++n) {
+        doc.entries[static_cast<std::size_t>(n)].type = 1;
+        doc.entries[static_cast<std::size_t>(n)].text = largeEntryText(n == 2 ? 1 : 12 + n * 5, nullptr);
+    }
+    const std::string path = writeBook(doc);
+    for (int mode = 0; mode < 4; ++mode) {
+        openInMode(path, mode);
+        int steps = 0;
+        int lastEntry = 0;
+        while (structuredPageForward(wholePage()) == 1 && ++steps < kNoMoreThan) {
+            EXPECT_GE(here().first, lastEntry) << mode;
+            lastEntry = here().first;
+        }
+        EXPECT_EQ(here().first, 3) << mode;
+        EXPECT_EQ(pageEndPosition().item, pagingState()->flow.items.size()) << mode;
+        // Automatic play stops here.
+        EXPECT_TRUE(services.isAtBookEnd()) << mode;
+        EXPECT_FALSE(services.autoPlayMayContinue()) << mode;
+        EXPECT_FALSE(services.isAtBookStart()) << mode;
+        steps = 0;
+        int entry = 3;
+        while (structuredPageBack(wholePage()) == 1 && ++steps < kNoMoreThan) {
+            if (here().first != entry) {
+                // Crossing back lands on a page that ends at the entry's end.
+                EXPECT_EQ(here().first, entry - 1) << mode;
+                EXPECT_EQ(pageEndPosition().item, pagingState()->flow.items.size()) << mode;
+                entry = here().first;
+            }
+        }
+        EXPECT_EQ(here(), std::make_pair(0, std::size_t { 0 })) << mode;
+        EXPECT_TRUE(services.isAtBookStart()) << mode;
+        EXPECT_TRUE(services.autoPlayMayContinue()) << mode;
+        EXPECT_FALSE(services.isAtBookEnd()) << mode;
+        ASSERT_EQ(gotoLastEntry(), 1) << mode;
+        EXPECT_EQ(here().first, 3) << mode;
+        EXPECT_EQ(pageEndPosition().item, pagingState()->flow.items.size()) << mode;
+        closeStructuredBook();
+    }
+}
+
+TEST_F(StructuredPagingTest, PageBreaksStopPagingAsTheirControlSays)
+{
+    const struct {
+        const char* attribute; // null: none
+        int entryType;
+        bool forwardOver;
+        bool backOver;
+    } cases[] = {
+        { "on", 1, false, false }, { "off", 1, true, true }, { "forward", 1, false, true },
+        { "back", 1, true, false }, { nullptr, 1, true, true }, // type 1 gives "off"
+        { nullptr, 3, true, false }, // type 3 gives "back"
+    };
+    for (const auto& c : cases) {
+        MainDocumentPlan doc = documentOf(1);
+        doc.entries[0].type = static_cast<std::uint8_t>(c.entryType);
+        const QByteArray control
+            = c.attribute ? QByteArray(" turnning_page_control=\"") + c.attribute + "\"" : QByteArray();
+        doc.entries[0].text
+            = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data><text_body><p>前の頁。</p>"
+              "<page_break"
+            + control + "/><p>後の頁。</p></text_body></text_data>";
+        const std::string path = writeBook(doc);
+        openInMode(path, 1);
+        const auto first = here();
+        // Both pages are short: the first one ends at the break.
+        EXPECT_LT(pageEndPosition().item, pagingState()->flow.items.size()) << c.entryType;
+        EXPECT_EQ(services.autoPlayMayContinue(), c.forwardOver) << (c.attribute ? c.attribute : "none");
+        const int forward = structuredPageForward(wholePage());
+        EXPECT_EQ(forward == 1, c.forwardOver) << (c.attribute ? c.attribute : "none") << c.entryType;
+        if (forward == 1) {
+            EXPECT_NE(here(), first);
+            const int back = structuredPageBack(wholePage());
+            EXPECT_EQ(back == 1, c.backOver) << (c.attribute ? c.attribute : "none") << c.entryType;
+            if (back == 1) {
+                EXPECT_EQ(here(), first);
+            }
+        } else {
+            EXPECT_EQ(here(), first);
+        }
+        closeStructuredBook();
+    }
+}
+
+TEST_F(StructuredPagingTest, EntryTypesStopPagingAcrossEntries)
+{
+    const struct {
+        int type;
+        bool forwardOut; // from its last page to the next entry
+        bool backIn; // from its first page to the previous entry
+    } cases[] = {
+        { 0, false, false },
+        { 1, true, true },
+        { 2, false, true },
+        { 3, true, false },
+    };
+    for (const auto& c : cases) {
+        MainDocumentPlan doc = documentOf(3);
+        for (DocEntryPlan& entry : doc.entries)
+            entry.type = 1;
+        doc.entries[1].type = static_cast<std::uint8_t>(c.type);
+        const std::string path = writeBook(doc);
+        openInMode(path, 0);
+        ASSERT_EQ(structuredPageForward(wholePage()), 1) << c.type;
+        ASSERT_EQ(here().first, 1) << c.type;
+        EXPECT_EQ(structuredPageBack(wholePage()) == 1, c.backIn) << c.type;
+        if (c.backIn) {
+            EXPECT_EQ(here().first, 0);
+            ASSERT_EQ(structuredPageForward(wholePage()), 1);
+        }
+        EXPECT_EQ(structuredPageForward(wholePage()) == 1, c.forwardOut) << c.type;
+        EXPECT_EQ(here().first, c.forwardOut ? 2 : 1) << c.type;
+        closeStructuredBook();
+    }
+}
+
+TEST_F(StructuredPagingTest, AnEntryWithoutABodyIsADataError)
+{
+    MainDocumentPlan doc = documentOf(2);
+    doc.entries[0].type = 1;
+    doc.entries[1].text
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data><p>本文の外。</p></text_data>";
+    const std::string path = writeBook(doc);
+    openInMode(path, 0);
+    frontEndFake->warnings.clear();
+    EXPECT_EQ(structuredPageForward(wholePage()), 0);
+    EXPECT_TRUE(documentHasError());
+    ASSERT_EQ(frontEndFake->warnings.size(), 1u);
+    EXPECT_EQ(frontEndFake->warnings[0].text, QStringLiteral("Data Error(001)"));
+    // Nothing moves after the error.
+    EXPECT_EQ(structuredPageBack(wholePage()), 0);
+}
+
+} // namespace
+
+namespace {
+
+struct RecordingCanvas : PageCanvas {
+    struct Glyph {
+        int x, y, size;
+        std::uint16_t unit;
+        std::uint32_t colour;
+    };
+    std::vector<Glyph> glyphs;
+    std::vector<QRect> boxes;
+    void clear(int, int) override { }
+    void glyph(int x, int y, int size, std::uint16_t unit, std::uint32_t colour, bool) override
+    {
+        glyphs.push_back({ x, y, size, unit, colour });
+    }
+    void box(int x, int y, int w, int h, std::uint32_t) override { boxes.push_back(QRect(x, y, w, h)); }
+};
+
+TEST_F(StructuredPagingTest, DrawnPagesStayInsideTheViewWithRubyBesideItsBase)
+{
+    MainDocumentPlan doc = documentOf(1);
+    doc.entries[0].text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data><text_body>"
+                          "<p><ruby><rbase>漢</rbase><rtop>かん</rtop></ruby>字。「括弧」、ー</p>"
+                          "<p align=\"c\">中</p><p><font color=\"#00ff00\" size=\"200\">大</font></p>"
+                          "<hr/><object src=\"x\"/></text_body></text_data>";
+    const std::string path = writeBook(doc);
+    for (int mode = 0; mode < 4; ++mode) {
+        openInMode(path, mode);
+        RecordingCanvas canvas;
+        drawPageOn(*pagingState(), canvas);
+        ASSERT_GE(canvas.glyphs.size(), 6u) << mode;
+        for (const auto& g : canvas.glyphs) {
+            EXPECT_GE(g.x, 0) << mode;
+            EXPECT_GE(g.y, 0) << mode;
+            EXPECT_LE(g.x + g.size, pagingState()->geometry.viewWidth) << mode;
+            EXPECT_LE(g.y + g.size, pagingState()->geometry.viewHeight) << mode;
+        }
+        const auto find = [&](char16_t unit) {
+            for (const auto& g : canvas.glyphs)
+                if (g.unit == unit)
+                    return g;
+            return RecordingCanvas::Glyph { -1, -1, 0, 0, 0 };
+        };
+        const auto base = find(u'漢');
+        const auto ruby = find(u'か');
+        const bool vertical = mode == 0 || mode == 2;
+        EXPECT_LT(ruby.size, base.size) << mode;
+        if (vertical)
+            EXPECT_GT(ruby.x, base.x) << mode; // to the right of the base
+        else
+            EXPECT_LT(ruby.y, base.y) << mode; // above it
+        // The centred character lies in the middle of its line; the large one is green and
+        // twice the size.
+        const auto centred = find(u'中');
+        const int along = vertical ? centred.y + centred.size / 2 : centred.x + centred.size / 2;
+        const PagingGeometry& g = pagingState()->geometry;
+        const int middle = vertical ? g.viewHeight / 2 : g.viewWidth / 2;
+        EXPECT_NEAR(along, middle, base.size) << mode;
+        const auto large = find(u'大');
+        EXPECT_EQ(large.colour, 0x00ff00u) << mode;
+        EXPECT_EQ(large.size, 2 * base.size) << mode;
+        // The rule and the object's grey 20 by 20 placeholder.
+        ASSERT_EQ(canvas.boxes.size(), 2u) << mode;
+        EXPECT_EQ(canvas.boxes[1].size(), QSize(20, 20)) << mode;
+        // Through the drawing context, the green character lands on the page image.
+        ASSERT_TRUE(renderStructuredPage());
+        int green = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                green += page.pixel(x, y) == qRgb(0, 255, 0) ? 1 : 0;
+        EXPECT_GT(green, 10) << mode;
+        closeStructuredBook();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StructuredPagingTest, AnAnchorOpensOnItsNodeAndOneInRubyOnTheBase)
+{
+    const struct {
+        const char* name;
+        const char* marker; // the anchor starts where this text does
+        char16_t expected; // the first unit of the line the page opens on holds it
+    } cases[] = {
+        { "plain text", "目印の段落", u'目' },
+        { "in ruby text", "しるし", u'標' },
+    };
+    for (const auto& c : cases) {
+        QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data><text_body>";
+        for (int p = 0; p < 200; ++p)
+            text += "<p>前置きの段落です。</p>";
+        // The ruby ends its paragraph: the text after it is on another line.
+        text += "<p>目印の段落。<ruby><rbase>標</rbase><rtop>しるし</rtop></ruby></p><p>後続です。</p>";
+        for (int p = 0; p < 50; ++p)
+            text += "<p>後の段落です。</p>";
+        text += "</text_body></text_data>";
+        MainDocumentPlan doc = documentOf(2);
+        doc.entries[1].text = text;
+        doc.entries[1].type = 1;
+        DocAnchorPlan anchor;
+        anchor.id = "MARK01";
+        anchor.start = static_cast<std::uint32_t>(text.indexOf(c.marker));
+        anchor.end = anchor.start + 3;
+        doc.entries[1].anchors.push_back(anchor);
+        const std::string path = writeBook(doc);
+        openInMode(path, 3);
+        services.openEntryAt(1, "MARK01");
+        ASSERT_TRUE(renderStructuredPage()) << c.name;
+        const PagingState& state = *pagingState();
+        EXPECT_EQ(state.entry, 1) << c.name;
+        ASSERT_FALSE(state.page.lines.empty()) << c.name;
+        const LineSpan& first = state.page.lines[0];
+        bool holds = false;
+        for (std::size_t i = first.begin; i < first.end; ++i)
+            holds = holds || state.flow.items[i].unit == c.expected;
+        EXPECT_TRUE(holds) << c.name;
+        EXPECT_GT(state.pageStart, 0u) << c.name;
+        closeStructuredBook();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StructuredPagingTest, PageLinesAsText)
+{
+    MainDocumentPlan doc = documentOf(1);
+    doc.entries[0].text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data><text_body>"
+                          "<p><ruby><rbase>漢字</rbase><rtop>かんじ</rtop></ruby>の本。</p><hr/>"
+                          "<p>ab<br/>cd</p><object src=\"x\"/></text_body></text_data>";
+    const std::string path = writeBook(doc);
+    openInMode(path, 3);
+    const QStringList expected { "漢字《かんじ》の本。", "――", "ab", "cd", "□" };
+    EXPECT_EQ(pageLineTexts(*pagingState()), expected);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StructuredPagingTest, AFontSizeChangeKeepsThePageOnItsFirstCharacter)
+{
+    MainDocumentPlan doc = documentOf(1);
+    doc.entries[0].text = largeEntryText(30, nullptr);
+    const std::string path = writeBook(doc);
+    for (const int size : { 24, 12 }) {
+        openInMode(path, 3);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(structuredPageForward(wholePage()), 1);
+        const PagePosition before = pageStartPosition();
+        theSettings->fontSize = size;
+        recomputeLayoutMetrics();
+        ASSERT_TRUE(renderStructuredPage());
+        const PagingState& state = *pagingState();
+        EXPECT_EQ(state.flow.items[0].style.charSize, size);
+        const LineSpan& first = state.page.lines.at(0);
+        bool holds = false;
+        for (std::size_t i = first.begin; i < std::max(first.end, first.begin + 1); ++i) {
+            const FlowItem& item = state.flow.items[i];
+            holds = holds || (item.node->sourceOffset == before.sourceOffset && item.offset == before.unit);
+        }
+        EXPECT_TRUE(holds) << size;
+        closeStructuredBook();
+    }
+}
+
+} // namespace
