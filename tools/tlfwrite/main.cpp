@@ -19,11 +19,15 @@
 //   "display": { "writingDirection", "holding", "charSpacing", "lineSpacing", "margin",
 //                "fontNames", "fontSize", "bold", "lineBreakCode1", "lineBreakCode2": 1,
 //                "lineStartForbidden", "lineEndForbidden", "thirdLineBreakSet" },
-//   "damage": { "NAME": "VALUE" }
+//   "damage": { "NAME": "VALUE" },
+//   "generated": { "kind": "longEntry", "bytes": 61440 } | { "kind": "manyEntries", "count": 1000 }
+//                (a book made by rule; the manifest's own entries and contents items follow)
+// An entry of more than 8192 bytes without "segments" is cut into segments of about 4096 bytes
+// before start tags inside text_body, each with the tags that reopen and close its open elements.
 // VARIABLE: { "name", "value": 0, "state": 2 }
 // ENTRY: { "id": 6 characters, "textEntry": "p1.xml", "text": "..." | "file": "...",
 //          "form": "inPlace" | "byReference",
-//          "segments": [ { "start", "last", "prefix", "suffix", "flag" } ]  (none: the whole text),
+//          "segments": [ { "start", "last", "prefix", "suffix", "flag" } ]  (none: see below),
 //          "anchors": [ { "id", "start", "end" } ]  (by reference: 4-character ids),
 //          "type": 0, "colourRecord": false, "variables": [ VARIABLE ], "actions": LIST,
 //          "objects": [ { "kind": 0, "block": BLOCK } ] }

@@ -3,6 +3,8 @@
 // The keys are listed in tools/tlfwrite/main.cpp.
 #include "tests/support/container/MainDocumentWriter.h"
 
+#include "tests/support/container/GeneratedBooks.h"
+
 #include <QFile>
 #include <QJsonArray>
 
@@ -313,6 +315,24 @@ void ManifestReader::display(const QJsonObject& object, DocDisplayPlan* out)
 bool ManifestReader::read(const QJsonObject& document, MainDocumentPlan* plan)
 {
     *plan = MainDocumentPlan {};
+    // A generated book gives the first entries and contents items; the manifest's own follow.
+    if (document.contains(QLatin1String("generated"))) {
+        const QJsonObject generated = document.value(QLatin1String("generated")).toObject();
+        const QString kind = generated.value(QLatin1String("kind")).toString();
+        if (kind == QLatin1String("longEntry")) {
+            const qint64 size = number(generated, "bytes", 61440);
+            if (size < 1 || size > 16 * 1024 * 1024)
+                return fail(QStringLiteral("\"bytes\" of a generated long entry must be 1..16777216"));
+            *plan = longEntryDocument(static_cast<std::uint32_t>(size));
+        } else if (kind == QLatin1String("manyEntries")) {
+            const qint64 count = number(generated, "count", 1000);
+            if (count < 1 || count > 100000)
+                return fail(QStringLiteral("\"count\" of a generated book must be 1..100000"));
+            *plan = manyEntriesDocument(static_cast<int>(count));
+        } else {
+            return fail(QStringLiteral("unknown generated book: %1").arg(kind));
+        }
+    }
     plan->mainEntry = bytes(document, "main", plan->mainEntry);
     plan->contentEntry = bytes(document, "content", plan->contentEntry);
     plan->bookInfoEntry = bytes(document, "bookInfoEntry", plan->bookInfoEntry);
