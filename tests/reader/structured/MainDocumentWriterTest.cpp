@@ -794,6 +794,49 @@ TEST(MainDocumentWriter, SampleBookHoldsTheDocumentOfItsManifest)
     EXPECT_EQ(walked.entries.size(), 4u);
 }
 
+// The sample shows what the page layout reads: entry types that keep paging inside the book, an
+// anchor inside a ruby's base, the entry's own kinsoku sets and font, vertical centring, a page
+// break with its turning control, and the inline attributes of the golden pages.
+TEST(MainDocumentWriter, SampleBookCarriesTheLayoutVocabulary)
+{
+    const QString source = qEnvironmentVariable("LUMEN_SOURCE_DIR");
+    ASSERT_FALSE(source.isEmpty());
+    const QString folder = source + QStringLiteral("/tools/samples/src/kazemachi");
+    QFile manifest(folder + QStringLiteral("/book.json"));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    MainDocumentPlan plan;
+    QString error;
+    ASSERT_TRUE(mainDocumentPlanFromJson(
+        QJsonDocument::fromJson(manifest.readAll()).object().value("document").toObject(), folder, &plan,
+        &error))
+        << error.toStdString();
+    ASSERT_EQ(plan.entries.size(), 4u);
+    const std::uint8_t types[] = { 3, 1, 1, 2 };
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(plan.entries[i].type, types[i]) << i;
+    const DocEntryPlan& last = plan.entries[3];
+    ASSERT_EQ(last.anchors.size(), 1u);
+    EXPECT_EQ(last.text.mid(last.anchors[0].start - 7, 7), QByteArray("<rbase>"));
+    struct Case {
+        std::size_t entry;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 0, "<text_default_attribute valign=\"middle\"/>" },
+        { 1, "<kinsoku method=\"normal\" hanging_punctuation=\"yes\">" },
+        { 1, "<hanging_char>" },
+        { 1, "<text_default_font fontname=" },
+        { 1, "<page_break turnning_page_control=\"off\"/>" },
+        { 2, "<font color=" },
+        { 2, "<yoko>" },
+        { 3, "<hr size=" },
+        { 3, "――" },
+        { 3, "Internationalization" },
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(plan.entries[c.entry].text.contains(c.text)) << c.text;
+}
+
 #if defined(LUMEN_TLFWRITE) && defined(LUMEN_TLFDUMP)
 int run(const char* program, const QStringList& args, QByteArray* output)
 {
