@@ -28,7 +28,12 @@
 // ENTRY: { "id": 6 characters, "textEntry": "p1.xml", "text": "..." | "file": "...",
 //          "form": "inPlace" | "byReference",
 //          "segments": [ { "start", "last", "prefix", "suffix", "flag" } ]  (none: see below),
-//          "anchors": [ { "id", "start", "end" } ]  (by reference: 4-character ids),
+//          "anchors": [ { "id", "start", "end" } | { "id", "at": "text it starts at" } ]
+//                     (by reference: 4-character ids),
+//          "textDefaults": { "baseline", "valign", "font",
+//                            "kinsoku": { "method": "normal", "hanging", "top", "end", "hangingChars" } }
+//                     (a text_default_attribute put after the text_data start tag; offsets of
+//                     "segments" and "anchors" count in the text with it),
 //          "type": 0, "colourRecord": false, "variables": [ VARIABLE ], "actions": LIST,
 //          "objects": [ { "kind": 0, "block": BLOCK } ] }
 // BLOCK: { "condition": CONDITION, "then": LIST, "branches": [ { "condition", "then" } ],
