@@ -1,7 +1,9 @@
 // The structured-book menu bar without an engine: its entries in order, the enable rules that
 // follow the open book (links, objects, fixed writing direction or holding), the commands its
 // entries post, and book-information mode. Commands are recorded instead of run.
+#include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/ReaderApplication.h"
+#include "reader/ui/ViewFrame.h"
 #include "reader/ui/tlfmenubar.h"
 
 #include "reader/engine/bridges/StructuredServices.h"
@@ -328,6 +330,34 @@ TEST_F(StructuredBar, DeletedInBookInformationModeLeavesNoDanglingBar)
         EXPECT_EQ(bookInfoMenuBar, &bar);
     }
     EXPECT_EQ(bookInfoMenuBar, nullptr);
+}
+
+// The structured-book engine reaches the bar through the front end: the switch button follows
+// the book, and leaving the book information restores the bar.
+TEST_F(StructuredBar, FrontEndCallsReachTheBar)
+{
+    struct Host : ViewerHost {
+        tlfmenubar* bar = nullptr;
+        tlfmenubar* structuredBar() const override { return bar; }
+    } host;
+    RecordingBar bar;
+    host.bar = &bar;
+    setViewerHost(&host);
+    book.writingFixed = true;
+    frontEndBridgeImpl().updateButtonState();
+    EXPECT_FALSE(bar.buttons[1]->isEnabled());
+    book.writingFixed = false;
+    frontEndBridgeImpl().updateButtonState();
+    EXPECT_TRUE(bar.buttons[1]->isEnabled());
+
+    bar.BookInfo();
+    frontEndBridgeImpl().leaveBookInfo();
+    EXPECT_EQ(bookInfoMenuBar, nullptr);
+    EXPECT_EQ(barTitles(bar), QStringList({ "移動", "設定" }));
+    setViewerHost(nullptr);
+    // Without a bar the calls do nothing.
+    frontEndBridgeImpl().updateButtonState();
+    frontEndBridgeImpl().leaveBookInfo();
 }
 
 } // namespace
