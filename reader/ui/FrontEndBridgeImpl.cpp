@@ -7,6 +7,7 @@
 #include "reader/ui/MyScrollBar.h"
 #include "reader/ui/PopupList.h"
 #include "reader/ui/ViewFrame.h"
+#include "reader/ui/tlfmenubar.h"
 
 #include "reader/engine/PageGeometry.h"
 #include "reader/engine/bridges/StructuredServices.h"
@@ -581,6 +582,30 @@ void FrontEndBridgeImpl::stopEngineTimer(int timerId)
 {
     if (viewerUi().viewFrame)
         viewerUi().viewFrame->stopEngineTimer(timerId);
+}
+
+void FrontEndBridgeImpl::updateButtonState()
+{
+    if (tlfmenubar* bar = viewerHost().structuredBar())
+        bar->enableChangeCrossButton();
+}
+
+void FrontEndBridgeImpl::leaveBookInfo()
+{
+    if (bookInfoMenuBar)
+        bookInfoMenuBar->leaveBookInfo();
+}
+
+void FrontEndBridgeImpl::showScrollBar()
+{
+    if (viewScrollBar)
+        viewScrollBar->show();
+}
+
+void FrontEndBridgeImpl::hideScrollBar()
+{
+    if (viewScrollBar)
+        viewScrollBar->hide();
 }
 
 FrontEndBridgeImpl& frontEndBridgeImpl()

@@ -119,6 +119,10 @@ public:
     void setClipboardText(const QString& text) override;
     int startEngineTimer(int periodMs, void (*callback)()) override;
     void stopEngineTimer(int timerId) override;
+    void updateButtonState() override;
+    void leaveBookInfo() override;
+    void showScrollBar() override;
+    void hideScrollBar() override;
 };
 
 FrontEndBridgeImpl& frontEndBridgeImpl();

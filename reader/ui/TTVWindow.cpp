@@ -4,6 +4,7 @@
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/ReaderLog.h"
 #include "reader/ui/mainmenubar.h"
+#include "reader/ui/tlfmenubar.h"
 #include "reader/ui/txtmenubar.h"
 
 #include "reader/engine/fonts/FontRegistry.h"
@@ -192,18 +193,29 @@ void TTVWindow::switchMenuBar(bool listMode)
     }
     bookList->hide();
     listMenuBar = nullptr;
+    // The window deletes the bar it replaces.
     if (structuredBookOpen) {
-        if (textMenuBar || menuWidget())
-            setMenuWidget(nullptr);
-        textMenuBar = nullptr;
+        if (!structuredMenuBar) {
+            structuredMenuBar = new tlfmenubar(this);
+            setMenuWidget(structuredMenuBar);
+            textMenuBar = nullptr;
+        }
     } else if (!textMenuBar) {
         textMenuBar = new txtmenubar(this);
         setMenuWidget(textMenuBar);
+        structuredMenuBar = nullptr;
     }
-    if (textMenuBar)
-        textMenuBar->setVisible(!fullScreenPending);
+    if (ViewerMenuBar* bar = viewerMenuBar())
+        bar->setVisible(!fullScreenPending);
     if (frame->parent() == pages_)
         showPage(frame);
+}
+
+ViewerMenuBar* TTVWindow::viewerMenuBar() const
+{
+    if (structuredMenuBar)
+        return structuredMenuBar;
+    return textMenuBar;
 }
 
 bool TTVWindow::isFullScreen() const
@@ -219,8 +231,8 @@ void TTVWindow::setFullScreen(bool on)
         enterFullScreen();
         return;
     }
-    if (textMenuBar)
-        textMenuBar->show();
+    if (ViewerMenuBar* bar = viewerMenuBar())
+        bar->show();
     leaveFullScreen();
 }
 

@@ -1,8 +1,8 @@
 // The viewer's one main window. It owns the book list and the viewer frame and shows one of them
-// with its menu bar (the book-list bar with the list, the plain-text bar with a book), takes
-// documents handed over by the platform, follows cards coming and going ("QPE/Card"
-// "mtabChanged()"), switches the frame to and from full screen, and at its end writes the
-// hidden-title list and the settings, once. Reached everywhere through `mainWindow`.
+// with its menu bar (the book-list bar with the list, the plain-text or structured-book bar with
+// a book), takes documents handed over by the platform, follows cards coming and going
+// ("QPE/Card" "mtabChanged()"), switches the frame to and from full screen, and at its end writes
+// the hidden-title list and the settings, once. Reached everywhere through `mainWindow`.
 // GUI thread only.
 #pragma once
 
@@ -17,7 +17,9 @@
 class QMenuBar;
 class QStackedWidget;
 class mainmenubar;
+class tlfmenubar;
 class txtmenubar;
+class ViewerMenuBar;
 
 namespace platform {
 class MessageChannel;
@@ -39,8 +41,7 @@ public:
 
     mainmenubar* listMenuBar = nullptr;
     txtmenubar* textMenuBar = nullptr;
-    // The structured-book bar does not exist yet: a structured book shows no bar.
-    QMenuBar* structuredMenuBar = nullptr;
+    tlfmenubar* structuredMenuBar = nullptr;
     Listbook* bookList = nullptr;
     ViewFrame* frame = nullptr;
     // Full screen is switched on when the next book opens from the list.
@@ -55,6 +56,9 @@ public:
 
     // List mode: the book list and its bar; book mode: the frame and the open book's bar.
     void switchMenuBar(bool listMode) override;
+    // The open book's bar; null in list mode.
+    ViewerMenuBar* viewerMenuBar() const;
+    tlfmenubar* structuredBar() const override { return structuredMenuBar; }
     void setFullScreen(bool on) override;
     void enterFullScreen();
     void leaveFullScreen();

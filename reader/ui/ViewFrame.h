@@ -23,6 +23,7 @@
 #include <QString>
 
 class MyScrollBar;
+class tlfmenubar;
 class QFocusEvent;
 class QKeyEvent;
 class QMouseEvent;
@@ -86,6 +87,8 @@ public:
     virtual int currentListIndex() const { return -1; }
     // Closes the viewer's top-level window (which ends the program when it is the main window).
     virtual void closeViewer() { }
+    // The structured-book menu bar while one is shown; null otherwise.
+    virtual tlfmenubar* structuredBar() const { return nullptr; }
 };
 
 // Where the frame hands key codes and pointer events (page image coordinates; kind 0 press,

@@ -33,7 +33,7 @@ if(TARGET render-page)
   render_page_case(missing_output 2 "missing OUT.png" ${b})
   render_page_case(missing_font_folder 2 "--fonts .*no-such-fonts: no such folder"
     ${b} ${o} --fonts ${CMAKE_BINARY_DIR}/no-such-fonts)
-  render_page_case(book_that_does_not_open 1 "cannot open .* as a plain-text book" ${render_page_empty_book} ${o})
+  render_page_case(book_that_does_not_open 1 "cannot open .* as a plain-text or structured book" ${render_page_empty_book} ${o})
 endif()
 
 # Special files, names that are not UTF-8 and a file-size limit.
@@ -41,4 +41,18 @@ if(TARGET render-page)
   add_test(NAME render_page_refuses_non_files
     COMMAND bash ${TEST_DIR}/render-page/refuses_non_files.sh $<TARGET_FILE:render-page> ${render_page_book})
   set_tests_properties(render_page_refuses_non_files PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}" LABELS "tools")
+endif()
+
+# Structured books: the same options, positions as ENTRY:OFFSET:UNIT. The span check runs once
+# the structured page layout is part of the build.
+if(TARGET render-page)
+  set(render_page_tlf ${CMAKE_SOURCE_DIR}/samples/Book_Files/KAZEMACHI.TLF)
+  render_page_case(structured_bad_size 2 "--size 10x10: expected WxH" ${render_page_tlf} ${o} --size 10x10)
+  render_page_case(structured_bad_commands 2 "--commands ,: expected" ${render_page_tlf} ${o} --commands ,)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/reader/structured/layout/StructuredPaging.h)
+    add_test(NAME render_page_structured_span
+      COMMAND sh ${TEST_DIR}/render-page/structured_span.sh $<TARGET_FILE:render-page> ${render_page_tlf}
+              ${render_page_fonts} ${CMAKE_BINARY_DIR}/render_page_structured)
+    set_tests_properties(render_page_structured_span PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}" LABELS "tools")
+  endif()
 endif()

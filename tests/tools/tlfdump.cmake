@@ -22,3 +22,21 @@ if(TARGET tlfdump AND TARGET tlfwrite)
     ${CMAKE_BINARY_DIR}/tlfwrite_refused.tlf ${CMAKE_SOURCE_DIR}/tools/tlfwrite/seeds/book.json
     --damage crumple)
 endif()
+
+# The books made by rule for paging tests and benchmarks go through tlfwrite and read back whole:
+# a chapter of more than 60 KB and a book of 1,000 entries.
+if(TARGET tlfdump AND TARGET tlfwrite)
+  foreach(book long-entry many-entries)
+    add_test(NAME tlfwrite_generated_${book}
+      COMMAND $<TARGET_FILE:tlfwrite> ${CMAKE_BINARY_DIR}/generated-${book}.tlf
+              ${CMAKE_SOURCE_DIR}/tools/tlfwrite/generated/${book}.json)
+    set_tests_properties(tlfwrite_generated_${book} PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}" LABELS "tools"
+      FIXTURES_SETUP generated_${book})
+  endforeach()
+  tlf_case(tlfdump_generated_long_entry tlfdump 0 "^page00001\\.xml.6[0-9]{4}.sha1.verified$"
+    ${CMAKE_BINARY_DIR}/generated-long-entry.tlf)
+  set_tests_properties(tlfdump_generated_long_entry PROPERTIES FIXTURES_REQUIRED generated_long-entry)
+  tlf_case(tlfdump_generated_many_entries tlfdump 0 "^page00999\\.xml.[0-9]+.sha1.verified$"
+    ${CMAKE_BINARY_DIR}/generated-many-entries.tlf)
+  set_tests_properties(tlfdump_generated_many_entries PROPERTIES FIXTURES_REQUIRED generated_many-entries)
+endif()

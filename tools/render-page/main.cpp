@@ -1,14 +1,18 @@
-// render-page: opens a plain-text book in the reading engine, headless, and writes the page it
-// shows as a PNG. Prints "START END" first (byte offsets of the page from the text start, END
-// exclusive); with --lines, then each line of the page as UTF-8 text, ruby written after its base
-// as 《reading》 and emphasis as 《ヽヽ》. `render-page --help` explains the options.
+// render-page: opens a book in the reading engine, headless, and writes the page it shows as a
+// PNG. Prints "START END" first: for a plain-text book byte offsets of the page from the text
+// start (END exclusive), for a structured book positions ENTRY:OFFSET:UNIT (entry index, source
+// byte offset of the page's start node, unit offset; END where the next page starts). With
+// --lines, then each line of the page as UTF-8 text, ruby written after its base as 《reading》
+// and emphasis as 《ヽヽ》. `render-page --help` explains the options.
 //
 // Starts from the default settings in a private HOME (the user's settings file is never read or
 // written). WxH is the size of the PNG, which shows the page upright in every layout mode: the
 // page image of a landscape holding (modes 1 and 2) is turned for output. Exit status: 0 the page
-// was written, 1 the book could not be opened or the PNG not written, 2 a bad argument.
+// was written, 1 the book could not be opened or laid out or the PNG not written, 2 a bad
+// argument.
 #include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/PageGeometry.h"
+#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontRegistry.h"
@@ -71,8 +75,11 @@ const char kUsage[]
 
 const char kHelp[]
     = "\n"
-      "Lays out a plain-text book (Shift_JIS, .txt or .tlk) in the reading engine and writes the\n"
-      "page it shows as OUT.png. Prints the page's byte range \"START END\" first.\n"
+      "Lays out a plain-text book (Shift_JIS, .txt or .tlk) or a structured book (.tlf) in the\n"
+      "reading engine and writes the page it shows as OUT.png. Prints where the page starts and\n"
+      "where the next one starts, \"START END\", first: byte offsets in a plain-text book,\n"
+      "ENTRY:OFFSET:UNIT in a structured book (entry index, source byte offset of the page's\n"
+      "start node, unit offset in it).\n"
       "\n"
       "  --mode M          layout mode (default 0):\n"
       "                      0  portrait holding, vertical writing\n"
@@ -84,7 +91,8 @@ const char kHelp[]
       "  --page N          show page N, counted from 1 by paging forward (default 1)\n"
       "  --commands LIST   instead of --page: viewer command codes 0..255, comma-separated, run\n"
       "                    in order after the book is opened (e.g. 4,4,3)\n"
-      "  --lines           after the byte range, print each line of the page as UTF-8 text\n"
+      "  --lines           after START END, print each line of the page as UTF-8 text, ruby\n"
+      "                    after its base as 漢字《かんじ》\n"
       "  --fonts DIR       folder of TEC display fonts (default: the fonts the build made); the\n"
       "                    first TEC family found draws the page, else an outline font\n"
       "  --font-size PX    font size in pixels: one of the sizes of the TEC fonts in the folder,\n"
@@ -93,8 +101,8 @@ const char kHelp[]
       "  --line-spacing S  line spacing level 0..4\n"
       "  -h, --help        show this help\n"
       "\n"
-      "Exit status: 0 the page was written; 1 the book could not be opened as a plain-text book\n"
-      "or the PNG could not be written; 2 a bad argument.\n";
+      "Exit status: 0 the page was written; 1 the book could not be opened or laid out, or the\n"
+      "PNG could not be written; 2 a bad argument.\n";
 
 // What is wrong with the arguments, for the message; empty when nothing is.
 struct ArgumentError {
@@ -314,6 +322,28 @@ void printLines()
     }
 }
 
+// ---- structured books ----------------------------------------------------------------------------
+
+std::string structuredPosition(const StructuredPagePosition& position)
+{
+    return std::to_string(position.entry) + ":" + std::to_string(position.sourceOffset) + ":"
+        + std::to_string(position.unit);
+}
+
+// The page's span and (with --lines) its lines; false when no page of the book was laid out.
+bool printStructuredPage(bool lines)
+{
+    StructuredPagePosition start;
+    StructuredPagePosition end;
+    if (!structured().structuredPageSpan(&start, &end))
+        return false;
+    std::printf("%s %s\n", structuredPosition(start).c_str(), structuredPosition(end).c_str());
+    if (lines)
+        for (const std::string& line : structured().structuredPageLines())
+            std::printf("%s\n", line.c_str());
+    return true;
+}
+
 // Encoded whole, then written in one checked replacement: a full disk or a file-size limit leaves
 // an older PNG of that name as it was. The name is taken as bytes.
 bool writePng(const QImage& image, const std::string& path)
@@ -393,8 +423,11 @@ int main(int argc, char** argv)
         s.lineSpacing = o.lineSpacing;
     recomputeLayoutMetrics();
 
-    if (!engineOpenBook(o.book.c_str()) || !plainBookOpen || !pageStartPtr) {
-        std::fprintf(stderr, "render-page: cannot open %s as a plain-text book\n", o.book.c_str());
+    const bool opened = engineOpenBook(o.book.c_str());
+    const bool structuredBook = opened && structuredBookOpen;
+    if (!opened || (!structuredBook && (!plainBookOpen || !pageStartPtr))) {
+        std::fprintf(
+            stderr, "render-page: cannot open %s as a plain-text or structured book\n", o.book.c_str());
         engineStop();
         theDrawContext.setDevice(nullptr);
         return kExitFailure;
@@ -402,6 +435,11 @@ int main(int argc, char** argv)
     redrawPage(0);
     if (o.commands.empty()) {
         for (int i = 1; i < o.page; ++i) {
+            if (structuredBook) {
+                if (pageForward(pageMetrics.linesPerPage) != 1)
+                    break;
+                continue;
+            }
             // A step that had to re-read the block first is taken again, as the dispatcher does.
             if (pageForward(pageMetrics.linesPerPage) != 1
                 && (plainPageReady || pageForward(pageMetrics.linesPerPage) != 1))
@@ -414,10 +452,19 @@ int main(int argc, char** argv)
     // Draw the page shown once more, so that the line table and the image describe it.
     redrawPage(0);
 
-    std::printf("%lld %lld\n", static_cast<long long>(blockOffsetOf(pageStartPtr)),
-        static_cast<long long>(pageEndPtr ? blockOffsetOf(pageEndPtr) : blockOffsetOf(pageStartPtr)));
-    if (o.lines)
-        printLines();
+    if (structuredBook) {
+        if (!printStructuredPage(o.lines)) {
+            std::fprintf(stderr, "render-page: no page of %s could be laid out\n", o.book.c_str());
+            engineStop();
+            theDrawContext.setDevice(nullptr);
+            return kExitFailure;
+        }
+    } else {
+        std::printf("%lld %lld\n", static_cast<long long>(blockOffsetOf(pageStartPtr)),
+            static_cast<long long>(pageEndPtr ? blockOffsetOf(pageEndPtr) : blockOffsetOf(pageStartPtr)));
+        if (o.lines)
+            printLines();
+    }
     std::fflush(stdout);
 
     theDrawContext.end(true);

@@ -36,18 +36,21 @@ def write_plain_books():
 
 
 # The structured book: entry id, text file, segment form, anchors (id, the text that starts
-# there). Segments end after each page break, so every page of an entry is a segment of its own.
+# there), entry type. Segments end after each page break, so every page of an entry is a segment
+# of its own. The contents page (type 3) cannot be paged back into from before it, the chapters
+# (type 1) page into each other, and the last chapter (type 2) does not page on past its end; an
+# anchor of the third chapter lies inside the base of a ruby.
 STRUCTURED_DIR = HERE / "src" / "kazemachi"
 STRUCTURED_BOOK = "KAZEMACHI.TLF"
 STRUCTURED_ENTRIES = [
-    ("TOC000", "mokuji.xml", "inPlace", []),
-    ("CH0001", "shou1.xml", "inPlace", [("ICHIBA", "<p top_line_indent=\"1\">市場が開くと")]),
+    ("TOC000", "mokuji.xml", "inPlace", [], 3),
+    ("CH0001", "shou1.xml", "inPlace", [("ICHIBA", "<p top_line_indent=\"1\">市場が開くと")], 1),
     ("CH0002", "shou2.xml", "byReference",
-     [("SC01", "<p top_line_indent=\"1\">「よく来たね"), ("SC02", "<p top_line_indent=\"1\">「風が変わる")]),
-    ("CH0003", "shou3.xml", "inPlace", []),
+     [("SC01", "<p top_line_indent=\"1\">「よく来たね"), ("SC02", "<p top_line_indent=\"1\">「風が変わる")], 1),
+    ("CH0003", "shou3.xml", "inPlace", [("SIOSAI", "潮騒</rbase>")], 2),
 ]
 CHAPTER_LINKS = [("LINK01", "CH0001"), ("LINK02", "CH0002"), ("LINK03", "CH0003")]
-PAGE_BREAK = b"<page_break/>\n"
+PAGE_BREAK = re.compile(rb"<page_break[^>]*/>\n")
 TAG = re.compile(rb"<(/?)([A-Za-z_]+)([^>]*?)(/?)>")
 
 
@@ -75,7 +78,7 @@ def close(stack):
 def segments_of(text, form):
     """Segments split after each page break, with the texts that reopen and close the elements
     open at their ends. By reference they lie inside text_body, which the reader adds itself."""
-    starts = [m.end() for m in re.finditer(re.escape(PAGE_BREAK), text)]
+    starts = [m.end() for m in PAGE_BREAK.finditer(text)]
     if form == "inPlace":
         bounds = [0] + starts + [len(text)]
         depth = 0
@@ -96,10 +99,10 @@ def segments_of(text, form):
 
 def structured_manifest():
     entries = []
-    for entry_id, source, form, anchors in STRUCTURED_ENTRIES:
+    for entry_id, source, form, anchors, entry_type in STRUCTURED_ENTRIES:
         text = (STRUCTURED_DIR / source).read_bytes()
         entry = {"id": entry_id, "textEntry": source, "file": source, "form": form,
-                 "segments": segments_of(text, form), "anchors": []}
+                 "segments": segments_of(text, form), "anchors": [], "type": entry_type}
         for anchor_id, where in anchors:
             start = text.index(where.encode("utf-8"))
             entry["anchors"].append({"id": anchor_id, "start": start, "end": start + 1})
@@ -129,6 +132,7 @@ def structured_manifest():
                 {"title": "第二章　灯台の人", "entry": "CH0002"},
                 {"title": "灯台の上で", "entry": "CH0002", "anchor": "CRSC01"},
                 {"title": "第三章　風の便り", "entry": "CH0003"},
+                {"title": "潮騒", "entry": "CH0003", "anchor": "SIOSAI"},
             ],
             "display": {"writingDirection": 3, "holding": 1, "charSpacing": "medium",
                         "lineSpacing": "medium", "margin": "medium", "fontNames": "",

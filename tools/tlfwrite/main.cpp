@@ -19,12 +19,21 @@
 //   "display": { "writingDirection", "holding", "charSpacing", "lineSpacing", "margin",
 //                "fontNames", "fontSize", "bold", "lineBreakCode1", "lineBreakCode2": 1,
 //                "lineStartForbidden", "lineEndForbidden", "thirdLineBreakSet" },
-//   "damage": { "NAME": "VALUE" }
+//   "damage": { "NAME": "VALUE" },
+//   "generated": { "kind": "longEntry", "bytes": 61440 } | { "kind": "manyEntries", "count": 1000 }
+//                (a book made by rule; the manifest's own entries and contents items follow)
+// An entry of more than 8192 bytes without "segments" is cut into segments of about 4096 bytes
+// before start tags inside text_body, each with the tags that reopen and close its open elements.
 // VARIABLE: { "name", "value": 0, "state": 2 }
 // ENTRY: { "id": 6 characters, "textEntry": "p1.xml", "text": "..." | "file": "...",
 //          "form": "inPlace" | "byReference",
-//          "segments": [ { "start", "last", "prefix", "suffix", "flag" } ]  (none: the whole text),
-//          "anchors": [ { "id", "start", "end" } ]  (by reference: 4-character ids),
+//          "segments": [ { "start", "last", "prefix", "suffix", "flag" } ]  (none: see below),
+//          "anchors": [ { "id", "start", "end" } | { "id", "at": "text it starts at" } ]
+//                     (by reference: 4-character ids),
+//          "textDefaults": { "baseline", "valign", "font",
+//                            "kinsoku": { "method": "normal", "hanging", "top", "end", "hangingChars" } }
+//                     (a text_default_attribute put after the text_data start tag; offsets of
+//                     "segments" and "anchors" count in the text with it),
 //          "type": 0, "colourRecord": false, "variables": [ VARIABLE ], "actions": LIST,
 //          "objects": [ { "kind": 0, "block": BLOCK } ] }
 // BLOCK: { "condition": CONDITION, "then": LIST, "branches": [ { "condition", "then" } ],

@@ -61,6 +61,16 @@ public:
     virtual int startEngineTimer(int periodMs, void (*callback)()) = 0;
     // Stops the timer with that id (an unknown id is ignored).
     virtual void stopEngineTimer(int timerId) = 0;
+
+    // The structured-book menu bar, for the structured-book engine. Without a bar these do
+    // nothing.
+    // Enables or disables the bar's buttons from the open book's state.
+    virtual void updateButtonState() { }
+    // Restores the full bar after the book-information view was left.
+    virtual void leaveBookInfo() { }
+    // The viewer frame's scroll bar, hidden while the enlarged-image view is shown.
+    virtual void showScrollBar() { }
+    virtual void hideScrollBar() { }
 };
 
 // The installed bridge; never null (the quiet default when none is installed).

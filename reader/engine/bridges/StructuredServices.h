@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // A jump the structured-book engine asks the next tree-building pass to find: `word` is its own,
 // `targetStartOffset` a byte offset in the entry's text, `targetUnitIndex` a unit inside the text
@@ -15,6 +17,14 @@ struct StructuredJumpRequest {
     std::int32_t word = 0;
     std::uint32_t targetStartOffset = 0;
     std::uint32_t targetUnitIndex = 0;
+};
+
+// A position on a structured page: entry index, source byte offset of the page's start node in
+// the entry's text, unit offset inside that node.
+struct StructuredPagePosition {
+    std::int32_t entry = 0;
+    std::uint32_t sourceOffset = 0;
+    std::uint32_t unit = 0;
 };
 
 class StructuredServices {
@@ -86,6 +96,19 @@ public:
     // Fields of the open book's state read by the engine.
     virtual bool structuredWritingFixed() const { return false; }
     virtual bool structuredHoldingFixed() const { return false; }
+    // What the menu bar offers: a link-jump return position is held, the page has a current
+    // link, the page has a current object.
+    virtual bool hasLinkReturn() const { return false; }
+    virtual bool hasCurrentLink() const { return false; }
+    virtual bool hasCurrentObject() const { return false; }
+    // Where the page shown starts and where the next page starts; false when no page is laid
+    // out.
+    virtual bool structuredPageSpan(StructuredPagePosition* /*start*/, StructuredPagePosition* /*end*/)
+    {
+        return false;
+    }
+    // The lines of the page shown as UTF-8 text, ruby written after its base as 漢字《かんじ》.
+    virtual std::vector<std::string> structuredPageLines() { return {}; }
     virtual bool drawingSuppressed() const { return false; }
     virtual int halfObjectCharSize() const { return 0; } // half the character size of book objects
 

@@ -1,8 +1,10 @@
 // The book list of lumenReader wired as main wires it: a structured book of the sample library
 // shows the title and author of its book information, not its file name, and a structured book
-// with a user-data file is marked as having a reading record. On a real X server (the test
-// command runs it under xvfb-run); the list's screenshot is kept in the build folder.
+// with a user-data file is marked as having a reading record; opened, it shows the structured-book
+// menu bar, and closed, the list's bar again. On a real X server (the test command runs it under
+// xvfb-run); the screenshots of the list and of the open book are kept in the build folder.
 #include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/structured/StructuredServicesImpl.h"
 #include "reader/ui/BookLibraryStructuredInfo.h"
@@ -10,12 +12,15 @@
 #include "reader/ui/ReaderApplication.h"
 #include "tests/support/readerui/ReaderTestApplication.h"
 #include "reader/ui/TTVWindow.h"
+#include "reader/ui/tlfmenubar.h"
 
 #include "platform/widgets/MessageBoxes.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,6 +118,41 @@ TEST(StructuredBookList, ShowsTheSampleBooksTitleAndAuthor)
     EXPECT_EQ(structuredBookOpen, 1);
     EXPECT_TRUE(QFile::exists(home + "/Documents/Book_Files/MPCT01.TEC"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+
+    // The structured-book bar is shown above the page: 移動 and 設定 and six buttons.
+    ASSERT_NE(window->structuredMenuBar, nullptr);
+    EXPECT_EQ(window->textMenuBar, nullptr);
+    EXPECT_EQ(window->menuWidget(), window->structuredMenuBar);
+    EXPECT_TRUE(window->structuredMenuBar->isVisible());
+    QStringList titles;
+    for (const QAction* action : window->structuredMenuBar->actions())
+        titles << action->text();
+    EXPECT_EQ(titles, QStringList({ QString::fromUtf8("移動"), QString::fromUtf8("設定") }));
+    for (const QPushButton* button : window->structuredMenuBar->buttons)
+        EXPECT_TRUE(button->isVisible());
+    settle();
+    window->screen()
+        ->grabWindow(window->winId())
+        .toImage()
+        .save(envPath("LUMEN_BINARY_DIR") + "/app_structured_bar.png");
+    // Its menus open over the page (kept for a look: the entries in order).
+    tlfmenubar* bar = window->structuredMenuBar;
+    for (QMenu* menu : { static_cast<QMenu*>(bar->moveMenu), static_cast<QMenu*>(bar->settingsMenu) }) {
+        bar->setActiveAction(menu->menuAction());
+        settle();
+        EXPECT_TRUE(menu->isVisible());
+        const QString name = menu == bar->moveMenu ? "move" : "settings";
+        EXPECT_TRUE(window->screen()->grabWindow(0).toImage().save(
+            envPath("LUMEN_BINARY_DIR") + "/app_structured_bar_" + name + ".png"));
+        menu->hide();
+        settle();
+    }
+
+    // Back to the list: the list's bar replaces it.
+    engineCommand(cmdCloseAlt);
+    settle();
+    EXPECT_EQ(window->structuredMenuBar, nullptr);
+    EXPECT_NE(window->listMenuBar, nullptr);
     window.reset();
     settle();
     EXPECT_FALSE(QFile::exists(home + "/Documents/Book_Files/MPCT01.TEC"));

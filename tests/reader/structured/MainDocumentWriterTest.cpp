@@ -4,13 +4,16 @@
 // manifest with a document goes through tlfwrite and tlfdump verifies every entry, and the sample
 // book holds what its manifest describes.
 #include "tests/support/container/MainDocumentWriter.h"
+#include "tests/support/container/TextDefaults.h"
 
 #include "reader/structured/container/BookContainer.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -792,6 +795,132 @@ TEST(MainDocumentWriter, SampleBookHoldsTheDocumentOfItsManifest)
     Walker(expected, &walked).walk("main.bvf");
     EXPECT_TRUE(walked.ok);
     EXPECT_EQ(walked.entries.size(), 4u);
+}
+
+TEST(MainDocumentWriter, TextDefaultsAreWrittenAfterTheTextDataStartTag)
+{
+    DocKinsokuPlan kinsoku;
+    kinsoku.hanging = "yes";
+    kinsoku.lineStartProhibited = "、。";
+    kinsoku.lineEndProhibited = "「";
+    kinsoku.hangingChars = "、。";
+    DocKinsokuPlan off;
+    off.method = "none";
+    struct Case {
+        DocTextDefaultsPlan plan;
+        QByteArray element;
+    };
+    const Case cases[] = {
+        { {}, "<text_default_attribute/>" },
+        { { QByteArray("down"), QByteArray("middle"), std::nullopt, std::nullopt },
+            "<text_default_attribute baseline=\"down\" valign=\"middle\"/>" },
+        { { std::nullopt, std::nullopt, kinsoku, QByteArray("明朝,\"ゴシック\"") },
+            "<text_default_attribute><kinsoku method=\"normal\" hanging_punctuation=\"yes\">"
+            "<top_prohibit_char>、。</top_prohibit_char><end_prohibit_char>「</end_prohibit_char>"
+            "<hanging_char>、。</hanging_char></kinsoku>"
+            "<text_default_font fontname=\"明朝,&quot;ゴシック&quot;\"/></text_default_attribute>" },
+        { { std::nullopt, std::nullopt, off, std::nullopt },
+            "<text_default_attribute><kinsoku method=\"none\"></kinsoku></text_default_attribute>" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(textDefaultAttributeElement(c.plan), c.element);
+        QByteArray text
+            = "<?xml version=\"1.0\"?>\n<text_data a=\"1\"><text_body><p>本文</p></text_body></text_data>";
+        QString error;
+        ASSERT_TRUE(insertTextDefaults(&text, c.plan, &error)) << error.toStdString();
+        EXPECT_TRUE(text.contains("<text_data a=\"1\">" + c.element + "<text_body>"));
+        QXmlStreamReader reader(text);
+        while (!reader.atEnd())
+            reader.readNext();
+        EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+        // A second element is refused, as is a text without text_data.
+        EXPECT_FALSE(insertTextDefaults(&text, c.plan, &error));
+        QByteArray bare = "<p>本文</p>";
+        EXPECT_FALSE(insertTextDefaults(&bare, c.plan, &error));
+    }
+}
+
+TEST(MainDocumentWriter, ManifestAnchorsByTextAndTextDefaults)
+{
+    const QByteArray text
+        = "<text_data><text_body><p>前<ruby><rbase>潮騒</rbase><rtop>しおさい</rtop></ruby></p>"
+          "</text_body></text_data>";
+    QJsonObject entryObject = QJsonDocument::fromJson(R"({"id":"CH0001","textEntry":"a.xml",
+        "textDefaults":{"valign":"middle","kinsoku":{"hanging":"yes","hangingChars":"、"}},
+        "anchors":[{"id":"SIOSAI","at":"潮騒"},{"id":"MAE","at":"前"}]})")
+                                  .object();
+    entryObject.insert("text", QString::fromUtf8(text));
+    QJsonObject document;
+    document.insert("entries", QJsonArray { entryObject });
+    MainDocumentPlan plan;
+    QString error;
+    ASSERT_TRUE(mainDocumentPlanFromJson(document, QString(), &plan, &error)) << error.toStdString();
+    ASSERT_EQ(plan.entries.size(), 1u);
+    const DocEntryPlan& entry = plan.entries[0];
+    EXPECT_TRUE(entry.text.startsWith("<text_data><text_default_attribute valign=\"middle\"><kinsoku"));
+    ASSERT_EQ(entry.anchors.size(), 2u);
+    // Offsets count in the text with the inserted element: the first anchor lies in the base.
+    EXPECT_EQ(entry.text.mid(entry.anchors[0].start - 7, 7 + 6), QByteArray("<rbase>潮騒"));
+    EXPECT_EQ(entry.anchors[0].end, entry.anchors[0].start + 1);
+    EXPECT_EQ(entry.text.mid(entry.anchors[1].start, 3), QByteArray("前"));
+
+    struct Refusal {
+        const char* json;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        { R"({"entries":[{"id":"A","text":"<text_data/>","anchors":[{"id":"X","at":"無い"}]}]})",
+            "is not in the text" },
+        { R"({"entries":[{"id":"A","text":"<p/>","textDefaults":{}}]})", "no text_data start tag" },
+    };
+    for (const Refusal& r : refusals) {
+        EXPECT_FALSE(
+            mainDocumentPlanFromJson(QJsonDocument::fromJson(r.json).object(), QString(), &plan, &error));
+        EXPECT_TRUE(error.contains(QString::fromUtf8(r.message))) << error.toStdString();
+    }
+}
+
+// The sample shows what the page layout reads: entry types that keep paging inside the book, an
+// anchor inside a ruby's base, the entry's own kinsoku sets and font, vertical centring, a page
+// break with its turning control, and the inline attributes of the golden pages.
+TEST(MainDocumentWriter, SampleBookCarriesTheLayoutVocabulary)
+{
+    const QString source = qEnvironmentVariable("LUMEN_SOURCE_DIR");
+    ASSERT_FALSE(source.isEmpty());
+    const QString folder = source + QStringLiteral("/tools/samples/src/kazemachi");
+    QFile manifest(folder + QStringLiteral("/book.json"));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    MainDocumentPlan plan;
+    QString error;
+    ASSERT_TRUE(mainDocumentPlanFromJson(
+        QJsonDocument::fromJson(manifest.readAll()).object().value("document").toObject(), folder, &plan,
+        &error))
+        << error.toStdString();
+    ASSERT_EQ(plan.entries.size(), 4u);
+    const std::uint8_t types[] = { 3, 1, 1, 2 };
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(plan.entries[i].type, types[i]) << i;
+    const DocEntryPlan& last = plan.entries[3];
+    ASSERT_EQ(last.anchors.size(), 1u);
+    EXPECT_EQ(last.text.mid(last.anchors[0].start - 7, 7), QByteArray("<rbase>"));
+    struct Case {
+        std::size_t entry;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 0, "<text_default_attribute valign=\"middle\"/>" },
+        { 1, "<kinsoku method=\"normal\" hanging_punctuation=\"yes\">" },
+        { 1, "<hanging_char>" },
+        { 1, "<text_default_font fontname=" },
+        { 1, "<page_break turnning_page_control=\"off\"/>" },
+        { 2, "<font color=" },
+        { 2, "<yoko>" },
+        { 3, "<hr size=" },
+        { 3, "――" },
+        { 3, "Internationalization" },
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(plan.entries[c.entry].text.contains(c.text)) << c.text;
 }
 
 #if defined(LUMEN_TLFWRITE) && defined(LUMEN_TLFDUMP)

@@ -4,3 +4,9 @@ lumen_add_gtest(ui_shell_test
   SOURCES ${TEST_DIR}/shell/ShellTest.cpp
   LIBS reader_ui platform
   LABELS ui shell)
+
+# The structured-book menu bar: entries in order, enable rules, posted commands, book information.
+lumen_add_gtest(ui_menubar_test
+  SOURCES ${TEST_DIR}/menubar/StructuredMenuBarTest.cpp
+  LIBS reader_ui platform
+  LABELS ui shell)

@@ -3,6 +3,9 @@
 // The keys are listed in tools/tlfwrite/main.cpp.
 #include "tests/support/container/MainDocumentWriter.h"
 
+#include "tests/support/container/GeneratedBooks.h"
+#include "tests/support/container/TextDefaults.h"
+
 #include <QFile>
 #include <QJsonArray>
 
@@ -66,6 +69,7 @@ private:
     bool actionList(const QJsonObject& object, DocActionListPlan* out);
     bool conditional(const QJsonObject& object, DocConditionalPlan* out);
     bool entry(const QJsonObject& object, DocEntryPlan* out);
+    bool textDefaults(const QJsonObject& object, QByteArray* text);
     void display(const QJsonObject& object, DocDisplayPlan* out);
 
     QString baseDir_;
@@ -247,11 +251,36 @@ bool ManifestReader::conditional(const QJsonObject& object, DocConditionalPlan* 
     return true;
 }
 
+bool ManifestReader::textDefaults(const QJsonObject& object, QByteArray* text)
+{
+    DocTextDefaultsPlan plan;
+    plan.baseline = optionalBytes(object, "baseline");
+    plan.valign = optionalBytes(object, "valign");
+    plan.fontName = optionalBytes(object, "font");
+    if (object.contains(QLatin1String("kinsoku"))) {
+        const QJsonObject kinsoku = object.value(QLatin1String("kinsoku")).toObject();
+        DocKinsokuPlan k;
+        k.method = bytes(kinsoku, "method", k.method);
+        k.hanging = optionalBytes(kinsoku, "hanging");
+        k.lineStartProhibited = optionalBytes(kinsoku, "top");
+        k.lineEndProhibited = optionalBytes(kinsoku, "end");
+        k.hangingChars = optionalBytes(kinsoku, "hangingChars");
+        plan.kinsoku = k;
+    }
+    QString error;
+    if (!insertTextDefaults(text, plan, &error))
+        return fail(QStringLiteral("\"textDefaults\": %1").arg(error));
+    return true;
+}
+
 bool ManifestReader::entry(const QJsonObject& object, DocEntryPlan* out)
 {
     out->id = bytes(object, "id");
     out->textEntry = bytes(object, "textEntry");
     if (!fileOrText(object, "text", "file", &out->text))
+        return false;
+    if (object.contains(QLatin1String("textDefaults"))
+        && !textDefaults(object.value(QLatin1String("textDefaults")).toObject(), &out->text))
         return false;
     const QString form = object.value(QLatin1String("form")).toString(QStringLiteral("inPlace"));
     if (form == QLatin1String("inPlace"))
@@ -268,6 +297,17 @@ bool ManifestReader::entry(const QJsonObject& object, DocEntryPlan* out)
     }
     for (const QJsonValue& value : object.value(QLatin1String("anchors")).toArray()) {
         const QJsonObject anchor = value.toObject();
+        if (anchor.contains(QLatin1String("at"))) {
+            // The anchor starts at the first occurrence of this text (also inside a ruby's base).
+            const QByteArray at = bytes(anchor, "at");
+            const qsizetype start = at.isEmpty() ? -1 : out->text.indexOf(at);
+            if (start < 0)
+                return fail(QStringLiteral("anchor %1: \"%2\" is not in the text")
+                                .arg(QString::fromUtf8(bytes(anchor, "id")), QString::fromUtf8(at)));
+            out->anchors.push_back(DocAnchorPlan { bytes(anchor, "id"), static_cast<std::uint32_t>(start),
+                static_cast<std::uint32_t>(start + 1) });
+            continue;
+        }
         out->anchors.push_back(
             DocAnchorPlan { bytes(anchor, "id"), static_cast<std::uint32_t>(number(anchor, "start")),
                 static_cast<std::uint32_t>(number(anchor, "end")) });
@@ -313,6 +353,24 @@ void ManifestReader::display(const QJsonObject& object, DocDisplayPlan* out)
 bool ManifestReader::read(const QJsonObject& document, MainDocumentPlan* plan)
 {
     *plan = MainDocumentPlan {};
+    // A generated book gives the first entries and contents items; the manifest's own follow.
+    if (document.contains(QLatin1String("generated"))) {
+        const QJsonObject generated = document.value(QLatin1String("generated")).toObject();
+        const QString kind = generated.value(QLatin1String("kind")).toString();
+        if (kind == QLatin1String("longEntry")) {
+            const qint64 size = number(generated, "bytes", 61440);
+            if (size < 1 || size > 16 * 1024 * 1024)
+                return fail(QStringLiteral("\"bytes\" of a generated long entry must be 1..16777216"));
+            *plan = longEntryDocument(static_cast<std::uint32_t>(size));
+        } else if (kind == QLatin1String("manyEntries")) {
+            const qint64 count = number(generated, "count", 1000);
+            if (count < 1 || count > 100000)
+                return fail(QStringLiteral("\"count\" of a generated book must be 1..100000"));
+            *plan = manyEntriesDocument(static_cast<int>(count));
+        } else {
+            return fail(QStringLiteral("unknown generated book: %1").arg(kind));
+        }
+    }
     plan->mainEntry = bytes(document, "main", plan->mainEntry);
     plan->contentEntry = bytes(document, "content", plan->contentEntry);
     plan->bookInfoEntry = bytes(document, "bookInfoEntry", plan->bookInfoEntry);

@@ -5,6 +5,8 @@
 // the reference, so every offset is known when it is written. Fields the reader passes over are 0.
 #include "tests/support/container/MainDocumentWriter.h"
 
+#include "tests/support/container/EntrySegmenter.h"
+
 #include <QFile>
 #include <QJsonArray>
 
@@ -435,11 +437,17 @@ void DocWriter::writeObjects(QByteArray& out, const DocEntryPlan& entry)
     close(out, start);
 }
 
-// Without planned segments one segment covers the whole text.
+// Without planned segments a text the reader parses whole is one segment, and a longer one is
+// cut into segments the reader can start a window at.
 std::vector<DocSegmentPlan> segmentsOf(const DocEntryPlan& entry, std::uint32_t textSize)
 {
     if (!entry.segments.empty() || textSize == 0)
         return entry.segments;
+    if (textSize > kWholeParseBytes && static_cast<std::uint32_t>(entry.text.size()) == textSize) {
+        std::vector<DocSegmentPlan> segments = automaticSegments(entry.text, entry.form);
+        if (!segments.empty())
+            return segments;
+    }
     DocSegmentPlan whole;
     whole.last = textSize - 1;
     return { whole };
