@@ -2,6 +2,7 @@
 #include "reader/structured/StructuredServicesImpl.h"
 
 #include "reader/engine/records/UserDataFile.h"
+#include "reader/structured/layout/PageText.h"
 #include "reader/structured/layout/StructuredPaging.h"
 #include "reader/structured/book/BookOpen.h"
 #include "reader/structured/book/BookPositions.h"
@@ -197,6 +198,58 @@ bool StructuredServicesImpl::isAtBookEnd()
 bool StructuredServicesImpl::autoPlayMayContinue()
 {
     return ::pageForwardAllowed();
+}
+
+bool StructuredServicesImpl::hasLinkReturn() const
+{
+    const StructuredBookState* book = bookState();
+    return book && book->returnStack[0].entry != -1;
+}
+
+bool StructuredServicesImpl::hasCurrentLink() const
+{
+    const StructuredBookState* book = bookState();
+    return book && book->currentLinkNode != nullptr;
+}
+
+bool StructuredServicesImpl::hasCurrentObject() const
+{
+    const StructuredBookState* book = bookState();
+    return book && book->currentObjectNode != nullptr;
+}
+
+bool StructuredServicesImpl::structuredPageSpan(StructuredPagePosition* start, StructuredPagePosition* end)
+{
+    const PagingState* paging = pagingState();
+    if (!bookState() || !paging || paging->entry < 0)
+        return false;
+    // A page at the start of its entry stands at the entry's start (text and unit offset 0), and
+    // a page that ends its entry ends where the next entry starts, so that a page's end is the
+    // next page's start across entries too.
+    const auto convert = [](const PagePosition& position) {
+        return StructuredPagePosition { position.entry, position.sourceOffset, position.unit };
+    };
+    const PagePosition first = pageStartPosition();
+    const PagePosition next = pageEndPosition();
+    if (start)
+        *start = first.item == 0 ? StructuredPagePosition { first.entry, 0, 0 } : convert(first);
+    if (end) {
+        const bool endsEntry = next.item >= paging->flow.items.size();
+        *end = endsEntry && next.entry + 1 < entryCount() ? StructuredPagePosition { next.entry + 1, 0, 0 }
+                                                          : convert(next);
+    }
+    return true;
+}
+
+std::vector<std::string> StructuredServicesImpl::structuredPageLines()
+{
+    const PagingState* paging = pagingState();
+    if (!bookState() || !paging || paging->entry < 0)
+        return {};
+    std::vector<std::string> lines;
+    for (const QString& line : pageLineTexts(*paging))
+        lines.push_back(line.toStdString());
+    return lines;
 }
 
 bool StructuredServicesImpl::structuredWritingFixed() const

@@ -43,6 +43,12 @@ public:
     bool isAtBookEnd() override;
     bool autoPlayMayContinue() override;
 
+    bool hasLinkReturn() const override;
+    bool hasCurrentLink() const override;
+    bool hasCurrentObject() const override;
+    bool structuredPageSpan(StructuredPagePosition* start, StructuredPagePosition* end) override;
+    std::vector<std::string> structuredPageLines() override;
+
     bool structuredWritingFixed() const override;
     bool structuredHoldingFixed() const override;
 

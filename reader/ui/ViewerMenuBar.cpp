@@ -105,6 +105,18 @@ QAction* ViewerMenuBar::addScrollBarEntry(QMenu* menu)
     return scrollBar;
 }
 
+void ViewerMenuBar::addSharedSettings(QMenu* settings, const SharedSubmenus& shared)
+{
+    settings->addMenu(shared.favourites);
+    settings->addMenu(shared.tateYoko);
+    addDisabled(settings, " 文字");
+    settings->addMenu(shared.lineSpacing);
+    settings->addMenu(shared.charSpacing);
+    settings->addMenu(shared.margin);
+    settings->addMenu(shared.trace);
+    settings->addMenu(shared.actionColour);
+}
+
 ViewerMenuBar::SharedSubmenus ViewerMenuBar::buildSharedSubmenus()
 {
     SharedSubmenus menus;

@@ -77,6 +77,9 @@ protected:
         QMenu* actionColour = nullptr;
     };
     SharedSubmenus buildSharedSubmenus();
+    // The shared run of 設定, in both bars' order: favourites, direction, 文字 (not offered), line
+    // and character spacing, margin, trace and action colour.
+    static void addSharedSettings(QMenu* settings, const SharedSubmenus& shared);
     // The two top-level menus, empty.
     void createTopMenus();
     // An entry that posts `code`; `after` then re-runs the entry's own check.

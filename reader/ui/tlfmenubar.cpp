@@ -69,14 +69,7 @@ tlfmenubar::tlfmenubar(QWidget* parent)
     moveMenu->addAction(menuText(" 目次"), this, &tlfmenubar::Mokuji);
     addDisabled(moveMenu, " 検索");
 
-    settingsMenu->addMenu(shared.favourites);
-    settingsMenu->addMenu(shared.tateYoko);
-    addDisabled(settingsMenu, " 文字");
-    settingsMenu->addMenu(shared.lineSpacing);
-    settingsMenu->addMenu(shared.charSpacing);
-    settingsMenu->addMenu(shared.margin);
-    settingsMenu->addMenu(shared.trace);
-    settingsMenu->addMenu(shared.actionColour);
+    addSharedSettings(settingsMenu, shared);
     addScrollBarEntry(settingsMenu);
     settingsMenu->addMenu(displayMenu);
 

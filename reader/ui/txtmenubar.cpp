@@ -41,14 +41,7 @@ txtmenubar::txtmenubar(QWidget* parent)
     for (QAction* action : ruby)
         action->setCheckable(true);
 
-    settingsMenu->addMenu(shared.favourites);
-    settingsMenu->addMenu(shared.tateYoko);
-    addDisabled(settingsMenu, " 文字");
-    settingsMenu->addMenu(shared.lineSpacing);
-    settingsMenu->addMenu(shared.charSpacing);
-    settingsMenu->addMenu(shared.margin);
-    settingsMenu->addMenu(shared.trace);
-    settingsMenu->addMenu(shared.actionColour);
+    addSharedSettings(settingsMenu, shared);
     settingsMenu->addMenu(rubyMenu);
     lineFeed = addCommand(settingsMenu, " 改行調整", cmdToggleLineFeed, [this] { checkKaigyou(); });
     lineFeed->setCheckable(true);
