@@ -1,10 +1,8 @@
-// JBIG2 generic-region decoding against the system's jbig2dec (Debian jbig2dec) on the same bytes:
-// a 2480 × 3508 text-like page with typical prediction off and on, and the 8 bit planes of a
-// 640 × 480 photograph-like grey image as one plane stream. jbig2dec runs as a command
-// (`jbig2dec -q -t pbm`), so its time includes its start and the PBM it writes, a few milliseconds
-// against the decode of 8.7 million pixels; on the small planes that share is larger, which the
-// ratio of the planes keeps in view. One run each; the counter "ratio" is our time over jbig2dec's
-// (goal at most 1), also printed.
+// JBIG2 generic-region decoding against the system's JBIG2 decoder library (Debian libjbig2dec)
+// on the same bytes, both in this process: a 2480 × 3508 text-like page with typical prediction
+// off and on, and the 8 bit planes of a 640 × 480 photograph-like grey image (ours as one plane
+// stream, the library's as the 8 pages). One run each; the counter "ratio" is our time over the
+// library's (goal at most 1), also printed.
 #include "reader/codecs/BitPlaneLayer.h"
 #include "reader/codecs/Jbig2Decoder.h"
 #include "reader/codecs/PlanarImage.h"
@@ -22,6 +20,9 @@
 #include <string>
 #include <vector>
 
+// Last: the C library's header disturbs <chrono> when it comes before it.
+#include <jbig2.h>
+
 namespace {
 
 double secondsSince(std::chrono::steady_clock::time_point start)
@@ -29,36 +30,26 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
+// The library's time for the files, each decoded to its page bitmap; negative when it fails.
+double librarySeconds(const std::vector<std::vector<std::uint8_t>>& files)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
-
-// jbig2dec's time for the files, decoded one after another to PBM; negative when it fails.
-double jbig2decSeconds(const std::vector<std::vector<std::uint8_t>>& files)
-{
-    std::vector<std::string> paths;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        paths.push_back("/tmp/codecs-bench-" + std::to_string(i) + ".jb2");
-        if (!writeFile(paths.back(), files[i]))
-            return -1;
-    }
     const auto start = std::chrono::steady_clock::now();
-    for (const std::string& path : paths) {
-        const std::string command
-            = "jbig2dec -q -t pbm -o /tmp/codecs-bench.pbm " + path + " >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0)
+    for (const std::vector<std::uint8_t>& file : files) {
+        Jbig2Ctx* context = jbig2_ctx_new(nullptr, static_cast<Jbig2Options>(0), nullptr, nullptr, nullptr);
+        if (context == nullptr)
             return -1;
+        Jbig2Image* page = nullptr;
+        if (jbig2_data_in(context, file.data(), file.size()) == 0 && jbig2_complete_page(context) == 0)
+            page = jbig2_page_out(context);
+        if (page == nullptr) {
+            jbig2_ctx_free(context);
+            return -1;
+        }
+        benchmark::DoNotOptimize(page->data);
+        jbig2_release_page(context, page);
+        jbig2_ctx_free(context);
     }
-    const double seconds = secondsSince(start);
-    for (const std::string& path : paths)
-        std::remove(path.c_str());
-    std::remove("/tmp/codecs-bench.pbm");
-    return seconds;
+    return secondsSince(start);
 }
 
 void decodeFile(const std::vector<std::uint8_t>& file)
@@ -77,28 +68,14 @@ void decodeFile(const std::vector<std::uint8_t>& file)
     jbig2_close(&decoder);
 }
 
-// jbig2dec's time for one file of a single pixel: its start and end, with nothing to decode.
-double jbig2decStartSeconds()
+void report(benchmark::State& state, const char* what, double ours, double theirs)
 {
-    const std::vector<std::uint8_t> tiny = ccfgen::writeJbig2Page(ccfgen::Bitmap(1, 1), false);
-    double best = -1;
-    for (int run = 0; run < 5; ++run) {
-        const double seconds = jbig2decSeconds({ tiny });
-        best = best < 0 || seconds < best ? seconds : best;
-    }
-    return best;
+    const double ratio = theirs > 0 ? ours / theirs : -1;
+    state.counters["ratio"] = ratio;
+    std::printf("%s: ours %.1f ms, libjbig2dec %.1f ms, ratio %.2f\n", what, ours * 1e3, theirs * 1e3, ratio);
 }
 
-void report(benchmark::State& state, const char* what, double ours, double theirs, std::size_t files)
-{
-    const double start = jbig2decStartSeconds() * static_cast<double>(files);
-    const double decoding = theirs - start;
-    state.counters["ratio"] = theirs > 0 && decoding > 0 ? ours / decoding : -1;
-    std::printf("%s: ours %.1f ms, jbig2dec %.1f ms of which %.1f ms start-up, ratio %.2f\n", what,
-        ours * 1e3, theirs * 1e3, start * 1e3, theirs > 0 && decoding > 0 ? ours / decoding : -1.0);
-}
-
-void BM_TextPageVsJbig2dec(benchmark::State& state)
+void BM_TextPageVsLibrary(benchmark::State& state)
 {
     const bool typicalPrediction = state.range(0) != 0;
     const std::vector<std::uint8_t> file
@@ -111,10 +88,10 @@ void BM_TextPageVsJbig2dec(benchmark::State& state)
     }
     ours /= static_cast<double>(state.iterations());
     report(state, typicalPrediction ? "text page 2480x3508, TPGDON" : "text page 2480x3508", ours,
-        jbig2decSeconds({ file }), 1);
+        librarySeconds({ file }));
 }
 
-void BM_PhotoPlanesVsJbig2dec(benchmark::State& state)
+void BM_PhotoPlanesVsLibrary(benchmark::State& state)
 {
     // A smooth picture with fine grain: the high planes are large areas, the low ones near noise.
     std::vector<ccfgen::Bitmap> bits(8, ccfgen::Bitmap(640, 480));
@@ -145,10 +122,10 @@ void BM_PhotoPlanesVsJbig2dec(benchmark::State& state)
     }
     kp_free(image);
     ours /= static_cast<double>(state.iterations());
-    report(state, "8 planes of a 640x480 photograph", ours, jbig2decSeconds(files), files.size());
+    report(state, "8 planes of a 640x480 photograph", ours, librarySeconds(files));
 }
 
 } // namespace
 
-BENCHMARK(BM_TextPageVsJbig2dec)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PhotoPlanesVsJbig2dec)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TextPageVsLibrary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PhotoPlanesVsLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
