@@ -189,6 +189,21 @@ void freeDocumentTree()
     builder.reset();
 }
 
+DocNode* detachDocumentTree()
+{
+    if (!builder)
+        return nullptr;
+    DocNode* root = builder->root;
+    builder->root = nullptr;
+    resetDocumentTree();
+    return root;
+}
+
+void freeDetachedTree(DocNode* root)
+{
+    freeSubtree(root);
+}
+
 int beginTreeParse(int targetPass, std::uint32_t startOffset, std::uint32_t endOffset, const char* prefix,
     const char* charIdTarget)
 {

@@ -52,6 +52,11 @@ int ensureDocumentTree();
 void resetDocumentTree();
 // Frees the nodes, the text buffer and the builder.
 void freeDocumentTree();
+// Hands the nodes of the last pass to the caller, leaving the builder empty: a window of a long
+// entry stays readable while the next window is parsed. The units of its text nodes live in the
+// shared buffer and are overwritten by the next pass. Free with freeDetachedTree.
+DocNode* detachDocumentTree();
+void freeDetachedTree(DocNode* root);
 
 // The reader's callbacks (register them with xmlSetCallbacks).
 int onTreeStartElement(const char* name, int attributeCount, const char* attributes, int attributeBytes,

@@ -160,9 +160,11 @@ private:
             walkChildren(node, applyFont(node, style));
             return;
         case kDocP:
-            pendingParagraph_ = true;
+            if (!isEdge(node, &WindowEdges::reopened))
+                pendingParagraph_ = true;
             walkChildren(node, applyParagraph(node, style));
-            pendingParagraph_ = true;
+            if (!isEdge(node, &WindowEdges::leftOpen))
+                pendingParagraph_ = true;
             return;
         case kDocBr:
             pushMark(FlowKind::LineBreak, node, style);
@@ -200,8 +202,19 @@ private:
         }
     }
 
+    bool isEdge(const DocNode* node, std::vector<const DocNode*> WindowEdges::*side) const
+    {
+        if (!edges_)
+            return false;
+        const std::vector<const DocNode*>& nodes = edges_->*side;
+        return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+    }
+
     const std::uint16_t* text_;
     FlowSettings settings_;
+
+public:
+    const WindowEdges* edges_ = nullptr;
     bool pendingParagraph_ = false;
     std::uint32_t yokoGroups_ = 0;
 };
@@ -305,4 +318,22 @@ EntryFlow buildEntryFlow(const DocNode* body, const std::uint16_t* text, const F
         builder.walkChildren(body, style);
     }
     return std::move(builder.flow);
+}
+
+void appendEntryFlow(EntryFlow* flow, FlowCarry* carry, const DocNode* body, const std::uint16_t* text,
+    const FlowSettings& settings, const WindowEdges& edges)
+{
+    FlowBuilder builder(text, settings);
+    builder.flow = std::move(*flow);
+    builder.edges_ = &edges;
+    builder.pendingParagraph_ = carry->pendingParagraph;
+    builder.yokoGroups_ = carry->yokoGroups;
+    if (body) {
+        FlowStyle style;
+        style.charSize = settings.charSize;
+        builder.walkChildren(body, style);
+    }
+    carry->pendingParagraph = builder.pendingParagraph_;
+    carry->yokoGroups = builder.yokoGroups_;
+    *flow = std::move(builder.flow);
 }

@@ -58,6 +58,22 @@ struct FlowSettings {
 // Flattens the body `body` (a `text_body` node, or null for an empty flow).
 EntryFlow buildEntryFlow(const DocNode* body, const std::uint16_t* text, const FlowSettings& settings);
 
+// A long entry is parsed window by window; each window's tree holds the elements open at its
+// start again (reopened) and leaves those open at its end unclosed. Such an element is one
+// element of the entry: a paragraph cut by a window edge begins no new line there.
+struct WindowEdges {
+    std::vector<const DocNode*> reopened;
+    std::vector<const DocNode*> leftOpen;
+};
+// What the walk carries from one window to the next.
+struct FlowCarry {
+    bool pendingParagraph = false;
+    std::uint32_t yokoGroups = 0;
+};
+// Flattens one window's body onto the end of `flow`.
+void appendEntryFlow(EntryFlow* flow, FlowCarry* carry, const DocNode* body, const std::uint16_t* text,
+    const FlowSettings& settings, const WindowEdges& edges);
+
 // The `size` of a `font`: a percentage ("150%" or "150") of the base size, parsed with
 // saturation and brought between 25% and 400%; false when there are no digits.
 bool parseFontPercent(const char* value, int* percent);

@@ -13,6 +13,7 @@
 #include "reader/structured/book/EntryTable.h"
 #include "reader/structured/book/PageLayoutState.h"
 #include "reader/structured/book/StructuredBookState.h"
+#include "reader/structured/document/DocumentModel.h"
 #include "reader/structured/layout/PageDrawing.h"
 
 #include <QString>
@@ -165,6 +166,124 @@ bool pageBreakBefore(std::size_t item, int forbidA, int forbidB)
         && (before.pageControl == forbidA || before.pageControl == forbidB);
 }
 
+FlowSettings currentFlowSettings(const PagingState& p)
+{
+    FlowSettings settings;
+    settings.charSize = p.geometry.charSize;
+    settings.entryType = std::max(currentEntryType(), 0) & 0xFF;
+    return settings;
+}
+
+// The entry's header (its first parse) decides the writing direction and the kinsoku sets.
+void applyEntryHeader(PagingState& p)
+{
+    applyEntryBaseline(documentTreeRoot());
+    p.geometry = currentPagingGeometry();
+    p.geometry.rules.sets = entryKinsokuSets(documentTreeRoot(), documentTreeText());
+}
+
+// The number of start tags in a window's prefix: the elements it reopens.
+std::size_t reopenedDepth(const char* prefix)
+{
+    std::size_t depth = 0;
+    for (const char* c = prefix; c && *c; ++c) {
+        if (c[0] == '<' && c[1] != 0 && c[1] != '/' && c[1] != '?' && c[1] != '!')
+            ++depth;
+    }
+    return depth;
+}
+
+// The first `depth` elements down the tree's first (or last) children: the elements a window
+// reopened at its start (or left open at its end).
+std::vector<const DocNode*> edgeChain(const DocNode* root, std::size_t depth, bool last)
+{
+    std::vector<const DocNode*> chain;
+    const DocNode* node = root;
+    while (last && node && node->nextSibling)
+        node = node->nextSibling;
+    for (; node && chain.size() < depth; node = last ? node->lastChild : node->firstChild)
+        chain.push_back(node);
+    return chain;
+}
+
+struct EntryWindow {
+    std::uint32_t start = 0;
+    std::uint32_t length = 0;
+    const char* prefix = nullptr;
+};
+
+// A long entry's windows: the text before its first segment (the header), then every segment
+// after the prefix that reopens the elements open at its start.
+std::vector<EntryWindow> entryWindows(const BookEntry& entry)
+{
+    std::vector<EntryWindow> windows;
+    if (!entry.segments.empty() && entry.segments.front().start > 0)
+        windows.push_back(EntryWindow { 0, entry.segments.front().start, nullptr });
+    for (const ContentSegment& segment : entry.segments)
+        windows.push_back(EntryWindow {
+            segment.start, segment.length, segment.prefix.empty() ? nullptr : segment.prefix.c_str() });
+    return windows;
+}
+
+// Parses and flattens a long entry window by window, so that no single parse outgrows the tree's
+// text buffer; each window's nodes are kept, so every item keeps its node and source offset in
+// the entry.
+bool buildWindowedFlow(PagingState& p, const BookEntry& entry, bool withHeader)
+{
+    StructuredBookState* state = bookState();
+    p.windows.clear();
+    p.flow = EntryFlow {};
+    const std::vector<EntryWindow> windows = entryWindows(entry);
+    FlowCarry carry;
+    FlowSettings settings = currentFlowSettings(p);
+    bool bodySeen = false;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        xmlSetCallbacks(&state->xmlState, onTreeStartElement, onTreeEndElement, onTreeCharacters, 1);
+        if (!beginTreeParseFull(windows[i].start, windows[i].length, windows[i].prefix))
+            return false;
+        xmlParse(nullptr);
+        if (state->xmlState.encodingRefused)
+            return false;
+        if (i == 0 && withHeader) {
+            applyEntryHeader(p);
+            settings = currentFlowSettings(p);
+        }
+        const DocNode* root = documentTreeRoot();
+        WindowEdges edges;
+        edges.reopened = edgeChain(root, reopenedDepth(windows[i].prefix), false);
+        if (i + 1 < windows.size())
+            edges.leftOpen = edgeChain(root, reopenedDepth(windows[i + 1].prefix), true);
+        if (const DocNode* body = textBodyNode()) {
+            bodySeen = true;
+            appendEntryFlow(&p.flow, &carry, body, documentTreeText(), settings, edges);
+        }
+        p.windows.emplace_back(detachDocumentTree());
+    }
+    p.flowCharSize = settings.charSize;
+    return bodySeen;
+}
+
+// Parses the current entry (whole, or by windows when it is cut into segments) and flattens its
+// body; `withHeader` also applies the entry's header. An entry parsed whole is flattened again
+// from its tree without a new parse.
+bool buildCurrentEntryFlow(PagingState& p, bool withHeader)
+{
+    const BookEntry* entry = currentBookEntry();
+    if (entry && entry->segments.size() > 1)
+        return buildWindowedFlow(p, *entry, withHeader);
+    if (withHeader && !parseCurrentEntryWhole())
+        return false;
+    const DocNode* body = textBodyNode();
+    if (!body)
+        return false;
+    if (withHeader)
+        applyEntryHeader(p);
+    const FlowSettings settings = currentFlowSettings(p);
+    p.flow = buildEntryFlow(body, documentTreeText(), settings);
+    p.flowCharSize = settings.charSize;
+    return true;
+}
+
 // The user changed the font size: the text takes the new size, and the page stays on the line
 // that holds its first character.
 void rebuildFlowKeepingPlace()
@@ -172,11 +291,7 @@ void rebuildFlowKeepingPlace()
     PagingState& p = *thePaging;
     const PagePosition place = positionOfItem(p.pageStart);
     const bool atEnd = p.pageStart >= p.flow.items.size();
-    FlowSettings settings;
-    settings.charSize = p.geometry.charSize;
-    settings.entryType = std::max(currentEntryType(), 0) & 0xFF;
-    p.flow = buildEntryFlow(textBodyNode(), documentTreeText(), settings);
-    p.flowCharSize = settings.charSize;
+    buildCurrentEntryFlow(p, false);
     if (atEnd)
         p.pageStart = previousPageStart(p.flow, p.flow.items.size(), p.geometry.rules, p.geometry.frame);
     else
@@ -203,6 +318,11 @@ void recordPagePlace()
 }
 
 } // namespace
+
+void WindowTreeDeleter::operator()(DocNode* root) const
+{
+    freeDetachedTree(root);
+}
 
 PagingState* pagingState()
 {
@@ -242,26 +362,17 @@ bool prepareCurrentEntry()
     PagingState& p = *thePaging;
     p.entry = currentEntryIndex();
     p.flow = EntryFlow {};
+    p.windows.clear();
     p.pageStart = 0;
     p.page = PageLayout {};
     p.geometry = currentPagingGeometry();
-    const bool parsed = parseCurrentEntryWhole();
-    const DocNode* body = parsed ? textBodyNode() : nullptr;
-    if (!body) {
+    if (!buildCurrentEntryFlow(p, true)) {
         // An entry without a body is damaged data, whatever memory is left.
         markDocumentError();
         frontEnd().showWarning(QStringLiteral("Data Error(001)"));
         p.entry = -1;
         return false;
     }
-    applyEntryBaseline(documentTreeRoot());
-    p.geometry = currentPagingGeometry();
-    FlowSettings settings;
-    settings.charSize = p.geometry.charSize;
-    settings.entryType = std::max(currentEntryType(), 0) & 0xFF;
-    p.geometry.rules.sets = entryKinsokuSets(documentTreeRoot(), documentTreeText());
-    p.flow = buildEntryFlow(body, documentTreeText(), settings);
-    p.flowCharSize = settings.charSize;
     if (pendingStart.set) {
         const PendingStart start = pendingStart;
         pendingStart = PendingStart {};
@@ -416,10 +527,15 @@ void setPageStartAtSource(std::uint32_t sourceOffset, std::uint32_t unit)
     const EntryFlow& flow = thePaging->flow;
     // The node at the place; inside ruby the page opens on the ruby's base.
     const DocNode* target = nullptr;
-    for (const DocNode* node = documentTreeRoot(); node; node = nextNodeInOrder(node)) {
-        if (node->sourceOffset >= sourceOffset) {
-            target = node;
-            break;
+    std::vector<const DocNode*> roots;
+    for (const WindowTree& window : thePaging->windows)
+        roots.push_back(window.get());
+    if (roots.empty())
+        roots.push_back(documentTreeRoot());
+    for (const DocNode* root : roots) {
+        for (const DocNode* node = root; node && !target; node = nextNodeInOrder(node)) {
+            if (node->sourceOffset >= sourceOffset)
+                target = node;
         }
     }
     for (const DocNode* up = target; up; up = up->parent) {

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 // Where the engine's geometry puts the page: the room, the pitches and the base character size.
 struct PagingGeometry {
@@ -23,9 +25,17 @@ struct PagingGeometry {
     bool landscape = false; // the page image holds the page turned a quarter anticlockwise
 };
 
+struct WindowTreeDeleter {
+    void operator()(DocNode* root) const;
+};
+using WindowTree = std::unique_ptr<DocNode, WindowTreeDeleter>;
+
 // The laid-out current entry (null until a page was prepared).
 struct PagingState {
     int entry = -1;
+    // A long entry's window trees in entry order (the flow's nodes live here); empty when the
+    // entry was parsed whole into the document tree.
+    std::vector<WindowTree> windows;
     EntryFlow flow;
     std::size_t pageStart = 0;
     PageLayout page; // the page shown from pageStart
@@ -38,8 +48,8 @@ void resetPaging();
 
 // The geometry from the engine's settings and page metrics.
 PagingGeometry currentPagingGeometry();
-// Parses the current entry whole and flattens its body; false (the document marked in error and
-// "Data Error(001)" shown) when it has no body.
+// Parses the current entry (whole, or a long one window by window) and flattens its body; false (the document
+// marked in error and "Data Error(001)" shown) when it has no body.
 bool prepareCurrentEntry();
 // Lays out the page at the page start and draws it; false when nothing could be shown.
 bool renderStructuredPage();

@@ -5,9 +5,14 @@
 
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/structured/book/BookPositions.h"
+#include "reader/structured/book/EntryTable.h"
+#include "reader/structured/document/DocumentModel.h"
 #include "reader/structured/layout/PageDrawing.h"
 #include "reader/structured/layout/PageText.h"
 #include "reader/structured/layout/StructuredPaging.h"
+#include "tests/support/container/GeneratedBooks.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -404,6 +409,149 @@ TEST_F(StructuredPagingTest, AFontSizeChangeKeepsThePageOnItsFirstCharacter)
             holds = holds || (item.node->sourceOffset == before.sourceOffset && item.offset == before.unit);
         }
         EXPECT_TRUE(holds) << size;
+        closeStructuredBook();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The characters of an entry's body as a reader sees them: no tags, no ruby readings, no
+// line ends of the XML text.
+QString bodyCharacters(const QByteArray& entryText)
+{
+    QString body = QString::fromUtf8(entryText);
+    body = body.mid(body.indexOf(QLatin1String("<text_body")));
+    body.remove(QRegularExpression(QStringLiteral("<rtop>[^<]*</rtop>")));
+    body.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    body.remove(QLatin1Char('\n'));
+    return body;
+}
+
+// The characters of the page on the screen, from its start to where the next page starts.
+QString shownCharacters()
+{
+    const PagingState& p = *pagingState();
+    QString text;
+    for (std::size_t i = p.pageStart; i < p.page.next && i < p.flow.items.size(); ++i) {
+        const FlowItem& item = p.flow.items[i];
+        if (item.kind == FlowKind::Char && item.unit != u'\n')
+            text.append(QChar(item.unit));
+    }
+    return text;
+}
+
+// An entry far longer than one parse of the tree holds lays out whole: every page forward to
+// its last character, the same page starts back in reverse, the pages together its text.
+TEST_F(StructuredPagingTest, AnEntryLongerThanOneParseLaysOutWholeAndPagesBack)
+{
+    const MainDocumentPlan doc = longEntryDocument(200 * 1024);
+    const QString expected = bodyCharacters(doc.entries[1].text);
+    ASSERT_GT(expected.size(), static_cast<int>(kDocTextBufferUnits) * 3 / 2);
+    const QString lastSentence = expected.right(12);
+    const std::string path = writeBook(doc);
+    for (int mode = 0; mode < 4; ++mode) {
+        openInMode(path, mode);
+        ASSERT_TRUE(showEntryStart(1)) << mode;
+        ASSERT_NE(currentBookEntry(), nullptr);
+        EXPECT_GT(currentBookEntry()->segments.size(), 10u) << mode;
+        std::vector<std::pair<int, std::size_t>> forward { here() };
+        QString shown = shownCharacters();
+        int steps = 0;
+        while (pageEndPosition().item < pagingState()->flow.items.size() && ++steps < kNoMoreThan) {
+            ASSERT_EQ(structuredPageForward(wholePage()), 1) << mode;
+            ASSERT_EQ(here().first, 1) << mode;
+            forward.push_back(here());
+            shown += shownCharacters();
+        }
+        ASSERT_LT(steps, kNoMoreThan) << mode;
+        EXPECT_EQ(shown.size(), expected.size()) << mode;
+        qsizetype same = 0;
+        while (same < shown.size() && same < expected.size() && shown[same] == expected[same])
+            ++same;
+        EXPECT_EQ(same, expected.size())
+            << "mode " << mode << ": pages differ from the text at character " << same;
+        // The last page holds the entry's last sentence on its lines.
+        QString lastLines = pageLineTexts(*pagingState()).join(QString());
+        lastLines.remove(QRegularExpression(QStringLiteral("《[^》]*》")));
+        EXPECT_TRUE(lastLines.endsWith(lastSentence)) << mode << ": " << lastLines.toStdString();
+        EXPECT_GT(pageEndPosition().sourceOffset, 200u * 1024u) << mode;
+        std::vector<std::pair<int, std::size_t>> back { here() };
+        steps = 0;
+        while (here().second > 0 && ++steps < kNoMoreThan) {
+            ASSERT_EQ(structuredPageBack(wholePage()), 1) << mode;
+            back.push_back(here());
+        }
+        ASSERT_EQ(back.size(), forward.size()) << mode;
+        for (std::size_t i = 0; i < back.size(); ++i)
+            EXPECT_EQ(back[i], forward[forward.size() - 1 - i]) << "mode " << mode << " page " << i;
+        EXPECT_FALSE(documentHasError()) << mode;
+        for (const auto& w : frontEndFake->warnings)
+            ADD_FAILURE() << "mode " << mode << ": " << w.text.toStdString();
+        closeStructuredBook();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Windows cut inside a paragraph (and inside a `font` in it) flatten as the whole entry does:
+// the same characters, looks and line starts, no new paragraph at a cut.
+TEST_F(StructuredPagingTest, WindowsCutInsideElementsFlattenAsTheWholeEntry)
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data><text_body>";
+    const QByteArray text = head
+        + "<p top_line_indent=\"1\">前の段落。</p><p top_line_indent=\"1\">切れる段落の前半、"
+          "<font size=\"150\">大きな字が続き</font>後半へ。</p><p>次の段落。</p></text_body></text_data>";
+    const auto at = [&](const char* marker) { return static_cast<std::uint32_t>(text.indexOf(marker)); };
+    struct Cut {
+        const char* name;
+        const char* marker; // the window begins here
+        QByteArray prefix;
+        QByteArray suffix;
+    };
+    const Cut cuts[] = {
+        { "between paragraphs", "<p top_line_indent=\"1\">切れる", "<text_data><text_body>",
+            "</text_body></text_data>" },
+        { "inside a paragraph", "前半、", "<text_data><text_body><p top_line_indent=\"1\">",
+            "</p></text_body></text_data>" },
+        { "inside a font", "字が続き", "<text_data><text_body><p top_line_indent=\"1\"><font size=\"150\">",
+            "</font></p></text_body></text_data>" },
+        { "after a paragraph's end", "<p>次", "<text_data><text_body>", "</text_body></text_data>" },
+    };
+    MainDocumentPlan whole = documentOf(1);
+    whole.entries[0].text = text;
+    openInMode(writeBook(whole), 0);
+    const std::vector<FlowItem> expected = pagingState()->flow.items;
+    closeStructuredBook();
+    for (const Cut& cut : cuts) {
+        MainDocumentPlan doc = documentOf(1);
+        doc.entries[0].text = text;
+        const std::uint32_t start = at(cut.marker);
+        doc.entries[0].segments = {
+            DocSegmentPlan { 0, start - 1, QByteArray(), cut.suffix },
+            DocSegmentPlan { start, static_cast<std::uint32_t>(text.size() - 1), cut.prefix, QByteArray() },
+        };
+        openInMode(writeBook(doc), 0);
+        const std::vector<FlowItem>& items = pagingState()->flow.items;
+        ASSERT_EQ(items.size(), expected.size()) << cut.name;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].unit, expected[i].unit) << cut.name << " item " << i;
+            EXPECT_EQ(items[i].paragraphStart, expected[i].paragraphStart) << cut.name << " item " << i;
+            EXPECT_EQ(items[i].style.charSize, expected[i].style.charSize) << cut.name << " item " << i;
+            EXPECT_EQ(items[i].style.firstLineIndent, expected[i].style.firstLineIndent)
+                << cut.name << " item " << i;
+            // Every item keeps the place of its node in the entry, in the entry's order.
+            ASSERT_NE(items[i].node, nullptr) << cut.name;
+            EXPECT_GE(items[i].node->sourceOffset, static_cast<std::uint32_t>(head.size())) << cut.name;
+            if (i > 0) {
+                EXPECT_GE(items[i].node->sourceOffset, items[i - 1].node->sourceOffset)
+                    << cut.name << " item " << i;
+            }
+        }
+        EXPECT_FALSE(documentHasError()) << cut.name;
         closeStructuredBook();
     }
 }
