@@ -10,6 +10,7 @@
 #include "reader/structured/layout/PageDrawing.h"
 #include "reader/structured/layout/PageText.h"
 #include "reader/structured/layout/StructuredPaging.h"
+#include "tests/support/container/EntrySegmenter.h"
 #include "tests/support/container/GeneratedBooks.h"
 
 #include <QRegularExpression>
@@ -450,9 +451,17 @@ TEST_F(StructuredPagingTest, AnEntryLongerThanOneParseLaysOutWholeAndPagesBack)
     const QString expected = bodyCharacters(doc.entries[1].text);
     ASSERT_GT(expected.size(), static_cast<int>(kDocTextBufferUnits) * 3 / 2);
     const QString lastSentence = expected.right(12);
-    const std::string path = writeBook(doc);
-    for (int mode = 0; mode < 4; ++mode) {
-        openInMode(path, mode);
+    // Segments in place, and by reference (the entry's header before its first segment).
+    MainDocumentPlan byReference = doc;
+    byReference.entries[1].form = DocEntryPlan::SegmentForm::ByReference;
+    byReference.entries[1].segments
+        = automaticSegments(byReference.entries[1].text, DocEntryPlan::SegmentForm::ByReference);
+    ASSERT_FALSE(byReference.entries[1].segments.empty());
+    const std::string paths[] = { writeBook(doc), writeBook(byReference) };
+    for (int run = 0; run < 8; ++run) {
+        const int mode = run % 4;
+        SCOPED_TRACE(run < 4 ? "in place" : "by reference");
+        openInMode(paths[run / 4], mode);
         ASSERT_TRUE(showEntryStart(1)) << mode;
         ASSERT_NE(currentBookEntry(), nullptr);
         EXPECT_GT(currentBookEntry()->segments.size(), 10u) << mode;
