@@ -1,5 +1,6 @@
-// Paging through a structured book. The current entry is parsed whole and flattened once per
-// entry; pages are laid out from the flow on demand.
+// Paging through a structured book. The current entry is parsed (whole, or a long one segment
+// window by segment window) and flattened once per entry; pages are laid out from the flow on
+// demand.
 #include "reader/structured/layout/StructuredPaging.h"
 
 #include "reader/engine/bridges/FrontEndBridge.h"

@@ -1,7 +1,8 @@
 // The structured page on the screen: the current entry laid out as a flow, the page start in it,
 // and the moves of the reading position by pages and lines within and across entries, as far as
 // page breaks and entry types allow them. Every position is an item of the current entry's flow,
-// which maps to a node and unit offset of its document tree. UI thread.
+// which maps to a node and unit offset of its document tree (or of a long entry's window tree,
+// kept with the flow). UI thread.
 #pragma once
 
 #include "reader/structured/layout/PageFlow.h"
