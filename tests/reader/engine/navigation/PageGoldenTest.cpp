@@ -37,6 +37,7 @@ struct GoldenPage {
 
 constexpr char kLayoutV[] = "tests/reader/engine/golden/pages/LAYOUTV.TXT";
 constexpr char kLayoutH[] = "tests/reader/engine/golden/pages/LAYOUTH.TXT";
+constexpr char kKazemachi[] = "samples/Book_Files/KAZEMACHI.TLF";
 
 const GoldenPage kPages[] = {
     { "hoshizora_p1_mode0", "samples/Book_Files/HOSHIZORA.TXT", 0, 16, 1, 3, false },
@@ -59,6 +60,13 @@ const GoldenPage kPages[] = {
     // Digits turned along vertical lines of the outline family.
     { "layoutv_p1_mode0_outline", kLayoutV, 0, 16, 1, 3, true },
     { "layoutv_p1_mode2_outline", kLayoutV, 2, 16, 1, 3, true },
+    // A structured book that fixes vertical writing: its title page (hr, table of contents) and a
+    // chapter's first page (heading, ruby, indents, hanging commas). Portrait horizontal holding
+    // shows the same vertical page as mode 0.
+    { "kazemachi_p1_mode0", kKazemachi, 0, 16, 1, 3, false },
+    { "kazemachi_p2_mode0", kKazemachi, 0, 16, 2, 3, false },
+    { "kazemachi_p1_mode3", kKazemachi, 3, 16, 1, 3, false },
+    { "kazemachi_p2_mode3", kKazemachi, 3, 16, 2, 3, false },
 };
 
 // The outline goldens hold for this IPA Gothic only (fonts-ipafont-gothic 00303).

@@ -115,8 +115,7 @@ protected:
         home = root.filePath("home");
         const QString books = home + "/Documents/Book_Files";
         ASSERT_TRUE(QDir().mkpath(books));
-        book = books + "/" + kBook;
-        ASSERT_TRUE(QFile::copy(envPath("LUMEN_SOURCE_DIR") + "/samples/Book_Files/" + kBook, book));
+        useBook(kBook);
         mounts = root.filePath("mounts");
         QFile table(mounts);
         ASSERT_TRUE(table.open(QIODevice::WriteOnly));
@@ -134,6 +133,13 @@ protected:
         }
     }
 
+    // The sample book the program opens, copied into the home's book folder.
+    void useBook(const QString& name)
+    {
+        book = home + "/Documents/Book_Files/" + name;
+        ASSERT_TRUE(QFile::copy(envPath("LUMEN_SOURCE_DIR") + "/samples/Book_Files/" + name, book));
+    }
+
     static bool waitFor(const std::function<bool()>& done, int limitMs = kShowLimitMs)
     {
         QDeadlineTimer deadline(limitMs);
@@ -147,7 +153,7 @@ protected:
 
     // The settings the program resumes with: the book, and the display font render-page uses
     // (the first font of the pinned font folder). Written by the engine's own settings code.
-    void writeSettings()
+    void writeSettings(int layoutMode = 0)
     {
         qputenv("HOME", home.toLocal8Bit());
         qputenv("PLATFORM_FONT_DIR", fontFolder().toLocal8Bit());
@@ -156,7 +162,7 @@ protected:
         QStringList families;
         ASSERT_GE(fontFamilyCatalog(families), 1);
         setFontFamily(families.at(0));
-        theSettings->layoutMode = 0;
+        theSettings->layoutMode = layoutMode;
         addRecentBook(QFile::encodeName(book).constData());
         ASSERT_TRUE(saveSettings(false, false));
         engineStop();
@@ -401,6 +407,31 @@ TEST_F(ProgramOnScreen, PageKeysMenusAndTheWheelShowTheirPageAtOnce)
     ASSERT_TRUE(program->waitForFinished(60000));
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program->exitCode(), 0);
+}
+
+// A structured book resumed in a portrait holding, vertical and horizontal: PageDown and PageUp
+// show render-page's pages. The landscape holdings stay out until render-page stops turning the
+// structured page, which the program already shows upright.
+TEST_F(ProgramOnScreen, StructuredBookPagesForwardAndBackInPortraitModes)
+{
+    useBook("KAZEMACHI.TLF");
+    for (const int mode : { 0, 3 }) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        allPages = { { mode, 1 }, { mode, 2 } };
+        renderedSize = QSize();
+        lastExpected = QImage();
+        writeSettings(mode);
+        startProgram();
+        const std::string step = "tlf_mode" + std::to_string(mode);
+        expectShown({ mode, 1 }, step);
+        keys({ "Next" });
+        expectShown({ mode, 2 }, step + "_pagedown");
+        keys({ "Prior" });
+        expectShown({ mode, 1 }, step + "_pageup");
+        program->terminate();
+        ASSERT_TRUE(program->waitForFinished(60000));
+        EXPECT_EQ(program->exitCode(), 0);
+    }
 }
 
 } // namespace

@@ -1,0 +1,160 @@
+// Structured-book paging speed: the sample book opened to its first page, and pages forward and
+// back through a book with one entry of 60 KB (cut into segments) and a book of 1,000 short
+// entries, vertical writing with the pinned TEC font, at 480x640 (16 px) and 1920x1080 (24 px).
+// Time per iteration is the time per page (or per opening).
+#include "reader/engine/EngineLifecycle.h"
+#include "reader/engine/PageGeometry.h"
+#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/draw/DrawContext.h"
+#include "reader/engine/fonts/FontRegistry.h"
+#include "reader/engine/fonts/FontSizes.h"
+#include "reader/engine/layout/PlainPage.h"
+#include "reader/engine/navigation/BookFile.h"
+#include "reader/engine/navigation/Navigation.h"
+#include "reader/engine/state/EngineState.h"
+#include "reader/structured/StructuredServicesImpl.h"
+
+#include "tests/support/container/ContainerWriter.h"
+#include "tests/support/container/GeneratedBooks.h"
+#include "support/PinnedFontHome.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Engine {
+    std::unique_ptr<QTemporaryDir> home;
+    StructuredServicesImpl services;
+    std::string sample;
+    std::string longEntry;
+    std::string manyEntries;
+    QImage page;
+
+    Engine()
+    {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "structuredpage_bench";
+        static char* argv[] = { name, nullptr };
+        static QGuiApplication app(argc, argv);
+        home = bench_support::makePinnedFontHome();
+        installPlainTextLayout();
+        setStructuredServices(&services);
+        engineStart();
+        scanDisplayFonts();
+        QStringList families;
+        if (fontFamilyCatalog(families) >= 1)
+            setFontFamily(families.at(0));
+        sample = bench_support::sourceDir() + "/samples/Book_Files/KAZEMACHI.TLF";
+        longEntry = write(longEntryDocument(), "LONG.TLF");
+        manyEntries = write(manyEntriesDocument(), "MANY.TLF");
+    }
+
+    // The book a plan describes, written into the home; empty when it could not be.
+    std::string write(const MainDocumentPlan& plan, const QString& name)
+    {
+        ContainerPlan container;
+        if (!addMainDocument(plan, &container))
+            return {};
+        const QByteArray bytes = buildContainer(container);
+        const QString path = home->path() + "/" + name;
+        QFile file(path);
+        if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return {};
+        file.close();
+        return path.toStdString();
+    }
+
+    void configure(int width, int height)
+    {
+        viewWidth = width;
+        viewHeight = height;
+        theDrawContext.setDevice(nullptr);
+        page = QImage(width, height, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        theDrawContext.setDevice(&page);
+        ViewerSettings& s = *theSettings;
+        s.layoutMode = 0;
+        s.fontSize = width > 1000 ? 24 : 16;
+        s.lineSpacing = width > 1000 ? 2 : 3;
+        recomputeLayoutMetrics();
+    }
+};
+
+Engine& engine()
+{
+    static Engine instance;
+    return instance;
+}
+
+bool open(benchmark::State& state, const std::string& book)
+{
+    Engine& e = engine();
+    e.configure(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (book.empty() || !engineOpenBook(book.c_str()) || !structuredBookOpen) {
+        state.SkipWithError("the book did not open");
+        return false;
+    }
+    redrawPage(0);
+    return true;
+}
+
+void BM_OpenSampleToFirstPage(benchmark::State& state)
+{
+    Engine& e = engine();
+    for (auto _ : state) {
+        if (!open(state, e.sample))
+            break;
+        state.PauseTiming();
+        e.services.closeStructuredBook();
+        state.ResumeTiming();
+    }
+}
+
+// Pages forward to the book's end, then back to its start, and again: each iteration one page.
+void pageThrough(benchmark::State& state, const std::string& book)
+{
+    if (!open(state, book))
+        return;
+    const int lines = pageMetrics.linesPerPage;
+    bool forward = true;
+    for (auto _ : state) {
+        if ((forward ? pageForward(lines) : pageBack(lines)) != 1)
+            forward = !forward;
+        redrawPage(0);
+    }
+    state.SetItemsProcessed(state.iterations());
+    engine().services.closeStructuredBook();
+}
+
+void BM_PageLongEntry(benchmark::State& state)
+{
+    pageThrough(state, engine().longEntry);
+}
+void BM_PageManyEntries(benchmark::State& state)
+{
+    pageThrough(state, engine().manyEntries);
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->Args({ 480, 640 })->Args({ 1920, 1080 })->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_OpenSampleToFirstPage)->Apply(sizes);
+BENCHMARK(BM_PageLongEntry)->Apply(sizes);
+BENCHMARK(BM_PageManyEntries)->Apply(sizes);
+
+} // namespace
+
+BENCHMARK_MAIN();
