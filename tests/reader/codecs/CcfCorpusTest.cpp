@@ -2,6 +2,7 @@
 // each expected image byte for byte, refuses the pictures made to be refused, and every prefix of
 // every picture and each length field set to 0xFFFFFFFF gives null with a status. Two tiny
 // pictures are checked field by field against the header and region-layer layout.
+#include "tests/reader/codecs/CorpusFiles.h"
 #include "reader/codecs/CcfContext.h"
 #include "reader/codecs/CcfDecode.h"
 #include "reader/codecs/CcfJpeg.h"
@@ -30,29 +31,17 @@ using ImagePtr = std::unique_ptr<PlanarImage, ImageDeleter>;
 
 Bytes readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return readCorpusFile(path);
 }
 
 bool exists(const std::string& path)
 {
-    return ::access(path.c_str(), R_OK) == 0;
+    return corpusFileExists(path);
 }
 
 std::vector<std::string> stemsOf(const std::string& folder, const std::string& suffix)
 {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name.size() > suffix.size()
-                && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-                names.push_back(name.substr(0, name.size() - suffix.size()));
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return corpusStems(folder, suffix);
 }
 
 std::uint64_t be32(const Bytes& b, std::uint64_t at)

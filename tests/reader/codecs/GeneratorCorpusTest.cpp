@@ -3,6 +3,7 @@
 // system's jbig2dec decodes it to the generator's source page; the refused forms are refused; each
 // plane stream decodes to its grey image: one page per bit through the bit-plane layer, packed
 // pages through the plane-layer front end.
+#include "tests/reader/codecs/CorpusFiles.h"
 #include "reader/codecs/BitPlaneLayer.h"
 #include "reader/codecs/CcfPlaneLayer.h"
 #include "tests/reader/codecs/Jbig2TestDecode.h"
@@ -27,29 +28,17 @@ using ccfgen::Bitmap;
 
 std::vector<std::uint8_t> readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return readCorpusFile(path);
 }
 
 bool exists(const std::string& path)
 {
-    return ::access(path.c_str(), R_OK) == 0;
+    return corpusFileExists(path);
 }
 
 std::vector<std::string> filesEndingWith(const std::string& folder, const std::string& suffix)
 {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name.size() > suffix.size()
-                && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-                names.push_back(name.substr(0, name.size() - suffix.size()));
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return corpusStems(folder, suffix);
 }
 
 // A P5 file with a maxval below 256: width, height and the samples; width 0 when unreadable.
