@@ -76,19 +76,11 @@ Greymap readPgm(const std::vector<std::uint8_t>& bytes)
 
 class GeneratorCorpus : public ::testing::Test {
 protected:
+    // The one corpus of the process, shared with the other corpus tests.
     static void SetUpTestSuite()
     {
-        char name[] = "/tmp/ccfgen-corpus-XXXXXX";
-        const char* made = ::mkdtemp(name);
-        ASSERT_NE(made, nullptr);
-        folder_ = made;
-        const std::string command = std::string(LUMEN_CCFGEN) + " --all " + folder_;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-    static void TearDownTestSuite()
-    {
-        if (!folder_.empty())
-            std::system(("rm -rf '" + folder_ + "'").c_str());
+        folder_ = generatedCorpusFolder();
+        ASSERT_FALSE(folder_.empty()) << LUMEN_CCFGEN << " --all failed";
     }
     static std::string folder_;
 };
