@@ -7,11 +7,14 @@
 //
 // Starts from the default settings in a private HOME (the user's settings file is never read or
 // written). WxH is the size of the PNG, which shows the page upright in every layout mode: the
-// page image of a landscape holding (modes 1 and 2) is turned for output. Exit status: 0 the page
+// page image of a landscape holding (modes 1 and 2) is turned for output. The page image follows
+// the layout mode as the viewer frame's does, so a structured book that brings its own mode, or
+// the mode the reader then chooses, gives the page the frame of that size shows. Exit status: 0 the page
 // was written, 1 the book could not be opened or laid out or the PNG not written, 2 a bad
 // argument.
 #include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/PageGeometry.h"
+#include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/draw/DrawContext.h"
@@ -43,6 +46,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,6 +92,8 @@ const char kHelp[]
       "                      3  portrait holding, horizontal writing\n"
       "  --size WxH        size of the PNG in pixels, each 64..8192 (default 480x640); the page\n"
       "                    is drawn upright in every mode\n"
+      "                    a structured book opens in the mode it asks for; the mode given is\n"
+      "                    then chosen as from the menu, where the book allows it\n"
       "  --page N          show page N, counted from 1 by paging forward (default 1)\n"
       "  --commands LIST   instead of --page: viewer command codes 0..255, comma-separated, run\n"
       "                    in order after the book is opened (e.g. 4,4,3)\n"
@@ -268,6 +274,78 @@ bool landscapeHolding(int mode)
     return mode == 1 || mode == 2;
 }
 
+// The front end of a headless run. Its page image is the viewer frame's: the output's size, its
+// sides swapped while the layout mode holds the page landscape. Whenever the engine recomputes its
+// geometry the image follows the mode, and the geometry is then computed once more for it, as the
+// frame does; everything else is quiet (warnings go to standard error).
+class HeadlessFrontEnd final : public FrontEndBridge {
+public:
+    HeadlessFrontEnd(int width, int height)
+        : width_(width)
+        , height_(height)
+    {
+    }
+
+    bool turned() const { return landscapeHolding(theSettings ? theSettings->layoutMode : 0); }
+    const QImage& page() const { return page_; }
+
+    // True when the image had to change.
+    bool followLayoutMode()
+    {
+        const QSize wanted = turned() ? QSize(height_, width_) : QSize(width_, height_);
+        if (page_.size() == wanted && theDrawContext.device() == &page_)
+            return false;
+        theDrawContext.setDevice(nullptr);
+        page_ = QImage(wanted, QImage::Format_RGB32);
+        page_.fill(Qt::white);
+        viewWidth = wanted.width();
+        viewHeight = wanted.height();
+        theDrawContext.setDevice(&page_);
+        return true;
+    }
+
+    void showWarning(const QString& text) override { std::fprintf(stderr, "%s\n", qUtf8Printable(text)); }
+    int showWarningUnlessSilent(const QString& text, int mode) override
+    {
+        if (mode != 2)
+            showWarning(text);
+        return 0;
+    }
+    void refreshScrollBar() override
+    {
+        if (followLayoutMode())
+            recomputeLayoutMetrics();
+    }
+    void drawLabelText(const char*) override { }
+    bool windowStateChanging() override { return false; }
+    bool isFullScreen() override { return false; }
+    void repaintView() override { }
+    void showViewerPopup() override { }
+    void toggleFullScreen() override { }
+    void leaveFullScreen() override { }
+    void returnToBookList() override { }
+    void hideViewerWindow() override { }
+    bool runDialog(EngineDialog) override { return false; }
+    void openInBrowser(const char*) override { }
+    void processPendingEvents() override { }
+    void setStatusText(const QString&) override { }
+    void setClipboardText(const QString&) override { }
+    int startEngineTimer(int, void (*)()) override { return 0; }
+    void stopEngineTimer(int) override { }
+
+private:
+    int width_;
+    int height_;
+    QImage page_;
+};
+
+// The viewer command that chooses a layout mode, as the 縦書／横書 menu posts it.
+int layoutModeCommand(int mode)
+{
+    static constexpr int kCommands[4] = { cmdLayoutMode0, cmdLayoutMode1, cmdLayoutMode2, cmdLayoutMode3 };
+    return kCommands[mode];
+}
+
 // Picks the first TEC display family of the font folder, when there is one.
 void chooseDisplayFont()
 {
@@ -387,12 +465,11 @@ int main(int argc, char** argv)
         qputenv("PLATFORM_FONT_DIR", QByteArray(o.fonts.c_str()));
 
     // The page image in the device's orientation: a landscape holding turns it.
-    const bool turned = landscapeHolding(o.mode);
-    viewWidth = turned ? o.height : o.width;
-    viewHeight = turned ? o.width : o.height;
-    QImage page(viewWidth, viewHeight, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    theDrawContext.setDevice(&page);
+    HeadlessFrontEnd frontEndOfRun(o.width, o.height);
+    setFrontEndBridge(&frontEndOfRun);
+    const std::unique_ptr<HeadlessFrontEnd, void (*)(HeadlessFrontEnd*)> uninstall(
+        &frontEndOfRun, [](HeadlessFrontEnd*) { setFrontEndBridge(nullptr); });
+    frontEndOfRun.followLayoutMode();
 
     installPlainTextLayout();
     // A structured book is opened by its own engine.
@@ -432,6 +509,10 @@ int main(int argc, char** argv)
         theDrawContext.setDevice(nullptr);
         return kExitFailure;
     }
+    // A structured book opens in the mode it asks for; the mode asked for here is then chosen as a
+    // reader chooses it.
+    if (structuredBook && s.layoutMode != o.mode)
+        engineCommand(layoutModeCommand(o.mode));
     redrawPage(0);
     if (o.commands.empty()) {
         for (int i = 1; i < o.page; ++i) {
@@ -468,7 +549,8 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     theDrawContext.end(true);
-    const QImage upright = turned ? page.transformed(QTransform().rotate(o.mode == 1 ? 90 : 90)) : page;
+    const QImage& page = frontEndOfRun.page();
+    const QImage upright = frontEndOfRun.turned() ? page.transformed(QTransform().rotate(90)) : page;
     const bool written = writePng(upright, o.out);
     engineStop();
     theDrawContext.setDevice(nullptr);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSize>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@ struct GoldenPage {
     int page;
     int lineSpacing;
     bool outline; // drawn with the outline family (IPA Gothic) instead of the pinned TEC fonts
+    QSize size { 480, 640 }; // of the upright page
 };
 
 constexpr char kLayoutV[] = "tests/reader/engine/golden/pages/LAYOUTV.TXT";
@@ -60,11 +62,16 @@ const GoldenPage kPages[] = {
     // Digits turned along vertical lines of the outline family.
     { "layoutv_p1_mode0_outline", kLayoutV, 0, 16, 1, 3, true },
     { "layoutv_p1_mode2_outline", kLayoutV, 2, 16, 1, 3, true },
-    // A structured book that fixes vertical writing: its title page (hr, table of contents) and a
-    // chapter's first page (heading, ruby, indents, hanging commas). Portrait horizontal holding
-    // shows the same vertical page as mode 0.
+    // A structured book that asks for portrait vertical writing, each mode then chosen as from the
+    // menu: its title page (hr, table of contents) and a chapter's first page (heading, ruby,
+    // indents, hanging commas), upright in the landscape holdings too, which show it on a screen
+    // held sideways.
     { "kazemachi_p1_mode0", kKazemachi, 0, 16, 1, 3, false },
     { "kazemachi_p2_mode0", kKazemachi, 0, 16, 2, 3, false },
+    { "kazemachi_p1_mode1", kKazemachi, 1, 16, 1, 3, false, { 640, 480 } },
+    { "kazemachi_p2_mode1", kKazemachi, 1, 16, 2, 3, false, { 640, 480 } },
+    { "kazemachi_p1_mode2", kKazemachi, 2, 16, 1, 3, false, { 640, 480 } },
+    { "kazemachi_p2_mode2", kKazemachi, 2, 16, 2, 3, false, { 640, 480 } },
     { "kazemachi_p1_mode3", kKazemachi, 3, 16, 1, 3, false },
     { "kazemachi_p2_mode3", kKazemachi, 3, 16, 2, 3, false },
 };
@@ -114,15 +121,16 @@ TEST_P(PageGolden, MatchesImageAndLines)
 
     QProcess render;
     render.start(binary + "/bin/render-page",
-        { source + "/" + g.book, out, "--mode", QString::number(g.mode), "--size", "480x640", "--page",
-            QString::number(g.page), "--fonts", fonts, "--font-size", QString::number(g.fontSize), "--ruby",
-            "1", "--line-spacing", QString::number(g.lineSpacing), "--lines" });
+        { source + "/" + g.book, out, "--mode", QString::number(g.mode), "--size",
+            QString("%1x%2").arg(g.size.width()).arg(g.size.height()), "--page", QString::number(g.page),
+            "--fonts", fonts, "--font-size", QString::number(g.fontSize), "--ruby", "1", "--line-spacing",
+            QString::number(g.lineSpacing), "--lines" });
     ASSERT_TRUE(render.waitForFinished(60000));
     ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
     const QByteArray lines = render.readAllStandardOutput();
     QImage image(out);
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), QSize(480, 640));
+    EXPECT_EQ(image.size(), g.size);
 
     const QString goldenPng = goldenDir + g.name + ".png";
     const QString goldenTxt = goldenDir + g.name + ".txt";
