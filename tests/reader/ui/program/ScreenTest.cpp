@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -151,9 +152,10 @@ protected:
         return true;
     }
 
-    // The settings the program resumes with: the book, and the display font render-page uses
-    // (the first font of the pinned font folder). Written by the engine's own settings code.
-    void writeSettings(int layoutMode = 0)
+    // The settings the program starts with: the display font render-page uses (the first font of
+    // the pinned font folder) and, when it resumes, the book. Written by the engine's own settings
+    // code.
+    void writeSettings(int layoutMode = 0, bool resume = true)
     {
         qputenv("HOME", home.toLocal8Bit());
         qputenv("PLATFORM_FONT_DIR", fontFolder().toLocal8Bit());
@@ -163,7 +165,8 @@ protected:
         ASSERT_GE(fontFamilyCatalog(families), 1);
         setFontFamily(families.at(0));
         theSettings->layoutMode = layoutMode;
-        addRecentBook(QFile::encodeName(book).constData());
+        if (resume)
+            addRecentBook(QFile::encodeName(book).constData());
         ASSERT_TRUE(saveSettings(false, false));
         engineStop();
     }
@@ -409,29 +412,47 @@ TEST_F(ProgramOnScreen, PageKeysMenusAndTheWheelShowTheirPageAtOnce)
     EXPECT_EQ(program->exitCode(), 0);
 }
 
-// A structured book resumed in a portrait holding, vertical and horizontal: PageDown and PageUp
-// show render-page's pages. The landscape holdings stay out until render-page stops turning the
-// structured page, which the program already shows upright.
-TEST_F(ProgramOnScreen, StructuredBookPagesForwardAndBackInPortraitModes)
+// The sample structured book opened from the book list as a user opens it: PageDown and PageUp
+// show render-page's pages in the mode the book asks for and in the three others chosen from
+// 縦書／横書, the landscape holdings upright as everywhere.
+TEST_F(ProgramOnScreen, StructuredBookFromTheListPagesForwardAndBackInFourModes)
 {
+    ASSERT_TRUE(QFile::remove(book));
     useBook("KAZEMACHI.TLF");
-    for (const int mode : { 0, 3 }) {
-        SCOPED_TRACE("mode " + std::to_string(mode));
-        allPages = { { mode, 1 }, { mode, 2 } };
-        renderedSize = QSize();
-        lastExpected = QImage();
-        writeSettings(mode);
-        startProgram();
-        const std::string step = "tlf_mode" + std::to_string(mode);
-        expectShown({ mode, 1 }, step);
+    allPages = { { 0, 1 }, { 0, 2 }, { 3, 1 }, { 3, 2 }, { 1, 1 }, { 1, 2 }, { 2, 1 }, { 2, 2 } };
+    writeSettings(0, false);
+    startProgram();
+    // The list holds ".." and the book: the last row, opened.
+    ASSERT_TRUE(waitFor([] {
+        const auto active = run("xdotool", { "getactivewindow" });
+        const auto ours = run("xdotool", { "search", "--onlyvisible", "--class", "lumenReader" });
+        return active && ours && !active->trimmed().isEmpty()
+            && ours->trimmed().split('\n').contains(active->trimmed());
+    })) << "the list never had the focus";
+    keys({ "End", "Return" });
+    expectShown({ 0, 1 }, "tlf_mode0");
+    keys({ "Next" });
+    expectShown({ 0, 2 }, "tlf_mode0_pagedown");
+    keys({ "Prior" });
+    expectShown({ 0, 1 }, "tlf_mode0_pageup");
+
+    // 縦持ち横書き is mode 3, 横持ち横書き mode 1, 横持ち縦書き mode 2.
+    for (const auto& [entry, layoutMode] : { std::pair { 2, 3 }, std::pair { 3, 1 }, std::pair { 1, 2 } }) {
+        const std::string step = "tlf_mode" + std::to_string(layoutMode);
+        chooseFromSettingsMenu(kWritingDirectionEntry, entry);
+        expectShown({ layoutMode, 1 }, step);
         keys({ "Next" });
-        expectShown({ mode, 2 }, step + "_pagedown");
+        expectShown({ layoutMode, 2 }, step + "_pagedown");
         keys({ "Prior" });
-        expectShown({ mode, 1 }, step + "_pageup");
-        program->terminate();
-        ASSERT_TRUE(program->waitForFinished(60000));
-        EXPECT_EQ(program->exitCode(), 0);
+        expectShown({ layoutMode, 1 }, step + "_pageup");
     }
+
+    // Opened from the list, not resumed.
+    readProgramOutput();
+    EXPECT_FALSE(errors.contains("open="));
+    program->terminate();
+    ASSERT_TRUE(program->waitForFinished(60000));
+    EXPECT_EQ(program->exitCode(), 0);
 }
 
 } // namespace
