@@ -1,7 +1,8 @@
-// Structured-book paging speed: the sample book opened to its first page, and pages forward and
-// back through a book with one entry of 60 KB (cut into segments) and a book of 1,000 short
-// entries, vertical writing with the pinned TEC font, at 480x640 (16 px) and 1920x1080 (24 px).
-// Time per iteration is the time per page (or per opening).
+// Structured-book paging speed: the sample book opened to its first page, and a page forward and
+// a page back, each timed on its own, through a book with one entry of 60 KB (cut into segments)
+// and a book of 1,000 short entries, vertical writing with the pinned TEC font, at 480x640
+// (16 px) and 1920x1080 (24 px). Time per iteration is the time per page (or per opening), the
+// page drawn.
 #include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/PageGeometry.h"
 #include "reader/engine/bridges/StructuredServices.h"
@@ -121,29 +122,46 @@ void BM_OpenSampleToFirstPage(benchmark::State& state)
     }
 }
 
-// Pages forward to the book's end, then back to its start, and again: each iteration one page.
-void pageThrough(benchmark::State& state, const std::string& book)
+// One page forward per iteration. At the book's end its first page is shown again, untimed, and
+// the iteration pages forward from there.
+void BM_PageForward(benchmark::State& state, std::string Engine::*book)
 {
-    if (!open(state, book))
+    if (!open(state, engine().*book))
         return;
     const int lines = pageMetrics.linesPerPage;
-    bool forward = true;
     for (auto _ : state) {
-        if ((forward ? pageForward(lines) : pageBack(lines)) != 1)
-            forward = !forward;
-        redrawPage(0);
+        if (pageForward(lines) == 1)
+            continue;
+        state.PauseTiming();
+        const bool restarted = structured().gotoFirstEntry() == 1;
+        state.ResumeTiming();
+        if (!restarted || pageForward(lines) != 1) {
+            state.SkipWithError("the book has a single page");
+            break;
+        }
     }
-    state.SetItemsProcessed(state.iterations());
     engine().services.closeStructuredBook();
 }
 
-void BM_PageLongEntry(benchmark::State& state)
+// One page back per iteration. At the book's start its last page is shown again, untimed, and
+// the iteration pages back from there (crossing into an entry lays that entry out to its end).
+void BM_PageBack(benchmark::State& state, std::string Engine::*book)
 {
-    pageThrough(state, engine().longEntry);
-}
-void BM_PageManyEntries(benchmark::State& state)
-{
-    pageThrough(state, engine().manyEntries);
+    if (!open(state, engine().*book))
+        return;
+    const int lines = pageMetrics.linesPerPage;
+    for (auto _ : state) {
+        if (pageBack(lines) == 1)
+            continue;
+        state.PauseTiming();
+        const bool restarted = structured().gotoLastEntry() == 1;
+        state.ResumeTiming();
+        if (!restarted || pageBack(lines) != 1) {
+            state.SkipWithError("the book has a single page");
+            break;
+        }
+    }
+    engine().services.closeStructuredBook();
 }
 
 void sizes(benchmark::internal::Benchmark* b)
@@ -152,8 +170,10 @@ void sizes(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(BM_OpenSampleToFirstPage)->Apply(sizes);
-BENCHMARK(BM_PageLongEntry)->Apply(sizes);
-BENCHMARK(BM_PageManyEntries)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_PageForward, long_entry, &Engine::longEntry)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_PageBack, long_entry, &Engine::longEntry)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_PageForward, many_entries, &Engine::manyEntries)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_PageBack, many_entries, &Engine::manyEntries)->Apply(sizes);
 
 } // namespace
 

@@ -1,8 +1,9 @@
 // The book list of lumenReader wired as main wires it: a structured book of the sample library
 // shows the title and author of its book information, not its file name, and a structured book
 // with a user-data file is marked as having a reading record; opened, it shows the structured-book
-// menu bar, and closed, the list's bar again. On a real X server (the test command runs it under
-// xvfb-run); the screenshots of the list and of the open book are kept in the build folder.
+// menu bar with its entries in order, and closed, the list's bar again. On a real X server (the
+// test command runs it under xvfb-run); the screenshots of the list and of the open book are kept
+// in the build folder.
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/state/EngineState.h"
@@ -135,12 +136,21 @@ TEST(StructuredBookList, ShowsTheSampleBooksTitleAndAuthor)
         ->grabWindow(window->winId())
         .toImage()
         .save(envPath("LUMEN_BINARY_DIR") + "/app_structured_bar.png");
-    // Its menus open over the page (kept for a look: the entries in order).
+    // Its menus open over the page with their entries in order (kept for a look).
     tlfmenubar* bar = window->structuredMenuBar;
+    const QStringList moveEntries { " 閉じる", " 全画面表示", " 自動再生", " リンクへ", " リンクを戻る",
+        " １つ戻る", " しおり", " 先頭へ", " 最後へ", " ％指定移動", " 目次", " 検索" };
+    const QStringList settingsEntries { " お気に入り", " 縦書／横書", " 文字", " 行間隔", " 文字間隔",
+        " 余白", " なぞると", " 動作色設定", " スクロール", " 表示" };
     for (QMenu* menu : { static_cast<QMenu*>(bar->moveMenu), static_cast<QMenu*>(bar->settingsMenu) }) {
         bar->setActiveAction(menu->menuAction());
         settle();
         EXPECT_TRUE(menu->isVisible());
+        QStringList shown;
+        for (const QAction* action : menu->actions())
+            if (action->isVisible() && !action->isSeparator())
+                shown << action->text();
+        EXPECT_EQ(shown, menu == bar->moveMenu ? moveEntries : settingsEntries);
         const QString name = menu == bar->moveMenu ? "move" : "settings";
         EXPECT_TRUE(window->screen()->grabWindow(0).toImage().save(
             envPath("LUMEN_BINARY_DIR") + "/app_structured_bar_" + name + ".png"));
