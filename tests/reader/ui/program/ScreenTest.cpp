@@ -3,7 +3,8 @@
 // xdotool, and what it shows read from the X server's screenshot (import -window root). Nothing
 // inside the program is asked to paint. PageDown shows exactly the page render-page draws for
 // that page, in all four layout modes (reached through the 縦書／横書 menu), and so do PageUp,
-// 行間隔 chosen from the menu and the wheel.
+// 行間隔 chosen from the menu and the wheel; a structured book opened from the book list pages the
+// same way.
 //
 // The frame's place in its window comes from the program's debug lines ("frame=WxH+X+Y"), the
 // window's place on the screen from xwininfo. Every wait polls the screen until it shows what is
