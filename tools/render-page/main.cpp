@@ -8,8 +8,8 @@
 // Starts from the default settings in a private HOME (the user's settings file is never read or
 // written). WxH is the size of the PNG, which shows the page upright in every layout mode: the
 // page image of a landscape holding (modes 1 and 2) is turned for output. The page image follows
-// the layout mode as the viewer frame's does, so a structured book that brings its own mode, or
-// the mode the reader then chooses, gives the page the frame of that size shows. Exit status: 0 the page
+// the layout mode as the viewer frame's does, so a structured book that brings its own mode, and
+// the mode then chosen for it, give the page a frame of that size shows. Exit status: 0 the page
 // was written, 1 the book could not be opened or laid out or the PNG not written, 2 a bad
 // argument.
 #include "reader/engine/EngineLifecycle.h"
@@ -46,7 +46,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,10 +89,10 @@ const char kHelp[]
       "                      1  landscape holding, horizontal writing\n"
       "                      2  landscape holding, vertical writing\n"
       "                      3  portrait holding, horizontal writing\n"
+      "                    a structured book opens in the mode it asks for; M is then chosen as\n"
+      "                    from the menu, where the book allows it\n"
       "  --size WxH        size of the PNG in pixels, each 64..8192 (default 480x640); the page\n"
       "                    is drawn upright in every mode\n"
-      "                    a structured book opens in the mode it asks for; the mode given is\n"
-      "                    then chosen as from the menu, where the book allows it\n"
       "  --page N          show page N, counted from 1 by paging forward (default 1)\n"
       "  --commands LIST   instead of --page: viewer command codes 0..255, comma-separated, run\n"
       "                    in order after the book is opened (e.g. 4,4,3)\n"
@@ -467,8 +466,10 @@ int main(int argc, char** argv)
     // The page image in the device's orientation: a landscape holding turns it.
     HeadlessFrontEnd frontEndOfRun(o.width, o.height);
     setFrontEndBridge(&frontEndOfRun);
-    const std::unique_ptr<HeadlessFrontEnd, void (*)(HeadlessFrontEnd*)> uninstall(
-        &frontEndOfRun, [](HeadlessFrontEnd*) { setFrontEndBridge(nullptr); });
+    // Uninstalled on every way out, before the front end itself ends.
+    const struct Uninstall {
+        ~Uninstall() { setFrontEndBridge(nullptr); }
+    } uninstall;
     frontEndOfRun.followLayoutMode();
 
     installPlainTextLayout();
