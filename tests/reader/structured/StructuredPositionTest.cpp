@@ -9,6 +9,7 @@
 #include "reader/structured/book/BookPositions.h"
 #include "reader/structured/book/EntryTable.h"
 #include "reader/structured/layout/StructuredPaging.h"
+#include "tests/support/container/EntrySegmenter.h"
 #include "tests/support/container/GeneratedBooks.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,21 @@ protected:
     static int wholePage() { return pageMetrics.linesPerPage; }
 };
 
+// More entries than are kept parsed, every fifth of them several times as long as the others.
+MainDocumentPlan unevenManyEntries()
+{
+    MainDocumentPlan plan = manyEntriesDocument(kSmallBookEntries + 10);
+    for (std::size_t n = 0; n < plan.entries.size(); n += 5) {
+        DocEntryPlan& entry = plan.entries[n];
+        QByteArray more;
+        for (int p = 0; p < 60; ++p)
+            more += "<p>長い話の続きの段落です。港の朝は早く、鴎が飛び立った。</p>\n";
+        entry.text.replace("</text_body>", more + "</text_body>");
+        entry.segments = automaticSegments(entry.text, entry.form);
+    }
+    return plan;
+}
+
 // A book of three entries with a 60 KB one cut into segments (real entry sizes), and a book of
 // more entries than are kept parsed (sizes estimated, each entry an equal share).
 struct GeneratedCase {
@@ -54,7 +70,7 @@ struct GeneratedCase {
 };
 const GeneratedCase kBooks[] = {
     { "long entry", [] { return longEntryDocument(); } },
-    { "many entries", [] { return manyEntriesDocument(kSmallBookEntries + 10); } },
+    { "many uneven entries", unevenManyEntries },
 };
 
 TEST_F(StructuredPositionTest, TheIndicatorMovesForwardWithThePagesAndFractionJumpsLandOnTheirStarts)
