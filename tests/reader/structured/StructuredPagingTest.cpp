@@ -208,6 +208,31 @@ TEST_F(StructuredPagingTest, EachSampleEntryPagesBackByTheStartsItPagedForward)
     }
 }
 
+// A step by fewer lines than a page moves the page start down by exactly that many lines, and a
+// step back by as many lines returns to where it was.
+TEST_F(StructuredPagingTest, LineStepsMoveByThatManyLinesAndBack)
+{
+    MainDocumentPlan doc = documentOf(1);
+    doc.entries[0].text = largeEntryText(30, nullptr);
+    const std::string path = writeBook(doc);
+    for (int mode = 0; mode < 4; ++mode) {
+        openInMode(path, mode);
+        ASSERT_EQ(structuredPageForward(wholePage()), 1) << mode;
+        for (const int lines : { 1, 2, wholePage() / 2, wholePage() - 1 }) {
+            const std::size_t start = pagingState()->pageStart;
+            const std::vector<LineSpan>& shown = pagingState()->page.lines;
+            ASSERT_GT(shown.size(), static_cast<std::size_t>(lines)) << mode;
+            const std::size_t expected = shown[static_cast<std::size_t>(lines)].begin;
+            ASSERT_EQ(structuredPageForward(lines), 1) << mode << "/" << lines;
+            EXPECT_EQ(pagingState()->pageStart, expected) << mode << "/" << lines;
+            ASSERT_EQ(structuredPageBack(lines), 1) << mode << "/" << lines;
+            EXPECT_EQ(pagingState()->pageStart, start) << mode << "/" << lines;
+            ASSERT_EQ(structuredPageForward(lines), 1) << mode << "/" << lines;
+        }
+        closeStructuredBook();
+    }
+}
+
 TEST_F(StructuredPagingTest, PageBreaksStopPagingAsTheirControlSays)
 {
     const struct {
