@@ -1,9 +1,11 @@
 // Structured page layout over generated entries. The input bytes drive a generator of entry XML
 // from the book vocabulary (paragraphs, fonts, ruby, yoko, rules, line and page breaks, objects,
 // kinsoku sets) with well-formed and odd attribute values; the tree builder reads it from an
-// in-memory container entry, and the body is flattened and paged. Every forward page makes
-// progress; every backward step lands earlier, on a page that reaches the old start; both ends
-// are reached in a bounded number of steps; the drawing of every page stays on the page.
+// in-memory container entry, and the body is flattened and paged. An entry may be grown past
+// the size that is parsed whole and cut into segments, as a book's compiler cuts it: it is then
+// parsed window by window, and its flow must equal the flow of one parse of the whole text. Every
+// forward page makes progress; every backward step lands earlier, on a page that reaches the old
+// start; the drawing of every page stays on the page in each of the four layout modes.
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/engine/xml/XmlReader.h"
 #include "reader/structured/layout/EntryFlow.h"
@@ -12,6 +14,7 @@
 #include "reader/structured/layout/StructuredPaging.h"
 
 #include "support/FuzzCheck.h"
+#include "tests/support/container/EntrySegmenter.h"
 #include "tests/support/xml/InMemoryBook.h"
 
 #include <cstddef>
@@ -102,7 +105,7 @@ void content(Bytes& in, std::string& out, int depth)
     }
 }
 
-std::string entryXml(Bytes& in)
+std::string entryXml(Bytes& in, bool grow)
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data>";
     if (in.next() & 1) {
@@ -112,7 +115,14 @@ std::string entryXml(Bytes& in)
               "<hanging_char>。、</hanging_char></kinsoku></text_default_attribute>";
     }
     xml += "<text_body>";
-    content(in, xml, 0);
+    std::string body;
+    content(in, body, 0);
+    // A long entry: the body again and again, and a paragraph between the copies so that a cut
+    // may fall there too.
+    for (std::size_t copies = 0;
+         grow && !body.empty() && xml.size() <= kWholeParseBytes + 512 && copies < 4096; ++copies)
+        xml += body + "<p>継</p>";
+    xml += body;
     return xml + "</text_body></text_data>";
 }
 
@@ -136,35 +146,71 @@ public:
     void box(int, int, int w, int h, std::uint32_t) override { CHECK(w > 0 && h > 0); }
 };
 
-void pageThrough(PagingState& state)
+// Enough pages to cross several windows of a long entry; more only repeats the same work.
+constexpr std::size_t kMostPages = 24;
+
+void drawInEveryMode(PagingState& state, CheckingCanvas& canvas)
+{
+    const int lineLength = state.geometry.rules.lineLength;
+    const int across = state.geometry.frame.across;
+    for (int mode = 0; mode < 4; ++mode) {
+        state.geometry.layoutMode = mode;
+        state.geometry.landscape = mode == 1 || mode == 2;
+        // The upright page: lines stack across its width in vertical writing, down it otherwise.
+        const bool vertical = mode == 0 || mode == 2;
+        state.geometry.viewWidth = (vertical ? across : lineLength) + 40;
+        state.geometry.viewHeight = (vertical ? lineLength : across) + 40;
+        drawPageOn(state, canvas);
+    }
+}
+
+// Pages forward from a line start chosen by the input (the layout does not depend on the mode,
+// the drawing does), then back by the same number of pages.
+void pageThrough(PagingState& state, std::uint8_t startChoice)
 {
     const EntryFlow& flow = state.flow;
     const std::size_t count = flow.items.size();
     const LineRules& rules = state.geometry.rules;
     const PageFrame& frame = state.geometry.frame;
-    std::size_t at = 0;
+    std::size_t at = count * startChoice / 256;
+    while (at > 0 && !isHardLineStart(flow, at))
+        --at;
     std::size_t pages = 0;
     CheckingCanvas canvas;
-    while (at < count) {
+    while (at < count && pages < kMostPages) {
         state.pageStart = at;
         state.page = layoutPage(flow, at, rules, frame);
         CHECK(state.page.next > at && state.page.next <= count);
         CHECK(!state.page.lines.empty());
-        drawPageOn(state, canvas);
+        drawInEveryMode(state, canvas);
         at = state.page.next;
-        CHECK(++pages <= count);
+        ++pages;
     }
-    std::size_t steps = 0;
-    while (at > 0) {
+    for (std::size_t steps = 0; at > 0 && steps < pages; ++steps) {
         const std::size_t before = previousPageStart(flow, at, rules, frame);
         CHECK(before < at);
         // The page found reaches the old start (or stops at a page break just before it).
-        CHECK(layoutPage(flow, before, rules, frame).next >= at
-            || flow.items[at - 1].kind == FlowKind::PageBreak
-            || layoutPage(flow, before, rules, frame).endsAtPageBreak);
+        const PageLayout page = layoutPage(flow, before, rules, frame);
+        CHECK(page.next >= at || flow.items[at - 1].kind == FlowKind::PageBreak || page.endsAtPageBreak);
         at = before;
-        CHECK(++steps <= count);
     }
+}
+
+bool sameFlow(const EntryFlow& a, const EntryFlow& b)
+{
+    if (a.items.size() != b.items.size() || a.rubyTexts != b.rubyTexts)
+        return false;
+    for (std::size_t i = 0; i < a.items.size(); ++i) {
+        const FlowItem& x = a.items[i];
+        const FlowItem& y = b.items[i];
+        if (x.kind != y.kind || x.unit != y.unit || x.offset != y.offset
+            || x.paragraphStart != y.paragraphStart || x.rubyGroup != y.rubyGroup
+            || x.yokoGroup != y.yokoGroup || x.pageControl != y.pageControl
+            || x.style.charSize != y.style.charSize || (x.node == nullptr) != (y.node == nullptr)
+            || (x.node && x.node->sourceOffset != y.node->sourceOffset))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -173,26 +219,59 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static InMemoryBook book;
     static std::unique_ptr<XmlReaderState> reader(new XmlReaderState());
-    if (size < 4)
+    if (size < 6)
         return 0;
-    // The first four bytes choose the geometry; the rest generate the entry.
+    // The first six bytes choose the geometry, the page to start from and the cutting; the rest
+    // generate the entry.
     const int charSize = 8 + data[0] % 41;
     const int lineLength = 1 + data[1] * 3;
     const int across = 1 + data[2] * 4;
     const int gap = data[3] % 9;
-    Bytes in(data + 4, size - 4);
-    const std::string xml = entryXml(in);
+    const std::uint8_t startChoice = data[4];
+    const bool grow = (data[5] & 1) != 0;
+    const std::uint32_t segmentBytes = 256u + (data[5] >> 1) * 32u;
+    Bytes in(data + 6, size - 6);
+    const std::string xml = entryXml(in, grow);
     book.setEntry("text", xml);
     book.currentEntry = "text";
-    xmlSetCallbacks(reader.get(), onTreeStartElement, onTreeEndElement, onTreeCharacters, 1);
-    if (!beginTreeParseFull(0, static_cast<std::uint32_t>(xml.size()), nullptr))
-        return 0;
-    xmlParse("text");
     FlowSettings settings;
     settings.charSize = charSize;
     settings.entryType = data[3] % 4;
     PagingState state;
-    state.flow = buildEntryFlow(textBodyNode(), documentTreeText(), settings);
+    xmlSetCallbacks(reader.get(), onTreeStartElement, onTreeEndElement, onTreeCharacters, 1);
+    if (!beginTreeParseFull(0, static_cast<std::uint32_t>(xml.size()), nullptr))
+        return 0;
+    xmlParse("text");
+    const DocNode* body = textBodyNode();
+    if (body)
+        state.flow = buildEntryFlow(body, documentTreeText(), settings);
+    if (grow) {
+        // The same text cut into segments and parsed window by window; the whole parse's tree
+        // is kept aside for its flow's nodes.
+        const WindowTree wholeTree(detachDocumentTree());
+        const QByteArray text = QByteArray::fromStdString(xml);
+        const std::vector<DocSegmentPlan> plans
+            = automaticSegments(text, DocEntryPlan::SegmentForm::InPlace, segmentBytes);
+        if (plans.size() > 1) {
+            std::vector<std::string> prefixes;
+            prefixes.reserve(plans.size());
+            std::vector<EntryWindow> windows;
+            for (const DocSegmentPlan& plan : plans) {
+                prefixes.push_back(plan.prefix.toStdString());
+                windows.push_back(EntryWindow { plan.start, plan.last + 1 - plan.start,
+                    prefixes.back().empty() ? nullptr : prefixes.back().c_str() });
+            }
+            const EntryFlow whole = state.flow;
+            PagingState windowed;
+            const bool built = buildWindowedEntryFlow(windowed, reader.get(), windows, settings);
+            CHECK(built == (body != nullptr));
+            if (built) {
+                CHECK(sameFlow(windowed.flow, whole));
+                state.flow = std::move(windowed.flow);
+                state.windows = std::move(windowed.windows);
+            }
+        }
+    }
     state.geometry.charSize = charSize;
     state.geometry.rules.lineLength = lineLength;
     state.geometry.rules.charGap = gap;
@@ -200,15 +279,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.geometry.frame.linePitch = charSize + gap;
     state.geometry.frame.lineGap = gap;
     state.geometry.frame.across = across;
-    for (int mode = 0; mode < 4; ++mode) {
-        state.geometry.layoutMode = mode;
-        state.geometry.landscape = mode == 1 || mode == 2;
-        // The upright page: lines stack across its width in vertical writing, down it otherwise.
-        const bool vertical = mode == 0 || mode == 2;
-        state.geometry.viewWidth = (vertical ? across : lineLength) + 40;
-        state.geometry.viewHeight = (vertical ? lineLength : across) + 40;
-        pageThrough(state);
-    }
+    pageThrough(state, startChoice);
     resetDocumentTree();
     return 0;
 }

@@ -200,6 +200,21 @@ bool StructuredServicesImpl::autoPlayMayContinue()
     return ::pageForwardAllowed();
 }
 
+std::uint32_t StructuredServicesImpl::structuredPagePosition(std::uint32_t* total)
+{
+    if (!bookState()) {
+        if (total)
+            *total = 0;
+        return 0;
+    }
+    return ::structuredPagePosition(total);
+}
+
+void StructuredServicesImpl::jumpToFractionStructured(float f)
+{
+    ::jumpToFractionStructured(f);
+}
+
 bool StructuredServicesImpl::hasLinkReturn() const
 {
     const StructuredBookState* book = bookState();

@@ -42,6 +42,8 @@ public:
     bool isAtBookStart() override;
     bool isAtBookEnd() override;
     bool autoPlayMayContinue() override;
+    std::uint32_t structuredPagePosition(std::uint32_t* total) override;
+    void jumpToFractionStructured(float f) override;
 
     bool hasLinkReturn() const override;
     bool hasCurrentLink() const override;

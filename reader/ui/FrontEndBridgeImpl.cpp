@@ -506,7 +506,7 @@ void FrontEndBridgeImpl::refreshScrollBar()
         return;
     }
     viewScrollBar->refresh();
-    if (plainBookOpen && pageIndicatorTotal > 0)
+    if ((plainBookOpen || structuredBookOpen) && pageIndicatorTotal > 0)
         viewScrollBar->setPosition(pageIndicatorPosition);
 }
 

@@ -29,11 +29,13 @@ int clampToInt(std::int64_t value)
 }
 
 // The length the bar spans: a plain-text book's text from textStart to its end, the same span
-// the fraction jump divides. A structured book reports no length here yet.
+// the fraction jump divides; a structured book's text as its page indicator counts it.
 std::int64_t bookTotal()
 {
-    if (!theSettings || structuredBookOpen)
+    if (!theSettings)
         return 0;
+    if (structuredBookOpen)
+        return pageIndicatorTotal;
     return static_cast<std::int64_t>(theSettings->bookSize) - theSettings->textStart;
 }
 

@@ -215,7 +215,7 @@ bool ViewFrame::openDocument(const QString& path)
     scrollBar_->setUpRange();
     scrollBar_->markForRefresh();
     scrollBar_->refresh();
-    if (plainBookOpen && pageIndicatorTotal > 0)
+    if ((plainBookOpen || structuredBookOpen) && pageIndicatorTotal > 0)
         scrollBar_->setPosition(pageIndicatorPosition);
     update();
     return true;

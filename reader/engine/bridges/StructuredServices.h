@@ -92,6 +92,16 @@ public:
     virtual bool isAtBookStart() { return false; }
     virtual bool isAtBookEnd() { return true; }
     virtual bool autoPlayMayContinue() { return false; }
+    // The page indicator: where the page shown stands in the book's text, never above total - 1,
+    // and that total through `total` (0 without a book).
+    virtual std::uint32_t structuredPagePosition(std::uint32_t* total)
+    {
+        if (total)
+            *total = 0;
+        return 0;
+    }
+    // Jumps to the page that holds the fraction f (0..1) of the book's text.
+    virtual void jumpToFractionStructured(float /*f*/) { }
 
     // Fields of the open book's state read by the engine.
     virtual bool structuredWritingFixed() const { return false; }

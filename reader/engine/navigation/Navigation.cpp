@@ -658,6 +658,11 @@ void goBack()
 
 float currentPercent()
 {
+    if (structuredBookOpen) {
+        std::uint32_t total = 0;
+        const std::uint32_t position = structured().structuredPagePosition(&total);
+        return total > 0 ? static_cast<float>(static_cast<double>(position) / total * 100.0) : 0.0f;
+    }
     if (!plainPageShown())
         return 0.0f;
     const std::int64_t total = textExtent();
@@ -668,7 +673,7 @@ float currentPercent()
 
 void percentJump()
 {
-    if (!theViewState || !plainPageShown())
+    if (!theViewState || (!plainPageShown() && !structuredBookOpen))
         return;
     theViewState->dialogResult = static_cast<std::int32_t>(currentPercent());
     if (!frontEnd().runDialog(EngineDialog::Percent))
@@ -679,6 +684,11 @@ void percentJump()
 
 void jumpToFraction(double f)
 {
+    if (structuredBookOpen) {
+        if (!std::isnan(f))
+            structured().jumpToFractionStructured(static_cast<float>(f));
+        return;
+    }
     if (!plainPageShown() || std::isnan(f))
         return;
     const std::int64_t total = textExtent();
@@ -697,14 +707,27 @@ void jumpToFraction(double f)
     redrawPage(0);
 }
 
+void forgetPagePositionMark()
+{
+    indicatorMark.drawn = false;
+}
+
 void computePagePosition()
 {
-    if (!plainPageShown())
+    std::int64_t position = 0;
+    std::int64_t total = 0;
+    if (structuredBookOpen && theSettings) {
+        std::uint32_t bookTotal = 0;
+        position = structured().structuredPagePosition(&bookTotal);
+        total = bookTotal;
+    } else if (plainPageShown()) {
+        const ViewerSettings& s = *theSettings;
+        position = s.scrollBarShown || !pageEndPtr ? currentPageOffset() : blockOffsetOf(pageEndPtr);
+        total = s.textLength > 0 ? s.textLength : textExtent();
+    } else {
         return;
+    }
     const ViewerSettings& s = *theSettings;
-    const std::int64_t position
-        = s.scrollBarShown || !pageEndPtr ? currentPageOffset() : blockOffsetOf(pageEndPtr);
-    const std::int64_t total = s.textLength > 0 ? s.textLength : textExtent();
     pageIndicatorPosition = position;
     pageIndicatorTotal = total;
     if (s.scrollBarShown) {

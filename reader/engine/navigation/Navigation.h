@@ -71,10 +71,13 @@ void goBack(); // command 23
 float currentPercent();
 // Command 80: the percent dialog (its value in the view state's dialogResult), then a jump.
 void percentJump();
-// Jumps to the fraction f (0..1) of the plain text, aligned to the start of a line.
+// Jumps to the fraction f (0..1) of the plain text, aligned to the start of a line; in a
+// structured book to the page that holds that fraction of the book's text.
 void jumpToFraction(double f);
 // The page indicator: the scroll bar's position, or a short mark on the page edge.
 void computePagePosition();
+// The page was drawn afresh: the mark of the page indicator is no longer on it.
+void forgetPagePositionMark();
 // With corners, erases the old mark and stores and paints the new one; with null, repaints the
 // stored one.
 void updatePositionMarker(const PositionMarker* corners);

@@ -427,8 +427,9 @@ std::uint32_t structuredPagePosition(std::uint32_t* total)
     if (total)
         *total = t->totalSize;
     std::uint64_t base = t->sizeBeforeCurrent;
+    const std::uint64_t share = t->count > 0 ? t->totalSize / static_cast<std::uint32_t>(t->count) : 0;
     if (t->isLarge())
-        base = static_cast<std::uint64_t>(t->current) * (t->totalSize / static_cast<std::uint32_t>(t->count));
+        base = static_cast<std::uint64_t>(t->current) * share;
     std::uint64_t offset = 0;
     if (const PageLayoutState* layout = pageLayoutState()) {
         offset = static_cast<std::uint64_t>(std::max(layout->currentTextOffset, 0));
@@ -437,6 +438,11 @@ std::uint32_t structuredPagePosition(std::uint32_t* total)
     }
     if (offset >= t->currentSize)
         offset = t->currentSize >= 2 ? t->currentSize - 2 : 0;
+    // A large book gives every entry an equal share of its estimated total; the entry's own
+    // offsets are scaled into that share, so that a page further on never stands before one
+    // already read, however much longer than the share its entry is.
+    if (t->isLarge() && t->currentSize > 0)
+        offset = offset * share / t->currentSize;
     std::uint64_t position = base + offset;
     if (position >= all)
         position = all > 0 ? all - 1 : 0;

@@ -4,6 +4,7 @@
 #include "reader/structured/layout/StructuredPaging.h"
 
 #include "reader/engine/bridges/FrontEndBridge.h"
+#include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/xml/DocumentTree.h"
@@ -20,6 +21,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -207,48 +209,27 @@ std::vector<const DocNode*> edgeChain(const DocNode* root, std::size_t depth, bo
     return chain;
 }
 
-struct EntryWindow {
-    std::uint32_t start = 0;
-    std::uint32_t length = 0;
-    const char* prefix = nullptr;
-};
-
-// A long entry's windows: the text before its first segment (the header), then every segment
-// after the prefix that reopens the elements open at its start.
-std::vector<EntryWindow> entryWindows(const BookEntry& entry)
-{
-    std::vector<EntryWindow> windows;
-    if (!entry.segments.empty() && entry.segments.front().start > 0)
-        windows.push_back(EntryWindow { 0, entry.segments.front().start, nullptr });
-    for (const ContentSegment& segment : entry.segments)
-        windows.push_back(EntryWindow {
-            segment.start, segment.length, segment.prefix.empty() ? nullptr : segment.prefix.c_str() });
-    return windows;
-}
-
 // Parses and flattens a long entry window by window, so that no single parse outgrows the tree's
 // text buffer; each window's nodes are kept, so every item keeps its node and source offset in
-// the entry.
-bool buildWindowedFlow(PagingState& p, const BookEntry& entry, bool withHeader)
+// the entry. `afterFirst` runs after the first window's parse (the entry's header) and may
+// change the settings.
+template <typename AfterFirst>
+bool buildWindowedFlow(PagingState& p, XmlReaderState* reader, const std::vector<EntryWindow>& windows,
+    FlowSettings settings, AfterFirst afterFirst)
 {
-    StructuredBookState* state = bookState();
     p.windows.clear();
     p.flow = EntryFlow {};
-    const std::vector<EntryWindow> windows = entryWindows(entry);
     FlowCarry carry;
-    FlowSettings settings = currentFlowSettings(p);
     bool bodySeen = false;
     for (std::size_t i = 0; i < windows.size(); ++i) {
-        xmlSetCallbacks(&state->xmlState, onTreeStartElement, onTreeEndElement, onTreeCharacters, 1);
+        xmlSetCallbacks(reader, onTreeStartElement, onTreeEndElement, onTreeCharacters, 1);
         if (!beginTreeParseFull(windows[i].start, windows[i].length, windows[i].prefix))
             return false;
         xmlParse(nullptr);
-        if (state->xmlState.encodingRefused)
+        if (reader->encodingRefused)
             return false;
-        if (i == 0 && withHeader) {
-            applyEntryHeader(p);
-            settings = currentFlowSettings(p);
-        }
+        if (i == 0)
+            afterFirst(settings);
         const DocNode* root = documentTreeRoot();
         WindowEdges edges;
         edges.reopened = edgeChain(root, reopenedDepth(windows[i].prefix), false);
@@ -262,6 +243,17 @@ bool buildWindowedFlow(PagingState& p, const BookEntry& entry, bool withHeader)
     }
     p.flowCharSize = settings.charSize;
     return bodySeen;
+}
+
+bool buildWindowedFlow(PagingState& p, const BookEntry& entry, bool withHeader)
+{
+    return buildWindowedFlow(
+        p, &bookState()->xmlState, entryWindows(entry), currentFlowSettings(p), [&](FlowSettings& settings) {
+            if (withHeader) {
+                applyEntryHeader(p);
+                settings = currentFlowSettings(p);
+            }
+        });
 }
 
 // Parses the current entry (whole, or by windows when it is cut into segments) and flattens its
@@ -323,6 +315,23 @@ void recordPagePlace()
 void WindowTreeDeleter::operator()(DocNode* root) const
 {
     freeDetachedTree(root);
+}
+
+std::vector<EntryWindow> entryWindows(const BookEntry& entry)
+{
+    std::vector<EntryWindow> windows;
+    if (!entry.segments.empty() && entry.segments.front().start > 0)
+        windows.push_back(EntryWindow { 0, entry.segments.front().start, nullptr });
+    for (const ContentSegment& segment : entry.segments)
+        windows.push_back(EntryWindow {
+            segment.start, segment.length, segment.prefix.empty() ? nullptr : segment.prefix.c_str() });
+    return windows;
+}
+
+bool buildWindowedEntryFlow(PagingState& p, XmlReaderState* reader, const std::vector<EntryWindow>& windows,
+    const FlowSettings& settings)
+{
+    return buildWindowedFlow(p, reader, windows, settings, [](FlowSettings&) {});
 }
 
 PagingState* pagingState()
@@ -397,6 +406,9 @@ bool renderStructuredPage()
     layOut();
     drawStructuredPage(*thePaging);
     recordPagePlace();
+    // The page was drawn whole, without the old position mark.
+    forgetPagePositionMark();
+    computePagePosition();
     return true;
 }
 
@@ -509,6 +521,106 @@ int gotoFirstEntry()
 int gotoLastEntry()
 {
     return showEntryEnd(entryCount() - 1) ? 1 : 0;
+}
+
+namespace {
+
+// The entry that holds byte `offset` of the book's text and the offset inside that entry's text.
+// A small book counts its entries' real sizes; a large one gives each entry an equal share of
+// its estimated total, as the page indicator does, and scales the share to the entry's size once
+// the entry is current (`shareOffset`).
+struct FractionTarget {
+    int entry = -1;
+    std::uint32_t offset = 0;
+    std::uint32_t shareOffset = 0;
+    std::uint32_t share = 0;
+};
+
+FractionTarget fractionTarget(std::uint32_t offset)
+{
+    FractionTarget target;
+    const int count = entryCount();
+    if (count <= 0)
+        return target;
+    if (count > kSmallBookEntries) {
+        target.share = std::max<std::uint32_t>(entriesTotalSize() / static_cast<std::uint32_t>(count), 1);
+        target.entry = std::min<int>(static_cast<int>(offset / target.share), count - 1);
+        target.shareOffset = offset - static_cast<std::uint32_t>(target.entry) * target.share;
+        return target;
+    }
+    std::uint64_t start = 0;
+    for (int n = 0; n < count; ++n) {
+        const EntryItem* item = entryItemAt(n);
+        const std::uint64_t size = item ? item->textSize : 0;
+        if (offset < start + size) {
+            target.entry = n;
+            target.offset = static_cast<std::uint32_t>(offset - start);
+            return target;
+        }
+        start += size;
+    }
+    return target;
+}
+
+// The first flow item at or after the source byte `offset` of the entry's text; the item count
+// when there is none.
+std::size_t itemAtSource(const EntryFlow& flow, std::uint32_t offset)
+{
+    std::size_t found = flow.items.size();
+    for (std::size_t i = flow.items.size(); i-- > 0;) {
+        const DocNode* node = flow.items[i].node;
+        if (!node)
+            continue;
+        if (node->sourceOffset < offset)
+            break;
+        found = i;
+    }
+    return found;
+}
+
+} // namespace
+
+void jumpToFractionStructured(float fraction)
+{
+    if (documentHasError() || std::isnan(fraction) || entryCount() <= 0)
+        return;
+    drawWaitNotice();
+    fraction = fraction > 0.999f ? 0.999f : (fraction < 0.001f ? 0.0f : fraction);
+    const bool large = entryCount() > kSmallBookEntries;
+    const std::int64_t length = entriesTotalSize();
+    const std::int64_t room = length - (large ? 10 : 128);
+    const std::int64_t offset = std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(static_cast<double>(length) * static_cast<double>(fraction)), 0,
+        std::max<std::int64_t>(room, 0));
+    FractionTarget target = fractionTarget(static_cast<std::uint32_t>(offset));
+    if (target.entry < 0) {
+        // The sizes do not reach the offset: the book's last page.
+        gotoLastEntry();
+        return;
+    }
+    pendingStart = PendingStart {};
+    if (target.entry != currentEntryIndex() && !selectEntry(target.entry))
+        return;
+    if (!prepareCurrentEntry())
+        return;
+    onEntryChanged();
+    if (target.share > 0)
+        target.offset = static_cast<std::uint32_t>(
+            static_cast<std::uint64_t>(target.shareOffset) * currentEntrySize() / target.share);
+    // The page that paging forward from the entry's start shows the place on, so that paging on
+    // and back from there meets the same pages as paging from the start does.
+    PagingState& p = *thePaging;
+    const std::size_t item = itemAtSource(p.flow, target.offset);
+    const std::size_t count = p.flow.items.size();
+    std::size_t start = 0;
+    for (;;) {
+        const PageLayout page = layoutPage(p.flow, start, p.geometry.rules, p.geometry.frame);
+        if (page.next > item || page.next >= count || page.next <= start)
+            break;
+        start = page.next;
+    }
+    p.pageStart = start;
+    renderStructuredPage();
 }
 
 PagePosition pageStartPosition()

@@ -12,6 +12,9 @@
 #include <memory>
 #include <vector>
 
+struct BookEntry;
+struct XmlReaderState;
+
 // Where the engine's geometry puts the page: the room, the pitches and the base character size.
 struct PagingGeometry {
     LineRules rules;
@@ -44,6 +47,20 @@ struct PagingState {
     int flowCharSize = 0; // the base size the flow was built with
 };
 
+// A stretch of a long entry's text parsed on its own: its bytes, after a prefix that reopens the
+// elements open where it begins.
+struct EntryWindow {
+    std::uint32_t start = 0;
+    std::uint32_t length = 0;
+    const char* prefix = nullptr;
+};
+// A long entry's windows: the text before its first segment (the header), then every segment.
+std::vector<EntryWindow> entryWindows(const BookEntry& entry);
+// Parses the current entry window by window with `reader` and flattens the bodies into one flow,
+// keeping each window's tree in `p`; false when no window holds a body.
+bool buildWindowedEntryFlow(PagingState& p, XmlReaderState* reader, const std::vector<EntryWindow>& windows,
+    const FlowSettings& settings);
+
 PagingState* pagingState();
 void resetPaging();
 
@@ -68,6 +85,9 @@ int gotoLastEntry();
 bool isAtBookStart();
 bool isAtBookEnd();
 bool pageForwardAllowed();
+// Jumps to the page that holds the fraction f (0..1) of the book's text: the entry that holds
+// that byte, on the page of it that paging forward from the entry's start shows it on.
+void jumpToFractionStructured(float f);
 // The page start as (entry, source byte offset of its node, unit offset).
 struct PagePosition {
     int entry = 0;

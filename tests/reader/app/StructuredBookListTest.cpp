@@ -1,15 +1,19 @@
 // The book list of lumenReader wired as main wires it: a structured book of the sample library
 // shows the title and author of its book information, not its file name, and a structured book
 // with a user-data file is marked as having a reading record; opened, it shows the structured-book
-// menu bar with its entries in order, and closed, the list's bar again. On a real X server (the
-// test command runs it under xvfb-run); the screenshots of the list and of the open book are kept
+// menu bar with its entries in order and a position bar that follows its pages and jumps, and
+// closed, the list's bar again. On a real X server (the test command runs it under xvfb-run); the
+// screenshots of the list and of the open book are kept
 // in the build folder.
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/Dispatcher.h"
+#include "reader/engine/navigation/Navigation.h"
+#include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/structured/StructuredServicesImpl.h"
 #include "reader/ui/BookLibraryStructuredInfo.h"
 #include "reader/ui/Listbook.h"
+#include "reader/ui/MyScrollBar.h"
 #include "reader/ui/ReaderApplication.h"
 #include "tests/support/readerui/ReaderTestApplication.h"
 #include "reader/ui/TTVWindow.h"
@@ -111,6 +115,7 @@ TEST(StructuredBookList, ShowsTheSampleBooksTitleAndAuthor)
     shot.save(envPath("LUMEN_BINARY_DIR") + "/app_book_list.png");
 
     // Chosen from the list, the book opens in the viewer; its state goes with the window.
+    theSettings->scrollBarShown = 1;
     window->bookList->setCurrentRow(sample);
     window->bookList->setFocus();
     QTest::keyClick(window->bookList, Qt::Key_Return);
@@ -157,6 +162,29 @@ TEST(StructuredBookList, ShowsTheSampleBooksTitleAndAuthor)
         menu->hide();
         settle();
     }
+
+    // The position bar spans the book's text and follows the pages; a drag to its middle opens
+    // the page that holds the middle of the text.
+    MyScrollBar* position = window->frame->scrollBar();
+    ASSERT_TRUE(position->isVisible());
+    EXPECT_GT(position->total(), 0);
+    EXPECT_EQ(position->total(), pageIndicatorTotal);
+    const int first = position->value();
+    engineCommand(cmdPageForward);
+    engineCommand(cmdPageForward);
+    settle();
+    EXPECT_GT(position->value(), first);
+    EXPECT_EQ(position->value(), pageIndicatorPosition);
+    position->setValue(static_cast<int>(position->total() / 2));
+    settle();
+    StructuredPagePosition start;
+    StructuredPagePosition end;
+    ASSERT_TRUE(structured().structuredPageSpan(&start, &end));
+    EXPECT_GE(start.entry, 1);
+    EXPECT_EQ(position->value(), pageIndicatorPosition);
+    EXPECT_NEAR(
+        static_cast<double>(pageIndicatorPosition) / static_cast<double>(pageIndicatorTotal), 0.5, 0.25);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
 
     // Back to the list: the list's bar replaces it.
     engineCommand(cmdCloseAlt);

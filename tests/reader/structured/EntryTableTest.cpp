@@ -109,8 +109,11 @@ TEST_F(EntryTableTest, PagePositionNeverPassesTheLastByte)
         { 1, 0, 1, 0, 1, 5, false, 0 }, // size 1
         { 1, 0, 0, 0, 0, 5, false, 0 }, // size and total 0
         { 1, 0, 0, 0, 0, 0, true, 0 },
-        { 30, 29, 3000, 0, 200, 150, false, 2999 }, // large: base 29 x 100, past the total
-        { 30, 10, 3000, 0, 50, 20, false, 1020 },
+        // Large: base 29 x 100 and the offset scaled into the entry's share of 100, so a long
+        // last entry stays inside the total and a short one still spans its share.
+        { 30, 29, 3000, 0, 200, 150, false, 2975 },
+        { 30, 29, 3000, 0, 200, 400, false, 2999 },
+        { 30, 10, 3000, 0, 50, 20, false, 1040 },
     };
     for (const auto& c : cases) {
         t.count = c.count;

@@ -13,7 +13,10 @@
 #include "tests/support/container/EntrySegmenter.h"
 #include "tests/support/container/GeneratedBooks.h"
 
+#include <QFile>
 #include <QRegularExpression>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +111,19 @@ TEST_F(StructuredPagingTest, ForwardThroughALargeEntryAndBackGivesTheSameStartsI
     }
 }
 
+// The sample book in the library: a contents entry, two chapters with page breaks, and a last
+// chapter whose type keeps paging inside it.
+std::string sampleBookCopy(const QString& dir)
+{
+    const char* source = std::getenv("LUMEN_SOURCE_DIR");
+    EXPECT_NE(source, nullptr);
+    const QString copy = dir + "/KAZEMACHI.TLF";
+    QFile::remove(copy);
+    EXPECT_TRUE(QFile::copy(
+        QString::fromLocal8Bit(source ? source : ".") + "/samples/Book_Files/KAZEMACHI.TLF", copy));
+    return QFile::encodeName(copy).toStdString();
+}
+
 TEST_F(StructuredPagingTest, ForwardToTheBookEndAndBackReachesTheFirstPage)
 {
     MainDocumentPlan doc = documentOf(4);
@@ -115,23 +131,28 @@ TEST_F(StructuredPagingTest, ForwardToTheBookEndAndBackReachesTheFirstPage)
         doc.entries[static_cast<std::size_t>(n)].type = 1;
         doc.entries[static_cast<std::size_t>(n)].text = largeEntryText(n == 2 ? 1 : 12 + n * 5, nullptr);
     }
-    const std::string path = writeBook(doc);
-    for (int mode = 0; mode < 4; ++mode) {
-        openInMode(path, mode);
+    const std::string books[] = { writeBook(doc), sampleBookCopy(bookDir) };
+    for (int run = 0; run < 8; ++run) {
+        const int mode = run % 4;
+        SCOPED_TRACE(run < 4 ? "generated book" : "sample book");
+        openInMode(books[run / 4], mode);
+        const int last = entryCount() - 1;
+        ASSERT_GE(last, 3);
         int steps = 0;
         int lastEntry = 0;
         while (structuredPageForward(wholePage()) == 1 && ++steps < kNoMoreThan) {
             EXPECT_GE(here().first, lastEntry) << mode;
             lastEntry = here().first;
         }
-        EXPECT_EQ(here().first, 3) << mode;
+        EXPECT_EQ(here().first, last) << mode;
         EXPECT_EQ(pageEndPosition().item, pagingState()->flow.items.size()) << mode;
+        const std::size_t forwardLastStart = here().second;
         // Automatic play stops here.
         EXPECT_TRUE(services.isAtBookEnd()) << mode;
         EXPECT_FALSE(services.autoPlayMayContinue()) << mode;
         EXPECT_FALSE(services.isAtBookStart()) << mode;
         steps = 0;
-        int entry = 3;
+        int entry = last;
         while (structuredPageBack(wholePage()) == 1 && ++steps < kNoMoreThan) {
             if (here().first != entry) {
                 // Crossing back lands on a page that ends at the entry's end.
@@ -144,9 +165,70 @@ TEST_F(StructuredPagingTest, ForwardToTheBookEndAndBackReachesTheFirstPage)
         EXPECT_TRUE(services.isAtBookStart()) << mode;
         EXPECT_TRUE(services.autoPlayMayContinue()) << mode;
         EXPECT_FALSE(services.isAtBookEnd()) << mode;
+        // The last entry opens on the page that shows the book's end, holding what the last
+        // page paged forward to shows.
         ASSERT_EQ(gotoLastEntry(), 1) << mode;
-        EXPECT_EQ(here().first, 3) << mode;
+        EXPECT_EQ(here().first, last) << mode;
         EXPECT_EQ(pageEndPosition().item, pagingState()->flow.items.size()) << mode;
+        EXPECT_LE(here().second, forwardLastStart) << mode;
+        closeStructuredBook();
+    }
+}
+
+// On the sample, each entry paged forward to its end and back again meets the same page starts.
+TEST_F(StructuredPagingTest, EachSampleEntryPagesBackByTheStartsItPagedForward)
+{
+    const std::string path = sampleBookCopy(bookDir);
+    for (int mode = 0; mode < 4; ++mode) {
+        openInMode(path, mode);
+        int roundTrips = 0;
+        for (int n = 0; n < entryCount(); ++n) {
+            ASSERT_TRUE(showEntryStart(n)) << mode << "/" << n;
+            std::vector<std::pair<int, std::size_t>> forward { here() };
+            int steps = 0;
+            while (pageEndPosition().item < pagingState()->flow.items.size() && ++steps < kNoMoreThan) {
+                ASSERT_EQ(structuredPageForward(wholePage()), 1) << mode << "/" << n;
+                ASSERT_EQ(here().first, n);
+                forward.push_back(here());
+            }
+            std::vector<std::pair<int, std::size_t>> back { here() };
+            while (here().second > 0 && ++steps < kNoMoreThan) {
+                ASSERT_EQ(structuredPageBack(wholePage()), 1) << mode << "/" << n;
+                back.push_back(here());
+            }
+            ASSERT_EQ(back.size(), forward.size()) << mode << "/" << n;
+            for (std::size_t i = 0; i < back.size(); ++i)
+                EXPECT_EQ(back[i], forward[forward.size() - 1 - i]) << "mode " << mode << " entry " << n;
+            roundTrips += forward.size() > 1 ? 1 : 0;
+        }
+        // The chapters are longer than a page.
+        EXPECT_GE(roundTrips, 2) << mode;
+        EXPECT_FALSE(documentHasError()) << mode;
+        closeStructuredBook();
+    }
+}
+
+// A step by fewer lines than a page moves the page start down by exactly that many lines, and a
+// step back by as many lines returns to where it was.
+TEST_F(StructuredPagingTest, LineStepsMoveByThatManyLinesAndBack)
+{
+    MainDocumentPlan doc = documentOf(1);
+    doc.entries[0].text = largeEntryText(30, nullptr);
+    const std::string path = writeBook(doc);
+    for (int mode = 0; mode < 4; ++mode) {
+        openInMode(path, mode);
+        ASSERT_EQ(structuredPageForward(wholePage()), 1) << mode;
+        for (const int lines : { 1, 2, wholePage() / 2, wholePage() - 1 }) {
+            const std::size_t start = pagingState()->pageStart;
+            const std::vector<LineSpan>& shown = pagingState()->page.lines;
+            ASSERT_GT(shown.size(), static_cast<std::size_t>(lines)) << mode;
+            const std::size_t expected = shown[static_cast<std::size_t>(lines)].begin;
+            ASSERT_EQ(structuredPageForward(lines), 1) << mode << "/" << lines;
+            EXPECT_EQ(pagingState()->pageStart, expected) << mode << "/" << lines;
+            ASSERT_EQ(structuredPageBack(lines), 1) << mode << "/" << lines;
+            EXPECT_EQ(pagingState()->pageStart, start) << mode << "/" << lines;
+            ASSERT_EQ(structuredPageForward(lines), 1) << mode << "/" << lines;
+        }
         closeStructuredBook();
     }
 }

@@ -53,9 +53,10 @@ lumen_add_gtest(structured_line_breaking_test
   LABELS structured)
 
 # Paging a structured book in the four layout modes: a large entry in segments forward and back,
-# the book's end and back, page breaks, entry types and an entry without a body.
+# the book's end and back, page breaks, entry types and an entry without a body; the page
+# indicator, fraction jumps and automatic play.
 lumen_add_gtest(structured_paging_test
-  SOURCES ${TEST_DIR}/StructuredPagingTest.cpp ${TEST_DIR}/StructuredBookFixture.h
+  SOURCES ${TEST_DIR}/StructuredPagingTest.cpp ${TEST_DIR}/StructuredPositionTest.cpp ${TEST_DIR}/StructuredBookFixture.h
   LIBS reader_structured reader_engine testsupport_container testsupport_engine platform Qt6::Gui
   LABELS structured)
 
