@@ -122,4 +122,56 @@ TEST_F(SoundOutputTest, LsfMonoIsInterpolatedToTwiceItsRateOnBothChannels)
     EXPECT_GT(peak(left), peak(source) * 9 / 10);
 }
 
+// Without a sound device the sound still plays, unheard, to its end, and calls back.
+TEST_F(SoundOutputTest, WithoutDeviceTheSoundEndsAndCallsBack)
+{
+    setenv("PLATFORM_AUDIO", "no-such-output", 1);
+    SoundThread sound;
+    int calls = 0;
+    ASSERT_NE(sound.soundRequest(handle, "snd/mono22.mp3", [&] { ++calls; }), nullptr);
+    sound.soundStartThread();
+    while (calls == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    unsetenv("PLATFORM_AUDIO");
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(sound.hasRequest());
+}
+
+// tlfwrite makes sound entries from a manifest's "sound" items; a signal sox cannot make fails
+// the book with the entry's name.
+TEST_F(SoundOutputTest, TlfwriteBookSoundPlays)
+{
+    const auto write = [&](const QString& synth, QString* errors) {
+        const QString manifest = dir.filePath(QStringLiteral("book.json"));
+        QFile file(manifest);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            QStringLiteral("{ \"entries\": [ { \"name\": \"SE01\", \"sound\": { \"rate\": 22050, "
+                           "\"channels\": 1, \"seconds\": 0.5, \"synth\": \"%1\", \"bitrate\": 32 } } ] }")
+                .arg(synth)
+                .toUtf8());
+        file.close();
+        QProcess tlfwrite;
+        tlfwrite.start(
+            QStringLiteral(LUMEN_TLFWRITE), { dir.filePath(QStringLiteral("TOOL.TLF")), manifest });
+        EXPECT_TRUE(tlfwrite.waitForFinished(-1));
+        *errors = QString::fromLocal8Bit(tlfwrite.readAllStandardError());
+        return tlfwrite.exitCode() == 0;
+    };
+    QString errors;
+    EXPECT_FALSE(write(QStringLiteral("no-such-signal"), &errors));
+    EXPECT_TRUE(errors.contains(QStringLiteral("SE01"))) << qPrintable(errors);
+    ASSERT_TRUE(write(QStringLiteral("sine 600"), &errors)) << qPrintable(errors);
+
+    bvfClose(handle);
+    handle = bvfOpen(dir.filePath(QStringLiteral("TOOL.TLF")).toLocal8Bit().constData());
+    ASSERT_GE(handle, 0);
+    const Wav out = play("SE01", QStringLiteral("tool"));
+    EXPECT_EQ(out.rateHz, 44100);
+    EXPECT_EQ(out.channels, 2);
+    // Half a second at 22.05 kHz, in whole frames of 576 samples, each made four samples long.
+    EXPECT_GE(out.samples.size(), 4u * 11025u);
+    EXPECT_LE(out.samples.size(), 4u * (11025u + 3 * 576u));
+}
+
 } // namespace
