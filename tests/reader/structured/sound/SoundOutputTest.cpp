@@ -81,7 +81,7 @@ protected:
 
 TEST_F(SoundOutputTest, Mpeg1StereoIsTheDecodersPcm)
 {
-    const Samples reference = decoderPcm(soundBytes("snd/stereo44.mp3"), dir);
+    const Samples reference = decoderPcm("stereo44");
     ASSERT_GT(reference.size(), 44100u * 2);
     const Wav out = play("snd/stereo44.mp3", QStringLiteral("stereo"));
     EXPECT_EQ(out.rateHz, 44100);
@@ -93,7 +93,7 @@ TEST_F(SoundOutputTest, Mpeg1StereoIsTheDecodersPcm)
 
 TEST_F(SoundOutputTest, LsfMonoIsInterpolatedToTwiceItsRateOnBothChannels)
 {
-    const Samples source = decoderPcm(soundBytes("snd/mono22.mp3"), dir);
+    const Samples source = decoderPcm("mono22");
     ASSERT_GT(source.size(), 22050u);
     int clipped = 0;
     const Samples expected = interpolated(source, &clipped);
@@ -137,39 +137,13 @@ TEST_F(SoundOutputTest, WithoutDeviceTheSoundEndsAndCallsBack)
     EXPECT_FALSE(sound.hasRequest());
 }
 
-// tlfwrite makes sound entries from a manifest's "sound" items; a signal sox cannot make fails
-// the book with the entry's name.
-TEST_F(SoundOutputTest, TlfwriteBookSoundPlays)
+// The sound entry that tlfwrite made from its manifest plays: half a second at 22.05 kHz, in whole
+// frames of 576 samples, each sample four output samples long.
+TEST_F(SoundOutputTest, ManifestSoundEntryPlays)
 {
-    const auto write = [&](const QString& synth, QString* errors) {
-        const QString manifest = dir.filePath(QStringLiteral("book.json"));
-        QFile file(manifest);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(
-            QStringLiteral("{ \"entries\": [ { \"name\": \"SE01\", \"sound\": { \"rate\": 22050, "
-                           "\"channels\": 1, \"seconds\": 0.5, \"synth\": \"%1\", \"bitrate\": 32 } } ] }")
-                .arg(synth)
-                .toUtf8());
-        file.close();
-        QProcess tlfwrite;
-        tlfwrite.start(
-            QStringLiteral(LUMEN_TLFWRITE), { dir.filePath(QStringLiteral("TOOL.TLF")), manifest });
-        EXPECT_TRUE(tlfwrite.waitForFinished(-1));
-        *errors = QString::fromLocal8Bit(tlfwrite.readAllStandardError());
-        return tlfwrite.exitCode() == 0;
-    };
-    QString errors;
-    EXPECT_FALSE(write(QStringLiteral("no-such-signal"), &errors));
-    EXPECT_TRUE(errors.contains(QStringLiteral("SE01"))) << qPrintable(errors);
-    ASSERT_TRUE(write(QStringLiteral("sine 600"), &errors)) << qPrintable(errors);
-
-    bvfClose(handle);
-    handle = bvfOpen(dir.filePath(QStringLiteral("TOOL.TLF")).toLocal8Bit().constData());
-    ASSERT_GE(handle, 0);
-    const Wav out = play("SE01", QStringLiteral("tool"));
+    const Wav out = play("snd/tool.mp3", QStringLiteral("tool"));
     EXPECT_EQ(out.rateHz, 44100);
     EXPECT_EQ(out.channels, 2);
-    // Half a second at 22.05 kHz, in whole frames of 576 samples, each made four samples long.
     EXPECT_GE(out.samples.size(), 4u * 11025u);
     EXPECT_LE(out.samples.size(), 4u * (11025u + 3 * 576u));
 }

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <chrono>
@@ -119,7 +120,7 @@ protected:
 TEST_F(SoundPulseTest, BookSoundComesOutOfTheSink)
 {
     // An LSF sound: every decoded sample becomes two frames at 44.1 kHz.
-    const long long frames = static_cast<long long>(decoderPcm(soundBytes("snd/mono22.mp3"), dir).size()) * 2;
+    const long long frames = static_cast<long long>(decoderPcm("mono22").size()) * 2;
     ASSERT_GT(frames, 44100);
     SoundThread sound;
     int calls = 0;
