@@ -1,28 +1,43 @@
 #include "tests/support/container/SoundEntries.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
 namespace {
 
+// Runs a tool found on the PATH and waits for it; its output goes to this process's streams.
+// posix_spawn rather than QProcess: the writer also runs inside programs built with
+// ThreadSanitizer, which cannot follow QProcess's way of starting a child.
 bool run(const QString& tool, const QStringList& arguments, QString* error)
 {
-    const QString path = QStandardPaths::findExecutable(tool);
-    if (path.isEmpty()) {
+    if (QStandardPaths::findExecutable(tool).isEmpty()) {
         if (error)
             *error = tool + QStringLiteral(" is not installed");
         return false;
     }
-    QProcess process;
-    process.start(path, arguments);
-    if (process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0)
+    std::vector<QByteArray> words { tool.toLocal8Bit() };
+    for (const QString& argument : arguments)
+        words.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    int status = 0;
+    const bool ran = posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0
+        && waitpid(child, &status, 0) == child;
+    if (ran && WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return true;
     if (error)
-        *error = tool + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
+        *error = tool + QStringLiteral(" failed");
     return false;
 }
 
