@@ -5,7 +5,7 @@
 //     "info": { "id": "KEY:VALUE", "text1": "...", "text2": "...", "text3": "...", "text4": "...",
 //               "format": "bvf_flow:1.00" },
 //     "entries": [ { "name": "a.txt", "file": "relative/or/absolute" | "text": "..." |
-//                    "base64": "...", "digest": 0 } ],
+//                    "base64": "..." | "sound": SOUND, "digest": 0 } ],
 //     "damage": { "NAME": "VALUE" },
 //     "document": { ... } }                                  (optional: a compiled main document)
 // The damage switches (also given on the command line) spoil chosen fields.
@@ -24,6 +24,8 @@
 //                (a book made by rule; the manifest's own entries and contents items follow)
 // An entry of more than 8192 bytes without "segments" is cut into segments of about 4096 bytes
 // before start tags inside text_body, each with the tags that reopen and close its open elements.
+// SOUND: an MP3 made by sox and lame: { "rate": 22050, "channels": 1, "seconds": 1,
+//         "synth": "sine 440" (sox synth arguments), "bitrate": 64 }
 // VARIABLE: { "name", "value": 0, "state": 2 }
 // ENTRY: { "id": 6 characters, "textEntry": "p1.xml", "text": "..." | "file": "...",
 //          "form": "inPlace" | "byReference",

@@ -3,6 +3,7 @@
 #include "reader/structured/container/ContainerDigest.h"
 #include "reader/structured/container/EntryHeaderLayout.h"
 #include "tests/support/container/MainDocumentWriter.h"
+#include "tests/support/container/SoundEntries.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -405,6 +406,12 @@ bool containerPlanFromManifest(
             entry.data = file.readAll();
         } else if (object.contains(QLatin1String("base64"))) {
             entry.data = QByteArray::fromBase64(textField(object, "base64"));
+        } else if (object.contains(QLatin1String("sound"))) {
+            QString soundError;
+            entry.data = makeMp3Sound(
+                soundEntryPlanFromJson(object.value(QLatin1String("sound")).toObject()), &soundError);
+            if (entry.data.isEmpty())
+                return fail(QString::fromUtf8(entry.name) + QStringLiteral(": ") + soundError);
         } else {
             entry.data = textField(object, "text");
         }

@@ -1,0 +1,133 @@
+// The in-place FIR filter against a plain direct-form filter written here from the arithmetic
+// (pair sums >> 7, 256-tap blocks >> 3, (total + 16) >> 5, saturation), fed the same samples in
+// pieces so that the delay line and its index carry over between calls.
+#include "reader/dsp/FirFilter16s.h"
+#include "reader/dsp/SampleFill16s.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Samples = std::vector<std::int16_t>;
+
+// The 40-tap interpolation filter of the viewer's sound path (its even and odd taps each sum to
+// 16383).
+const Samples kInterpolationTaps = { -30, -34, 44, 59, -82, -113, 153, 203, -265, -341, 434, 549, -693, -875,
+    1116, 1452, -1961, -2847, 4860, 14754, 14754, 4860, -2847, -1961, 1452, 1116, -875, -693, 549, 434, -341,
+    -265, 203, 153, -113, -82, 59, 44, -34, -30 };
+
+// y[n] = sum over k of taps[k] x[n - k], with x zero before the first sample.
+Samples directForm(const Samples& taps, const Samples& x)
+{
+    const int tapCount = static_cast<int>(taps.size());
+    Samples y(x.size());
+    for (int n = 0; n < static_cast<int>(x.size()); ++n) {
+        const auto sample
+            = [&](int k) -> long long { return n - k >= 0 ? x[static_cast<size_t>(n - k)] : 0; };
+        long long total = 0;
+        for (int start = 0; start < tapCount; start += 256) {
+            long long block = 0;
+            const int end = std::min(tapCount, start + 256);
+            for (int k = start; k < end; k += 2) {
+                long long pair = taps[static_cast<size_t>(k)] * sample(k);
+                if (k + 1 < end)
+                    pair += taps[static_cast<size_t>(k + 1)] * sample(k + 1);
+                block += pair >> 7;
+            }
+            total += block >> 3;
+        }
+        y[static_cast<size_t>(n)]
+            = static_cast<std::int16_t>(std::clamp((total + 16) >> 5, -32768LL, 32767LL));
+    }
+    return y;
+}
+
+Samples filteredInPieces(const Samples& taps, Samples x, const std::vector<int>& pieces)
+{
+    const int tapCount = static_cast<int>(taps.size());
+    Samples delay(2 * taps.size(), 0);
+    int index = 0;
+    size_t at = 0;
+    for (int piece : pieces) {
+        EXPECT_EQ(
+            dsp::firFilterQ15InPlace16s(x.data() + at, piece, taps.data(), tapCount, delay.data(), &index),
+            0);
+        EXPECT_GE(index, 0);
+        EXPECT_LT(index, tapCount);
+        at += static_cast<size_t>(std::max(piece, 0));
+    }
+    return x;
+}
+
+Samples randomSamples(size_t n, unsigned seed, int limit = 32767)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> value(-limit - 1, limit);
+    Samples s(n);
+    for (auto& v : s)
+        v = static_cast<std::int16_t>(value(random));
+    return s;
+}
+
+TEST(FirFilter16s, ImpulseGivesTheTapsScaledAndRounded)
+{
+    Samples x(64, 0);
+    x[0] = 32767;
+    const Samples y = filteredInPieces(kInterpolationTaps, x, { 64 });
+    for (size_t k = 0; k < y.size(); ++k) {
+        const long expected
+            = k < kInterpolationTaps.size() ? std::lround(kInterpolationTaps[k] * 32767.0 / 32768.0) : 0;
+        EXPECT_EQ(y[k], expected) << "output " << k;
+    }
+}
+
+struct FilterCase {
+    const char* name;
+    int tapCount; // 0: the interpolation taps
+    int tapLimit; // largest tap magnitude of random taps
+    std::vector<int> pieces;
+};
+
+class FirFilterCases : public ::testing::TestWithParam<FilterCase> { };
+
+TEST_P(FirFilterCases, EqualsTheDirectFormAcrossCalls)
+{
+    const FilterCase& c = GetParam();
+    const Samples taps
+        = c.tapCount ? randomSamples(static_cast<size_t>(c.tapCount), 7, c.tapLimit) : kInterpolationTaps;
+    int total = 0;
+    for (int piece : c.pieces)
+        total += std::max(piece, 0);
+    const Samples x = randomSamples(static_cast<size_t>(total), 11);
+    EXPECT_EQ(filteredInPieces(taps, x, c.pieces), directForm(taps, x));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, FirFilterCases,
+    ::testing::Values(FilterCase { "interpolationOddThenEven", 0, 0, { 1151, 1153 } },
+        FilterCase { "interpolationOneByOne", 0, 0, { 1, 1, 1, 0, -3, 1, 37, 1 } },
+        // Full-range taps saturate most outputs.
+        FilterCase { "saturating", 9, 32767, { 101, 58 } }, FilterCase { "singleTap", 1, 20000, { 7, 4 } },
+        // Longer than one block of 256 taps, with an odd remainder.
+        FilterCase { "twoBlocks", 301, 3000, { 333, 500 } }),
+    [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+
+TEST(SampleFill16s, ZeroesExactlyTheRange)
+{
+    for (int offset : { 0, 1 }) {
+        for (int count : { 0, 1, 2, 8, 9, 17 }) {
+            Samples s(40, 5);
+            EXPECT_EQ(dsp::zeroSamples16s(s.data() + offset, count), 0);
+            for (int i = 0; i < 40; ++i)
+                EXPECT_EQ(s[static_cast<size_t>(i)], i >= offset && i < offset + count ? 0 : 5)
+                    << "offset " << offset << " count " << count << " at " << i;
+        }
+    }
+}
+
+} // namespace
