@@ -74,19 +74,37 @@ BookInfoResult showBookInfo()
 
 void runBookInfoCommand()
 {
-    if (showBookInfo() == BookInfoResult::None)
+    const BookInfoResult result = showBookInfo();
+    if (result == BookInfoResult::None)
         frontEnd().showWarningUnlessSilent(QStringLiteral("書誌情報がありません"), 0);
+    // The menu bar switched to the view's single back item when the command was chosen.
+    if (result != BookInfoResult::Shown)
+        frontEnd().leaveBookInfo();
 }
 
 void leaveBookInfoView()
 {
     StructuredBookState* state = bookState();
-    if (!state || !theSettings || !theViewState || !theViewState->bookInfoMode)
+    if (!state || !theSettings || !theViewState || !theViewState->bookInfoMode) {
+        frontEnd().leaveBookInfo();
         return;
+    }
     theSettings->layoutMode = state->savedDisplayBytes[0];
     theSettings->scrollBarShown = state->savedDisplayBytes[1];
     recomputeLayoutMetrics();
     returnToSavedPosition(state->savedPosition);
+    frontEnd().leaveBookInfo();
+}
+
+void endBookInfoViewOnClose()
+{
+    const StructuredBookState* state = bookState();
+    if (!state || !theSettings || !theViewState || !theViewState->bookInfoMode)
+        return;
+    theSettings->layoutMode = state->savedDisplayBytes[0];
+    theSettings->scrollBarShown = state->savedDisplayBytes[1];
+    theViewState->bookInfoMode = 0;
+    recomputeLayoutMetrics();
     frontEnd().leaveBookInfo();
 }
 

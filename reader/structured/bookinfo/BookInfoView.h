@@ -17,6 +17,9 @@ BookInfoResult showBookInfo();
 void runBookInfoCommand();
 // Leaves the view: back to the saved reading position with the user's layout mode and scroll bar.
 void leaveBookInfoView();
+// The book closes while the view is shown: the user's layout mode and scroll bar come back and
+// the view ends, without reading the book again.
+void endBookInfoViewOnClose();
 // Exchanges the view's layout mode and scroll bar with the user's: the settings writer calls it
 // before it encodes the settings, so that the user's values are saved, and once more afterwards,
 // so that the view goes on as it was.

@@ -129,7 +129,9 @@ TEST_F(BookInfoViewTest, BackRestoresModeScrollBarAndPosition)
         currentPosition(reported, false);
         EXPECT_EQ(reported.textOffset, before.textOffset) << "the view reports the saved position";
 
+        frontEndFake->clear();
         engineCommand(cmdLeaveBookInfo);
+        EXPECT_EQ(frontEndFake->countCalls("leaveBookInfo"), 1);
         EXPECT_EQ(theViewState->bookInfoMode, 0);
         EXPECT_EQ(theSettings->layoutMode, c.mode);
         EXPECT_EQ(theSettings->scrollBarShown, 1);
@@ -162,6 +164,17 @@ TEST_F(BookInfoViewTest, SettingsSavedMeanwhileKeepTheUsersValuesAndTheViewGoesO
     EXPECT_EQ(pageText(), shown);
     engineCommand(cmdLeaveBookInfo);
     EXPECT_EQ(theSettings->layoutMode, 0);
+    EXPECT_EQ(theSettings->scrollBarShown, 1);
+}
+
+TEST_F(BookInfoViewTest, ClosingTheBookWhileShownGivesTheUsersValuesBack)
+{
+    openWith(kBibliography, 2);
+    engineCommand(cmdBookInfo);
+    ASSERT_EQ(theSettings->layoutMode, 1);
+    closeStructuredBook();
+    EXPECT_EQ(theViewState->bookInfoMode, 0);
+    EXPECT_EQ(theSettings->layoutMode, 2);
     EXPECT_EQ(theSettings->scrollBarShown, 1);
 }
 
