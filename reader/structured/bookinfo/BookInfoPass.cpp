@@ -37,6 +37,7 @@ struct BookInfoRecord {
     int authorCount = 0;
     bool separatorPending = false;
     int namePartCount = 0;
+    int droppedExternalChars = 0; // open `external_char` elements left off the full page
 };
 
 BookInfoRecord* record = nullptr;
@@ -53,8 +54,18 @@ std::uint32_t takeOffset(std::size_t units)
     return offset;
 }
 
+// Units the tree's text buffer still takes.
+std::uint32_t roomLeft()
+{
+    const DocumentTree* tree = documentTree();
+    return tree && tree->textUsed + 1 < kDocTextBufferUnits ? kDocTextBufferUnits - 1 - tree->textUsed : 0;
+}
+
 void startElement(const char* name)
 {
+    // A line break is a unit of text.
+    if (std::strcmp(name, "br") == 0 && roomLeft() == 0)
+        return;
     onTreeStartElement(name, 0, nullptr, 0, takeOffset(0));
 }
 
@@ -64,8 +75,17 @@ void emptyElement(const char* name)
     onTreeEndElement(name);
 }
 
-void emitUnits(const std::uint16_t* units, std::size_t count)
+// Units of the tree's text buffer kept for the labels, line breaks and rules after a long text.
+constexpr std::uint32_t kStructureReserve = 256;
+
+// Book text goes onto the page as far as the tree's text buffer takes it, leaving room for what
+// follows; the rest is dropped (the tree builder would refuse each run with a warning).
+void emitUnits(const std::uint16_t* units, std::size_t count, std::uint32_t reserve = kStructureReserve)
 {
+    const std::uint32_t room = roomLeft();
+    const std::size_t usable = room > reserve ? room - reserve : 0;
+    if (count > usable)
+        count = usable;
     // The tree builder takes at most this many units a call; a longer text goes in pieces.
     constexpr std::size_t kPiece = static_cast<std::size_t>(kXmlMaxRunUnits);
     for (std::size_t at = 0; at < count; at += kPiece) {
@@ -74,10 +94,11 @@ void emitUnits(const std::uint16_t* units, std::size_t count)
     }
 }
 
+// The page's own texts may use the reserve.
 void emitText(std::u16string_view text)
 {
     const std::vector<std::uint16_t> units(text.begin(), text.end());
-    emitUnits(units.data(), units.size());
+    emitUnits(units.data(), units.size(), 0);
 }
 
 // Keeps a run of the open name element: the first run starts the name, later ones extend it, up
@@ -159,7 +180,11 @@ int bookInfoStartElement(const char* name, int attributeCount, const char* attri
         r.capture = true;
         setAbstractReading(true);
     } else if (is(name, "external_char")) {
-        onTreeStartElement(name, attributeCount, attributes, attributeBytes, takeOffset(10));
+        // Its alternative text (up to a token's length) must fit with room to spare.
+        if (roomLeft() > kXmlTokenBytes + kStructureReserve)
+            onTreeStartElement(name, attributeCount, attributes, attributeBytes, takeOffset(10));
+        else
+            ++r.droppedExternalChars;
         r.capture = true;
     } else {
         r.capture = false;
@@ -182,7 +207,8 @@ void bookInfoEndElement(const char* name)
     } else if (is(name, "publisher_info")) {
         r.nameMode = kNoNames;
         const std::u16string& shown = r.organization.empty() ? r.publisherName : r.organization;
-        emitText(shown);
+        const std::vector<std::uint16_t> units(shown.begin(), shown.end());
+        emitUnits(units.data(), units.size());
         startElement("br");
     } else if (is(name, "organization_name")) {
         r.nameMode &= ~static_cast<std::uint32_t>(kInOrganization);
@@ -193,7 +219,10 @@ void bookInfoEndElement(const char* name)
         startElement("br");
         emptyElement("hr");
     } else if (is(name, "external_char")) {
-        onTreeEndElement(name);
+        if (r.droppedExternalChars > 0)
+            --r.droppedExternalChars;
+        else
+            onTreeEndElement(name);
     }
 }
 

@@ -189,6 +189,23 @@ TEST_F(BookInfoViewTest, AnOverlongOrganizationNameIsCut)
     EXPECT_TRUE(text.contains(QStringLiteral("出版社：XXXX")));
 }
 
+TEST_F(BookInfoViewTest, AnAbstractLongerThanTheTreeTakesIsCutWithoutWarnings)
+{
+    QByteArray abstract;
+    for (int i = 0; i < 400; ++i)
+        abstract += QByteArray(99, 'y') + "\n";
+    openWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><book_info><book_abstract>" + abstract
+        + "</book_abstract><title>題名<external_char alt=\"外\"/></title></book_info>");
+    frontEndFake->clear();
+    engineCommand(cmdBookInfo);
+    ASSERT_EQ(theViewState->bookInfoMode, 1);
+    const QStringList lines = textToTheEnd();
+    EXPECT_TRUE(frontEndFake->warnings.empty());
+    EXPECT_EQ(lines.front(), QStringLiteral("書誌情報"));
+    EXPECT_EQ(lines.back(), QStringLiteral("タイトル：")) << "the labels still have room";
+    EXPECT_TRUE(lines.contains(QStringLiteral("――")));
+}
+
 TEST_F(BookInfoViewTest, WithoutBibliographyTheUserIsToldOnceAndNothingChanges)
 {
     const QByteArray cases[] = { QByteArray(), "<?xml version=\"1.0\"?><other><title>題</title></other>" };
