@@ -1,6 +1,7 @@
 // The services mapped onto the open book's state, its entry table and the container reader.
 #include "reader/structured/StructuredServicesImpl.h"
 
+#include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/records/UserDataFile.h"
 #include "reader/structured/layout/PageText.h"
 #include "reader/structured/layout/StructuredPaging.h"
@@ -8,7 +9,9 @@
 #include "reader/structured/book/BookPositions.h"
 #include "reader/structured/book/EntryTable.h"
 #include "reader/structured/book/StructuredBookState.h"
+#include "reader/structured/bookinfo/BookInfoView.h"
 #include "reader/structured/container/BookContainer.h"
+#include "reader/structured/search/StructuredSearch.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -116,6 +119,16 @@ void StructuredServicesImpl::applyWritingDirection(int redraw)
     takeUserValue(DisplayValue::Direction, redraw);
 }
 
+// 0: back to the reading position; 1: the settings writer exchanges the view's display values
+// with the user's around its save.
+void StructuredServicesImpl::exitBookInfoView(int flag)
+{
+    if (flag == 0)
+        leaveBookInfoView();
+    else
+        exchangeBookInfoDisplayValues();
+}
+
 void StructuredServicesImpl::restoreUserDisplayAttributes(int flag)
 {
     if (const StructuredBookState* state = bookState())
@@ -128,6 +141,12 @@ bool StructuredServicesImpl::writeBookFiles()
     if (!state || !state->entryTable)
         return true;
     return writePerBookFiles(state->entryTable->bookPath.c_str()) != 0;
+}
+
+void StructuredServicesImpl::execStructuredCommand(int code, std::intptr_t /*context*/)
+{
+    if (code == cmdBookInfo)
+        runBookInfoCommand();
 }
 
 void StructuredServicesImpl::pushReturnPosition()
@@ -158,6 +177,16 @@ int StructuredServicesImpl::findEntryByName(const char* name)
 void StructuredServicesImpl::openEntryAt(int entryIndex, const char* anchor)
 {
     ::openEntryAt(entryIndex, anchor);
+}
+
+void StructuredServicesImpl::searchStructuredForward(int /*fromPage*/)
+{
+    ::searchStructuredForward();
+}
+
+void StructuredServicesImpl::searchStructuredBackward()
+{
+    ::searchStructuredBackward();
 }
 
 void StructuredServicesImpl::renderStructuredPage()

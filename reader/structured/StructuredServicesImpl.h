@@ -24,15 +24,19 @@ public:
     void applyBoldAttribute(int redraw) override;
     void applyMarginAttribute(int redraw) override;
     void applyWritingDirection(int redraw) override;
+    void exitBookInfoView(int flag) override;
     void restoreUserDisplayAttributes(int flag) override;
     bool writeBookFiles() override;
 
+    void execStructuredCommand(int code, std::intptr_t context) override;
     void pushReturnPosition() override;
     bool hasTableOfContents() override;
     bool openTocEntry() override;
     bool tocItemTarget(int item, char* entryName, char* anchor) override;
     int findEntryByName(const char* name) override;
     void openEntryAt(int entryIndex, const char* anchor) override;
+    void searchStructuredForward(int fromPage) override;
+    void searchStructuredBackward() override;
 
     void renderStructuredPage() override;
     int structuredPageForward(int lines) override;

@@ -54,5 +54,11 @@ if(TARGET render-page)
       COMMAND sh ${TEST_DIR}/render-page/structured_span.sh $<TARGET_FILE:render-page> ${render_page_tlf}
               ${render_page_fonts} ${CMAKE_BINARY_DIR}/render_page_structured)
     set_tests_properties(render_page_structured_span PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}" LABELS "tools")
+    # The sample book's bibliography (command 93): the same page whatever the layout mode.
+    add_test(NAME render_page_structured_bookinfo_lines
+      COMMAND sh ${TEST_DIR}/render-page/structured_lines.sh $<TARGET_FILE:render-page> ${render_page_tlf}
+              ${render_page_fonts} ${CMAKE_BINARY_DIR}/render_page_bookinfo 93
+              ${TEST_DIR}/render-page/kazemachi-bookinfo.lines 0 1 2 3)
+    set_tests_properties(render_page_structured_bookinfo_lines PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}" LABELS "tools")
   endif()
 endif()

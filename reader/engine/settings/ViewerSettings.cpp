@@ -480,6 +480,9 @@ bool saveSettings(bool withPosition, bool withWindowState)
     if (structuredBookOpen) {
         // The book's own display values go back live even when the write failed.
         structured().applyEffectiveDisplayAttributes(withWindowState ? 1 : 0);
+        // The book-information view goes on with its own layout mode and scroll bar.
+        if (theViewState && theViewState->bookInfoMode)
+            structured().exitBookInfoView(1);
         if (written)
             bookFilesWritten = structured().writeBookFiles();
     }

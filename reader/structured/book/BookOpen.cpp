@@ -15,6 +15,7 @@
 #include "reader/structured/book/EntryTable.h"
 #include "reader/structured/book/PageLayoutState.h"
 #include "reader/structured/book/StructuredBookState.h"
+#include "reader/structured/bookinfo/BookInfoView.h"
 #include "reader/structured/container/BookContainer.h"
 #include "reader/structured/document/MainDocumentLoader.h"
 
@@ -197,6 +198,7 @@ void closeDocumentRoot()
 
 void closeStructuredBook()
 {
+    endBookInfoViewOnClose();
     StructuredBookState* state = bookState();
     if (state) {
         restoreUserDisplayAttributes(state->layers, true);

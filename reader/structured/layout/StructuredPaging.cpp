@@ -37,6 +37,11 @@ PendingStart pendingStart; // outlives the paging state: a new parse resets that
 
 constexpr int kMinCharSize = 8;
 
+bool bookInfoShown()
+{
+    return theViewState && theViewState->bookInfoMode;
+}
+
 std::u16string firstText(const DocNode* node, const std::uint16_t* text)
 {
     std::u16string result;
@@ -261,8 +266,10 @@ bool buildWindowedFlow(PagingState& p, const BookEntry& entry, bool withHeader)
 // from its tree without a new parse.
 bool buildCurrentEntryFlow(PagingState& p, bool withHeader)
 {
+    if (bookInfoShown())
+        withHeader = false; // the tree holds the book-information page, not the entry
     const BookEntry* entry = currentBookEntry();
-    if (entry && entry->segments.size() > 1)
+    if (!bookInfoShown() && entry && entry->segments.size() > 1)
         return buildWindowedFlow(p, *entry, withHeader);
     if (withHeader && !parseCurrentEntryWhole())
         return false;
@@ -412,6 +419,25 @@ bool renderStructuredPage()
     return true;
 }
 
+bool showDocumentTreePage()
+{
+    if (!textBodyNode())
+        return false;
+    if (!thePaging)
+        thePaging = std::make_unique<PagingState>();
+    PagingState& p = *thePaging;
+    p.entry = currentEntryIndex();
+    p.windows.clear();
+    p.pageStart = 0;
+    p.page = PageLayout {};
+    p.geometry = currentPagingGeometry();
+    p.geometry.rules.sets = entryKinsokuSets(documentTreeRoot(), documentTreeText());
+    const FlowSettings settings = currentFlowSettings(p);
+    p.flow = buildEntryFlow(textBodyNode(), documentTreeText(), settings);
+    p.flowCharSize = settings.charSize;
+    return renderStructuredPage();
+}
+
 bool showEntryStart(int n)
 {
     pendingStart = PendingStart {};
@@ -445,7 +471,7 @@ int structuredPageForward(int lines)
     const std::size_t count = p.flow.items.size();
     if (p.page.next >= count) {
         const int type = currentEntryType();
-        if (isLastEntry() || type == 0 || type == 2)
+        if (bookInfoShown() || isLastEntry() || type == 0 || type == 2)
             return 0;
         return showEntryStart(currentEntryIndex() + 1) ? 1 : 0;
     }
@@ -466,7 +492,7 @@ int structuredPageBack(int lines)
     PagingState& p = *thePaging;
     if (p.pageStart == 0) {
         const int type = currentEntryType();
-        if (type == 0 || type == 3 || currentEntryIndex() == 0)
+        if (bookInfoShown() || type == 0 || type == 3 || currentEntryIndex() == 0)
             return 0;
         return showEntryEnd(currentEntryIndex() - 1) ? 1 : 0;
     }

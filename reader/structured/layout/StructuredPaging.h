@@ -71,6 +71,9 @@ PagingGeometry currentPagingGeometry();
 bool prepareCurrentEntry();
 // Lays out the page at the page start and draws it; false when nothing could be shown.
 bool renderStructuredPage();
+// Shows the body of the document tree built apart from the entry (the book-information page)
+// from its start, as the current entry's page; false when the tree has no body.
+bool showDocumentTreePage();
 // Page forward by `lines` (the lines per page for a whole page); 1 when the view moved.
 int structuredPageForward(int lines);
 // Page back by `lines`; 1 when the view moved.

@@ -65,3 +65,17 @@ lumen_add_gtest(display_attributes_test
   SOURCES ${TEST_DIR}/DisplayAttributesTest.cpp
   LIBS reader_structured reader_engine testsupport_engine platform Qt6::Gui
   LABELS structured)
+
+# The book-information view: its page, the layout mode and scroll bar it takes and gives back, a
+# settings save while it is shown, an overlong name, books without a bibliography.
+lumen_add_gtest(structured_bookinfo_test
+  SOURCES ${TEST_DIR}/BookInfoViewTest.cpp ${TEST_DIR}/StructuredBookFixture.h
+  LIBS reader_structured reader_engine testsupport_container testsupport_engine platform Qt6::Gui
+  LABELS structured)
+
+# Search over three entries: keys across nodes, forward and backward across entries, misses,
+# unknown elements, an empty key, a repeated key start and deep nesting; the key matcher.
+lumen_add_gtest(structured_search_test
+  SOURCES ${TEST_DIR}/StructuredSearchTest.cpp ${TEST_DIR}/StructuredBookFixture.h
+  LIBS reader_structured reader_engine testsupport_container testsupport_engine platform Qt6::Gui
+  LABELS structured)

@@ -50,8 +50,8 @@ public:
     int pageFrameInset = 4; // recomputePageFrame()
 
     // Front-end operations in order: "popup", "toggleFullScreen", "leaveFullScreen",
-    // "returnToList", "hideWindow", "dialog:Contents|Search|Percent|Font", "browser:<bytes>",
-    // "events", "status:<text>", "clipboard:<text>", "timerStart:<ms>", "timerStop:<id>".
+    // "returnToList", "hideWindow", "leaveBookInfo", "dialog:Contents|Search|Percent|Font",
+    // "browser:<bytes>", "events", "status:<text>", "clipboard:<text>", "timerStart:<ms>", "timerStop:<id>".
     std::vector<std::string> calls;
     // Answers a dialog (and may fill the view state as the real dialog would); none: cancelled.
     std::function<bool(EngineDialog)> dialogHandler;
@@ -130,6 +130,7 @@ public:
     void leaveFullScreen() override { calls.emplace_back("leaveFullScreen"); }
     void returnToBookList() override { calls.emplace_back("returnToList"); }
     void hideViewerWindow() override { calls.emplace_back("hideWindow"); }
+    void leaveBookInfo() override { calls.emplace_back("leaveBookInfo"); }
     bool runDialog(EngineDialog dialog) override
     {
         static const char* const names[] = { "Contents", "Search", "Percent", "Font" };

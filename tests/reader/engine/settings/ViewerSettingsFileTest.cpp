@@ -612,7 +612,10 @@ TEST_F(SettingsFileTest, StructuredBookValuesAreSwappedAroundTheWrite)
     theViewState->bookInfoMode = 1;
     EXPECT_TRUE(saveSettings(false, true));
     structuredBookOpen = 0;
-    EXPECT_EQ(book.calls, (std::vector<std::string> { "exit 1", "restore", "apply 1", "book files" }));
+    // The book-information view's values are exchanged for the user's before the write and back
+    // after it, so that the view goes on as it was.
+    EXPECT_EQ(
+        book.calls, (std::vector<std::string> { "exit 1", "restore", "apply 1", "exit 1", "book files" }));
 }
 
 TEST_F(SettingsFileTest, FilePathIsHomeFollowedByTheFileName)
