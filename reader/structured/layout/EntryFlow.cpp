@@ -180,6 +180,12 @@ private:
                 static_cast<std::uint8_t>(turningPageControl(
                     findAttribute(node, "turnning_page_control", "t"), settings_.entryType)));
             return;
+        case kDocCharId: {
+            FlowStyle inner = style;
+            inner.charId = node;
+            walkChildren(node, inner);
+            return;
+        }
         case kDocRuby:
             walkRuby(node, style);
             return;

@@ -117,8 +117,9 @@ bool followCurrentLink()
 bool hitTestPageObjects(int layoutX, int layoutY, int screenX, int screenY)
 {
     const PageLinks& page = pageLinks();
+    const int pitch = page.linePitch > 0 ? page.linePitch : pageMetrics.lineStep;
     for (const CharIdSpan& span : page.spans) {
-        if (spanContainsPoint(span, layoutX, layoutY, pageMetrics.lineStep))
+        if (spanContainsPoint(span, layoutX, layoutY, pitch))
             return jumpToCharId(span.node, -1, -1);
     }
     const LinkArea* area = findLinkAreaAt(screenX, screenY);

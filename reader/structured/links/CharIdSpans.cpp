@@ -71,7 +71,7 @@ bool endCharIdSpan(const CharIdWalk& walk)
     return restoreColour;
 }
 
-bool markCharIdCell(int linePosition, int scroll, int along, int cellHeight, int advance, bool measuring)
+bool markCharIdCell(int acrossInner, int alongStart, int alongEnd, bool measuring)
 {
     if (measuring)
         return false;
@@ -79,9 +79,9 @@ bool markCharIdCell(int linePosition, int scroll, int along, int cellHeight, int
     if (!page.spans.empty()) {
         CharIdSpan& span = page.spans.back();
         if (span.startY == -1)
-            span.startY = toI16(along - cellHeight);
-        span.endX = toI16(linePosition + scroll);
-        span.endY = toI16(along + advance);
+            span.startY = toI16(alongStart);
+        span.endX = toI16(acrossInner);
+        span.endY = toI16(alongEnd);
     }
     if (page.maskActive)
         return false;

@@ -21,7 +21,8 @@ struct CharIdWalk {
 bool registerCharIdSpan(const DocNode* node, bool start, const CharIdWalk& walk);
 // At the end of a char_id element; true when the page text colour comes back.
 bool endCharIdSpan(const CharIdWalk& walk);
-// For each character drawn inside a span: the newest span grows to cover the cell at
-// (linePosition + scroll, along) of `cellHeight` and `advance`. true when a link line is to be
-// drawn beside the character (neither masked nor switched off in the settings).
-bool markCharIdCell(int linePosition, int scroll, int along, int cellHeight, int advance, bool measuring);
+// For each character drawn inside a span: the newest span grows to the cell whose inner edge
+// across the lines is `acrossInner` and which runs from `alongStart` to `alongEnd` along its
+// line. true when a link line is to be drawn beside the character (neither masked nor switched
+// off in the settings).
+bool markCharIdCell(int acrossInner, int alongStart, int alongEnd, bool measuring);

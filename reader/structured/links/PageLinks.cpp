@@ -20,6 +20,7 @@ void clearPageLinks(std::uint32_t pageTextColour)
     thePageLinks.insideCharId = false;
     thePageLinks.nestedCharId = false;
     thePageLinks.pageTextColour = pageTextColour;
+    thePageLinks.linePitch = 0;
 }
 
 bool addLinkArea(const LinkArea& area)

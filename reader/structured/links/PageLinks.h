@@ -43,6 +43,7 @@ struct PageLinks {
     bool nestedCharId = false;
     std::uint32_t maskColour = 0; // 0xRRGGBB of the cells of a masked span
     std::uint32_t pageTextColour = 0; // the text colour at the page start
+    int linePitch = 0; // across the lines; 0: the engine's line step
 };
 
 // The page's tables (one for the open book).

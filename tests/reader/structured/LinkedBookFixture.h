@@ -40,7 +40,8 @@ protected:
     void SetUp() override
     {
         StructuredBookTest::SetUp();
-        ASSERT_TRUE(openBook(writeBook(linked_book::linkedDocument())));
+        path = writeBook(linked_book::linkedDocument());
+        ASSERT_TRUE(openBook(path));
         ASSERT_EQ(currentEntryIndex(), 0);
         clearPageLinks(0);
     }
@@ -57,6 +58,7 @@ protected:
         return *elements.back();
     }
 
+    std::string path;
     std::vector<std::unique_ptr<CharIdElement>> elements;
 };
 

@@ -3,7 +3,10 @@
 // and the page's current link.
 #include "LinkedBookFixture.h"
 
+#include "reader/engine/PageGeometry.h"
+#include "reader/engine/commands/InputHandlers.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/structured/layout/StructuredPaging.h"
 #include "reader/structured/links/CharIdActions.h"
 #include "reader/structured/links/CharIdSpans.h"
 #include "reader/structured/links/ReturnStack.h"
@@ -107,6 +110,52 @@ TEST_F(LinkedBookTest, HitTestTable)
         EXPECT_EQ(currentEntryIndex(), c.entry >= 0 ? c.entry : 0);
     }
     theSettings->layoutMode = 0;
+}
+
+// The page image point that the engine turns into this press point (the inverse of its
+// conversion for each layout mode).
+std::pair<int, int> imagePointOf(int layoutX, int layoutY, int mode)
+{
+    switch (mode) {
+    case 1:
+        return { viewWidth - layoutX - 1, viewHeight - layoutY - 1 };
+    case 2:
+    case 3:
+        return { layoutY, viewHeight - layoutX - 1 };
+    default:
+        return { layoutX, layoutY };
+    }
+}
+
+TEST_F(LinkedBookTest, ATapOnADrawnSpanFollowsItsLinkInEveryLayoutMode)
+{
+    for (int mode = 0; mode < 4; ++mode) {
+        SCOPED_TRACE(mode);
+        engine_test::PageSetup setup;
+        setup.layoutMode = mode;
+        configure(setup);
+        closeBook();
+        ASSERT_TRUE(openBook(path));
+        // The book asks for no writing direction; the reader's holding is set after the open.
+        theSettings->layoutMode = mode;
+        recomputeLayoutMetrics();
+        services.renderStructuredPage();
+        // The first span drawn is the link to the next entry; it is the page's current link.
+        ASSERT_FALSE(pageLinks().spans.empty());
+        const CharIdSpan first = pageLinks().spans.front();
+        ASSERT_NE(first.startY, -1);
+        EXPECT_EQ(std::string(findAttribute(first.node, "char_id", "c")), kNext);
+        EXPECT_TRUE(services.hasCurrentLink());
+        // The object inside the picture's span left its rectangle.
+        ASSERT_EQ(pageLinks().areas.size(), 1u);
+
+        const auto [x, y] = imagePointOf(first.startX - 2, first.startY + 2, mode);
+        enginePointerEvent(x, y, 0);
+        enginePointerEvent(x, y, 2);
+        EXPECT_EQ(currentEntryIndex(), 1);
+        services.popReturnPosition();
+        EXPECT_EQ(currentEntryIndex(), 0);
+    }
 }
 
 TEST_F(LinkedBookTest, APageTakesEightObjectRectangles)

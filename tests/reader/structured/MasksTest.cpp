@@ -34,7 +34,7 @@ SpanDrawing drawMaskSpan(const DocNode* node)
     walk.drawing = true;
     registerCharIdSpan(node, true, walk);
     SpanDrawing drawn { pageLinks().maskActive, pageLinks().maskColour, false };
-    drawn.linkLine = markCharIdCell(300, 0, 40, 20, 22, false);
+    drawn.linkLine = markCharIdCell(280, 20, 42, false);
     endCharIdSpan(walk);
     return drawn;
 }
@@ -72,16 +72,16 @@ TEST_F(LinkedBookTest, AMaskSpanRecordsWhereItsCharactersWereDrawn)
     walk.leftOffset = 4;
     walk.charSize = 20;
     registerCharIdSpan(&element(kMask).node, true, walk);
-    markCharIdCell(280, 0, 60, 20, 22, false);
-    markCharIdCell(280, 0, 82, 20, 22, false);
-    markCharIdCell(250, 0, 20, 20, 22, true); // measuring leaves it alone
+    markCharIdCell(280, 40, 62, false);
+    markCharIdCell(250, 0, 22, false); // the second line
+    markCharIdCell(220, 0, 22, true); // measuring leaves it alone
     endCharIdSpan(walk);
     ASSERT_EQ(pageLinks().spans.size(), 1u);
     const CharIdSpan& span = pageLinks().spans.front();
     EXPECT_EQ(span.startX, 304);
     EXPECT_EQ(span.startY, 40);
-    EXPECT_EQ(span.endX, 280);
-    EXPECT_EQ(span.endY, 104);
+    EXPECT_EQ(span.endX, 250);
+    EXPECT_EQ(span.endY, 22);
 }
 
 TEST(AreaPolygonTest, ShapesOfLinkAreas)
