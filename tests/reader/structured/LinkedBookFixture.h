@@ -4,6 +4,8 @@
 
 #include "StructuredBookFixture.h"
 
+#include "tests/support/engine/PageSetup.h"
+
 #include "reader/engine/xml/DocNode.h"
 #include "reader/structured/book/EntryTable.h"
 #include "reader/structured/links/PageLinks.h"
@@ -40,6 +42,7 @@ protected:
     void SetUp() override
     {
         StructuredBookTest::SetUp();
+        configure(engine_test::PageSetup {});
         path = writeBook(linked_book::linkedDocument());
         ASSERT_TRUE(openBook(path));
         ASSERT_EQ(currentEntryIndex(), 0);

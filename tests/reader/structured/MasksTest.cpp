@@ -3,10 +3,14 @@
 // polygon shapes of link areas.
 #include "LinkedBookFixture.h"
 
+#include "reader/structured/layout/PageDrawing.h"
+#include "reader/structured/layout/StructuredPaging.h"
 #include "reader/structured/links/CharIdActions.h"
 #include "reader/structured/links/CharIdSpans.h"
 #include "reader/structured/masks/AreaPolygon.h"
 #include "reader/structured/masks/MaskObjects.h"
+
+#include <algorithm>
 
 namespace structured_test {
 namespace {
@@ -82,6 +86,42 @@ TEST_F(LinkedBookTest, AMaskSpanRecordsWhereItsCharactersWereDrawn)
     EXPECT_EQ(span.startY, 40);
     EXPECT_EQ(span.endX, 250);
     EXPECT_EQ(span.endY, 22);
+}
+
+// Keeps what the page drawing puts down: the glyphs drawn and the solid cells (boxes as large
+// in both directions, which no rule, link line or placeholder of this page is).
+class RecordingCanvas : public PageCanvas {
+public:
+    void clear(int, int) override { }
+    void glyph(int, int, int, std::uint16_t unit, std::uint32_t, bool) override { units.push_back(unit); }
+    void box(int, int, int w, int h, std::uint32_t colour) override
+    {
+        if (w == h && w > 1)
+            cells.push_back(colour);
+    }
+    bool drew(char16_t unit) const { return std::find(units.begin(), units.end(), unit) != units.end(); }
+    std::vector<std::uint16_t> units;
+    std::vector<std::uint32_t> cells;
+};
+
+TEST_F(LinkedBookTest, AMaskedSpanIsDrawnAsSolidCellsUntilATapLiftsIt)
+{
+    services.renderStructuredPage();
+    ASSERT_NE(pagingState(), nullptr);
+    const std::uint32_t textColour = static_cast<std::uint32_t>(theSettings->textColour) & 0xFFFFFFu;
+    RecordingCanvas masked;
+    drawPageOn(*pagingState(), masked);
+    EXPECT_FALSE(masked.drew(u'東'));
+    EXPECT_FALSE(masked.drew(u'京'));
+    // The placeholder of the picture is the one other square box.
+    EXPECT_EQ(std::count(masked.cells.begin(), masked.cells.end(), textColour), 2);
+
+    runCharIdAction(kMask, -1, -1);
+    RecordingCanvas shown;
+    drawPageOn(*pagingState(), shown);
+    EXPECT_TRUE(shown.drew(u'東'));
+    EXPECT_TRUE(shown.drew(u'京'));
+    EXPECT_EQ(std::count(shown.cells.begin(), shown.cells.end(), textColour), 0);
 }
 
 TEST(AreaPolygonTest, ShapesOfLinkAreas)
