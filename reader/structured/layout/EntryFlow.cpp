@@ -186,6 +186,14 @@ private:
             walkChildren(node, inner);
             return;
         }
+        case kDocTelop: {
+            FlowStyle inner = style;
+            inner.telop = node;
+            pendingParagraph_ = true;
+            walkChildren(node, inner);
+            pendingParagraph_ = true;
+            return;
+        }
         case kDocRuby:
             walkRuby(node, style);
             return;

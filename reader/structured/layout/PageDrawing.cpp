@@ -76,6 +76,8 @@ void drawLine(
     }
     if (line.mark == FlowKind::PageBreak)
         return;
+    if (line.telop && placer.marks)
+        placer.marks->telop(line, across, extent);
     int groups = 0;
     for (std::size_t i = line.begin; i < line.end;
          i = static_cast<std::size_t>(groupEndOf(flow, i, line.end)))
@@ -241,6 +243,12 @@ void drawPageOn(const PagingState& state, PageCanvas& canvas)
         drawLine(state, state.page.lines[k], across, state.page.extents[k], placer);
         across += state.page.extents[k];
     }
+}
+
+std::unique_ptr<PageCanvas> contextCanvasFor(const PagingGeometry& geometry)
+{
+    return std::make_unique<ContextCanvas>(
+        geometry.landscape, geometry.layoutMode == 0 || geometry.layoutMode == 2);
 }
 
 void drawStructuredPage(const PagingState& state)

@@ -8,6 +8,8 @@
 #include "reader/structured/layout/StructuredPaging.h"
 #include "reader/structured/links/CharIdSpans.h"
 #include "reader/structured/links/PageLinks.h"
+#include "reader/structured/telop/OverlaySlots.h"
+#include "reader/structured/telop/StructuredTelopPainter.h"
 
 #include <algorithm>
 #include <limits>
@@ -65,11 +67,25 @@ PageLinkMarks::PageLinkMarks(const PagingGeometry& geometry, PageCanvas& canvas)
     clearPageLinks(theSettings ? static_cast<std::uint32_t>(theSettings->textColour) & 0xFFFFFFu : 0);
     if (StructuredBookState* state = bookState())
         state->currentLinkNode = nullptr;
+    if (!telopPainter())
+        setTelopPainter(&structuredTelopPainter());
+    overlayMarkAllStale();
 }
 
 PageLinkMarks::~PageLinkMarks()
 {
     endSpan();
+    overlayPurgeStale();
+}
+
+void PageLinkMarks::telop(const LineSpan& line, int across, int extent)
+{
+    TelopPlace place;
+    place.linePosition = across;
+    place.charSize = extent;
+    place.lineStart = line.indent;
+    place.pageLength = line.indent + line.room;
+    overlayRegister(line.telop, place);
 }
 
 void PageLinkMarks::setLinePitch(int pitch)

@@ -24,9 +24,15 @@ std::int16_t toI16(int value)
         value, int(std::numeric_limits<std::int16_t>::min()), int(std::numeric_limits<std::int16_t>::max())));
 }
 
+bool timerSlotInUse()
+{
+    return theViewState && theViewState->timerSlots[kOverlayTimerSlot - 1].callback == overlayTimerTick;
+}
+
 void overlayStartTimer()
 {
-    if (theOverlays.timerRunning)
+    // Closing a book stops every engine timer behind the slots' back.
+    if (theOverlays.timerRunning && timerSlotInUse())
         return;
     theOverlays.timerRunning = true;
     startEngineTimer(kOverlayTimerSlot, kOverlayTimerInterval, overlayTimerTick, 0);
@@ -47,6 +53,11 @@ void setTelopPainter(TelopPainter* painter)
     theOverlays.painter = painter;
 }
 
+TelopPainter* telopPainter()
+{
+    return theOverlays.painter;
+}
+
 void overlayMarkAllStale()
 {
     for (OverlaySlot& slot : theOverlays.table)
@@ -56,14 +67,19 @@ void overlayMarkAllStale()
 int overlayFindSlot(const DocNode* node)
 {
     int freeSlot = -1;
+    int staleSlot = -1;
     for (int i = 0; i < kOverlaySlots; ++i) {
         const OverlaySlot& slot = theOverlays.table[static_cast<std::size_t>(i)];
         if (node && slot.node == node)
             return i;
         if (!slot.node)
             freeSlot = i;
+        else if (slot.stale)
+            staleSlot = i;
     }
-    return freeSlot;
+    // A slot the page being drawn has not claimed (a telop of the page left) is as good as free:
+    // otherwise turning from a page of scrolling telops would hold back the new page's.
+    return freeSlot >= 0 ? freeSlot : staleSlot;
 }
 
 void overlayRegister(const DocNode* telop, const TelopPlace& place)
@@ -145,24 +161,4 @@ const std::array<OverlaySlot, kOverlaySlots>& overlaySlots()
 bool overlayTimerRunning()
 {
     return theOverlays.timerRunning;
-}
-
-ScreenBand overlayScreenRect(const OverlayBand& band, int mode, int pageWidth, int extent)
-{
-    const int ax = band.acrossStart;
-    const int ay = band.alongStart;
-    const int bx = band.acrossEnd;
-    const int by = band.alongEnd;
-    switch (mode) {
-    case 0:
-        return { ax - 1, ay, bx - 2, by };
-    case 1:
-        return { pageWidth - bx, 0, pageWidth - ax, extent };
-    case 2:
-        return { ay, pageWidth - bx + 1, by, pageWidth - ax + 1 };
-    case 3:
-        return { ay, pageWidth - bx, by, pageWidth - ax + 1 };
-    default:
-        return { ax, ay, bx, by };
-    }
 }

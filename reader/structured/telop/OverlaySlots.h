@@ -15,8 +15,8 @@ inline constexpr int kOverlaySlots = 8;
 inline constexpr int kTelopScrollStep = 8; // pixels per tick
 inline constexpr int kOverlayTimerInterval = 40; // engine timer units of 10 ms
 
-// A band in layout coordinates: across the lines from acrossStart to acrossEnd, along the line
-// from alongStart to alongEnd (the page length).
+// A band in the page's line coordinates: across the lines from acrossStart to acrossEnd (from
+// the page's first line edge), along the line from alongStart to alongEnd (the page length).
 struct OverlayBand {
     std::int16_t acrossStart = 0;
     std::int16_t alongStart = 0;
@@ -48,6 +48,7 @@ public:
 
 // The layout's painter (null: registering and stepping do nothing).
 void setTelopPainter(TelopPainter* painter);
+TelopPainter* telopPainter();
 
 // Where a telop stands when the page walk reaches it.
 struct TelopPlace {
@@ -68,20 +69,10 @@ void overlayPurgeStale();
 void overlayTimerTick(std::intptr_t argument);
 // One scrolling step of a slot.
 void overlayStep(OverlaySlot& slot);
-// The slot holding the node, else the last free slot, else -1.
+// The slot holding the node, else the last free slot, else the last stale one, else -1.
 int overlayFindSlot(const DocNode* node);
 // Clears every slot and stops the timer (a change of entry, closing the book).
 void overlayReset();
 
 const std::array<OverlaySlot, kOverlaySlots>& overlaySlots();
 bool overlayTimerRunning();
-
-// The band on screen for layout mode `mode` on a page `pageWidth` wide; `extent` covers the band
-// along the line in mode 1. Corners (x0, y0) and (x1, y1).
-struct ScreenBand {
-    int x0 = 0;
-    int y0 = 0;
-    int x1 = 0;
-    int y1 = 0;
-};
-ScreenBand overlayScreenRect(const OverlayBand& band, int mode, int pageWidth, int extent);

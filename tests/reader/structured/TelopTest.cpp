@@ -5,6 +5,8 @@
 
 #include "reader/engine/commands/EngineTimers.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/structured/links/CharIdActions.h"
+#include "reader/structured/links/ReturnStack.h"
 #include "reader/structured/telop/OverlaySlots.h"
 
 #include <map>
@@ -31,6 +33,7 @@ protected:
     void SetUp() override
     {
         LinkedBookTest::SetUp();
+        overlayReset(); // the telops of the book's own first page
         setTelopPainter(&painter);
         for (int i = 0; i < 10; ++i) {
             telops[i].type = kDocTelop;
@@ -133,6 +136,42 @@ TEST_F(TelopTest, ATelopWithoutContentNeverScrolls)
     drawPage(0, 1);
     EXPECT_FALSE(overlayTimerRunning());
     EXPECT_EQ(offsetOf(0), -1);
+}
+
+std::vector<int> activeOffsets()
+{
+    std::vector<int> offsets;
+    for (const OverlaySlot& slot : overlaySlots())
+        if (slot.node && !slot.stale)
+            offsets.push_back(slot.scrollOffset);
+    return offsets;
+}
+
+TEST_F(LinkedBookTest, APageOfNineLongTelopsScrollsEightAndLeavingItStopsTheTimer)
+{
+    using namespace linked_book;
+    const EngineTimerSlot& timer = theViewState->timerSlots[kOverlayTimerSlot - 1];
+    runCharIdAction(kNext, -1, -1);
+    ASSERT_EQ(currentEntryIndex(), kTelopEntry);
+    services.renderStructuredPage();
+    EXPECT_EQ(activeOffsets(), std::vector<int>(8, 0));
+    EXPECT_EQ(timer.callback, overlayTimerTick);
+    EXPECT_EQ(timer.interval, kOverlayTimerInterval);
+    for (int step = 1; step <= 2; ++step) {
+        for (int i = 0; i < 4 && activeOffsets().front() < 8 * step; ++i)
+            frontEndFake->fireTimer();
+        EXPECT_EQ(activeOffsets(), std::vector<int>(8, 8 * step));
+    }
+
+    runCharIdAction(kNext, -1, -1);
+    services.renderStructuredPage();
+    EXPECT_TRUE(activeOffsets().empty());
+    EXPECT_EQ(timer.callback, nullptr);
+
+    popReturnPosition();
+    services.renderStructuredPage();
+    EXPECT_EQ(activeOffsets(), std::vector<int>(8, 0));
+    EXPECT_EQ(timer.callback, overlayTimerTick);
 }
 
 } // namespace

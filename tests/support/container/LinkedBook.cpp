@@ -57,6 +57,15 @@ QByteArray firstEntryBody()
         + "<telop>この字幕は行に収まらないほど長いので、帯になって流れていきます。まだまだ続きます。</telop>";
 }
 
+QByteArray telopEntryBody()
+{
+    QByteArray body = "<p>字幕の頁。<char_id char_id=\"" + QByteArray(kNext) + "\">次へ</char_id></p>";
+    for (int i = 0; i < kLongTelops; ++i)
+        body += "<telop>" + QByteArray::number(i + 1)
+            + "番目の字幕は行に収まらないほど長いので、帯になって流れていきます。まだまだ続きます。</telop>";
+    return body;
+}
+
 } // namespace
 
 QByteArray entryId(int n)
@@ -72,7 +81,8 @@ MainDocumentPlan linkedDocument()
         entry.id = entryId(n);
         entry.textEntry = "text/" + QByteArray::number(n).rightJustified(4, '0') + ".xml";
         QByteArray body = n == 0 ? firstEntryBody()
-                                 : QByteArray("<p>") + QByteArray::number(n) + "ページ目。<char_id char_id=\""
+            : n == kTelopEntry   ? telopEntryBody()
+                               : QByteArray("<p>") + QByteArray::number(n) + "ページ目。<char_id char_id=\""
                 + kNext + "\">次へ</char_id></p>";
         entry.text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data><text_body>" + body
             + "</text_body></text_data>";
