@@ -93,6 +93,7 @@ void runCharIdAction(const char* value, int dx, int dy)
     if (entry < 0)
         return;
     pushReturnPosition();
+    forgetPageLinks();
     openEntryAt(entry, idText(target.anchorId).c_str());
 }
 

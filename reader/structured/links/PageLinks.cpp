@@ -1,6 +1,8 @@
 // The page's char_id spans and object rectangles, and the geometric tests over them.
 #include "reader/structured/links/PageLinks.h"
 
+#include "reader/structured/book/StructuredBookState.h"
+
 namespace {
 
 PageLinks thePageLinks;
@@ -21,6 +23,13 @@ void clearPageLinks(std::uint32_t pageTextColour)
     thePageLinks.nestedCharId = false;
     thePageLinks.pageTextColour = pageTextColour;
     thePageLinks.linePitch = 0;
+}
+
+void forgetPageLinks()
+{
+    clearPageLinks(thePageLinks.pageTextColour);
+    if (StructuredBookState* state = bookState())
+        state->currentLinkNode = nullptr;
 }
 
 bool addLinkArea(const LinkArea& area)

@@ -52,6 +52,10 @@ PageLinks& pageLinks();
 // for the masks.
 void clearPageLinks(std::uint32_t pageTextColour);
 
+// After the reader left the page (a jump): the spans, rectangles and the book's current link
+// point into a tree that is gone, so none of them may be used until the next page is drawn.
+void forgetPageLinks();
+
 // Records an object's rectangle; false when the page already holds kMaxLinkAreas.
 bool addLinkArea(const LinkArea& area);
 // The first area in the order they were added whose rectangle holds (x, y), bounds inclusive;

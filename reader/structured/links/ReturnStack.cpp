@@ -3,6 +3,7 @@
 
 #include "reader/structured/book/BookPositions.h"
 #include "reader/structured/book/StructuredBookState.h"
+#include "reader/structured/links/PageLinks.h"
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@ bool popReturnPosition()
     const BookPosition target = state->returnStack.front();
     std::move(state->returnStack.begin() + 1, state->returnStack.end(), state->returnStack.begin());
     state->returnStack.back().entry = -1;
+    forgetPageLinks();
     gotoPosition(target);
     return true;
 }

@@ -158,6 +158,19 @@ TEST_F(LinkedBookTest, ATapOnADrawnSpanFollowsItsLinkInEveryLayoutMode)
     }
 }
 
+TEST_F(LinkedBookTest, AJumpLeavesNothingOfThePageLeftToTap)
+{
+    services.renderStructuredPage();
+    ASSERT_TRUE(services.hasCurrentLink());
+    runCharIdAction(kNext, -1, -1);
+    ASSERT_EQ(currentEntryIndex(), 1);
+    // Before the new page is drawn: the old page's spans and link are gone, not followed.
+    EXPECT_TRUE(pageLinks().spans.empty());
+    EXPECT_FALSE(services.hasCurrentLink());
+    services.followCurrentLink();
+    EXPECT_EQ(currentEntryIndex(), 1);
+}
+
 TEST_F(LinkedBookTest, APageTakesEightObjectRectangles)
 {
     for (int i = 0; i < kMaxLinkAreas; ++i)
