@@ -95,6 +95,7 @@ void runCharIdAction(const char* value, int dx, int dy)
     pushReturnPosition();
     forgetPageLinks();
     openEntryAt(entry, idText(target.anchorId).c_str());
+    redrawPage(0);
 }
 
 bool jumpToCharId(const DocNode* node, int dx, int dy)

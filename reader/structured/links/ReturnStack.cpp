@@ -1,6 +1,7 @@
 // Popping the link return stack.
 #include "reader/structured/links/ReturnStack.h"
 
+#include "reader/engine/navigation/Navigation.h"
 #include "reader/structured/book/BookPositions.h"
 #include "reader/structured/book/StructuredBookState.h"
 #include "reader/structured/links/PageLinks.h"
@@ -17,5 +18,6 @@ bool popReturnPosition()
     state->returnStack.back().entry = -1;
     forgetPageLinks();
     gotoPosition(target);
+    redrawPage(0);
     return true;
 }

@@ -158,17 +158,20 @@ TEST_F(LinkedBookTest, ATapOnADrawnSpanFollowsItsLinkInEveryLayoutMode)
     }
 }
 
-TEST_F(LinkedBookTest, AJumpLeavesNothingOfThePageLeftToTap)
+TEST_F(LinkedBookTest, AJumpShowsTheNewPageWhoseLinksAreTheOnesFollowed)
 {
     services.renderStructuredPage();
     ASSERT_TRUE(services.hasCurrentLink());
     runCharIdAction(kNext, -1, -1);
     ASSERT_EQ(currentEntryIndex(), 1);
-    // Before the new page is drawn: the old page's spans and link are gone, not followed.
-    EXPECT_TRUE(pageLinks().spans.empty());
-    EXPECT_FALSE(services.hasCurrentLink());
+    // The page left is gone with its tree: what "リンクへ" follows now is the new page's link.
+    ASSERT_FALSE(pageLinks().spans.empty());
+    EXPECT_EQ(pagingState()->entry, 1);
     services.followCurrentLink();
+    EXPECT_EQ(currentEntryIndex(), 2);
+    services.popReturnPosition();
     EXPECT_EQ(currentEntryIndex(), 1);
+    EXPECT_EQ(pagingState()->entry, 1);
 }
 
 TEST_F(LinkedBookTest, APageTakesEightObjectRectangles)
