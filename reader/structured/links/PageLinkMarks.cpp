@@ -121,12 +121,16 @@ bool PageLinkMarks::glyph(const FlowItem& item, int x, int y, int w, int h, std:
     }
     if (!open_)
         return true;
-    const bool linkLine = markCharIdCell(cell.x0, cell.y0, cell.y1, false);
     const PageLinks& page = pageLinks();
+    // A span past the page's limit, or one whose value names no object, is not recorded: it must
+    // not stretch the span recorded before it. A mask found by the value alone still hides it.
+    const bool linkLine = page.insideCharId && markCharIdCell(cell.x0, cell.y0, cell.y1, false);
     if (page.maskActive) {
         canvas_.box(x, y, w, h, page.maskColour);
         return false;
     }
+    if (!page.insideCharId)
+        return true;
     if (linkColour_ && theSettings)
         *colour = textColourTable[std::min<int>(theSettings->linkColour, kTextColourCount - 1)];
     if (linkLine) {

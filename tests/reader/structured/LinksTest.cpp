@@ -8,7 +8,9 @@
 #include "reader/engine/state/EngineState.h"
 #include "reader/structured/layout/StructuredPaging.h"
 #include "reader/structured/links/CharIdActions.h"
+#include "reader/structured/layout/PageDrawing.h"
 #include "reader/structured/links/CharIdSpans.h"
+#include "reader/structured/links/PageLinkMarks.h"
 #include "reader/structured/links/ReturnStack.h"
 
 namespace structured_test {
@@ -230,14 +232,35 @@ TEST_F(LinkedBookTest, TheCurrentLinkIsTheFirstSpanThatIsNoWebLink)
     EXPECT_EQ(currentEntryIndex(), 0);
 }
 
+class NullCanvas : public PageCanvas {
+public:
+    void clear(int, int) override { }
+    void glyph(int, int, int, std::uint16_t, std::uint32_t, bool) override { }
+    void box(int, int, int, int, std::uint32_t) override { }
+};
+
 TEST_F(LinkedBookTest, SpansPastTheLimitAreNeitherRecordedNorColoured)
 {
-    CharIdWalk walk;
-    walk.drawing = true;
-    for (int i = 0; i < kMaxCharIdSpans; ++i)
-        ASSERT_TRUE(registerCharIdSpan(&element(kNext).node, true, walk));
-    EXPECT_FALSE(registerCharIdSpan(&element(kNext).node, true, walk));
-    EXPECT_EQ(pageLinks().spans.size(), std::size_t(kMaxCharIdSpans));
+    // One character for each span, drawn down one line of a page in vertical writing.
+    PagingGeometry geometry;
+    geometry.layoutMode = 0;
+    NullCanvas canvas;
+    const std::uint32_t textColour = 0x000001;
+    {
+        PageLinkMarks marks(geometry, canvas);
+        for (int i = 0; i <= kMaxCharIdSpans; ++i) {
+            FlowItem item;
+            item.style.charId = &element(kNext).node;
+            std::uint32_t colour = textColour;
+            EXPECT_TRUE(marks.glyph(item, 100, i * 4, 4, 4, &colour));
+            EXPECT_EQ(colour != textColour, i < kMaxCharIdSpans) << i;
+        }
+    }
+    ASSERT_EQ(pageLinks().spans.size(), std::size_t(kMaxCharIdSpans));
+    // The last span recorded ends with its own character, not the one after it.
+    const CharIdSpan& last = pageLinks().spans.back();
+    EXPECT_EQ(last.startY, (kMaxCharIdSpans - 1) * 4);
+    EXPECT_EQ(last.endY, (kMaxCharIdSpans - 1) * 4 + 3);
 }
 
 } // namespace
