@@ -113,15 +113,18 @@ TEST_F(LinkedBookTest, AMaskedSpanIsDrawnAsSolidCellsUntilATapLiftsIt)
     drawPageOn(*pagingState(), masked);
     EXPECT_FALSE(masked.drew(u'東'));
     EXPECT_FALSE(masked.drew(u'京'));
-    // The placeholder of the picture is the one other square box.
-    EXPECT_EQ(std::count(masked.cells.begin(), masked.cells.end(), textColour), 2);
+    EXPECT_FALSE(masked.drew(u'海'));
+    // Two cells for each masked span (the placeholder of the picture is grey).
+    EXPECT_EQ(std::count(masked.cells.begin(), masked.cells.end(), textColour), 4);
 
     runCharIdAction(kMask, -1, -1);
+    runCharIdAction(kHidden, -1, -1); // names no object: nothing happens
     RecordingCanvas shown;
     drawPageOn(*pagingState(), shown);
     EXPECT_TRUE(shown.drew(u'東'));
     EXPECT_TRUE(shown.drew(u'京'));
-    EXPECT_EQ(std::count(shown.cells.begin(), shown.cells.end(), textColour), 0);
+    EXPECT_FALSE(shown.drew(u'海'));
+    EXPECT_EQ(std::count(shown.cells.begin(), shown.cells.end(), textColour), 2);
 }
 
 TEST(AreaPolygonTest, ShapesOfLinkAreas)

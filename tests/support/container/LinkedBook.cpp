@@ -51,9 +51,11 @@ QByteArray firstEntryBody()
 {
     return QByteArray("<p><char_id char_id=\"") + kNext + "\">次の頁へ</char_id>進む。</p>"
         + "<p>案内は<char_id char_id=\"" + kWeb + "\">こちら</char_id>です。</p>"
-        + "<p>答えは<char_id char_id=\"" + kMask + "\">東京</char_id>です。</p>" + "<p><char_id char_id=\""
-        + kPicture + "\"><object type=\"image/png\" src=\"pic.png\"/></char_id></p>"
-        + "<p><char_id char_id=\"" + kEvent + "\">音を鳴らす</char_id></p>" + "<telop>短い字幕</telop>"
+        + "<p>答えは<char_id char_id=\"" + kMask + "\">東京</char_id>です。</p>"
+        + "<p>秘密は<char_id char_id=\"" + kHidden + "\">海辺</char_id>にある。</p>"
+        + "<p><char_id char_id=\"" + kPicture
+        + "\"><object type=\"image/png\" src=\"pic.png\"/></char_id></p>" + "<p><char_id char_id=\"" + kEvent
+        + "\">音を鳴らす</char_id></p>" + "<telop>短い字幕</telop>"
         + "<telop>この字幕は行に収まらないほど長いので、帯になって流れていきます。まだまだ続きます。</telop>";
 }
 
@@ -94,7 +96,11 @@ MainDocumentPlan linkedDocument()
             web.text = "web";
             web.targetText = QByteArray(kWebAddress);
             entry.objects.push_back(objectOf(linkArea(kWeb), { web }));
-            entry.variables = { { "ans1", 1, 2 }, { "ans2", 1, 2 } };
+            entry.variables = { { "ans1", 1, 2 }, { "ans2", 1, 2 }, { "secret", 1, 2 } };
+            // A mask of the entry's own: no object carries its value, so no tap lifts it.
+            DocActionListPlan own;
+            own.items = { maskOn("secret", kHidden) };
+            entry.ownActions = own;
             entry.objects.push_back(
                 objectOf(linkArea(kMask), { maskOn("ans1", kMask), maskOn("ans2", kMask) }));
             entry.objects.push_back(
