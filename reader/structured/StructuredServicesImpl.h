@@ -1,6 +1,6 @@
 // The structured-book engine as the reading engine sees it: the services the engine calls,
 // answered from the open book's state, its entry table, its bookmarks and its container.
-// Operations that belong to the page layout, links, images and sound keep the stand-in's
+// Operations that belong to the page layout, images and sound keep the stand-in's
 // answers. Install one with setStructuredServices. UI thread, except the entry reads, which the
 // sound thread makes too (the container reader serialises them).
 #pragma once
@@ -48,6 +48,11 @@ public:
     bool autoPlayMayContinue() override;
     std::uint32_t structuredPagePosition(std::uint32_t* total) override;
     void jumpToFractionStructured(float f) override;
+
+    // Links of the page (StructuredLinkServices.cpp).
+    void followCurrentLink() override;
+    void popReturnPosition() override;
+    bool hitTestPageObjects(int x, int y) override;
 
     bool hasLinkReturn() const override;
     bool hasCurrentLink() const override;

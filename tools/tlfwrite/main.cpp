@@ -21,6 +21,8 @@
 //                "lineStartForbidden", "lineEndForbidden", "thirdLineBreakSet" },
 //   "damage": { "NAME": "VALUE" },
 //   "generated": { "kind": "longEntry", "bytes": 61440 } | { "kind": "manyEntries", "count": 1000 }
+//                | { "kind": "linked" } (links, a web link, masks, a picture's polygon links, an
+//                event object and telops)
 //                (a book made by rule; the manifest's own entries and contents items follow)
 // An entry of more than 8192 bytes without "segments" is cut into segments of about 4096 bytes
 // before start tags inside text_body, each with the tags that reopen and close its open elements.

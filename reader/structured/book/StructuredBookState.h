@@ -17,6 +17,7 @@
 #include <vector>
 
 class EntryTable;
+struct DocNode;
 
 // A reading position: entry index, byte offset of the page's text node in the entry's text,
 // character offset inside that node. Text and character offset 0 mean the entry's start.
@@ -49,8 +50,9 @@ struct StructuredBookState {
     BookPosition pending;
     // Link-jump return positions, newest first; an item whose entry is -1 is empty.
     std::array<BookPosition, kReturnStackDepth> returnStack {};
-    const CompiledNode* currentLinkNode = nullptr;
-    const CompiledNode* currentObjectNode = nullptr;
+    // The page's first char_id element that is no web link ("リンクへ"), and its current object.
+    const DocNode* currentLinkNode = nullptr;
+    const DocNode* currentObjectNode = nullptr;
     std::string bookInfoEntryName; // at most kBookInfoEntryNameMax bytes
     std::array<std::uint8_t, 2> savedDisplayBytes {};
     BookPosition savedPosition;

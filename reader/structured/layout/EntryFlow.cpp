@@ -180,6 +180,20 @@ private:
                 static_cast<std::uint8_t>(turningPageControl(
                     findAttribute(node, "turnning_page_control", "t"), settings_.entryType)));
             return;
+        case kDocCharId: {
+            FlowStyle inner = style;
+            inner.charId = node;
+            walkChildren(node, inner);
+            return;
+        }
+        case kDocTelop: {
+            FlowStyle inner = style;
+            inner.telop = node;
+            pendingParagraph_ = true;
+            walkChildren(node, inner);
+            pendingParagraph_ = true;
+            return;
+        }
         case kDocRuby:
             walkRuby(node, style);
             return;

@@ -2,6 +2,8 @@
 // that never splits; the stepping back of the kinsoku rules moves over such units whole.
 #include "reader/structured/layout/LineBreaking.h"
 
+#include "reader/structured/telop/TelopLines.h"
+
 #include <algorithm>
 
 namespace {
@@ -110,6 +112,10 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
         line.end = start + (head.kind == FlowKind::LineBreak ? 0 : 1);
         line.next = start + 1;
         line.mark = head.kind == FlowKind::LineBreak ? FlowKind::Char : head.kind;
+        return line;
+    }
+    if (head.style.telop) {
+        breakTelopLine(flow, start, rules, line);
         return line;
     }
     std::size_t i = start;

@@ -38,6 +38,7 @@ struct LineSpan {
     bool justified = false; // full line: the slack is spread between its characters
     bool hasRuby = false;
     FlowKind mark = FlowKind::Char; // Rule, Object or PageBreak for a line of that mark
+    const DocNode* telop = nullptr; // a telop's line, which never wraps
 };
 
 // The advance of a character of this size along the line: half-width units (ASCII, the

@@ -4,6 +4,7 @@
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/structured/layout/StructuredPaging.h"
+#include "reader/structured/links/PageLinkMarks.h"
 
 #include <QFont>
 #include <QPainter>
@@ -18,6 +19,7 @@ struct LinePlacer {
     const PagingGeometry& g;
     PageCanvas& canvas;
     bool vertical = false;
+    PageLinkMarks* marks = nullptr; // the page's active places
 
     // The screen corner of a cell of `size` at `along` on the line whose outer edge is `across`
     // pixels in and whose extent is `extent`; `lift` moves it towards the ruby side.
@@ -68,10 +70,14 @@ void drawLine(
         const int size = state.geometry.frame.objectSize;
         placer.place(line.indent, across, extent, size, 0, &x, &y);
         placer.canvas.box(x, y, size, size, kPlaceholderGrey);
+        if (placer.marks)
+            placer.marks->object(head.node, x, y, size, size, false);
         return;
     }
     if (line.mark == FlowKind::PageBreak)
         return;
+    if (line.telop && placer.marks)
+        placer.marks->telop(line, across, extent);
     int groups = 0;
     for (std::size_t i = line.begin; i < line.end;
          i = static_cast<std::size_t>(groupEndOf(flow, i, line.end)))
@@ -116,7 +122,9 @@ void drawLine(
             int at = along;
             for (std::size_t k = i; k < end; ++k) {
                 placer.place(at + extra / 2, across, extent, size, 0, &x, &y);
-                placer.canvas.glyph(x, y, size, flow.items[k].unit, first.style.colour, first.style.bold);
+                std::uint32_t colour = first.style.colour;
+                if (!placer.marks || placer.marks->glyph(flow.items[k], x, y, size, size, &colour))
+                    placer.canvas.glyph(x, y, size, flow.items[k].unit, colour, first.style.bold);
                 at += charAdvance(flow.items[k].unit, size) + g.rules.charGap + extra;
             }
             groupAdvance = at - along;
@@ -226,12 +234,21 @@ void drawPageOn(const PagingState& state, PageCanvas& canvas)
 {
     const PagingGeometry& g = state.geometry;
     canvas.clear(g.viewWidth, g.viewHeight);
-    const LinePlacer placer { g, canvas, g.layoutMode == 0 || g.layoutMode == 2 };
+    PageLinkMarks marks(g, canvas);
+    if (!state.page.extents.empty())
+        marks.setLinePitch(state.page.extents.front());
+    const LinePlacer placer { g, canvas, g.layoutMode == 0 || g.layoutMode == 2, &marks };
     int across = 0;
     for (std::size_t k = 0; k < state.page.lines.size(); ++k) {
         drawLine(state, state.page.lines[k], across, state.page.extents[k], placer);
         across += state.page.extents[k];
     }
+}
+
+std::unique_ptr<PageCanvas> contextCanvasFor(const PagingGeometry& geometry)
+{
+    return std::make_unique<ContextCanvas>(
+        geometry.landscape, geometry.layoutMode == 0 || geometry.layoutMode == 2);
 }
 
 void drawStructuredPage(const PagingState& state)

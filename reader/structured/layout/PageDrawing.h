@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+struct PagingGeometry;
 struct PagingState;
 
 // What the page drawing hands out, in the upright page's coordinates (the cell's top-left
@@ -19,6 +21,9 @@ public:
     virtual void box(int x, int y, int w, int h, std::uint32_t colour) = 0;
 };
 
+// A canvas on the engine's drawing context for a page of this geometry; used between the
+// context's begin and end.
+std::unique_ptr<PageCanvas> contextCanvasFor(const PagingGeometry& geometry);
 // Draws the page of `state` on `canvas`.
 void drawPageOn(const PagingState& state, PageCanvas& canvas);
 // Draws it through the engine's drawing context. In the landscape holdings the page image holds

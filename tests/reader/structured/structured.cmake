@@ -79,3 +79,11 @@ lumen_add_gtest(structured_search_test
   SOURCES ${TEST_DIR}/StructuredSearchTest.cpp ${TEST_DIR}/StructuredBookFixture.h
   LIBS reader_structured reader_engine testsupport_container testsupport_engine platform Qt6::Gui
   LABELS structured)
+
+# Links, masks and telops on the linked sample book: the return stack, the hit-test table, web
+# links, mask cycles, polygon areas and telop slots driven by the engine timer.
+lumen_add_gtest(structured_links_test
+  SOURCES ${TEST_DIR}/LinksTest.cpp ${TEST_DIR}/MasksTest.cpp ${TEST_DIR}/TelopTest.cpp
+          ${TEST_DIR}/LinkedBookFixture.h ${TEST_DIR}/StructuredBookFixture.h
+  LIBS reader_structured reader_engine testsupport_container testsupport_engine platform Qt6::Gui
+  LABELS structured)

@@ -4,6 +4,7 @@
 #include "tests/support/container/MainDocumentWriter.h"
 
 #include "tests/support/container/GeneratedBooks.h"
+#include "tests/support/container/LinkedBook.h"
 #include "tests/support/container/TextDefaults.h"
 
 #include <QFile>
@@ -367,6 +368,8 @@ bool ManifestReader::read(const QJsonObject& document, MainDocumentPlan* plan)
             if (count < 1 || count > 100000)
                 return fail(QStringLiteral("\"count\" of a generated book must be 1..100000"));
             *plan = manyEntriesDocument(static_cast<int>(count));
+        } else if (kind == QLatin1String("linked")) {
+            *plan = linked_book::linkedDocument();
         } else {
             return fail(QStringLiteral("unknown generated book: %1").arg(kind));
         }

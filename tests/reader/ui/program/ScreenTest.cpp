@@ -81,8 +81,12 @@ struct Page {
     int layoutMode = 0;
     int page = 1;
     int lineSpacing = -1;
+    QString commands {}; // instead of the page: viewer commands run after the open
 
-    QString name() const { return QString("page-%1-%2-%3").arg(layoutMode).arg(page).arg(lineSpacing); }
+    QString name() const
+    {
+        return QString("page-%1-%2-%3-%4").arg(layoutMode).arg(page).arg(lineSpacing).arg(commands);
+    }
 };
 
 class ProgramOnScreen : public ::testing::Test {
@@ -269,9 +273,12 @@ protected:
         std::vector<std::unique_ptr<QProcess>> renderers;
         for (const Page& wanted : pages) {
             const QString png = root.filePath(wanted.name() + ".png");
-            QStringList arguments { book, png, "--mode", QString::number(wanted.layoutMode), "--page",
-                QString::number(wanted.page), "--fonts", fontFolder(), "--size",
-                QString("%1x%2").arg(size.width()).arg(size.height()) };
+            QStringList arguments { book, png, "--mode", QString::number(wanted.layoutMode), "--fonts",
+                fontFolder(), "--size", QString("%1x%2").arg(size.width()).arg(size.height()) };
+            if (wanted.commands.isEmpty())
+                arguments << "--page" << QString::number(wanted.page);
+            else
+                arguments << "--commands" << wanted.commands;
             if (wanted.lineSpacing >= 0)
                 arguments << "--line-spacing" << QString::number(wanted.lineSpacing);
             renderers.push_back(std::make_unique<QProcess>());
@@ -451,6 +458,36 @@ TEST_F(ProgramOnScreen, StructuredBookFromTheListPagesForwardAndBackInFourModes)
     // Opened from the list, not resumed.
     readProgramOutput();
     EXPECT_FALSE(errors.contains("open="));
+    program->terminate();
+    ASSERT_TRUE(program->waitForFinished(60000));
+    EXPECT_EQ(program->exitCode(), 0);
+}
+
+// A tap on the contents page's first link shows the chapter it names, the page "リンクへ" (94)
+// opens in render-page. The link is found by its colour: the rightmost column of link text.
+TEST_F(ProgramOnScreen, ATapOnALinkShowsItsChapter)
+{
+    useBook("KAZEMACHI.TLF");
+    allPages = { { 0, 1 }, { 0, 1, -1, "94" } };
+    writeSettings(0);
+    startProgram();
+    expectShown({ 0, 1 }, "tlf_contents");
+    QRect frame;
+    const QImage shown = shownFrame(&frame);
+    ASSERT_FALSE(shown.isNull());
+    const auto isLinkText = [](QRgb c) { return qBlue(c) > 160 && qRed(c) < 96 && qGreen(c) < 96; };
+    QPoint link(-1, -1);
+    for (int x = shown.width() - 1; x >= 0 && link.x() < 0; --x)
+        for (int y = 0; y < shown.height(); ++y)
+            if (isLinkText(shown.pixel(x, y))) {
+                link = QPoint(x - 4, y + 4);
+                break;
+            }
+    ASSERT_GE(link.x(), 0) << "no link text on the contents page";
+    const QPoint at = frame.topLeft() + link;
+    ASSERT_TRUE(
+        run("xdotool", { "mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1" }));
+    expectShown({ 0, 1, -1, "94" }, "tlf_link_tapped");
     program->terminate();
     ASSERT_TRUE(program->waitForFinished(60000));
     EXPECT_EQ(program->exitCode(), 0);
