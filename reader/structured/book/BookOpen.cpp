@@ -17,6 +17,7 @@
 #include "reader/structured/book/StructuredBookState.h"
 #include "reader/structured/container/BookContainer.h"
 #include "reader/structured/document/MainDocumentLoader.h"
+#include "reader/structured/image/PageImageCache.h"
 
 namespace {
 
@@ -209,6 +210,8 @@ void closeStructuredBook()
     destroyBookState();
     freeDocumentTree();
     destroyPageLayoutState();
+    // Pictures are cached by entry name: another book may use the same names.
+    releasePageImages();
     closeDocumentRoot();
     if (openingContainerHandle != -1) {
         bvfClose(openingContainerHandle);

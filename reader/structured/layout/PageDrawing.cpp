@@ -3,6 +3,7 @@
 
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/structured/image/ObjectPlacement.h"
 #include "reader/structured/layout/StructuredPaging.h"
 
 #include <QFont>
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr std::uint32_t kPlaceholderGrey = 0x808080;
+constexpr std::uint32_t kPlaceholderOutline = 0x000000;
 
 struct LinePlacer {
     const PagingGeometry& g;
@@ -32,6 +34,38 @@ struct LinePlacer {
         }
     }
 };
+
+// A picture object's line: the picture at the line's start, or at its end for "right"; a page
+// holding nothing but the picture shows it in the middle of the view. A picture that does not
+// decode leaves a grey box of its size with a black outline.
+bool drawObjectLine(
+    const PagingState& state, const LineSpan& line, int across, int extent, const LinePlacer& placer)
+{
+    const PagingGeometry& g = state.geometry;
+    const FlowItem& head = state.flow.items[line.begin];
+    ObjectImage picture;
+    if (!objectImage(head.node, placer.vertical, true, g.frame.across, g.frame.linePitch, &picture))
+        return false;
+    const int along = placer.vertical ? picture.height : picture.width;
+    const int start = picture.align == "right" ? line.indent + std::max(0, line.room - along) : line.indent;
+    int x = 0;
+    int y = 0;
+    placer.place(start, across, extent, placer.vertical ? picture.width : picture.height, 0, &x, &y);
+    if (placer.vertical)
+        x += std::max(0, extent - g.frame.lineGap - picture.width);
+    if (state.flow.items.size() == 1) {
+        x = (g.viewWidth - picture.width) / 2;
+        y = (g.viewHeight - picture.height) / 2;
+    }
+    if (picture.image) {
+        placer.canvas.picture(x, y, picture.width, picture.height, picture.image->image);
+        return true;
+    }
+    placer.canvas.box(x, y, picture.width, picture.height, kPlaceholderOutline);
+    if (picture.width > 2 && picture.height > 2)
+        placer.canvas.box(x + 1, y + 1, picture.width - 2, picture.height - 2, kPlaceholderGrey);
+    return true;
+}
 
 int groupEndOf(const EntryFlow& flow, std::size_t i, std::size_t end)
 {
@@ -65,6 +99,8 @@ void drawLine(
         return;
     }
     if (line.mark == FlowKind::Object) {
+        if (drawObjectLine(state, line, across, extent, placer))
+            return;
         const int size = state.geometry.frame.objectSize;
         placer.place(line.indent, across, extent, size, 0, &x, &y);
         placer.canvas.box(x, y, size, size, kPlaceholderGrey);
@@ -204,6 +240,15 @@ public:
     {
         const QRect image = toImage(QRect(x, y, w, h));
         theDrawContext.fillRect(image.x(), image.y(), image.width(), image.height(), colour);
+    }
+
+    void picture(int x, int y, int w, int h, const QImage& image) override
+    {
+        QPainter* painter = theDrawContext.painter();
+        if (!painter)
+            return;
+        const QRect target = toImage(QRect(x, y, w, h));
+        painter->drawImage(target.topLeft(), image);
     }
 
 private:

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class QImage;
 struct PagingState;
 
 // What the page drawing hands out, in the upright page's coordinates (the cell's top-left
@@ -17,6 +18,9 @@ public:
     virtual void clear(int width, int height) = 0;
     virtual void glyph(int x, int y, int size, std::uint16_t unit, std::uint32_t colour, bool bold) = 0;
     virtual void box(int x, int y, int w, int h, std::uint32_t colour) = 0;
+    // A picture of `w` by `h` with its top-left corner at (x, y). In the landscape holdings the
+    // picture is held turned a quarter anticlockwise, as the page image holds the page.
+    virtual void picture(int /*x*/, int /*y*/, int /*w*/, int /*h*/, const QImage& /*image*/) { }
 };
 
 // Draws the page of `state` on `canvas`.

@@ -1,15 +1,24 @@
 // Pages of an entry's flow.
 #include "reader/structured/layout/PageFlow.h"
 
+#include "reader/structured/image/ObjectPlacement.h"
+
 #include <algorithm>
 
-int lineExtent(const LineSpan& line, const EntryFlow& /*flow*/, const PageFrame& frame)
+int lineExtent(const LineSpan& line, const EntryFlow& flow, const PageFrame& frame)
 {
     switch (line.mark) {
     case FlowKind::PageBreak:
         return 0;
-    case FlowKind::Object:
+    case FlowKind::Object: {
+        // A picture takes the line across by its size (size only: nothing is decoded here).
+        ObjectImage picture;
+        const DocNode* node = line.begin < flow.items.size() ? flow.items[line.begin].node : nullptr;
+        if (objectImage(node, frame.vertical, false, frame.across, frame.linePitch, &picture))
+            return std::max(
+                frame.linePitch, (frame.vertical ? picture.width : picture.height) + frame.lineGap);
         return std::max(frame.linePitch, frame.objectSize + frame.lineGap);
+    }
     case FlowKind::Rule:
         return frame.linePitch;
     default:

@@ -351,6 +351,7 @@ PagingGeometry currentPagingGeometry()
     g.originAlong = std::max(0, (pageMetrics.pageAlong - g.rules.lineLength) / 2);
     g.originAcross = std::max(0, (pageMetrics.pageAcross - g.frame.across) / 2);
     g.landscape = g.layoutMode == 1 || g.layoutMode == 2;
+    g.frame.vertical = g.layoutMode == 0 || g.layoutMode == 2;
     g.viewWidth = g.landscape ? viewHeight : viewWidth;
     g.viewHeight = g.landscape ? viewWidth : viewHeight;
     return g;
