@@ -77,6 +77,12 @@ PageImagePtr rotatePageImage(const PageImage& source)
         turned = QImage(from.height(), from.width(), QImage::Format_ARGB32);
         if (!turned.isNull())
             turnPixels<std::uint32_t>(from, &turned);
+    } else if (src.depth() > 16) {
+        // Kept at 32 bits: a turn loses no colour.
+        const QImage from = src.convertToFormat(QImage::Format_RGB32);
+        turned = QImage(from.height(), from.width(), QImage::Format_RGB32);
+        if (!turned.isNull())
+            turnPixels<std::uint32_t>(from, &turned);
     } else if (src.depth() > 8) {
         const QImage from = src.convertToFormat(QImage::Format_RGB16);
         turned = QImage(from.height(), from.width(), QImage::Format_RGB16);

@@ -44,8 +44,10 @@ PageImagePtr newPageImage(const ImageHeader& header);
 // scaled copy carrying the source's magnified mark; null for an empty source or a size above
 // the largest side the layer keeps.
 PageImagePtr scalePageImage(const PageImage& source, double fx, double fy);
-// A copy turned a quarter anticlockwise: source (x, y) lands at (y, width - 1 - x); the header's
-// leading words, sides and resolutions exchanged. Null for an empty source.
+// A copy turned a quarter anticlockwise: the source pixel at column x, row y lands at column y,
+// row width - 1 - x; the header's leading words, sides and resolutions exchanged. 32-bit pictures
+// stay 32-bit (with their alpha), 16-bit ones 16-bit, the rest become 8-bit indexed with the
+// colour table copied. Null for an empty source.
 PageImagePtr rotatePageImage(const PageImage& source);
 // Repaints a picture in the page colours: white becomes the background, black the text colour,
 // other greys a blend; the result is 32-bit. Nothing for the default black on white.

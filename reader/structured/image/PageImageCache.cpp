@@ -189,9 +189,11 @@ PageImageCacheEntry* PageImageCache::load(int type, const char* name, int reques
     bool scaled = false;
 
     if (!decode) {
+        // Fitted after magnifying, as a decoded picture is: the size laid out is the size drawn.
         if (!fixedSize && requestedWidth < 0 && isSmallImage(ctx.view, width, height)) {
             width *= factor;
             height *= factor;
+            fitImageToView(ctx.view, width, height, &width, &height);
         }
     } else {
         const long long naturalPixels = static_cast<long long>(naturalWidth) * naturalHeight;

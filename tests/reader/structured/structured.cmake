@@ -64,3 +64,11 @@ lumen_add_gtest(display_attributes_test
   SOURCES ${TEST_DIR}/DisplayAttributesTest.cpp
   LIBS reader_structured reader_engine testsupport_engine platform Qt6::Gui
   LABELS structured)
+
+# Pictures of structured pages: header probes, decoding, the transformations and the page-image
+# cache with its sizes, eviction, staleness and memory freeing.
+lumen_add_gtest(structured_image_test
+  SOURCES ${TEST_DIR}/image/ImageProbeTest.cpp ${TEST_DIR}/image/PageImageTest.cpp
+          ${TEST_DIR}/image/PageImageCacheTest.cpp ${TEST_DIR}/image/TestPictures.h
+  LIBS reader_structured reader_codecs testsupport_ccfgen Qt6::Gui
+  LABELS structured)
