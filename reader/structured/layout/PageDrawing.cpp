@@ -56,6 +56,10 @@ bool drawObjectLine(
     if (state.flow.items.size() == 1) {
         x = (g.viewWidth - picture.width) / 2;
         y = (g.viewHeight - picture.height) / 2;
+    } else {
+        // A picture as large as the view is moved in from the page's margins to show whole.
+        x = std::max(0, std::min(x, g.viewWidth - picture.width));
+        y = std::max(0, std::min(y, g.viewHeight - picture.height));
     }
     if (picture.image) {
         placer.canvas.picture(x, y, picture.width, picture.height, picture.image->image);

@@ -72,3 +72,13 @@ lumen_add_gtest(structured_image_test
           ${TEST_DIR}/image/PageImageCacheTest.cpp ${TEST_DIR}/image/TestPictures.h
   LIBS reader_structured reader_codecs testsupport_ccfgen Qt6::Gui
   LABELS structured)
+
+# Pictures as render-page draws them: golden pages of the sample picture book in the four modes,
+# and pictures at natural size against ImageMagick's decode.
+lumen_add_gtest(structured_picture_golden_test
+  SOURCES ${TEST_DIR}/image/PictureGoldenTest.cpp
+  LIBS testsupport_container testsupport_pictures Qt6::Gui
+  LABELS structured golden)
+if(TARGET structured_picture_golden_test AND TARGET render-page)
+  add_dependencies(structured_picture_golden_test render-page)
+endif()
