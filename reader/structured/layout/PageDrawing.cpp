@@ -4,6 +4,7 @@
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/structured/image/ObjectPlacement.h"
+#include "reader/structured/layout/ObjectScroll.h"
 #include "reader/structured/layout/StructuredPaging.h"
 
 #include <QFont>
@@ -53,13 +54,22 @@ bool drawObjectLine(
     placer.place(start, across, extent, placer.vertical ? picture.width : picture.height, 0, &x, &y);
     if (placer.vertical)
         x += std::max(0, extent - g.frame.lineGap - picture.width);
-    if (state.flow.items.size() == 1) {
+    if (state.flow.items.size() == 1 && picture.width <= g.viewWidth && picture.height <= g.viewHeight) {
         x = (g.viewWidth - picture.width) / 2;
         y = (g.viewHeight - picture.height) / 2;
     } else {
-        // A picture as large as the view is moved in from the page's margins to show whole.
-        x = std::max(0, std::min(x, g.viewWidth - picture.width));
-        y = std::max(0, std::min(y, g.viewHeight - picture.height));
+        // A picture as large as the view is moved in from the page's margins to show whole; one
+        // larger shows its start along the line and its outer edge across, then a view further
+        // at each scroll.
+        const int scroll = tallObjectScroll(state);
+        if (picture.width > g.viewWidth)
+            x = placer.vertical ? g.viewWidth - picture.width + scroll : 0;
+        else
+            x = std::max(0, std::min(x, g.viewWidth - picture.width));
+        if (picture.height > g.viewHeight)
+            y = placer.vertical ? 0 : -scroll;
+        else
+            y = std::max(0, std::min(y, g.viewHeight - picture.height));
     }
     if (picture.image) {
         placer.canvas.picture(x, y, picture.width, picture.height, picture.image->image);

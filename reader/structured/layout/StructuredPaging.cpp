@@ -15,6 +15,7 @@
 #include "reader/structured/book/PageLayoutState.h"
 #include "reader/structured/book/StructuredBookState.h"
 #include "reader/structured/document/DocumentModel.h"
+#include "reader/structured/layout/ObjectScroll.h"
 #include "reader/structured/layout/PageDrawing.h"
 
 #include <QString>
@@ -431,6 +432,9 @@ int structuredPageForward(int lines)
         return 0;
     PagingState& p = *thePaging;
     layOut();
+    if (scrollTallObject(p, 1))
+        return renderStructuredPage() ? 1 : 0;
+    forgetObjectScroll(p);
     const std::size_t count = p.flow.items.size();
     if (p.page.next >= count) {
         const int type = currentEntryType();
@@ -453,6 +457,9 @@ int structuredPageBack(int lines)
     if (documentHasError() || !thePaging || thePaging->entry < 0)
         return 0;
     PagingState& p = *thePaging;
+    if (scrollTallObject(p, -1))
+        return renderStructuredPage() ? 1 : 0;
+    forgetObjectScroll(p);
     if (p.pageStart == 0) {
         const int type = currentEntryType();
         if (type == 0 || type == 3 || currentEntryIndex() == 0)
