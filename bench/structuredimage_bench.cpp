@@ -1,5 +1,5 @@
 // Page turns through a structured book whose every page holds four pictures (PNG, baseline JPEG,
-// progressive JPEG and CCF, 96 x 72 each) beside a short paragraph, vertical writing with the
+// progressive JPEG and CCF, 64 x 48 each) beside a short paragraph, vertical writing with the
 // pinned TEC font at 480x640. Cold: the page-image cache is emptied before each turn, so every
 // picture is probed and decoded again; warm: the pictures come from the cache. The peer is the same
 // book with the objects left out, so the ratio is what the pictures cost a page turn. Time per
@@ -16,6 +16,7 @@
 #include "reader/engine/state/EngineState.h"
 #include "reader/structured/StructuredServicesImpl.h"
 #include "reader/structured/image/PageImageCache.h"
+#include "reader/structured/layout/StructuredPaging.h"
 
 #include "support/PinnedFontHome.h"
 #include "tests/support/container/ContainerWriter.h"
@@ -97,7 +98,7 @@ struct Engine {
         }
         int seed = 1;
         for (const Picture& p : kPictures)
-            container.entries.push_back({ p.name, makePicture({ p.format, 96, 72, seed++ }, nullptr), 0 });
+            container.entries.push_back({ p.name, makePicture({ p.format, 64, 48, seed++ }, nullptr), 0 });
         if (!addMainDocument(doc, &container))
             return {};
         const QByteArray bytes = buildContainer(container);
@@ -141,6 +142,14 @@ void pageThrough(benchmark::State& state, const std::string& book, bool cold)
         return;
     }
     redrawPage(0);
+    // Every page of the picture book holds its four pictures.
+    int objects = 0;
+    for (const LineSpan& line : pagingState()->page.lines)
+        objects += line.mark == FlowKind::Object;
+    if (objects != (book == e.pictures ? 4 : 0)) {
+        state.SkipWithError("a page does not hold the pictures it should");
+        return;
+    }
     const int lines = pageMetrics.linesPerPage;
     bool forward = true;
     for (auto _ : state) {
