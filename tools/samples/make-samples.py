@@ -145,9 +145,9 @@ def structured_manifest():
     }
 
 
-# The picture book: a cover that is one picture alone, then pictures on lines of their own,
-# aligned as the texts ask ("middle", "bottom", "top", "left", "right"), of every kind the reader
-# decodes, and one whose header cannot be read.
+# The picture book: a cover that is one picture alone, then pictures between paragraphs and one
+# among the text, aligned as the texts ask ("middle", "bottom", "top", "left", "right"), of every
+# kind the reader decodes, and one whose header cannot be read.
 PICTURE_DIR = HERE / "src" / "ehagaki"
 PICTURE_BOOK = "EHAGAKI.TLF"
 PICTURE_ENTRIES = [
@@ -160,6 +160,7 @@ PICTURES = [
     ("pic/hyoushi.jpg", "jpeg", 400, 300, 1),
     ("pic/minato.png", "png", 120, 80, 2),
     ("pic/kage.png", "png1", 160, 100, 3),
+    ("pic/kitte.png", "png", 14, 18, 8),
     ("pic/touge.jpg", "jpeg-progressive", 480, 300, 4),
     ("pic/chaya.png", "png", 96, 72, 5),
     ("pic/jizou.jpg", "jpeg", 64, 96, 6),

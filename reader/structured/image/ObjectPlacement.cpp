@@ -86,3 +86,16 @@ bool objectImage(
     }
     return true;
 }
+
+bool inlinePictureSize(const DocNode* node, bool vertical, int roomAcross, int cellAcross, InlinePicture* out)
+{
+    ObjectImage picture;
+    if (!objectImage(node, vertical, false, roomAcross, cellAcross, &picture))
+        return false;
+    if (picture.align != "top" && picture.align != "middle" && picture.align != "bottom")
+        return false;
+    out->along = vertical ? picture.height : picture.width;
+    out->across = vertical ? picture.width : picture.height;
+    out->align = picture.align;
+    return true;
+}

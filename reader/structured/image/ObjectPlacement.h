@@ -30,3 +30,14 @@ std::string effectiveImageAlign(
 // pictures repainted once in the page colours).
 bool objectImage(
     const DocNode* node, bool vertical, bool decode, int roomAcross, int cellAcross, ObjectImage* out);
+
+// A picture that sits on a line among the text ("top", "middle", "bottom"): its size along and
+// across the line. False for any other object, and for pictures laid out "large" or to a side,
+// which take a line of their own.
+struct InlinePicture {
+    int along = 0;
+    int across = 0;
+    std::string align;
+};
+bool inlinePictureSize(
+    const DocNode* node, bool vertical, int roomAcross, int cellAcross, InlinePicture* out);

@@ -36,9 +36,21 @@ struct LinePlacer {
     }
 };
 
+// A decoded picture, or for one that does not decode a grey box of its size with a black outline.
+void drawPictureAt(PageCanvas& canvas, int x, int y, const ObjectImage& picture)
+{
+    if (picture.image) {
+        canvas.picture(x, y, picture.width, picture.height, picture.image->image);
+        return;
+    }
+    canvas.box(x, y, picture.width, picture.height, kPlaceholderOutline);
+    if (picture.width > 2 && picture.height > 2)
+        canvas.box(x + 1, y + 1, picture.width - 2, picture.height - 2, kPlaceholderGrey);
+}
+
 // A picture object's line: the picture at the line's start, or at its end for "right"; a page
 // holding nothing but the picture shows it in the middle of the view. A picture that does not
-// decode leaves a grey box of its size with a black outline.
+// decode leaves its box.
 bool drawObjectLine(
     const PagingState& state, const LineSpan& line, int across, int extent, const LinePlacer& placer)
 {
@@ -71,14 +83,32 @@ bool drawObjectLine(
         else
             y = std::max(0, std::min(y, g.viewHeight - picture.height));
     }
-    if (picture.image) {
-        placer.canvas.picture(x, y, picture.width, picture.height, picture.image->image);
-        return true;
-    }
-    placer.canvas.box(x, y, picture.width, picture.height, kPlaceholderOutline);
-    if (picture.width > 2 && picture.height > 2)
-        placer.canvas.box(x + 1, y + 1, picture.width - 2, picture.height - 2, kPlaceholderGrey);
+    drawPictureAt(placer.canvas, x, y, picture);
     return true;
+}
+
+// A picture on a line among the text, from `along` on the line: "bottom" on the characters'
+// base, "middle" centred on their cells, "top" against the cells' outer edge (a picture larger
+// than the cells grows outwards from the base). Its advance along the line.
+int drawInlinePicture(const PagingState& state, const FlowItem& item, int along, int across, int extent,
+    const LinePlacer& placer)
+{
+    const PagingGeometry& g = state.geometry;
+    ObjectImage picture;
+    if (!objectImage(item.node, placer.vertical, true, g.frame.across, g.frame.linePitch, &picture))
+        return 0;
+    const int cell = item.style.charSize;
+    const int pictureAcross = placer.vertical ? picture.width : picture.height;
+    int lift = 0;
+    if (picture.align == "middle")
+        lift = std::max(0, (cell - pictureAcross) / 2);
+    else if (picture.align == "top")
+        lift = std::max(0, cell - pictureAcross);
+    int x = 0;
+    int y = 0;
+    placer.place(along, across, extent, pictureAcross, lift, &x, &y);
+    drawPictureAt(placer.canvas, x, y, picture);
+    return (placer.vertical ? picture.height : picture.width) + g.rules.charGap;
 }
 
 int groupEndOf(const EntryFlow& flow, std::size_t i, std::size_t end)
@@ -112,7 +142,9 @@ void drawLine(
             placer.canvas.box(x, y + middle, rule.length, rule.thickness, head.style.colour);
         return;
     }
-    if (line.mark == FlowKind::Object) {
+    // A picture alone in its entry stands in the middle of the view, whatever its alignment.
+    const bool alone = flow.items.size() == 1 && head.kind == FlowKind::Object;
+    if (line.mark == FlowKind::Object || alone) {
         if (drawObjectLine(state, line, across, extent, placer))
             return;
         const int size = state.geometry.frame.objectSize;
@@ -140,7 +172,9 @@ void drawLine(
         const FlowItem& first = flow.items[i];
         const int size = first.style.charSize;
         int groupAdvance = 0;
-        if (first.yokoGroup != 0) {
+        if (first.kind == FlowKind::Object) {
+            groupAdvance = drawInlinePicture(state, first, along, across, extent, placer);
+        } else if (first.yokoGroup != 0) {
             // A short horizontal run set in one character cell, each unit narrowed to share it.
             const int n = static_cast<int>(end - i);
             const int step = std::max(1, size / std::max(n, 1));

@@ -24,7 +24,7 @@ int lineExtent(const LineSpan& line, const EntryFlow& flow, const PageFrame& fra
     default:
         break;
     }
-    int extent = std::max(frame.linePitch, line.charSize + frame.lineGap);
+    int extent = std::max(frame.linePitch, std::max(line.charSize, line.pictureAcross) + frame.lineGap);
     if (line.hasRuby) {
         // Ruby needs its own room beside the base.
         extent = std::max(extent, line.charSize + rubySizeFor(line.charSize) + 2);
@@ -38,7 +38,10 @@ bool isHardLineStart(const EntryFlow& flow, std::size_t i)
         return true;
     const FlowItem& item = flow.items[i];
     const FlowKind before = flow.items[i - 1].kind;
-    return item.paragraphStart || item.kind != FlowKind::Char || before != FlowKind::Char;
+    // A picture may sit on a line among the text: neither it nor what follows it is sure to
+    // begin a line.
+    const auto inText = [](FlowKind kind) { return kind == FlowKind::Char || kind == FlowKind::Object; };
+    return item.paragraphStart || !inText(item.kind) || !inText(before);
 }
 
 PageLayout layoutPage(

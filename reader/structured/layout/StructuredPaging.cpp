@@ -353,6 +353,9 @@ PagingGeometry currentPagingGeometry()
     g.originAcross = std::max(0, (pageMetrics.pageAcross - g.frame.across) / 2);
     g.landscape = g.layoutMode == 1 || g.layoutMode == 2;
     g.frame.vertical = g.layoutMode == 0 || g.layoutMode == 2;
+    g.rules.vertical = g.frame.vertical;
+    g.rules.pageAcross = g.frame.across;
+    g.rules.linePitch = g.frame.linePitch;
     g.viewWidth = g.landscape ? viewHeight : viewWidth;
     g.viewHeight = g.landscape ? viewWidth : viewHeight;
     return g;

@@ -111,6 +111,45 @@ TEST_F(PicturePagesTest, PicturesTakeTheirSizeAndAlignAlongTheLine)
     }
 }
 
+TEST_F(PicturePagesTest, SmallPicturesSitOnTheLineAmongTheText)
+{
+    struct Case {
+        const char* align;
+        int lift; // of the picture's inner edge from the characters' base, outwards
+    };
+    // 10 x 8 pictures beside 16-pixel characters, in horizontal writing (8 across the line).
+    const Case cases[] = { { "bottom", 0 }, { "middle", 4 }, { "top", 8 }, { "", 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.align);
+        MainDocumentPlan doc = documentOf(1);
+        const QByteArray align = *c.align ? QByteArray(" align=\"") + c.align + "\"" : QByteArray();
+        doc.entries[0].text
+            = entryWith("<p>前の文<object type=\"image/png\" src=\"p/i.png\"" + align + "/>後の文</p>");
+        const std::string path = writeBook(doc, { pictureEntry("p/i.png", "png", 10, 8) });
+        openInMode(path, 3);
+        const PagingState& state = *pagingState();
+        ASSERT_EQ(state.page.lines.size(), 1u);
+        EXPECT_EQ(structured().structuredPageLines(), std::vector<std::string>({ "前の文□後の文" }));
+        const PictureCanvas canvas = drawn();
+        ASSERT_EQ(canvas.pictures.size(), 1u);
+        const QRect r = canvas.pictures[0].rect;
+        EXPECT_EQ(r.size(), QSize(10, 8));
+        // Along the line: after three characters; across: lifted from the base as aligned.
+        const int charStep = 16 + state.geometry.rules.charGap;
+        EXPECT_EQ(r.left(), state.geometry.originAlong + 3 * charStep);
+        const int base = state.geometry.originAcross + state.page.extents[0];
+        EXPECT_EQ(base - (r.top() + r.height()), c.lift);
+        closeStructuredBook();
+    }
+    // A picture deeper than the characters deepens its line.
+    MainDocumentPlan doc = documentOf(1);
+    doc.entries[0].text = entryWith("<p>前<object type=\"image/png\" src=\"p/i.png\"/>後</p>");
+    const std::string path = writeBook(doc, { pictureEntry("p/i.png", "png", 30, 70) });
+    openInMode(path, 3);
+    EXPECT_EQ(pagingState()->page.extents[0], 70 + pagingState()->geometry.frame.lineGap);
+    EXPECT_EQ(structured().structuredPageLines(), std::vector<std::string>({ "前□後" }));
+}
+
 TEST_F(PicturePagesTest, APictureAloneStandsInTheMiddleOfTheView)
 {
     MainDocumentPlan doc = documentOf(1);
