@@ -4,6 +4,7 @@
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/structured/image/ObjectPlacement.h"
+#include "reader/structured/image/PageObjects.h"
 #include "reader/structured/layout/ObjectScroll.h"
 #include "reader/structured/layout/StructuredPaging.h"
 
@@ -36,9 +37,12 @@ struct LinePlacer {
     }
 };
 
-// A decoded picture, or for one that does not decode a grey box of its size with a black outline.
-void drawPictureAt(PageCanvas& canvas, int x, int y, const ObjectImage& picture)
+// A decoded picture, or for one that does not decode a grey box of its size with a black outline;
+// the page's list of pictures records it.
+void drawPictureAt(PageCanvas& canvas, int x, int y, const DocNode* node, const ObjectImage& picture)
 {
+    recordPageObject(
+        { node, x, y, picture.width, picture.height, picture.image && picture.image->magnified });
     if (picture.image) {
         canvas.picture(x, y, picture.width, picture.height, picture.image->image);
         return;
@@ -83,7 +87,7 @@ bool drawObjectLine(
         else
             y = std::max(0, std::min(y, g.viewHeight - picture.height));
     }
-    drawPictureAt(placer.canvas, x, y, picture);
+    drawPictureAt(placer.canvas, x, y, head.node, picture);
     return true;
 }
 
@@ -107,7 +111,7 @@ int drawInlinePicture(const PagingState& state, const FlowItem& item, int along,
     int x = 0;
     int y = 0;
     placer.place(along, across, extent, pictureAcross, lift, &x, &y);
-    drawPictureAt(placer.canvas, x, y, picture);
+    drawPictureAt(placer.canvas, x, y, item.node, picture);
     return (placer.vertical ? picture.height : picture.width) + g.rules.charGap;
 }
 
@@ -319,6 +323,7 @@ void drawPageOn(const PagingState& state, PageCanvas& canvas)
 {
     const PagingGeometry& g = state.geometry;
     canvas.clear(g.viewWidth, g.viewHeight);
+    clearPageObjects();
     const LinePlacer placer { g, canvas, g.layoutMode == 0 || g.layoutMode == 2 };
     int across = 0;
     for (std::size_t k = 0; k < state.page.lines.size(); ++k) {

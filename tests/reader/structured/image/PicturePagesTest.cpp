@@ -3,6 +3,8 @@
 // by paging, and pictures of one book never shown in another that names them alike.
 #include "tests/reader/structured/StructuredBookFixture.h"
 
+#include "reader/engine/xml/DocNode.h"
+#include "reader/structured/image/PageObjects.h"
 #include "reader/structured/layout/PageDrawing.h"
 #include "reader/structured/layout/StructuredPaging.h"
 #include "tests/support/pictures/BookPictures.h"
@@ -103,6 +105,12 @@ TEST_F(PicturePagesTest, PicturesTakeTheirSizeAndAlignAlongTheLine)
             EXPECT_EQ(left.left(), state.geometry.originAlong + state.page.lines[1].indent);
             EXPECT_EQ(right.right() + 1, state.geometry.originAlong + line.indent + line.room);
         }
+        // The page's list of pictures holds all three where they were drawn.
+        const std::vector<PageObjectRecord>& objects = pageObjects();
+        ASSERT_EQ(objects.size(), 3u);
+        EXPECT_EQ(QRect(objects[0].x, objects[0].y, objects[0].width, objects[0].height), left);
+        EXPECT_EQ(QRect(objects[1].x, objects[1].y, objects[1].width, objects[1].height), right);
+        EXPECT_STREQ(findAttribute(objects[1].node, "src", "s"), "p/b.jpg");
         // The CCF picture whose header cannot be read leaves a 20 x 20 square with an outline.
         ASSERT_EQ(canvas.boxes.size(), 2u);
         EXPECT_EQ(canvas.boxes[0].size(), QSize(20, 20));
