@@ -1,9 +1,10 @@
 // Structured page layout over generated entries. The input bytes drive a generator of entry XML
 // from the book vocabulary (paragraphs, fonts, ruby, yoko, rules, line and page breaks, objects,
-// kinsoku sets) with well-formed and odd attribute values; the tree builder reads it from an
-// in-memory container entry, and the body is flattened and paged. Every forward page makes
-// progress; every backward step lands earlier, on a page that reaches the old start; both ends
-// are reached in a bounded number of steps; the drawing of every page stays on the page.
+// pictures of the book in every alignment, kinsoku sets) with well-formed and odd attribute
+// values; the tree builder reads it from an in-memory container entry, and the body is flattened
+// and paged. Every forward page makes progress; every backward step lands earlier, on a page that
+// reaches the old start; both ends are reached in a bounded number of steps; the drawing of every
+// page stays on the page.
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/engine/xml/XmlReader.h"
 #include "reader/structured/layout/EntryFlow.h"
@@ -12,6 +13,7 @@
 #include "reader/structured/layout/StructuredPaging.h"
 
 #include "support/FuzzCheck.h"
+#include "tests/support/pictures/BookPictures.h"
 #include "tests/support/xml/InMemoryBook.h"
 
 #include <cstddef>
@@ -45,6 +47,10 @@ const char* const kColours[] = { "#00ff00", "#ff0000", "#0f0", "zzzzzz", "#12345
 const char* const kAligns[] = { "c", "center", "r", "right", "l", "x" };
 const char* const kIndents[] = { "1", "3", "0%", "50%", "9999", "x", "" };
 const char* const kControls[] = { "on", "off", "forward", "back", "n", "w", "x" };
+// Pictures of the book (small, wide, tall and one that is not a picture) and how they align.
+const char* const kPictures[] = { "pic/small.png", "pic/wide.png", "pic/tall.jpg", "text", "none" };
+const char* const kPictureTypes[] = { "image/png", "image/jpeg", "image/x-ccf", "image/gif" };
+const char* const kPictureAligns[] = { "top", "middle", "bottom", "left", "right", "t", "", "large" };
 const char* const kBases[] = { "last", "l", "page", "" };
 const char* const kBaselines[] = { "d", "downs", "w", "r", "rights", "t", "x" };
 
@@ -90,7 +96,11 @@ void content(Bytes& in, std::string& out, int depth)
             out += std::string("<page_break turnning_page_control=\"") + in.pick(kControls) + "\"/>";
             break;
         case 11:
-            out += "<object src=\"a\"/>";
+            if (in.next() & 1)
+                out += "<object src=\"a\"/>";
+            else
+                out += std::string("<object type=\"") + in.pick(kPictureTypes) + "\" src=\""
+                    + in.pick(kPictures) + "\" align=\"" + in.pick(kPictureAligns) + "\"/>";
             break;
         case 12:
             out += "<ruby><rbase>字</rbase></ruby>";
@@ -134,7 +144,29 @@ public:
         CHECK(x >= -slack && y >= -slack && x <= width + slack && y <= height + slack);
     }
     void box(int, int, int w, int h, std::uint32_t) override { CHECK(w > 0 && h > 0); }
+    void picture(int, int, int w, int h, const QImage& image) override
+    {
+        CHECK(w > 0 && h > 0);
+        CHECK(!image.isNull());
+    }
 };
+
+// The book's pictures, made once.
+void addPictures(InMemoryBook& book)
+{
+    const struct {
+        const char* name;
+        PicturePlan plan;
+    } pictures[] = {
+        { "pic/small.png", { "png", 12, 9, 1 } },
+        { "pic/wide.png", { "png1", 600, 30, 2 } },
+        { "pic/tall.jpg", { "jpeg", 40, 300, 3 } },
+    };
+    for (const auto& p : pictures) {
+        const QByteArray bytes = makePicture(p.plan, nullptr);
+        book.setEntry(p.name, bytes.toStdString());
+    }
+}
 
 void pageThrough(PagingState& state)
 {
@@ -173,6 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static InMemoryBook book;
     static std::unique_ptr<XmlReaderState> reader(new XmlReaderState());
+    static const bool pictures = (addPictures(book), true);
+    (void)pictures;
     if (size < 4)
         return 0;
     // The first four bytes choose the geometry; the rest generate the entry.
@@ -207,6 +241,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool vertical = mode == 0 || mode == 2;
         state.geometry.viewWidth = (vertical ? across : lineLength) + 40;
         state.geometry.viewHeight = (vertical ? lineLength : across) + 40;
+        state.geometry.frame.vertical = vertical;
+        state.geometry.rules.vertical = vertical;
+        state.geometry.rules.pageAcross = across;
+        state.geometry.rules.linePitch = state.geometry.frame.linePitch;
         pageThrough(state);
     }
     resetDocumentTree();
