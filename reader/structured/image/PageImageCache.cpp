@@ -130,7 +130,7 @@ PageImageCacheEntry* PageImageCache::lookup(
     return &entries_[0];
 }
 
-void PageImageCache::logicalSize(int type, const char* name, int* width, int* height, int* naturalWidth,
+bool PageImageCache::logicalSize(int type, const char* name, int* width, int* height, int* naturalWidth,
     int* naturalHeight, const ImageContext& ctx)
 {
     const int i = nameFits(name) ? find(name) : -1;
@@ -144,7 +144,7 @@ void PageImageCache::logicalSize(int type, const char* name, int* width, int* he
                 *naturalWidth = *width;
             if (naturalHeight)
                 *naturalHeight = *height;
-            return;
+            return true;
         }
     }
     ImageHeader header;
@@ -155,7 +155,7 @@ void PageImageCache::logicalSize(int type, const char* name, int* width, int* he
             *naturalWidth = kUnreadableSide;
         if (naturalHeight)
             *naturalHeight = kUnreadableSide;
-        return;
+        return false;
     }
     if (naturalWidth)
         *naturalWidth = header.width;
@@ -164,6 +164,7 @@ void PageImageCache::logicalSize(int type, const char* name, int* width, int* he
     *width = header.width;
     *height = header.height;
     fitImageToView(ctx.view, header.width, header.height, width, height);
+    return true;
 }
 
 PageImageCacheEntry* PageImageCache::load(int type, const char* name, int requestedWidth, int requestedHeight,
@@ -181,7 +182,7 @@ PageImageCacheEntry* PageImageCache::load(int type, const char* name, int reques
     int height = 0;
     int naturalWidth = 0;
     int naturalHeight = 0;
-    logicalSize(type, name, &width, &height, &naturalWidth, &naturalHeight, ctx);
+    const bool readable = logicalSize(type, name, &width, &height, &naturalWidth, &naturalHeight, ctx);
     const int factor = std::max(1, ctx.view.magnification);
     PageImagePtr image;
     int targetWidth = 0;
@@ -213,8 +214,13 @@ PageImageCacheEntry* PageImageCache::load(int type, const char* name, int reques
         const std::uint64_t pixels = static_cast<std::uint64_t>(std::max(width, 0))
             * static_cast<std::uint64_t>(std::max(height, 0));
         const PageImage* spare = found ? found->image.get() : nullptr;
-        if (ensureFreeMemory(kDecodeBase + 4 * pixels, false, spare, nullptr, true))
+        // A picture whose header gave no size keeps the small square it was laid out with, and one
+        // that decodes to another size than its header gave is not shown: the page drawn is the
+        // page laid out.
+        if (readable && ensureFreeMemory(kDecodeBase + 4 * pixels, false, spare, nullptr, true))
             image = source_->decode(type, name);
+        if (image && (image->header.width != naturalWidth || image->header.height != naturalHeight))
+            image.reset();
         if (image) {
             const int w = image->header.width;
             const int h = image->header.height;

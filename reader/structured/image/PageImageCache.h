@@ -65,8 +65,9 @@ public:
     // the name is empty or longer than an entry name may be.
     PageImageCacheEntry* load(int type, const char* name, int requestedWidth, int requestedHeight,
         bool showWait, bool decode, bool fixedSize, const ImageContext& ctx);
-    // The logical size to lay out; natural sizes out. 20 by 20 when the header cannot be read.
-    void logicalSize(int type, const char* name, int* width, int* height, int* naturalWidth,
+    // The logical size to lay out; natural sizes out. False, and 20 by 20, when the header
+    // cannot be read.
+    bool logicalSize(int type, const char* name, int* width, int* height, int* naturalWidth,
         int* naturalHeight, const ImageContext& ctx);
     // Frees cached pictures (least recently used first), then unloads fonts, until `size` bytes
     // (plus a 4 MiB margin when strict) are free.

@@ -13,6 +13,7 @@ namespace {
 class CountingSource : public ImageSource {
 public:
     std::map<std::string, std::pair<int, int>> sizes; // missing: the header cannot be read
+    std::map<std::string, std::pair<int, int>> decoded; // pictures whose pixels differ from it
     int probes = 0;
     int decodes = 0;
 
@@ -30,12 +31,16 @@ public:
     PageImagePtr decode(int /*type*/, const char* name) override
     {
         ++decodes;
-        const auto it = sizes.find(name);
-        if (it == sizes.end() || it->second.first > 4000)
+        const auto own = decoded.find(name);
+        const auto probed = sizes.find(name);
+        if (own == decoded.end() && probed == sizes.end())
+            return nullptr;
+        const std::pair<int, int> size = own != decoded.end() ? own->second : probed->second;
+        if (size.first > 4000)
             return nullptr;
         ImageHeader header;
-        header.width = it->second.first;
-        header.height = it->second.second;
+        header.width = size.first;
+        header.height = size.second;
         PageImagePtr image = newPageImage(header);
         image->image = QImage(header.width, header.height, QImage::Format_RGB16);
         image->image.fill(Qt::red);
@@ -119,6 +124,27 @@ TEST(PageImageCacheTest, UnreadableHeadersLayOutTwentySquare)
     EXPECT_EQ(entry->width, 20);
     EXPECT_EQ(entry->height, 20);
     EXPECT_FALSE(entry->image);
+}
+
+TEST(PageImageCacheTest, PicturesAreDrawnOnlyAtTheSizeTheyWereLaidOutWith)
+{
+    CountingSource source;
+    source.decoded["noheader.jpg"] = { 30, 30 }; // decodes, but its header gives no size
+    source.sizes["liar.png"] = { 40, 40 };
+    source.decoded["liar.png"] = { 41, 40 };
+    PageImageCache cache(&source, plenty());
+    const PageImageCacheEntry* noHeader
+        = cache.load(kImageJpeg, "noheader.jpg", -1, -1, false, true, false, upright());
+    ASSERT_TRUE(noHeader);
+    EXPECT_FALSE(noHeader->image);
+    EXPECT_EQ(noHeader->width, 20);
+    EXPECT_EQ(source.decodes, 0) << "nothing to decode for a picture laid out as the small square";
+    const PageImageCacheEntry* liar
+        = cache.load(kImagePng, "liar.png", -1, -1, false, true, false, upright());
+    ASSERT_TRUE(liar);
+    EXPECT_FALSE(liar->image);
+    EXPECT_EQ(liar->width, 40);
+    EXPECT_EQ(liar->height, 40);
 }
 
 TEST(PageImageCacheTest, ThirtyThirdPictureEvictsTheLeastRecentlyUsed)
