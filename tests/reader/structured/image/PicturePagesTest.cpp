@@ -3,6 +3,7 @@
 // by paging, and pictures of one book never shown in another that names them alike.
 #include "tests/reader/structured/StructuredBookFixture.h"
 
+#include "reader/engine/state/EngineState.h"
 #include "reader/engine/xml/DocNode.h"
 #include "reader/structured/image/PageObjects.h"
 #include "reader/structured/layout/PageDrawing.h"
@@ -222,6 +223,34 @@ TEST_F(PicturePagesTest, APictureLargerThanTheViewIsPagedThroughAViewAtATime)
         EXPECT_TRUE(drawn().pictures.empty());
         closeStructuredBook();
     }
+}
+
+TEST_F(PicturePagesTest, OneBitPicturesAreDrawnInThePageColours)
+{
+    MainDocumentPlan doc = documentOf(1);
+    doc.entries[0].text = entryWith("<p>前</p><object type=\"image/png\" src=\"p/m.png\"/>");
+    const std::string path = writeBook(doc, { pictureEntry("p/m.png", "png1", 40, 30) });
+    openInMode(path, 3);
+    const QImage plain = drawn().pictures.at(0).image.convertToFormat(QImage::Format_RGB32);
+    const std::uint32_t savedText = currentTextColour;
+    const std::uint32_t savedBackground = currentBackgroundColour;
+    currentTextColour = 0x2040A0;
+    currentBackgroundColour = 0xF0E0C0;
+    const QImage coloured = drawn().pictures.at(0).image.convertToFormat(QImage::Format_RGB32);
+    currentTextColour = savedText;
+    currentBackgroundColour = savedBackground;
+    ASSERT_EQ(coloured.size(), plain.size());
+    int black = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            const bool ink = (plain.pixel(x, y) & 0xFFFFFF) == 0;
+            black += ink;
+            EXPECT_EQ(coloured.pixel(x, y) & 0xFFFFFF, ink ? 0x2040A0u : 0xF0E0C0u) << x << "," << y;
+        }
+    }
+    EXPECT_GT(black, 0);
+    // Back in the default colours the picture is black on white again.
+    EXPECT_EQ(drawn().pictures.at(0).image.convertToFormat(QImage::Format_RGB32), plain);
 }
 
 TEST_F(PicturePagesTest, AnotherBookNamingItsPicturesAlikeShowsItsOwn)
