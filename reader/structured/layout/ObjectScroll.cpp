@@ -27,10 +27,11 @@ int tallExtent(const PagingState& state)
 
 int tallObjectScroll(const PagingState& state)
 {
-    if (state.scrolledEntry != state.entry || state.scrolledStart != state.pageStart
-        || tallExtent(state) == 0)
+    const int extent = tallExtent(state);
+    if (state.scrolledEntry != state.entry || state.scrolledStart != state.pageStart || extent == 0)
         return 0;
-    return state.objectScroll;
+    // Kept within the picture when the view has grown since it was scrolled.
+    return std::clamp(state.objectScroll, 0, extent - viewAcross(state.geometry));
 }
 
 bool scrollTallObject(PagingState& state, int direction)
