@@ -109,8 +109,11 @@ INSTANTIATE_TEST_SUITE_P(Pages, PictureGolden, ::testing::ValuesIn(kPages),
 // ImageMagick's 8-bit RGB decode of the file.
 QByteArray oracleRgb(const QString& file)
 {
+    // ImageMagick as Debian installs it, else whichever convert the path finds.
+    const QString program
+        = QFile::exists("/usr/bin/convert") ? QStringLiteral("/usr/bin/convert") : QStringLiteral("convert");
     QProcess convert;
-    convert.start("convert", { file, "-depth", "8", "rgb:-" });
+    convert.start(program, { file, "-depth", "8", "rgb:-" });
     EXPECT_TRUE(convert.waitForFinished(60000));
     EXPECT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
     return convert.readAllStandardOutput();
