@@ -1,11 +1,12 @@
 // Structured page layout over generated entries. The input bytes drive a generator of entry XML
 // from the book vocabulary (paragraphs, fonts, ruby, yoko, rules, line and page breaks, objects,
-// kinsoku sets) with well-formed and odd attribute values; the tree builder reads it from an
-// in-memory container entry, and the body is flattened and paged. An entry may be grown past
-// the size that is parsed whole and cut into segments, as a book's compiler cuts it: it is then
-// parsed window by window, and its flow must equal the flow of one parse of the whole text. Every
-// forward page makes progress; every backward step lands earlier, on a page that reaches the old
-// start; the drawing of every page stays on the page in each of the four layout modes.
+// pictures of the book in every alignment, kinsoku sets) with well-formed and odd attribute
+// values; the tree builder reads it from an in-memory container entry, and the body is flattened
+// and paged. An entry may be grown past the size that is parsed whole and cut into segments, as a
+// book's compiler cuts it: it is then parsed window by window, and its flow must equal the flow of
+// one parse of the whole text. Every forward page makes progress; every backward step lands
+// earlier, on a page that reaches the old start; the drawing of every page stays on the page in
+// each of the four layout modes.
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/engine/xml/XmlReader.h"
 #include "reader/structured/layout/EntryFlow.h"
@@ -15,6 +16,7 @@
 
 #include "support/FuzzCheck.h"
 #include "tests/support/container/EntrySegmenter.h"
+#include "tests/support/pictures/BookPictures.h"
 #include "tests/support/xml/InMemoryBook.h"
 
 #include <cstddef>
@@ -48,6 +50,10 @@ const char* const kColours[] = { "#00ff00", "#ff0000", "#0f0", "zzzzzz", "#12345
 const char* const kAligns[] = { "c", "center", "r", "right", "l", "x" };
 const char* const kIndents[] = { "1", "3", "0%", "50%", "9999", "x", "" };
 const char* const kControls[] = { "on", "off", "forward", "back", "n", "w", "x" };
+// Pictures of the book (small, wide, tall and one that is not a picture) and how they align.
+const char* const kPictures[] = { "pic/small.png", "pic/wide.png", "pic/tall.jpg", "text", "none" };
+const char* const kPictureTypes[] = { "image/png", "image/jpeg", "image/x-ccf", "image/gif" };
+const char* const kPictureAligns[] = { "top", "middle", "bottom", "left", "right", "t", "", "large" };
 const char* const kBases[] = { "last", "l", "page", "" };
 const char* const kBaselines[] = { "d", "downs", "w", "r", "rights", "t", "x" };
 
@@ -93,7 +99,11 @@ void content(Bytes& in, std::string& out, int depth)
             out += std::string("<page_break turnning_page_control=\"") + in.pick(kControls) + "\"/>";
             break;
         case 11:
-            out += "<object src=\"a\"/>";
+            if (in.next() & 1)
+                out += "<object src=\"a\"/>";
+            else
+                out += std::string("<object type=\"") + in.pick(kPictureTypes) + "\" src=\""
+                    + in.pick(kPictures) + "\" align=\"" + in.pick(kPictureAligns) + "\"/>";
             break;
         case 12:
             out += "<ruby><rbase>字</rbase></ruby>";
@@ -144,28 +154,63 @@ public:
         CHECK(x >= -slack && y >= -slack && x <= width + slack && y <= height + slack);
     }
     void box(int, int, int w, int h, std::uint32_t) override { CHECK(w > 0 && h > 0); }
+    void picture(int, int, int w, int h, const QImage& image) override
+    {
+        CHECK(w > 0 && h > 0);
+        CHECK(!image.isNull());
+    }
 };
 
 // Enough pages to cross several windows of a long entry; more only repeats the same work.
 constexpr std::size_t kMostPages = 24;
 
-void drawInEveryMode(PagingState& state, CheckingCanvas& canvas)
+// The book's pictures, made once.
+void addPictures(InMemoryBook& book)
+{
+    const struct {
+        const char* name;
+        PicturePlan plan;
+    } pictures[] = {
+        { "pic/small.png", { "png", 12, 9, 1 } },
+        { "pic/wide.png", { "png1", 600, 30, 2 } },
+        { "pic/tall.jpg", { "jpeg", 40, 300, 3 } },
+    };
+    for (const auto& p : pictures) {
+        const QByteArray bytes = makePicture(p.plan, nullptr);
+        book.setEntry(p.name, bytes.toStdString());
+    }
+}
+
+// Sets the geometry of one layout mode; the writing direction decides the layout (pictures stand
+// across the line), the holding only the drawing.
+void setMode(PagingState& state, int mode)
 {
     const int lineLength = state.geometry.rules.lineLength;
     const int across = state.geometry.frame.across;
-    for (int mode = 0; mode < 4; ++mode) {
-        state.geometry.layoutMode = mode;
-        state.geometry.landscape = mode == 1 || mode == 2;
-        // The upright page: lines stack across its width in vertical writing, down it otherwise.
-        const bool vertical = mode == 0 || mode == 2;
-        state.geometry.viewWidth = (vertical ? across : lineLength) + 40;
-        state.geometry.viewHeight = (vertical ? lineLength : across) + 40;
+    state.geometry.layoutMode = mode;
+    state.geometry.landscape = mode == 1 || mode == 2;
+    // The upright page: lines stack across its width in vertical writing, down it otherwise.
+    const bool vertical = mode == 0 || mode == 2;
+    state.geometry.viewWidth = (vertical ? across : lineLength) + 40;
+    state.geometry.viewHeight = (vertical ? lineLength : across) + 40;
+    state.geometry.frame.vertical = vertical;
+    state.geometry.rules.vertical = vertical;
+    state.geometry.rules.pageAcross = across;
+    state.geometry.rules.linePitch = state.geometry.frame.linePitch;
+}
+
+// Draws the page in the two modes of the current writing direction: portrait and landscape.
+void drawInBothHoldings(PagingState& state, CheckingCanvas& canvas)
+{
+    const bool vertical = state.geometry.frame.vertical;
+    for (int mode : { vertical ? 0 : 3, vertical ? 2 : 1 }) {
+        setMode(state, mode);
         drawPageOn(state, canvas);
     }
 }
 
-// Pages forward from a line start chosen by the input (the layout does not depend on the mode,
-// the drawing does), then back by the same number of pages.
+// Pages forward from a line start chosen by the input, drawing every page, then back by the same
+// number of pages.
 void pageThrough(PagingState& state, std::uint8_t startChoice)
 {
     const EntryFlow& flow = state.flow;
@@ -182,7 +227,7 @@ void pageThrough(PagingState& state, std::uint8_t startChoice)
         state.page = layoutPage(flow, at, rules, frame);
         CHECK(state.page.next > at && state.page.next <= count);
         CHECK(!state.page.lines.empty());
-        drawInEveryMode(state, canvas);
+        drawInBothHoldings(state, canvas);
         at = state.page.next;
         ++pages;
     }
@@ -219,6 +264,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static InMemoryBook book;
     static std::unique_ptr<XmlReaderState> reader(new XmlReaderState());
+    static const bool pictures = (addPictures(book), true);
+    (void)pictures;
     if (size < 6)
         return 0;
     // The first six bytes choose the geometry, the page to start from and the cutting; the rest
@@ -279,7 +326,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.geometry.frame.linePitch = charSize + gap;
     state.geometry.frame.lineGap = gap;
     state.geometry.frame.across = across;
-    pageThrough(state, startChoice);
+    for (int mode : { 0, 3 }) {
+        setMode(state, mode);
+        pageThrough(state, startChoice);
+    }
     resetDocumentTree();
     return 0;
 }

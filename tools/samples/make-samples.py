@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Writes the bundled sample library (samples/Book_Files) from the UTF-8 sources beside this
 script: Shift_JIS (CP932, so that Roman numerals and other row-13 characters encode) with the
-line ends chosen per book, so that the reader meets CR LF, CR and bare LF books; and one structured
-book (.TLF) from the XML texts in src/kazemachi, written by tlfwrite from the manifest this script
-derives (src/kazemachi/book.json), with two external-character fonts from tecwriter.
+line ends chosen per book, so that the reader meets CR LF, CR and bare LF books; and two structured
+books (.TLF) written by tlfwrite from the manifests this script derives: one from the XML texts in
+src/kazemachi (src/kazemachi/book.json), with two external-character fonts from tecwriter, and a
+picture book from src/ehagaki (src/ehagaki/book.json) whose PNG, JPEG and CCF pictures tlfwrite
+draws as it writes.
 
 Usage: make-samples.py [--tlfwrite PATH] [--tecwriter PATH]   (default: build/bin/ of the tree)"""
 import argparse
@@ -143,6 +145,60 @@ def structured_manifest():
     }
 
 
+# The picture book: a cover that is one picture alone, then pictures between paragraphs and one
+# among the text, aligned as the texts ask ("middle", "bottom", "top", "left", "right"), of every
+# kind the reader decodes, and one whose header cannot be read.
+PICTURE_DIR = HERE / "src" / "ehagaki"
+PICTURE_BOOK = "EHAGAKI.TLF"
+PICTURE_ENTRIES = [
+    ("COVER0", "hyoushi.xml"),
+    ("CARD01", "minato.xml"),
+    ("CARD02", "yama.xml"),
+    ("CARD03", "sora.xml"),
+]
+PICTURES = [
+    ("pic/hyoushi.jpg", "jpeg", 400, 300, 1),
+    ("pic/minato.png", "png", 120, 80, 2),
+    ("pic/kage.png", "png1", 160, 100, 3),
+    ("pic/kitte.png", "png", 14, 18, 8),
+    ("pic/touge.jpg", "jpeg-progressive", 480, 300, 4),
+    ("pic/chaya.png", "png", 96, 72, 5),
+    ("pic/jizou.jpg", "jpeg", 64, 96, 6),
+    ("pic/sora.ccf", "ccf", 128, 96, 7),
+]
+
+
+def picture_manifest():
+    entries = []
+    for entry_id, source in PICTURE_ENTRIES:
+        text = (PICTURE_DIR / source).read_bytes()
+        entries.append({"id": entry_id, "textEntry": source, "file": source, "form": "inPlace",
+                        "segments": segments_of(text, "inPlace"), "anchors": [], "type": 1})
+    pictures = [{"name": name, "picture": {"format": form, "width": w, "height": h, "seed": seed}}
+                for name, form, w, h, seed in PICTURES]
+    pictures.append({"name": "pic/hagare.ccf", "text": "DM"})
+    return {
+        "version": "2.00",
+        "magic": "TVFA",
+        "info": {"id": "LUMEN:EHAGAKI-1", "text1": "引き出しの絵葉書", "text2": "汐見あかり",
+                 "text3": "祖母の絵葉書をめくる短い話"},
+        "entries": pictures,
+        "document": {
+            "entries": entries,
+            "toc": [{"title": title, "entry": entry_id} for title, entry_id in
+                    [("表紙", "COVER0"), ("港の朝", "CARD01"), ("山の道", "CARD02"), ("空の色", "CARD03")]],
+        },
+    }
+
+
+def write_picture_book(tlfwrite):
+    manifest = PICTURE_DIR / "book.json"
+    manifest.write_text(json.dumps(picture_manifest(), ensure_ascii=False, indent=1) + "\n", encoding="utf-8")
+    target = OUT / PICTURE_BOOK
+    subprocess.run([str(tlfwrite), str(target), str(manifest)], check=True)
+    print(f"{PICTURE_BOOK}: {target.stat().st_size} bytes")
+
+
 def write_structured_book(tlfwrite, tecwriter):
     fonts = STRUCTURED_DIR / "fonts"
     fonts.mkdir(exist_ok=True)
@@ -164,6 +220,7 @@ def main():
     OUT.mkdir(parents=True, exist_ok=True)
     write_plain_books()
     write_structured_book(args.tlfwrite, args.tecwriter)
+    write_picture_book(args.tlfwrite)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@
 //     "info": { "id": "KEY:VALUE", "text1": "...", "text2": "...", "text3": "...", "text4": "...",
 //               "format": "bvf_flow:1.00" },
 //     "entries": [ { "name": "a.txt", "file": "relative/or/absolute" | "text": "..." |
-//                    "base64": "..." | "sound": SOUND, "digest": 0 } ],
+//                    "base64": "..." | "sound": SOUND | "picture": PICTURE, "digest": 0 } ],
 //     "damage": { "NAME": "VALUE" },
 //     "document": { ... } }                                  (optional: a compiled main document)
 // The damage switches (also given on the command line) spoil chosen fields.
@@ -28,6 +28,8 @@
 // before start tags inside text_body, each with the tags that reopen and close its open elements.
 // SOUND: an MP3 made by sox and lame: { "rate": 22050, "channels": 1, "seconds": 1,
 //         "synth": "sine 440" (sox synth arguments), "bitrate": 64 }
+// PICTURE: { "format": "png" | "png1" (bit depth 1) | "jpeg" | "jpeg-progressive" | "ccf",
+//            "width": 64, "height": 48, "seed": 1 }   (drawn at writing time, the same every run)
 // VARIABLE: { "name", "value": 0, "state": 2 }
 // ENTRY: { "id": 6 characters, "textEntry": "p1.xml", "text": "..." | "file": "...",
 //          "form": "inPlace" | "byReference",
@@ -59,15 +61,48 @@
 #include "platform/LocalFiles.h"
 #include "tests/support/container/ContainerWriter.h"
 #include "tests/support/container/MainDocumentWriter.h"
+#include "tests/support/pictures/BookPictures.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cstdio>
 #include <map>
+
+namespace {
+
+// Replaces each entry's "picture" by the picture's bytes (as "base64").
+bool drawPictures(QJsonObject* manifest, QString* error)
+{
+    QJsonArray entries = manifest->value(QLatin1String("entries")).toArray();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QJsonObject entry = entries[i].toObject();
+        if (!entry.contains(QLatin1String("picture")))
+            continue;
+        const QJsonObject picture = entry.value(QLatin1String("picture")).toObject();
+        PicturePlan plan;
+        plan.format = picture.value(QLatin1String("format")).toString(QStringLiteral("png")).toUtf8();
+        plan.width = picture.value(QLatin1String("width")).toInt(plan.width);
+        plan.height = picture.value(QLatin1String("height")).toInt(plan.height);
+        plan.seed = picture.value(QLatin1String("seed")).toInt(plan.seed);
+        const QByteArray bytes = makePicture(plan, error);
+        if (bytes.isEmpty()) {
+            *error = entry.value(QLatin1String("name")).toString() + QStringLiteral(": ") + *error;
+            return false;
+        }
+        entry.remove(QLatin1String("picture"));
+        entry.insert(QLatin1String("base64"), QString::fromLatin1(bytes.toBase64()));
+        entries[i] = entry;
+    }
+    manifest->insert(QLatin1String("entries"), entries);
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -119,6 +154,10 @@ int main(int argc, char** argv)
     }
     ContainerPlan plan;
     QString error;
+    if (manifest.contains(QLatin1String("entries")) && !drawPictures(&manifest, &error)) {
+        std::fprintf(stderr, "tlfwrite: %s: %s\n", qPrintable(args[2]), qPrintable(error));
+        return 1;
+    }
     if (!containerPlanFromManifest(manifest, QFileInfo(args[2]).absolutePath(), &plan, &error)) {
         std::fprintf(stderr, "tlfwrite: %s: %s\n", qPrintable(args[2]), qPrintable(error));
         return 1;

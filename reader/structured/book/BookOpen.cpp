@@ -18,6 +18,7 @@
 #include "reader/structured/bookinfo/BookInfoView.h"
 #include "reader/structured/container/BookContainer.h"
 #include "reader/structured/document/MainDocumentLoader.h"
+#include "reader/structured/image/PageImageCache.h"
 
 namespace {
 
@@ -211,6 +212,8 @@ void closeStructuredBook()
     destroyBookState();
     freeDocumentTree();
     destroyPageLayoutState();
+    // Pictures are cached by entry name: another book may use the same names.
+    releasePageImages();
     closeDocumentRoot();
     if (openingContainerHandle != -1) {
         bvfClose(openingContainerHandle);

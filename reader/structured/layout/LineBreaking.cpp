@@ -2,6 +2,7 @@
 // that never splits; the stepping back of the kinsoku rules moves over such units whole.
 #include "reader/structured/layout/LineBreaking.h"
 
+#include "reader/structured/image/ObjectPlacement.h"
 #include "reader/structured/telop/TelopLines.h"
 
 #include <algorithm>
@@ -22,6 +23,19 @@ bool isLatinWordUnit(std::uint16_t unit)
 bool isCharItem(const FlowItem& item)
 {
     return item.kind == FlowKind::Char;
+}
+
+// A picture that sits on a line among the text: its size along and across the line.
+bool inlinePicture(const FlowItem& item, const LineRules& rules, int* along, int* across)
+{
+    if (item.kind != FlowKind::Object)
+        return false;
+    InlinePicture picture;
+    if (!inlinePictureSize(item.node, rules.vertical, rules.pageAcross, rules.linePitch, &picture))
+        return false;
+    *along = picture.along;
+    *across = picture.across;
+    return true;
 }
 
 // The first item of the unbreakable group that holds item i.
@@ -108,7 +122,9 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
     line.indent = std::min(head.style.startIndent + firstLine, most);
     const int endIndent = std::min(head.style.endIndent, most - line.indent);
     line.room = std::max(rules.lineLength - line.indent - endIndent, head.style.charSize);
-    if (head.kind != FlowKind::Char) {
+    int pictureAlong = 0;
+    int pictureAcross = 0;
+    if (head.kind != FlowKind::Char && !inlinePicture(head, rules, &pictureAlong, &pictureAcross)) {
         line.end = start + (head.kind == FlowKind::LineBreak ? 0 : 1);
         line.next = start + 1;
         line.mark = head.kind == FlowKind::LineBreak ? FlowKind::Char : head.kind;
@@ -130,16 +146,21 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
             line.next = i + 1;
             return line;
         }
-        if (item.kind != FlowKind::Char)
+        const bool picture
+            = item.kind == FlowKind::Object && inlinePicture(item, rules, &pictureAlong, &pictureAcross);
+        if (item.kind != FlowKind::Char && !picture)
             break;
-        const std::size_t end = groupEnd(flow, i);
-        const int advance = groupAdvance(flow, i, end, rules.charGap);
+        const std::size_t end = picture ? i + 1 : groupEnd(flow, i);
+        const int advance
+            = picture ? pictureAlong + rules.charGap : groupAdvance(flow, i, end, rules.charGap);
         if (groups > 0 && line.width + advance > line.room) {
             overflow = true;
             break;
         }
         line.width += advance;
         line.charSize = std::max(line.charSize, item.style.charSize);
+        if (picture)
+            line.pictureAcross = std::max(line.pictureAcross, pictureAcross);
         line.hasRuby = line.hasRuby || item.rubyGroup != 0;
         ++groups;
         i = end;
@@ -197,7 +218,14 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
         brk = i; // nothing earlier to break at: keep the full line
     if (brk != i) {
         line.width = 0;
+        line.pictureAcross = 0;
         for (std::size_t j = start; j < brk;) {
+            if (inlinePicture(flow.items[j], rules, &pictureAlong, &pictureAcross)) {
+                line.width += pictureAlong + rules.charGap;
+                line.pictureAcross = std::max(line.pictureAcross, pictureAcross);
+                ++j;
+                continue;
+            }
             const std::size_t end = groupEnd(flow, j);
             line.width += groupAdvance(flow, j, end, rules.charGap);
             j = end;

@@ -23,6 +23,11 @@ struct LineRules {
     int lineLength = 0; // room along the line at no indent, pixels
     int charGap = 0; // spacing added after every character
     KinsokuSets sets;
+    // What decides whether a picture sits on a line among the text: the writing direction, the
+    // room across the page and the line pitch.
+    bool vertical = false;
+    int pageAcross = 0;
+    int linePitch = 0;
 };
 
 struct LineSpan {
@@ -39,6 +44,7 @@ struct LineSpan {
     bool hasRuby = false;
     FlowKind mark = FlowKind::Char; // Rule, Object or PageBreak for a line of that mark
     const DocNode* telop = nullptr; // a telop's line, which never wraps
+    int pictureAcross = 0; // the largest picture set among the text, across the line
 };
 
 // The advance of a character of this size along the line: half-width units (ASCII, the

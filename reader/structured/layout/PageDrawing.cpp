@@ -3,6 +3,9 @@
 
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/structured/image/ObjectPlacement.h"
+#include "reader/structured/image/PageObjects.h"
+#include "reader/structured/layout/ObjectScroll.h"
 #include "reader/structured/layout/StructuredPaging.h"
 #include "reader/structured/links/PageLinkMarks.h"
 
@@ -14,6 +17,7 @@
 namespace {
 
 constexpr std::uint32_t kPlaceholderGrey = 0x808080;
+constexpr std::uint32_t kPlaceholderOutline = 0x000000;
 
 struct LinePlacer {
     const PagingGeometry& g;
@@ -34,6 +38,84 @@ struct LinePlacer {
         }
     }
 };
+
+// A decoded picture, or for one that does not decode a grey box of its size with a black outline;
+// the page's list of pictures records it.
+void drawPictureAt(PageCanvas& canvas, int x, int y, const DocNode* node, const ObjectImage& picture)
+{
+    recordPageObject(
+        { node, x, y, picture.width, picture.height, picture.image && picture.image->magnified });
+    if (picture.image) {
+        canvas.picture(x, y, picture.width, picture.height, picture.image->image);
+        return;
+    }
+    canvas.box(x, y, picture.width, picture.height, kPlaceholderOutline);
+    if (picture.width > 2 && picture.height > 2)
+        canvas.box(x + 1, y + 1, picture.width - 2, picture.height - 2, kPlaceholderGrey);
+}
+
+// A picture object's line: the picture at the line's start, or at its end for "right"; a page
+// holding nothing but the picture shows it in the middle of the view. A picture that does not
+// decode leaves its box.
+bool drawObjectLine(
+    const PagingState& state, const LineSpan& line, int across, int extent, const LinePlacer& placer)
+{
+    const PagingGeometry& g = state.geometry;
+    const FlowItem& head = state.flow.items[line.begin];
+    ObjectImage picture;
+    if (!objectImage(head.node, placer.vertical, true, g.frame.across, g.frame.linePitch, &picture))
+        return false;
+    const int along = placer.vertical ? picture.height : picture.width;
+    const int start = picture.align == "right" ? line.indent + std::max(0, line.room - along) : line.indent;
+    int x = 0;
+    int y = 0;
+    placer.place(start, across, extent, placer.vertical ? picture.width : picture.height, 0, &x, &y);
+    if (placer.vertical)
+        x += std::max(0, extent - g.frame.lineGap - picture.width);
+    if (state.flow.items.size() == 1 && picture.width <= g.viewWidth && picture.height <= g.viewHeight) {
+        x = (g.viewWidth - picture.width) / 2;
+        y = (g.viewHeight - picture.height) / 2;
+    } else {
+        // A picture as large as the view is moved in from the page's margins to show whole; one
+        // larger shows its start along the line and its outer edge across, then a view further
+        // at each scroll.
+        const int scroll = tallObjectScroll(state);
+        if (picture.width > g.viewWidth)
+            x = placer.vertical ? g.viewWidth - picture.width + scroll : 0;
+        else
+            x = std::max(0, std::min(x, g.viewWidth - picture.width));
+        if (picture.height > g.viewHeight)
+            y = placer.vertical ? 0 : -scroll;
+        else
+            y = std::max(0, std::min(y, g.viewHeight - picture.height));
+    }
+    drawPictureAt(placer.canvas, x, y, head.node, picture);
+    return true;
+}
+
+// A picture on a line among the text, from `along` on the line: "bottom" on the characters'
+// base, "middle" centred on their cells, "top" against the cells' outer edge (a picture larger
+// than the cells grows outwards from the base). Its advance along the line.
+int drawInlinePicture(const PagingState& state, const FlowItem& item, int along, int across, int extent,
+    const LinePlacer& placer)
+{
+    const PagingGeometry& g = state.geometry;
+    ObjectImage picture;
+    if (!objectImage(item.node, placer.vertical, true, g.frame.across, g.frame.linePitch, &picture))
+        return 0;
+    const int cell = item.style.charSize;
+    const int pictureAcross = placer.vertical ? picture.width : picture.height;
+    int lift = 0;
+    if (picture.align == "middle")
+        lift = std::max(0, (cell - pictureAcross) / 2);
+    else if (picture.align == "top")
+        lift = std::max(0, cell - pictureAcross);
+    int x = 0;
+    int y = 0;
+    placer.place(along, across, extent, pictureAcross, lift, &x, &y);
+    drawPictureAt(placer.canvas, x, y, item.node, picture);
+    return (placer.vertical ? picture.height : picture.width) + g.rules.charGap;
+}
 
 int groupEndOf(const EntryFlow& flow, std::size_t i, std::size_t end)
 {
@@ -66,7 +148,11 @@ void drawLine(
             placer.canvas.box(x, y + middle, rule.length, rule.thickness, head.style.colour);
         return;
     }
-    if (line.mark == FlowKind::Object) {
+    // A picture alone in its entry stands in the middle of the view, whatever its alignment.
+    const bool alone = flow.items.size() == 1 && head.kind == FlowKind::Object;
+    if (line.mark == FlowKind::Object || alone) {
+        if (drawObjectLine(state, line, across, extent, placer))
+            return;
         const int size = state.geometry.frame.objectSize;
         placer.place(line.indent, across, extent, size, 0, &x, &y);
         placer.canvas.box(x, y, size, size, kPlaceholderGrey);
@@ -96,7 +182,9 @@ void drawLine(
         const FlowItem& first = flow.items[i];
         const int size = first.style.charSize;
         int groupAdvance = 0;
-        if (first.yokoGroup != 0) {
+        if (first.kind == FlowKind::Object) {
+            groupAdvance = drawInlinePicture(state, first, along, across, extent, placer);
+        } else if (first.yokoGroup != 0) {
             // A short horizontal run set in one character cell, each unit narrowed to share it.
             const int n = static_cast<int>(end - i);
             const int step = std::max(1, size / std::max(n, 1));
@@ -214,6 +302,15 @@ public:
         theDrawContext.fillRect(image.x(), image.y(), image.width(), image.height(), colour);
     }
 
+    void picture(int x, int y, int w, int h, const QImage& image) override
+    {
+        QPainter* painter = theDrawContext.painter();
+        if (!painter)
+            return;
+        const QRect target = toImage(QRect(x, y, w, h));
+        painter->drawImage(target.topLeft(), image);
+    }
+
 private:
     // The upright page's rectangle in the page image: a quarter turn anticlockwise in the
     // landscape holdings.
@@ -234,6 +331,7 @@ void drawPageOn(const PagingState& state, PageCanvas& canvas)
 {
     const PagingGeometry& g = state.geometry;
     canvas.clear(g.viewWidth, g.viewHeight);
+    clearPageObjects();
     PageLinkMarks marks(g, canvas);
     if (!state.page.extents.empty())
         marks.setLinePitch(state.page.extents.front());

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+class QImage;
 struct PagingGeometry;
 struct PagingState;
 
@@ -19,6 +20,9 @@ public:
     virtual void clear(int width, int height) = 0;
     virtual void glyph(int x, int y, int size, std::uint16_t unit, std::uint32_t colour, bool bold) = 0;
     virtual void box(int x, int y, int w, int h, std::uint32_t colour) = 0;
+    // A picture of `w` by `h` with its top-left corner at (x, y). In the landscape holdings the
+    // picture is held turned a quarter anticlockwise, as the page image holds the page.
+    virtual void picture(int /*x*/, int /*y*/, int /*w*/, int /*h*/, const QImage& /*image*/) { }
 };
 
 // A canvas on the engine's drawing context for a page of this geometry; used between the

@@ -1,21 +1,30 @@
 // Pages of an entry's flow.
 #include "reader/structured/layout/PageFlow.h"
 
+#include "reader/structured/image/ObjectPlacement.h"
+
 #include <algorithm>
 
-int lineExtent(const LineSpan& line, const EntryFlow& /*flow*/, const PageFrame& frame)
+int lineExtent(const LineSpan& line, const EntryFlow& flow, const PageFrame& frame)
 {
     switch (line.mark) {
     case FlowKind::PageBreak:
         return 0;
-    case FlowKind::Object:
+    case FlowKind::Object: {
+        // A picture takes the line across by its size (size only: nothing is decoded here).
+        ObjectImage picture;
+        const DocNode* node = line.begin < flow.items.size() ? flow.items[line.begin].node : nullptr;
+        if (objectImage(node, frame.vertical, false, frame.across, frame.linePitch, &picture))
+            return std::max(
+                frame.linePitch, (frame.vertical ? picture.width : picture.height) + frame.lineGap);
         return std::max(frame.linePitch, frame.objectSize + frame.lineGap);
+    }
     case FlowKind::Rule:
         return frame.linePitch;
     default:
         break;
     }
-    int extent = std::max(frame.linePitch, line.charSize + frame.lineGap);
+    int extent = std::max(frame.linePitch, std::max(line.charSize, line.pictureAcross) + frame.lineGap);
     if (line.hasRuby) {
         // Ruby needs its own room beside the base.
         extent = std::max(extent, line.charSize + rubySizeFor(line.charSize) + 2);
@@ -29,7 +38,10 @@ bool isHardLineStart(const EntryFlow& flow, std::size_t i)
         return true;
     const FlowItem& item = flow.items[i];
     const FlowKind before = flow.items[i - 1].kind;
-    return item.paragraphStart || item.kind != FlowKind::Char || before != FlowKind::Char;
+    // A picture may sit on a line among the text: neither it nor what follows it is sure to
+    // begin a line.
+    const auto inText = [](FlowKind kind) { return kind == FlowKind::Char || kind == FlowKind::Object; };
+    return item.paragraphStart || !inText(item.kind) || !inText(before);
 }
 
 PageLayout layoutPage(

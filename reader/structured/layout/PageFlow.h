@@ -13,7 +13,8 @@ struct PageFrame {
     int across = 0; // room across the lines (after margins), pixels
     int linePitch = 0; // across step of a line of the base size
     int lineGap = 0; // added to a line's largest character size
-    int objectSize = 20; // the placeholder box of an object
+    int objectSize = 20; // the placeholder box of an object that is not a picture
+    bool vertical = false; // vertical writing: a picture's width lies across the lines
 };
 
 struct PageLayout {

@@ -19,6 +19,10 @@ QStringList pageLineTexts(const PagingState& state)
         }
         for (std::size_t i = line.begin; i < line.end && i < flow.items.size(); ++i) {
             const FlowItem& item = flow.items[i];
+            if (item.kind == FlowKind::Object) {
+                text += QStringLiteral("□"); // a picture among the text
+                continue;
+            }
             text += QChar(item.unit);
             const bool groupEnds = i + 1 >= line.end || flow.items[i + 1].rubyGroup != item.rubyGroup;
             if (item.rubyGroup != 0 && groupEnds && item.rubyGroup <= flow.rubyTexts.size()) {

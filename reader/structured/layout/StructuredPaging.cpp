@@ -16,6 +16,7 @@
 #include "reader/structured/book/PageLayoutState.h"
 #include "reader/structured/book/StructuredBookState.h"
 #include "reader/structured/document/DocumentModel.h"
+#include "reader/structured/layout/ObjectScroll.h"
 #include "reader/structured/layout/PageDrawing.h"
 
 #include <QString>
@@ -367,6 +368,10 @@ PagingGeometry currentPagingGeometry()
     g.originAlong = std::max(0, (pageMetrics.pageAlong - g.rules.lineLength) / 2);
     g.originAcross = std::max(0, (pageMetrics.pageAcross - g.frame.across) / 2);
     g.landscape = g.layoutMode == 1 || g.layoutMode == 2;
+    g.frame.vertical = g.layoutMode == 0 || g.layoutMode == 2;
+    g.rules.vertical = g.frame.vertical;
+    g.rules.pageAcross = g.frame.across;
+    g.rules.linePitch = g.frame.linePitch;
     g.viewWidth = g.landscape ? viewHeight : viewWidth;
     g.viewHeight = g.landscape ? viewWidth : viewHeight;
     return g;
@@ -468,6 +473,9 @@ int structuredPageForward(int lines)
         return 0;
     PagingState& p = *thePaging;
     layOut();
+    if (scrollTallObject(p, 1))
+        return renderStructuredPage() ? 1 : 0;
+    forgetObjectScroll(p);
     const std::size_t count = p.flow.items.size();
     if (p.page.next >= count) {
         const int type = currentEntryType();
@@ -490,6 +498,9 @@ int structuredPageBack(int lines)
     if (documentHasError() || !thePaging || thePaging->entry < 0)
         return 0;
     PagingState& p = *thePaging;
+    if (scrollTallObject(p, -1))
+        return renderStructuredPage() ? 1 : 0;
+    forgetObjectScroll(p);
     if (p.pageStart == 0) {
         const int type = currentEntryType();
         if (bookInfoShown() || type == 0 || type == 3 || currentEntryIndex() == 0)

@@ -45,6 +45,11 @@ struct PagingState {
     PageLayout page; // the page shown from pageStart
     PagingGeometry geometry;
     int flowCharSize = 0; // the base size the flow was built with
+    // A picture larger across than the page is shown a page at a time: how far it is scrolled,
+    // for the entry and page start it was scrolled on.
+    int objectScroll = 0;
+    int scrolledEntry = -1;
+    std::size_t scrolledStart = 0;
 };
 
 // A stretch of a long entry's text parsed on its own: its bytes, after a prefix that reopens the

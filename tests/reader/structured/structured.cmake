@@ -87,3 +87,28 @@ lumen_add_gtest(structured_links_test
           ${TEST_DIR}/LinkedBookFixture.h ${TEST_DIR}/StructuredBookFixture.h
   LIBS reader_structured reader_engine testsupport_container testsupport_engine platform Qt6::Gui
   LABELS structured)
+
+# Pictures of structured pages: header probes, decoding, the transformations and the page-image
+# cache with its sizes, eviction, staleness and memory freeing.
+lumen_add_gtest(structured_image_test
+  SOURCES ${TEST_DIR}/image/ImageProbeTest.cpp ${TEST_DIR}/image/PageImageTest.cpp
+          ${TEST_DIR}/image/PageImageCacheTest.cpp ${TEST_DIR}/image/TestPictures.h
+  LIBS reader_structured reader_codecs testsupport_ccfgen Qt6::Gui
+  LABELS structured)
+
+# Pictures as render-page draws them: golden pages of the sample picture book in the four modes,
+# and pictures at natural size against ImageMagick's decode.
+lumen_add_gtest(structured_picture_golden_test
+  SOURCES ${TEST_DIR}/image/PictureGoldenTest.cpp
+  LIBS testsupport_container testsupport_pictures Qt6::Gui
+  LABELS structured golden)
+if(TARGET structured_picture_golden_test AND TARGET render-page)
+  add_dependencies(structured_picture_golden_test render-page)
+endif()
+
+# Pictures on the pages of an open book: room and alignment, unreadable pictures, a picture
+# larger than the view paged through, and books naming their pictures alike.
+lumen_add_gtest(structured_picture_pages_test
+  SOURCES ${TEST_DIR}/image/PicturePagesTest.cpp ${TEST_DIR}/StructuredBookFixture.h
+  LIBS reader_structured reader_engine testsupport_container testsupport_engine testsupport_pictures platform Qt6::Gui
+  LABELS structured)
