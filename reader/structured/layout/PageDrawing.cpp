@@ -40,11 +40,14 @@ struct LinePlacer {
 };
 
 // A decoded picture, or for one that does not decode a grey box of its size with a black outline;
-// the page's list of pictures records it.
-void drawPictureAt(PageCanvas& canvas, int x, int y, const DocNode* node, const ObjectImage& picture)
+// the page's list of pictures and its link places record it.
+void drawPictureAt(
+    PageCanvas& canvas, PageLinkMarks* marks, int x, int y, const DocNode* node, const ObjectImage& picture)
 {
-    recordPageObject(
-        { node, x, y, picture.width, picture.height, picture.image && picture.image->magnified });
+    const bool magnified = picture.image && picture.image->magnified;
+    recordPageObject({ node, x, y, picture.width, picture.height, magnified });
+    if (marks)
+        marks->object(node, x, y, picture.width, picture.height, magnified);
     if (picture.image) {
         canvas.picture(x, y, picture.width, picture.height, picture.image->image);
         return;
@@ -89,7 +92,7 @@ bool drawObjectLine(
         else
             y = std::max(0, std::min(y, g.viewHeight - picture.height));
     }
-    drawPictureAt(placer.canvas, x, y, head.node, picture);
+    drawPictureAt(placer.canvas, placer.marks, x, y, head.node, picture);
     return true;
 }
 
@@ -113,7 +116,7 @@ int drawInlinePicture(const PagingState& state, const FlowItem& item, int along,
     int x = 0;
     int y = 0;
     placer.place(along, across, extent, pictureAcross, lift, &x, &y);
-    drawPictureAt(placer.canvas, x, y, item.node, picture);
+    drawPictureAt(placer.canvas, placer.marks, x, y, item.node, picture);
     return (placer.vertical ? picture.height : picture.width) + g.rules.charGap;
 }
 

@@ -89,14 +89,16 @@ TEST_F(LinkedBookTest, AMaskSpanRecordsWhereItsCharactersWereDrawn)
 }
 
 // Keeps what the page drawing puts down: the glyphs drawn and the solid cells (boxes as large
-// in both directions, which no rule, link line or placeholder of this page is).
+// in both directions, which no rule or link line is; the 20-pixel box of a picture that does not
+// decode is no cell either).
 class RecordingCanvas : public PageCanvas {
 public:
     void clear(int, int) override { }
     void glyph(int, int, int, std::uint16_t unit, std::uint32_t, bool) override { units.push_back(unit); }
     void box(int, int, int w, int h, std::uint32_t colour) override
     {
-        if (w == h && w > 1)
+        constexpr int kUnreadablePicture = 20;
+        if (w == h && w > 1 && w != kUnreadablePicture)
             cells.push_back(colour);
     }
     bool drew(char16_t unit) const { return std::find(units.begin(), units.end(), unit) != units.end(); }
@@ -114,7 +116,7 @@ TEST_F(LinkedBookTest, AMaskedSpanIsDrawnAsSolidCellsUntilATapLiftsIt)
     EXPECT_FALSE(masked.drew(u'東'));
     EXPECT_FALSE(masked.drew(u'京'));
     EXPECT_FALSE(masked.drew(u'海'));
-    // Two cells for each masked span (the placeholder of the picture is grey).
+    // Two cells for each masked span.
     EXPECT_EQ(std::count(masked.cells.begin(), masked.cells.end(), textColour), 4);
 
     runCharIdAction(kMask, -1, -1);
