@@ -11,11 +11,15 @@ bool inSet(const std::u16string& set, std::uint16_t unit)
     return unit != 0 && set.find(static_cast<char16_t>(unit)) != std::u16string::npos;
 }
 
+// The units that make a Latin word for the word wrap: letters, and a comma that clings to them.
 bool isLatinWordUnit(std::uint16_t unit)
 {
-    return (unit >= '0' && unit <= '9') || (unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z')
-        || unit == '\'';
+    return (unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z') || unit == ',';
 }
+
+// A word is moved whole to the next line only when its part on this line is short: a blank at
+// most this many units before the break. A longer word is split there with a hyphen.
+constexpr std::size_t kWordWrapReach = 6;
 
 bool isCharItem(const FlowItem& item)
 {
@@ -147,6 +151,7 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
     const KinsokuSets& sets = rules.sets;
     const FlowItem& first = flow.items[i];
     std::size_t brk = i;
+    bool pushedByWordWrap = false;
     const auto stepBack = [&](std::size_t at) { return groupStart(flow, at - 1, start); };
     const auto lastUnit = [&](std::size_t at) { return flow.items[at - 1].unit; };
     if (groups > 1 && inSet(sets.lineEndForbidden, lastUnit(brk))) {
@@ -162,7 +167,6 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
         && !(i + 1 < count && isCharItem(flow.items[i + 1])
             && inSet(sets.lineStartForbidden, flow.items[i + 1].unit))) {
         line.hung = true;
-        line.justified = true;
         line.width += charAdvance(first.unit, first.style.charSize) + rules.charGap;
         line.end = i + 1;
         line.next = i + 1;
@@ -175,16 +179,31 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
             else if (inSet(sets.lineEndForbidden, lastUnit(brk)))
                 brk = stepBack(brk);
         }
-    } else if (isLatinWordUnit(first.unit) && isLatinWordUnit(lastUnit(brk))) {
-        std::size_t word = brk - 1;
-        while (
-            word > start && isLatinWordUnit(flow.items[word - 1].unit) && flow.items[word - 1].rubyGroup == 0)
-            --word;
-        if (word > start) {
-            brk = word; // the whole word goes to the next line
-        } else if (brk - start >= 2) {
-            brk -= 1; // a word longer than the line: split it, with room for the hyphen
-            line.hyphen = true;
+    } else if (lastUnit(brk) <= 0x7F && isLatinWordUnit(lastUnit(brk))) {
+        if (first.unit == ' ' && first.rubyGroup == 0 && first.yokoGroup == 0) {
+            // The blank that ends the word stays on this line, past its end.
+            line.end = i + 1;
+            line.next = i + 1;
+            return line;
+        }
+        if (isLatinWordUnit(first.unit)) {
+            std::size_t blank = brk;
+            for (std::size_t k = brk; k > start && brk - k <= kWordWrapReach; --k) {
+                const FlowItem& before = flow.items[k - 1];
+                if (before.unit == ' ' && before.rubyGroup == 0 && before.yokoGroup == 0) {
+                    blank = k;
+                    break;
+                }
+                if (before.unit > 0x7F || before.rubyGroup != 0 || before.yokoGroup != 0)
+                    break;
+            }
+            if (blank != brk) {
+                brk = blank; // the word goes over whole, its blank stays here
+                pushedByWordWrap = true;
+            } else {
+                line.hyphen = true; // split: the hyphen follows past the line's end
+                return line;
+            }
         }
     }
     if (brk <= start)
@@ -196,11 +215,11 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
             line.width += groupAdvance(flow, j, end, rules.charGap);
             j = end;
         }
-        if (line.hyphen)
-            line.width += charAdvance('-', flow.items[brk - 1].style.charSize) + rules.charGap;
     }
     line.end = brk;
     line.next = brk;
-    line.justified = true;
+    // Characters pushed to the next line leave slack that is spread over the line; a line that
+    // broke where it filled keeps its natural spacing.
+    line.justified = brk != i && !pushedByWordWrap;
     return line;
 }

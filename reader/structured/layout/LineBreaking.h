@@ -1,8 +1,9 @@
 // Where a line of structured text ends: characters fill the room along the line; a character
 // that may not begin a line moves over with the one before it, or hangs past the end when it is
-// a hanging mark; one that may not end a line moves to the next; a Latin word goes over whole,
-// or is split with a hyphen when it is longer than a line. Lines that end because they are full
-// are justified. UI thread.
+// a hanging mark; one that may not end a line moves to the next. A Latin word whose part on the
+// line is short goes over whole; a longer one is split, with a hyphen past the line's end. Lines
+// that gave characters to the next line for these rules are justified; a line that simply
+// filled keeps its natural spacing. UI thread.
 #pragma once
 
 #include "reader/structured/layout/EntryFlow.h"
@@ -34,8 +35,8 @@ struct LineSpan {
     int room = 0; // the line's length after its paragraph's indents
     int charSize = 0; // the largest character size on the line
     bool hung = false; // its last character hangs past the room
-    bool hyphen = false; // a split Latin word: a hyphen follows the last character
-    bool justified = false; // full line: the slack is spread between its characters
+    bool hyphen = false; // a split Latin word: a hyphen follows the last character, past the room
+    bool justified = false; // characters went to the next line: the slack is spread between the rest
     bool hasRuby = false;
     FlowKind mark = FlowKind::Char; // Rule, Object or PageBreak for a line of that mark
 };

@@ -6,6 +6,7 @@
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/TextConversion.h"
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/engine/xml/DocumentWalk.h"
 #include "reader/engine/xml/XmlReader.h"
@@ -53,11 +54,12 @@ std::u16string bookSet(const LineBreakSet& set, const std::u16string& fallback)
 {
     if (!set)
         return fallback;
+    // The book's sets are held in stored form (high byte first); the flow holds codes.
     std::u16string result;
     for (std::uint16_t unit : *set) {
         if (unit == 0)
             break;
-        result.push_back(static_cast<char16_t>(unit));
+        result.push_back(codeFromStoredUnit(unit));
     }
     return result;
 }

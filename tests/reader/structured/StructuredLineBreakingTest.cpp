@@ -56,19 +56,23 @@ TEST(StructuredLineBreaking, FirstLineOfTable)
 {
     // Lines are 50 pixels: five full-width or ten half-width units.
     const BreakCase cases[] = {
-        { "full line", u"あいうえおか", true, 5, 5, false, false, true },
+        { "full line keeps its spacing", u"あいうえおか", true, 5, 5, false, false, false },
         { "short line", u"あい", true, 2, 2, false, false, false },
         { "line break", u"あい\nう", true, 2, 3, false, false, false },
-        { "hanging full stop", u"あいうえお。か", true, 6, 6, true, false, true },
+        { "hanging full stop", u"あいうえお。か", true, 6, 6, true, false, false },
         { "full stop moves over without hanging", u"あいうえお。か", false, 4, 4, false, false, true },
         { "closing bracket takes the one before", u"あいうえお」か", true, 4, 4, false, false, true },
         { "two line-start marks", u"あいうえお」」か", true, 4, 4, false, false, true },
         { "opening bracket never ends a line", u"あいうえ「おか", true, 4, 4, false, false, true },
-        { "word goes over whole", u"ab cdefghijk", true, 3, 3, false, false, true },
-        { "long word split with a hyphen", u"abcdefghijklmn", true, 9, 9, false, true, true },
-        { "half-width katakana are half width", u"ｱｲｳｴｵｶｷｸｹｺｻ", true, 10, 10, false, false, true },
-        { "ruby base never split", u"あいうえ[漢字]", true, 4, 4, false, false, true },
-        { "ruby base spread to its reading", u"あい[字]うえ", true, 4, 4, false, false, true },
+        { "seven units of a word on the line: split", u"ab cdefghijk", true, 10, 10, false, true, false },
+        { "six units of a word on the line: it goes over", u"abc defghijk", true, 4, 4, false, false, false },
+        { "comma stays with its word", u"abcd efgh,ij", true, 5, 5, false, false, false },
+        { "blank at the break stays on the line", u"abcdefghij klm", true, 11, 11, false, false, false },
+        { "long word split with a hyphen", u"abcdefghijklmn", true, 10, 10, false, true, false },
+        { "digits break anywhere without a hyphen", u"12345678901", true, 10, 10, false, false, false },
+        { "half-width katakana are half width", u"ｱｲｳｴｵｶｷｸｹｺｻ", true, 10, 10, false, false, false },
+        { "ruby base never split", u"あいうえ[漢字]", true, 4, 4, false, false, false },
+        { "ruby base spread to its reading", u"あい[字]うえ", true, 4, 4, false, false, false },
     };
     for (const BreakCase& c : cases) {
         const EntryFlow flow = flowOf(c.text);

@@ -566,3 +566,38 @@ TEST_F(StructuredPagingTest, WindowsCutInsideElementsFlattenAsTheWholeEntry)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StructuredPagingTest, TheBooksOwnKinsokuSetsKeepMarksOffLineStartsAndEnds)
+{
+    MainDocumentPlan doc = documentOf(1);
+    DocDisplayPlan display;
+    display.lineBreakCode1 = 2; // the book's own sets
+    display.lineStartForbidden = "ん、";
+    display.lineEndForbidden = "「";
+    doc.display = display;
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data><text_body><p>";
+    for (int i = 0; i < 200; ++i)
+        text += "かん、「い";
+    doc.entries[0].text = text + "</p></text_body></text_data>";
+    const std::string path = writeBook(doc);
+    for (int mode : { 0, 3 }) {
+        openInMode(path, mode);
+        int lines = 0;
+        int steps = 0;
+        do {
+            for (const QString& line : pageLineTexts(*pagingState())) {
+                ASSERT_FALSE(line.isEmpty()) << mode;
+                EXPECT_FALSE(line.startsWith(u'ん') || line.startsWith(u'、'))
+                    << mode << " " << line.toStdString();
+                EXPECT_FALSE(line.endsWith(u'「')) << mode << " " << line.toStdString();
+                ++lines;
+            }
+        } while (structuredPageForward(wholePage()) == 1 && ++steps < kNoMoreThan);
+        EXPECT_GT(lines, 20) << mode;
+        closeStructuredBook();
+    }
+}
+
+} // namespace
