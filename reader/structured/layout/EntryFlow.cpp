@@ -127,6 +127,8 @@ private:
             if (parseColour(colour, &rgb))
                 style.colour = rgb;
         }
+        if (const char* underline = findAttribute(node, "underline", "u"))
+            style.underline = valueIs(underline, "yes", "y");
         if (const char* bold = findAttribute(node, "bold", "b"))
             style.bold = valueIs(bold, "yes", "y");
         const char* base = findAttribute(node, "base", "a");

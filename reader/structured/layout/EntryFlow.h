@@ -23,6 +23,7 @@ struct FlowStyle {
     int charSize = 24; // along the line, pixels
     std::uint32_t colour = 0x000000;
     bool bold = false;
+    bool underline = false;
     std::uint8_t align = 0; // 0 start, 1 centre, 2 end
     int startIndent = 0; // pixels
     int endIndent = 0;

@@ -31,7 +31,33 @@ struct LinePlacer {
             *y = g.originAcross + across + extent - size - lift;
         }
     }
+
+    // A half-width character whose cell corner is (x, y): `size` across the line, `advance`
+    // along it.
+    void narrow(int x, int y, int size, int advance, std::uint16_t unit, const FlowStyle& style) const
+    {
+        if (vertical)
+            canvas.narrowGlyph(x, y, size, advance, unit, style.colour, style.bold, true);
+        else
+            canvas.narrowGlyph(x, y, advance, size, unit, style.colour, style.bold, false);
+    }
+
+    // A line under the cell at (x, y) of `size`, `length` along the line: below it in horizontal
+    // writing, on its left in vertical writing (the side that is below when the line is turned).
+    void underline(int x, int y, int size, int length, std::uint32_t colour) const
+    {
+        const int thickness = std::max(1, size / 16);
+        if (vertical)
+            canvas.box(x - 1 - thickness, y, thickness, length, colour);
+        else
+            canvas.box(x, y + size + 1, length, thickness, colour);
+    }
 };
+
+bool isJoinedDash(std::uint16_t unit)
+{
+    return unit == 0x2015 || unit == 0x2500 || unit == 0x2501;
+}
 
 int groupEndOf(const EntryFlow& flow, std::size_t i, std::size_t end)
 {
@@ -115,9 +141,28 @@ void drawLine(
             }
             int at = along;
             for (std::size_t k = i; k < end; ++k) {
+                const std::uint16_t unit = flow.items[k].unit;
+                const int advance = charAdvance(unit, size);
                 placer.place(at + extra / 2, across, extent, size, 0, &x, &y);
-                placer.canvas.glyph(x, y, size, flow.items[k].unit, first.style.colour, first.style.bold);
-                at += charAdvance(flow.items[k].unit, size) + g.rules.charGap + extra;
+                if (advance < size) {
+                    placer.narrow(x, y, size, advance, unit, first.style);
+                    if (unit == '-' && k > line.begin && flow.items[k - 1].unit == '-') {
+                        // Hyphens in a row join into one line.
+                        placer.place(at + extra / 2 - advance / 2, across, extent, size, 0, &x, &y);
+                        placer.narrow(x, y, size, advance, unit, first.style);
+                    }
+                } else {
+                    placer.canvas.glyph(x, y, size, unit, first.style.colour, first.style.bold);
+                    if (isJoinedDash(unit) && k + 1 < line.end && flow.items[k + 1].unit == unit) {
+                        // Dashes and rules in a row join: the gap between two cells is covered.
+                        const int half = (advance + g.rules.charGap + extra) / 2;
+                        placer.place(at + extra / 2 + half, across, extent, size, 0, &x, &y);
+                        placer.canvas.glyph(x, y, size, unit, first.style.colour, first.style.bold);
+                    }
+                }
+                if (first.style.underline)
+                    placer.underline(x, y, size, advance + g.rules.charGap + extra, first.style.colour);
+                at += advance + g.rules.charGap + extra;
             }
             groupAdvance = at - along;
             if (reading) {
@@ -137,9 +182,11 @@ void drawLine(
         i = end;
     }
     if (line.hyphen) {
+        // Past the line's end, like a hanging mark.
         const FlowItem& last = flow.items[line.end - 1];
-        placer.place(along, across, extent, last.style.charSize, 0, &x, &y);
-        placer.canvas.glyph(x, y, last.style.charSize, '-', last.style.colour, last.style.bold);
+        const int size = last.style.charSize;
+        placer.place(along, across, extent, size, 0, &x, &y);
+        placer.narrow(x, y, size, charAdvance('-', size), '-', last.style);
     }
 }
 
@@ -195,6 +242,29 @@ public:
             else if (isVerticalTurnedMark(unit))
                 painter->rotate(90);
         }
+        painter->drawText(
+            QRectF(-size / 2.0, -size / 2.0, size, size), Qt::AlignCenter, QString(QChar(unit)));
+        painter->restore();
+    }
+
+    void narrowGlyph(
+        int x, int y, int w, int h, std::uint16_t unit, std::uint32_t colour, bool bold, bool turned) override
+    {
+        QPainter* painter = theDrawContext.painter();
+        if (!painter)
+            return;
+        const int size = std::max(std::max(w, h), 1);
+        QFont font = theDrawContext.font();
+        font.setPixelSize(size);
+        font.setBold(bold);
+        painter->save();
+        painter->setFont(font);
+        painter->setPen(rgbToColor(colour));
+        painter->translate(QRectF(toImage(QRect(x, y, w, h))).center());
+        if (landscape_)
+            painter->rotate(-90);
+        if (turned)
+            painter->rotate(90);
         painter->drawText(
             QRectF(-size / 2.0, -size / 2.0, size, size), Qt::AlignCenter, QString(QChar(unit)));
         painter->restore();

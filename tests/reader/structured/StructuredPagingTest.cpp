@@ -601,3 +601,91 @@ TEST_F(StructuredPagingTest, TheBooksOwnKinsokuSetsKeepMarksOffLineStartsAndEnds
 }
 
 } // namespace
+
+namespace {
+
+// A hand-made page: "――" then underlined Latin letters, on lines of 100 pixels at size 20, so
+// that the word is split after six letters.
+struct DrawnLine {
+    struct Narrow {
+        int x, y, w, h;
+        std::uint16_t unit;
+        bool turned;
+    };
+    std::vector<Narrow> narrow;
+    std::vector<RecordingCanvas::Glyph> glyphs;
+    std::vector<QRect> boxes;
+};
+
+struct NarrowRecorder : RecordingCanvas {
+    std::vector<DrawnLine::Narrow> narrow;
+    void narrowGlyph(
+        int x, int y, int w, int h, std::uint16_t unit, std::uint32_t, bool, bool turned) override
+    {
+        narrow.push_back({ x, y, w, h, unit, turned });
+    }
+};
+
+DrawnLine drawFirstLine(int mode)
+{
+    PagingState state;
+    const std::u16string text = u"――abcdefghijklmnop";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        FlowItem item;
+        item.unit = text[i];
+        item.style.charSize = 20;
+        item.style.underline = text[i] < 0x80;
+        state.flow.items.push_back(item);
+    }
+    PagingGeometry& g = state.geometry;
+    g.charSize = 20;
+    g.layoutMode = mode;
+    g.rules.lineLength = 100;
+    g.rules.sets = defaultKinsokuSets();
+    g.frame.linePitch = 30;
+    g.frame.lineGap = 10;
+    g.frame.across = 30;
+    g.viewWidth = 200;
+    g.viewHeight = 200;
+    state.page = layoutPage(state.flow, 0, g.rules, g.frame);
+    NarrowRecorder canvas;
+    drawPageOn(state, canvas);
+    return { canvas.narrow, canvas.glyphs, canvas.boxes };
+}
+
+TEST(StructuredPageDrawing, LatinLettersHyphenDashesAndUnderlines)
+{
+    for (int mode : { 0, 3 }) {
+        const bool vertical = mode == 0;
+        const DrawnLine line = drawFirstLine(mode);
+        // Six letters and the hyphen of the split word, each in a half cell; turned to run down
+        // a vertical line, cells that follow each other without overlapping.
+        ASSERT_EQ(line.narrow.size(), 7u) << mode;
+        EXPECT_EQ(line.narrow.back().unit, u'-') << mode;
+        for (std::size_t k = 0; k < line.narrow.size(); ++k) {
+            const DrawnLine::Narrow& n = line.narrow[k];
+            EXPECT_EQ(n.turned, vertical) << mode;
+            EXPECT_EQ(vertical ? n.h : n.w, 10) << mode;
+            EXPECT_EQ(vertical ? n.w : n.h, 20) << mode;
+            if (k > 0) {
+                const DrawnLine::Narrow& before = line.narrow[k - 1];
+                EXPECT_EQ(vertical ? n.y - before.y : n.x - before.x, 10) << mode << " " << k;
+            }
+        }
+        // Two dashes in a row: a third stroke covers the gap between them.
+        int dashes = 0;
+        for (const auto& glyph : line.glyphs)
+            dashes += glyph.unit == 0x2015 ? 1 : 0;
+        EXPECT_EQ(dashes, 3) << mode;
+        // Each underlined letter is underlined beside its cell, on the left in vertical writing.
+        ASSERT_EQ(line.boxes.size(), 6u) << mode;
+        for (std::size_t k = 0; k < 6; ++k) {
+            if (vertical)
+                EXPECT_LT(line.boxes[k].right(), line.narrow[k].x) << mode;
+            else
+                EXPECT_GT(line.boxes[k].top(), line.narrow[k].y + line.narrow[k].h - 1) << mode;
+        }
+    }
+}
+
+} // namespace
