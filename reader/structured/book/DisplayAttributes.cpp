@@ -5,8 +5,13 @@
 #include "reader/engine/PageGeometry.h"
 #include "reader/engine/draw/PortLayer.h"
 #include "reader/engine/layout/CharClasses.h"
+#include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/TextConversion.h"
 
+#include <QFontDatabase>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -21,6 +26,50 @@ void copyIfGiven(std::uint8_t& to, std::uint8_t from)
 {
     if (from != 0)
         to = from;
+}
+
+// The registered display fonts in registration order: Shift_JIS name and native size.
+std::vector<DisplayFontChoice> registeredDisplayFonts()
+{
+    std::vector<DisplayFontChoice> fonts;
+    if (!theViewState)
+        return fonts;
+    const int count = std::clamp<int>(theViewState->displayFontCount, 0, kRegisteredFontCapacity);
+    for (int i = 0; i < count; ++i) {
+        const TecCatalogEntry& entry = theViewState->fontCatalogue[i];
+        fonts.push_back({ std::string(entry.name, strnlen(entry.name, sizeof entry.name)),
+            theViewState->fontNativeSizes[i + 1] });
+    }
+    return fonts;
+}
+
+// No registered font of the list: the first listed name that is an installed family (or the
+// device family) becomes the display family; an empty list the device family; else no change.
+void setFontFamilyFromList(const std::string& list)
+{
+    if (!theSettings)
+        return;
+    QString chosen;
+    if (list.empty()) {
+        chosen = QString::fromLatin1(kDefaultFontFamily);
+    } else {
+        const QStringList installed = QFontDatabase::families();
+        const QStringList names = sjisToStringN(list.data(), static_cast<int>(list.size())).split(u',');
+        for (const QString& name : names) {
+            if (!name.isEmpty()
+                && (name == QLatin1String(kDefaultFontFamily) || installed.contains(name)
+                    || isRegisteredFontFamily(name))) {
+                chosen = name;
+                break;
+            }
+        }
+    }
+    if (chosen.isEmpty())
+        return;
+    const QByteArray local = chosen.toLocal8Bit();
+    const std::size_t length = std::min<std::size_t>(local.size(), sizeof theSettings->fontFamily - 1);
+    std::memcpy(theSettings->fontFamily, local.constData(), length);
+    theSettings->fontFamily[length] = '\0';
 }
 
 } // namespace
@@ -85,6 +134,21 @@ void applyDisplayAttributes(const BookDisplayLayer& layer, bool skipRecompute)
     s.fontOption = layer.fontFlag;
     if (layer.fontSize != 0)
         s.fontSize = layer.fontSize - 1;
+    // The font: a registered display font of the size whose name the list gives, else a family
+    // the list names ("*": any, so none is chosen from it).
+    s.fontChoice = 0;
+    if (!layer.fontName.empty()) {
+        const int chosen = selectFontFromList(layer.fontName, s.fontSize, registeredDisplayFonts());
+        if (chosen > 0) {
+            s.fontChoice = static_cast<std::uint8_t>(chosen);
+            s.fontOption = 0;
+        } else if (layer.fontName != "*") {
+            setFontFamilyFromList(layer.fontName);
+        }
+    }
+    applyFontFamily();
+    if (layer.fontSize != 0 || !layer.fontName.empty())
+        applyFontSize(s.fontSize);
     if (!skipRecompute)
         recomputeLayoutMetrics();
 }
