@@ -153,8 +153,8 @@ void applyDisplayAttributes(const BookDisplayLayer& layer, bool skipRecompute)
         recomputeLayoutMetrics();
 }
 
-void applyEffectiveDisplayAttributes(
-    DisplayAttributeLayers& layers, bool skipRecompute, std::uint8_t entryDirection)
+void applyEffectiveDisplayAttributes(DisplayAttributeLayers& layers, bool skipRecompute,
+    std::uint8_t entryDirection, const std::string& entryFontList)
 {
     BookDisplayLayer& out = layers.effective;
     out = BookDisplayLayer {};
@@ -171,6 +171,8 @@ void applyEffectiveDisplayAttributes(
             out.fontName = layer->fontName;
     }
     copyIfGiven(out.verticalWriting, entryDirection);
+    if (!entryFontList.empty())
+        out.fontName = entryFontList;
     applyDisplayAttributes(out, skipRecompute);
     // A rotated view keeps the writing direction of a book that fixes the holding and turns the
     // holding over instead.
@@ -292,4 +294,13 @@ int selectFontFromList(const std::string& list, int charSize, const std::vector<
         from = to + 1;
     }
     return 0;
+}
+
+void takeEntryFontList(std::string* entryFontList, const char* utf8)
+{
+    if (!entryFontList || !entryFontList->empty() || !utf8)
+        return;
+    char sjis[256];
+    if (utf8ToSjis(utf8, sjis, sizeof sjis) > 0)
+        entryFontList->assign(sjis);
 }

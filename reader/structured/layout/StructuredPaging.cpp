@@ -177,10 +177,35 @@ FlowSettings currentFlowSettings(const PagingState& p)
     return settings;
 }
 
-// The entry's header (its first parse) decides the writing direction and the kinsoku sets.
+// The entry's `text_default_font` names the fonts its text asks for, in place of the book's.
+void applyEntryFontList(const DocNode* root)
+{
+    StructuredBookState* state = bookState();
+    EntryRecord* record = entryRecordAt(currentEntryIndex());
+    if (!state || !record)
+        return;
+    const char* names = nullptr;
+    for (const DocNode* top = root; top && !names; top = top->nextSibling) {
+        const DocNode* attributes = top->type == kDocTextDefaultAttribute ? top : nullptr;
+        for (const DocNode* child = top->firstChild; !attributes && child; child = child->nextSibling)
+            attributes = child->type == kDocTextDefaultAttribute ? child : nullptr;
+        for (const DocNode* child = attributes ? attributes->firstChild : nullptr; child && !names;
+             child = child->nextSibling) {
+            if (child->type == kDocTextDefaultFont)
+                names = findAttribute(child, "fontname", "f");
+        }
+    }
+    takeEntryFontList(&record->fontList, names);
+    if (!record->fontList.empty())
+        applyEffectiveDisplayAttributes(state->layers, false, record->overrideByte, record->fontList);
+}
+
+// The entry's header (its first parse) decides the writing direction, the fonts and the kinsoku
+// sets.
 void applyEntryHeader(PagingState& p)
 {
     applyEntryBaseline(documentTreeRoot());
+    applyEntryFontList(documentTreeRoot());
     p.geometry = currentPagingGeometry();
     p.geometry.rules.sets = entryKinsokuSets(documentTreeRoot(), documentTreeText());
 }

@@ -13,6 +13,7 @@
 #include "tests/support/container/EntrySegmenter.h"
 #include "tests/support/container/GeneratedBooks.h"
 
+#include <QFontDatabase>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -686,6 +687,38 @@ TEST(StructuredPageDrawing, LatinLettersHyphenDashesAndUnderlines)
                 EXPECT_GT(line.boxes[k].top(), line.narrow[k].y + line.narrow[k].h - 1) << mode;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StructuredPagingTest, AnEntrysFontListChoosesItsFamilyWhileTheEntryIsShown)
+{
+    QString start;
+    for (const QString& family : QFontDatabase::families())
+        if (family != QLatin1String("lcfont") && !family.contains(u','))
+            start = family;
+    if (start.isEmpty())
+        GTEST_SKIP() << "no installed font family";
+    MainDocumentPlan doc = documentOf(2);
+    doc.entries[0].type = 1;
+    doc.entries[1].type = 1;
+    doc.entries[0].text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data><text_default_attribute>"
+                          "<text_default_font fontname=\"no such font,,lcfont\"/></text_default_attribute>"
+                          "<text_body><p>一つ目の本文です。</p></text_body></text_data>";
+    const std::string path = writeBook(doc);
+    engine_test::PageSetup setup;
+    configure(setup);
+    const QByteArray local = start.toLocal8Bit();
+    std::strncpy(theSettings->fontFamily, local.constData(), sizeof theSettings->fontFamily - 1);
+    ASSERT_TRUE(openBook(path));
+    ASSERT_EQ(gotoFirstEntry(), 1);
+    EXPECT_STREQ(theSettings->fontFamily, "lcfont");
+    // The next entry asks for nothing: the user's family is back.
+    ASSERT_EQ(structuredPageForward(wholePage()), 1);
+    ASSERT_EQ(here().first, 1);
+    EXPECT_EQ(QString::fromLocal8Bit(theSettings->fontFamily), start);
 }
 
 } // namespace
