@@ -223,6 +223,44 @@ public:
 
 } // namespace
 
+bool isMiddleAligned(const DocNode* root, const DocNode* body, const std::uint16_t* text)
+{
+    const DocNode* data = root;
+    if (data && data->type != kDocTextData && data->firstChild && data->firstChild->type == kDocTextData)
+        data = data->firstChild;
+    const DocNode* attributes = nullptr;
+    if (data && data->type == kDocTextDefaultAttribute)
+        attributes = data;
+    else if (data && data->firstChild && data->firstChild->type == kDocTextDefaultAttribute)
+        attributes = data->firstChild;
+    if (!attributes || !valueIs(findAttribute(attributes, "valign", "v"), "middle", "m") || !body)
+        return false;
+    if (body->firstChild && body->firstChild->type == kDocObject && !body->firstChild->nextSibling)
+        return false;
+    // Text beside the objects, counted until it is clearly more than a caption.
+    constexpr std::uint32_t kEnoughText = 200;
+    std::uint32_t textUnits = 0;
+    int objects = 0;
+    const DocNode* node = body->firstChild;
+    while (node && textUnits <= kEnoughText) {
+        if (node->type == kDocText && node->parent && node->parent->textFlag) {
+            const bool lineBreakOnly = node->textLength == 1 && text && node->textStart >= 0
+                && text[node->textStart] == kCarriageReturn;
+            textUnits += lineBreakOnly ? 0 : node->textLength;
+        } else if (node->type == kDocObject) {
+            ++objects;
+        }
+        if (node->firstChild) {
+            node = node->firstChild;
+            continue;
+        }
+        while (node && node != body && !node->nextSibling)
+            node = node->parent;
+        node = node && node != body ? node->nextSibling : nullptr;
+    }
+    return !(textUnits == 0 && objects == 1);
+}
+
 bool parseFontPercent(const char* value, int* percent)
 {
     if (!value || *value < '0' || *value > '9')

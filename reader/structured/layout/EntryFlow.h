@@ -75,6 +75,11 @@ struct FlowCarry {
 void appendEntryFlow(EntryFlow* flow, FlowCarry* carry, const DocNode* body, const std::uint16_t* text,
     const FlowSettings& settings, const WindowEdges& edges);
 
+// Whether the entry's `valign` is "middle" (or "m") on its `text_default_attribute` (the first
+// element of its text), so that a short entry is centred across the page; never for an entry that
+// is a single object (no text beside one object). `root` is the tree's root, `body` its body.
+bool isMiddleAligned(const DocNode* root, const DocNode* body, const std::uint16_t* text);
+
 // The `size` of a `font`: a percentage ("150%" or "150") of the base size, parsed with
 // saturation and brought between 25% and 400%; false when there are no digits.
 bool parseFontPercent(const char* value, int* percent);

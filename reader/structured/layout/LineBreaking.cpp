@@ -59,16 +59,9 @@ int groupAdvance(const EntryFlow& flow, std::size_t begin, std::size_t end, int 
     if (first.yokoGroup != 0)
         return first.style.charSize + charGap; // set across the line in one character cell
     int advance = 0;
-    int count = 0;
-    for (std::size_t i = begin; i < end; ++i, ++count)
+    for (std::size_t i = begin; i < end; ++i)
         advance += charAdvance(flow.items[i].unit, flow.items[i].style.charSize) + charGap;
-    if (first.rubyGroup != 0 && first.rubyGroup <= flow.rubyTexts.size()) {
-        // A base shorter than its reading is spread to the reading's length.
-        const int rubyLength = static_cast<int>(flow.rubyTexts[first.rubyGroup - 1].size())
-            * rubySizeFor(first.style.charSize);
-        advance = std::max(advance, rubyLength);
-    }
-    return advance;
+    return advance + rubyBaseSpacing(flow, begin, end, charGap) * static_cast<int>(end - begin);
 }
 
 } // namespace
@@ -89,6 +82,36 @@ int charAdvance(std::uint16_t unit, int charSize)
     const bool halfWidth
         = unit < 0x0100 || (unit >= 0xFF61 && unit <= 0xFF9F) || (unit >= 0xFFE8 && unit <= 0xFFEE);
     return halfWidth ? charSize / 2 : charSize;
+}
+
+int rubyCharSize(int half, bool bold)
+{
+    switch (half) {
+    case 6:
+        return bold ? 4 : 5;
+    case 8:
+        return 6;
+    case 12:
+        return 8;
+    default:
+        return half;
+    }
+}
+
+int rubyBaseSpacing(const EntryFlow& flow, std::size_t begin, std::size_t end, int charGap)
+{
+    const FlowItem& first = flow.items[begin];
+    if (first.rubyGroup == 0 || first.rubyGroup > flow.rubyTexts.size() || end <= begin)
+        return 0;
+    const int bases = static_cast<int>(end - begin);
+    const int rubies = static_cast<int>(flow.rubyTexts[first.rubyGroup - 1].size());
+    int baseLength = 0;
+    for (std::size_t i = begin; i < end; ++i)
+        baseLength += charAdvance(flow.items[i].unit, flow.items[i].style.charSize) + charGap;
+    const int rubyLength = rubies * rubyCharSize(first.style.charSize / 2, first.style.bold);
+    if (rubies == bases || baseLength >= rubyLength)
+        return 0;
+    return std::max((rubyLength - baseLength) / bases, 1);
 }
 
 int rubySizeFor(int charSize)

@@ -44,8 +44,14 @@ struct LineSpan {
 // The advance of a character of this size along the line: half-width units (ASCII, the
 // half-width katakana and signs) take half the size, every other unit the whole size.
 int charAdvance(std::uint16_t unit, int charSize);
-// The ruby size that goes with a character size: half of it, at least 10.
+// The size ruby is drawn at beside characters of a size: half of it, at least 10.
 int rubySizeFor(int charSize);
+// The ruby size the layout reserves for half the character size: the small sizes keep the ruby
+// legible (6 gives 5, or 4 for bold text; 8 gives 6; 12 gives 8), others are unchanged.
+int rubyCharSize(int half, bool bold);
+// The spacing added after every base character of the ruby group [begin, end) when the base is
+// shorter than its ruby (at least 1 then); 0 for a base as long, or a ruby of as many characters.
+int rubyBaseSpacing(const EntryFlow& flow, std::size_t begin, std::size_t end, int charGap);
 
 // Lays out the line that begins at item `start` (which must be below the item count).
 LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& rules);

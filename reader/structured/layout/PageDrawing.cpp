@@ -126,19 +126,11 @@ void drawLine(
             }
             groupAdvance = size + g.rules.charGap;
         } else {
-            int baseAdvance = 0;
-            for (std::size_t k = i; k < end; ++k)
-                baseAdvance += charAdvance(flow.items[k].unit, size) + g.rules.charGap;
-            int extra = 0;
+            const int extra = rubyBaseSpacing(flow, i, end, g.rules.charGap);
             const std::u16string* reading = first.rubyGroup != 0 && first.rubyGroup <= flow.rubyTexts.size()
                 ? &flow.rubyTexts[first.rubyGroup - 1]
                 : nullptr;
             const int rubySize = rubySizeFor(size);
-            if (reading) {
-                const int rubyLength = static_cast<int>(reading->size()) * rubySize;
-                if (rubyLength > baseAdvance)
-                    extra = (rubyLength - baseAdvance) / static_cast<int>(end - i);
-            }
             int at = along;
             for (std::size_t k = i; k < end; ++k) {
                 const std::uint16_t unit = flow.items[k].unit;
@@ -290,6 +282,26 @@ private:
     bool vertical_;
 };
 
+// Where the first line stands across the page: a middle-aligned entry whose content (measured
+// from its start, at most 32 lines) is shorter than the page is centred.
+int firstLineAcross(const PagingState& state)
+{
+    if (!state.middle)
+        return 0;
+    constexpr int kMeasuredLines = 32;
+    const PagingGeometry& g = state.geometry;
+    int content = 0;
+    std::size_t at = 0;
+    for (int lines = 0; lines < kMeasuredLines && at < state.flow.items.size(); ++lines) {
+        const LineSpan line = breakLine(state.flow, at, g.rules);
+        content += lineExtent(line, state.flow, g.frame);
+        at = line.next;
+        if (line.mark == FlowKind::PageBreak)
+            break;
+    }
+    return content < g.frame.across ? (g.frame.across - content) / 2 : 0;
+}
+
 } // namespace
 
 void drawPageOn(const PagingState& state, PageCanvas& canvas)
@@ -297,7 +309,7 @@ void drawPageOn(const PagingState& state, PageCanvas& canvas)
     const PagingGeometry& g = state.geometry;
     canvas.clear(g.viewWidth, g.viewHeight);
     const LinePlacer placer { g, canvas, g.layoutMode == 0 || g.layoutMode == 2 };
-    int across = 0;
+    int across = firstLineAcross(state);
     for (std::size_t k = 0; k < state.page.lines.size(); ++k) {
         drawLine(state, state.page.lines[k], across, state.page.extents[k], placer);
         across += state.page.extents[k];

@@ -206,6 +206,7 @@ void applyEntryHeader(PagingState& p)
 {
     applyEntryBaseline(documentTreeRoot());
     applyEntryFontList(documentTreeRoot());
+    p.middle = isMiddleAligned(documentTreeRoot(), textBodyNode(), documentTreeText());
     p.geometry = currentPagingGeometry();
     p.geometry.rules.sets = entryKinsokuSets(documentTreeRoot(), documentTreeText());
 }

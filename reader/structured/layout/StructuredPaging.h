@@ -42,6 +42,7 @@ struct PagingState {
     PageLayout page; // the page shown from pageStart
     PagingGeometry geometry;
     int flowCharSize = 0; // the base size the flow was built with
+    bool middle = false; // a short entry stands in the middle of the page across its lines
 };
 
 PagingState* pagingState();

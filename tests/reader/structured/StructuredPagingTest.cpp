@@ -722,3 +722,50 @@ TEST_F(StructuredPagingTest, AnEntrysFontListChoosesItsFamilyWhileTheEntryIsShow
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StructuredPagingTest, AMiddleAlignedShortEntryStandsInTheMiddleOfThePage)
+{
+    QByteArray longText;
+    for (int i = 0; i < 60; ++i)
+        longText += "<p>長い本文の段落がいくつも続きます。</p>";
+    const struct {
+        const char* name;
+        const char* attributes;
+        QByteArray body;
+        bool centred;
+    } cases[] = {
+        { "short, middle", "<text_default_attribute valign=\"middle\"/>", "<p>短い本文。</p>", true },
+        { "short, m", "<text_default_attribute v=\"m\"/>", "<p>短い本文。</p>", true },
+        { "short, top", "<text_default_attribute valign=\"top\"/>", "<p>短い本文。</p>", false },
+        { "short, none", "", "<p>短い本文。</p>", false },
+        { "longer than the page", "<text_default_attribute valign=\"middle\"/>", longText, false },
+        { "a single object", "<text_default_attribute valign=\"middle\"/>", "<object src=\"x\"/>", false },
+        { "an object and a line break", "<text_default_attribute valign=\"middle\"/>",
+            "<p><object src=\"x\"/><br/></p>", false },
+    };
+    for (const auto& c : cases) {
+        MainDocumentPlan doc = documentOf(1);
+        doc.entries[0].text = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data>")
+            + c.attributes + "<text_body>" + c.body + "</text_body></text_data>";
+        const std::string path = writeBook(doc);
+        openInMode(path, 3);
+        RecordingCanvas canvas;
+        drawPageOn(*pagingState(), canvas);
+        const PagingGeometry& g = pagingState()->geometry;
+        int first = -1;
+        if (!canvas.glyphs.empty())
+            first = canvas.glyphs.front().y + canvas.glyphs.front().size / 2;
+        else if (!canvas.boxes.empty())
+            first = canvas.boxes.front().center().y();
+        ASSERT_GE(first, 0) << c.name;
+        if (c.centred)
+            EXPECT_NEAR(first, g.viewHeight / 2, g.frame.linePitch) << c.name;
+        else
+            EXPECT_LT(first, g.originAcross + 2 * g.frame.linePitch) << c.name;
+        closeStructuredBook();
+    }
+}
+
+} // namespace
