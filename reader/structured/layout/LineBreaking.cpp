@@ -79,8 +79,9 @@ const KinsokuSets& defaultKinsokuSets()
 
 int charAdvance(std::uint16_t unit, int charSize)
 {
+    // Latin-1 signs such as U+00D7 and U+00B0 are the full-width signs of Japanese text.
     const bool halfWidth
-        = unit < 0x0100 || (unit >= 0xFF61 && unit <= 0xFF9F) || (unit >= 0xFFE8 && unit <= 0xFFEE);
+        = unit <= 0x7E || (unit >= 0xFF61 && unit <= 0xFF9F) || (unit >= 0xFFE8 && unit <= 0xFFEE);
     return halfWidth ? charSize / 2 : charSize;
 }
 

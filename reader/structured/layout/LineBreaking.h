@@ -42,7 +42,8 @@ struct LineSpan {
 };
 
 // The advance of a character of this size along the line: half-width units (ASCII, the
-// half-width katakana and signs) take half the size, every other unit the whole size.
+// half-width katakana and signs) take half the size, every other unit (Latin-1 signs such as
+// × and ° among them) the whole size.
 int charAdvance(std::uint16_t unit, int charSize);
 // The size ruby is drawn at beside characters of a size: half of it, at least 10.
 int rubySizeFor(int charSize);

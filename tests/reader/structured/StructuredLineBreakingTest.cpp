@@ -242,6 +242,11 @@ TEST(StructuredLineBreaking, CharacterAdvances)
     EXPECT_EQ(charAdvance(u'あ', 24), 24);
     EXPECT_EQ(charAdvance(0xFF71, 24), 12); // half-width katakana by its own width
     EXPECT_EQ(charAdvance(0x0471, 24), 24); // not by its low byte
+    EXPECT_EQ(charAdvance(0xFF9F, 24), 12);
+    EXPECT_EQ(charAdvance(0xFFE8, 24), 12); // a half-width form
+    EXPECT_EQ(charAdvance(u'~', 24), 12);
+    EXPECT_EQ(charAdvance(u'×', 24), 24); // the Japanese multiplication sign, full width
+    EXPECT_EQ(charAdvance(u'°', 24), 24);
     EXPECT_EQ(rubySizeFor(24), 12);
     EXPECT_EQ(rubySizeFor(16), 10);
 }
