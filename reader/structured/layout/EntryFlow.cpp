@@ -29,6 +29,22 @@ int parseCount(const char* value)
     return result;
 }
 
+// An indent of a paragraph: a number of characters, or with a trailing "%" a share of the line
+// ("0%" adds nothing); indents of nested paragraphs add up.
+void addIndent(const char* value, int charSize, int* pixels, int* gaps, int* percent)
+{
+    if (!value)
+        return;
+    const std::size_t length = std::strlen(value);
+    const int count = parseCount(value);
+    if (length > 1 && value[length - 1] == '%') {
+        *percent = std::min(*percent + count, 100);
+        return;
+    }
+    *pixels += count * charSize;
+    *gaps += count;
+}
+
 class FlowBuilder {
 public:
     FlowBuilder(const std::uint16_t* text, const FlowSettings& settings)
@@ -145,9 +161,13 @@ private:
     {
         const char* align = findAttribute(node, "align", "a");
         style.align = valueIs(align, "center", "c") ? 1 : valueIs(align, "right", "r") ? 2 : 0;
-        style.startIndent += parseCount(findAttribute(node, "top", "t")) * style.charSize;
-        style.endIndent += parseCount(findAttribute(node, "bottom", "b")) * style.charSize;
-        style.firstLineIndent = parseCount(findAttribute(node, "top_line_indent", "i")) * style.charSize;
+        addIndent(findAttribute(node, "top", "t"), style.charSize, &style.startIndent, &style.startGaps,
+            &style.startPercent);
+        addIndent(findAttribute(node, "bottom", "b"), style.charSize, &style.endIndent, &style.endGaps,
+            &style.endPercent);
+        const int first = parseCount(findAttribute(node, "top_line_indent", "i"));
+        style.firstLineIndent = first * style.charSize;
+        style.firstLineGaps = first;
         return style;
     }
 

@@ -25,9 +25,17 @@ struct FlowStyle {
     bool bold = false;
     bool underline = false;
     std::uint8_t align = 0; // 0 start, 1 centre, 2 end
+    // Indents count character pitches: the sizes in pixels here, plus one character gap (known
+    // only to the line breaking) for every character counted.
     int startIndent = 0; // pixels
     int endIndent = 0;
     int firstLineIndent = 0; // added to the start indent on the paragraph's first line
+    int startGaps = 0;
+    int endGaps = 0;
+    int firstLineGaps = 0;
+    // Shares (percent) of the line's length left after the indents above.
+    int startPercent = 0;
+    int endPercent = 0;
 };
 
 struct FlowItem {

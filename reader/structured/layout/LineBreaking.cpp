@@ -130,9 +130,17 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
     // Indents that leave no room for a character shrink to leave room for one: the text stays on
     // the page.
     const int most = std::max(rules.lineLength - head.style.charSize, 0);
-    const int firstLine = head.paragraphStart ? head.style.firstLineIndent : 0;
-    line.indent = std::min(head.style.startIndent + firstLine, most);
-    const int endIndent = std::min(head.style.endIndent, most - line.indent);
+    const FlowStyle& style = head.style;
+    const long long gap = rules.charGap;
+    long long before = style.startIndent + style.startGaps * gap;
+    long long after = style.endIndent + style.endGaps * gap;
+    const long long usable = std::max<long long>(rules.lineLength - before - after, 0);
+    before += usable * style.startPercent / 100;
+    after += usable * style.endPercent / 100;
+    if (head.paragraphStart)
+        before += style.firstLineIndent + style.firstLineGaps * gap;
+    line.indent = static_cast<int>(std::clamp<long long>(before, 0, most));
+    const int endIndent = static_cast<int>(std::clamp<long long>(after, 0, most - line.indent));
     line.room = std::max(rules.lineLength - line.indent - endIndent, head.style.charSize);
     if (head.kind != FlowKind::Char) {
         line.end = start + (head.kind == FlowKind::LineBreak ? 0 : 1);

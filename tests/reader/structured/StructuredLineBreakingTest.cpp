@@ -144,6 +144,36 @@ TEST(StructuredLineBreaking, IndentsThatLeaveNoRoomShrinkToLeaveOneCharacter)
     }
 }
 
+TEST(StructuredLineBreaking, IndentsCountCharacterPitchesAndSharesOfTheLine)
+{
+    const struct {
+        const char* name;
+        FlowStyle style;
+        bool first;
+        int indent, room;
+    } cases[] = {
+        { "two characters", { 10, 0, false, false, 0, 20, 0, 0, 2, 0, 0, 0, 0 }, false, 24, 76 },
+        { "half the line", { 10, 0, false, false, 0, 0, 0, 0, 0, 0, 0, 50, 0 }, false, 50, 50 },
+        { "a share of what the indents leave", { 10, 0, false, false, 0, 20, 20, 0, 0, 0, 0, 50, 0 }, false,
+            50, 30 },
+        { "an end share", { 10, 0, false, false, 0, 0, 0, 0, 0, 0, 0, 0, 25 }, false, 0, 75 },
+        { "first line of the paragraph", { 10, 0, false, false, 0, 0, 0, 10, 0, 0, 1, 0, 0 }, true, 12, 88 },
+        { "later lines", { 10, 0, false, false, 0, 0, 0, 10, 0, 0, 1, 0, 0 }, false, 0, 100 },
+    };
+    for (const auto& c : cases) {
+        EntryFlow flow = flowOf(u"あいうえおかきくけこ");
+        for (FlowItem& item : flow.items)
+            item.style = c.style;
+        flow.items[0].paragraphStart = c.first;
+        LineRules rules;
+        rules.lineLength = 100;
+        rules.charGap = 2;
+        const LineSpan line = breakLine(flow, 0, rules);
+        EXPECT_EQ(line.indent, c.indent) << c.name;
+        EXPECT_EQ(line.room, c.room) << c.name;
+    }
+}
+
 TEST(StructuredTextAttributes, RulePlacementTable)
 {
     const struct {
@@ -380,14 +410,18 @@ TEST(StructuredTextAttributes, ParagraphElementTable)
     const struct {
         const char* name;
         std::vector<const char*> outer, inner;
-        int align, start, end, firstLine;
+        int align, start, end, firstLine, startPercent;
     } cases[] = {
-        { "centre", {}, { "align", "center" }, 1, 0, 0, 0 },
-        { "right, short form", {}, { "a", "r" }, 2, 0, 0, 0 },
-        { "any other alignment: start", { "align", "c" }, { "align", "middle" }, 0, 0, 0, 0 },
-        { "indents in characters", {}, { "top", "2", "bottom", "1" }, 0, 40, 20, 0 },
-        { "indents add up", { "t", "1" }, { "top", "2" }, 0, 60, 0, 0 },
-        { "first-line indent", {}, { "top_line_indent", "1" }, 0, 0, 0, 20 },
+        { "centre", {}, { "align", "center" }, 1, 0, 0, 0, 0 },
+        { "right, short form", {}, { "a", "r" }, 2, 0, 0, 0, 0 },
+        { "any other alignment: start", { "align", "c" }, { "align", "middle" }, 0, 0, 0, 0, 0 },
+        { "indents in characters", {}, { "top", "2", "bottom", "1" }, 0, 40, 20, 0, 0 },
+        { "indents add up", { "t", "1" }, { "top", "2" }, 0, 60, 0, 0, 0 },
+        { "first-line indent", {}, { "top_line_indent", "1" }, 0, 0, 0, 20, 0 },
+        { "a share of the line", { "t", "1" }, { "top", "30%" }, 0, 20, 0, 0, 30 },
+        { "shares add up", { "t", "30%" }, { "top", "20%" }, 0, 0, 0, 0, 50 },
+        { "no share", {}, { "top", "0%" }, 0, 0, 0, 0, 0 },
+        { "a lone percent sign", {}, { "top", "%" }, 0, 0, 0, 0, 0 },
     };
     for (const auto& c : cases) {
         const FlowItem item = ElementTree(kDocP, c.outer, kDocP, c.inner).firstItem(20);
@@ -396,6 +430,9 @@ TEST(StructuredTextAttributes, ParagraphElementTable)
         EXPECT_EQ(item.style.startIndent, c.start) << c.name;
         EXPECT_EQ(item.style.endIndent, c.end) << c.name;
         EXPECT_EQ(item.style.firstLineIndent, c.firstLine) << c.name;
+        EXPECT_EQ(item.style.startPercent, c.startPercent) << c.name;
+        // Every character counted also takes a character gap.
+        EXPECT_EQ(item.style.startGaps * 20, c.start) << c.name;
     }
 }
 
