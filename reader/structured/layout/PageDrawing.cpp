@@ -98,18 +98,28 @@ void drawLine(
     }
     if (line.mark == FlowKind::PageBreak)
         return;
-    int groups = 0;
-    for (std::size_t i = line.begin; i < line.end;
-         i = static_cast<std::size_t>(groupEndOf(flow, i, line.end)))
-        ++groups;
+    // A justified line spreads its slack after its full-width characters (and ruby bases and
+    // horizontal runs), all but the last; half-width characters keep their natural advance.
+    const auto isWide = [&](std::size_t at) {
+        const FlowItem& item = flow.items[at];
+        return item.rubyGroup != 0 || item.yokoGroup != 0
+            || charAdvance(item.unit, item.style.charSize) >= item.style.charSize;
+    };
+    int spreadPlaces = 0;
+    for (std::size_t i = line.begin; i < line.end;) {
+        const std::size_t next = static_cast<std::size_t>(groupEndOf(flow, i, line.end));
+        if (next < line.end && isWide(i))
+            ++spreadPlaces;
+        i = next;
+    }
     const int slack = std::max(0, line.room - line.width);
     int along = line.indent;
     if (!line.justified && head.style.align == 1)
         along += slack / 2;
     else if (!line.justified && head.style.align == 2)
         along += slack;
-    const int spread = line.justified && !line.hung && groups > 1 ? slack : 0;
-    int groupIndex = 0;
+    const int spread = line.justified && !line.hung && spreadPlaces > 0 ? slack : 0;
+    int placeIndex = 0;
     std::size_t i = line.begin;
     while (i < line.end) {
         const std::size_t end = static_cast<std::size_t>(groupEndOf(flow, i, line.end));
@@ -152,8 +162,6 @@ void drawLine(
                         placer.canvas.glyph(x, y, size, unit, first.style.colour, first.style.bold);
                     }
                 }
-                if (first.style.underline)
-                    placer.underline(x, y, size, advance + g.rules.charGap + extra, first.style.colour);
                 at += advance + g.rules.charGap + extra;
             }
             groupAdvance = at - along;
@@ -167,10 +175,16 @@ void drawLine(
                 }
             }
         }
-        along += groupAdvance;
-        ++groupIndex;
-        if (spread > 0 && groupIndex < groups)
-            along += spread / (groups - 1) + (groupIndex <= spread % (groups - 1) ? 1 : 0);
+        int share = 0;
+        if (spread > 0 && end < line.end && isWide(i)) {
+            ++placeIndex;
+            share = spread / spreadPlaces + (placeIndex <= spread % spreadPlaces ? 1 : 0);
+        }
+        if (first.style.underline) {
+            placer.place(along, across, extent, size, 0, &x, &y);
+            placer.underline(x, y, size, groupAdvance + share, first.style.colour);
+        }
+        along += groupAdvance + share;
         i = end;
     }
     if (line.hyphen) {

@@ -627,10 +627,9 @@ struct NarrowRecorder : RecordingCanvas {
     }
 };
 
-DrawnLine drawFirstLine(int mode)
+DrawnLine drawFirstLine(int mode, const std::u16string& text = u"――abcdefghijklmnop")
 {
     PagingState state;
-    const std::u16string text = u"――abcdefghijklmnop";
     for (std::size_t i = 0; i < text.size(); ++i) {
         FlowItem item;
         item.unit = text[i];
@@ -687,6 +686,23 @@ TEST(StructuredPageDrawing, LatinLettersHyphenDashesAndUnderlines)
                 EXPECT_GT(line.boxes[k].top(), line.narrow[k].y + line.narrow[k].h - 1) << mode;
         }
     }
+}
+
+TEST(StructuredPageDrawing, AJustifiedLineSpreadsOnlyAfterFullWidthCharacters)
+{
+    // "「" may not end the line: it goes over with "か", and the 20 pixels left are spread after
+    // あ, い and う; the Latin letters keep their natural advance.
+    const DrawnLine line = drawFirstLine(3, u"あいうab「か");
+    ASSERT_EQ(line.glyphs.size(), 3u);
+    ASSERT_EQ(line.narrow.size(), 2u);
+    const int origin = line.glyphs[0].x;
+    EXPECT_EQ(line.glyphs[1].x - origin, 27);
+    EXPECT_EQ(line.glyphs[2].x - origin, 54);
+    EXPECT_EQ(line.narrow[0].x - origin, 80);
+    EXPECT_EQ(line.narrow[1].x - origin, 90);
+    // The underline of "a" runs to "b" without a gap.
+    ASSERT_EQ(line.boxes.size(), 2u);
+    EXPECT_EQ(line.boxes[0].right() + 1, line.boxes[1].left());
 }
 
 } // namespace
