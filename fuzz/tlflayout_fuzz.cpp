@@ -63,13 +63,14 @@ void content(Bytes& in, std::string& out, int depth)
             break;
         case 4:
             out += std::string("<p align=\"") + in.pick(kAligns) + "\" top=\"" + in.pick(kIndents)
-                + "\" bottom=\"" + in.pick(kIndents) + "\">";
+                + "\" bottom=\"" + in.pick(kIndents) + "\" top_line_indent=\"" + in.pick(kIndents) + "\">";
             content(in, out, depth + 1);
             out += "</p>";
             break;
         case 5:
             out += std::string("<font size=\"") + in.pick(kSizes) + "\" color=\"" + in.pick(kColours)
-                + "\" base=\"" + in.pick(kBases) + "\" bold=\"" + (in.next() & 1 ? "yes" : "no") + "\">";
+                + "\" base=\"" + in.pick(kBases) + "\" bold=\"" + (in.next() & 1 ? "yes" : "no")
+                + "\" underline=\"" + (in.next() & 1 ? "y" : "no") + "\">";
             content(in, out, depth + 1);
             out += "</font>";
             break;
@@ -106,8 +107,9 @@ std::string entryXml(Bytes& in)
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data>";
     if (in.next() & 1) {
-        xml += std::string("<text_default_attribute baseline=\"") + in.pick(kBaselines)
-            + "\"><kinsoku method=\"normal\" hanging_punctuation=\"" + (in.next() & 1 ? "yes" : "no")
+        xml += std::string("<text_default_attribute baseline=\"") + in.pick(kBaselines) + "\" valign=\""
+            + (in.next() & 1 ? "middle" : "top") + "\"><kinsoku method=\"normal\" hanging_punctuation=\""
+            + (in.next() & 1 ? "yes" : "no")
             + "\"><top_prohibit_char>。、」</top_prohibit_char><end_prohibit_char>「（</end_prohibit_char>"
               "<hanging_char>。、</hanging_char></kinsoku></text_default_attribute>";
     }
@@ -193,6 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.entryType = data[3] % 4;
     PagingState state;
     state.flow = buildEntryFlow(textBodyNode(), documentTreeText(), settings);
+    state.middle = isMiddleAligned(documentTreeRoot(), textBodyNode(), documentTreeText());
     state.geometry.charSize = charSize;
     state.geometry.rules.lineLength = lineLength;
     state.geometry.rules.charGap = gap;
