@@ -85,6 +85,13 @@ int charAdvance(std::uint16_t unit, int charSize)
     return halfWidth ? charSize / 2 : charSize;
 }
 
+int hangingRoomNeeded(int charSize, bool vertical)
+{
+    if (charSize <= 12 || (!vertical && charSize == 24))
+        return charSize / 2;
+    return charSize / 3 + (charSize == 16 || charSize == 20 ? 1 : 0);
+}
+
 int rubyCharSize(int half, bool bold)
 {
     switch (half) {
@@ -195,6 +202,7 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
                 brk = stepBack(brk);
         }
     } else if (first.rubyGroup == 0 && first.yokoGroup == 0 && inSet(sets.hanging, first.unit)
+        && rules.hangRoom >= hangingRoomNeeded(first.style.charSize, rules.vertical)
         && inSet(sets.lineStartForbidden, first.unit)
         && !(i + 1 < count && isCharItem(flow.items[i + 1])
             && inSet(sets.lineStartForbidden, flow.items[i + 1].unit))) {

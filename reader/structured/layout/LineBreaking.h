@@ -9,6 +9,7 @@
 #include "reader/structured/layout/EntryFlow.h"
 
 #include <cstddef>
+#include <limits>
 #include <string>
 
 struct KinsokuSets {
@@ -24,7 +25,16 @@ struct LineRules {
     int lineLength = 0; // room along the line at no indent, pixels
     int charGap = 0; // spacing added after every character
     KinsokuSets sets;
+    // The page's room past the end of a line, where a hanging mark goes; a mark hangs only when
+    // its ink stays on the page (see hangingRoomNeeded).
+    int hangRoom = std::numeric_limits<int>::max();
+    bool vertical = true;
 };
+
+// The room past the line's end that a hanging mark of this size needs: its ink sits in the first
+// third or so of its cell along the line (half of it for small sizes, and at 24 pixels in
+// horizontal writing).
+int hangingRoomNeeded(int charSize, bool vertical);
 
 struct LineSpan {
     std::size_t begin = 0; // first item on the line

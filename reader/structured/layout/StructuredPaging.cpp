@@ -377,6 +377,8 @@ PagingGeometry currentPagingGeometry()
     g.frame.lineGap = lineStep - charSize;
     g.frame.across = std::max(1, static_cast<int>(pageMetrics.linesPerPage)) * lineStep;
     g.originAlong = std::max(0, (pageMetrics.pageAlong - g.rules.lineLength) / 2);
+    g.rules.hangRoom = pageMetrics.pageAlong - g.originAlong - g.rules.lineLength;
+    g.rules.vertical = g.layoutMode == 0 || g.layoutMode == 2;
     g.originAcross = std::max(0, (pageMetrics.pageAcross - g.frame.across) / 2);
     g.landscape = g.layoutMode == 1 || g.layoutMode == 2;
     g.viewWidth = g.landscape ? viewHeight : viewWidth;

@@ -91,6 +91,33 @@ TEST(StructuredLineBreaking, FirstLineOfTable)
     }
 }
 
+TEST(StructuredLineBreaking, AMarkHangsOnlyWhereItsInkStaysOnThePage)
+{
+    const struct {
+        int charSize;
+        bool vertical;
+        int needed;
+    } sizes[] = { { 10, true, 5 }, { 12, false, 6 }, { 16, true, 6 }, { 20, true, 7 }, { 24, true, 8 },
+        { 24, false, 12 }, { 32, false, 10 } };
+    for (const auto& c : sizes)
+        EXPECT_EQ(hangingRoomNeeded(c.charSize, c.vertical), c.needed) << c.charSize << " " << c.vertical;
+    const struct {
+        int room;
+        std::size_t end;
+        bool hung;
+    } cases[] = { { 5, 6, true }, { 4, 4, false }, { 0, 4, false } };
+    for (const auto& c : cases) {
+        LineRules rules;
+        rules.lineLength = 50;
+        rules.sets = defaultKinsokuSets();
+        rules.hangRoom = c.room;
+        const LineSpan line = breakLine(flowOf(u"あいうえお。か"), 0, rules);
+        EXPECT_EQ(line.end, c.end) << c.room;
+        EXPECT_EQ(line.hung, c.hung) << c.room;
+        EXPECT_EQ(line.justified, !c.hung) << c.room;
+    }
+}
+
 TEST(StructuredLineBreaking, EveryLineOfALongTextMakesProgressAndFits)
 {
     std::u16string text;
