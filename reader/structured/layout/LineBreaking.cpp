@@ -53,10 +53,11 @@ std::size_t groupEnd(const EntryFlow& flow, std::size_t i)
     return j;
 }
 
-int groupAdvance(const EntryFlow& flow, std::size_t begin, std::size_t end, int charGap)
+int groupAdvance(const EntryFlow& flow, std::size_t begin, std::size_t end, const LineRules& rules)
 {
+    const int charGap = rules.charGap;
     const FlowItem& first = flow.items[begin];
-    if (first.yokoGroup != 0)
+    if (first.yokoGroup != 0 && rules.vertical)
         return first.style.charSize + charGap; // set across the line in one character cell
     int advance = 0;
     for (std::size_t i = begin; i < end; ++i)
@@ -170,7 +171,7 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
         if (item.kind != FlowKind::Char)
             break;
         const std::size_t end = groupEnd(flow, i);
-        const int advance = groupAdvance(flow, i, end, rules.charGap);
+        const int advance = groupAdvance(flow, i, end, rules);
         if (groups > 0 && line.width + advance > line.room) {
             overflow = true;
             break;
@@ -252,7 +253,7 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
         line.width = 0;
         for (std::size_t j = start; j < brk;) {
             const std::size_t end = groupEnd(flow, j);
-            line.width += groupAdvance(flow, j, end, rules.charGap);
+            line.width += groupAdvance(flow, j, end, rules);
             j = end;
         }
     }

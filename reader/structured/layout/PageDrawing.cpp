@@ -126,13 +126,23 @@ void drawLine(
         const FlowItem& first = flow.items[i];
         const int size = first.style.charSize;
         int groupAdvance = 0;
-        if (first.yokoGroup != 0) {
-            // A short horizontal run set in one character cell, each unit narrowed to share it.
-            const int n = static_cast<int>(end - i);
-            const int step = std::max(1, size / std::max(n, 1));
+        if (first.yokoGroup != 0 && placer.vertical) {
+            // A short horizontal run across a vertical line in one character cell along it, centred
+            // on the line: half-width units take half a cell each, others a whole one.
+            int width = 0;
+            for (std::size_t k = i; k < end; ++k)
+                width += charAdvance(flow.items[k].unit, size) + (k > i ? g.rules.charGap : 0);
+            placer.place(along, across, extent, size, 0, &x, &y);
+            int runX = x + (size - width) / 2;
             for (std::size_t k = i; k < end; ++k) {
-                placer.place(along + static_cast<int>(k - i) * step, across, extent, size, 0, &x, &y);
-                placer.canvas.glyph(x, y, step, flow.items[k].unit, first.style.colour, first.style.bold);
+                const std::uint16_t unit = flow.items[k].unit;
+                const int advance = charAdvance(unit, size);
+                if (advance < size)
+                    placer.canvas.narrowGlyph(
+                        runX, y, advance, size, unit, first.style.colour, first.style.bold, false);
+                else
+                    placer.canvas.glyph(runX, y, size, unit, first.style.colour, first.style.bold);
+                runX += advance + g.rules.charGap;
             }
             groupAdvance = size + g.rules.charGap;
         } else {

@@ -630,11 +630,17 @@ struct NarrowRecorder : RecordingCanvas {
 DrawnLine drawFirstLine(int mode, const std::u16string& text = u"――abcdefghijklmnop")
 {
     PagingState state;
+    std::uint32_t yoko = 0; // units between '[' and ']' are a horizontal run
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'[' || text[i] == u']') {
+            yoko = text[i] == u'[' ? yoko + 1 : 0;
+            continue;
+        }
         FlowItem item;
         item.unit = text[i];
         item.style.charSize = 20;
-        item.style.underline = text[i] < 0x80;
+        item.style.underline = text[i] < 0x80 && yoko == 0;
+        item.yokoGroup = yoko;
         state.flow.items.push_back(item);
     }
     PagingGeometry& g = state.geometry;
@@ -781,6 +787,30 @@ TEST_F(StructuredPagingTest, AMiddleAlignedShortEntryStandsInTheMiddleOfThePage)
         else
             EXPECT_LT(first, g.originAcross + 2 * g.frame.linePitch) << c.name;
         closeStructuredBook();
+    }
+}
+
+TEST(StructuredPageDrawing, AHorizontalRunTakesOneCellOfAVerticalLine)
+{
+    for (int mode : { 0, 3 }) {
+        const bool vertical = mode == 0;
+        const DrawnLine line = drawFirstLine(mode, u"あ[12]い");
+        ASSERT_EQ(line.glyphs.size(), 2u) << mode;
+        ASSERT_EQ(line.narrow.size(), 2u) << mode;
+        const auto& first = line.narrow[0];
+        const auto& second = line.narrow[1];
+        // Upright digits, side by side across a vertical line, in the cell after あ.
+        EXPECT_FALSE(first.turned || second.turned) << mode;
+        if (vertical) {
+            EXPECT_EQ(first.y, second.y) << mode;
+            EXPECT_EQ(second.x - first.x, 10) << mode;
+            EXPECT_EQ(first.x, line.glyphs[0].x) << mode; // centred: the run is one cell wide
+            EXPECT_EQ(line.glyphs[1].y - line.glyphs[0].y, 40) << mode;
+        } else {
+            EXPECT_EQ(first.x - line.glyphs[0].x, 20) << mode;
+            EXPECT_EQ(second.x - first.x, 10) << mode;
+            EXPECT_EQ(line.glyphs[1].x - line.glyphs[0].x, 40) << mode;
+        }
     }
 }
 
