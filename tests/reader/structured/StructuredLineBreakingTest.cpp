@@ -59,6 +59,7 @@ TEST(StructuredLineBreaking, FirstLineOfTable)
         { "full line keeps its spacing", u"あいうえおか", true, 5, 5, false, false, false },
         { "short line", u"あい", true, 2, 2, false, false, false },
         { "line break", u"あい\nう", true, 2, 3, false, false, false },
+        { "line break right at the break is taken", u"あいうえお\nか", true, 5, 6, false, false, false },
         { "hanging full stop", u"あいうえお。か", true, 6, 6, true, false, false },
         { "full stop moves over without hanging", u"あいうえお。か", false, 4, 4, false, false, true },
         { "closing bracket takes the one before", u"あいうえお」か", true, 4, 4, false, false, true },
