@@ -2,10 +2,12 @@
 #include "reader/structured/layout/PageDrawing.h"
 
 #include "reader/engine/draw/DrawContext.h"
+#include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/structured/layout/StructuredPaging.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QPainter>
 
 #include <algorithm>
@@ -219,6 +221,23 @@ bool isVerticalTurnedMark(std::uint16_t unit)
         || unit == 0x2026 || unit == 0x301C || unit == 0xFF0D || unit == 0x2010;
 }
 
+// The outline font of the page: the display family when it is an installed one, else the
+// default family. Taken afresh for every glyph, so that a page looks the same whatever was drawn
+// before it (the drawing context keeps the family of earlier pages, and a registered bitmap family
+// or the device family names no outline font).
+QFont pageFont()
+{
+    static QString lastFamily;
+    static bool installed = false;
+    if (fontFamilyName != lastFamily) {
+        lastFamily = fontFamilyName;
+        installed = QFontDatabase::families().contains(fontFamilyName);
+    }
+    QFont font = theDrawContext.font();
+    font.setFamily(installed ? fontFamilyName : QString());
+    return font;
+}
+
 class ContextCanvas : public PageCanvas {
 public:
     ContextCanvas(bool landscape, bool vertical)
@@ -238,7 +257,7 @@ public:
         QPainter* painter = theDrawContext.painter();
         if (!painter)
             return;
-        QFont font = theDrawContext.font();
+        QFont font = pageFont();
         font.setPixelSize(std::max(size, 1));
         font.setBold(bold);
         painter->save();
@@ -270,7 +289,7 @@ public:
         if (!painter)
             return;
         const int size = std::max(std::max(w, h), 1);
-        QFont font = theDrawContext.font();
+        QFont font = pageFont();
         font.setPixelSize(size);
         font.setBold(bold);
         painter->save();
