@@ -28,6 +28,16 @@ void copyIfGiven(std::uint8_t& to, std::uint8_t from)
         to = from;
 }
 
+// The user's font family as a font-name list: Shift_JIS, as the book's lists and the registered
+// fonts' names are.
+std::string userFontList(const ViewerSettings& s)
+{
+    const QString family
+        = QString::fromLocal8Bit(s.fontFamily, static_cast<int>(strnlen(s.fontFamily, sizeof s.fontFamily)));
+    const MallocPtr<char> sjis(stringToSjis(family));
+    return sjis ? std::string(sjis.get()) : std::string();
+}
+
 // The registered display fonts in registration order: Shift_JIS name and native size.
 std::vector<DisplayFontChoice> registeredDisplayFonts()
 {
@@ -101,7 +111,7 @@ void initDisplayAttributes(DisplayAttributeLayers& layers)
     layer.bold = given(s.bold);
     layer.fontSize = given(s.fontSize);
     layer.fontFlag = static_cast<std::uint8_t>(s.fontOption);
-    layer.fontName.assign(s.fontFamily, strnlen(s.fontFamily, sizeof s.fontFamily));
+    layer.fontName = userFontList(s);
     layers.userLayerTaken = true;
 }
 
@@ -218,7 +228,7 @@ void takeUserDisplayValue(DisplayAttributeLayers& layers, DisplayValue value, st
     case DisplayValue::Font:
         user.fontSize = given(s.fontSize);
         user.fontFlag = static_cast<std::uint8_t>(s.fontOption);
-        user.fontName.assign(s.fontFamily, strnlen(s.fontFamily, sizeof s.fontFamily));
+        user.fontName = userFontList(s);
         follow(book.fontSize, user.fontSize);
         book.fontFlag = user.fontFlag;
         if (!book.fontName.empty())

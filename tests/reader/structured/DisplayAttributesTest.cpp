@@ -3,6 +3,7 @@
 // entry's text and the choice of a display font from a font-name list.
 #include "reader/engine/fonts/TecFont.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/TextConversion.h"
 #include "reader/structured/book/DisplayAttributes.h"
 #include "tests/support/engine/EngineFixture.h"
 
@@ -179,6 +180,30 @@ TEST_F(DisplayAttributesTest, AFontNameListChoosesARegisteredFontElseAnInstalled
         EXPECT_STREQ(s.fontFamily, c.family) << c.list;
         EXPECT_EQ(s.fontSize, c.size) << c.list;
     }
+}
+
+TEST_F(DisplayAttributesTest, TheUsersOwnFontComesBackAfterABooksFontList)
+{
+    // A registered family with a Japanese name, in Shift_JIS as the font files give it.
+    TecCatalogEntry& entry = theViewState->fontCatalogue[0];
+    entry = TecCatalogEntry {};
+    entry.flags = kTecEntryValid;
+    utf8ToSjis("ビットマップ明朝", entry.name, sizeof entry.name);
+    theViewState->fontNativeSizes[1] = 24;
+    theViewState->fontCount = 1;
+    theViewState->displayFontCount = 1;
+    putUserSettings();
+    ViewerSettings& s = *theSettings;
+    std::strncpy(s.fontFamily, "ビットマップ明朝", sizeof s.fontFamily - 1);
+    DisplayAttributeLayers layers;
+    initDisplayAttributes(layers);
+    layers.bookLayer.fontName = "lcfont";
+    applyEffectiveDisplayAttributes(layers, true);
+    EXPECT_STREQ(s.fontFamily, "lcfont");
+    EXPECT_EQ(s.fontChoice, 0);
+    restoreUserDisplayAttributes(layers, true);
+    EXPECT_STREQ(s.fontFamily, "ビットマップ明朝");
+    EXPECT_EQ(s.fontChoice, 1);
 }
 
 TEST(DisplayFontChoice, FontNameListTable)
