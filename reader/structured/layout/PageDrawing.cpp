@@ -222,7 +222,7 @@ bool isVerticalTurnedMark(std::uint16_t unit)
 }
 
 // The outline font of the page: the display family when it is an installed one, else the
-// default family. Taken afresh for every glyph, so that a page looks the same whatever was drawn
+// default sans-serif family. Taken afresh for every glyph, so that a page looks the same whatever was drawn
 // before it (the drawing context keeps the family of earlier pages, and a registered bitmap family
 // or the device family names no outline font).
 QFont pageFont()
@@ -234,7 +234,8 @@ QFont pageFont()
         installed = QFontDatabase::families().contains(fontFamilyName);
     }
     QFont font = theDrawContext.font();
-    font.setFamily(installed ? fontFamilyName : QString());
+    // Else a sans-serif face: the device family is a gothic one.
+    font.setFamily(installed ? fontFamilyName : QStringLiteral("sans-serif"));
     return font;
 }
 
