@@ -1,10 +1,12 @@
 // Drawing a laid-out structured page: each line's characters at their places along the line
 // (spread over the line when it is justified, moved for centred and end-aligned paragraphs),
-// ruby beside its base, rules, the grey placeholder of objects and the hyphen of a split word.
-// Characters stand upright in every layout mode; vertical writing puts lines from right to left.
+// ruby beside its base, rules, the grey placeholder of objects, underlines and the hyphen of a
+// split word. Full-width characters stand upright in every layout mode; vertical writing puts
+// lines from right to left and turns half-width characters to run down the line.
 // UI thread.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 struct PagingState;
@@ -17,6 +19,14 @@ public:
     virtual void clear(int width, int height) = 0;
     virtual void glyph(int x, int y, int size, std::uint16_t unit, std::uint32_t colour, bool bold) = 0;
     virtual void box(int x, int y, int w, int h, std::uint32_t colour) = 0;
+    // A half-width character in its own cell of w by h; `turned` turns it a quarter clockwise, as
+    // Latin letters run down a vertical line (upright, the narrow letters would overlap).
+    virtual void narrowGlyph(
+        int x, int y, int w, int h, std::uint16_t unit, std::uint32_t colour, bool bold, bool turned)
+    {
+        (void)turned;
+        glyph(x, y, std::max(w, h), unit, colour, bold);
+    }
 };
 
 // Draws the page of `state` on `canvas`.

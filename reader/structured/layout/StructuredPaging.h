@@ -45,6 +45,7 @@ struct PagingState {
     PageLayout page; // the page shown from pageStart
     PagingGeometry geometry;
     int flowCharSize = 0; // the base size the flow was built with
+    bool middle = false; // a short entry stands in the middle of the page across its lines
 };
 
 // A stretch of a long entry's text parsed on its own: its bytes, after a prefix that reopens the
