@@ -72,13 +72,14 @@ void content(Bytes& in, std::string& out, int depth)
             break;
         case 4:
             out += std::string("<p align=\"") + in.pick(kAligns) + "\" top=\"" + in.pick(kIndents)
-                + "\" bottom=\"" + in.pick(kIndents) + "\">";
+                + "\" bottom=\"" + in.pick(kIndents) + "\" top_line_indent=\"" + in.pick(kIndents) + "\">";
             content(in, out, depth + 1);
             out += "</p>";
             break;
         case 5:
             out += std::string("<font size=\"") + in.pick(kSizes) + "\" color=\"" + in.pick(kColours)
-                + "\" base=\"" + in.pick(kBases) + "\" bold=\"" + (in.next() & 1 ? "yes" : "no") + "\">";
+                + "\" base=\"" + in.pick(kBases) + "\" bold=\"" + (in.next() & 1 ? "yes" : "no")
+                + "\" underline=\"" + (in.next() & 1 ? "y" : "no") + "\">";
             content(in, out, depth + 1);
             out += "</font>";
             break;
@@ -119,8 +120,9 @@ std::string entryXml(Bytes& in, bool grow)
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data>";
     if (in.next() & 1) {
-        xml += std::string("<text_default_attribute baseline=\"") + in.pick(kBaselines)
-            + "\"><kinsoku method=\"normal\" hanging_punctuation=\"" + (in.next() & 1 ? "yes" : "no")
+        xml += std::string("<text_default_attribute baseline=\"") + in.pick(kBaselines) + "\" valign=\""
+            + (in.next() & 1 ? "middle" : "top") + "\"><kinsoku method=\"normal\" hanging_punctuation=\""
+            + (in.next() & 1 ? "yes" : "no")
             + "\"><top_prohibit_char>。、」</top_prohibit_char><end_prohibit_char>「（</end_prohibit_char>"
               "<hanging_char>。、</hanging_char></kinsoku></text_default_attribute>";
     }
@@ -292,6 +294,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const DocNode* body = textBodyNode();
     if (body)
         state.flow = buildEntryFlow(body, documentTreeText(), settings);
+    state.middle = isMiddleAligned(documentTreeRoot(), body, documentTreeText());
     if (grow) {
         // The same text cut into segments and parsed window by window; the whole parse's tree
         // is kept aside for its flow's nodes.

@@ -67,8 +67,13 @@ void takeUserValue(DisplayValue value, int redraw)
         return;
     std::uint8_t* direction = currentEntryDirection();
     takeUserDisplayValue(state->layers, value, direction);
+    EntryRecord* record = ::entryRecordAt(currentEntryIndex());
+    // The user's font change wins over the entry's list too.
+    if (value == DisplayValue::Font && record && !record->fontList.empty())
+        record->fontList = state->layers.settingsLayer.fontName;
     if (redraw)
-        ::applyEffectiveDisplayAttributes(state->layers, true, direction ? *direction : 0);
+        ::applyEffectiveDisplayAttributes(
+            state->layers, true, direction ? *direction : 0, record ? record->fontList : std::string());
 }
 
 } // namespace
@@ -77,7 +82,9 @@ void StructuredServicesImpl::applyEffectiveDisplayAttributes(int redraw)
 {
     if (StructuredBookState* state = bookState()) {
         const std::uint8_t* direction = currentEntryDirection();
-        ::applyEffectiveDisplayAttributes(state->layers, redraw != 0, direction ? *direction : 0);
+        const EntryRecord* record = ::entryRecordAt(currentEntryIndex());
+        ::applyEffectiveDisplayAttributes(state->layers, redraw != 0, direction ? *direction : 0,
+            record ? record->fontList : std::string());
     }
 }
 

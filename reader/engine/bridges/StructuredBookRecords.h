@@ -28,6 +28,9 @@ inline constexpr int kEntryIdentifierLength = 6;
 struct EntryRecord {
     char identifier[kEntryIdentifierLength] = {}; // not terminated
     std::uint8_t overrideByte = 0;
+    // The font-name list the entry's text asks for (Shift_JIS, comma-separated); empty when none.
+    // Not stored: the text gives it again whenever the entry is laid out.
+    std::string fontList;
     // Each text is the entry's own copy; none when unset.
     std::optional<std::string> currentText;
     std::optional<std::string> initialText;

@@ -165,7 +165,8 @@ void onEntryChanged()
         return;
     resetObjectEntries(entryRecordAt(currentEntryIndex()));
     const EntryRecord* record = entryRecordAt(currentEntryIndex());
-    applyEffectiveDisplayAttributes(state->layers, false, record ? record->overrideByte : 0);
+    applyEffectiveDisplayAttributes(
+        state->layers, false, record ? record->overrideByte : 0, record ? record->fontList : std::string());
 }
 
 void openEntryAt(int entryIndex, const char* anchor)

@@ -5,8 +5,13 @@
 #include "reader/engine/PageGeometry.h"
 #include "reader/engine/draw/PortLayer.h"
 #include "reader/engine/layout/CharClasses.h"
+#include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/TextConversion.h"
 
+#include <QFontDatabase>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -21,6 +26,60 @@ void copyIfGiven(std::uint8_t& to, std::uint8_t from)
 {
     if (from != 0)
         to = from;
+}
+
+// The user's font family as a font-name list: Shift_JIS, as the book's lists and the registered
+// fonts' names are.
+std::string userFontList(const ViewerSettings& s)
+{
+    const QString family
+        = QString::fromLocal8Bit(s.fontFamily, static_cast<int>(strnlen(s.fontFamily, sizeof s.fontFamily)));
+    const MallocPtr<char> sjis(stringToSjis(family));
+    return sjis ? std::string(sjis.get()) : std::string();
+}
+
+// The registered display fonts in registration order: Shift_JIS name and native size.
+std::vector<DisplayFontChoice> registeredDisplayFonts()
+{
+    std::vector<DisplayFontChoice> fonts;
+    if (!theViewState)
+        return fonts;
+    const int count = std::clamp<int>(theViewState->displayFontCount, 0, kRegisteredFontCapacity);
+    for (int i = 0; i < count; ++i) {
+        const TecCatalogEntry& entry = theViewState->fontCatalogue[i];
+        fonts.push_back({ std::string(entry.name, strnlen(entry.name, sizeof entry.name)),
+            theViewState->fontNativeSizes[i + 1] });
+    }
+    return fonts;
+}
+
+// No registered font of the list: the first listed name that is an installed family (or the
+// device family) becomes the display family; an empty list the device family; else no change.
+void setFontFamilyFromList(const std::string& list)
+{
+    if (!theSettings)
+        return;
+    QString chosen;
+    if (list.empty()) {
+        chosen = QString::fromLatin1(kDefaultFontFamily);
+    } else {
+        const QStringList installed = QFontDatabase::families();
+        const QStringList names = sjisToStringN(list.data(), static_cast<int>(list.size())).split(u',');
+        for (const QString& name : names) {
+            if (!name.isEmpty()
+                && (name == QLatin1String(kDefaultFontFamily) || installed.contains(name)
+                    || isRegisteredFontFamily(name))) {
+                chosen = name;
+                break;
+            }
+        }
+    }
+    if (chosen.isEmpty())
+        return;
+    const QByteArray local = chosen.toLocal8Bit();
+    const std::size_t length = std::min<std::size_t>(local.size(), sizeof theSettings->fontFamily - 1);
+    std::memcpy(theSettings->fontFamily, local.constData(), length);
+    theSettings->fontFamily[length] = '\0';
 }
 
 } // namespace
@@ -52,7 +111,7 @@ void initDisplayAttributes(DisplayAttributeLayers& layers)
     layer.bold = given(s.bold);
     layer.fontSize = given(s.fontSize);
     layer.fontFlag = static_cast<std::uint8_t>(s.fontOption);
-    layer.fontName.assign(s.fontFamily, strnlen(s.fontFamily, sizeof s.fontFamily));
+    layer.fontName = userFontList(s);
     layers.userLayerTaken = true;
 }
 
@@ -85,12 +144,27 @@ void applyDisplayAttributes(const BookDisplayLayer& layer, bool skipRecompute)
     s.fontOption = layer.fontFlag;
     if (layer.fontSize != 0)
         s.fontSize = layer.fontSize - 1;
+    // The font: a registered display font of the size whose name the list gives, else a family
+    // the list names ("*": any, so none is chosen from it).
+    s.fontChoice = 0;
+    if (!layer.fontName.empty()) {
+        const int chosen = selectFontFromList(layer.fontName, s.fontSize, registeredDisplayFonts());
+        if (chosen > 0) {
+            s.fontChoice = static_cast<std::uint8_t>(chosen);
+            s.fontOption = 0;
+        } else if (layer.fontName != "*") {
+            setFontFamilyFromList(layer.fontName);
+        }
+    }
+    applyFontFamily();
+    if (layer.fontSize != 0 || !layer.fontName.empty())
+        applyFontSize(s.fontSize);
     if (!skipRecompute)
         recomputeLayoutMetrics();
 }
 
-void applyEffectiveDisplayAttributes(
-    DisplayAttributeLayers& layers, bool skipRecompute, std::uint8_t entryDirection)
+void applyEffectiveDisplayAttributes(DisplayAttributeLayers& layers, bool skipRecompute,
+    std::uint8_t entryDirection, const std::string& entryFontList)
 {
     BookDisplayLayer& out = layers.effective;
     out = BookDisplayLayer {};
@@ -107,6 +181,8 @@ void applyEffectiveDisplayAttributes(
             out.fontName = layer->fontName;
     }
     copyIfGiven(out.verticalWriting, entryDirection);
+    if (!entryFontList.empty())
+        out.fontName = entryFontList;
     applyDisplayAttributes(out, skipRecompute);
     // A rotated view keeps the writing direction of a book that fixes the holding and turns the
     // holding over instead.
@@ -152,7 +228,7 @@ void takeUserDisplayValue(DisplayAttributeLayers& layers, DisplayValue value, st
     case DisplayValue::Font:
         user.fontSize = given(s.fontSize);
         user.fontFlag = static_cast<std::uint8_t>(s.fontOption);
-        user.fontName.assign(s.fontFamily, strnlen(s.fontFamily, sizeof s.fontFamily));
+        user.fontName = userFontList(s);
         follow(book.fontSize, user.fontSize);
         book.fontFlag = user.fontFlag;
         if (!book.fontName.empty())
@@ -228,4 +304,13 @@ int selectFontFromList(const std::string& list, int charSize, const std::vector<
         from = to + 1;
     }
     return 0;
+}
+
+void takeEntryFontList(std::string* entryFontList, const char* utf8)
+{
+    if (!entryFontList || !entryFontList->empty() || !utf8)
+        return;
+    char sjis[256];
+    if (utf8ToSjis(utf8, sjis, sizeof sjis) > 0)
+        entryFontList->assign(sjis);
 }

@@ -34,10 +34,13 @@ void applyDisplayAttributes(const BookDisplayLayer& layer, bool skipRecompute);
 // Puts the user's layer back into the settings (nothing before it was taken).
 void restoreUserDisplayAttributes(const DisplayAttributeLayers& layers, bool skipRecompute);
 // Merges the user's and the book's layers (a given book value wins), then the current entry's
-// writing direction (`entryDirection`, 0 = none), and applies the result. With the view rotated
-// and the holding fixed by the book, the holding is exchanged.
-void applyEffectiveDisplayAttributes(
-    DisplayAttributeLayers& layers, bool skipRecompute, std::uint8_t entryDirection = 0);
+// writing direction (`entryDirection`, 0 = none) and font-name list (empty = none), and applies
+// the result. With the view rotated and the holding fixed by the book, the holding is exchanged.
+void applyEffectiveDisplayAttributes(DisplayAttributeLayers& layers, bool skipRecompute,
+    std::uint8_t entryDirection = 0, const std::string& entryFontList = std::string());
+// The font-name list of an entry's text (UTF-8, null: none) becomes the entry's, unless it has
+// one already; cut to 255 bytes of Shift_JIS.
+void takeEntryFontList(std::string* entryFontList, const char* utf8);
 
 // The user changed a display value in the settings: it goes into the user's layer, and into the
 // book's layer where the book gives that value without fixing it, so that the user's change wins

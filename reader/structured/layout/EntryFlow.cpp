@@ -29,6 +29,22 @@ int parseCount(const char* value)
     return result;
 }
 
+// An indent of a paragraph: a number of characters, or with a trailing "%" a share of the line
+// ("0%" adds nothing); indents of nested paragraphs add up.
+void addIndent(const char* value, int charSize, int* pixels, int* gaps, int* percent)
+{
+    if (!value)
+        return;
+    const std::size_t length = std::strlen(value);
+    const int count = parseCount(value);
+    if (length > 1 && value[length - 1] == '%') {
+        *percent = std::min(*percent + count, 100);
+        return;
+    }
+    *pixels += count * charSize;
+    *gaps += count;
+}
+
 class FlowBuilder {
 public:
     FlowBuilder(const std::uint16_t* text, const FlowSettings& settings)
@@ -127,6 +143,8 @@ private:
             if (parseColour(colour, &rgb))
                 style.colour = rgb;
         }
+        if (const char* underline = findAttribute(node, "underline", "u"))
+            style.underline = valueIs(underline, "yes", "y");
         if (const char* bold = findAttribute(node, "bold", "b"))
             style.bold = valueIs(bold, "yes", "y");
         const char* base = findAttribute(node, "base", "a");
@@ -143,9 +161,13 @@ private:
     {
         const char* align = findAttribute(node, "align", "a");
         style.align = valueIs(align, "center", "c") ? 1 : valueIs(align, "right", "r") ? 2 : 0;
-        style.startIndent += parseCount(findAttribute(node, "top", "t")) * style.charSize;
-        style.endIndent += parseCount(findAttribute(node, "bottom", "b")) * style.charSize;
-        style.firstLineIndent = parseCount(findAttribute(node, "top_line_indent", "i")) * style.charSize;
+        addIndent(findAttribute(node, "top", "t"), style.charSize, &style.startIndent, &style.startGaps,
+            &style.startPercent);
+        addIndent(findAttribute(node, "bottom", "b"), style.charSize, &style.endIndent, &style.endGaps,
+            &style.endPercent);
+        const int first = parseCount(findAttribute(node, "top_line_indent", "i"));
+        style.firstLineIndent = first * style.charSize;
+        style.firstLineGaps = first;
         return style;
     }
 
@@ -234,6 +256,44 @@ public:
 };
 
 } // namespace
+
+bool isMiddleAligned(const DocNode* root, const DocNode* body, const std::uint16_t* text)
+{
+    const DocNode* data = root;
+    if (data && data->type != kDocTextData && data->firstChild && data->firstChild->type == kDocTextData)
+        data = data->firstChild;
+    const DocNode* attributes = nullptr;
+    if (data && data->type == kDocTextDefaultAttribute)
+        attributes = data;
+    else if (data && data->firstChild && data->firstChild->type == kDocTextDefaultAttribute)
+        attributes = data->firstChild;
+    if (!attributes || !valueIs(findAttribute(attributes, "valign", "v"), "middle", "m") || !body)
+        return false;
+    if (body->firstChild && body->firstChild->type == kDocObject && !body->firstChild->nextSibling)
+        return false;
+    // Text beside the objects, counted until it is clearly more than a caption.
+    constexpr std::uint32_t kEnoughText = 200;
+    std::uint32_t textUnits = 0;
+    int objects = 0;
+    const DocNode* node = body->firstChild;
+    while (node && textUnits <= kEnoughText) {
+        if (node->type == kDocText && node->parent && node->parent->textFlag) {
+            const bool lineBreakOnly = node->textLength == 1 && text && node->textStart >= 0
+                && text[node->textStart] == kCarriageReturn;
+            textUnits += lineBreakOnly ? 0 : node->textLength;
+        } else if (node->type == kDocObject) {
+            ++objects;
+        }
+        if (node->firstChild) {
+            node = node->firstChild;
+            continue;
+        }
+        while (node && node != body && !node->nextSibling)
+            node = node->parent;
+        node = node && node != body ? node->nextSibling : nullptr;
+    }
+    return !(textUnits == 0 && objects == 1);
+}
 
 bool parseFontPercent(const char* value, int* percent)
 {

@@ -23,12 +23,21 @@ struct FlowStyle {
     int charSize = 24; // along the line, pixels
     std::uint32_t colour = 0x000000;
     bool bold = false;
+    bool underline = false;
     std::uint8_t align = 0; // 0 start, 1 centre, 2 end
+    // Indents count character pitches: the sizes in pixels here, plus one character gap (known
+    // only to the line breaking) for every character counted.
     int startIndent = 0; // pixels
     int endIndent = 0;
     int firstLineIndent = 0; // added to the start indent on the paragraph's first line
     const DocNode* charId = nullptr; // the innermost `char_id` element around the item
     const DocNode* telop = nullptr; // the `telop` the item belongs to (a line of its own)
+    int startGaps = 0;
+    int endGaps = 0;
+    int firstLineGaps = 0;
+    // Shares (percent) of the line's length left after the indents above.
+    int startPercent = 0;
+    int endPercent = 0;
 };
 
 struct FlowItem {
@@ -75,6 +84,11 @@ struct FlowCarry {
 // Flattens one window's body onto the end of `flow`.
 void appendEntryFlow(EntryFlow* flow, FlowCarry* carry, const DocNode* body, const std::uint16_t* text,
     const FlowSettings& settings, const WindowEdges& edges);
+
+// Whether the entry's `valign` is "middle" (or "m") on its `text_default_attribute` (the first
+// element of its text), so that a short entry is centred across the page; never for an entry that
+// is a single object (no text beside one object). `root` is the tree's root, `body` its body.
+bool isMiddleAligned(const DocNode* root, const DocNode* body, const std::uint16_t* text);
 
 // The `size` of a `font`: a percentage ("150%" or "150") of the base size, parsed with
 // saturation and brought between 25% and 400%; false when there are no digits.

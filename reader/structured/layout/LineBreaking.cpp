@@ -14,11 +14,15 @@ bool inSet(const std::u16string& set, std::uint16_t unit)
     return unit != 0 && set.find(static_cast<char16_t>(unit)) != std::u16string::npos;
 }
 
+// The units that make a Latin word for the word wrap: letters, and a comma that clings to them.
 bool isLatinWordUnit(std::uint16_t unit)
 {
-    return (unit >= '0' && unit <= '9') || (unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z')
-        || unit == '\'';
+    return (unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z') || unit == ',';
 }
+
+// A word is moved whole to the next line only when its part on this line is short: a blank at
+// most this many units before the break. A longer word is split there with a hyphen.
+constexpr std::size_t kWordWrapReach = 6;
 
 bool isCharItem(const FlowItem& item)
 {
@@ -65,22 +69,16 @@ std::size_t groupEnd(const EntryFlow& flow, std::size_t i)
     return j;
 }
 
-int groupAdvance(const EntryFlow& flow, std::size_t begin, std::size_t end, int charGap)
+int groupAdvance(const EntryFlow& flow, std::size_t begin, std::size_t end, const LineRules& rules)
 {
+    const int charGap = rules.charGap;
     const FlowItem& first = flow.items[begin];
-    if (first.yokoGroup != 0)
+    if (first.yokoGroup != 0 && rules.vertical)
         return first.style.charSize + charGap; // set across the line in one character cell
     int advance = 0;
-    int count = 0;
-    for (std::size_t i = begin; i < end; ++i, ++count)
+    for (std::size_t i = begin; i < end; ++i)
         advance += charAdvance(flow.items[i].unit, flow.items[i].style.charSize) + charGap;
-    if (first.rubyGroup != 0 && first.rubyGroup <= flow.rubyTexts.size()) {
-        // A base shorter than its reading is spread to the reading's length.
-        const int rubyLength = static_cast<int>(flow.rubyTexts[first.rubyGroup - 1].size())
-            * rubySizeFor(first.style.charSize);
-        advance = std::max(advance, rubyLength);
-    }
-    return advance;
+    return advance + rubyBaseSpacing(flow, begin, end, charGap) * static_cast<int>(end - begin);
 }
 
 } // namespace
@@ -98,9 +96,47 @@ const KinsokuSets& defaultKinsokuSets()
 
 int charAdvance(std::uint16_t unit, int charSize)
 {
+    // Latin-1 signs such as U+00D7 and U+00B0 are the full-width signs of Japanese text.
     const bool halfWidth
-        = unit < 0x0100 || (unit >= 0xFF61 && unit <= 0xFF9F) || (unit >= 0xFFE8 && unit <= 0xFFEE);
+        = unit <= 0x7E || (unit >= 0xFF61 && unit <= 0xFF9F) || (unit >= 0xFFE8 && unit <= 0xFFEE);
     return halfWidth ? charSize / 2 : charSize;
+}
+
+int hangingRoomNeeded(int charSize, bool vertical)
+{
+    if (charSize <= 12 || (!vertical && charSize == 24))
+        return charSize / 2;
+    return charSize / 3 + (charSize == 16 || charSize == 20 ? 1 : 0);
+}
+
+int rubyCharSize(int half, bool bold)
+{
+    switch (half) {
+    case 6:
+        return bold ? 4 : 5;
+    case 8:
+        return 6;
+    case 12:
+        return 8;
+    default:
+        return half;
+    }
+}
+
+int rubyBaseSpacing(const EntryFlow& flow, std::size_t begin, std::size_t end, int charGap)
+{
+    const FlowItem& first = flow.items[begin];
+    if (first.rubyGroup == 0 || first.rubyGroup > flow.rubyTexts.size() || end <= begin)
+        return 0;
+    const int bases = static_cast<int>(end - begin);
+    const int rubies = static_cast<int>(flow.rubyTexts[first.rubyGroup - 1].size());
+    int baseLength = 0;
+    for (std::size_t i = begin; i < end; ++i)
+        baseLength += charAdvance(flow.items[i].unit, flow.items[i].style.charSize) + charGap;
+    const int rubyLength = rubies * rubyCharSize(first.style.charSize / 2, first.style.bold);
+    if (rubies == bases || baseLength >= rubyLength)
+        return 0;
+    return std::max((rubyLength - baseLength) / bases, 1);
 }
 
 int rubySizeFor(int charSize)
@@ -118,9 +154,17 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
     // Indents that leave no room for a character shrink to leave room for one: the text stays on
     // the page.
     const int most = std::max(rules.lineLength - head.style.charSize, 0);
-    const int firstLine = head.paragraphStart ? head.style.firstLineIndent : 0;
-    line.indent = std::min(head.style.startIndent + firstLine, most);
-    const int endIndent = std::min(head.style.endIndent, most - line.indent);
+    const FlowStyle& style = head.style;
+    const long long gap = rules.charGap;
+    long long before = style.startIndent + style.startGaps * gap;
+    long long after = style.endIndent + style.endGaps * gap;
+    const long long usable = std::max<long long>(rules.lineLength - before - after, 0);
+    before += usable * style.startPercent / 100;
+    after += usable * style.endPercent / 100;
+    if (head.paragraphStart)
+        before += style.firstLineIndent + style.firstLineGaps * gap;
+    line.indent = static_cast<int>(std::clamp<long long>(before, 0, most));
+    const int endIndent = static_cast<int>(std::clamp<long long>(after, 0, most - line.indent));
     line.room = std::max(rules.lineLength - line.indent - endIndent, head.style.charSize);
     int pictureAlong = 0;
     int pictureAcross = 0;
@@ -151,8 +195,7 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
         if (item.kind != FlowKind::Char && !picture)
             break;
         const std::size_t end = picture ? i + 1 : groupEnd(flow, i);
-        const int advance
-            = picture ? pictureAlong + rules.charGap : groupAdvance(flow, i, end, rules.charGap);
+        const int advance = picture ? pictureAlong + rules.charGap : groupAdvance(flow, i, end, rules);
         if (groups > 0 && line.width + advance > line.room) {
             overflow = true;
             break;
@@ -174,6 +217,7 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
     const KinsokuSets& sets = rules.sets;
     const FlowItem& first = flow.items[i];
     std::size_t brk = i;
+    bool pushedByWordWrap = false;
     const auto stepBack = [&](std::size_t at) { return groupStart(flow, at - 1, start); };
     const auto lastUnit = [&](std::size_t at) { return flow.items[at - 1].unit; };
     if (groups > 1 && inSet(sets.lineEndForbidden, lastUnit(brk))) {
@@ -185,11 +229,11 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
                 brk = stepBack(brk);
         }
     } else if (first.rubyGroup == 0 && first.yokoGroup == 0 && inSet(sets.hanging, first.unit)
+        && rules.hangRoom >= hangingRoomNeeded(first.style.charSize, rules.vertical)
         && inSet(sets.lineStartForbidden, first.unit)
         && !(i + 1 < count && isCharItem(flow.items[i + 1])
             && inSet(sets.lineStartForbidden, flow.items[i + 1].unit))) {
         line.hung = true;
-        line.justified = true;
         line.width += charAdvance(first.unit, first.style.charSize) + rules.charGap;
         line.end = i + 1;
         line.next = i + 1;
@@ -202,16 +246,31 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
             else if (inSet(sets.lineEndForbidden, lastUnit(brk)))
                 brk = stepBack(brk);
         }
-    } else if (isLatinWordUnit(first.unit) && isLatinWordUnit(lastUnit(brk))) {
-        std::size_t word = brk - 1;
-        while (
-            word > start && isLatinWordUnit(flow.items[word - 1].unit) && flow.items[word - 1].rubyGroup == 0)
-            --word;
-        if (word > start) {
-            brk = word; // the whole word goes to the next line
-        } else if (brk - start >= 2) {
-            brk -= 1; // a word longer than the line: split it, with room for the hyphen
-            line.hyphen = true;
+    } else if (lastUnit(brk) <= 0x7F && isLatinWordUnit(lastUnit(brk))) {
+        if (first.unit == ' ' && first.rubyGroup == 0 && first.yokoGroup == 0) {
+            // The blank that ends the word stays on this line, past its end.
+            line.end = i + 1;
+            line.next = i + 1;
+            return line;
+        }
+        if (isLatinWordUnit(first.unit)) {
+            std::size_t blank = brk;
+            for (std::size_t k = brk; k > start && brk - k <= kWordWrapReach; --k) {
+                const FlowItem& before = flow.items[k - 1];
+                if (before.unit == ' ' && before.rubyGroup == 0 && before.yokoGroup == 0) {
+                    blank = k;
+                    break;
+                }
+                if (before.unit > 0x7F || before.rubyGroup != 0 || before.yokoGroup != 0)
+                    break;
+            }
+            if (blank != brk) {
+                brk = blank; // the word goes over whole, its blank stays here
+                pushedByWordWrap = true;
+            } else {
+                line.hyphen = true; // split: the hyphen follows past the line's end
+                return line;
+            }
         }
     }
     if (brk <= start)
@@ -227,14 +286,14 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
                 continue;
             }
             const std::size_t end = groupEnd(flow, j);
-            line.width += groupAdvance(flow, j, end, rules.charGap);
+            line.width += groupAdvance(flow, j, end, rules);
             j = end;
         }
-        if (line.hyphen)
-            line.width += charAdvance('-', flow.items[brk - 1].style.charSize) + rules.charGap;
     }
     line.end = brk;
     line.next = brk;
-    line.justified = true;
+    // Characters pushed to the next line leave slack that is spread over the line; a line that
+    // broke where it filled keeps its natural spacing.
+    line.justified = brk != i && !pushedByWordWrap;
     return line;
 }

@@ -1,13 +1,15 @@
 // Where a line of structured text ends: characters fill the room along the line; a character
 // that may not begin a line moves over with the one before it, or hangs past the end when it is
-// a hanging mark; one that may not end a line moves to the next; a Latin word goes over whole,
-// or is split with a hyphen when it is longer than a line. Lines that end because they are full
-// are justified. UI thread.
+// a hanging mark; one that may not end a line moves to the next. A Latin word whose part on the
+// line is short goes over whole; a longer one is split, with a hyphen past the line's end. Lines
+// that gave characters to the next line for these rules are justified; a line that simply
+// filled keeps its natural spacing. UI thread.
 #pragma once
 
 #include "reader/structured/layout/EntryFlow.h"
 
 #include <cstddef>
+#include <limits>
 #include <string>
 
 struct KinsokuSets {
@@ -23,12 +25,20 @@ struct LineRules {
     int lineLength = 0; // room along the line at no indent, pixels
     int charGap = 0; // spacing added after every character
     KinsokuSets sets;
-    // What decides whether a picture sits on a line among the text: the writing direction, the
-    // room across the page and the line pitch.
-    bool vertical = false;
+    // The page's room past the end of a line, where a hanging mark goes; a mark hangs only when
+    // its ink stays on the page (see hangingRoomNeeded).
+    int hangRoom = std::numeric_limits<int>::max();
+    bool vertical = true;
+    // What decides whether a picture sits on a line among the text (with the writing direction):
+    // the room across the page and the line pitch.
     int pageAcross = 0;
     int linePitch = 0;
 };
+
+// The room past the line's end that a hanging mark of this size needs: its ink sits in the first
+// third or so of its cell along the line (half of it for small sizes, and at 24 pixels in
+// horizontal writing).
+int hangingRoomNeeded(int charSize, bool vertical);
 
 struct LineSpan {
     std::size_t begin = 0; // first item on the line
@@ -39,8 +49,8 @@ struct LineSpan {
     int room = 0; // the line's length after its paragraph's indents
     int charSize = 0; // the largest character size on the line
     bool hung = false; // its last character hangs past the room
-    bool hyphen = false; // a split Latin word: a hyphen follows the last character
-    bool justified = false; // full line: the slack is spread between its characters
+    bool hyphen = false; // a split Latin word: a hyphen follows the last character, past the room
+    bool justified = false; // characters went to the next line: the slack is spread between the rest
     bool hasRuby = false;
     FlowKind mark = FlowKind::Char; // Rule, Object or PageBreak for a line of that mark
     const DocNode* telop = nullptr; // a telop's line, which never wraps
@@ -48,10 +58,17 @@ struct LineSpan {
 };
 
 // The advance of a character of this size along the line: half-width units (ASCII, the
-// half-width katakana and signs) take half the size, every other unit the whole size.
+// half-width katakana and signs) take half the size, every other unit (Latin-1 signs such as
+// × and ° among them) the whole size.
 int charAdvance(std::uint16_t unit, int charSize);
-// The ruby size that goes with a character size: half of it, at least 10.
+// The size ruby is drawn at beside characters of a size: half of it, at least 10.
 int rubySizeFor(int charSize);
+// The ruby size the layout reserves for half the character size: the small sizes keep the ruby
+// legible (6 gives 5, or 4 for bold text; 8 gives 6; 12 gives 8), others are unchanged.
+int rubyCharSize(int half, bool bold);
+// The spacing added after every base character of the ruby group [begin, end) when the base is
+// shorter than its ruby (at least 1 then); 0 for a base as long, or a ruby of as many characters.
+int rubyBaseSpacing(const EntryFlow& flow, std::size_t begin, std::size_t end, int charGap);
 
 // Lays out the line that begins at item `start` (which must be below the item count).
 LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& rules);

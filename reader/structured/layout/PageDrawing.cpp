@@ -2,6 +2,7 @@
 #include "reader/structured/layout/PageDrawing.h"
 
 #include "reader/engine/draw/DrawContext.h"
+#include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/structured/image/ObjectPlacement.h"
 #include "reader/structured/image/PageObjects.h"
@@ -10,6 +11,7 @@
 #include "reader/structured/links/PageLinkMarks.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QPainter>
 
 #include <algorithm>
@@ -36,6 +38,27 @@ struct LinePlacer {
             *x = g.originAlong + along;
             *y = g.originAcross + across + extent - size - lift;
         }
+    }
+
+    // A half-width character whose cell corner is (x, y): `size` across the line, `advance`
+    // along it.
+    void narrow(int x, int y, int size, int advance, std::uint16_t unit, const FlowStyle& style) const
+    {
+        if (vertical)
+            canvas.narrowGlyph(x, y, size, advance, unit, style.colour, style.bold, true);
+        else
+            canvas.narrowGlyph(x, y, advance, size, unit, style.colour, style.bold, false);
+    }
+
+    // A line under the cell at (x, y) of `size`, `length` along the line: below it in horizontal
+    // writing, on its left in vertical writing (the side that is below when the line is turned).
+    void underline(int x, int y, int size, int length, std::uint32_t colour) const
+    {
+        const int thickness = std::max(1, size / 16);
+        if (vertical)
+            canvas.box(x - 1 - thickness, y, thickness, length, colour);
+        else
+            canvas.box(x, y + size + 1, length, thickness, colour);
     }
 };
 
@@ -118,6 +141,10 @@ int drawInlinePicture(const PagingState& state, const FlowItem& item, int along,
     placer.place(along, across, extent, pictureAcross, lift, &x, &y);
     drawPictureAt(placer.canvas, placer.marks, x, y, item.node, picture);
     return (placer.vertical ? picture.height : picture.width) + g.rules.charGap;
+
+bool isJoinedDash(std::uint16_t unit)
+{
+    return unit == 0x2015 || unit == 0x2500 || unit == 0x2501;
 }
 
 int groupEndOf(const EntryFlow& flow, std::size_t i, std::size_t end)
@@ -167,18 +194,28 @@ void drawLine(
         return;
     if (line.telop && placer.marks)
         placer.marks->telop(line, across, extent);
-    int groups = 0;
-    for (std::size_t i = line.begin; i < line.end;
-         i = static_cast<std::size_t>(groupEndOf(flow, i, line.end)))
-        ++groups;
+    // A justified line spreads its slack after its full-width characters (and ruby bases and
+    // horizontal runs), all but the last; half-width characters keep their natural advance.
+    const auto isWide = [&](std::size_t at) {
+        const FlowItem& item = flow.items[at];
+        return item.rubyGroup != 0 || item.yokoGroup != 0
+            || charAdvance(item.unit, item.style.charSize) >= item.style.charSize;
+    };
+    int spreadPlaces = 0;
+    for (std::size_t i = line.begin; i < line.end;) {
+        const std::size_t next = static_cast<std::size_t>(groupEndOf(flow, i, line.end));
+        if (next < line.end && isWide(i))
+            ++spreadPlaces;
+        i = next;
+    }
     const int slack = std::max(0, line.room - line.width);
     int along = line.indent;
     if (!line.justified && head.style.align == 1)
         along += slack / 2;
     else if (!line.justified && head.style.align == 2)
         along += slack;
-    const int spread = line.justified && !line.hung && groups > 1 ? slack : 0;
-    int groupIndex = 0;
+    const int spread = line.justified && !line.hung && spreadPlaces > 0 ? slack : 0;
+    int placeIndex = 0;
     std::size_t i = line.begin;
     while (i < line.end) {
         const std::size_t end = static_cast<std::size_t>(groupEndOf(flow, i, line.end));
@@ -187,36 +224,59 @@ void drawLine(
         int groupAdvance = 0;
         if (first.kind == FlowKind::Object) {
             groupAdvance = drawInlinePicture(state, first, along, across, extent, placer);
-        } else if (first.yokoGroup != 0) {
-            // A short horizontal run set in one character cell, each unit narrowed to share it.
-            const int n = static_cast<int>(end - i);
-            const int step = std::max(1, size / std::max(n, 1));
+        } else if (first.yokoGroup != 0 && placer.vertical) {
+            // A short horizontal run across a vertical line in one character cell along it, centred
+            // on the line: half-width units take half a cell each, others a whole one.
+            int width = 0;
+            for (std::size_t k = i; k < end; ++k)
+                width += charAdvance(flow.items[k].unit, size) + (k > i ? g.rules.charGap : 0);
+            placer.place(along, across, extent, size, 0, &x, &y);
+            int runX = x + (size - width) / 2;
             for (std::size_t k = i; k < end; ++k) {
-                placer.place(along + static_cast<int>(k - i) * step, across, extent, size, 0, &x, &y);
-                placer.canvas.glyph(x, y, step, flow.items[k].unit, first.style.colour, first.style.bold);
+                const std::uint16_t unit = flow.items[k].unit;
+                const int advance = charAdvance(unit, size);
+                if (advance < size)
+                    placer.canvas.narrowGlyph(
+                        runX, y, advance, size, unit, first.style.colour, first.style.bold, false);
+                else
+                    placer.canvas.glyph(runX, y, size, unit, first.style.colour, first.style.bold);
+                runX += advance + g.rules.charGap;
             }
             groupAdvance = size + g.rules.charGap;
         } else {
-            int baseAdvance = 0;
-            for (std::size_t k = i; k < end; ++k)
-                baseAdvance += charAdvance(flow.items[k].unit, size) + g.rules.charGap;
-            int extra = 0;
+            const int extra = rubyBaseSpacing(flow, i, end, g.rules.charGap);
             const std::u16string* reading = first.rubyGroup != 0 && first.rubyGroup <= flow.rubyTexts.size()
                 ? &flow.rubyTexts[first.rubyGroup - 1]
                 : nullptr;
             const int rubySize = rubySizeFor(size);
-            if (reading) {
-                const int rubyLength = static_cast<int>(reading->size()) * rubySize;
-                if (rubyLength > baseAdvance)
-                    extra = (rubyLength - baseAdvance) / static_cast<int>(end - i);
-            }
             int at = along;
             for (std::size_t k = i; k < end; ++k) {
+                const std::uint16_t unit = flow.items[k].unit;
+                const int advance = charAdvance(unit, size);
                 placer.place(at + extra / 2, across, extent, size, 0, &x, &y);
-                std::uint32_t colour = first.style.colour;
-                if (!placer.marks || placer.marks->glyph(flow.items[k], x, y, size, size, &colour))
-                    placer.canvas.glyph(x, y, size, flow.items[k].unit, colour, first.style.bold);
-                at += charAdvance(flow.items[k].unit, size) + g.rules.charGap + extra;
+                // A link draws in its colour; a masked cell draws as a solid cell instead.
+                FlowStyle look = first.style;
+                if (placer.marks && !placer.marks->glyph(flow.items[k], x, y, size, size, &look.colour)) {
+                    at += advance + g.rules.charGap + extra;
+                    continue;
+                }
+                if (advance < size) {
+                    placer.narrow(x, y, size, advance, unit, look);
+                    if (unit == '-' && k > line.begin && flow.items[k - 1].unit == '-') {
+                        // Hyphens in a row join into one line.
+                        placer.place(at + extra / 2 - advance / 2, across, extent, size, 0, &x, &y);
+                        placer.narrow(x, y, size, advance, unit, look);
+                    }
+                } else {
+                    placer.canvas.glyph(x, y, size, unit, look.colour, look.bold);
+                    if (isJoinedDash(unit) && k + 1 < line.end && flow.items[k + 1].unit == unit) {
+                        // Dashes and rules in a row join: the gap between two cells is covered.
+                        const int half = (advance + g.rules.charGap + extra) / 2;
+                        placer.place(at + extra / 2 + half, across, extent, size, 0, &x, &y);
+                        placer.canvas.glyph(x, y, size, unit, look.colour, look.bold);
+                    }
+                }
+                at += advance + g.rules.charGap + extra;
             }
             groupAdvance = at - along;
             if (reading) {
@@ -229,16 +289,24 @@ void drawLine(
                 }
             }
         }
-        along += groupAdvance;
-        ++groupIndex;
-        if (spread > 0 && groupIndex < groups)
-            along += spread / (groups - 1) + (groupIndex <= spread % (groups - 1) ? 1 : 0);
+        int share = 0;
+        if (spread > 0 && end < line.end && isWide(i)) {
+            ++placeIndex;
+            share = spread / spreadPlaces + (placeIndex <= spread % spreadPlaces ? 1 : 0);
+        }
+        if (first.style.underline) {
+            placer.place(along, across, extent, size, 0, &x, &y);
+            placer.underline(x, y, size, groupAdvance + share, first.style.colour);
+        }
+        along += groupAdvance + share;
         i = end;
     }
     if (line.hyphen) {
+        // Past the line's end, like a hanging mark.
         const FlowItem& last = flow.items[line.end - 1];
-        placer.place(along, across, extent, last.style.charSize, 0, &x, &y);
-        placer.canvas.glyph(x, y, last.style.charSize, '-', last.style.colour, last.style.bold);
+        const int size = last.style.charSize;
+        placer.place(along, across, extent, size, 0, &x, &y);
+        placer.narrow(x, y, size, charAdvance('-', size), '-', last.style);
     }
 }
 
@@ -253,6 +321,24 @@ bool isVerticalTurnedMark(std::uint16_t unit)
         || unit == 0xFF08 || unit == 0xFF09 || unit == 0xFF3B || unit == 0xFF3D || unit == 0xFF5B
         || unit == 0xFF5D || unit == 0xFF5E || unit == 0x2014 || unit == 0x2015 || unit == 0x2025
         || unit == 0x2026 || unit == 0x301C || unit == 0xFF0D || unit == 0x2010;
+}
+
+// The outline font of the page: the display family when it is an installed one, else the
+// default sans-serif family. Taken afresh for every glyph, so that a page looks the same whatever was drawn
+// before it (the drawing context keeps the family of earlier pages, and a registered bitmap family
+// or the device family names no outline font).
+QFont pageFont()
+{
+    static QString lastFamily;
+    static bool installed = false;
+    if (fontFamilyName != lastFamily) {
+        lastFamily = fontFamilyName;
+        installed = QFontDatabase::families().contains(fontFamilyName);
+    }
+    QFont font = theDrawContext.font();
+    // Else a sans-serif face: the device family is a gothic one.
+    font.setFamily(installed ? fontFamilyName : QStringLiteral("sans-serif"));
+    return font;
 }
 
 class ContextCanvas : public PageCanvas {
@@ -274,7 +360,7 @@ public:
         QPainter* painter = theDrawContext.painter();
         if (!painter)
             return;
-        QFont font = theDrawContext.font();
+        QFont font = pageFont();
         font.setPixelSize(std::max(size, 1));
         font.setBold(bold);
         painter->save();
@@ -294,6 +380,29 @@ public:
             else if (isVerticalTurnedMark(unit))
                 painter->rotate(90);
         }
+        painter->drawText(
+            QRectF(-size / 2.0, -size / 2.0, size, size), Qt::AlignCenter, QString(QChar(unit)));
+        painter->restore();
+    }
+
+    void narrowGlyph(
+        int x, int y, int w, int h, std::uint16_t unit, std::uint32_t colour, bool bold, bool turned) override
+    {
+        QPainter* painter = theDrawContext.painter();
+        if (!painter)
+            return;
+        const int size = std::max(std::max(w, h), 1);
+        QFont font = pageFont();
+        font.setPixelSize(size);
+        font.setBold(bold);
+        painter->save();
+        painter->setFont(font);
+        painter->setPen(rgbToColor(colour));
+        painter->translate(QRectF(toImage(QRect(x, y, w, h))).center());
+        if (landscape_)
+            painter->rotate(-90);
+        if (turned)
+            painter->rotate(90);
         painter->drawText(
             QRectF(-size / 2.0, -size / 2.0, size, size), Qt::AlignCenter, QString(QChar(unit)));
         painter->restore();
@@ -328,6 +437,26 @@ private:
     bool vertical_;
 };
 
+// Where the first line stands across the page: a middle-aligned entry whose content (measured
+// from its start, at most 32 lines) is shorter than the page is centred.
+int firstLineAcross(const PagingState& state)
+{
+    if (!state.middle)
+        return 0;
+    constexpr int kMeasuredLines = 32;
+    const PagingGeometry& g = state.geometry;
+    int content = 0;
+    std::size_t at = 0;
+    for (int lines = 0; lines < kMeasuredLines && at < state.flow.items.size(); ++lines) {
+        const LineSpan line = breakLine(state.flow, at, g.rules);
+        content += lineExtent(line, state.flow, g.frame);
+        at = line.next;
+        if (line.mark == FlowKind::PageBreak)
+            break;
+    }
+    return content < g.frame.across ? (g.frame.across - content) / 2 : 0;
+}
+
 } // namespace
 
 void drawPageOn(const PagingState& state, PageCanvas& canvas)
@@ -339,7 +468,7 @@ void drawPageOn(const PagingState& state, PageCanvas& canvas)
     if (!state.page.extents.empty())
         marks.setLinePitch(state.page.extents.front());
     const LinePlacer placer { g, canvas, g.layoutMode == 0 || g.layoutMode == 2, &marks };
-    int across = 0;
+    int across = firstLineAcross(state);
     for (std::size_t k = 0; k < state.page.lines.size(); ++k) {
         drawLine(state, state.page.lines[k], across, state.page.extents[k], placer);
         across += state.page.extents[k];

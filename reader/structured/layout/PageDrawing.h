@@ -1,10 +1,12 @@
 // Drawing a laid-out structured page: each line's characters at their places along the line
 // (spread over the line when it is justified, moved for centred and end-aligned paragraphs),
-// ruby beside its base, rules, the grey placeholder of objects and the hyphen of a split word.
-// Characters stand upright in every layout mode; vertical writing puts lines from right to left.
+// ruby beside its base, rules, the grey placeholder of objects, underlines and the hyphen of a
+// split word. Full-width characters stand upright in every layout mode; vertical writing puts
+// lines from right to left and turns half-width characters to run down the line.
 // UI thread.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -23,6 +25,14 @@ public:
     // A picture of `w` by `h` with its top-left corner at (x, y). In the landscape holdings the
     // picture is held turned a quarter anticlockwise, as the page image holds the page.
     virtual void picture(int /*x*/, int /*y*/, int /*w*/, int /*h*/, const QImage& /*image*/) { }
+    // A half-width character in its own cell of w by h; `turned` turns it a quarter clockwise, as
+    // Latin letters run down a vertical line (upright, the narrow letters would overlap).
+    virtual void narrowGlyph(
+        int x, int y, int w, int h, std::uint16_t unit, std::uint32_t colour, bool bold, bool turned)
+    {
+        (void)turned;
+        glyph(x, y, std::max(w, h), unit, colour, bold);
+    }
 };
 
 // A canvas on the engine's drawing context for a page of this geometry; used between the

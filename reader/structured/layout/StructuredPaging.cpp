@@ -7,6 +7,7 @@
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/TextConversion.h"
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/engine/xml/DocumentWalk.h"
 #include "reader/engine/xml/XmlReader.h"
@@ -61,11 +62,12 @@ std::u16string bookSet(const LineBreakSet& set, const std::u16string& fallback)
 {
     if (!set)
         return fallback;
+    // The book's sets are held in stored form (high byte first); the flow holds codes.
     std::u16string result;
     for (std::uint16_t unit : *set) {
         if (unit == 0)
             break;
-        result.push_back(static_cast<char16_t>(unit));
+        result.push_back(codeFromStoredUnit(unit));
     }
     return result;
 }
@@ -183,10 +185,36 @@ FlowSettings currentFlowSettings(const PagingState& p)
     return settings;
 }
 
-// The entry's header (its first parse) decides the writing direction and the kinsoku sets.
+// The entry's `text_default_font` names the fonts its text asks for, in place of the book's.
+void applyEntryFontList(const DocNode* root)
+{
+    StructuredBookState* state = bookState();
+    EntryRecord* record = entryRecordAt(currentEntryIndex());
+    if (!state || !record)
+        return;
+    const char* names = nullptr;
+    for (const DocNode* top = root; top && !names; top = top->nextSibling) {
+        const DocNode* attributes = top->type == kDocTextDefaultAttribute ? top : nullptr;
+        for (const DocNode* child = top->firstChild; !attributes && child; child = child->nextSibling)
+            attributes = child->type == kDocTextDefaultAttribute ? child : nullptr;
+        for (const DocNode* child = attributes ? attributes->firstChild : nullptr; child && !names;
+             child = child->nextSibling) {
+            if (child->type == kDocTextDefaultFont)
+                names = findAttribute(child, "fontname", "f");
+        }
+    }
+    takeEntryFontList(&record->fontList, names);
+    if (!record->fontList.empty())
+        applyEffectiveDisplayAttributes(state->layers, false, record->overrideByte, record->fontList);
+}
+
+// The entry's header (its first parse) decides the writing direction, the fonts and the kinsoku
+// sets.
 void applyEntryHeader(PagingState& p)
 {
     applyEntryBaseline(documentTreeRoot());
+    applyEntryFontList(documentTreeRoot());
+    p.middle = isMiddleAligned(documentTreeRoot(), textBodyNode(), documentTreeText());
     p.geometry = currentPagingGeometry();
     p.geometry.rules.sets = entryKinsokuSets(documentTreeRoot(), documentTreeText());
 }
@@ -366,6 +394,7 @@ PagingGeometry currentPagingGeometry()
     g.frame.lineGap = lineStep - charSize;
     g.frame.across = std::max(1, static_cast<int>(pageMetrics.linesPerPage)) * lineStep;
     g.originAlong = std::max(0, (pageMetrics.pageAlong - g.rules.lineLength) / 2);
+    g.rules.hangRoom = pageMetrics.pageAlong - g.originAlong - g.rules.lineLength;
     g.originAcross = std::max(0, (pageMetrics.pageAcross - g.frame.across) / 2);
     g.landscape = g.layoutMode == 1 || g.layoutMode == 2;
     g.frame.vertical = g.layoutMode == 0 || g.layoutMode == 2;

@@ -50,6 +50,7 @@ struct PagingState {
     int objectScroll = 0;
     int scrolledEntry = -1;
     std::size_t scrolledStart = 0;
+    bool middle = false; // a short entry stands in the middle of the page across its lines
 };
 
 // A stretch of a long entry's text parsed on its own: its bytes, after a prefix that reopens the

@@ -1,12 +1,15 @@
 // The display-value layers: the merge of the user's, the book's and the entry's values into the
 // settings, the user's changes against a book's given and fixed values, the `baseline` of an
 // entry's text and the choice of a display font from a font-name list.
+#include "reader/engine/fonts/TecFont.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/TextConversion.h"
 #include "reader/structured/book/DisplayAttributes.h"
 #include "tests/support/engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -131,6 +134,76 @@ TEST_F(DisplayAttributesTest, BaselineTable)
     std::uint8_t entryDirection = 1;
     applyBaselineValue("w", false, &entryDirection);
     EXPECT_EQ(entryDirection, 1);
+}
+
+TEST_F(DisplayAttributesTest, AFontNameListChoosesARegisteredFontElseAnInstalledFamily)
+{
+    // One registered family in two sizes.
+    const int sizes[] = { 16, 24 };
+    for (int i = 0; i < 2; ++i) {
+        TecCatalogEntry& entry = theViewState->fontCatalogue[i];
+        entry = TecCatalogEntry {};
+        entry.flags = kTecEntryValid;
+        std::strncpy(entry.name, "gothic-b", sizeof entry.name);
+        theViewState->fontNativeSizes[i + 1] = static_cast<std::int16_t>(sizes[i]);
+    }
+    theViewState->fontCount = 2;
+    theViewState->displayFontCount = 2;
+    const struct {
+        const char* list;
+        int size;
+        int choice;
+        int platformFlag;
+        const char* family;
+    } cases[] = {
+        { "gothic", 24, 2, 0, "gothic-b" }, { "gothic", 16, 1, 0, "gothic-b" },
+        { "maru,goth", 24, 2, 0, "gothic-b" }, // the first name has no font
+        { "maru,lcfont", 24, 0, 1, "lcfont" }, // no registered font: the family the list names
+        { "gothic", 20, 0, 1, "startfamily" }, // no font of the size, no such family
+        { "*", 24, 0, 1, "startfamily" }, // any font: nothing is chosen from the list
+        { "nosuch,other", 24, 0, 1, "startfamily" },
+        { ",,", 24, 0, 1, "startfamily" }, // empty names match nothing
+    };
+    for (const auto& c : cases) {
+        putUserSettings();
+        ViewerSettings& s = *theSettings;
+        s.fontSize = c.size;
+        std::strncpy(s.fontFamily, "startfamily", sizeof s.fontFamily);
+        s.fontOption = 1;
+        s.fontChoice = 5;
+        BookDisplayLayer layer;
+        layer.fontFlag = 1;
+        layer.fontName = c.list;
+        applyDisplayAttributes(layer, true);
+        EXPECT_EQ(s.fontChoice, c.choice) << c.list;
+        EXPECT_EQ(s.fontOption, c.platformFlag) << c.list;
+        EXPECT_STREQ(s.fontFamily, c.family) << c.list;
+        EXPECT_EQ(s.fontSize, c.size) << c.list;
+    }
+}
+
+TEST_F(DisplayAttributesTest, TheUsersOwnFontComesBackAfterABooksFontList)
+{
+    // A registered family with a Japanese name, in Shift_JIS as the font files give it.
+    TecCatalogEntry& entry = theViewState->fontCatalogue[0];
+    entry = TecCatalogEntry {};
+    entry.flags = kTecEntryValid;
+    utf8ToSjis("ビットマップ明朝", entry.name, sizeof entry.name);
+    theViewState->fontNativeSizes[1] = 24;
+    theViewState->fontCount = 1;
+    theViewState->displayFontCount = 1;
+    putUserSettings();
+    ViewerSettings& s = *theSettings;
+    std::strncpy(s.fontFamily, "ビットマップ明朝", sizeof s.fontFamily - 1);
+    DisplayAttributeLayers layers;
+    initDisplayAttributes(layers);
+    layers.bookLayer.fontName = "lcfont";
+    applyEffectiveDisplayAttributes(layers, true);
+    EXPECT_STREQ(s.fontFamily, "lcfont");
+    EXPECT_EQ(s.fontChoice, 0);
+    restoreUserDisplayAttributes(layers, true);
+    EXPECT_STREQ(s.fontFamily, "ビットマップ明朝");
+    EXPECT_EQ(s.fontChoice, 1);
 }
 
 TEST(DisplayFontChoice, FontNameListTable)

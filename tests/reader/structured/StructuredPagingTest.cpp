@@ -14,6 +14,7 @@
 #include "tests/support/container/GeneratedBooks.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QRegularExpression>
 
 #include <cstdlib>
@@ -644,6 +645,254 @@ TEST_F(StructuredPagingTest, WindowsCutInsideElementsFlattenAsTheWholeEntry)
         }
         EXPECT_FALSE(documentHasError()) << cut.name;
         closeStructuredBook();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StructuredPagingTest, TheBooksOwnKinsokuSetsKeepMarksOffLineStartsAndEnds)
+{
+    MainDocumentPlan doc = documentOf(1);
+    DocDisplayPlan display;
+    display.lineBreakCode1 = 2; // the book's own sets
+    display.lineStartForbidden = "ん、";
+    display.lineEndForbidden = "「";
+    doc.display = display;
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data><text_body><p>";
+    for (int i = 0; i < 200; ++i)
+        text += "かん、「い";
+    doc.entries[0].text = text + "</p></text_body></text_data>";
+    const std::string path = writeBook(doc);
+    for (int mode : { 0, 3 }) {
+        openInMode(path, mode);
+        int lines = 0;
+        int steps = 0;
+        do {
+            for (const QString& line : pageLineTexts(*pagingState())) {
+                ASSERT_FALSE(line.isEmpty()) << mode;
+                EXPECT_FALSE(line.startsWith(u'ん') || line.startsWith(u'、'))
+                    << mode << " " << line.toStdString();
+                EXPECT_FALSE(line.endsWith(u'「')) << mode << " " << line.toStdString();
+                ++lines;
+            }
+        } while (structuredPageForward(wholePage()) == 1 && ++steps < kNoMoreThan);
+        EXPECT_GT(lines, 20) << mode;
+        closeStructuredBook();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A hand-made page: "――" then underlined Latin letters, on lines of 100 pixels at size 20, so
+// that the word is split after six letters.
+struct DrawnLine {
+    struct Narrow {
+        int x, y, w, h;
+        std::uint16_t unit;
+        bool turned;
+    };
+    std::vector<Narrow> narrow;
+    std::vector<RecordingCanvas::Glyph> glyphs;
+    std::vector<QRect> boxes;
+};
+
+struct NarrowRecorder : RecordingCanvas {
+    std::vector<DrawnLine::Narrow> narrow;
+    void narrowGlyph(
+        int x, int y, int w, int h, std::uint16_t unit, std::uint32_t, bool, bool turned) override
+    {
+        narrow.push_back({ x, y, w, h, unit, turned });
+    }
+};
+
+DrawnLine drawFirstLine(int mode, const std::u16string& text = u"――abcdefghijklmnop")
+{
+    PagingState state;
+    std::uint32_t yoko = 0; // units between '[' and ']' are a horizontal run
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'[' || text[i] == u']') {
+            yoko = text[i] == u'[' ? yoko + 1 : 0;
+            continue;
+        }
+        FlowItem item;
+        item.unit = text[i];
+        item.style.charSize = 20;
+        item.style.underline = text[i] < 0x80 && yoko == 0;
+        item.yokoGroup = yoko;
+        state.flow.items.push_back(item);
+    }
+    PagingGeometry& g = state.geometry;
+    g.charSize = 20;
+    g.layoutMode = mode;
+    g.rules.lineLength = 100;
+    g.rules.sets = defaultKinsokuSets();
+    g.frame.linePitch = 30;
+    g.frame.lineGap = 10;
+    g.frame.across = 30;
+    g.viewWidth = 200;
+    g.viewHeight = 200;
+    state.page = layoutPage(state.flow, 0, g.rules, g.frame);
+    NarrowRecorder canvas;
+    drawPageOn(state, canvas);
+    return { canvas.narrow, canvas.glyphs, canvas.boxes };
+}
+
+TEST(StructuredPageDrawing, LatinLettersHyphenDashesAndUnderlines)
+{
+    for (int mode : { 0, 3 }) {
+        const bool vertical = mode == 0;
+        const DrawnLine line = drawFirstLine(mode);
+        // Six letters and the hyphen of the split word, each in a half cell; turned to run down
+        // a vertical line, cells that follow each other without overlapping.
+        ASSERT_EQ(line.narrow.size(), 7u) << mode;
+        EXPECT_EQ(line.narrow.back().unit, u'-') << mode;
+        for (std::size_t k = 0; k < line.narrow.size(); ++k) {
+            const DrawnLine::Narrow& n = line.narrow[k];
+            EXPECT_EQ(n.turned, vertical) << mode;
+            EXPECT_EQ(vertical ? n.h : n.w, 10) << mode;
+            EXPECT_EQ(vertical ? n.w : n.h, 20) << mode;
+            if (k > 0) {
+                const DrawnLine::Narrow& before = line.narrow[k - 1];
+                EXPECT_EQ(vertical ? n.y - before.y : n.x - before.x, 10) << mode << " " << k;
+            }
+        }
+        // Two dashes in a row: a third stroke covers the gap between them.
+        int dashes = 0;
+        for (const auto& glyph : line.glyphs)
+            dashes += glyph.unit == 0x2015 ? 1 : 0;
+        EXPECT_EQ(dashes, 3) << mode;
+        // Each underlined letter is underlined beside its cell, on the left in vertical writing.
+        ASSERT_EQ(line.boxes.size(), 6u) << mode;
+        for (std::size_t k = 0; k < 6; ++k) {
+            if (vertical)
+                EXPECT_LT(line.boxes[k].right(), line.narrow[k].x) << mode;
+            else
+                EXPECT_GT(line.boxes[k].top(), line.narrow[k].y + line.narrow[k].h - 1) << mode;
+        }
+    }
+}
+
+TEST(StructuredPageDrawing, AJustifiedLineSpreadsOnlyAfterFullWidthCharacters)
+{
+    // "「" may not end the line: it goes over with "か", and the 20 pixels left are spread after
+    // あ, い and う; the Latin letters keep their natural advance.
+    const DrawnLine line = drawFirstLine(3, u"あいうab「か");
+    ASSERT_EQ(line.glyphs.size(), 3u);
+    ASSERT_EQ(line.narrow.size(), 2u);
+    const int origin = line.glyphs[0].x;
+    EXPECT_EQ(line.glyphs[1].x - origin, 27);
+    EXPECT_EQ(line.glyphs[2].x - origin, 54);
+    EXPECT_EQ(line.narrow[0].x - origin, 80);
+    EXPECT_EQ(line.narrow[1].x - origin, 90);
+    // The underline of "a" runs to "b" without a gap.
+    ASSERT_EQ(line.boxes.size(), 2u);
+    EXPECT_EQ(line.boxes[0].right() + 1, line.boxes[1].left());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StructuredPagingTest, AnEntrysFontListChoosesItsFamilyWhileTheEntryIsShown)
+{
+    QString start;
+    for (const QString& family : QFontDatabase::families())
+        if (family != QLatin1String("lcfont") && !family.contains(u','))
+            start = family;
+    if (start.isEmpty())
+        GTEST_SKIP() << "no installed font family";
+    MainDocumentPlan doc = documentOf(2);
+    doc.entries[0].type = 1;
+    doc.entries[1].type = 1;
+    doc.entries[0].text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data><text_default_attribute>"
+                          "<text_default_font fontname=\"no such font,,lcfont\"/></text_default_attribute>"
+                          "<text_body><p>一つ目の本文です。</p></text_body></text_data>";
+    const std::string path = writeBook(doc);
+    engine_test::PageSetup setup;
+    configure(setup);
+    const QByteArray local = start.toLocal8Bit();
+    std::strncpy(theSettings->fontFamily, local.constData(), sizeof theSettings->fontFamily - 1);
+    ASSERT_TRUE(openBook(path));
+    ASSERT_EQ(gotoFirstEntry(), 1);
+    EXPECT_STREQ(theSettings->fontFamily, "lcfont");
+    // The next entry asks for nothing: the user's family is back.
+    ASSERT_EQ(structuredPageForward(wholePage()), 1);
+    ASSERT_EQ(here().first, 1);
+    EXPECT_EQ(QString::fromLocal8Bit(theSettings->fontFamily), start);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StructuredPagingTest, AMiddleAlignedShortEntryStandsInTheMiddleOfThePage)
+{
+    QByteArray longText;
+    for (int i = 0; i < 60; ++i)
+        longText += "<p>長い本文の段落がいくつも続きます。</p>";
+    const struct {
+        const char* name;
+        const char* attributes;
+        QByteArray body;
+        bool centred;
+    } cases[] = {
+        { "short, middle", "<text_default_attribute valign=\"middle\"/>", "<p>短い本文。</p>", true },
+        { "short, m", "<text_default_attribute v=\"m\"/>", "<p>短い本文。</p>", true },
+        { "short, top", "<text_default_attribute valign=\"top\"/>", "<p>短い本文。</p>", false },
+        { "short, none", "", "<p>短い本文。</p>", false },
+        { "longer than the page", "<text_default_attribute valign=\"middle\"/>", longText, false },
+        { "a single object", "<text_default_attribute valign=\"middle\"/>", "<object src=\"x\"/>", false },
+        { "an object and a line break", "<text_default_attribute valign=\"middle\"/>",
+            "<p><object src=\"x\"/><br/></p>", false },
+    };
+    for (const auto& c : cases) {
+        MainDocumentPlan doc = documentOf(1);
+        doc.entries[0].text = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data>")
+            + c.attributes + "<text_body>" + c.body + "</text_body></text_data>";
+        const std::string path = writeBook(doc);
+        openInMode(path, 3);
+        RecordingCanvas canvas;
+        drawPageOn(*pagingState(), canvas);
+        const PagingGeometry& g = pagingState()->geometry;
+        int first = -1;
+        if (!canvas.glyphs.empty())
+            first = canvas.glyphs.front().y + canvas.glyphs.front().size / 2;
+        else if (!canvas.boxes.empty())
+            first = canvas.boxes.front().center().y();
+        ASSERT_GE(first, 0) << c.name;
+        if (c.centred)
+            EXPECT_NEAR(first, g.viewHeight / 2, g.frame.linePitch) << c.name;
+        else
+            EXPECT_LT(first, g.originAcross + 2 * g.frame.linePitch) << c.name;
+        closeStructuredBook();
+    }
+}
+
+TEST(StructuredPageDrawing, AHorizontalRunTakesOneCellOfAVerticalLine)
+{
+    for (int mode : { 0, 3 }) {
+        const bool vertical = mode == 0;
+        const DrawnLine line = drawFirstLine(mode, u"あ[12]い");
+        ASSERT_EQ(line.glyphs.size(), 2u) << mode;
+        ASSERT_EQ(line.narrow.size(), 2u) << mode;
+        const auto& first = line.narrow[0];
+        const auto& second = line.narrow[1];
+        // Upright digits, side by side across a vertical line, in the cell after あ.
+        EXPECT_FALSE(first.turned || second.turned) << mode;
+        if (vertical) {
+            EXPECT_EQ(first.y, second.y) << mode;
+            EXPECT_EQ(second.x - first.x, 10) << mode;
+            EXPECT_EQ(first.x, line.glyphs[0].x) << mode; // centred: the run is one cell wide
+            EXPECT_EQ(line.glyphs[1].y - line.glyphs[0].y, 40) << mode;
+        } else {
+            EXPECT_EQ(first.x - line.glyphs[0].x, 20) << mode;
+            EXPECT_EQ(second.x - first.x, 10) << mode;
+            EXPECT_EQ(line.glyphs[1].x - line.glyphs[0].x, 40) << mode;
+        }
     }
 }
 

@@ -74,6 +74,12 @@ const GoldenPage kPages[] = {
     { "kazemachi_p2_mode2", kKazemachi, 2, 16, 2, 3, false, { 640, 480 } },
     { "kazemachi_p1_mode3", kKazemachi, 3, 16, 1, 3, false },
     { "kazemachi_p2_mode3", kKazemachi, 3, 16, 2, 3, false },
+    // A coloured word and a two-digit number standing across a vertical line; a heading, ruby,
+    // joined dashes and a rule in horizontal writing; a Latin word split with a hyphen at the end
+    // of a vertical line, in a smaller coloured font.
+    { "kazemachi_p4_mode0", kKazemachi, 0, 16, 4, 3, false },
+    { "kazemachi_p7_mode3", kKazemachi, 3, 16, 7, 3, false },
+    { "kazemachi_p8_mode0_split", kKazemachi, 0, 16, 8, 3, false, { 480, 660 } },
 };
 
 // The outline goldens hold for this IPA Gothic only (fonts-ipafont-gothic 00303).
