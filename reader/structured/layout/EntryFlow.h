@@ -30,14 +30,14 @@ struct FlowStyle {
     int startIndent = 0; // pixels
     int endIndent = 0;
     int firstLineIndent = 0; // added to the start indent on the paragraph's first line
-    const DocNode* charId = nullptr; // the innermost `char_id` element around the item
-    const DocNode* telop = nullptr; // the `telop` the item belongs to (a line of its own)
     int startGaps = 0;
     int endGaps = 0;
     int firstLineGaps = 0;
     // Shares (percent) of the line's length left after the indents above.
     int startPercent = 0;
     int endPercent = 0;
+    const DocNode* charId = nullptr; // the innermost `char_id` element around the item
+    const DocNode* telop = nullptr; // the `telop` the item belongs to (a line of its own)
 };
 
 struct FlowItem {

@@ -141,6 +141,7 @@ int drawInlinePicture(const PagingState& state, const FlowItem& item, int along,
     placer.place(along, across, extent, pictureAcross, lift, &x, &y);
     drawPictureAt(placer.canvas, placer.marks, x, y, item.node, picture);
     return (placer.vertical ? picture.height : picture.width) + g.rules.charGap;
+}
 
 bool isJoinedDash(std::uint16_t unit)
 {
