@@ -68,6 +68,15 @@ int FlipAnimations::findSlot(const std::string& source)
     return chosen;
 }
 
+int FlipAnimations::slotOf(const std::string& source) const
+{
+    for (int i = 0; i < kAnimationSlots; ++i) {
+        if (slots_[static_cast<std::size_t>(i)].used && slots_[static_cast<std::size_t>(i)].source == source)
+            return i;
+    }
+    return -1;
+}
+
 int FlipAnimations::load(const std::string& src, const char* start, const char* loop, const char* charId)
 {
     if (src.empty() || src.size() > kMaxSourceBytes)
@@ -400,8 +409,8 @@ void FlipAnimations::soundFinished(std::uint64_t generation)
     AnimationSlot& s = slots_[static_cast<std::size_t>(sounding_)];
     if (!s.running && !s.soundOnly && s.loopsRemaining > 0)
         --s.loopsRemaining;
-    const bool again = !s.soundOnly && (s.loopsRemaining > 0 || s.loopCount == 0)
-        && (s.loopsRemaining != 1 || !s.running);
+    const bool again
+        = !s.soundOnly && (s.loopsRemaining > 0 || s.loopCount == 0) && (s.loopsRemaining != 1 || !s.running);
     if (!again || !playEntry(s.animation.soundEntry)) {
         s.state = kSoundNone;
         return;
@@ -428,7 +437,8 @@ int FlipAnimations::nextPriority() const
 
 bool FlipAnimations::anyRunning() const
 {
-    return std::any_of(slots_.begin(), slots_.end(), [](const AnimationSlot& s) { return s.used && s.running; });
+    return std::any_of(
+        slots_.begin(), slots_.end(), [](const AnimationSlot& s) { return s.used && s.running; });
 }
 
 bool FlipAnimations::waitingForEvent() const
@@ -475,6 +485,8 @@ void FlipAnimations::keepOnly(const std::vector<std::string>& sources)
 {
     for (int i = 0; i < kAnimationSlots; ++i) {
         const AnimationSlot& s = slots_[static_cast<std::size_t>(i)];
+        if (s.soundOnly && i == sounding_ && requested_)
+            continue;
         if (s.used && std::find(sources.begin(), sources.end(), s.source) == sources.end())
             freeSlot(i);
     }

@@ -97,10 +97,14 @@ public:
     void playSoundObject(const std::string& type, const std::string& source);
     // Frees every slot (closing the book, a new entry).
     void reset();
-    // Frees the slots whose source is not among those the page shows.
+    // Frees the slots whose source is not among those the page shows; a sound object that
+    // plays goes on.
     void keepOnly(const std::vector<std::string>& sources);
 
+    // Finds the slot for a source, or a free one, or frees a stopped one; made current. -1: none.
     int findSlot(const std::string& source);
+    // The slot holding the source, else -1; nothing changes.
+    int slotOf(const std::string& source) const;
     int currentSlot() const { return current_; }
     int soundingSlot() const { return sounding_; }
     bool soundRequested() const { return requested_; }

@@ -75,7 +75,8 @@ FlipAnimationPlan flipAnimationPlanFromJson(const QJsonObject& object)
     FlipAnimationPlan plan;
     plan.defaultDelayMs = object.value(QLatin1String("delay")).toInt(plan.defaultDelayMs);
     plan.soundEntry = object.value(QLatin1String("sound")).toString().toUtf8();
-    plan.soundMimeType = object.value(QLatin1String("soundType")).toString(QStringLiteral("audio/mp3")).toUtf8();
+    plan.soundMimeType
+        = object.value(QLatin1String("soundType")).toString(QStringLiteral("audio/mp3")).toUtf8();
     for (const QJsonValue& value : object.value(QLatin1String("frames")).toArray()) {
         const QJsonObject frame = value.toObject();
         FlipFramePlan f;

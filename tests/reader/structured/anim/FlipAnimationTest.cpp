@@ -215,7 +215,8 @@ TEST_F(FlipAnimationsTest, DelaysAndLoopCountPlayEachFrameItsTimeAndStopOnTheLas
         if (host.drawn.size() != before)
             changes.push_back(t);
     }
-    EXPECT_EQ(host.drawn, (std::vector<std::string> { "f1.png", "f2.png", "f3.png", "f1.png", "f2.png", "f3.png" }));
+    EXPECT_EQ(host.drawn,
+        (std::vector<std::string> { "f1.png", "f2.png", "f3.png", "f1.png", "f2.png", "f3.png" }));
     EXPECT_EQ(changes, (std::vector<int> { 4, 11, 21, 25, 32 }));
     EXPECT_FALSE(anim.anyRunning());
     EXPECT_FALSE(host.timer);
