@@ -106,7 +106,7 @@ int FlipAnimations::load(const std::string& src, const char* start, const char* 
     return startsOnEvent(start) ? 1 : 2;
 }
 
-bool FlipAnimations::layoutFrame(int slot, bool redrawOnly, int* type, std::string* name)
+bool FlipAnimations::layoutFrame(int slot, int* type, std::string* name)
 {
     if (slot < 0 || slot >= kAnimationSlots)
         return false;
@@ -114,7 +114,7 @@ bool FlipAnimations::layoutFrame(int slot, bool redrawOnly, int* type, std::stri
     const std::vector<FlipFrame>& frames = s.animation.frames;
     if (frames.empty())
         return false;
-    if (redrawOnly && !s.frameOnDisplay.empty()) {
+    if (!s.frameOnDisplay.empty()) {
         for (const FlipFrame& frame : frames) {
             if (frame.entryName == s.frameOnDisplay) {
                 *type = frameImageType(frame.mimeType);
@@ -139,9 +139,12 @@ void FlipAnimations::placed(int slot, int x, int y)
     if (slot < 0 || slot >= kAnimationSlots || !slots_[static_cast<std::size_t>(slot)].used)
         return;
     AnimationSlot& s = slots_[static_cast<std::size_t>(slot)];
+    s.x = x;
+    s.y = y;
+    // The page drawn again drew the frame on display: nothing moves, nothing restarts.
+    if (!s.frameOnDisplay.empty())
+        return;
     current_ = slot;
-    // A redraw of the page neither restarts an animation that has played to its end nor its
-    // sound.
     if (!s.startOnEvent && !s.started) {
         if (s.animation.hasSound && !requested_) {
             sounding_ = slot;
@@ -150,8 +153,6 @@ void FlipAnimations::placed(int slot, int x, int y)
         s.started = true;
         s.running = true;
     }
-    s.x = x;
-    s.y = y;
     firstDraw();
 }
 

@@ -83,10 +83,11 @@ public:
 
     // Loads the animation of an object: 2 starts at once, 1 waits for its event, -1 failed.
     int load(const std::string& src, const char* start, const char* loop, const char* charId);
-    // The frame an object of the slot shows when the page is laid out: its type and entry.
-    bool layoutFrame(int slot, bool redrawOnly, int* type, std::string* name);
-    // The page drew the animation's object at (x, y): starts it when it starts at once, then
-    // draws its frame.
+    // The frame an object of the slot shows when the page is laid out (the frame on display
+    // when the page is drawn again): its type and entry.
+    bool layoutFrame(int slot, int* type, std::string* name);
+    // The page drew the animation's object at (x, y). The first time it starts the animation
+    // when it starts at once and shows its frame; a page drawn again only moves it.
     void placed(int slot, int x, int y);
     // The 30 ms tick.
     void tick();

@@ -172,7 +172,7 @@ bool animationLayoutFrame(const DocNode* node, int* type, std::string* name)
             findAttribute(node, "char_id", "c"))
         < 0)
         return false;
-    return animations.layoutFrame(animations.currentSlot(), false, type, name);
+    return animations.layoutFrame(animations.currentSlot(), type, name);
 }
 
 void beginPageAnimations()

@@ -188,7 +188,7 @@ protected:
             return result;
         int type = 0;
         std::string frame;
-        EXPECT_TRUE(anim.layoutFrame(anim.currentSlot(), false, &type, &frame));
+        EXPECT_TRUE(anim.layoutFrame(anim.currentSlot(), &type, &frame));
         anim.placed(anim.currentSlot(), 10, 20);
         return result;
     }
