@@ -216,8 +216,10 @@ void FlipAnimations::preload(int slot)
     const FlipFrame& frame = s.animation.frames[s.currentFrame];
     s.nextImage = host_.loadFrame(frameImageType(frame.mimeType), frame.entryName);
     s.nextImageName = frame.entryName;
-    if (!s.nextImage)
+    if (!s.nextImage && !s.warned) {
+        s.warned = true;
         host_.warn(kFrameLoadFailed);
+    }
 }
 
 void FlipAnimations::showFrame(int slot)

@@ -72,6 +72,7 @@ struct AnimationSlot {
     PageImagePtr shownImage;
     PageImagePtr nextImage;
     std::string nextImageName;
+    bool warned = false; // a frame did not load: said once, not at every pass
 };
 
 class FlipAnimations {

@@ -152,6 +152,9 @@ void EngineAnimationHost::stopSound()
 
 FlipAnimations& pageAnimations()
 {
+    // The sound thread's holder is made first so that it outlives the animations, which stop
+    // their sound when they go.
+    soundThreadHolder();
     static FlipAnimations animations(readerHost());
     return animations;
 }

@@ -345,10 +345,11 @@ TEST_F(FlipAnimationsTest, BadEntriesFailAndMissingFramesWarnButPlayOn)
     FlipAnimationPlan plan = threeFrames("f");
     plan.frames[1].entry = "missing.png";
     addAnimation("a.anim", plan);
-    show("a.anim", nullptr, "1", nullptr);
-    ticks(40);
+    show("a.anim", nullptr, "3", nullptr);
+    ticks(120);
     EXPECT_EQ(host.warnings, std::vector<std::string> { "GetPngImage失敗" });
-    EXPECT_EQ(host.drawn, (std::vector<std::string> { "f1.png", "f3.png" }));
+    EXPECT_EQ(host.drawn,
+        (std::vector<std::string> { "f1.png", "f3.png", "f1.png", "f3.png", "f1.png", "f3.png" }));
 }
 
 TEST_F(FlipAnimationsTest, NinthAnimationTakesAStoppedSlotOrNone)
