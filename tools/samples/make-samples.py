@@ -155,6 +155,7 @@ PICTURE_ENTRIES = [
     ("CARD01", "minato.xml"),
     ("CARD02", "yama.xml"),
     ("CARD03", "sora.xml"),
+    ("CARD04", "ugoki.xml"),
 ]
 PICTURES = [
     ("pic/hyoushi.jpg", "jpeg", 400, 300, 1),
@@ -165,7 +166,31 @@ PICTURES = [
     ("pic/chaya.png", "png", 96, 72, 5),
     ("pic/jizou.jpg", "jpeg", 64, 96, 6),
     ("pic/sora.ccf", "ccf", 128, 96, 7),
+    ("anim/fusha1.png", "png", 96, 72, 9),
+    ("anim/fusha2.png", "png", 96, 72, 10),
+    ("anim/fusha3.png", "png", 96, 72, 11),
+    ("anim/kamome1.png", "png", 80, 60, 12),
+    ("anim/kamome2.png", "png", 80, 60, 13),
 ]
+# The last card: a windmill that turns twice with a whistle, a gull that flies while tapped, and a
+# bell that rings when its words are tapped.
+ANIMATIONS = [
+    ("anim/fusha.anim", {"delay": 150, "sound": "snd/kiteki.mp3",
+                         "frames": [{"entry": "anim/fusha1.png"}, {"entry": "anim/fusha2.png", "delay": 250},
+                                    {"entry": "anim/fusha3.png", "delay": 350}]}),
+    ("anim/kamome.anim", {"delay": 200, "frames": [{"entry": "anim/kamome1.png"}, {"entry": "anim/kamome2.png"}]}),
+]
+SOUNDS = [
+    ("snd/kiteki.mp3", {"rate": 22050, "channels": 1, "seconds": 1.5, "synth": "sine 330", "bitrate": 32}),
+    ("snd/kane.mp3", {"rate": 44100, "channels": 2, "seconds": 1, "synth": "sine 880", "bitrate": 64}),
+]
+
+
+def tap_on(char_id, action):
+    return {"kind": 0, "block": {
+        "condition": {"context": 2, "test": {"type": "link", "linkType": 2, "anchor": "      ",
+                                             "second": char_id}},
+        "then": {"mode": 3, "items": [action]}}}
 
 
 def picture_manifest():
@@ -177,6 +202,13 @@ def picture_manifest():
     pictures = [{"name": name, "picture": {"format": form, "width": w, "height": h, "seed": seed}}
                 for name, form, w, h, seed in PICTURES]
     pictures.append({"name": "pic/hagare.ccf", "text": "DM"})
+    pictures += [{"name": name, "animation": plan} for name, plan in ANIMATIONS]
+    pictures += [{"name": name, "sound": plan} for name, plan in SOUNDS]
+    entries[-1]["objects"] = [
+        tap_on("KAMOME", {"type": "object", "text": "event", "objectType": 0, "id": "KAMOME"}),
+        tap_on("KANE01", {"type": "object", "text": "event", "objectType": 1, "id": "      ",
+                          "mime": "audio/mp3", "source": "snd/kane.mp3"}),
+    ]
     return {
         "version": "2.00",
         "magic": "TVFA",
@@ -186,7 +218,8 @@ def picture_manifest():
         "document": {
             "entries": entries,
             "toc": [{"title": title, "entry": entry_id} for title, entry_id in
-                    [("表紙", "COVER0"), ("港の朝", "CARD01"), ("山の道", "CARD02"), ("空の色", "CARD03")]],
+                    [("表紙", "COVER0"), ("港の朝", "CARD01"), ("山の道", "CARD02"), ("空の色", "CARD03"),
+                     ("動く絵葉書", "CARD04")]],
         },
     }
 

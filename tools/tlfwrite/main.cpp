@@ -5,7 +5,8 @@
 //     "info": { "id": "KEY:VALUE", "text1": "...", "text2": "...", "text3": "...", "text4": "...",
 //               "format": "bvf_flow:1.00" },
 //     "entries": [ { "name": "a.txt", "file": "relative/or/absolute" | "text": "..." |
-//                    "base64": "..." | "sound": SOUND | "picture": PICTURE, "digest": 0 } ],
+//                    "base64": "..." | "sound": SOUND | "picture": PICTURE |
+//                    "animation": ANIMATION, "digest": 0 } ],
 //     "damage": { "NAME": "VALUE" },
 //     "document": { ... } }                                  (optional: a compiled main document)
 // The damage switches (also given on the command line) spoil chosen fields.
@@ -30,6 +31,9 @@
 //         "synth": "sine 440" (sox synth arguments), "bitrate": 64 }
 // PICTURE: { "format": "png" | "png1" (bit depth 1) | "jpeg" | "jpeg-progressive" | "ccf",
 //            "width": 64, "height": 48, "seed": 1 }   (drawn at writing time, the same every run)
+// ANIMATION: a flip-animation entry: { "delay": 100 (the default, ms), "sound": "a.mp3",
+//             "soundType": "audio/mp3", "frames": [ { "entry": "f1.png", "type": "image/png",
+//             "delay": 100 (absent: the default) } ] }
 // VARIABLE: { "name", "value": 0, "state": 2 }
 // ENTRY: { "id": 6 characters, "textEntry": "p1.xml", "text": "..." | "file": "...",
 //          "form": "inPlace" | "byReference",
@@ -60,6 +64,7 @@
 //           skipped: "tag", conditional: "block": BLOCK }
 #include "platform/LocalFiles.h"
 #include "tests/support/container/ContainerWriter.h"
+#include "tests/support/container/FlipAnimationWriter.h"
 #include "tests/support/container/MainDocumentWriter.h"
 #include "tests/support/pictures/BookPictures.h"
 
@@ -75,12 +80,21 @@
 
 namespace {
 
-// Replaces each entry's "picture" by the picture's bytes (as "base64").
+// Replaces each entry's "picture" by the picture's bytes and each "animation" by the
+// flip-animation entry (as "base64").
 bool drawPictures(QJsonObject* manifest, QString* error)
 {
     QJsonArray entries = manifest->value(QLatin1String("entries")).toArray();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         QJsonObject entry = entries[i].toObject();
+        if (entry.contains(QLatin1String("animation"))) {
+            const QByteArray bytes = makeFlipAnimation(
+                flipAnimationPlanFromJson(entry.value(QLatin1String("animation")).toObject()));
+            entry.remove(QLatin1String("animation"));
+            entry.insert(QLatin1String("base64"), QString::fromLatin1(bytes.toBase64()));
+            entries[i] = entry;
+            continue;
+        }
         if (!entry.contains(QLatin1String("picture")))
             continue;
         const QJsonObject picture = entry.value(QLatin1String("picture")).toObject();

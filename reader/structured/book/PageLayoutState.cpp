@@ -1,6 +1,7 @@
 // The page layout state's lifetime.
 #include "reader/structured/book/PageLayoutState.h"
 
+#include "reader/structured/anim/PageAnimations.h"
 #include "reader/structured/layout/StructuredPaging.h"
 
 #include <memory>
@@ -31,6 +32,7 @@ void resetPageLayoutState()
 {
     // The laid-out entry points into the tree that a new entry replaces.
     resetPaging();
+    resetPageAnimations();
     if (theLayout)
         *theLayout = PageLayoutState {};
 }
@@ -38,6 +40,7 @@ void resetPageLayoutState()
 void destroyPageLayoutState()
 {
     resetPaging();
+    resetPageAnimations();
     theLayout.reset();
 }
 

@@ -2,6 +2,7 @@
 #include "reader/structured/image/ObjectPlacement.h"
 
 #include "reader/engine/xml/DocNode.h"
+#include "reader/structured/anim/PageAnimations.h"
 #include "reader/structured/image/PageImageCache.h"
 
 #include <cstring>
@@ -32,7 +33,7 @@ std::string longAlign(const std::string& value)
 
 std::string objectImageAlign(const DocNode* node, bool vertical)
 {
-    if (!node || imageTypeOf(findAttribute(node, "type", "t")) == kImageNone
+    if (!node || (imageTypeOf(findAttribute(node, "type", "t")) == kImageNone && !isFlipAnimation(node))
         || !findAttribute(node, "src", "s"))
         return std::string();
     const char* align = findAttribute(node, "align", "a");
@@ -64,9 +65,15 @@ bool objectImage(
         return false;
     out->type = imageTypeOf(findAttribute(node, "type", "t"));
     out->src = findAttribute(node, "src", "s");
+    std::string frame;
+    if (isFlipAnimation(node)) {
+        // An animation takes the place of the frame it shows; one that does not load takes none.
+        if (!animationLayoutFrame(node, &out->type, &frame))
+            return false;
+    }
+    const char* picture = frame.empty() ? out->src : frame.c_str();
     const ImageContext ctx = currentImageContext();
-    PageImageCacheEntry* entry
-        = pageImageCache().load(out->type, out->src, -1, -1, false, decode, false, ctx);
+    PageImageCacheEntry* entry = pageImageCache().load(out->type, picture, -1, -1, false, decode, false, ctx);
     if (!entry) {
         // A name no entry can hold: the small square an unreadable picture gets.
         out->width = out->height = 20;

@@ -4,6 +4,7 @@
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/structured/anim/PageAnimations.h"
 #include "reader/structured/image/ObjectPlacement.h"
 #include "reader/structured/image/PageObjects.h"
 #include "reader/structured/layout/ObjectScroll.h"
@@ -69,6 +70,8 @@ void drawPictureAt(
 {
     const bool magnified = picture.image && picture.image->magnified;
     recordPageObject({ node, x, y, picture.width, picture.height, magnified });
+    if (isFlipAnimation(node))
+        animationObjectPlaced(node, x, y);
     if (marks)
         marks->object(node, x, y, picture.width, picture.height, magnified);
     if (picture.image) {

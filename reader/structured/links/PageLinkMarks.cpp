@@ -3,6 +3,7 @@
 
 #include "reader/engine/bridges/UiBridge.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/structured/anim/PageAnimations.h"
 #include "reader/structured/book/StructuredBookState.h"
 #include "reader/structured/layout/PageDrawing.h"
 #include "reader/structured/layout/StructuredPaging.h"
@@ -70,12 +71,14 @@ PageLinkMarks::PageLinkMarks(const PagingGeometry& geometry, PageCanvas& canvas)
     if (!telopPainter())
         setTelopPainter(&structuredTelopPainter());
     overlayMarkAllStale();
+    beginPageAnimations();
 }
 
 PageLinkMarks::~PageLinkMarks()
 {
     endSpan();
     overlayPurgeStale();
+    endPageAnimations();
 }
 
 void PageLinkMarks::telop(const LineSpan& line, int across, int extent)

@@ -112,3 +112,15 @@ lumen_add_gtest(structured_picture_pages_test
   SOURCES ${TEST_DIR}/image/PicturePagesTest.cpp ${TEST_DIR}/StructuredBookFixture.h
   LIBS reader_structured reader_engine testsupport_container testsupport_engine testsupport_pictures platform Qt6::Gui
   LABELS structured)
+
+# Flip animations and sound objects over a recording host: entries, driven ticks and sounds.
+lumen_add_gtest(structured_anim_test
+  SOURCES ${TEST_DIR}/anim/FlipAnimationTest.cpp
+  LIBS reader_structured testsupport_container Qt6::Core
+  LABELS structured)
+
+# Animations on an open book's page: drawn, driven by the engine timer, tapped, left.
+lumen_add_gtest(structured_anim_page_test
+  SOURCES ${TEST_DIR}/anim/AnimatedPageTest.cpp ${TEST_DIR}/StructuredBookFixture.h
+  LIBS reader_structured reader_engine testsupport_container testsupport_engine testsupport_pictures platform Qt6::Gui
+  LABELS structured)

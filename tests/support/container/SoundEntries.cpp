@@ -53,10 +53,11 @@ QByteArray makeMp3Sound(const SoundEntryPlan& plan, QString* error)
     }
     const QString wav = dir.filePath(QStringLiteral("signal.wav"));
     const QString mp3 = dir.filePath(QStringLiteral("signal.mp3"));
-    QStringList soxArguments
-        = { QStringLiteral("-q"), QStringLiteral("-n"), QStringLiteral("-r"), QString::number(plan.rateHz),
-              QStringLiteral("-c"), QString::number(plan.channels), QStringLiteral("-b"),
-              QStringLiteral("16"), wav, QStringLiteral("synth"), QString::number(plan.seconds) };
+    // -R: the same dither every run, so a book made twice is the same book.
+    QStringList soxArguments = { QStringLiteral("-q"), QStringLiteral("-R"), QStringLiteral("-n"),
+        QStringLiteral("-r"), QString::number(plan.rateHz), QStringLiteral("-c"),
+        QString::number(plan.channels), QStringLiteral("-b"), QStringLiteral("16"), wav,
+        QStringLiteral("synth"), QString::number(plan.seconds) };
     soxArguments += plan.synth.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (!run(QStringLiteral("sox"), soxArguments, error))
         return {};

@@ -2,6 +2,7 @@
 // a book is played by the sound thread through the platform's sound-service output, and the
 // sink's monitor is recorded with parec. The recording must hold the sound's frames (counted,
 // not timed).
+#include "reader/structured/anim/PageAnimations.h"
 #include "reader/structured/sound/SoundThread.h"
 #include "tests/reader/structured/sound/SoundFixture.h"
 #include "tests/support/engine/GuiApplicationEnvironment.h"
@@ -134,6 +135,28 @@ TEST_F(SoundPulseTest, BookSoundComesOutOfTheSink)
     const long long recorded = soundingFrames();
     std::printf("recorded %lld sounding frames of %lld\n", recorded, frames);
     EXPECT_GE(recorded * 100, frames * 95) << recorded << " of " << frames << " frames";
+}
+
+TEST_F(SoundPulseTest, AnimationSoundOfABookComesOutOfTheSink)
+{
+    const long long frames = static_cast<long long>(decoderPcm("mono22").size()) * 2;
+    SoundThread sound;
+    EngineAnimationHost host(
+        [this] { return static_cast<std::intptr_t>(handle); }, [&sound]() -> SoundThread& { return sound; });
+    FlipAnimations animations(host);
+    ASSERT_EQ(animations.load("anim/tone.anim", nullptr, "1", nullptr), 2);
+    // Drawn on the page, the animation starts at once and its sound with it.
+    animations.placed(animations.currentSlot(), 0, 0);
+    ASSERT_TRUE(animations.soundRequested());
+    while (animations.soundRequested())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    for (int attempt = 0; attempt < 200 && soundingFrames() * 100 < frames * 95; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const long long recorded = soundingFrames();
+    std::printf("animation: recorded %lld sounding frames of %lld\n", recorded, frames);
+    EXPECT_GE(recorded * 100, frames * 95) << recorded << " of " << frames << " frames";
+    // Its one pass ended with the sound: not requested again.
+    EXPECT_EQ(animations.slot(animations.currentSlot()).state, kSoundNone);
 }
 
 } // namespace

@@ -1,0 +1,166 @@
+// Animations on the page of an open book: laid out and drawn with their first frame, advanced by
+// the engine timer the test fires, their pictures kept while the page-image cache lets them go,
+// started and stopped by a tap on their char_id, and forgotten with the page.
+#include "tests/reader/structured/StructuredBookFixture.h"
+
+#include "reader/engine/commands/EngineTimers.h"
+#include "reader/engine/state/EngineState.h"
+#include "reader/structured/anim/PageAnimations.h"
+#include "reader/structured/image/PageImageCache.h"
+#include "reader/structured/layout/PageDrawing.h"
+#include "reader/structured/layout/StructuredPaging.h"
+#include "reader/structured/links/CharIdActions.h"
+#include "tests/support/container/FlipAnimationWriter.h"
+#include "tests/support/pictures/BookPictures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using structured_test::documentOf;
+using structured_test::StructuredBookTest;
+
+struct PictureCanvas : PageCanvas {
+    std::vector<QRect> pictures;
+    void clear(int, int) override { }
+    void glyph(int, int, int, std::uint16_t, std::uint32_t, bool) override { }
+    void box(int, int, int, int, std::uint32_t) override { }
+    void picture(int x, int y, int w, int h, const QImage&) override
+    {
+        pictures.push_back(QRect(x, y, w, h));
+    }
+};
+
+constexpr char kEventId[] = "ANIM01";
+
+DocActionPlan eventObject()
+{
+    DocActionPlan event;
+    event.kind = DocActionPlan::Kind::Object;
+    event.text = "event";
+    event.objectType = 0;
+    event.id = kEventId;
+    return event;
+}
+
+DocObjectPlan tapOn(const char* charId, const DocActionPlan& action)
+{
+    DocTestPlan area;
+    area.kind = DocTestPlan::Kind::Link;
+    area.linkType = 2;
+    area.anchorId = "      ";
+    area.secondId = charId;
+    DocObjectPlan object;
+    object.block.condition.context = 2;
+    object.block.condition.test = area;
+    object.block.thenList.mode = 3;
+    object.block.thenList.items = { action };
+    return object;
+}
+
+class AnimatedPageTest : public StructuredBookTest {
+protected:
+    void openWith(const QByteArray& body)
+    {
+        MainDocumentPlan doc = documentOf(2);
+        doc.entries[0].text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data><text_body>" + body
+            + "</text_body></text_data>";
+        doc.entries[0].objects.push_back(tapOn(kEventId, eventObject()));
+        FlipAnimationPlan plan;
+        plan.frames = { { "image/png", "f/1.png", 100 }, { "image/png", "f/2.png", 200 },
+            { "image/png", "f/3.png", 300 } };
+        std::vector<ContainerEntryPlan> extra
+            = { { "a.anim", makeFlipAnimation(plan), 0 }, { "bad.anim", QByteArray("\x04\x21", 2), 0 } };
+        for (int i = 1; i <= 3; ++i)
+            extra.push_back(
+                { "f/" + QByteArray::number(i) + ".png", makePicture({ "png", 40, 30, i }, nullptr), 0 });
+        ASSERT_TRUE(openBook(writeBook(doc, extra)));
+        ASSERT_EQ(gotoFirstEntry(), 1);
+    }
+
+    PictureCanvas draw()
+    {
+        PictureCanvas canvas;
+        drawPageOn(*pagingState(), canvas);
+        return canvas;
+    }
+
+    const EngineTimerSlot& timerSlot() const { return theViewState->timerSlots[kAnimationTimerSlot - 1]; }
+
+    // Fires the frame timer until the animation shows another frame or stops; the frame shown.
+    std::string nextFrame()
+    {
+        const AnimationSlot& slot = pageAnimations().slot(0);
+        const std::string before = slot.frameOnDisplay;
+        for (int i = 0; i < 20 && slot.frameOnDisplay == before && timerSlot().callback; ++i)
+            EXPECT_TRUE(frontEndFake->fireTimer());
+        return slot.frameOnDisplay;
+    }
+};
+
+TEST_F(AnimatedPageTest, AnimationPlaysItsLoopsOnTheTimerAndKeepsItsPicturesThroughEviction)
+{
+    openWith("<object type=\"application/x-bvf-flip-animation\" src=\"a.anim\" loop=\"2\"/><p>動く絵</p>");
+    const PictureCanvas canvas = draw();
+    ASSERT_EQ(canvas.pictures.size(), 1u);
+    EXPECT_EQ(canvas.pictures[0].size(), QSize(40, 30));
+    const AnimationSlot& slot = pageAnimations().slot(0);
+    EXPECT_EQ(slot.frameOnDisplay, "f/1.png");
+    EXPECT_EQ(QRect(slot.x, slot.y, 40, 30), canvas.pictures[0]);
+    EXPECT_EQ(timerSlot().interval, kAnimationTimerInterval);
+    std::vector<std::string> shown { slot.frameOnDisplay };
+    for (int i = 0; i < 5; ++i) {
+        // The cache lets every picture go; the frame about to show is still held.
+        const std::weak_ptr<PageImage> next = slot.nextImage;
+        releasePageImages();
+        ASSERT_FALSE(next.expired());
+        shown.push_back(nextFrame());
+        EXPECT_EQ(slot.shownImage, next.lock());
+    }
+    EXPECT_EQ(shown,
+        (std::vector<std::string> { "f/1.png", "f/2.png", "f/3.png", "f/1.png", "f/2.png", "f/3.png" }));
+    EXPECT_FALSE(slot.running);
+    EXPECT_EQ(timerSlot().callback, nullptr);
+    // A redraw shows the last frame and does not start it again.
+    draw();
+    EXPECT_EQ(slot.frameOnDisplay, "f/3.png");
+    EXPECT_EQ(timerSlot().callback, nullptr);
+    EXPECT_TRUE(frontEndFake->warnings.empty());
+}
+
+TEST_F(AnimatedPageTest, TapOnItsCharIdStartsAndStopsAnEventAnimation)
+{
+    openWith(QByteArray("<p><char_id char_id=\"") + kEventId
+        + "\"><object type=\"application/x-bvf-flip-animation\" src=\"a.anim\" start=\"event\" char_id=\""
+        + kEventId + "\"/></char_id></p>");
+    draw();
+    const AnimationSlot& slot = pageAnimations().slot(0);
+    ASSERT_TRUE(slot.used);
+    EXPECT_FALSE(slot.running);
+    EXPECT_EQ(timerSlot().callback, nullptr);
+    runCharIdAction(kEventId, -1, -1);
+    EXPECT_TRUE(slot.running);
+    EXPECT_NE(timerSlot().callback, nullptr);
+    EXPECT_EQ(nextFrame(), "f/2.png");
+    runCharIdAction(kEventId, -1, -1);
+    EXPECT_FALSE(slot.running);
+    EXPECT_EQ(slot.frameOnDisplay, "f/1.png");
+    EXPECT_EQ(timerSlot().callback, nullptr);
+}
+
+TEST_F(AnimatedPageTest, LeavingThePageOrABadEntryLeavesNoAnimation)
+{
+    openWith("<object type=\"application/x-bvf-flip-animation\" src=\"a.anim\"/>"
+             "<object type=\"application/x-bvf-flip-animation\" src=\"bad.anim\"/>");
+    const PictureCanvas canvas = draw();
+    EXPECT_EQ(canvas.pictures.size(), 1u);
+    EXPECT_TRUE(pageAnimations().anyRunning());
+    EXPECT_EQ(pageAnimations().slotOf("bad.anim"), -1);
+    ASSERT_TRUE(showEntryStart(1));
+    draw();
+    EXPECT_FALSE(pageAnimations().anyRunning());
+    EXPECT_FALSE(pageAnimations().slot(0).used);
+    EXPECT_EQ(timerSlot().callback, nullptr);
+}
+
+} // namespace
