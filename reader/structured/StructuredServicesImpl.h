@@ -29,6 +29,14 @@ public:
     bool writeBookFiles() override;
 
     void execStructuredCommand(int code, std::intptr_t context) override;
+    // The enlarged-image view (ImageViewServices.cpp).
+    void closeImageView() override;
+    void openImageViewForCurrentObject() override;
+    bool openImageViewAtPointer(int x, int y) override;
+    void imageViewKeyEvent(int key) override;
+    void imageViewPointerEvent(int eventCode, int x, int y) override;
+    bool imageMenuItemDisabled(int item) override;
+    bool zoomMenuItemDisabled(int item) override;
     void pushReturnPosition() override;
     bool hasTableOfContents() override;
     bool openTocEntry() override;

@@ -75,6 +75,12 @@ public:
     // Keys and pointer events while the enlarged-image view is shown.
     virtual void imageViewKeyEvent(int /*key*/) { }
     virtual void imageViewPointerEvent(int /*eventCode*/, int /*x*/, int /*y*/) { }
+    // A long press on a picture of the page (page image coordinates) opens it enlarged; false
+    // when no picture lies there or it cannot be shown.
+    virtual bool openImageViewAtPointer(int /*x*/, int /*y*/) { return false; }
+    // Rows of the image view's popups (kinds 18 and 19) that cannot be carried out now.
+    virtual bool imageMenuItemDisabled(int /*item*/) { return false; }
+    virtual bool zoomMenuItemDisabled(int /*item*/) { return false; }
     // A tap on the page's mask objects or links; true when it was handled.
     virtual bool hitTestPageObjects(int /*x*/, int /*y*/) { return false; }
     // Selection on a structured page, from the press point to the current point (layout space).
