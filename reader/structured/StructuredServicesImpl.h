@@ -61,6 +61,10 @@ public:
     void followCurrentLink() override;
     void popReturnPosition() override;
     bool hitTestPageObjects(int x, int y) override;
+    // The pen trace over the page's text (StructuredLinkServices.cpp).
+    void updateStructuredSelection(int pressX, int pressY, int x, int y) override;
+    std::size_t finishStructuredSelection(
+        int pressX, int pressY, int x, int y, char* buffer, std::size_t capacity) override;
 
     bool hasLinkReturn() const override;
     bool hasCurrentLink() const override;

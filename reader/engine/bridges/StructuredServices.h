@@ -85,6 +85,13 @@ public:
     virtual bool hitTestPageObjects(int /*x*/, int /*y*/) { return false; }
     // Selection on a structured page, from the press point to the current point (layout space).
     virtual void updateStructuredSelection(int /*pressX*/, int /*pressY*/, int /*x*/, int /*y*/) { }
+    // The pen left the page: the selection's highlight goes and its text (Shift_JIS, 0-terminated,
+    // at most `capacity` - 1 bytes) is written to `buffer`; returns its length.
+    virtual std::size_t finishStructuredSelection(
+        int /*pressX*/, int /*pressY*/, int /*x*/, int /*y*/, char* /*buffer*/, std::size_t /*capacity*/)
+    {
+        return 0;
+    }
     // The structured page: drawn from its page start; paging by `lines` (the lines per page for
     // a whole page), forward and back within and across entries; the first and last entry.
     // Each move answers 1 when the view moved.

@@ -10,6 +10,7 @@
 #include "reader/structured/links/PageLinks.h"
 #include "reader/structured/telop/OverlaySlots.h"
 #include "reader/structured/telop/StructuredTelopPainter.h"
+#include "reader/structured/trace/PenTrace.h"
 
 #include <algorithm>
 #include <limits>
@@ -70,6 +71,7 @@ PageLinkMarks::PageLinkMarks(const PagingGeometry& geometry, PageCanvas& canvas)
     if (!telopPainter())
         setTelopPainter(&structuredTelopPainter());
     overlayMarkAllStale();
+    beginTracePage();
 }
 
 PageLinkMarks::~PageLinkMarks()
@@ -107,7 +109,10 @@ void PageLinkMarks::endSpan()
 bool PageLinkMarks::glyph(const FlowItem& item, int x, int y, int w, int h, std::uint32_t* colour)
 {
     const DocNode* charId = item.style.charId;
-    const Rect cell = toPressFrame(toImage(geometry_, x, y, w, h), geometry_.layoutMode);
+    const Rect image = toImage(geometry_, x, y, w, h);
+    const Rect cell = toPressFrame(image, geometry_.layoutMode);
+    recordTraceCell({ cell.x0, cell.y0, cell.x1, cell.y1, image.x0, image.y0, image.x1 - image.x0 + 1,
+        image.y1 - image.y0 + 1, item.unit, false });
     if (charId != open_) {
         endSpan();
         if (charId) {

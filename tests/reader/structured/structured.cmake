@@ -119,3 +119,10 @@ lumen_add_gtest(structured_image_view_test
   SOURCES ${TEST_DIR}/zoom/ImageViewTest.cpp
   LIBS reader_structured reader_engine testsupport_engine platform Qt6::Gui
   LABELS structured)
+
+# The pen trace over a drawn structured page: the range table, a long drag in two layout modes
+# and the text it collects.
+lumen_add_gtest(structured_pen_trace_test
+  SOURCES ${TEST_DIR}/trace/PenTraceTest.cpp ${TEST_DIR}/StructuredBookFixture.h
+  LIBS reader_structured reader_engine testsupport_container testsupport_engine platform Qt6::Gui
+  LABELS structured)
