@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -495,7 +496,8 @@ TEST_F(ProgramOnScreen, ATapOnALinkShowsItsChapter)
 
 // A long press on the picture of the picture book's first page shows it enlarged on the whole
 // screen: the picture where it stood on the page, white around it, the zoom label and the close
-// box at the bottom right. A tap on the close box brings the page back in its window.
+// box at the bottom right. A tap on the label offers the percentages, of which 200％ doubles the
+// picture. A tap on the close box brings the page back in its window.
 TEST_F(ProgramOnScreen, ALongPressOnAPictureShowsItEnlargedUntilClosed)
 {
     useBook("EHAGAKI.TLF");
@@ -537,6 +539,34 @@ TEST_F(ProgramOnScreen, ALongPressOnAPictureShowsItEnlargedUntilClosed)
     shown.save(envPath("LUMEN_BINARY_DIR") + "/ui_program_screen_image_view.png");
     ASSERT_TRUE(enlarged) << "no enlarged picture on the screen (frame " << frame.width() << "x"
                           << frame.height() << ")";
+
+    // A tap on the zoom label opens the percentages; 200％ (its third row) doubles the disc.
+    const auto discWidth = [&](const QImage& image) {
+        int widest = 0;
+        for (int y = 0; y < image.height(); y += 2) {
+            int n = 0;
+            for (int x = 0; x < image.width(); ++x)
+                n += isPicture(image.pixel(x, y)) ? 1 : 0;
+            widest = std::max(widest, n);
+        }
+        return widest;
+    };
+    const int before = discWidth(shown);
+    const QPoint label = frame.topLeft() + QPoint(frame.width() / 2, frame.height() - 10);
+    ASSERT_TRUE(run(
+        "xdotool", { "mousemove", QString::number(label.x()), QString::number(label.y()), "click", "1" }));
+    QThread::msleep(500);
+    const auto menuShot = run("import", { "-window", "root", "ppm:-" });
+    if (menuShot)
+        QImage::fromData(*menuShot, "PPM")
+            .save(envPath("LUMEN_BINARY_DIR") + "/ui_program_screen_zoom_menu.png");
+    keys({ "Down", "Down", "Down", "Return" });
+    const bool doubled = waitFor([&] {
+        shown = shownFrame(&frame);
+        return !shown.isNull() && std::abs(discWidth(shown) - 2 * before) <= 4;
+    });
+    shown.save(envPath("LUMEN_BINARY_DIR") + "/ui_program_screen_image_view_200.png");
+    ASSERT_TRUE(doubled) << "disc " << before << " px wide at 100%, " << discWidth(shown) << " after 200%";
 
     const QPoint closeBox = frame.topLeft() + QPoint(frame.width() - 10, frame.height() - 10);
     ASSERT_TRUE(run("xdotool",
