@@ -6,6 +6,7 @@
 #include "reader/structured/book/StructuredBookState.h"
 #include "reader/structured/layout/PageDrawing.h"
 #include "reader/structured/layout/StructuredPaging.h"
+#include "reader/structured/links/CharIdActions.h"
 #include "reader/structured/links/CharIdSpans.h"
 #include "reader/structured/links/PageLinks.h"
 #include "reader/structured/telop/OverlaySlots.h"
@@ -66,8 +67,10 @@ PageLinkMarks::PageLinkMarks(const PagingGeometry& geometry, PageCanvas& canvas)
     , vertical_(geometry.layoutMode == 0 || geometry.layoutMode == 2)
 {
     clearPageLinks(theSettings ? static_cast<std::uint32_t>(theSettings->textColour) & 0xFFFFFFu : 0);
-    if (StructuredBookState* state = bookState())
+    if (StructuredBookState* state = bookState()) {
         state->currentLinkNode = nullptr;
+        state->currentObjectNode = nullptr;
+    }
     if (!telopPainter())
         setTelopPainter(&structuredTelopPainter());
     overlayMarkAllStale();
@@ -150,6 +153,10 @@ bool PageLinkMarks::glyph(const FlowItem& item, int x, int y, int w, int h, std:
 
 void PageLinkMarks::object(const DocNode* node, int x, int y, int w, int h, bool magnified)
 {
+    // The page's first picture is what the object command (87) opens enlarged.
+    StructuredBookState* state = bookState();
+    if (state && !state->currentObjectNode && imageTypeOf(node) != 0)
+        state->currentObjectNode = node;
     const Rect image = toImage(geometry_, x, y, w, h);
     LinkArea area;
     area.node = node;

@@ -76,6 +76,14 @@ TEST_F(ImageViewBookTest, OpensFromThePicturesPlaceAndOutlivesTheCache)
     EXPECT_EQ(frontEndFake->countCalls("toggleFullScreen"), 2);
     // The page is back where the picture was.
     EXPECT_EQ(page.copy(area.x, area.y, area.width, area.height), picture);
+
+    // The page's first picture is its current object, which opens centred.
+    ASSERT_TRUE(services.hasCurrentObject());
+    services.openImageViewForCurrentObject();
+    ASSERT_NE(imageView(), nullptr);
+    EXPECT_EQ(imageView()->originX, (viewWidth - 300) / 2);
+    EXPECT_EQ(imageView()->originY, (viewHeight - 200) / 2);
+    EXPECT_EQ(frontEndFake->countCalls("toggleFullScreen"), 3);
 }
 
 } // namespace
