@@ -362,7 +362,7 @@ void drawImageView(int dx, int dy)
         dc->fillRect(right, 0, w - right, h, kWhite);
     drawZoomLabel(*view, *dc);
     drawCloseBox(*dc);
-    dc->end(false);
+    dc->end(true);
 }
 
 int execImageViewCommand(int code)
