@@ -425,13 +425,11 @@ void imageViewPointerEvent(int eventCode, int x, int y)
     }
     if (std::abs(x - view->pressX) > kImageViewTapSlop || std::abs(y - view->pressY) > kImageViewTapSlop)
         return;
-    const bool landscape = isLandscapeHold();
-    if (x >= viewWidth - kImageViewCloseBox
-        && (landscape ? y < kImageViewCloseBox + 1 : y >= viewHeight - kImageViewCloseBox)) {
+    if (inCloseBox(x, y)) {
         engineCommand(88);
         return;
     }
-    const bool onLabel = landscape ? x >= view->labelX : y >= view->labelY;
+    const bool onLabel = isLandscapeHold() ? x >= view->labelX : y >= view->labelY;
     if (onLabel)
         frontEnd().showQuickPopup(kZoomPopupKind, 1);
     else
