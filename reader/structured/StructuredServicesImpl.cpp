@@ -12,6 +12,7 @@
 #include "reader/structured/bookinfo/BookInfoView.h"
 #include "reader/structured/container/BookContainer.h"
 #include "reader/structured/search/StructuredSearch.h"
+#include "reader/structured/zoom/ImageView.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +45,7 @@ bool StructuredServicesImpl::openStructuredBook(const char* path)
 
 void StructuredServicesImpl::closeStructuredBook()
 {
+    discardImageView();
     ::closeStructuredBook();
 }
 
@@ -154,6 +156,8 @@ void StructuredServicesImpl::execStructuredCommand(int code, std::intptr_t /*con
 {
     if (code == cmdBookInfo)
         runBookInfoCommand();
+    else
+        execImageViewCommand(code);
 }
 
 void StructuredServicesImpl::pushReturnPosition()
@@ -198,7 +202,11 @@ void StructuredServicesImpl::searchStructuredBackward()
 
 void StructuredServicesImpl::renderStructuredPage()
 {
-    ::renderStructuredPage();
+    // While a picture is shown enlarged it stands for the page, also after a resize.
+    if (imageView())
+        drawImageView(0, 0);
+    else
+        ::renderStructuredPage();
 }
 
 int StructuredServicesImpl::structuredPageForward(int lines)

@@ -29,6 +29,14 @@ public:
     bool writeBookFiles() override;
 
     void execStructuredCommand(int code, std::intptr_t context) override;
+    // The enlarged-image view (ImageViewServices.cpp).
+    void closeImageView() override;
+    void openImageViewForCurrentObject() override;
+    bool openImageViewAtPointer(int x, int y) override;
+    void imageViewKeyEvent(int key) override;
+    void imageViewPointerEvent(int eventCode, int x, int y) override;
+    bool imageMenuItemDisabled(int item) override;
+    bool zoomMenuItemDisabled(int item) override;
     void pushReturnPosition() override;
     bool hasTableOfContents() override;
     bool openTocEntry() override;
@@ -53,6 +61,10 @@ public:
     void followCurrentLink() override;
     void popReturnPosition() override;
     bool hitTestPageObjects(int x, int y) override;
+    // The pen trace over the page's text (StructuredLinkServices.cpp).
+    void updateStructuredSelection(int pressX, int pressY, int x, int y) override;
+    std::size_t finishStructuredSelection(
+        int pressX, int pressY, int x, int y, char* buffer, std::size_t capacity) override;
 
     bool hasLinkReturn() const override;
     bool hasCurrentLink() const override;

@@ -166,6 +166,10 @@ std::vector<OfferedRow> popupRowsFor(int kind)
             default:
                 break;
             }
+        } else if (table == PopupTable::ImageView) {
+            offered.enabled = !structured().imageMenuItemDisabled(static_cast<int>(rows.size()));
+        } else if (table == PopupTable::ImageZoom) {
+            offered.enabled = !structured().zoomMenuItemDisabled(static_cast<int>(rows.size()));
         }
         rows.push_back(offered);
     }
@@ -453,7 +457,13 @@ bool followLinkAtPress()
 {
     if (!structuredBookOpen || !theViewState || theViewState->imageViewMode)
         return false;
-    return structured().hitTestPageObjects(viewerUi().pressPoint.x(), viewerUi().pressPoint.y());
+    const QPoint press = viewerUi().pressPoint;
+    if (structured().hitTestPageObjects(press.x(), press.y()))
+        return true;
+    ViewFrame* frame = viewerUi().viewFrame;
+    const int mode = theSettings ? theSettings->layoutMode : 0;
+    const QPoint onPage = ViewFrame::frameToPage(press, frame->pageImage().size(), mode);
+    return structured().openImageViewAtPointer(onPage.x(), onPage.y());
 }
 
 void openInBrowser(const QString& target)
@@ -606,6 +616,11 @@ void FrontEndBridgeImpl::hideScrollBar()
 {
     if (viewScrollBar)
         viewScrollBar->hide();
+}
+
+void FrontEndBridgeImpl::showQuickPopup(int kind, int /*argument*/)
+{
+    ::showViewerPopup(kind, false);
 }
 
 FrontEndBridgeImpl& frontEndBridgeImpl()

@@ -123,6 +123,7 @@ public:
     void leaveBookInfo() override;
     void showScrollBar() override;
     void hideScrollBar() override;
+    void showQuickPopup(int kind, int argument) override;
 };
 
 FrontEndBridgeImpl& frontEndBridgeImpl();

@@ -71,6 +71,9 @@ public:
     // The viewer frame's scroll bar, hidden while the enlarged-image view is shown.
     virtual void showScrollBar() { }
     virtual void hideScrollBar() { }
+    // The quick popup of a given kind (18: the image menu, 19: the zoom percentages); the chosen
+    // row's command is posted to the engine.
+    virtual void showQuickPopup(int /*kind*/, int /*argument*/) { }
 };
 
 // The installed bridge; never null (the quiet default when none is installed).

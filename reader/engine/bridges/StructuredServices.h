@@ -75,10 +75,23 @@ public:
     // Keys and pointer events while the enlarged-image view is shown.
     virtual void imageViewKeyEvent(int /*key*/) { }
     virtual void imageViewPointerEvent(int /*eventCode*/, int /*x*/, int /*y*/) { }
+    // A long press on a picture of the page (page image coordinates) opens it enlarged; false
+    // when no picture lies there or it cannot be shown.
+    virtual bool openImageViewAtPointer(int /*x*/, int /*y*/) { return false; }
+    // Rows of the image view's popups (kinds 18 and 19) that cannot be carried out now.
+    virtual bool imageMenuItemDisabled(int /*item*/) { return false; }
+    virtual bool zoomMenuItemDisabled(int /*item*/) { return false; }
     // A tap on the page's mask objects or links; true when it was handled.
     virtual bool hitTestPageObjects(int /*x*/, int /*y*/) { return false; }
     // Selection on a structured page, from the press point to the current point (layout space).
     virtual void updateStructuredSelection(int /*pressX*/, int /*pressY*/, int /*x*/, int /*y*/) { }
+    // The pen left the page: the selection's highlight goes and its text (Shift_JIS, 0-terminated,
+    // at most `capacity` - 1 bytes) is written to `buffer`; returns its length.
+    virtual std::size_t finishStructuredSelection(
+        int /*pressX*/, int /*pressY*/, int /*x*/, int /*y*/, char* /*buffer*/, std::size_t /*capacity*/)
+    {
+        return 0;
+    }
     // The structured page: drawn from its page start; paging by `lines` (the lines per page for
     // a whole page), forward and back within and across entries; the first and last entry.
     // Each move answers 1 when the view moved.

@@ -156,7 +156,7 @@ void pointerMove(int x, int y, const PagePoint& point)
         selectionState = selectionCancelled;
 }
 
-void pointerRelease(int x, int y)
+void pointerRelease(int x, int y, const PagePoint& point)
 {
     if (selectionState == selectionCancelled) {
         selectionState = selectionNone;
@@ -167,8 +167,14 @@ void pointerRelease(int x, int y)
         return;
     }
     selectionState = selectionNone;
-    if (structuredBookOpen)
+    if (structuredBookOpen) {
+        char traced[kTraceBufferSize];
+        const std::size_t length = structured().finishStructuredSelection(
+            pressPoint.x, pressPoint.y, point.x, point.y, traced, sizeof traced);
+        if (length > 0)
+            useSelectedText(traced, length);
         return;
+    }
     char text[kSelectionTextCapacity];
     const std::size_t length = finishPlainSelection(text, sizeof text);
     if (length > 0)
@@ -354,7 +360,7 @@ int handlePointerEvent(const EngineInputEvent& event)
         pointerMove(x, y, point);
         break;
     case kEventRelease:
-        pointerRelease(x, y);
+        pointerRelease(x, y, point);
         break;
     default:
         break;

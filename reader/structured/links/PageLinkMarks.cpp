@@ -7,10 +7,12 @@
 #include "reader/structured/book/StructuredBookState.h"
 #include "reader/structured/layout/PageDrawing.h"
 #include "reader/structured/layout/StructuredPaging.h"
+#include "reader/structured/links/CharIdActions.h"
 #include "reader/structured/links/CharIdSpans.h"
 #include "reader/structured/links/PageLinks.h"
 #include "reader/structured/telop/OverlaySlots.h"
 #include "reader/structured/telop/StructuredTelopPainter.h"
+#include "reader/structured/trace/PenTrace.h"
 
 #include <algorithm>
 #include <limits>
@@ -66,12 +68,15 @@ PageLinkMarks::PageLinkMarks(const PagingGeometry& geometry, PageCanvas& canvas)
     , vertical_(geometry.layoutMode == 0 || geometry.layoutMode == 2)
 {
     clearPageLinks(theSettings ? static_cast<std::uint32_t>(theSettings->textColour) & 0xFFFFFFu : 0);
-    if (StructuredBookState* state = bookState())
+    if (StructuredBookState* state = bookState()) {
         state->currentLinkNode = nullptr;
+        state->currentObjectNode = nullptr;
+    }
     if (!telopPainter())
         setTelopPainter(&structuredTelopPainter());
     overlayMarkAllStale();
     beginPageAnimations();
+    beginTracePage();
 }
 
 PageLinkMarks::~PageLinkMarks()
@@ -110,7 +115,10 @@ void PageLinkMarks::endSpan()
 bool PageLinkMarks::glyph(const FlowItem& item, int x, int y, int w, int h, std::uint32_t* colour)
 {
     const DocNode* charId = item.style.charId;
-    const Rect cell = toPressFrame(toImage(geometry_, x, y, w, h), geometry_.layoutMode);
+    const Rect image = toImage(geometry_, x, y, w, h);
+    const Rect cell = toPressFrame(image, geometry_.layoutMode);
+    recordTraceCell({ cell.x0, cell.y0, cell.x1, cell.y1, image.x0, image.y0, image.x1 - image.x0 + 1,
+        image.y1 - image.y0 + 1, item.unit, false });
     if (charId != open_) {
         endSpan();
         if (charId) {
@@ -148,6 +156,10 @@ bool PageLinkMarks::glyph(const FlowItem& item, int x, int y, int w, int h, std:
 
 void PageLinkMarks::object(const DocNode* node, int x, int y, int w, int h, bool magnified)
 {
+    // The page's first picture is what the object command (87) opens enlarged.
+    StructuredBookState* state = bookState();
+    if (state && !state->currentObjectNode && imageTypeOf(node) != 0)
+        state->currentObjectNode = node;
     const Rect image = toImage(geometry_, x, y, w, h);
     LinkArea area;
     area.node = node;

@@ -124,3 +124,17 @@ lumen_add_gtest(structured_anim_page_test
   SOURCES ${TEST_DIR}/anim/AnimatedPageTest.cpp ${TEST_DIR}/StructuredBookFixture.h
   LIBS reader_structured reader_engine testsupport_container testsupport_engine testsupport_pictures platform Qt6::Gui
   LABELS structured)
+
+# The enlarged-image view: zoom commands, clamping, taps and drags, keys and the greyed rows of
+# its popups, on a started engine drawing into a page image; opened from a book's picture.
+lumen_add_gtest(structured_image_view_test
+  SOURCES ${TEST_DIR}/zoom/ImageViewTest.cpp ${TEST_DIR}/zoom/ImageViewBookTest.cpp ${TEST_DIR}/StructuredBookFixture.h
+  LIBS reader_structured reader_engine testsupport_container testsupport_engine testsupport_pictures platform Qt6::Gui
+  LABELS structured)
+
+# The pen trace over a drawn structured page: the range table, a long drag in two layout modes
+# and the text it collects.
+lumen_add_gtest(structured_pen_trace_test
+  SOURCES ${TEST_DIR}/trace/PenTraceTest.cpp ${TEST_DIR}/StructuredBookFixture.h
+  LIBS reader_structured reader_engine testsupport_container testsupport_engine platform Qt6::Gui
+  LABELS structured)

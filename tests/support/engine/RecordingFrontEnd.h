@@ -131,6 +131,10 @@ public:
     void returnToBookList() override { calls.emplace_back("returnToList"); }
     void hideViewerWindow() override { calls.emplace_back("hideWindow"); }
     void leaveBookInfo() override { calls.emplace_back("leaveBookInfo"); }
+    void showQuickPopup(int kind, int argument) override
+    {
+        calls.push_back("popup:" + std::to_string(kind) + "," + std::to_string(argument));
+    }
     bool runDialog(EngineDialog dialog) override
     {
         static const char* const names[] = { "Contents", "Search", "Percent", "Font" };

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -491,6 +492,101 @@ TEST_F(ProgramOnScreen, ATapOnALinkShowsItsChapter)
     program->terminate();
     ASSERT_TRUE(program->waitForFinished(60000));
     EXPECT_EQ(program->exitCode(), 0);
+}
+
+// A long press on the picture of the picture book's first page shows it enlarged on the whole
+// screen: the picture where it stood on the page, white around it, the zoom label and the close
+// box at the bottom right. A tap on the label offers the percentages, of which 200％ doubles the
+// picture. A tap on the close box brings the page back in its window.
+TEST_F(ProgramOnScreen, ALongPressOnAPictureShowsItEnlargedUntilClosed)
+{
+    useBook("EHAGAKI.TLF");
+    // Held upright, and sideways: there the page image is turned, and the view with it, so the
+    // label and the close box still sit at the bottom of the screen.
+    for (int mode : { 0, 1 }) {
+        SCOPED_TRACE(mode);
+        writeSettings(mode);
+        startProgram();
+        const auto isPicture = [](QRgb c) { return qRed(c) > 120 && qGreen(c) < 60 && qBlue(c) > 100; };
+        QRect frame;
+        QImage shown;
+        QPoint centre(-1, -1);
+        ASSERT_TRUE(waitFor([&] {
+            shown = shownFrame(&frame);
+            if (shown.isNull())
+                return false;
+            const QPoint middle(shown.width() / 2, shown.height() / 2);
+            if (!isPicture(shown.pixel(middle)))
+                return false;
+            centre = middle;
+            return true;
+        })) << "the first page shows no picture";
+        const QRect pageFrame = frame;
+        const QPoint at = frame.topLeft() + centre;
+        ASSERT_TRUE(run("xdotool",
+            { "mousemove", QString::number(at.x()), QString::number(at.y()), "mousedown", "1", "sleep", "1",
+                "mouseup", "1" }));
+
+        // Full screen: the frame grows to the screen, its corner shows the close box's black outline
+        // and diagonal, the picture is still there, and a white band surrounds it.
+        const auto isBlack = [](QRgb c) { return qRed(c) < 64 && qGreen(c) < 64 && qBlue(c) < 64; };
+        const bool enlarged = waitFor([&] {
+            shown = shownFrame(&frame);
+            if (shown.isNull() || frame.size() == pageFrame.size())
+                return false;
+            const int w = shown.width();
+            const int h = shown.height();
+            return isBlack(shown.pixel(w - 26, h - 13)) && isBlack(shown.pixel(w - 13, h - 13))
+                && isBlack(shown.pixel(w - 13, h - 26)) && !isBlack(shown.pixel(w - 20, h - 13))
+                && isPicture(shown.pixel(w / 2, h / 2)) && shown.pixel(2, 2) == qRgb(255, 255, 255);
+        });
+        shown.save(
+            envPath("LUMEN_BINARY_DIR") + "/ui_program_screen_image_view_" + QString::number(mode) + ".png");
+        ASSERT_TRUE(enlarged) << "no enlarged picture on the screen (frame " << frame.width() << "x"
+                              << frame.height() << ")";
+
+        // A tap on the zoom label opens the percentages; 200％ (its third row) doubles the disc.
+        const auto discWidth = [&](const QImage& image) {
+            int widest = 0;
+            for (int y = 0; y < image.height(); y += 2) {
+                int n = 0;
+                for (int x = 0; x < image.width(); ++x)
+                    n += isPicture(image.pixel(x, y)) ? 1 : 0;
+                widest = std::max(widest, n);
+            }
+            return widest;
+        };
+        const int before = discWidth(shown);
+        const QPoint label = frame.topLeft() + QPoint(frame.width() / 2, frame.height() - 10);
+        ASSERT_TRUE(run("xdotool",
+            { "mousemove", QString::number(label.x()), QString::number(label.y()), "click", "1" }));
+        QThread::msleep(500);
+        const auto menuShot = run("import", { "-window", "root", "ppm:-" });
+        if (menuShot)
+            QImage::fromData(*menuShot, "PPM")
+                .save(envPath("LUMEN_BINARY_DIR") + "/ui_program_screen_zoom_menu_" + QString::number(mode)
+                    + ".png");
+        keys({ "Down", "Down", "Down", "Return" });
+        const bool doubled = waitFor([&] {
+            shown = shownFrame(&frame);
+            return !shown.isNull() && std::abs(discWidth(shown) - 2 * before) <= 4;
+        });
+        shown.save(envPath("LUMEN_BINARY_DIR") + "/ui_program_screen_image_view_200_" + QString::number(mode)
+            + ".png");
+        ASSERT_TRUE(doubled) << "disc " << before << " px wide at 100%, " << discWidth(shown)
+                             << " after 200%";
+
+        const QPoint closeBox = frame.topLeft() + QPoint(frame.width() - 10, frame.height() - 10);
+        ASSERT_TRUE(run("xdotool",
+            { "mousemove", QString::number(closeBox.x()), QString::number(closeBox.y()), "click", "1" }));
+        ASSERT_TRUE(waitFor([&] {
+            shown = shownFrame(&frame);
+            return !shown.isNull() && frame.size() == pageFrame.size() && isPicture(shown.pixel(centre));
+        })) << "the page did not come back";
+        program->terminate();
+        ASSERT_TRUE(program->waitForFinished(60000));
+        EXPECT_EQ(program->exitCode(), 0);
+    }
 }
 
 } // namespace

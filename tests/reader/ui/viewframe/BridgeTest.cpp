@@ -4,6 +4,7 @@
 
 #include "reader/ui/FontFamilyList.h"
 
+#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/text/TextConversion.h"
 
@@ -98,6 +99,26 @@ TEST_F(FrameTest, PopupRowsFollowHistoryFontSizeAndBookInformation)
     // A row index the table does not have does nothing.
     dispatchPopupChoice(-1);
     dispatchPopupChoice(400);
+}
+
+// The image view's two popups grey each row the structured-book engine says cannot be carried
+// out, asked by the row's place in its popup.
+TEST_F(FrameTest, ImagePopupRowsAreGreyedByTheEngine)
+{
+    struct GreyingServices : StructuredServices {
+        bool imageMenuItemDisabled(int item) override { return item == 4; }
+        bool zoomMenuItemDisabled(int item) override { return item == 1 || item == 7; }
+    } services;
+    setStructuredServices(&services);
+    std::vector<bool> enabled;
+    for (const OfferedRow& row : popupRowsFor(kPopupKindImageView))
+        enabled.push_back(row.enabled);
+    EXPECT_EQ(enabled, (std::vector<bool> { true, true, true, true, false }));
+    enabled.clear();
+    for (const OfferedRow& row : popupRowsFor(kPopupKindImageZoom))
+        enabled.push_back(row.enabled);
+    EXPECT_EQ(enabled, (std::vector<bool> { true, false, true, true, true, true, true, false }));
+    setStructuredServices(nullptr);
 }
 
 TEST(NoticeLabel, BoxIsCentredAndExchangedWhenTurned)
