@@ -1,7 +1,9 @@
 // The viewer menu bars' shared pieces: submenus, checks, writing-direction exchange and slots.
 #include "reader/ui/ViewerMenuBar.h"
 
+#include "reader/ui/DialogLaunchers.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
+#include "reader/ui/OthersDialog.h"
 #include "reader/ui/ReaderApplication.h"
 
 #include "reader/engine/commands/AutoPlay.h"
@@ -160,8 +162,9 @@ ViewerMenuBar::SharedSubmenus ViewerMenuBar::buildSharedSubmenus()
     dictCopy = addCommand(menus.trace, " コピー", cmdSearchModeCopy, [this] { checkDict(); });
     dictSearch = addCommand(menus.trace, " 検索", cmdSearchModeSearch, [this] { checkDict(); });
     menus.actionColour = new QMenu(menuText(" 動作色設定"), this);
-    for (const char* label : { " タッチ設定", " キー設定", " 色設定", " その他設定" })
+    for (const char* label : { " タッチ設定", " キー設定", " 色設定" })
         addDisabled(menus.actionColour, label);
+    menus.actionColour->addAction(menuText(" その他設定"), this, &ViewerMenuBar::Others);
 
     for (QAction* action : tateYoko)
         action->setCheckable(true);
@@ -232,6 +235,17 @@ void ViewerMenuBar::AutoScroll()
     // this starts; the third one does.
     autoPlayRegionGrace = 3;
     post(cmdAutoPlayLines);
+}
+
+void ViewerMenuBar::Others()
+{
+    execMenuDialog(new OthersDialog(this, "", true), "その他設定");
+}
+
+void ViewerMenuBar::Kensaku()
+{
+    closeActivePopup();
+    post(cmdSearch);
 }
 
 void ViewerMenuBar::GoBack()

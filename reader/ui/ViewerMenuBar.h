@@ -64,6 +64,10 @@ public slots:
     void TateYoko2();
     void TateYoko3();
     void TateYoko4();
+    // 動作色設定 ▸ その他設定.
+    void Others();
+    // The search dialog, then the search (the 検 button and the 検索 entry).
+    void Kensaku();
 
 protected:
     // The submenus of 設定 both bars carry, built (not yet placed) by buildSharedSubmenus.

@@ -53,6 +53,8 @@ kensaku_new::kensaku_new(QWidget* parent, const char* name, bool modal, Qt::Wind
     connect(nextButton, &QPushButton::clicked, this, &kensaku_new::Next);
     connect(agoButton, &QPushButton::clicked, this, &kensaku_new::Ago);
     connect(cancelButton, &QPushButton::clicked, this, &kensaku_new::reject);
+    // Return is the dialog's OK.
+    connect(searchEdit, &QLineEdit::returnPressed, this, &kensaku_new::accept);
 }
 
 kensaku_new::~kensaku_new() = default;

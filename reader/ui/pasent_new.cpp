@@ -32,6 +32,8 @@ pasent_new::pasent_new(QWidget* parent, const char* name, bool modal, Qt::Window
     percentEdit = new QLineEdit(this);
     percentEdit->setGeometry(68, 17, 102, 34);
     percentEdit->setText(QString::number(static_cast<double>(currentPercent()), 'f', 3));
+    // Return is the dialog's OK.
+    connect(percentEdit, &QLineEdit::returnPressed, this, &pasent_new::accept);
 }
 
 pasent_new::~pasent_new() = default;
