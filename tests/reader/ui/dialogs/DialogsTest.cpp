@@ -7,6 +7,7 @@
 #include "reader/ui/BookLibrary.h"
 #include "reader/ui/DialogLaunchers.h"
 #include "reader/ui/MokujiDialog.h"
+#include "reader/ui/MyMessageBox.h"
 #include "reader/ui/OthersDialog.h"
 #include "reader/ui/SioriDialog.h"
 #include "reader/ui/kensaku_new.h"
@@ -480,6 +481,26 @@ TEST_F(DialogTest, VersionPressesSwitchFreeBrowsing)
              Case { { 50, 120 }, 0 }, Case { { 25, 125 }, 1 }, Case { { 25, 150 }, 0 } }) {
         QTest::mouseClick(&dialog, Qt::LeftButton, {}, c.at);
         EXPECT_EQ(theSettings->freeBrowsing, c.freeBrowsing) << c.at.x() << "," << c.at.y();
+    }
+}
+
+TEST_F(DialogTest, MessagePanelSplitsAtCarriageReturnsAndTurnsWithTheHolding)
+{
+    for (const int layoutMode : { 0, 1 }) {
+        configure(Layout { 480, 640, layoutMode, 0 });
+        MyMessageBox panel;
+        panel.setMessage(QString::fromUtf8("一行目\r二番目の長い行\r三"));
+        EXPECT_EQ(panel.lineCount, 2);
+        EXPECT_EQ(panel.lines,
+            QStringList({ QString::fromUtf8("一行目"), QString::fromUtf8("二番目の長い行"),
+                QString::fromUtf8("三") }));
+        EXPECT_EQ(panel.textWidth, QFontMetrics(panel.font()).horizontalAdvance(panel.lines[1]));
+        const QSize across(panel.textWidth + 20, panel.textExtent);
+        EXPECT_EQ(panel.size(), layoutMode == 0 ? across : across.transposed()) << layoutMode;
+        EXPECT_TRUE(panel.isVisible());
+        // Drawn with ink in both holdings.
+        const QImage shown = panel.grab().toImage();
+        EXPECT_GT(inkCount(shown), 50) << layoutMode;
     }
 }
 
