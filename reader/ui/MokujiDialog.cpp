@@ -1,6 +1,8 @@
 // The contents dialog.
 #include "reader/ui/MokujiDialog.h"
 
+#include "reader/ui/DialogFont.h"
+
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/state/EngineState.h"
 
@@ -12,6 +14,7 @@ MokujiDialog::MokujiDialog(QWidget* parent, const char* name, bool modal, Qt::Wi
 {
     setObjectName(QString::fromUtf8(name ? name : "MokujiDialog"));
     setModal(modal);
+    setFont(japaneseFont(font()));
     setMaximumSize(240, 320);
     resize(240, 260);
     tocList = new QListWidget(this);

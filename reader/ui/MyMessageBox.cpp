@@ -1,6 +1,8 @@
 // The turned message panel.
 #include "reader/ui/MyMessageBox.h"
 
+#include "reader/ui/DialogFont.h"
+
 #include "reader/engine/draw/PortLayer.h"
 
 #include <QApplication>
@@ -28,7 +30,7 @@ MyMessageBox::MyMessageBox(QWidget* parent, const char* name, Qt::WindowFlags fl
     setFrameStyle(portrait_ ? (QFrame::StyledPanel | QFrame::Raised) : (QFrame::Box | QFrame::Plain));
     setAutoFillBackground(true);
     setPalette(QApplication::palette());
-    setFont(QApplication::font());
+    setFont(japaneseFont(QApplication::font()));
 }
 
 MyMessageBox::~MyMessageBox() = default;

@@ -1,6 +1,8 @@
 // The other-settings dialog.
 #include "reader/ui/OthersDialog.h"
 
+#include "reader/ui/DialogFont.h"
+
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/navigation/Navigation.h"
@@ -24,6 +26,7 @@ OthersDialog::OthersDialog(QWidget* parent, const char* name, bool modal, Qt::Wi
 {
     setObjectName(QString::fromUtf8(name ? name : "OthersDialog"));
     setModal(modal);
+    setFont(japaneseFont(font()));
     enlargeBox = new QCheckBox(QString::fromUtf8("画像拡大"), this);
     fitBox = new QCheckBox(QString::fromUtf8("Fitモード"), this);
     okButton = new QPushButton(QStringLiteral("OK"), this);

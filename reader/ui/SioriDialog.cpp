@@ -1,6 +1,8 @@
 // The bookmark dialog.
 #include "reader/ui/SioriDialog.h"
 
+#include "reader/ui/DialogFont.h"
+
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/navigation/Navigation.h"
@@ -54,7 +56,8 @@ SioriDialog::SioriDialog(QWidget* parent, const char* name, bool modal, Qt::Wind
     setModal(modal);
     setGeometry(50, 68, 408, 280);
     setFixedSize(408, 280);
-    setFont(QFont(QStringLiteral("lcfont"), 20, 50));
+    QFont dialogFont(QStringLiteral("lcfont"), 20, 50);
+    setFont(japaneseFont(dialogFont));
     markList = new QListWidget(this);
     markList->setGeometry(17, 17, 375, 153);
     auto* panel = new QWidget(this);

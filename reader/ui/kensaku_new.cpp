@@ -1,6 +1,8 @@
 // The search dialog.
 #include "reader/ui/kensaku_new.h"
 
+#include "reader/ui/DialogFont.h"
+
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/text/TextConversion.h"
 
@@ -36,6 +38,7 @@ kensaku_new::kensaku_new(QWidget* parent, const char* name, bool modal, Qt::Wind
 {
     setObjectName(QString::fromUtf8(name ? name : "kensakuBase"));
     setModal(modal);
+    setFont(japaneseFont(font()));
     setFixedSize(450, 120);
     searchEdit = new QLineEdit(this);
     searchEdit->setGeometry(8, 17, 391, 34);

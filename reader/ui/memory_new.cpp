@@ -1,6 +1,8 @@
 // The memory dialog.
 #include "reader/ui/memory_new.h"
 
+#include "reader/ui/DialogFont.h"
+
 #include "reader/ui/BookLibrary.h"
 
 #include <QLabel>
@@ -30,6 +32,7 @@ memory_new::memory_new(QWidget* parent, const char* name, bool modal, Qt::Window
 {
     setObjectName(QString::fromUtf8(name ? name : "memoryBase"));
     setModal(modal);
+    setFont(japaneseFont(font()));
     setFixedSize(391, 289);
     captionLabel = makeLabel(this, 34, 323);
     captionLabel->setText(QString::fromUtf8("メモリー情報"));

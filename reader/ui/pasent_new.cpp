@@ -1,6 +1,8 @@
 // The percent-jump dialog.
 #include "reader/ui/pasent_new.h"
 
+#include "reader/ui/DialogFont.h"
+
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/navigation/Navigation.h"
 
@@ -26,6 +28,7 @@ pasent_new::pasent_new(QWidget* parent, const char* name, bool modal, Qt::Window
 {
     setObjectName(QString::fromUtf8(name ? name : "pasentBase"));
     setModal(modal);
+    setFont(japaneseFont(font()));
     setFixedSize(221, 68);
     percentLabel = new QLabel(QString::fromUtf8("％"), this);
     percentLabel->setGeometry(187, 20, 25, 20);

@@ -1,6 +1,8 @@
 // The version dialog.
 #include "reader/ui/version_new.h"
 
+#include "reader/ui/DialogFont.h"
+
 #include "reader/ui/BookLibrary.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/Listbook.h"
@@ -21,6 +23,7 @@ version_new::version_new(QWidget* parent, const char* name, bool modal, Qt::Wind
 {
     setObjectName(QString::fromUtf8(name ? name : "versionBase"));
     setModal(modal);
+    setFont(japaneseFont(font()));
     setFixedSize(420, 255);
     static const struct {
         int x, y, w, h;
