@@ -25,14 +25,6 @@ QPushButton* makeButton(QWidget* parent, const char* label, int x, int width)
 
 } // namespace
 
-int storeSearchKey(const QString& text, char* key, int size)
-{
-    if (!key || size <= 0)
-        return 0;
-    const QByteArray utf8 = text.toUtf8();
-    return utf8ToSjis(utf8.constData(), key, size);
-}
-
 kensaku_new::kensaku_new(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags)
 {

@@ -3,14 +3,12 @@
 // boundary to fit) and the choice in dialogResult: 1 next, 2 previous, 5 internet.
 #pragma once
 
+#include "reader/ui/SearchKey.h"
+
 #include <QDialog>
 
 class QLineEdit;
 class QPushButton;
-
-// Encodes `text` to Shift_JIS into `key` of `size` bytes, 0-terminated, keeping only whole
-// characters. Returns the bytes written before the terminator.
-int storeSearchKey(const QString& text, char* key, int size);
 
 class kensaku_new : public QDialog {
     Q_OBJECT
