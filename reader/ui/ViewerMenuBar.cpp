@@ -1,9 +1,12 @@
 // The viewer menu bars' shared pieces: submenus, checks, writing-direction exchange and slots.
 #include "reader/ui/ViewerMenuBar.h"
 
+#include "reader/ui/ColorDialog.h"
 #include "reader/ui/DialogLaunchers.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
+#include "reader/ui/KeyDialog.h"
 #include "reader/ui/OthersDialog.h"
+#include "reader/ui/TouchDialog.h"
 #include "reader/ui/ReaderApplication.h"
 
 #include "reader/engine/commands/AutoPlay.h"
@@ -162,8 +165,9 @@ ViewerMenuBar::SharedSubmenus ViewerMenuBar::buildSharedSubmenus()
     dictCopy = addCommand(menus.trace, " コピー", cmdSearchModeCopy, [this] { checkDict(); });
     dictSearch = addCommand(menus.trace, " 検索", cmdSearchModeSearch, [this] { checkDict(); });
     menus.actionColour = new QMenu(menuText(" 動作色設定"), this);
-    for (const char* label : { " タッチ設定", " キー設定", " 色設定" })
-        addDisabled(menus.actionColour, label);
+    menus.actionColour->addAction(menuText(" タッチ設定"), this, &ViewerMenuBar::Touchdlg);
+    menus.actionColour->addAction(menuText(" キー設定"), this, &ViewerMenuBar::Keydlg);
+    menus.actionColour->addAction(menuText(" 色設定"), this, &ViewerMenuBar::Colordlg);
     menus.actionColour->addAction(menuText(" その他設定"), this, &ViewerMenuBar::Others);
 
     for (QAction* action : tateYoko)
@@ -240,6 +244,21 @@ void ViewerMenuBar::AutoScroll()
 void ViewerMenuBar::Others()
 {
     execMenuDialog(new OthersDialog(this, "", true), "その他設定");
+}
+
+void ViewerMenuBar::Touchdlg()
+{
+    execMenuDialog(new TouchDialog(this, "", true), "タッチ設定");
+}
+
+void ViewerMenuBar::Keydlg()
+{
+    execMenuDialog(new KeyDialog(this, "", true), "キー設定");
+}
+
+void ViewerMenuBar::Colordlg()
+{
+    execMenuDialog(new ColorDialog(this, "", true), "カラー設定");
 }
 
 void ViewerMenuBar::Kensaku()

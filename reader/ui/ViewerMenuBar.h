@@ -66,6 +66,9 @@ public slots:
     void TateYoko4();
     // 動作色設定 ▸ その他設定.
     void Others();
+    void Touchdlg();
+    void Keydlg();
+    void Colordlg();
     // The search dialog, then the search (the 検 button and the 検索 entry).
     void Kensaku();
 

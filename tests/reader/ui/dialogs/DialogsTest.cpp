@@ -4,12 +4,16 @@
 // dialogs. The mark of an open dialog is checked on every way out.
 #include "tests/reader/ui/viewframe/FrameFixture.h"
 
+#include "reader/ui/ActionCodes.h"
 #include "reader/ui/BookLibrary.h"
+#include "reader/ui/ColorDialog.h"
 #include "reader/ui/DialogLaunchers.h"
+#include "reader/ui/KeyDialog.h"
 #include "reader/ui/MokujiDialog.h"
 #include "reader/ui/MyMessageBox.h"
 #include "reader/ui/OthersDialog.h"
 #include "reader/ui/SioriDialog.h"
+#include "reader/ui/TouchDialog.h"
 #include "reader/ui/kensaku_new.h"
 #include "reader/ui/memory_new.h"
 #include "reader/ui/pasent_new.h"
@@ -21,6 +25,7 @@
 #include "reader/engine/text/TextConversion.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -435,6 +440,103 @@ TEST_F(DialogTest, EnlargementRescalesTheCharacterSpacingAndKeepsItsLevel)
     whenModal([](QDialog& d) { QTest::mouseClick(static_cast<OthersDialog&>(d).okButton, Qt::LeftButton); });
     bar.Others();
     EXPECT_EQ(theSettings->charSpacing, 10);
+}
+
+TEST(ActionCodes, EveryActionRoundTripsAndUnknownCodesMeanNone)
+{
+    const QStringList names = actionNames();
+    ASSERT_EQ(names.size(), kActionCount);
+    EXPECT_EQ(names[0], QString::fromUtf8("無し"));
+    EXPECT_EQ(names[24], QString::fromUtf8("検索"));
+    for (int i = 0; i < kActionCount; ++i)
+        EXPECT_EQ(mapActionCode(mapActionCode(i, 0), 1), i) << i;
+    EXPECT_EQ(mapActionCode(8, 1), 0);
+    EXPECT_EQ(mapActionCode(0, 0), 22);
+    EXPECT_EQ(mapActionCode(24, 0), 67);
+}
+
+TEST_F(DialogTest, KeyAndTouchAssignmentsStoreTheChosenCommands)
+{
+    configure({});
+    theSettings->enterKeyCommand = 8; // in no entry of the list
+    theSettings->spaceKeyCommand = 4;
+    theSettings->touchCommands[5] = 8;
+    theSettings->touchCommands[6] = 72;
+    const int firstArea = theSettings->touchCommands[0];
+    whenModal([](QDialog& d) {
+        EXPECT_EQ(d.size(), QSize(370, 370));
+        auto& keys = static_cast<KeyDialog&>(d);
+        EXPECT_EQ(keys.boxes[0]->currentText(), QString::fromUtf8("無し"));
+        EXPECT_EQ(keys.boxes[6]->currentText(), QString::fromUtf8("ページ送り"));
+        keys.boxes[1]->setCurrentIndex(24); // 上: 検索
+        QTest::keyClick(keys.boxes[1], Qt::Key_Return);
+    });
+    txtmenubar bar;
+    bar.Keydlg();
+    EXPECT_EQ(theSettings->enterKeyCommand, 22);
+    EXPECT_EQ(theSettings->cursorKeyCommands[0], 67);
+    EXPECT_EQ(theSettings->spaceKeyCommand, 4);
+
+    whenModal([](QDialog& d) {
+        EXPECT_EQ(d.size(), QSize(450, 357));
+        auto& touch = static_cast<TouchDialog&>(d);
+        EXPECT_EQ(touch.boxes[5]->currentText(), QString::fromUtf8("無し"));
+        EXPECT_EQ(touch.boxes[6]->currentText(), QString::fromUtf8("自動再生"));
+        touch.boxes[0]->setCurrentIndex(1);
+        d.reject();
+    });
+    bar.Touchdlg();
+    EXPECT_EQ(theSettings->touchCommands[0], firstArea) << "cancelled";
+    EXPECT_EQ(theSettings->touchCommands[5], 8);
+    whenModal([](QDialog& d) {
+        static_cast<TouchDialog&>(d).boxes[0]->setCurrentIndex(1);
+        d.accept();
+    });
+    bar.Touchdlg();
+    EXPECT_EQ(theSettings->touchCommands[0], 4);
+    EXPECT_EQ(theSettings->touchCommands[5], 22);
+    EXPECT_EQ(theSettings->touchCommands[6], 72);
+}
+
+TEST_F(DialogTest, ColoursShowOnThePageAndCancelChangesNothing)
+{
+    openMarkedBook();
+    const QImage before = frame->pageImage().copy();
+    txtmenubar bar;
+    whenModal([](QDialog& d) {
+        auto& colours = static_cast<ColorDialog&>(d);
+        colours.backgroundBox->setCurrentIndex(6);
+        d.reject();
+    });
+    bar.Colordlg();
+    EXPECT_EQ(theSettings->backgroundColour, 0);
+    EXPECT_EQ(frame->pageImage(), before);
+
+    whenModal([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QString::fromUtf8("カラー設定"));
+        auto& colours = static_cast<ColorDialog&>(d);
+        EXPECT_EQ(colours.backgroundBox->currentText(), QString::fromUtf8("ホワイト"));
+        colours.backgroundBox->setCurrentIndex(6); // ブラック
+        colours.textBox->setCurrentIndex(4); // ホワイト
+        colours.underlineBox->setCurrentIndex(1);
+        QTest::keyClick(&d, Qt::Key_Return);
+    });
+    bar.Colordlg();
+    EXPECT_EQ(theSettings->backgroundColour, 6);
+    EXPECT_EQ(theSettings->textColour, 4);
+    EXPECT_EQ(theSettings->linkUnderlineOff, 1);
+    EXPECT_EQ(currentBackgroundColour, 0x000000u);
+    EXPECT_EQ(currentTextColour, 0xFFFFFFu);
+    // The page: black paper with white ink.
+    const QImage& page = frame->pageImage();
+    int white = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            white += (page.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+    EXPECT_EQ(page.pixel(page.width() - 1, page.height() - 1) & 0xFFFFFF, 0x000000u);
+    EXPECT_GT(white, 500);
+    EXPECT_EQ(colourLookup(0xCDCDCD, false, 1), 1u);
+    EXPECT_EQ(colourLookup(0x123456, true, 1), 0u);
 }
 
 TEST(MemoryDialog, SizesCountsAndTheSelectedBook)

@@ -204,6 +204,13 @@ TEST_F(DialogScreens, EachDialogFromItsEntry)
         findEntry(bookEntries, u(" ％指定移動")), "percent", u("％指定移動"), QSize(221, 68), { u("％") });
     openAndCheck(findEntry(bookEntries, u(" その他設定")), "others", u("その他設定"), QSize(300, 100),
         { u("画像拡大"), u("Fitモード"), u("OK") });
+    openAndCheck(findEntry(bookEntries, u(" キー設定")), "keys", u("キー設定"), QSize(370, 370),
+        { u("横書きの場合は左右が逆になります"), u("OK"), u("上"), u("下"), u("左"), u("右"), u("Cancel"),
+            u("Space") });
+    openAndCheck(findEntry(bookEntries, u(" タッチ設定")), "touch", u("タッチ設定"), QSize(450, 357),
+        { u("横書きの場合は左右が逆になります") });
+    openAndCheck(findEntry(bookEntries, u(" 色設定")), "colours", u("カラー設定"), QSize(350, 204),
+        { u("文字色"), u("背景色"), u("LINK色"), u("LINK線") });
 
     // The message panel in both holdings, shown directly.
     for (const int layoutMode : { 0, 1 }) {
