@@ -1,6 +1,7 @@
 // The dialog launchers and the flag that marks an open dialog.
 #include "reader/ui/DialogLaunchers.h"
 
+#include "reader/ui/FontDialog_new.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/MokujiDialog.h"
 #include "reader/ui/ViewFrame.h"
@@ -85,6 +86,26 @@ bool execPercentDialog(float* percent)
     return accepted;
 }
 
+bool execFontDialog()
+{
+    fontDialogOpenFlag = 1;
+    // Cleared on every way out, as the guard clears the other mark.
+    struct FontFlagGuard {
+        ~FontFlagGuard() { fontDialogOpenFlag = 0; }
+    } fontGuard;
+    hideInputMethodAndFlush();
+    DialogGuard guard;
+    leaveFullScreenForDialog();
+    auto dialog = std::make_unique<FontDialog_new>(engineDialogParent(), "", true);
+    dialog->setWindowTitle(QString::fromUtf8("文字設定"));
+    QApplication::processEvents();
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    dialog.reset();
+    if (accepted && viewerUi().viewFrame)
+        viewerUi().viewFrame->update();
+    return accepted;
+}
+
 int execMenuDialog(QDialog* dialog, const char* caption)
 {
     std::unique_ptr<QDialog> owned(dialog);
@@ -117,7 +138,7 @@ bool runEngineDialog(EngineDialog dialog)
         return true;
     }
     case EngineDialog::Font:
-        return false;
+        return execFontDialog();
     }
     return false;
 }

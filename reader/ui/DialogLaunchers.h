@@ -31,13 +31,15 @@ bool execKensakuDialog();
 bool execMokujiDialog(int* row);
 // On acceptance *percent = the accepted percentage, 0 to 100.
 bool execPercentDialog(float* percent);
+// The font dialog; on acceptance the viewer frame is repainted.
+bool execFontDialog();
 
 // The menu bars' settings dialogs: built by `make` (parent given), captioned, run and deleted
 // under the guard. Returns exec()'s result.
 int execMenuDialog(QDialog* dialog, const char* caption);
 
 // The engine's runDialog: contents into dialogResult (row), percent into dialogResult (whole
-// percent), search leaves the view state as the dialog set it. Font is not offered: cancelled.
+// percent); search and font leave the view state and the settings as their dialogs set them.
 bool runEngineDialog(EngineDialog dialog);
 // Installs runEngineDialog as the bridge's dialog runner.
 void installDialogLaunchers();

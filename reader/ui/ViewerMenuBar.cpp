@@ -114,7 +114,7 @@ void ViewerMenuBar::addSharedSettings(QMenu* settings, const SharedSubmenus& sha
 {
     settings->addMenu(shared.favourites);
     settings->addMenu(shared.tateYoko);
-    addDisabled(settings, " 文字");
+    settings->addAction(menuText(" 文字"), shared.owner, &ViewerMenuBar::FontDlg);
     settings->addMenu(shared.lineSpacing);
     settings->addMenu(shared.charSpacing);
     settings->addMenu(shared.margin);
@@ -125,6 +125,7 @@ void ViewerMenuBar::addSharedSettings(QMenu* settings, const SharedSubmenus& sha
 ViewerMenuBar::SharedSubmenus ViewerMenuBar::buildSharedSubmenus()
 {
     SharedSubmenus menus;
+    menus.owner = this;
     menus.tateYoko = new QMenu(menuText(" 縦書／横書"), this);
     tateYoko[0] = menus.tateYoko->addAction(menuText(" 縦持ち縦書き"), this, &ViewerMenuBar::TateYoko1);
     tateYoko[1] = menus.tateYoko->addAction(menuText(" 横持ち縦書き"), this, &ViewerMenuBar::TateYoko2);
@@ -244,6 +245,14 @@ void ViewerMenuBar::AutoScroll()
 void ViewerMenuBar::Others()
 {
     execMenuDialog(new OthersDialog(this, "", true), "その他設定");
+}
+
+void ViewerMenuBar::FontDlg()
+{
+    if (fontDialogOpenFlag)
+        return;
+    closeActivePopup();
+    execFontDialog();
 }
 
 void ViewerMenuBar::Touchdlg()

@@ -66,6 +66,8 @@ public slots:
     void TateYoko4();
     // 動作色設定 ▸ その他設定.
     void Others();
+    // 文字 and the 字 button: the font dialog, unless it is already open.
+    void FontDlg();
     void Touchdlg();
     void Keydlg();
     void Colordlg();
@@ -82,6 +84,7 @@ protected:
         QMenu* margin = nullptr;
         QMenu* trace = nullptr;
         QMenu* actionColour = nullptr;
+        ViewerMenuBar* owner = nullptr;
     };
     SharedSubmenus buildSharedSubmenus();
     // The shared run of 設定, in both bars' order: favourites, direction, 文字 (not offered), line

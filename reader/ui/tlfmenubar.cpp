@@ -80,9 +80,9 @@ tlfmenubar::tlfmenubar(QWidget* parent)
     const char* const labels[] = { "全", "縦横", "字", "栞", "検", "閉" };
     const char* const tips[] = { "全画面表示", "縦書／横書", "文字", "しおり", "検索", "閉じる" };
     addButtons(buttons, labels, tips, 6);
-    buttons[2]->setEnabled(false);
     connect(buttons[0], &QPushButton::clicked, this, &tlfmenubar::FullScreen);
     connect(buttons[kChangeCrossButton], &QPushButton::clicked, this, &tlfmenubar::ChangeCross);
+    connect(buttons[2], &QPushButton::clicked, this, &tlfmenubar::FontDlg);
     connect(buttons[3], &QPushButton::clicked, this, &tlfmenubar::Siori);
     connect(buttons[4], &QPushButton::clicked, this, &tlfmenubar::Kensaku);
     connect(buttons[5], &QPushButton::clicked, this, &tlfmenubar::ReturnList);

@@ -51,9 +51,9 @@ txtmenubar::txtmenubar(QWidget* parent)
     const char* const labels[] = { "全", "縦横", "字", "検", "閉" };
     const char* const tips[] = { "全画面表示", "縦書／横書", "文字", "検索", "閉じる" };
     addButtons(buttons, labels, tips, 5);
-    buttons[2]->setEnabled(false);
     connect(buttons[0], &QPushButton::clicked, this, &txtmenubar::FullScreen);
     connect(buttons[1], &QPushButton::clicked, this, &txtmenubar::ChangeCross);
+    connect(buttons[2], &QPushButton::clicked, this, &txtmenubar::FontDlg);
     connect(buttons[3], &QPushButton::clicked, this, &txtmenubar::Kensaku);
     connect(buttons[4], &QPushButton::clicked, this, &txtmenubar::ReturnList);
     finishBar();

@@ -8,6 +8,7 @@
 #include "reader/ui/BookLibrary.h"
 #include "reader/ui/ColorDialog.h"
 #include "reader/ui/DialogLaunchers.h"
+#include "reader/ui/FontDialog_new.h"
 #include "reader/ui/KeyDialog.h"
 #include "reader/ui/MokujiDialog.h"
 #include "reader/ui/MyMessageBox.h"
@@ -537,6 +538,56 @@ TEST_F(DialogTest, ColoursShowOnThePageAndCancelChangesNothing)
     EXPECT_GT(white, 500);
     EXPECT_EQ(colourLookup(0xCDCDCD, false, 1), 1u);
     EXPECT_EQ(colourLookup(0x123456, true, 1), 0u);
+}
+
+TEST_F(DialogTest, FontDialogListsJapaneseFamiliesAppliesItsSizeAndCancelKeepsAll)
+{
+    openMarkedBook();
+    const int sizeBefore = theSettings->fontSize;
+    const QString familyBefore = fontFamilyName;
+    whenModal([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QString::fromUtf8("文字設定"));
+        auto& fonts = static_cast<FontDialog_new&>(d);
+        fonts.japaneseBox->click();
+        ASSERT_TRUE(fonts.japaneseBox->isChecked());
+        const auto listed = [&fonts](const char* family) {
+            return !fonts.familyList->findItems(QString::fromUtf8(family), Qt::MatchExactly).isEmpty();
+        };
+        EXPECT_FALSE(listed("DejaVu Sans")) << "Latin only";
+        EXPECT_TRUE(listed("IPAGothic"));
+        fonts.familyList->setCurrentItem(
+            fonts.familyList->findItems(QStringLiteral("IPAGothic"), Qt::MatchExactly).value(0));
+        fonts.sizeBox->setCurrentIndex(fonts.sizeBox->findText(QStringLiteral("20")));
+        d.reject();
+    });
+    EXPECT_FALSE(execFontDialog());
+    EXPECT_EQ(theSettings->fontSize, sizeBefore);
+    EXPECT_EQ(fontFamilyName, familyBefore);
+    EXPECT_FALSE(fontJapaneseOnly) << "cancelled";
+    EXPECT_EQ(fontDialogOpenFlag, 0);
+
+    const int linesBefore = pageMetrics.linesPerPage;
+    whenModal([](QDialog& d) {
+        auto& fonts = static_cast<FontDialog_new&>(d);
+        fonts.familyList->setCurrentItem(
+            fonts.familyList->findItems(QStringLiteral("IPAGothic"), Qt::MatchExactly).value(0));
+        const int twenty = fonts.sizeBox->findText(QStringLiteral("20"));
+        ASSERT_GE(twenty, 0);
+        fonts.sizeBox->setCurrentIndex(twenty);
+        d.accept();
+    });
+    txtmenubar bar;
+    bar.FontDlg();
+    EXPECT_EQ(theSettings->fontSize, 20);
+    EXPECT_EQ(fontFamilyName, QStringLiteral("IPAGothic"));
+    EXPECT_NE(pageMetrics.linesPerPage, linesBefore) << "the page is laid out again";
+    EXPECT_EQ(fontDialogOpenFlag, 0);
+
+    // While the dialog is open the entry opens nothing more.
+    fontDialogOpenFlag = 1;
+    bar.FontDlg();
+    EXPECT_EQ(shownModalDialog(), nullptr);
+    fontDialogOpenFlag = 0;
 }
 
 TEST(MemoryDialog, SizesCountsAndTheSelectedBook)

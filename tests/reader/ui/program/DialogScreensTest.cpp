@@ -204,6 +204,8 @@ TEST_F(DialogScreens, EachDialogFromItsEntry)
         findEntry(bookEntries, u(" ％指定移動")), "percent", u("％指定移動"), QSize(221, 68), { u("％") });
     openAndCheck(findEntry(bookEntries, u(" その他設定")), "others", u("その他設定"), QSize(300, 100),
         { u("画像拡大"), u("Fitモード"), u("OK") });
+    openAndCheck(findEntry(bookEntries, u(" 文字")), "font", u("文字設定"), QSize(420, 320),
+        { u("サイズ"), u("アンチエイリアス"), u("太文字"), u("日本語フォント") });
     openAndCheck(findEntry(bookEntries, u(" キー設定")), "keys", u("キー設定"), QSize(370, 370),
         { u("横書きの場合は左右が逆になります"), u("OK"), u("上"), u("下"), u("左"), u("右"), u("Cancel"),
             u("Space") });
