@@ -3,6 +3,7 @@
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/structured/StructuredServicesImpl.h"
 #include "reader/ui/BookLibraryStructuredInfo.h"
+#include "reader/ui/DialogLaunchers.h"
 #include "reader/ui/ReaderApplication.h"
 #include "reader/ui/TTVWindow.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     StructuredServicesImpl structuredBooks;
     setStructuredServices(&structuredBooks);
     setStructuredBookInfoReader(readStructuredBookListInfo);
+    installDialogLaunchers();
     auto window = std::make_unique<TTVWindow>();
     if (!window->frame->engineStarted()) {
         window->abandon();

@@ -8,6 +8,7 @@
 #include "reader/structured/book/BookOpen.h"
 #include "reader/structured/book/BookPositions.h"
 #include "reader/structured/book/EntryTable.h"
+#include "reader/structured/image/PageImageCache.h"
 #include "reader/structured/book/StructuredBookState.h"
 #include "reader/structured/bookinfo/BookInfoView.h"
 #include "reader/structured/container/BookContainer.h"
@@ -178,6 +179,38 @@ bool StructuredServicesImpl::openTocEntry()
 bool StructuredServicesImpl::tocItemTarget(int item, char* entryName, char* anchor)
 {
     return ::tocItemTarget(item, entryName, anchor);
+}
+
+std::vector<std::string> StructuredServicesImpl::tocTitles()
+{
+    std::vector<std::string> titles;
+    if (const DocumentRoot* root = documentRoot())
+        for (const TocItem& item : root->toc)
+            titles.push_back(item.title);
+    return titles;
+}
+
+JumpSlot StructuredServicesImpl::bookmarkPositionHere()
+{
+    BookPosition here;
+    ::currentPosition(here, false);
+    JumpSlot slot;
+    slot.entry = here.entry;
+    slot.node = here.textOffset;
+    slot.offset = here.charOffset;
+    return slot;
+}
+
+void StructuredServicesImpl::gotoBookmarkPosition(const JumpSlot& position)
+{
+    if (position.offset < 0)
+        return;
+    ::gotoPosition(BookPosition { position.entry, position.node, position.offset });
+}
+
+void StructuredServicesImpl::releasePageImages()
+{
+    ::releasePageImages();
 }
 
 int StructuredServicesImpl::findEntryByName(const char* name)

@@ -41,6 +41,10 @@ public:
     bool hasTableOfContents() override;
     bool openTocEntry() override;
     bool tocItemTarget(int item, char* entryName, char* anchor) override;
+    std::vector<std::string> tocTitles() override;
+    JumpSlot bookmarkPositionHere() override;
+    void gotoBookmarkPosition(const JumpSlot& position) override;
+    void releasePageImages() override;
     int findEntryByName(const char* name) override;
     void openEntryAt(int entryIndex, const char* anchor) override;
     void searchStructuredForward(int fromPage) override;

@@ -1,7 +1,12 @@
 // The viewer menu bars' shared pieces: submenus, checks, writing-direction exchange and slots.
 #include "reader/ui/ViewerMenuBar.h"
 
+#include "reader/ui/ColorDialog.h"
+#include "reader/ui/DialogLaunchers.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
+#include "reader/ui/KeyDialog.h"
+#include "reader/ui/OthersDialog.h"
+#include "reader/ui/TouchDialog.h"
 #include "reader/ui/ReaderApplication.h"
 
 #include "reader/engine/commands/AutoPlay.h"
@@ -109,7 +114,7 @@ void ViewerMenuBar::addSharedSettings(QMenu* settings, const SharedSubmenus& sha
 {
     settings->addMenu(shared.favourites);
     settings->addMenu(shared.tateYoko);
-    addDisabled(settings, " 文字");
+    settings->addAction(menuText(" 文字"), shared.owner, &ViewerMenuBar::FontDlg);
     settings->addMenu(shared.lineSpacing);
     settings->addMenu(shared.charSpacing);
     settings->addMenu(shared.margin);
@@ -120,6 +125,7 @@ void ViewerMenuBar::addSharedSettings(QMenu* settings, const SharedSubmenus& sha
 ViewerMenuBar::SharedSubmenus ViewerMenuBar::buildSharedSubmenus()
 {
     SharedSubmenus menus;
+    menus.owner = this;
     menus.tateYoko = new QMenu(menuText(" 縦書／横書"), this);
     tateYoko[0] = menus.tateYoko->addAction(menuText(" 縦持ち縦書き"), this, &ViewerMenuBar::TateYoko1);
     tateYoko[1] = menus.tateYoko->addAction(menuText(" 横持ち縦書き"), this, &ViewerMenuBar::TateYoko2);
@@ -160,8 +166,10 @@ ViewerMenuBar::SharedSubmenus ViewerMenuBar::buildSharedSubmenus()
     dictCopy = addCommand(menus.trace, " コピー", cmdSearchModeCopy, [this] { checkDict(); });
     dictSearch = addCommand(menus.trace, " 検索", cmdSearchModeSearch, [this] { checkDict(); });
     menus.actionColour = new QMenu(menuText(" 動作色設定"), this);
-    for (const char* label : { " タッチ設定", " キー設定", " 色設定", " その他設定" })
-        addDisabled(menus.actionColour, label);
+    menus.actionColour->addAction(menuText(" タッチ設定"), this, &ViewerMenuBar::Touchdlg);
+    menus.actionColour->addAction(menuText(" キー設定"), this, &ViewerMenuBar::Keydlg);
+    menus.actionColour->addAction(menuText(" 色設定"), this, &ViewerMenuBar::Colordlg);
+    menus.actionColour->addAction(menuText(" その他設定"), this, &ViewerMenuBar::Others);
 
     for (QAction* action : tateYoko)
         action->setCheckable(true);
@@ -232,6 +240,40 @@ void ViewerMenuBar::AutoScroll()
     // this starts; the third one does.
     autoPlayRegionGrace = 3;
     post(cmdAutoPlayLines);
+}
+
+void ViewerMenuBar::Others()
+{
+    execMenuDialog(new OthersDialog(this, "", true), "その他設定");
+}
+
+void ViewerMenuBar::FontDlg()
+{
+    if (fontDialogOpenFlag)
+        return;
+    closeActivePopup();
+    execFontDialog();
+}
+
+void ViewerMenuBar::Touchdlg()
+{
+    execMenuDialog(new TouchDialog(this, "", true), "タッチ設定");
+}
+
+void ViewerMenuBar::Keydlg()
+{
+    execMenuDialog(new KeyDialog(this, "", true), "キー設定");
+}
+
+void ViewerMenuBar::Colordlg()
+{
+    execMenuDialog(new ColorDialog(this, "", true), "カラー設定");
+}
+
+void ViewerMenuBar::Kensaku()
+{
+    closeActivePopup();
+    post(cmdSearch);
 }
 
 void ViewerMenuBar::GoBack()

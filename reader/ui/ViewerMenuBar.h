@@ -64,6 +64,15 @@ public slots:
     void TateYoko2();
     void TateYoko3();
     void TateYoko4();
+    // 動作色設定 ▸ その他設定.
+    void Others();
+    // 文字 and the 字 button: the font dialog, unless it is already open.
+    void FontDlg();
+    void Touchdlg();
+    void Keydlg();
+    void Colordlg();
+    // The search dialog, then the search (the 検 button and the 検索 entry).
+    void Kensaku();
 
 protected:
     // The submenus of 設定 both bars carry, built (not yet placed) by buildSharedSubmenus.
@@ -75,6 +84,7 @@ protected:
         QMenu* margin = nullptr;
         QMenu* trace = nullptr;
         QMenu* actionColour = nullptr;
+        ViewerMenuBar* owner = nullptr;
     };
     SharedSubmenus buildSharedSubmenus();
     // The shared run of 設定, in both bars' order: favourites, direction, 文字 (not offered), line

@@ -1,10 +1,12 @@
 // The book-list menu bar: storage choice, folder navigation, sort orders and list sizes. The file
-// operations, the hidden-title entries and the information dialogs are present and stay disabled
-// until they are built.
+// operations and the hidden-title entries are present and stay disabled until they are built.
 #include "reader/ui/mainmenubar.h"
 
 #include "reader/ui/BookLibrary.h"
+#include "reader/ui/DialogLaunchers.h"
 #include "reader/ui/Listbook.h"
+#include "reader/ui/memory_new.h"
+#include "reader/ui/version_new.h"
 
 #include "reader/engine/state/EngineState.h"
 
@@ -122,8 +124,8 @@ mainmenubar::mainmenubar(BookListHost* host, Listbook* list, QWidget* parent)
     hiddenMenuAction = settingsMenu->addMenu(hiddenMenu);
 
     otherMenu = new QMenu(u("その他"), this);
-    otherMenu->addAction(u(" メモリー情報"))->setEnabled(false);
-    otherMenu->addAction(u(" バージョン情報"))->setEnabled(false);
+    otherMenu->addAction(u(" メモリー情報"), this, &mainmenubar::Memory);
+    otherMenu->addAction(u(" バージョン情報"), this, &mainmenubar::Version);
 
     // The file operations and the hidden titles come with their own dialogs and questions; until
     // then their entries are shown disabled.
@@ -309,4 +311,19 @@ void mainmenubar::Change()
     if (!theSettings)
         return;
     setListSize((clampListFontSize(theSettings->listFontSize) + 1) % 3);
+}
+
+void mainmenubar::Memory()
+{
+    auto* dialog = new memory_new(this, "", true);
+    const auto* item = dynamic_cast<const BookListItem*>(list_->currentItem());
+    dialog->showListing(host_->library().entries(), item ? item->row : -1);
+    execMenuDialog(dialog, "メモリー情報");
+}
+
+void mainmenubar::Version()
+{
+    auto* dialog = new version_new(this, "", true);
+    dialog->setListHost(host_);
+    execMenuDialog(dialog, "ルーメンリーダーのバージョン情報");
 }

@@ -88,6 +88,9 @@ public:
     QMenu* sizeMenu = nullptr;
 
 public slots:
+    // その他 ▸ メモリー情報 and バージョン情報.
+    void Memory();
+    void Version();
     void popupshow();
     void popupshow2();
     void SetCheck();

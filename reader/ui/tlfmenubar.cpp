@@ -2,6 +2,10 @@
 // and book-information mode.
 #include "reader/ui/tlfmenubar.h"
 
+#include "reader/ui/DialogLaunchers.h"
+#include "reader/ui/FrontEndBridgeImpl.h"
+#include "reader/ui/SioriDialog.h"
+
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/navigation/Navigation.h"
@@ -61,13 +65,12 @@ tlfmenubar::tlfmenubar(QWidget* parent)
     linkGo = moveMenu->addAction(menuText(" リンクへ"), this, &tlfmenubar::GoLink);
     linkBack = moveMenu->addAction(menuText(" リンクを戻る"), this, &tlfmenubar::GoBackLink);
     goBack = moveMenu->addAction(menuText(" １つ戻る"), this, &tlfmenubar::GoBack);
-    // The bookmark, percent and search dialogs are not built yet.
-    addDisabled(moveMenu, " しおり");
+    moveMenu->addAction(menuText(" しおり"), this, &tlfmenubar::Siori);
     addCommand(moveMenu, " 先頭へ", cmdGoTop);
     addCommand(moveMenu, " 最後へ", cmdGoEnd);
-    addDisabled(moveMenu, " ％指定移動");
+    addCommand(moveMenu, " ％指定移動", cmdPercentJump);
     moveMenu->addAction(menuText(" 目次"), this, &tlfmenubar::Mokuji);
-    addDisabled(moveMenu, " 検索");
+    moveMenu->addAction(menuText(" 検索"), this, &tlfmenubar::Kensaku);
 
     addSharedSettings(settingsMenu, shared);
     addScrollBarEntry(settingsMenu);
@@ -77,11 +80,11 @@ tlfmenubar::tlfmenubar(QWidget* parent)
     const char* const labels[] = { "全", "縦横", "字", "栞", "検", "閉" };
     const char* const tips[] = { "全画面表示", "縦書／横書", "文字", "しおり", "検索", "閉じる" };
     addButtons(buttons, labels, tips, 6);
-    buttons[2]->setEnabled(false);
-    buttons[3]->setEnabled(false);
-    buttons[4]->setEnabled(false);
     connect(buttons[0], &QPushButton::clicked, this, &tlfmenubar::FullScreen);
     connect(buttons[kChangeCrossButton], &QPushButton::clicked, this, &tlfmenubar::ChangeCross);
+    connect(buttons[2], &QPushButton::clicked, this, &tlfmenubar::FontDlg);
+    connect(buttons[3], &QPushButton::clicked, this, &tlfmenubar::Siori);
+    connect(buttons[4], &QPushButton::clicked, this, &tlfmenubar::Kensaku);
     connect(buttons[5], &QPushButton::clicked, this, &tlfmenubar::ReturnList);
     finishBar();
     enableChangeCrossButton();
@@ -177,6 +180,12 @@ void tlfmenubar::Rubi1()
 void tlfmenubar::Rubi2()
 {
     post(cmdRubyMode2);
+}
+
+void tlfmenubar::Siori()
+{
+    closeActivePopup();
+    execMenuDialog(new SioriDialog(this, "", true), "しおり");
 }
 
 void tlfmenubar::Mokuji()

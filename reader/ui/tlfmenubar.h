@@ -43,6 +43,7 @@ public slots:
     void GoBackLink();
     void GoObject();
     void Mokuji();
+    void Siori();
     void BookInfo();
     void BookInfoExit();
     void RubiOff();

@@ -28,11 +28,11 @@ txtmenubar::txtmenubar(QWidget* parent)
     moveMenu->addMenu(bookmarkMenu);
     addCommand(moveMenu, " 先頭へ", cmdGoTop);
     addCommand(moveMenu, " 最後へ", cmdGoEnd);
-    // The percent and search dialogs are not built yet. The contents of a plain-text book need
-    // no dialog: the engine goes to the top, and a title traced there is looked for.
-    addDisabled(moveMenu, " ％指定移動");
+    addCommand(moveMenu, " ％指定移動", cmdPercentJump);
+    // The contents of a plain-text book need no dialog: the engine goes to the top, and a title
+    // traced there is looked for.
     addCommand(moveMenu, " 目次", cmdContents);
-    addDisabled(moveMenu, " 検索");
+    moveMenu->addAction(menuText(" 検索"), this, &txtmenubar::Kensaku);
 
     auto* rubyMenu = new QMenu(menuText(" ルビ表示"), this);
     ruby[0] = addCommand(rubyMenu, " オフ", cmdRubyOff, [this] { checkRubi(); });
@@ -51,10 +51,10 @@ txtmenubar::txtmenubar(QWidget* parent)
     const char* const labels[] = { "全", "縦横", "字", "検", "閉" };
     const char* const tips[] = { "全画面表示", "縦書／横書", "文字", "検索", "閉じる" };
     addButtons(buttons, labels, tips, 5);
-    buttons[2]->setEnabled(false);
-    buttons[3]->setEnabled(false);
     connect(buttons[0], &QPushButton::clicked, this, &txtmenubar::FullScreen);
     connect(buttons[1], &QPushButton::clicked, this, &txtmenubar::ChangeCross);
+    connect(buttons[2], &QPushButton::clicked, this, &txtmenubar::FontDlg);
+    connect(buttons[3], &QPushButton::clicked, this, &txtmenubar::Kensaku);
     connect(buttons[4], &QPushButton::clicked, this, &txtmenubar::ReturnList);
     finishBar();
 }

@@ -67,6 +67,13 @@ public:
     // terminating 0); false when there is no such item.
     virtual bool tocItemTarget(int /*item*/, char* /*entryName*/, char* /*anchor*/) { return false; }
     virtual int findEntryByName(const char* /*name*/) { return -1; }
+    // The contents titles in order, in the local 8-bit encoding.
+    virtual std::vector<std::string> tocTitles() { return {}; }
+    // Bookmark positions: where the reader is now, and a jump to a stored one.
+    virtual JumpSlot bookmarkPositionHere() { return {}; }
+    virtual void gotoBookmarkPosition(const JumpSlot& /*position*/) { }
+    // Frees every decoded page image (they are decoded again at the new scale).
+    virtual void releasePageImages() { }
     virtual void openEntryAt(int /*entryIndex*/, const char* /*anchor*/) { }
     // Search for the view state's search key from the current position; moves to the hit or
     // reports through the warning box.

@@ -367,9 +367,9 @@ protected:
     std::map<QString, QImage> expectedPages;
 };
 
-// Entries of 設定: 0 お気に入り, 1 縦書／横書, (文字), 2 行間隔.
+// Entries of 設定: 0 お気に入り, 1 縦書／横書, 2 文字, 3 行間隔.
 constexpr int kWritingDirectionEntry = 1;
-constexpr int kLineSpacingEntry = 2;
+constexpr int kLineSpacingEntry = 3;
 
 TEST_F(ProgramOnScreen, PageKeysMenusAndTheWheelShowTheirPageAtOnce)
 {

@@ -1,0 +1,23 @@
+// The contents dialog: the open structured book's contents titles, one row each. A tap on the row
+// already chosen (row 0 from the start) accepts it; the launcher then jumps there.
+#pragma once
+
+#include <QDialog>
+
+class QListWidget;
+
+class MokujiDialog : public QDialog {
+    Q_OBJECT
+public:
+    MokujiDialog(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,
+        Qt::WindowFlags flags = {});
+    ~MokujiDialog() override;
+
+    QListWidget* tocList = nullptr;
+    int chosenRow = 0;
+
+public slots:
+    void Select();
+    void SelChg();
+    void accept() override;
+};

@@ -1,0 +1,29 @@
+// A message panel of several lines (split at "\r") that follows the holding of the device: lines
+// across with portrait holding, columns turned a quarter with landscape holding. The viewer's own
+// messages use the platform's message boxes; this panel is for callers that want the turned form.
+#pragma once
+
+#include <QFrame>
+#include <QStringList>
+
+class MyMessageBox : public QFrame {
+    Q_OBJECT
+public:
+    explicit MyMessageBox(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
+    ~MyMessageBox() override;
+
+    // Stores and splits the message, sizes the panel at the origin and shows it with the focus.
+    void setMessage(const QString& message);
+
+    QString text;
+    int lineCount = 0;
+    QStringList lines;
+    int textWidth = 0;
+    int textExtent = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool portrait_ = true;
+};

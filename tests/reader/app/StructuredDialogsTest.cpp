@@ -1,0 +1,162 @@
+// The contents and bookmark dialogs over a real structured book (the sample KAZEMACHI.TLF) in the
+// program as main wires it, on a real X server: the contents rows are the book's own titles and a
+// first tap on row 0 jumps there; a bookmark added here holds the reading position and shows up
+// the next time the dialog opens.
+#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/state/EngineState.h"
+#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/ui/BookLibraryStructuredInfo.h"
+#include "reader/ui/DialogLaunchers.h"
+#include "reader/ui/FrontEndBridgeImpl.h"
+#include "reader/ui/Listbook.h"
+#include "reader/ui/MokujiDialog.h"
+#include "reader/ui/ReaderApplication.h"
+#include "reader/ui/SioriDialog.h"
+#include "reader/ui/TTVWindow.h"
+#include "reader/ui/tlfmenubar.h"
+#include "tests/support/readerui/ReaderTestApplication.h"
+
+#include "platform/widgets/MessageBoxes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QDialog* shownModalDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() && dialog->isModal())
+            return dialog;
+    return nullptr;
+}
+
+// Runs `act` on the modal dialog once it is up; looks no more once `waiting` is false.
+void whenModal(std::function<void(QDialog&)> act, std::shared_ptr<bool> waiting)
+{
+    QTimer::singleShot(20, [act, waiting] {
+        if (!*waiting)
+            return;
+        if (QDialog* dialog = shownModalDialog()) {
+            *waiting = false;
+            act(*dialog);
+        } else {
+            whenModal(act, waiting);
+        }
+    });
+}
+
+TEST(StructuredDialogs, ContentsAndBookmarksOfTheSampleBook)
+{
+    readerTestApplication("app_structured_dialogs_test");
+    StructuredServicesImpl structuredBooks;
+    setStructuredServices(&structuredBooks);
+    setStructuredBookInfoReader(readStructuredBookListInfo);
+    installDialogLaunchers();
+
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString home = root.filePath("home");
+    const QString books = home + "/Documents/Book_Files";
+    ASSERT_TRUE(QDir().mkpath(books));
+    ASSERT_TRUE(QFile::copy(
+        envPath("LUMEN_SOURCE_DIR") + "/samples/Book_Files/KAZEMACHI.TLF", books + "/KAZEMACHI.TLF"));
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("PLATFORM_FONT_DIR", (envPath("LUMEN_SOURCE_DIR") + "/tests/data/fonts").toLocal8Bit());
+    qputenv("PLATFORM_SCREEN_SIZE", "480x640");
+    qputenv("PLATFORM_MOUNT_TABLE", root.filePath("mounts").toLocal8Bit());
+    QStringList messages;
+    platform::setMessageAnswerHook([&messages](platform::MessageKind, const QString&, const QString& text) {
+        messages << text;
+        return true;
+    });
+
+    auto window = std::make_unique<TTVWindow>();
+    ASSERT_TRUE(window->frame->engineStarted());
+    ReaderApplication::showMainWidget(window.get(), true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(window->startUp());
+    settle();
+    window->bookList->setCurrentRow(1);
+    window->bookList->setFocus();
+    QTest::keyClick(window->bookList, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(structuredBookOpen, 1);
+    ASSERT_NE(window->structuredMenuBar, nullptr);
+
+    const std::vector<std::string> titles = structured().tocTitles();
+    ASSERT_FALSE(titles.empty()) << "the sample book has a contents list";
+    int row = -1;
+    auto waiting = std::make_shared<bool>(true);
+    whenModal(
+        [&titles](QDialog& d) {
+            auto& contents = static_cast<MokujiDialog&>(d);
+            ASSERT_EQ(contents.tocList->count(), static_cast<int>(titles.size()));
+            for (int n = 0; n < contents.tocList->count(); ++n)
+                EXPECT_EQ(contents.tocList->item(n)->text(),
+                    QString::fromLocal8Bit(titles[static_cast<std::size_t>(n)].c_str()));
+            const QRect first = contents.tocList->visualItemRect(contents.tocList->item(0));
+            QTest::mouseClick(contents.tocList->viewport(), Qt::LeftButton, {}, first.center());
+        },
+        waiting);
+    const bool accepted = execMokujiDialog(&row);
+    *waiting = false;
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(dialogOpenFlag, 0);
+
+    BookmarkTable* table = structured().bookmarks();
+    ASSERT_NE(table, nullptr);
+    const int before = table->count;
+    waiting = std::make_shared<bool>(true);
+    whenModal(
+        [](QDialog& d) {
+            auto& marks = static_cast<SioriDialog&>(d);
+            QTest::mouseClick(marks.addButton, Qt::LeftButton);
+            d.reject();
+        },
+        waiting);
+    QTest::mouseClick(window->structuredMenuBar->buttons[3], Qt::LeftButton);
+    settle();
+    *waiting = false;
+    ASSERT_EQ(table->count, std::max(before, kAutoBookmarkCount) + 1);
+    const BookmarkRecord& added = table->records[static_cast<std::size_t>(table->count - 1)];
+    EXPECT_TRUE(added.title.has_value());
+    EXPECT_GE(added.position.offset, 0);
+    EXPECT_NE(added.dateStamp[0], '\0');
+
+    // Shown the next time, under its name.
+    QStringList rows;
+    waiting = std::make_shared<bool>(true);
+    whenModal(
+        [&rows](QDialog& d) {
+            auto& marks = static_cast<SioriDialog&>(d);
+            for (int n = 0; n < marks.markList->count(); ++n)
+                rows << marks.markList->item(n)->text();
+            d.reject();
+        },
+        waiting);
+    window->structuredMenuBar->Siori();
+    *waiting = false;
+    ASSERT_EQ(rows.size(), table->count);
+    EXPECT_EQ(rows.last(), added.title.value_or(QString()));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+
+    window.reset();
+    setDialogRunner(nullptr);
+    setStructuredServices(nullptr);
+    platform::setMessageAnswerHook({});
+    settle();
+}
+
+} // namespace
