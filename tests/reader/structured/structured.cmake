@@ -113,6 +113,12 @@ lumen_add_gtest(structured_picture_pages_test
   LIBS reader_structured reader_engine testsupport_container testsupport_engine testsupport_pictures platform Qt6::Gui
   LABELS structured)
 
+# External characters: the route chosen, the code's notation, pictures in the character cell.
+lumen_add_gtest(structured_external_char_test
+  SOURCES ${TEST_DIR}/image/ExternalCharTest.cpp ${TEST_DIR}/StructuredBookFixture.h
+  LIBS reader_structured reader_engine testsupport_container testsupport_engine testsupport_pictures platform Qt6::Gui
+  LABELS structured)
+
 # Flip animations and sound objects over a recording host: entries, driven ticks and sounds.
 lumen_add_gtest(structured_anim_test
   SOURCES ${TEST_DIR}/anim/FlipAnimationTest.cpp
