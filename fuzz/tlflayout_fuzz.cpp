@@ -1,8 +1,8 @@
 // Structured page layout over generated entries. The input bytes drive a generator of entry XML
 // from the book vocabulary (paragraphs, fonts, ruby, yoko, rules, line and page breaks, objects,
-// pictures of the book in every alignment, kinsoku sets) with well-formed and odd attribute
-// values; the tree builder reads it from an in-memory container entry, and the body is flattened
-// and paged. An entry may be grown past the size that is parsed whole and cut into segments, as a
+// pictures of the book in every alignment, external characters, kinsoku sets) with well-formed
+// and odd attribute values; the tree builder reads it from an in-memory container entry, and the body is
+// flattened and paged. An entry may be grown past the size that is parsed whole and cut into segments, as a
 // book's compiler cuts it: it is then parsed window by window, and its flow must equal the flow of
 // one parse of the whole text. Every forward page makes progress; every backward step lands
 // earlier, on a page that reaches the old start; the drawing of every page stays on the page in
@@ -54,13 +54,17 @@ const char* const kControls[] = { "on", "off", "forward", "back", "n", "w", "x" 
 const char* const kPictures[] = { "pic/small.png", "pic/wide.png", "pic/tall.jpg", "text", "none" };
 const char* const kPictureTypes[] = { "image/png", "image/jpeg", "image/x-ccf", "image/gif" };
 const char* const kPictureAligns[] = { "top", "middle", "bottom", "left", "right", "t", "", "large" };
+// External characters: font codes in both notations and odd ones, and the fonts they name.
+const char* const kAltCodes[] = { "0x2421", "9249", "0x", "0x10000", "99999999999999999999", "-1", "" };
+const char* const kAltSets[] = { "外字", "", "x" };
+const char* const kAltTexts[] = { "※", "abcd", "", "〓〓〓〓〓〓〓〓" };
 const char* const kBases[] = { "last", "l", "page", "" };
 const char* const kBaselines[] = { "d", "downs", "w", "r", "rights", "t", "x" };
 
 void content(Bytes& in, std::string& out, int depth)
 {
     for (int count = 0; !in.empty() && count < 24; ++count) {
-        const int kind = in.next() % 14;
+        const int kind = in.next() % 16;
         if (depth > 5 && kind >= 4 && kind <= 5)
             continue;
         switch (kind) {
@@ -109,6 +113,15 @@ void content(Bytes& in, std::string& out, int depth)
         case 12:
             out += "<ruby><rbase>字</rbase></ruby>";
             break;
+        case 13:
+        case 14: {
+            const std::string external = std::string("<external_char alt_img=\"") + in.pick(kPictures)
+                + "\" alt_vimg=\"" + in.pick(kPictures) + "\" img_type=\"" + in.pick(kPictureTypes)
+                + "\" alt_set=\"" + in.pick(kAltSets) + "\" alt_code=\"" + in.pick(kAltCodes) + "\" alt=\""
+                + in.pick(kAltTexts) + "\"/>";
+            out += kind == 13 ? external : "<ruby><rbase>字" + external + "</rbase><rtop>じ</rtop></ruby>";
+            break;
+        }
         default:
             out += "\r";
             break;

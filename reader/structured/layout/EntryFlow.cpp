@@ -2,6 +2,8 @@
 // the `font` and `p` elements around it.
 #include "reader/structured/layout/EntryFlow.h"
 
+#include "reader/structured/layout/ExternalChars.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -98,6 +100,25 @@ private:
         }
     }
 
+    // An external character of its own cell (a picture or a font code) is one full-width
+    // character whose item names the element; otherwise its alternative text stands.
+    void pushExternalChar(const DocNode* node, const FlowStyle& style, std::uint32_t ruby)
+    {
+        if (!isExternalCharCell(node)) {
+            for (const DocNode* child = node->firstChild; child; child = child->nextSibling) {
+                if (child->type == kDocText)
+                    pushText(child, style, ruby, 0);
+            }
+            return;
+        }
+        FlowItem item;
+        item.unit = kExternalCharUnit;
+        item.node = node;
+        item.style = style;
+        item.rubyGroup = ruby;
+        push(item);
+    }
+
     static std::u16string textOf(const DocNode* node, const std::uint16_t* text)
     {
         std::u16string result;
@@ -133,6 +154,8 @@ private:
         for (const DocNode* child = base->firstChild; child; child = child->nextSibling) {
             if (child->type == kDocText)
                 pushText(child, style, group, 0);
+            else if (child->type == kDocExternalChar)
+                pushExternalChar(child, style, group);
         }
     }
 
@@ -196,6 +219,9 @@ private:
             return;
         case kDocObject:
             pushMark(FlowKind::Object, node, style);
+            return;
+        case kDocExternalChar:
+            pushExternalChar(node, style, 0);
             return;
         case kDocPageBreak:
             pushMark(FlowKind::PageBreak, node, style,

@@ -40,6 +40,10 @@ struct FlowStyle {
     const DocNode* telop = nullptr; // the `telop` the item belongs to (a line of its own)
 };
 
+// The unit an external character's cell carries (the geta mark, a full-width placeholder); its
+// item's node is the `external_char` element.
+constexpr std::uint16_t kExternalCharUnit = 0x3013;
+
 struct FlowItem {
     FlowKind kind = FlowKind::Char;
     std::uint16_t unit = 0;

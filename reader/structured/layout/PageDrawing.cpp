@@ -7,6 +7,7 @@
 #include "reader/structured/anim/PageAnimations.h"
 #include "reader/structured/image/ObjectPlacement.h"
 #include "reader/structured/image/PageObjects.h"
+#include "reader/structured/layout/ExternalChars.h"
 #include "reader/structured/layout/ObjectScroll.h"
 #include "reader/structured/layout/StructuredPaging.h"
 #include "reader/structured/links/PageLinkMarks.h"
@@ -264,7 +265,11 @@ void drawLine(
                     at += advance + g.rules.charGap + extra;
                     continue;
                 }
-                if (advance < size) {
+                const DocNode* node = flow.items[k].node;
+                if (node && node->type == kDocExternalChar) {
+                    drawExternalChar(
+                        placer.canvas, node, x, y, size, placer.vertical, look.colour, findRegisteredFont);
+                } else if (advance < size) {
                     placer.narrow(x, y, size, advance, unit, look);
                     if (unit == '-' && k > line.begin && flow.items[k - 1].unit == '-') {
                         // Hyphens in a row join into one line.

@@ -19,6 +19,7 @@
 #include "reader/structured/document/DocumentModel.h"
 #include "reader/structured/layout/ObjectScroll.h"
 #include "reader/structured/layout/PageDrawing.h"
+#include "reader/structured/layout/PagePreload.h"
 
 #include <QString>
 
@@ -446,6 +447,7 @@ bool renderStructuredPage()
         rebuildFlowKeepingPlace();
     layOut();
     drawStructuredPage(*thePaging);
+    probeNextPage(*thePaging);
     recordPagePlace();
     // The page was drawn whole, without the old position mark.
     forgetPagePositionMark();
@@ -514,6 +516,7 @@ int structuredPageForward(int lines)
     }
     if (pageBreakBefore(p.page.next, 1, 3))
         return 0;
+    loadPendingPageImage();
     const std::size_t whole = p.page.lines.size();
     if (lines <= 0 || static_cast<std::size_t>(lines) >= whole)
         p.pageStart = p.page.next;

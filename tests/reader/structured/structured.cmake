@@ -107,9 +107,16 @@ if(TARGET structured_picture_golden_test AND TARGET render-page)
 endif()
 
 # Pictures on the pages of an open book: room and alignment, unreadable pictures, a picture
-# larger than the view paged through, and books naming their pictures alike.
+# larger than the view paged through, books naming their pictures alike, and the next page's
+# first picture decoded ahead.
 lumen_add_gtest(structured_picture_pages_test
-  SOURCES ${TEST_DIR}/image/PicturePagesTest.cpp ${TEST_DIR}/StructuredBookFixture.h
+  SOURCES ${TEST_DIR}/image/PicturePagesTest.cpp ${TEST_DIR}/image/PagePreloadTest.cpp ${TEST_DIR}/StructuredBookFixture.h
+  LIBS reader_structured reader_engine testsupport_container testsupport_engine testsupport_pictures platform Qt6::Gui
+  LABELS structured)
+
+# External characters: the route chosen, the code's notation, pictures in the character cell.
+lumen_add_gtest(structured_external_char_test
+  SOURCES ${TEST_DIR}/image/ExternalCharTest.cpp ${TEST_DIR}/StructuredBookFixture.h
   LIBS reader_structured reader_engine testsupport_container testsupport_engine testsupport_pictures platform Qt6::Gui
   LABELS structured)
 
