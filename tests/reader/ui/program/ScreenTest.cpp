@@ -46,6 +46,7 @@ constexpr int kPollPauseMs = 100;
 constexpr int kOpenLimitMs = 10000;
 constexpr int kOpenAttempts = 3;
 constexpr int kMenuLimitMs = 5000;
+constexpr int kWindowManagerAttempts = 3;
 constexpr char kBook[] = "TABIBITO.TXT";
 
 QString envPath(const char* name)
@@ -103,12 +104,23 @@ protected:
         // The window manager places and focuses the program's window as on a desktop; its own
         // settings come from a home of its own.
         windowManagerHome = std::make_unique<QTemporaryDir>();
+        startWindowManager();
+    }
+
+    static void startWindowManager()
+    {
         windowManager = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", windowManagerHome->path());
         windowManager->setProcessEnvironment(environment);
         windowManager->start("openbox", { "--sm-disable" });
         windowManager->waitForStarted();
+    }
+
+    static bool windowManagerUp()
+    {
+        const auto out = run("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
+        return out && out->contains("window id");
     }
 
     static void TearDownTestSuite()
@@ -131,10 +143,14 @@ protected:
         mounts = root.filePath("mounts");
         QFile table(mounts);
         ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(waitFor([] {
-            const auto out = run("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
-            return out && out->contains("window id");
-        })) << "no window manager";
+        // A window manager that ended before it took the screen (a loaded machine) is started
+        // again, a bounded number of times.
+        for (int attempt = 1; attempt < kWindowManagerAttempts && !waitFor(windowManagerUp); ++attempt)
+            if (windowManager->state() == QProcess::NotRunning)
+                startWindowManager();
+        ASSERT_TRUE(waitFor(windowManagerUp))
+            << "no window manager; it said: " << windowManager->readAllStandardError().toStdString()
+            << "; the screen answers: " << (run("xprop", { "-root" }) ? "yes" : "no");
     }
 
     void TearDown() override
