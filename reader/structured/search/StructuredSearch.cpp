@@ -149,6 +149,25 @@ TextPlace placeOf(const BookPosition& position)
         static_cast<std::uint32_t>(position.charOffset > 0 ? position.charOffset : 0) };
 }
 
+// The first match from `from` on (or the last before it), entry by entry; only the entry `from`
+// lies in is cut at it.
+std::optional<BookPosition> findFrom(KeyMatcher& matcher, const BookPosition& from, bool backward)
+{
+    const int step = backward ? -1 : 1;
+    for (int e = from.entry; e >= 0 && e < entryCount(); e += step) {
+        EntryPass entryPass;
+        entryPass.matcher = &matcher;
+        entryPass.backward = backward;
+        entryPass.limitApplies = e == from.entry;
+        entryPass.limit = placeOf(from);
+        searchEntry(e, entryPass);
+        if (entryPass.hit)
+            return BookPosition { e, static_cast<std::int32_t>(entryPass.hit->textOffset),
+                static_cast<std::int32_t>(entryPass.hit->index) };
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool searchStructuredForward()
@@ -161,18 +180,7 @@ bool searchStructuredForward()
     const BookPosition start = forwardStart(cur);
     frontEnd().setStatusText(kSearching);
     KeyMatcher matcher(key);
-    std::optional<BookPosition> found;
-    for (int e = start.entry; e < entryCount() && !found; ++e) {
-        EntryPass entryPass;
-        entryPass.matcher = &matcher;
-        entryPass.limitApplies = e == start.entry;
-        entryPass.limit = placeOf(start);
-        searchEntry(e, entryPass);
-        if (entryPass.hit)
-            found = BookPosition { e, static_cast<std::int32_t>(entryPass.hit->textOffset),
-                static_cast<std::int32_t>(entryPass.hit->index) };
-    }
-    showResult(cur, found);
+    showResult(cur, findFrom(matcher, start, false));
     return true;
 }
 
@@ -187,18 +195,6 @@ bool searchStructuredBackward()
     currentPosition(cur, false);
     frontEnd().setStatusText(kSearching);
     KeyMatcher matcher(key);
-    std::optional<BookPosition> found;
-    for (int e = cur.entry; e >= 0 && !found; --e) {
-        EntryPass entryPass;
-        entryPass.matcher = &matcher;
-        entryPass.backward = true;
-        entryPass.limitApplies = e == cur.entry;
-        entryPass.limit = placeOf(cur);
-        searchEntry(e, entryPass);
-        if (entryPass.hit)
-            found = BookPosition { e, static_cast<std::int32_t>(entryPass.hit->textOffset),
-                static_cast<std::int32_t>(entryPass.hit->index) };
-    }
-    showResult(cur, found);
+    showResult(cur, findFrom(matcher, cur, true));
     return true;
 }

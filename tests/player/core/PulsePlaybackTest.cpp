@@ -7,108 +7,35 @@
 #include "plugins/api/MediaInfo.h"
 #include "plugins/api/TuneDeckDecoder.h"
 #include "tests/support/plugins/DecodeAll.h"
+#include "tests/support/sound/PrivateSoundDaemon.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <csignal>
-#include <sys/prctl.h>
+#include <cstdio>
 
 namespace {
 
 using enginetest::EngineTest;
+using soundtest_support::PrivateSoundDaemon;
 
 class PulsePlaybackTest : public EngineTest {
 protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        daemonPath = QStandardPaths::findExecutable("pulseaudio");
-        parecPath = QStandardPaths::findExecutable("parec");
-        if (daemonPath.isEmpty() || parecPath.isEmpty())
+        if (!PrivateSoundDaemon::available())
             GTEST_SKIP() << "pulseaudio or parec is not installed";
-        runtime = dir.filePath("pulse");
-        ASSERT_TRUE(QDir().mkpath(runtime));
-        server = "unix:" + runtime + "/native";
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", runtime);
-        env.insert("XDG_RUNTIME_DIR", runtime);
-        env.insert("PULSE_RUNTIME_PATH", runtime);
-        env.insert("PULSE_SERVER", server);
-        env.remove("DBUS_SESSION_BUS_ADDRESS");
-        daemon.setProcessEnvironment(env);
-        // The daemon and the recorder end with the test even when it dies.
-        daemon.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        recorder.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        daemon.setStandardOutputFile(runtime + "/daemon.log");
-        daemon.setStandardErrorFile(runtime + "/daemon.log");
-        daemon.start(daemonPath,
-            { "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no", "--disallow-exit",
-                "--disable-shm=yes", "-L", "module-null-sink sink_name=lumen_null rate=44100 channels=2",
-                "-L", "module-native-protocol-unix socket=" + runtime + "/native auth-anonymous=1" });
-        ASSERT_TRUE(daemon.waitForStarted());
-        setenv("PULSE_SERVER", server.toLocal8Bit().constData(), 1);
-        setenv("PLATFORM_AUDIO", "pulse", 1);
-        // Wait for the daemon to take clients (bounded, so that a broken daemon fails the test).
-        bool reachable = false;
-        for (int attempt = 0; attempt < 500 && !reachable; ++attempt) {
-            QProcess probe;
-            probe.setProcessEnvironment(env);
-            probe.start(QStandardPaths::findExecutable("pactl"), { "info" });
-            reachable = probe.waitForFinished() && probe.exitStatus() == QProcess::NormalExit
-                && probe.exitCode() == 0;
-            if (!reachable)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_TRUE(reachable) << "the private sound daemon did not come up";
-
-        recorder.setProcessEnvironment(env);
-        recorder.setStandardOutputFile(runtime + "/rec.raw");
-        recorder.start(parecPath,
-            { "-d", "lumen_null.monitor", "--format=s16le", "--rate=44100", "--channels=2",
-                "--latency-msec=20" });
-        ASSERT_TRUE(recorder.waitForStarted());
-        // Wait until the recorder's stream is connected, so that the tune's start is not missed.
-        bool recording = false;
-        for (int attempt = 0; attempt < 500 && !recording; ++attempt) {
-            QProcess probe;
-            probe.setProcessEnvironment(env);
-            probe.start(QStandardPaths::findExecutable("pactl"), { "list", "short", "source-outputs" });
-            recording = probe.waitForFinished() && !probe.readAllStandardOutput().trimmed().isEmpty();
-            if (!recording)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_TRUE(recording) << "parec did not connect";
+        QString error;
+        ASSERT_TRUE(sink.start(dir.filePath("pulse"), &error)) << error.toStdString();
     }
 
     void TearDown() override
     {
-        for (QProcess* process : { &recorder, &daemon }) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished())
-                    process->kill();
-                process->waitForFinished();
-            }
-        }
-        unsetenv("PULSE_SERVER");
+        sink.stop();
         EngineTest::TearDown();
-    }
-
-    // Frames of the recording in which either channel is not silent.
-    long long soundingFrames() const
-    {
-        QFile file(runtime + "/rec.raw");
-        if (!file.open(QIODevice::ReadOnly))
-            return 0;
-        const QByteArray bytes = file.readAll();
-        long long n = 0;
-        for (qsizetype at = 0; at + 4 <= bytes.size(); at += 4)
-            n += bytes[at] || bytes[at + 1] || bytes[at + 2] || bytes[at + 3];
-        return n;
     }
 
     // Plays the file and waits until the recording holds `frames` x 95 % sounding frames, or the
@@ -119,19 +46,12 @@ protected:
         ASSERT_EQ(state(), PlayStatePlaying) << "nothing played";
         runUntil([&] { return stopped(); });
         EXPECT_TRUE(shownMessages().empty());
-        for (int attempt = 0; attempt < 200 && soundingFrames() * 100 < frames * 95; ++attempt)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const long long recorded = soundingFrames();
+        const long long recorded = sink.awaitSoundingFrames(frames);
         std::printf("recorded %lld sounding frames of %lld\n", recorded, frames);
         EXPECT_GE(recorded * 100, frames * 95) << recorded << " of " << frames << " frames";
     }
 
-    QString daemonPath;
-    QString parecPath;
-    QString runtime;
-    QString server;
-    QProcess daemon;
-    QProcess recorder;
+    PrivateSoundDaemon sink;
 };
 
 TEST_F(PulsePlaybackTest, TestToneComesOutOfTheSink)
@@ -152,8 +72,7 @@ TEST_F(PulsePlaybackTest, ServiceLostWhilePlayingStopsWithMessage4)
     play({ makeTune("long.tdt", header) });
     ASSERT_EQ(state(), PlayStatePlaying);
     runUntil([&] { return engine->samplesPlayed() > 44100 || stopped(); });
-    daemon.kill();
-    daemon.waitForFinished();
+    sink.kill();
     runUntil([&] { return stopped(); });
     EXPECT_EQ(shownMessages(), std::vector<int> { DlgError::UnableToOpenAudio });
     EXPECT_FALSE(engine->isDecoderOpen());

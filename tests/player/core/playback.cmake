@@ -25,7 +25,7 @@ endif()
 # Starts and stops its own sound daemon (a null sink) and records it with parec.
 lumen_add_gtest(player_pulse_e2e_test
   SOURCES ${TEST_DIR}/PulsePlaybackTest.cpp
-  LIBS player_core testsupport_tdtone testsupport_player testsupport_plugins
+  LIBS player_core testsupport_tdtone testsupport_player testsupport_plugins testsupport_sound
   LABELS e2e)
 if(TARGET player_pulse_e2e_test)
   add_dependencies(player_pulse_e2e_test tdtoneplugin)

@@ -11,6 +11,7 @@
 #include "reader/structured/book/BookOpen.h"
 #include "reader/structured/book/StructuredBookState.h"
 #include "reader/structured/container/BookContainer.h"
+#include "reader/structured/layout/StructuredPaging.h"
 #include "tests/support/container/ContainerWriter.h"
 #include "tests/support/container/MainDocumentWriter.h"
 #include "tests/support/engine/EngineFixture.h"
@@ -99,6 +100,16 @@ protected:
     // Opens the book the way the viewer does (the recent-book entry, the structured choice).
     bool openBook(const std::string& path) { return engineOpenBook(path.c_str()); }
     void closeBook() { closePlainTextFile(); }
+
+    // Opens the book laid out in layout mode `mode`, at its first entry.
+    void openInMode(const std::string& path, int mode)
+    {
+        engine_test::PageSetup setup;
+        setup.layoutMode = mode;
+        configure(setup);
+        ASSERT_TRUE(openBook(path));
+        ASSERT_EQ(gotoFirstEntry(), 1);
+    }
 
     // Puts a recent-book entry for `path` with these jump jumps first in the list.
     void rememberPosition(const std::string& path, const std::vector<JumpSlot>& jumps)

@@ -50,15 +50,6 @@ QByteArray largeEntryText(int paragraphs, std::vector<std::uint32_t>* segmentSta
 
 class StructuredPagingTest : public StructuredBookTest {
 protected:
-    void openInMode(const std::string& path, int mode)
-    {
-        engine_test::PageSetup setup;
-        setup.layoutMode = mode;
-        configure(setup);
-        ASSERT_TRUE(openBook(path));
-        ASSERT_EQ(gotoFirstEntry(), 1);
-    }
-
     static std::pair<int, std::size_t> here()
     {
         const PagePosition p = pageStartPosition();

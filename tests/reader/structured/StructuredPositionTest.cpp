@@ -36,14 +36,6 @@ Place here()
 
 class StructuredPositionTest : public StructuredBookTest {
 protected:
-    void openInMode(const std::string& path, int mode)
-    {
-        engine_test::PageSetup setup;
-        setup.layoutMode = mode;
-        configure(setup);
-        ASSERT_TRUE(openBook(path));
-        ASSERT_EQ(gotoFirstEntry(), 1);
-    }
     static int wholePage() { return pageMetrics.linesPerPage; }
 };
 

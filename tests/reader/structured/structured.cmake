@@ -100,7 +100,7 @@ lumen_add_gtest(structured_image_test
 # and pictures at natural size against ImageMagick's decode.
 lumen_add_gtest(structured_picture_golden_test
   SOURCES ${TEST_DIR}/image/PictureGoldenTest.cpp
-  LIBS testsupport_container testsupport_pictures Qt6::Gui
+  LIBS testsupport_container testsupport_pictures testsupport_engine Qt6::Gui
   LABELS structured golden)
 if(TARGET structured_picture_golden_test AND TARGET render-page)
   add_dependencies(structured_picture_golden_test render-page)

@@ -3,6 +3,8 @@
 // compared with the golden PNGs (at most 0.5% of the pixels may differ) and with golden dumps of
 // their lines and byte range. LUMEN_UPDATE_GOLDENS=1 rewrites the goldens: look at every changed
 // PNG before keeping it.
+#include "tests/support/engine/GoldenPageCheck.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QCoreApplication>
@@ -94,17 +96,6 @@ bool outlineFontIsPinnedOne()
     return QCryptographicHash::hash(font.readAll(), QCryptographicHash::Sha256).toHex() == kOutlineFontSha256;
 }
 
-constexpr double kMaxDifferingPixels = 0.005;
-
-int differingPixels(const QImage& a, const QImage& b)
-{
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            count += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
-    return count;
-}
-
 class PageGolden : public ::testing::TestWithParam<GoldenPage> { };
 
 TEST_P(PageGolden, MatchesImageAndLines)
@@ -138,25 +129,7 @@ TEST_P(PageGolden, MatchesImageAndLines)
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), g.size);
 
-    const QString goldenPng = goldenDir + g.name + ".png";
-    const QString goldenTxt = goldenDir + g.name + ".txt";
-    if (qEnvironmentVariableIsSet("LUMEN_UPDATE_GOLDENS")) {
-        ASSERT_TRUE(image.save(goldenPng));
-        QFile text(goldenTxt);
-        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-        text.write(lines);
-        return;
-    }
-    QFile text(goldenTxt);
-    ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << "no golden file; run with LUMEN_UPDATE_GOLDENS=1";
-    EXPECT_EQ(lines.toStdString(), text.readAll().toStdString());
-    const QImage golden(goldenPng);
-    ASSERT_FALSE(golden.isNull()) << goldenPng.toStdString();
-    ASSERT_EQ(golden.size(), image.size());
-    const int differing = differingPixels(
-        golden.convertToFormat(QImage::Format_RGB32), image.convertToFormat(QImage::Format_RGB32));
-    EXPECT_LE(differing, static_cast<int>(kMaxDifferingPixels * image.width() * image.height()))
-        << differing << " pixels differ; the page is at " << out.toStdString();
+    engine_test::expectGoldenPage(goldenDir, g.name, image, lines, out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageGolden, ::testing::ValuesIn(kPages),

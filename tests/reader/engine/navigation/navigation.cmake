@@ -7,7 +7,7 @@ lumen_add_gtest(navigation_test
 
 lumen_add_gtest(navigation_golden_test
   SOURCES ${TEST_DIR}/PageGoldenTest.cpp
-  LIBS Qt6::Gui
+  LIBS testsupport_engine Qt6::Gui
   LABELS engine navigation golden)
 if(TARGET navigation_golden_test AND TARGET render-page)
   add_dependencies(navigation_golden_test render-page)

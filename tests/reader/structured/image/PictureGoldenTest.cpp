@@ -5,6 +5,7 @@
 // LUMEN_UPDATE_GOLDENS=1 rewrites the goldens: look at every changed PNG before keeping it.
 #include "tests/support/container/ContainerWriter.h"
 #include "tests/support/container/MainDocumentWriter.h"
+#include "tests/support/engine/GoldenPageCheck.h"
 #include "tests/support/pictures/BookPictures.h"
 
 #include <QDir>
@@ -65,8 +66,6 @@ const GoldenPage kPages[] = {
     { "ehagaki_p5_mode3", 3, 5 },
 };
 
-constexpr double kMaxDifferingPixels = 0.005;
-
 class PictureGolden : public ::testing::TestWithParam<GoldenPage> { };
 
 TEST_P(PictureGolden, MatchesImageAndLines)
@@ -80,27 +79,7 @@ TEST_P(PictureGolden, MatchesImageAndLines)
     const QByteArray lines = renderPage(source + "/samples/Book_Files/EHAGAKI.TLF", out, g.mode, g.page);
     const QImage image = QImage(out).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(image.size(), QSize(480, 640));
-    const QString goldenPng = goldenDir + g.name + ".png";
-    const QString goldenTxt = goldenDir + g.name + ".txt";
-    if (qEnvironmentVariableIsSet("LUMEN_UPDATE_GOLDENS")) {
-        ASSERT_TRUE(image.save(goldenPng));
-        QFile text(goldenTxt);
-        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-        text.write(lines);
-        return;
-    }
-    QFile text(goldenTxt);
-    ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << "no golden file; run with LUMEN_UPDATE_GOLDENS=1";
-    EXPECT_EQ(lines.toStdString(), text.readAll().toStdString());
-    const QImage golden = QImage(goldenPng).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(golden.size(), image.size());
-    int differing = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            differing += golden.pixel(x, y) != image.pixel(x, y);
-    }
-    EXPECT_LE(differing, static_cast<int>(kMaxDifferingPixels * image.width() * image.height()))
-        << differing << " pixels differ; the page is at " << out.toStdString();
+    engine_test::expectGoldenPage(goldenDir, g.name, image, lines, out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PictureGolden, ::testing::ValuesIn(kPages),

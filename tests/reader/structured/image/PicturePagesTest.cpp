@@ -52,15 +52,6 @@ ContainerEntryPlan pictureEntry(
 
 class PicturePagesTest : public StructuredBookTest {
 protected:
-    void openInMode(const std::string& path, int mode)
-    {
-        engine_test::PageSetup setup;
-        setup.layoutMode = mode;
-        configure(setup);
-        ASSERT_TRUE(openBook(path));
-        ASSERT_EQ(gotoFirstEntry(), 1);
-    }
-
     static PictureCanvas drawn()
     {
         PictureCanvas canvas;

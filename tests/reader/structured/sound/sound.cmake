@@ -21,7 +21,7 @@ if(TARGET mp3framedec AND TARGET tlfwrite AND NOT LUMEN_FUZZ)
     LABELS structured threads)
   lumen_add_gtest(sound_pulse_e2e_test
     SOURCES ${TEST_DIR}/SoundPulseTest.cpp ${TEST_DIR}/SoundFixture.h
-    LIBS reader_structured_sound reader_structured reader_engine testsupport_engine platform Qt6::Gui
+    LIBS reader_structured_sound reader_structured reader_engine testsupport_engine platform Qt6::Gui testsupport_sound
     LABELS e2e)
   foreach(test sound_output_test sound_thread_test sound_pulse_e2e_test)
     target_compile_definitions(${test} PRIVATE LUMEN_SOUND_BOOK_DIR="${sound_book_dir}")

@@ -41,6 +41,12 @@ namespace {
 // Generous: an instrumented build on a small machine; a passing run waits far less.
 constexpr int kShowLimitMs = 30000;
 constexpr int kPollPauseMs = 100;
+// How long keys sent to the book list may take to open the book before they are sent again, and
+// how often; and how long a menu may take to come up.
+constexpr int kOpenLimitMs = 10000;
+constexpr int kOpenAttempts = 3;
+constexpr int kMenuLimitMs = 5000;
+constexpr int kWindowManagerAttempts = 3;
 constexpr char kBook[] = "TABIBITO.TXT";
 
 QString envPath(const char* name)
@@ -98,12 +104,23 @@ protected:
         // The window manager places and focuses the program's window as on a desktop; its own
         // settings come from a home of its own.
         windowManagerHome = std::make_unique<QTemporaryDir>();
+        startWindowManager();
+    }
+
+    static void startWindowManager()
+    {
         windowManager = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", windowManagerHome->path());
         windowManager->setProcessEnvironment(environment);
         windowManager->start("openbox", { "--sm-disable" });
         windowManager->waitForStarted();
+    }
+
+    static bool windowManagerUp()
+    {
+        const auto out = run("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
+        return out && out->contains("window id");
     }
 
     static void TearDownTestSuite()
@@ -126,10 +143,14 @@ protected:
         mounts = root.filePath("mounts");
         QFile table(mounts);
         ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(waitFor([] {
-            const auto out = run("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
-            return out && out->contains("window id");
-        })) << "no window manager";
+        // A window manager that ended before it took the screen (a loaded machine) is started
+        // again, a bounded number of times.
+        for (int attempt = 1; attempt < kWindowManagerAttempts && !waitFor(windowManagerUp); ++attempt)
+            if (windowManager->state() == QProcess::NotRunning)
+                startWindowManager();
+        ASSERT_TRUE(waitFor(windowManagerUp))
+            << "no window manager; it said: " << windowManager->readAllStandardError().toStdString()
+            << "; the screen answers: " << (run("xprop", { "-root" }) ? "yes" : "no");
     }
 
     void TearDown() override
@@ -197,17 +218,26 @@ protected:
         ASSERT_TRUE(waitFor([] { return mainWindowOnScreen().has_value(); })) << "no window";
     }
 
+    // The ids of the program's windows shown now: its main window, and a menu or a notice while up.
+    static QList<QByteArray> visibleWindows()
+    {
+        const auto ids = run("xdotool", { "search", "--onlyvisible", "--class", "lumenReader" });
+        if (!ids || ids->trimmed().isEmpty())
+            return {};
+        return ids->trimmed().split('\n');
+    }
+
     // The program's main window on the screen: the largest of its windows shown (a busy notice or
     // a menu may be shown beside it for a moment).
     static std::optional<QRect> mainWindowOnScreen()
     {
-        const auto ids = run("xdotool", { "search", "--onlyvisible", "--class", "lumenReader" });
-        if (!ids)
+        const QList<QByteArray> ids = visibleWindows();
+        if (ids.isEmpty())
             return std::nullopt;
         static const QRegularExpression field(
             QStringLiteral("(Absolute upper-left X|Absolute upper-left Y|Width|Height):\\s+(-?\\d+)"));
         std::optional<QRect> largest;
-        for (const QByteArray& id : ids->trimmed().split('\n')) {
+        for (const QByteArray& id : ids) {
             const auto info = run("xwininfo", { "-id", QString::fromLatin1(id) });
             if (!info)
                 continue;
@@ -332,8 +362,19 @@ protected:
 
     static void keys(const QStringList& names)
     {
-        // Paced like typing, so that each menu is up before the next key.
+        // Paced like typing; a key that opens a menu is followed by a wait for the menu, as a
+        // loaded machine may take longer than any pace to show it.
         ASSERT_TRUE(run("xdotool", QStringList { "key", "--delay", "50" } + names));
+    }
+
+    // Keys that open a menu, then a wait until one more of the program's windows is shown. The
+    // wait is bounded and not an assertion: should the menu come and go unseen, the keys that
+    // follow still show whether it worked.
+    static void keysOpeningMenu(const QStringList& names)
+    {
+        const qsizetype before = visibleWindows().size();
+        keys(names);
+        waitFor([before] { return visibleWindows().size() > before; }, kMenuLimitMs);
     }
 
     // 設定 (the second menu of the bar) from the keyboard: Alt, then to 設定 and open it; then
@@ -341,14 +382,50 @@ protected:
     // choose.
     static void chooseFromSettingsMenu(int down, int entry)
     {
-        QStringList names { "alt", "Right", "Down" };
+        keysOpeningMenu({ "alt", "Right", "Down" });
+        QStringList names;
         for (int i = 0; i < down; ++i)
             names << "Down";
         names << "Right";
+        keysOpeningMenu(names);
+        names.clear();
         for (int i = 0; i < entry; ++i)
             names << "Down";
         names << "Return";
         keys(names);
+    }
+
+    // The main window's part of the X server's screenshot; null when either could not be had.
+    static QImage shownWindow()
+    {
+        const std::optional<QRect> window = mainWindowOnScreen();
+        const auto shot = window ? run("import", { "-window", "root", "ppm:-" }) : std::nullopt;
+        if (!shot)
+            return {};
+        return QImage::fromData(*shot, "PPM").copy(*window).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Opens the last row of the book list with End and Return once the list has the focus and its
+    // window has settled (two screenshots alike). Keys that came before the list could act on them
+    // open nothing: when no book frame has been logged after a bounded wait, they are sent again.
+    void openLastRowOfTheList()
+    {
+        ASSERT_TRUE(waitFor([] {
+            const auto active = run("xdotool", { "getactivewindow" });
+            return active && !active->trimmed().isEmpty() && visibleWindows().contains(active->trimmed());
+        })) << "the list never had the focus";
+        QImage previous;
+        waitFor([&previous] {
+            const QImage now = shownWindow();
+            const bool settled = !now.isNull() && now == previous;
+            previous = now;
+            return settled;
+        });
+        for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+            keys({ "End", "Return" });
+            if (waitFor([this] { return frameOnScreen().has_value(); }, kOpenLimitMs))
+                return;
+        }
     }
 
     static inline std::unique_ptr<QTemporaryDir> windowManagerHome;
@@ -432,13 +509,7 @@ TEST_F(ProgramOnScreen, StructuredBookFromTheListPagesForwardAndBackInFourModes)
     writeSettings(0, false);
     startProgram();
     // The list holds ".." and the book: the last row, opened.
-    ASSERT_TRUE(waitFor([] {
-        const auto active = run("xdotool", { "getactivewindow" });
-        const auto ours = run("xdotool", { "search", "--onlyvisible", "--class", "lumenReader" });
-        return active && ours && !active->trimmed().isEmpty()
-            && ours->trimmed().split('\n').contains(active->trimmed());
-    })) << "the list never had the focus";
-    keys({ "End", "Return" });
+    openLastRowOfTheList();
     expectShown({ 0, 1 }, "tlf_mode0");
     keys({ "Next" });
     expectShown({ 0, 2 }, "tlf_mode0_pagedown");
@@ -558,9 +629,10 @@ TEST_F(ProgramOnScreen, ALongPressOnAPictureShowsItEnlargedUntilClosed)
         };
         const int before = discWidth(shown);
         const QPoint label = frame.topLeft() + QPoint(frame.width() / 2, frame.height() - 10);
+        const qsizetype windowsBefore = visibleWindows().size();
         ASSERT_TRUE(run("xdotool",
             { "mousemove", QString::number(label.x()), QString::number(label.y()), "click", "1" }));
-        QThread::msleep(500);
+        waitFor([windowsBefore] { return visibleWindows().size() > windowsBefore; }, kMenuLimitMs);
         const auto menuShot = run("import", { "-window", "root", "ppm:-" });
         if (menuShot)
             QImage::fromData(*menuShot, "PPM")
