@@ -4,7 +4,7 @@
 // removed after it. Made once per process.
 #pragma once
 
-#include "reader/engine/bridges/FrontEndBridge.h"
+#include "reader/engine/bridges/QuietFrontEnd.h"
 #include "reader/engine/records/FileCopy.h"
 
 #include <cstddef>
@@ -15,27 +15,10 @@
 #include <string>
 #include <unistd.h>
 
-class SilentFrontEnd final : public FrontEndBridge {
+class SilentFrontEnd final : public QuietFrontEnd {
 public:
     void showWarning(const QString&) override { ++warnings; }
     int showWarningUnlessSilent(const QString&, int) override { return 0; }
-    void drawLabelText(const char*) override { }
-    bool windowStateChanging() override { return false; }
-    bool isFullScreen() override { return false; }
-    void refreshScrollBar() override { }
-    void repaintView() override { }
-    void showViewerPopup() override { }
-    void toggleFullScreen() override { }
-    void leaveFullScreen() override { }
-    void returnToBookList() override { }
-    void hideViewerWindow() override { }
-    bool runDialog(EngineDialog) override { return false; }
-    void openInBrowser(const char*) override { }
-    void processPendingEvents() override { }
-    void setStatusText(const QString&) override { }
-    void setClipboardText(const QString&) override { }
-    int startEngineTimer(int, void (*)()) override { return 0; }
-    void stopEngineTimer(int) override { }
     int warnings = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/PageGeometry.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
+#include "reader/engine/bridges/QuietFrontEnd.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/draw/DrawContext.h"
@@ -277,7 +278,7 @@ bool landscapeHolding(int mode)
 // sides swapped while the layout mode holds the page landscape. Whenever the engine recomputes its
 // geometry the image follows the mode, and the geometry is then computed once more for it, as the
 // frame does; everything else is quiet (warnings go to standard error).
-class HeadlessFrontEnd final : public FrontEndBridge {
+class HeadlessFrontEnd final : public QuietFrontEnd {
 public:
     HeadlessFrontEnd(int width, int height)
         : width_(width)
@@ -303,34 +304,11 @@ public:
         return true;
     }
 
-    void showWarning(const QString& text) override { std::fprintf(stderr, "%s\n", qUtf8Printable(text)); }
-    int showWarningUnlessSilent(const QString& text, int mode) override
-    {
-        if (mode != 2)
-            showWarning(text);
-        return 0;
-    }
     void refreshScrollBar() override
     {
         if (followLayoutMode())
             recomputeLayoutMetrics();
     }
-    void drawLabelText(const char*) override { }
-    bool windowStateChanging() override { return false; }
-    bool isFullScreen() override { return false; }
-    void repaintView() override { }
-    void showViewerPopup() override { }
-    void toggleFullScreen() override { }
-    void leaveFullScreen() override { }
-    void returnToBookList() override { }
-    void hideViewerWindow() override { }
-    bool runDialog(EngineDialog) override { return false; }
-    void openInBrowser(const char*) override { }
-    void processPendingEvents() override { }
-    void setStatusText(const QString&) override { }
-    void setClipboardText(const QString&) override { }
-    int startEngineTimer(int, void (*)()) override { return 0; }
-    void stopEngineTimer(int) override { }
 
 private:
     int width_;
