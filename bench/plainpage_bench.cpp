@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "tests/support/reader/LongBook.h"
+#include "support/HeadlessReader.h"
 #include "support/PinnedFontHome.h"
 
 #include <QDir>
@@ -46,19 +47,7 @@ struct Engine {
 
     Engine()
     {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "plainpage_bench";
-        static char* argv[] = { name, nullptr };
-        static QGuiApplication app(argc, argv);
-        home = bench_support::makePinnedFontHome();
-        installPlainTextLayout();
-        engineStart();
-        scanDisplayFonts();
-        QStringList families;
-        if (fontFamilyCatalog(families) >= 1)
-            setFontFamily(families.at(0));
+        home = bench_support::startHeadlessReader("plainpage_bench");
 
         longbook::Options options;
         options.targetBytes = 10u * 1024 * 1024;

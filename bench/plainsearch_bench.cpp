@@ -13,6 +13,8 @@
 
 #include "tests/support/reader/LongBook.h"
 
+#include "support/PinnedFontHome.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -26,13 +28,6 @@
 #include <vector>
 
 namespace {
-
-std::string sourceDir()
-{
-    std::string file = __FILE__;
-    const std::size_t at = file.rfind("/bench/");
-    return at == std::string::npos ? "." : file.substr(0, at);
-}
 
 // An absent key: "検索語" followed by a character the samples do not hold.
 const std::string kAbsentKey = "\x8c\x9f\x8d\xf5\x8c\xea\x81\x9a";
@@ -65,7 +60,7 @@ struct Engine {
 
         longbook::Options options;
         options.targetBytes = 20u * 1024 * 1024;
-        bytes = longbook::make(sourceDir() + "/samples/Book_Files", options);
+        bytes = longbook::make(bench_support::sourceDir() + "/samples/Book_Files", options);
         bookPath = home->path().toStdString() + "/TWENTYMB.TXT";
         QFile file(QString::fromStdString(bookPath));
         if (file.open(QIODevice::WriteOnly))

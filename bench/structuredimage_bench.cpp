@@ -18,6 +18,7 @@
 #include "reader/structured/image/PageImageCache.h"
 #include "reader/structured/layout/StructuredPaging.h"
 
+#include "support/HeadlessReader.h"
 #include "support/PinnedFontHome.h"
 #include "tests/support/container/ContainerWriter.h"
 #include "tests/support/container/MainDocumentWriter.h"
@@ -59,20 +60,7 @@ struct Engine {
 
     Engine()
     {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "structuredimage_bench";
-        static char* argv[] = { name, nullptr };
-        static QGuiApplication app(argc, argv);
-        home = bench_support::makePinnedFontHome();
-        installPlainTextLayout();
-        setStructuredServices(&services);
-        engineStart();
-        scanDisplayFonts();
-        QStringList families;
-        if (fontFamilyCatalog(families) >= 1)
-            setFontFamily(families.at(0));
+        home = bench_support::startHeadlessReader("structuredimage_bench", &services);
         pictures = write(true, "PICTURES.TLF");
         textOnly = write(false, "TEXT.TLF");
     }
@@ -143,9 +131,12 @@ void pageThrough(benchmark::State& state, const std::string& book, bool cold)
     }
     redrawPage(0);
     // Every page of the picture book holds its four pictures.
+    // (a picture on its own line or among the text)
+    const PagingState& paging = *pagingState();
     int objects = 0;
-    for (const LineSpan& line : pagingState()->page.lines)
-        objects += line.mark == FlowKind::Object;
+    for (const LineSpan& line : paging.page.lines)
+        for (std::size_t i = line.begin; i < line.end; ++i)
+            objects += paging.flow.items[i].kind == FlowKind::Object;
     if (objects != (book == e.pictures ? 4 : 0)) {
         state.SkipWithError("a page does not hold the pictures it should");
         return;

@@ -17,6 +17,7 @@
 
 #include "tests/support/container/ContainerWriter.h"
 #include "tests/support/container/GeneratedBooks.h"
+#include "support/HeadlessReader.h"
 #include "support/PinnedFontHome.h"
 
 #include <QFile>
@@ -42,20 +43,7 @@ struct Engine {
 
     Engine()
     {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "structuredpage_bench";
-        static char* argv[] = { name, nullptr };
-        static QGuiApplication app(argc, argv);
-        home = bench_support::makePinnedFontHome();
-        installPlainTextLayout();
-        setStructuredServices(&services);
-        engineStart();
-        scanDisplayFonts();
-        QStringList families;
-        if (fontFamilyCatalog(families) >= 1)
-            setFontFamily(families.at(0));
+        home = bench_support::startHeadlessReader("structuredpage_bench", &services);
         sample = bench_support::sourceDir() + "/samples/Book_Files/KAZEMACHI.TLF";
         longEntry = write(longEntryDocument(), "LONG.TLF");
         manyEntries = write(manyEntriesDocument(), "MANY.TLF");

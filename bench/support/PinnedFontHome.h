@@ -13,12 +13,10 @@
 
 namespace bench_support {
 
-// The project's source folder, found from this header's path.
+// The project's source folder, as the build gives it.
 inline std::string sourceDir()
 {
-    std::string file = __FILE__;
-    const std::size_t at = file.rfind("/bench/");
-    return at == std::string::npos ? "." : file.substr(0, at);
+    return LUMEN_BENCH_SOURCE_DIR;
 }
 
 // Makes the folder, copies the pinned fonts and points HOME and PLATFORM_FONT_DIR at it.
