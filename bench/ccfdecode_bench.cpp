@@ -2,8 +2,8 @@
 // 1.01, layer types 2 and 3, colour mode 1) through ccf_decode_memory. One run of 100 decodes; the
 // counter "median_ms" is the median time of one decode (goal: well under the 16.7 ms of a frame at
 // 60 Hz), also printed.
-#include "reader/codecs/CcfDecode.h"
-#include "reader/codecs/PlanarImage.h"
+#include "reader/codecs/ccf/CcfDecode.h"
+#include "reader/codecs/kip/PlanarImage.h"
 #include "tests/support/ccfgen/CcfFixtures.h"
 
 #include <benchmark/benchmark.h>

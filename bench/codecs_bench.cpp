@@ -3,9 +3,9 @@
 // off and on, and the 8 bit planes of a 640 × 480 photograph-like grey image (ours as one plane
 // stream, the library's as the 8 pages). One run each; the counter "ratio" is our time over the
 // library's (goal at most 1), also printed.
-#include "reader/codecs/BitPlaneLayer.h"
-#include "reader/codecs/Jbig2Decoder.h"
-#include "reader/codecs/PlanarImage.h"
+#include "reader/codecs/ccf/BitPlaneLayer.h"
+#include "reader/codecs/jbig2/Jbig2Decoder.h"
+#include "reader/codecs/kip/PlanarImage.h"
 #include "tests/support/ccfgen/FixturePatterns.h"
 #include "tests/support/ccfgen/Jbig2Segments.h"
 #include "tests/support/ccfgen/PlaneStream.h"

@@ -4,9 +4,9 @@
 // decode either gives an image of the header's size with one or three planes, or null with the
 // status 1, 2 or 4; the input is never written.
 #include "support/FuzzCheck.h"
-#include "reader/codecs/CcfContext.h"
-#include "reader/codecs/CcfDecode.h"
-#include "reader/codecs/PlanarImage.h"
+#include "reader/codecs/ccf/CcfContext.h"
+#include "reader/codecs/ccf/CcfDecode.h"
+#include "reader/codecs/kip/PlanarImage.h"
 
 #include <cstddef>
 #include <cstdint>

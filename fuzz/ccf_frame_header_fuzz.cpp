@@ -2,9 +2,9 @@
 // frame whose lengths are accepted must have runs of exactly those lengths, and the stream must
 // then stand inside the input.
 #include "support/FuzzCheck.h"
-#include "reader/codecs/CcfContext.h"
-#include "reader/codecs/CcfFrameHeader.h"
-#include "reader/codecs/CcfStream.h"
+#include "reader/codecs/ccf/CcfContext.h"
+#include "reader/codecs/ccf/CcfFrameHeader.h"
+#include "reader/codecs/ccf/CcfStream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Fuzzes the split of a book's font attribute: arbitrary bytes (cut at the first 0, as the
 // attribute arrives) become family names that are never empty, never hold the separator or
 // surrounding blanks, and are no more than the separators allow.
-#include "reader/ui/FontFamilyList.h"
+#include "reader/ui/dialogs/FontFamilyList.h"
 
 #include "reader/engine/text/TextConversion.h"
 

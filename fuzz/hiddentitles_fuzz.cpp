@@ -1,8 +1,8 @@
 // The two files of the book list that come from outside: the hidden-title list ("lumenReaderH")
 // and the first bytes of a plain-text book, from which its title and author are read. The last
 // input byte chooses: even, the bytes before it are a hidden-title file; odd, a book's head.
-#include "reader/ui/BookLibrary.h"
-#include "reader/ui/HiddenTitleList.h"
+#include "reader/ui/library/BookLibrary.h"
+#include "reader/ui/library/HiddenTitleList.h"
 
 #include <QByteArray>
 

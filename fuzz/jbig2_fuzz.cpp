@@ -5,10 +5,10 @@
 // anything but 0 or −1 is a fault, and through the plane-layer front end, where a packed page
 // may set only the bits asked for.
 #include "support/FuzzCheck.h"
-#include "reader/codecs/BitPlaneLayer.h"
-#include "reader/codecs/CcfPlaneLayer.h"
-#include "reader/codecs/Jbig2Decoder.h"
-#include "reader/codecs/PlanarImage.h"
+#include "reader/codecs/ccf/BitPlaneLayer.h"
+#include "reader/codecs/ccf/CcfPlaneLayer.h"
+#include "reader/codecs/jbig2/Jbig2Decoder.h"
+#include "reader/codecs/kip/PlanarImage.h"
 
 #include <cstddef>
 #include <cstdint>

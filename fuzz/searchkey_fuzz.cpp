@@ -1,7 +1,7 @@
 // Fuzzes the search key: arbitrary bytes read as UTF-8 text are stored into a buffer of exactly
 // the key's size. The key stays inside it, ends in 0 at the returned length, and never ends in a
 // lead byte without its second byte.
-#include "reader/ui/SearchKey.h"
+#include "reader/ui/dialogs/SearchKey.h"
 
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/text/TextConversion.h"

@@ -2,8 +2,8 @@
 // event loop.
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/structured/StructuredServicesImpl.h"
-#include "reader/ui/BookLibraryStructuredInfo.h"
-#include "reader/ui/DialogLaunchers.h"
+#include "reader/ui/library/BookLibraryStructuredInfo.h"
+#include "reader/ui/dialogs/DialogLaunchers.h"
 #include "reader/ui/ReaderApplication.h"
 #include "reader/ui/TTVWindow.h"
 

@@ -2,12 +2,12 @@
 // repaints, the notice label, the book folders and the return to the book list.
 #include "reader/ui/FrontEndBridgeImpl.h"
 
-#include "reader/ui/FontFamilyList.h"
+#include "reader/ui/dialogs/FontFamilyList.h"
 
 #include "reader/ui/MyScrollBar.h"
-#include "reader/ui/PopupList.h"
+#include "reader/ui/library/PopupList.h"
 #include "reader/ui/ViewFrame.h"
-#include "reader/ui/tlfmenubar.h"
+#include "reader/ui/menus/tlfmenubar.h"
 
 #include "reader/engine/PageGeometry.h"
 #include "reader/engine/bridges/StructuredServices.h"

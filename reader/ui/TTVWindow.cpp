@@ -3,9 +3,9 @@
 
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/ReaderLog.h"
-#include "reader/ui/mainmenubar.h"
-#include "reader/ui/tlfmenubar.h"
-#include "reader/ui/txtmenubar.h"
+#include "reader/ui/menus/mainmenubar.h"
+#include "reader/ui/menus/tlfmenubar.h"
+#include "reader/ui/menus/txtmenubar.h"
 
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/settings/ViewerSettings.h"

@@ -6,8 +6,8 @@
 // GUI thread only.
 #pragma once
 
-#include "reader/ui/BookLibrary.h"
-#include "reader/ui/Listbook.h"
+#include "reader/ui/library/BookLibrary.h"
+#include "reader/ui/library/Listbook.h"
 #include "reader/ui/ViewFrame.h"
 
 #include <QMainWindow>

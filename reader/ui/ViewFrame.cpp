@@ -4,7 +4,7 @@
 
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/MyScrollBar.h"
-#include "reader/ui/PopupList.h"
+#include "reader/ui/library/PopupList.h"
 #include "reader/ui/ReaderLog.h"
 
 #include "reader/engine/EngineLifecycle.h"

@@ -4,8 +4,8 @@
 // match what the picture is. On a refused picture the decoder's error status is reported.
 // Exit status: 0 done, 1 the picture was refused or a file could not be read or written, 2 bad
 // arguments.
-#include "reader/codecs/CcfDecode.h"
-#include "reader/codecs/PlanarImage.h"
+#include "reader/codecs/ccf/CcfDecode.h"
+#include "reader/codecs/kip/PlanarImage.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Picture decoding.
 #include "reader/structured/image/ImageDecoding.h"
 
-#include "reader/codecs/CcfDecode.h"
-#include "reader/codecs/PlanarImage.h"
+#include "reader/codecs/ccf/CcfDecode.h"
+#include "reader/codecs/kip/PlanarImage.h"
 #include "reader/engine/records/BookEntryDevice.h"
 #include "reader/structured/book/BookOpen.h"
 #include "reader/structured/container/BookContainer.h"

@@ -1,7 +1,7 @@
 // Picture header probes.
 #include "reader/structured/image/ImageProbes.h"
 
-#include "reader/codecs/CcfDecode.h"
+#include "reader/codecs/ccf/CcfDecode.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/xml/GuardedEntryReads.h"
 

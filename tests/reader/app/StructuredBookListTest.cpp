@@ -11,13 +11,13 @@
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/structured/StructuredServicesImpl.h"
-#include "reader/ui/BookLibraryStructuredInfo.h"
-#include "reader/ui/Listbook.h"
+#include "reader/ui/library/BookLibraryStructuredInfo.h"
+#include "reader/ui/library/Listbook.h"
 #include "reader/ui/MyScrollBar.h"
 #include "reader/ui/ReaderApplication.h"
 #include "tests/support/readerui/ReaderTestApplication.h"
 #include "reader/ui/TTVWindow.h"
-#include "reader/ui/tlfmenubar.h"
+#include "reader/ui/menus/tlfmenubar.h"
 
 #include "platform/widgets/MessageBoxes.h"
 

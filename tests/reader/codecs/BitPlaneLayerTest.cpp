@@ -1,6 +1,6 @@
 // Bit-plane layers: which stream goes to which bit, 1-bit targets, targets of another size, new
 // images, and streams that are refused (version, lengths, more planes than asked, every prefix).
-#include "reader/codecs/BitPlaneLayer.h"
+#include "reader/codecs/ccf/BitPlaneLayer.h"
 #include "tests/support/ccfgen/FixturePatterns.h"
 #include "tests/support/ccfgen/Jbig2Segments.h"
 #include "tests/support/ccfgen/PlaneStream.h"

@@ -1,5 +1,5 @@
 // The two inverse colour conversions, pixel by pixel.
-#include "reader/codecs/CcfColour.h"
+#include "reader/codecs/ccf/CcfColour.h"
 
 #include <gtest/gtest.h>
 

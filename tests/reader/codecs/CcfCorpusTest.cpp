@@ -3,9 +3,9 @@
 // every picture and each length field set to 0xFFFFFFFF gives null with a status. Two tiny
 // pictures are checked field by field against the header and region-layer layout.
 #include "tests/reader/codecs/CorpusFiles.h"
-#include "reader/codecs/CcfContext.h"
-#include "reader/codecs/CcfDecode.h"
-#include "reader/codecs/CcfJpeg.h"
+#include "reader/codecs/ccf/CcfContext.h"
+#include "reader/codecs/ccf/CcfDecode.h"
+#include "reader/codecs/ccf/CcfJpeg.h"
 
 #include <gtest/gtest.h>
 

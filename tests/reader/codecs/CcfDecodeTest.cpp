@@ -1,8 +1,8 @@
 // The decode entry: versions, the grey flag, colour modes and layer types, the error report, and
 // every prefix of a set of pictures and every length field set to 0xFFFFFFFF, which must give null
 // with a status and no out-of-bounds access.
-#include "reader/codecs/CcfContext.h"
-#include "reader/codecs/CcfDecode.h"
+#include "reader/codecs/ccf/CcfContext.h"
+#include "reader/codecs/ccf/CcfDecode.h"
 #include "tests/reader/codecs/CcfTestPictures.h"
 
 #include <gtest/gtest.h>

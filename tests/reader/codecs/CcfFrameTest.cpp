@@ -1,11 +1,11 @@
 // The frame decoder's tables and kinds: tone tables, level tables and their expansion, patch rows,
 // version-101 region layers, and frames of every kind built field by field, with the frames the
 // decoder refuses.
-#include "reader/codecs/CcfContext.h"
-#include "reader/codecs/CcfDecode.h"
-#include "reader/codecs/CcfFrame.h"
-#include "reader/codecs/CcfRegionLayer.h"
-#include "reader/codecs/CcfStream.h"
+#include "reader/codecs/ccf/CcfContext.h"
+#include "reader/codecs/ccf/CcfDecode.h"
+#include "reader/codecs/ccf/CcfFrame.h"
+#include "reader/codecs/ccf/CcfRegionLayer.h"
+#include "reader/codecs/ccf/CcfStream.h"
 #include "tests/reader/codecs/CcfTestPictures.h"
 
 #include <gtest/gtest.h>

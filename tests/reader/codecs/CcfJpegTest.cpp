@@ -1,8 +1,8 @@
 // The JPEG glue against a direct libjpeg decode of the same bytes, the JFIF density, streams cut
 // short or empty, and the streams a caller's planes cannot take.
-#include "reader/codecs/CcfContext.h"
-#include "reader/codecs/CcfJpeg.h"
-#include "reader/codecs/KipResolution.h"
+#include "reader/codecs/ccf/CcfContext.h"
+#include "reader/codecs/ccf/CcfJpeg.h"
+#include "reader/codecs/kip/KipResolution.h"
 #include "tests/reader/codecs/CcfTestPictures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Layer blocks: the length weights, the doubling of half-size planes, and block-mapped planes
 // whose patches come in strips.
-#include "reader/codecs/CcfContext.h"
-#include "reader/codecs/CcfLayers.h"
+#include "reader/codecs/ccf/CcfContext.h"
+#include "reader/codecs/ccf/CcfLayers.h"
 #include "tests/reader/codecs/CcfTestPictures.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Plane streams into CCF target planes: one page per bit, packed pages of several bits (from the
 // fixture generator and the test writer), and the arguments and streams that are refused.
-#include "reader/codecs/CcfPlaneLayer.h"
+#include "reader/codecs/ccf/CcfPlaneLayer.h"
 #include "tests/support/ccfgen/FixturePatterns.h"
 #include "tests/support/ccfgen/Jbig2Segments.h"
 #include "tests/support/ccfgen/PlaneStream.h"

@@ -1,9 +1,9 @@
 // The CCF byte stream and frame header readers: big-endian reads into host objects, the end of the
 // data, the head writer and the version, the parameter check, and base frames whose lengths are
 // cut or set to 0xFFFFFFFF.
-#include "reader/codecs/CcfContext.h"
-#include "reader/codecs/CcfFrameHeader.h"
-#include "reader/codecs/CcfStream.h"
+#include "reader/codecs/ccf/CcfContext.h"
+#include "reader/codecs/ccf/CcfFrameHeader.h"
+#include "reader/codecs/ccf/CcfStream.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // plane stream decodes to its grey image: one page per bit through the bit-plane layer, packed
 // pages through the plane-layer front end.
 #include "tests/reader/codecs/CorpusFiles.h"
-#include "reader/codecs/BitPlaneLayer.h"
-#include "reader/codecs/CcfPlaneLayer.h"
+#include "reader/codecs/ccf/BitPlaneLayer.h"
+#include "reader/codecs/ccf/CcfPlaneLayer.h"
 #include "tests/reader/codecs/Jbig2TestDecode.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // for comparisons with the pages the test writer coded.
 #pragma once
 
-#include "reader/codecs/Jbig2Decoder.h"
+#include "reader/codecs/jbig2/Jbig2Decoder.h"
 #include "tests/support/ccfgen/FixturePatterns.h"
 #include "tests/support/ccfgen/Jbig2Segments.h"
 #include "tests/support/ccfgen/NetPbm.h"

@@ -1,6 +1,6 @@
 // The decoder's probability table against the text copy of the standard's table in
 // tests/data/jbig2/qe-table.txt, and the byte-input increments at their edges.
-#include "reader/codecs/MqTables.h"
+#include "reader/codecs/jbig2/MqTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Planar images: buffer sizes and plane offsets, headers refused before allocation, plane access
 // out of range, and the default header.
-#include "reader/codecs/PlanarImage.h"
+#include "reader/codecs/kip/PlanarImage.h"
 
 #include <gtest/gtest.h>
 

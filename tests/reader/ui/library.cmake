@@ -1,9 +1,9 @@
 # The book library (listing, headers, hidden titles, folder and card rules) on temporary trees.
 # Its sources are compiled in directly, so that the tests do not wait on the rest of the front end.
 set(library_ui_sources
-  ${CMAKE_SOURCE_DIR}/reader/ui/BookLibrary.cpp
-  ${CMAKE_SOURCE_DIR}/reader/ui/BookLibraryHeader.cpp
-  ${CMAKE_SOURCE_DIR}/reader/ui/HiddenTitleList.cpp)
+  ${CMAKE_SOURCE_DIR}/reader/ui/library/BookLibrary.cpp
+  ${CMAKE_SOURCE_DIR}/reader/ui/library/BookLibraryHeader.cpp
+  ${CMAKE_SOURCE_DIR}/reader/ui/library/HiddenTitleList.cpp)
 
 lumen_add_gtest(ui_library_test
   SOURCES ${TEST_DIR}/library/HiddenTitleListTest.cpp ${TEST_DIR}/library/BookLibraryTest.cpp

@@ -1,6 +1,6 @@
 // Decoded pictures and their transformations: Qt and CCF decoding, RGB565 packing, scaling,
 // the quarter turn and recolouring.
-#include "reader/codecs/PlanarImage.h"
+#include "reader/codecs/kip/PlanarImage.h"
 #include "reader/structured/image/ImageDecoding.h"
 #include "reader/structured/image/PageImage.h"
 

@@ -1,6 +1,6 @@
 // The book library on a temporary home: headers of plain-text books, listing limits and order,
 // sorting by title, the folder rules and the fall-backs for missing folders and removed cards.
-#include "reader/ui/BookLibrary.h"
+#include "reader/ui/library/BookLibrary.h"
 
 #include "reader/engine/text/TextConversion.h"
 

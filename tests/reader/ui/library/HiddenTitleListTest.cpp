@@ -1,6 +1,6 @@
 // The hidden-title file: decoding by size rather than by the count field, the 128-record limit,
 // records that lack their terminator, the atomic write and the case-blind lookup.
-#include "reader/ui/HiddenTitleList.h"
+#include "reader/ui/library/HiddenTitleList.h"
 
 #include "tests/support/files/FileSizeLimit.h"
 

@@ -4,7 +4,7 @@
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/ReaderApplication.h"
 #include "reader/ui/ViewFrame.h"
-#include "reader/ui/tlfmenubar.h"
+#include "reader/ui/menus/tlfmenubar.h"
 
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/state/EngineState.h"

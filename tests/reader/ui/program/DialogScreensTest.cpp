@@ -2,13 +2,13 @@
 // (the test command runs it under xvfb-run): each is photographed from the X server into
 // LUMEN_SCREENS_DIR for a person to look at, and its caption, size and labels are checked, with a
 // glyph for every character it shows.
-#include "reader/ui/DialogLaunchers.h"
+#include "reader/ui/dialogs/DialogLaunchers.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
-#include "reader/ui/MyMessageBox.h"
+#include "reader/ui/dialogs/MyMessageBox.h"
 #include "reader/ui/ReaderApplication.h"
 #include "reader/ui/TTVWindow.h"
-#include "reader/ui/mainmenubar.h"
-#include "reader/ui/txtmenubar.h"
+#include "reader/ui/menus/mainmenubar.h"
+#include "reader/ui/menus/txtmenubar.h"
 #include "tests/support/readerui/ReaderTestApplication.h"
 
 #include "reader/engine/state/EngineState.h"

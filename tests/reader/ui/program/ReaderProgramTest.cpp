@@ -9,8 +9,8 @@
 #include "reader/ui/ReaderApplication.h"
 #include "tests/support/readerui/ReaderTestApplication.h"
 #include "reader/ui/TTVWindow.h"
-#include "reader/ui/mainmenubar.h"
-#include "reader/ui/txtmenubar.h"
+#include "reader/ui/menus/mainmenubar.h"
+#include "reader/ui/menus/txtmenubar.h"
 
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/fonts/FontSizes.h"

@@ -2,11 +2,11 @@
 // automatic-play grace over window-region changes, the writing-direction tables and the checks of
 // the plain-text menu bar, the storage choice, and the book list's keys, taps and rows (on a
 // recording host).
-#include "reader/ui/Listbook.h"
+#include "reader/ui/library/Listbook.h"
 #include "reader/ui/ReaderApplication.h"
 #include "reader/ui/TTVWindow.h"
-#include "reader/ui/mainmenubar.h"
-#include "reader/ui/txtmenubar.h"
+#include "reader/ui/menus/mainmenubar.h"
+#include "reader/ui/menus/txtmenubar.h"
 
 #include "reader/engine/state/EngineState.h"
 

@@ -2,7 +2,7 @@
 // folders, the quiet warning mode.
 #include "FrameFixture.h"
 
-#include "reader/ui/FontFamilyList.h"
+#include "reader/ui/dialogs/FontFamilyList.h"
 
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/Dispatcher.h"

@@ -6,7 +6,7 @@
 
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/MyScrollBar.h"
-#include "reader/ui/PopupList.h"
+#include "reader/ui/library/PopupList.h"
 #include "reader/ui/ViewFrame.h"
 
 #include "reader/engine/draw/DrawContext.h"

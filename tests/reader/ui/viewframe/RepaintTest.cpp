@@ -6,7 +6,7 @@
 // Also the drawing context's damage hook itself.
 #include "FrameFixture.h"
 
-#include "reader/ui/txtmenubar.h"
+#include "reader/ui/menus/txtmenubar.h"
 
 #include "reader/engine/commands/AutoPlay.h"
 #include "reader/engine/commands/Dispatcher.h"

@@ -1,0 +1,57 @@
+// The contents dialog.
+#include "reader/ui/dialogs/MokujiDialog.h"
+
+#include "reader/ui/dialogs/DialogFont.h"
+
+#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/state/EngineState.h"
+
+#include <QApplication>
+#include <QListWidget>
+
+MokujiDialog::MokujiDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
+    : QDialog(parent, flags)
+{
+    setObjectName(QString::fromUtf8(name ? name : "MokujiDialog"));
+    setModal(modal);
+    setFont(japaneseFont(font()));
+    setMaximumSize(240, 320);
+    resize(240, 260);
+    tocList = new QListWidget(this);
+    tocList->setGeometry(10, 10, 220, 240);
+    if (structuredBookOpen) {
+        for (const std::string& title : structured().tocTitles())
+            tocList->addItem(QString::fromLocal8Bit(title.data(), static_cast<qsizetype>(title.size())));
+        if (tocList->count() > 0)
+            tocList->setCurrentRow(0);
+    }
+    chosenRow = 0;
+    connect(tocList, &QListWidget::itemClicked, this, &MokujiDialog::Select);
+    connect(tocList, &QListWidget::currentRowChanged, this, &MokujiDialog::SelChg);
+}
+
+MokujiDialog::~MokujiDialog() = default;
+
+void MokujiDialog::Select()
+{
+    const int row = tocList->currentRow();
+    const bool again = row == chosenRow;
+    chosenRow = row;
+    if (again)
+        accept();
+}
+
+void MokujiDialog::SelChg()
+{
+    // A tap moves the current row before it is reported as a tap; only a move by key chooses,
+    // so that a tap on another row takes a second tap to accept.
+    if (QApplication::mouseButtons() == Qt::NoButton)
+        chosenRow = tocList->currentRow();
+}
+
+void MokujiDialog::accept()
+{
+    if (theViewState)
+        theViewState->dialogResult = 1;
+    QDialog::accept();
+}

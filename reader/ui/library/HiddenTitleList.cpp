@@ -1,0 +1,133 @@
+// Reading and writing the hidden-title file, field by field.
+#include "reader/ui/library/HiddenTitleList.h"
+
+#include "platform/LocalFiles.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+void appendLe32(QByteArray& out, quint32 value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.append(static_cast<char>((value >> shift) & 0xFF));
+}
+
+char foldAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+} // namespace
+
+HiddenTitleList HiddenTitleList::fromImage(const QByteArray& image)
+{
+    HiddenTitleList list;
+    if (image.size() < kHiddenTitleHeaderSize
+        || std::memcmp(image.constData(), kHiddenTitleMagic, kHiddenTitleMagicSize) != 0)
+        return list;
+    // @8: u32 count, ignored: the bytes that follow decide.
+    const int records = (image.size() - kHiddenTitleHeaderSize) / kHiddenTitleRecordSize;
+    if (records > kHiddenTitleCapacity)
+        return list;
+    for (int i = 0; i < records; ++i) {
+        const char* record = image.constData() + kHiddenTitleHeaderSize + i * kHiddenTitleRecordSize;
+        // The last byte of a record is always its terminator, even when the file has none there.
+        const std::size_t length = ::strnlen(record, kHiddenTitleRecordSize - 1);
+        list.records_.append(QByteArray(record, static_cast<int>(length)));
+    }
+    return list;
+}
+
+QByteArray HiddenTitleList::toImage() const
+{
+    QByteArray image(kHiddenTitleMagic, kHiddenTitleMagicSize);
+    appendLe32(image, static_cast<quint32>(records_.size()));
+    for (const QByteArray& record : records_) {
+        QByteArray field = record.left(kHiddenTitleRecordSize - 1);
+        field.append(QByteArray(kHiddenTitleRecordSize - field.size(), '\0'));
+        image.append(field);
+    }
+    return image;
+}
+
+bool HiddenTitleList::isKnownImage(const QByteArray& image)
+{
+    const int compared = std::min<int>(static_cast<int>(image.size()), kHiddenTitleMagicSize);
+    return std::memcmp(image.constData(), kHiddenTitleMagic, static_cast<std::size_t>(compared)) == 0;
+}
+
+bool HiddenTitleList::read(const QString& filePath)
+{
+    records_.clear();
+    fileKept_ = false;
+    modified_ = false;
+    QByteArray image;
+    platform::FileStatus status;
+    // Bytes past the 128th record are not read.
+    if (!platform::readRegularFile(
+            platform::encodeFileName(filePath).constData(), kHiddenTitleFileLimit, image, &status)) {
+        fileKept_ = status.kind != platform::FileKind::Missing;
+        return false;
+    }
+    if (!isKnownImage(image)) {
+        fileKept_ = true;
+        return true;
+    }
+    records_ = fromImage(image).records_;
+    return true;
+}
+
+bool HiddenTitleList::write(const QString& filePath) const
+{
+    if (fileKept_)
+        return !modified_;
+    const QByteArray image = toImage();
+    return platform::replaceFileContents(platform::encodeFileName(filePath).constData(), image.constData(),
+        static_cast<std::size_t>(image.size()));
+}
+
+int HiddenTitleList::find(const QByteArray& localPath) const
+{
+    for (int i = 0; i < records_.size(); ++i) {
+        const QByteArray& record = records_.at(i);
+        if (record.size() != localPath.size())
+            continue;
+        bool same = true;
+        for (int k = 0; k < record.size() && same; ++k)
+            same = foldAscii(record[k]) == foldAscii(localPath[k]);
+        if (same)
+            return i;
+    }
+    return -1;
+}
+
+bool HiddenTitleList::add(const QByteArray& localPath)
+{
+    if (records_.size() >= kHiddenTitleCapacity)
+        return false;
+    QByteArray record = localPath.left(kHiddenTitleRecordSize - 1);
+    const int nul = record.indexOf('\0');
+    if (nul >= 0)
+        record.truncate(nul);
+    if (record.isEmpty())
+        return false;
+    records_.append(record);
+    modified_ = true;
+    return true;
+}
+
+void HiddenTitleList::removeAt(int index)
+{
+    if (index >= 0 && index < records_.size()) {
+        records_.removeAt(index);
+        modified_ = true;
+    }
+}
+
+void HiddenTitleList::clear()
+{
+    modified_ = modified_ || !records_.isEmpty();
+    records_.clear();
+}
