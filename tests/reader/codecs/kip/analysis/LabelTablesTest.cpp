@@ -88,6 +88,10 @@ TEST(LabelTables, HistogramOfALabelCutToThePlane)
     ASSERT_EQ(rect_histogram_of_label(-2, 0, 5, 1, 3, 2, plane, 0, 0, 5, map, 4, counts.data(), 5), 0);
     // Label 5 covers plane pixels (0,0), (1,0), (0,1) and (2,1): samples 1, 2, 3, 1.
     EXPECT_EQ(counts, (std::vector<std::uint32_t> { 0, 2, 1, 1 }));
+    // With three counts the sample 3 has none to go in.
+    counts.assign(4, 77);
+    ASSERT_EQ(rect_histogram_of_label(-2, 0, 5, 1, 3, 2, plane, 0, 0, 5, map, 3, counts.data(), 5), 0);
+    EXPECT_EQ(counts, (std::vector<std::uint32_t> { 0, 2, 1, 77 }));
 }
 
 } // namespace

@@ -79,6 +79,8 @@ TEST(LevelRegions, FillAndMergeCases)
             { "00", "00" } },
         { "masked areas side by side are filled as one", Pass::Fill, 4, 0, 1, { "111##22", "111##22" },
             { "1111122", "1111122" } },
+        { "a masked area past column 32767 is found", Pass::Fill, 4, 0, 1, { std::string(32800, '2') + "#1" },
+            { std::string(32801, '2') + "1" } },
         { "at 9/10 only the regions of 5 and 10 pixels merge", Pass::Merge, 16, 9, 10, fourRegions(false),
             fourRegions(true) },
         { "M 16: level 5 stays beside level 8", Pass::Merge, 16, 1, 2, { "88888", "88588", "88888" },
