@@ -160,4 +160,15 @@ TEST(LevelRegions, SimplifyExpandsLevelsFirst)
     EXPECT_EQ(plane, (std::vector<std::uint8_t>(8, 2)));
 }
 
+TEST(LevelRegions, ThreeLevelValueBoundaries)
+{
+    struct Case {
+        int v, n, expected;
+    };
+    for (const Case& c : { Case { 3, 16, 0 }, Case { 4, 16, 7 }, Case { 11, 16, 7 }, Case { 12, 16, 15 },
+             Case { 0, 2, 0 }, Case { 1, 2, 1 }, Case { 2, 3, 2 } }) {
+        EXPECT_EQ(three_level_value(c.v, c.n), c.expected) << c.v << " of " << c.n;
+    }
+}
+
 } // namespace
