@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <numeric>
 
 namespace {
@@ -62,12 +63,12 @@ void label_values(std::int32_t width, std::int32_t height, const std::uint32_t* 
     }
 }
 
-void label_neighbours(std::uint32_t label, const LabelBox& box, std::int32_t width, std::int32_t height,
-    const std::uint32_t* labels, std::vector<std::uint32_t>* neighbours)
+int label_neighbours(std::uint32_t label, const LabelBox& box, std::int32_t width, std::int32_t height,
+    const std::uint32_t* labels, std::vector<std::uint32_t>* neighbours) noexcept
 {
     neighbours->clear();
     if (box.minX == LabelBox::kNoPixel)
-        return;
+        return 0;
     for (std::int32_t y = box.minY; y <= box.maxY; ++y) {
         for (std::int32_t x = box.minX; x <= box.maxX; ++x) {
             if (labels[at(x, y, width)] != label)
@@ -81,15 +82,22 @@ void label_neighbours(std::uint32_t label, const LabelBox& box, std::int32_t wid
                         continue;
                     havePrevious = true;
                     previous = other;
-                    if (std::find(neighbours->begin(), neighbours->end(), other) == neighbours->end())
+                    if (std::find(neighbours->begin(), neighbours->end(), other) != neighbours->end())
+                        continue;
+                    try {
                         neighbours->push_back(other);
+                    } catch (const std::bad_alloc&) {
+                        ccf_set_error_status(kCcfStatusNoMemory);
+                        return 1;
+                    }
                 }
             }
         }
     }
+    return 0;
 }
 
-void labels_by_size(std::uint32_t labelCount, const std::uint32_t* counts, std::uint32_t* order)
+void labels_by_size(std::uint32_t labelCount, const std::uint32_t* counts, std::uint32_t* order) noexcept
 {
     std::iota(order, order + labelCount, 0u);
     std::stable_sort(order, order + labelCount,

@@ -32,12 +32,13 @@ void label_values(std::int32_t width, std::int32_t height, const std::uint32_t* 
     std::int32_t y0, std::uint8_t* values) noexcept;
 
 // The distinct labels met in the 3 × 3 neighbourhoods (cut to the map) of the pixels of `label`
-// inside its box, read row by row, the label itself included, in order of first meeting.
-void label_neighbours(std::uint32_t label, const LabelBox& box, std::int32_t width, std::int32_t height,
-    const std::uint32_t* labels, std::vector<std::uint32_t>* neighbours);
+// inside its box, read row by row, the label itself included, in order of first meeting. 0, or 1
+// with the error status 2 when the list cannot grow.
+int label_neighbours(std::uint32_t label, const LabelBox& box, std::int32_t width, std::int32_t height,
+    const std::uint32_t* labels, std::vector<std::uint32_t>* neighbours) noexcept;
 
 // Labels 0 .. R − 1 in increasing order of pixel count, equal counts in label order.
-void labels_by_size(std::uint32_t labelCount, const std::uint32_t* counts, std::uint32_t* order);
+void labels_by_size(std::uint32_t labelCount, const std::uint32_t* counts, std::uint32_t* order) noexcept;
 
 // counts[256] of the bytes of a rectangle of a plane.
 void plane_histogram(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t stride,

@@ -118,7 +118,8 @@ int ccf_fill_marked_regions(std::int32_t x0, std::int32_t y0, std::int32_t x1, s
         for (std::uint32_t label = 0; label < labelCount; ++label) {
             if (values[label] != marker)
                 continue;
-            label_neighbours(label, boxes[label], rect.width, rect.height, labels, &neighbours);
+            if (label_neighbours(label, boxes[label], rect.width, rect.height, labels, &neighbours) != 0)
+                return 1;
             weights.fill(0);
             for (const std::uint32_t neighbour : neighbours)
                 weights[values[neighbour]] += counts[neighbour];
@@ -196,7 +197,8 @@ int ccf_merge_small_regions(std::int32_t x0, std::int32_t y0, std::int32_t x1, s
             sum += counts[label];
             if (sum >= limit)
                 break; // every later region is larger and reached past the limit
-            label_neighbours(label, boxes[label], rect.width, rect.height, labels, &neighbours);
+            if (label_neighbours(label, boxes[label], rect.width, rect.height, labels, &neighbours) != 0)
+                return 1;
             target[label] = merge_target(neighbours, counts, values.data(), label, marker);
         }
         std::vector<std::uint8_t> newValues = values;
