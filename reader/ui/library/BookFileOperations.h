@@ -49,7 +49,8 @@ QString titleQuestion(const QString& title, const char* question);
 
 class BookFileOperations {
 public:
-    BookFileOperations(BookLibrary& library, PendingMove& pending, QWidget* parent, std::function<void()> refreshList);
+    BookFileOperations(
+        BookLibrary& library, PendingMove& pending, QWidget* parent, std::function<void()> refreshList);
 
     // Deletes `book` (asking first with `confirm`), its per-book files and entries, then lists
     // the folder again. False when it was not deleted.
