@@ -479,6 +479,11 @@ void mainmenubar::Paste()
     QString folder = library.currentFolder;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
+    // A book set aside that is gone meanwhile (deleted, its card taken out) no longer waits: the
+    // entry was offered for the clipboard's text then.
+    if (!pending->pendingPath.isEmpty()
+        && platform::fileStatus(pending->pendingPath).kind != platform::FileKind::Regular)
+        pending->pendingPath.clear();
     if (!text.isEmpty() && pending->pendingPath.isEmpty()) {
         std::string name;
         if (makeBackupName(platform::encodeFileName(folder).toStdString(), ".txt", name)) {
