@@ -143,7 +143,7 @@ bool BookFileOperations::removeBookFile(const QString& path)
     return true;
 }
 
-bool BookFileOperations::deleteTitle(bool confirm, const QString& book, const QString& title)
+bool BookFileOperations::deleteTitle(bool confirm, QString book, QString title)
 {
     if (confirm && !platform::askYesNo(parent_, u(kDeleteCaption), titleQuestion(title, "を削除しますか？")))
         return false;
@@ -156,8 +156,7 @@ bool BookFileOperations::deleteTitle(bool confirm, const QString& book, const QS
     return true;
 }
 
-bool BookFileOperations::moveBook(
-    const QString& source, const QString& title, const QString& targetFolder, bool fromList)
+bool BookFileOperations::moveBook(QString source, QString title, QString targetFolder, bool fromList)
 {
     if (!platform::askYesNo(parent_, u(kMoveCaption), titleQuestion(title, "を移動しますか？")))
         return false;
@@ -208,7 +207,7 @@ bool BookFileOperations::moveBook(
     return true;
 }
 
-bool BookFileOperations::deleteBookmarkInfo(const QString& book, const QString& title)
+bool BookFileOperations::deleteBookmarkInfo(QString book, QString title)
 {
     if (!platform::askYesNo(parent_, u(kDeleteCaption), titleQuestion(title, "のしおり情報を削除しますか？")))
         return false;

@@ -47,6 +47,7 @@ bool removeHiddenTitle(HiddenTitleList& list, const QString& path);
 // "<title>" in the corner brackets, a line break, then `question`.
 QString titleQuestion(const QString& title, const char* question);
 
+// The paths and titles are taken by value: the listing they may come from is rebuilt on the way.
 class BookFileOperations {
 public:
     BookFileOperations(
@@ -54,7 +55,7 @@ public:
 
     // Deletes `book` (asking first with `confirm`), its per-book files and entries, then lists
     // the folder again. False when it was not deleted.
-    bool deleteTitle(bool confirm, const QString& book, const QString& title);
+    bool deleteTitle(bool confirm, QString book, QString title);
     // Unlinks the book ("タイトルを削除できません" when it cannot be), then its per-book files, its
     // hidden-title entry and its recent-book entries. False when the book stays.
     bool removeBookFile(const QString& path);
@@ -64,12 +65,12 @@ public:
     // was; a source or target that cannot be opened ends the move silently. `fromList`: the busy
     // text says "moving" (a move from the list) rather than "copying" (a paste). True when the
     // book arrived.
-    bool moveBook(const QString& source, const QString& title, const QString& targetFolder, bool fromList);
+    bool moveBook(QString source, QString title, QString targetFolder, bool fromList);
     // The copy caution before a move.
     void cautionMessage();
     // Deletes the bookmark information of `book` (its first recent-book entry and its per-book
     // files) after asking; the book stays.
-    bool deleteBookmarkInfo(const QString& book, const QString& title);
+    bool deleteBookmarkInfo(QString book, QString title);
     // Writes `text` as Shift_JIS, whole or not at all, into a new file `path`; warns and leaves no
     // file when that failed.
     bool writePastedText(const QString& path, const QString& text);

@@ -41,6 +41,13 @@ QString u(const char* text)
     return QString::fromUtf8(text);
 }
 
+// The book folder of card slot `card`; empty when the slot is not configured.
+QString cardBookFolder(int card)
+{
+    const QString root = platform::cardRoot(card);
+    return root.isEmpty() ? QString() : platform::bookFilesDir(root);
+}
+
 QPushButton* makeFlatButton(QWidget* parent)
 {
     auto* button = new QPushButton(parent);
@@ -259,12 +266,8 @@ void mainmenubar::popupshow()
         return bookFolder.isEmpty() || !platform::isPathUnder(folder, bookFolder);
     };
     notInInternal = outside(BookFolders::bookFiles());
-    notInCf = outside(platform::cardRoot(platform::kCfCard).isEmpty()
-            ? QString()
-            : platform::bookFilesDir(platform::cardRoot(platform::kCfCard)));
-    notInSd = outside(platform::cardRoot(platform::kSdCard).isEmpty()
-            ? QString()
-            : platform::bookFilesDir(platform::cardRoot(platform::kSdCard)));
+    notInCf = outside(cardBookFolder(platform::kCfCard));
+    notInSd = outside(cardBookFolder(platform::kSdCard));
     moveHardAction->setEnabled(notInInternal);
     cfAvailable = platform::isCardAvailable(platform::kCfCard);
     sdAvailable = platform::isCardAvailable(platform::kSdCard);
@@ -423,14 +426,9 @@ void mainmenubar::moveSelectedTo(int card)
     const BookListEntry* entry = currentEntry();
     if (!pending || !entry || entry->isFolder() || list_->selectedBookPath.isEmpty())
         return;
-    QString folder;
-    if (card < 0) {
-        folder = BookFolders::bookFiles();
-    } else {
-        if (!platform::isCardAvailable(card))
-            return;
-        folder = platform::bookFilesDir(platform::cardRoot(card));
-    }
+    if (card >= 0 && !platform::isCardAvailable(card))
+        return;
+    const QString folder = card < 0 ? BookFolders::bookFiles() : cardBookFolder(card);
     // A card without its book folder gets one, as the listing of the card would make it.
     QDir().mkpath(folder);
     pastingNewText = false;

@@ -469,6 +469,21 @@ TEST_F(FileOps, DeletingTakesOnlyThatBooksEntries)
     EXPECT_EQ(recentPaths(), (QStringList { internal + "/A.txt", internal + "/a.TX" }));
 }
 
+TEST_F(FileOps, BookmarkInfoGoesAndTheBookStays)
+{
+    writeBook(internal, "a", { "book", "u", "c" });
+    const QString book = internal + "/a.TXT";
+    setRecent(0, internal + "/a.TX");
+    setRecent(1, book);
+    setRecent(2, book);
+    showFolder(internal, book);
+    bar->delsiori();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].text.endsWith(u("｣\nのしおり情報を削除しますか？")));
+    EXPECT_EQ(namesIn(internal), QStringList { "a.TXT" });
+    EXPECT_EQ(recentPaths(), (QStringList { internal + "/a.TX", book }));
+}
+
 TEST_F(FileOps, PasteWritesShiftJisTextIntoTheListedFolder)
 {
     createTextCodecs();
