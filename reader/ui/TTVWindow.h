@@ -6,6 +6,7 @@
 // GUI thread only.
 #pragma once
 
+#include "reader/ui/library/BookFileOperations.h"
 #include "reader/ui/library/BookLibrary.h"
 #include "reader/ui/library/Listbook.h"
 #include "reader/ui/ViewFrame.h"
@@ -46,6 +47,8 @@ public:
     ViewFrame* frame = nullptr;
     // Full screen is switched on when the next book opens from the list.
     bool fullScreenPending = false;
+    // The book 後で貼込 set aside until 貼込 (pendingPath, pendingName, pendingTitle).
+    PendingMove pendingBook;
 
     // The start-up step when no book was handed over: screen check, then the recorded book or
     // folder, or the internal book folder. False when the program must end (unsupported screen
@@ -107,6 +110,7 @@ private:
     void openStorageChoice() override;
     void goUpFolder() override;
     void closeProgram() override { closeViewer(); }
+    PendingMove* pendingMove() override { return &pendingBook; }
 
     void showPage(QWidget* page);
     void recordListedFolder();

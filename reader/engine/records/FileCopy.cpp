@@ -6,13 +6,18 @@
 
 #include <QString>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdint>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-constexpr std::size_t kCopyBlockBytes = 512;
+// Large blocks: a whole book crosses to a card in few system calls.
+constexpr std::size_t kCopyBlockBytes = 256 * 1024;
 constexpr int kBackupNameCount = 999;
 
 BackupClock backupClock = nullptr;
@@ -29,18 +34,95 @@ QString copyCautionNotice()
         "個人利用の目的以外で複製しますと\r著作権法等で処罰されますので\rご注意ください。");
 }
 
-// Copies the streams block by block; false on a read error as on a write error, so that a
-// damaged source never passes for a whole copy.
-bool copyBlocks(std::FILE* from, std::FILE* to)
-{
-    char block[kCopyBlockBytes];
-    for (;;) {
-        const std::size_t got = std::fread(block, 1, sizeof block, from);
-        if (got > 0 && std::fwrite(block, 1, got, to) != got)
-            return false;
-        if (got < sizeof block)
-            return std::ferror(from) == 0;
+// Closes a descriptor once; the copy checks the close of the target itself.
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : fd_(fd)
+    {
     }
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now; false when the close reported an error (data that never reached the file).
+    bool close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        data += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// Copies everything `from` holds into `to`; false on a read error as on a write error, and when
+// fewer bytes arrived than the source had, so that a damaged source never passes for a whole copy.
+bool copyBytes(int from, int to)
+{
+    struct stat info { };
+    if (::fstat(from, &info) != 0)
+        return false;
+    std::vector<char> block(kCopyBlockBytes);
+    std::int64_t copied = 0;
+    for (;;) {
+        const ssize_t got = ::read(from, block.data(), block.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        if (!writeAll(to, block.data(), static_cast<std::size_t>(got)))
+            return false;
+        copied += got;
+    }
+    return copied >= static_cast<std::int64_t>(info.st_size);
+}
+
+// Creates a fresh file beside `target` to copy into: in the target's folder, so that the finished
+// copy is renamed into place, and named with a leading "." so that the book list leaves it out
+// meanwhile. Created as any new file is (0666 less the umask). -1 when none could be created.
+int createTemporaryBeside(const std::string& target, std::string& temporary)
+{
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::uint32_t seed = static_cast<std::uint32_t>(::getpid()) * 2654435761u;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        seed = seed * 1664525u + 1013904223u + static_cast<std::uint32_t>(std::time(nullptr));
+        std::string name = folder + ".copying.";
+        std::uint32_t bits = seed;
+        for (int i = 0; i < 6; ++i, bits /= 62)
+            name += letters[bits % 62];
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            temporary = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
 }
 
 } // namespace
@@ -49,11 +131,10 @@ bool copyFile(const char* target, const char* source, const CopyOptions& options
 {
     // A file-size limit makes the write fail rather than end the program.
     platform::ignoreFileSizeSignal();
-    std::FILE* from = platform::openRegularFileStream(source);
-    std::FILE* to = from ? std::fopen(target, "wb") : nullptr;
-    if (!from || !to) {
-        if (from)
-            std::fclose(from);
+    Descriptor from(platform::openRegularFile(source));
+    std::string temporary;
+    Descriptor to(from.get() >= 0 ? createTemporaryBeside(target, temporary) : -1);
+    if (from.get() < 0 || to.get() < 0) {
         if (options.warnWhenUnopened)
             frontEnd().showWarning(diskFullMessage());
         return false;
@@ -63,14 +144,17 @@ bool copyFile(const char* target, const char* source, const CopyOptions& options
     frontEnd().setStatusText(
         options.moving ? QStringLiteral("移動しています...") : QStringLiteral("コピーしています..."));
 
-    bool copied = copyBlocks(from, to);
-    std::fclose(from);
-    copied = std::fflush(to) == 0 && copied;
-    copied = std::fclose(to) == 0 && copied;
+    // The copy counts only once every byte was read and written, is on the medium, and the file
+    // closed without error; only then does it take the target's name, so that a full card, an I/O
+    // error or a removed card never leaves a part of a book under the book's name.
+    bool copied = copyBytes(from.get(), to.get());
+    copied = ::fsync(to.get()) == 0 && copied;
+    copied = to.close() && copied;
+    copied = copied && ::rename(temporary.c_str(), target) == 0;
     frontEnd().setStatusText(QString());
     if (!copied) {
+        ::unlink(temporary.c_str());
         frontEnd().showWarning(diskFullMessage());
-        ::unlink(target);
     }
     return copied;
 }

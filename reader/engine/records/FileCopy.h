@@ -12,9 +12,12 @@ struct CopyOptions {
     bool warnWhenUnopened = true; // "空き容量が不足しています。" when either file cannot be opened
 };
 
-// Copies `source` to `target` in blocks of 512 bytes. False when either cannot be opened, a block
-// cannot be read or written, or the target cannot be closed; the target is then removed and,
-// except for an open failure without warnWhenUnopened, "空き容量が不足しています。" is shown.
+// Copies `source` (a regular file) to `target`: into a fresh file in the target's folder, which
+// takes the target's name (replacing a file there) only once every byte of the source was read,
+// written, flushed to the medium and the file closed. False when either cannot be opened, a read
+// or a write fails, fewer bytes arrive than the source holds, or the close or the rename fails;
+// nothing of the copy is then left and a file already at `target` is as it was. Except for an
+// open failure without warnWhenUnopened, a failure shows "空き容量が不足しています。".
 bool copyFile(const char* target, const char* source, const CopyOptions& options);
 
 // A name that does not exist yet: prefix + the time of day as HHMMSS + a counter 000..998 +

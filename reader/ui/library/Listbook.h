@@ -9,6 +9,7 @@
 #include <QString>
 
 class BookLibrary;
+struct PendingMove;
 class QFont;
 class QKeyEvent;
 class QResizeEvent;
@@ -33,6 +34,8 @@ public:
     virtual void goUpFolder() = 0;
     // Escape: closes the program's top-level window.
     virtual void closeProgram() = 0;
+    // The book waiting for 貼込; null where nothing can wait (the file operations then stop).
+    virtual PendingMove* pendingMove() { return nullptr; }
 };
 
 // List sizes (the settings' listFontSize) and their point sizes of "lcfont".

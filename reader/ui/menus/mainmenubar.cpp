@@ -1,18 +1,24 @@
-// The book-list menu bar: storage choice, folder navigation, sort orders and list sizes. The file
-// operations and the hidden-title entries are present and stay disabled until they are built.
+// The book-list menu bar: file operations, storage choice, folder navigation, sort orders, list
+// sizes and hidden titles.
 #include "reader/ui/menus/mainmenubar.h"
 
+#include "reader/ui/library/BookFileOperations.h"
 #include "reader/ui/library/BookLibrary.h"
 #include "reader/ui/dialogs/DialogLaunchers.h"
 #include "reader/ui/library/Listbook.h"
 #include "reader/ui/dialogs/memory_new.h"
 #include "reader/ui/dialogs/version_new.h"
 
+#include "reader/engine/records/FileCopy.h"
 #include "reader/engine/state/EngineState.h"
 
+#include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Storage.h"
 
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -25,10 +31,21 @@ bool resortInProgress = false;
 namespace {
 
 constexpr int kBarHeightPx = 32;
+// 貼込 is offered for a destination (folder, "/" and name) below this many characters, or failing
+// that below kPasteDestinationBytes bytes in the local 8-bit encoding.
+constexpr int kPasteDestinationChars = 128;
+constexpr int kPasteDestinationBytes = 254;
 
 QString u(const char* text)
 {
     return QString::fromUtf8(text);
+}
+
+// The book folder of card slot `card`; empty when the slot is not configured.
+QString cardBookFolder(int card)
+{
+    const QString root = platform::cardRoot(card);
+    return root.isEmpty() ? QString() : platform::bookFilesDir(root);
 }
 
 QPushButton* makeFlatButton(QWidget* parent)
@@ -90,16 +107,16 @@ mainmenubar::mainmenubar(BookListHost* host, Listbook* list, QWidget* parent)
 {
     editMenu = new QMenu(u("編集"), this);
     QMenu* deleteMenu = new QMenu(u(" 削除"), editMenu);
-    deleteMenu->addAction(u(" タイトル"));
-    deleteMenu->addAction(u(" しおり情報"));
+    deleteTitleAction = deleteMenu->addAction(u(" タイトル"), this, &mainmenubar::deldel);
+    deleteBookmarkAction = deleteMenu->addAction(u(" しおり情報"), this, &mainmenubar::delsiori);
     QMenu* moveMenu = new QMenu(u(" 移動"), editMenu);
-    moveMenu->addAction(u(" 本体へ"));
-    moveMenu->addAction(u(" CFカードへ"));
-    moveMenu->addAction(u(" SDカードへ"));
-    moveMenu->addAction(u(" 後で貼込"));
+    moveHardAction = moveMenu->addAction(u(" 本体へ"), this, &mainmenubar::MoveHard);
+    moveCfAction = moveMenu->addAction(u(" CFカードへ"), this, &mainmenubar::MoveCFCard);
+    moveSdAction = moveMenu->addAction(u(" SDカードへ"), this, &mainmenubar::MoveSDCard);
+    moveLaterAction = moveMenu->addAction(u(" 後で貼込"), this, &mainmenubar::MoveLater);
     deleteMenuAction = editMenu->addMenu(deleteMenu);
     moveMenuAction = editMenu->addMenu(moveMenu);
-    pasteAction = editMenu->addAction(u(" 貼込"));
+    pasteAction = editMenu->addAction(u(" 貼込"), this, &mainmenubar::Paste);
 
     settingsMenu = new QMenu(u("設定"), this);
     sizeMenu = new QMenu(u(" 表示切替"), settingsMenu);
@@ -116,9 +133,11 @@ mainmenubar::mainmenubar(BookListHost* host, Listbook* list, QWidget* parent)
         { sizeSmall, sizeMedium, sizeLarge, sortTitle, sortAuthor, sortTime, sortSize, sortName })
         action->setCheckable(true);
     QMenu* hiddenMenu = new QMenu(u(" 非表示"), settingsMenu);
-    for (const char* label : { " 選択タイトルを非表示", " 選択タイトルを表示", " 全非表示タイトルを一時表示",
-             " 全非表示タイトルを表示", " 一時表示を解除" })
-        hiddenMenu->addAction(u(label));
+    hideTitleAction = hiddenMenu->addAction(u(" 選択タイトルを非表示"), this, &mainmenubar::titleHidden);
+    showTitleAction = hiddenMenu->addAction(u(" 選択タイトルを表示"), this, &mainmenubar::Hiddenshow);
+    hiddenMenu->addAction(u(" 全非表示タイトルを一時表示"), this, &mainmenubar::titleshow);
+    hiddenMenu->addAction(u(" 全非表示タイトルを表示"), this, &mainmenubar::allshow);
+    hiddenMenu->addAction(u(" 一時表示を解除"), this, &mainmenubar::Hiddenclear);
     settingsMenu->addMenu(sizeMenu);
     settingsMenu->addMenu(sortMenu);
     hiddenMenuAction = settingsMenu->addMenu(hiddenMenu);
@@ -127,11 +146,11 @@ mainmenubar::mainmenubar(BookListHost* host, Listbook* list, QWidget* parent)
     otherMenu->addAction(u(" メモリー情報"), this, &mainmenubar::Memory);
     otherMenu->addAction(u(" バージョン情報"), this, &mainmenubar::Version);
 
-    // The file operations and the hidden titles come with their own dialogs and questions; until
-    // then their entries are shown disabled.
-    for (QAction* action : deleteMenu->actions() + moveMenu->actions() + hiddenMenu->actions())
-        action->setEnabled(false);
+    // Nothing is offered before the first listing and the menus' own checks.
+    deleteMenuAction->setEnabled(false);
+    moveMenuAction->setEnabled(false);
     pasteAction->setEnabled(false);
+    hiddenMenuAction->setEnabled(false);
 
     auto* tools = new QWidget(this);
     auto* layout = new QHBoxLayout(tools);
@@ -183,6 +202,7 @@ void mainmenubar::fillStorageCombo()
 void mainmenubar::setListNotEmpty(bool notEmpty)
 {
     listNotEmpty = notEmpty;
+    hiddenMenuAction->setEnabled(notEmpty);
 }
 
 void mainmenubar::setUpEnabled(bool enabled)
@@ -208,17 +228,60 @@ void mainmenubar::curmove(const QString& name)
     }
 }
 
+const BookListEntry* mainmenubar::currentEntry() const
+{
+    const BookLibrary& library = host_->library();
+    const int row = list_->currentRow;
+    if (row < 0 || row >= library.rowCount())
+        return nullptr;
+    return &library.entries()[static_cast<std::size_t>(row)];
+}
+
 void mainmenubar::popupshow()
 {
-    // Deleting, moving and pasting books are not offered yet.
-    deleteMenuAction->setEnabled(false);
-    moveMenuAction->setEnabled(false);
-    pasteAction->setEnabled(false);
+    const BookLibrary& library = host_->library();
+    const BookListEntry* entry = currentEntry();
+    const bool bookRow = listNotEmpty && entry && !entry->isFolder();
+    deleteMenuAction->setEnabled(bookRow);
+    moveMenuAction->setEnabled(bookRow);
+
+    const PendingMove* pending = host_->pendingMove();
+    if (!pending || platform::fileStatus(pending->pendingPath).kind != platform::FileKind::Regular) {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        pasteAction->setEnabled(pending && listNotEmpty && clipboard && !clipboard->text().isEmpty());
+    } else {
+        if (library.rowCount() > 0) {
+            pendingOutsideFolder = std::none_of(library.entries().begin(), library.entries().end(),
+                [&](const BookListEntry& row) { return row.path == pending->pendingPath; });
+        }
+        const QString& folder = library.currentFolder;
+        const bool shortEnough = folder.size() + pending->pendingName.size() < kPasteDestinationChars
+            || platform::encodeFileName(folder).size() + platform::encodeFileName(pending->pendingName).size()
+                < kPasteDestinationBytes;
+        pasteAction->setEnabled(listNotEmpty && pendingOutsideFolder && shortEnough);
+    }
+
+    const QString& folder = library.currentFolder;
+    const auto outside = [&folder](const QString& bookFolder) {
+        return bookFolder.isEmpty() || !platform::isPathUnder(folder, bookFolder);
+    };
+    notInInternal = outside(BookFolders::bookFiles());
+    notInCf = outside(cardBookFolder(platform::kCfCard));
+    notInSd = outside(cardBookFolder(platform::kSdCard));
+    moveHardAction->setEnabled(notInInternal);
+    cfAvailable = platform::isCardAvailable(platform::kCfCard);
+    sdAvailable = platform::isCardAvailable(platform::kSdCard);
+    moveCfAction->setEnabled(cfAvailable && notInCf);
+    moveSdAction->setEnabled(sdAvailable && notInSd);
 }
 
 void mainmenubar::popupshow2()
 {
-    hiddenMenuAction->setEnabled(false);
+    const BookListEntry* entry = currentEntry();
+    const bool offered = entry && (list_->currentRow != 0 || !host_->library().canGoUp())
+        && !BookLibrary::isStorageRoot(entry->path);
+    hideTitleAction->setEnabled(offered);
+    showTitleAction->setEnabled(offered);
 }
 
 void mainmenubar::SetCheck()
@@ -326,4 +389,154 @@ void mainmenubar::Version()
     auto* dialog = new version_new(this, "", true);
     dialog->setListHost(host_);
     execMenuDialog(dialog, "ルーメンリーダーのバージョン情報");
+}
+
+BookFileOperations mainmenubar::operations()
+{
+    static PendingMove nothingPending;
+    PendingMove* pending = host_->pendingMove();
+    return BookFileOperations(
+        host_->library(), pending ? *pending : nothingPending, window(), [this] { host_->refreshList(); });
+}
+
+void mainmenubar::cautionMessage()
+{
+    operations().cautionMessage();
+}
+
+void mainmenubar::deldel()
+{
+    const BookListEntry* entry = currentEntry();
+    if (!entry || entry->isFolder() || list_->selectedBookPath.isEmpty())
+        return;
+    operations().deleteTitle(true, list_->selectedBookPath, entry->title);
+}
+
+void mainmenubar::delsiori()
+{
+    const BookListEntry* entry = currentEntry();
+    if (!entry || entry->isFolder())
+        return;
+    operations().deleteBookmarkInfo(entry->path, entry->title);
+}
+
+void mainmenubar::moveSelectedTo(int card)
+{
+    PendingMove* pending = host_->pendingMove();
+    const BookListEntry* entry = currentEntry();
+    if (!pending || !entry || entry->isFolder() || list_->selectedBookPath.isEmpty())
+        return;
+    if (card >= 0 && !platform::isCardAvailable(card))
+        return;
+    const QString folder = card < 0 ? BookFolders::bookFiles() : cardBookFolder(card);
+    // A card without its book folder gets one, as the listing of the card would make it.
+    QDir().mkpath(folder);
+    pastingNewText = false;
+    pending->pendingPath = list_->selectedBookPath;
+    operations().moveBook(list_->selectedBookPath, entry->title, folder + QLatin1Char('/'), true);
+    pending->pendingPath.clear();
+}
+
+void mainmenubar::MoveHard()
+{
+    moveSelectedTo(-1);
+}
+
+void mainmenubar::MoveCFCard()
+{
+    moveSelectedTo(platform::kCfCard);
+}
+
+void mainmenubar::MoveSDCard()
+{
+    moveSelectedTo(platform::kSdCard);
+}
+
+void mainmenubar::MoveLater()
+{
+    PendingMove* pending = host_->pendingMove();
+    const BookListEntry* entry = currentEntry();
+    if (!pending || !entry || entry->isFolder() || list_->selectedBookPath.isEmpty())
+        return;
+    pending->pendingPath = list_->selectedBookPath;
+    pending->pendingName = pending->pendingPath.mid(pending->pendingPath.lastIndexOf(QLatin1Char('/')));
+    pending->pendingTitle = entry->title;
+    pendingOutsideFolder = true;
+}
+
+void mainmenubar::Paste()
+{
+    PendingMove* pending = host_->pendingMove();
+    if (!pending)
+        return;
+    BookLibrary& library = host_->library();
+    pastingNewText = false;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString text = clipboard ? clipboard->text() : QString();
+    // The new book goes into the listed folder itself: the name is made under "<folder>/".
+    QString folder = library.currentFolder;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    // A book set aside that is gone meanwhile (deleted, its card taken out) no longer waits: the
+    // entry was offered for the clipboard's text then.
+    if (!pending->pendingPath.isEmpty()
+        && platform::fileStatus(pending->pendingPath).kind != platform::FileKind::Regular)
+        pending->pendingPath.clear();
+    if (!text.isEmpty() && pending->pendingPath.isEmpty()) {
+        std::string name;
+        if (makeBackupName(platform::encodeFileName(folder).toStdString(), ".txt", name)) {
+            pending->pendingPath = platform::decodeFileName(QByteArray::fromStdString(name));
+            pastingNewText = true;
+        }
+    }
+    if (pending->pendingPath.isEmpty())
+        return;
+    // A book pasted into the folder it is in stays where it is, still waiting.
+    for (const BookListEntry& row : library.entries())
+        if (row.path == pending->pendingPath)
+            return;
+    if (!pastingNewText)
+        operations().moveBook(pending->pendingPath, pending->pendingTitle, folder, false);
+    pendingOutsideFolder = false;
+    if (pastingNewText)
+        operations().writePastedText(pending->pendingPath, text);
+    pending->pendingPath.clear();
+    host_->refreshList();
+}
+
+void mainmenubar::titleHidden()
+{
+    const BookListEntry* entry = currentEntry();
+    if (!entry || entry->path.isEmpty())
+        return;
+    operations().hideTitle(entry->path);
+    host_->refreshList();
+}
+
+void mainmenubar::Hiddenshow()
+{
+    const BookListEntry* entry = currentEntry();
+    if (!entry || entry->path.isEmpty())
+        return;
+    removeHiddenTitle(host_->library().hiddenTitles, entry->path);
+    host_->refreshList();
+}
+
+void mainmenubar::titleshow()
+{
+    host_->library().showHiddenTitles = true;
+    host_->refreshList();
+}
+
+void mainmenubar::allshow()
+{
+    host_->library().showHiddenTitles = false;
+    host_->library().hiddenTitles.clear();
+    host_->refreshList();
+}
+
+void mainmenubar::Hiddenclear()
+{
+    host_->library().showHiddenTitles = false;
+    host_->refreshList();
 }

@@ -10,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+class BookFileOperations;
 class BookListHost;
+struct BookListEntry;
 class Listbook;
 class QAction;
 class QMenu;
@@ -73,6 +75,14 @@ public:
     QAction* moveMenuAction = nullptr;
     QAction* pasteAction = nullptr;
     QAction* hiddenMenuAction = nullptr;
+    QAction* deleteTitleAction = nullptr;
+    QAction* deleteBookmarkAction = nullptr;
+    QAction* moveHardAction = nullptr;
+    QAction* moveCfAction = nullptr;
+    QAction* moveSdAction = nullptr;
+    QAction* moveLaterAction = nullptr;
+    QAction* hideTitleAction = nullptr;
+    QAction* showTitleAction = nullptr;
     QAction* sortName = nullptr;
     QAction* sortTime = nullptr;
     QAction* sortSize = nullptr;
@@ -106,8 +116,27 @@ public slots:
     void ChangeS();
     void ChangeM();
     void ChangeL();
+    // 編集: the file operations on the current row's book.
+    void deldel();
+    void delsiori();
+    void MoveHard();
+    void MoveCFCard();
+    void MoveSDCard();
+    void MoveLater();
+    void Paste();
+    void cautionMessage();
+    // 設定 ▸ 非表示.
+    void titleHidden();
+    void Hiddenshow();
+    void titleshow();
+    void allshow();
+    void Hiddenclear();
 
 private:
+    BookFileOperations operations();
+    // The current row's entry; null when the list is empty.
+    const BookListEntry* currentEntry() const;
+    void moveSelectedTo(int card);
     void sortBy(int key);
     void setListSize(int size);
     void chooseStorage(int index);

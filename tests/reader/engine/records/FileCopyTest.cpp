@@ -2,6 +2,7 @@
 #include "reader/engine/records/FileCopy.h"
 
 #include "tests/reader/engine/records/RecordFilesFixture.h"
+#include "tests/support/files/FileSizeLimit.h"
 
 #include <string>
 
@@ -57,6 +58,49 @@ TEST_F(FileCopyTest, ReadErrorIsAFailureAndRemovesTheTarget)
     ASSERT_EQ(frontEndFake.warnings.size(), 1u);
     EXPECT_EQ(frontEndFake.warnings[0].text, QString::fromUtf8("空き容量が不足しています。"));
     EXPECT_EQ(files(), QStringList {});
+}
+
+// A copy cut short (here by a file-size limit, as by a full card) never shows under the target's
+// name: no part of it is left anywhere, and a file already under that name is as it was.
+TEST_F(FileCopyTest, CopyCutShortLeavesNothingAndKeepsTheOldTarget)
+{
+    struct Case {
+        const char* name;
+        bool targetExists;
+        rlim_t limit;
+    };
+    const Case cases[] = {
+        { "new target, limit inside the first block", false, 100 },
+        { "new target, limit after some blocks", false, 300 * 1024 },
+        { "old target kept", true, 300 * 1024 },
+    };
+    const QByteArray bytes(600 * 1024, 'b');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        writeAll(path("a.bin"), bytes);
+        if (c.targetExists)
+            writeAll(path("b.bin"), "old");
+        frontEndFake.warnings.clear();
+        CopyOptions options;
+        options.quiet = true;
+        bool copied = true;
+        {
+            const testfiles::FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.isSet());
+            copied = copyFile(
+                path("b.bin").toLocal8Bit().constData(), path("a.bin").toLocal8Bit().constData(), options);
+        }
+        EXPECT_FALSE(copied);
+        ASSERT_EQ(frontEndFake.warnings.size(), 1u);
+        EXPECT_EQ(frontEndFake.warnings[0].text, QString::fromUtf8("空き容量が不足しています。"));
+        EXPECT_EQ(files(), c.targetExists ? (QStringList { "a.bin", "b.bin" }) : QStringList { "a.bin" });
+        if (c.targetExists) {
+            EXPECT_EQ(readAll(path("b.bin")), QByteArray("old"));
+        }
+        EXPECT_EQ(readAll(path("a.bin")), bytes);
+    }
 }
 
 TEST_F(FileCopyTest, BackupNamesCountUpToNineHundredNinetyNine)

@@ -1,0 +1,243 @@
+#include "reader/ui/library/BookFileOperations.h"
+
+#include "reader/ui/library/BookLibrary.h"
+
+#include "reader/engine/bridges/FrontEndBridge.h"
+#include "reader/engine/records/FileCopy.h"
+#include "reader/engine/records/UserDataFile.h"
+#include "reader/engine/records/BookOptionsFile.h"
+#include "reader/engine/settings/ViewerSettings.h"
+#include "reader/engine/state/EngineState.h"
+#include "reader/engine/text/TextConversion.h"
+
+#include "platform/widgets/MessageBoxes.h"
+#include "platform/LocalFiles.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QByteArray local(const QString& path)
+{
+    return platform::encodeFileName(path);
+}
+
+bool exists(const std::string& path)
+{
+    return platform::fileStatus(path.c_str()).kind != platform::FileKind::Missing;
+}
+
+QString fileNameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// The extension of a file name with its ".", or ".DOC" when it has none.
+std::string extensionOf(const QByteArray& fileName)
+{
+    const int dot = fileName.lastIndexOf('.');
+    return dot < 0 ? std::string(".DOC") : fileName.mid(dot).toStdString();
+}
+
+// The files a move has copied so far; removed again unless the move completes.
+class CopiedFiles {
+public:
+    ~CopiedFiles()
+    {
+        for (const std::string& path : paths_)
+            ::unlink(path.c_str());
+    }
+    void add(std::string path) { paths_.push_back(std::move(path)); }
+    void keep() { paths_.clear(); }
+
+private:
+    std::vector<std::string> paths_;
+};
+
+struct FreeDeleter {
+    void operator()(char* p) const { std::free(p); }
+};
+
+} // namespace
+
+int removeRecentBooks(ViewerSettings& settings, const QByteArray& localPath, bool firstOnly)
+{
+    int removed = 0;
+    int i = 0;
+    while (i < kRecentBookCount) {
+        const RecentBookEntry& entry = settings.recentBooks[i];
+        const std::size_t length = ::strnlen(entry.path, sizeof entry.path);
+        const bool match = !localPath.isEmpty() && static_cast<qsizetype>(length) == localPath.size()
+            && std::memcmp(entry.path, localPath.constData(), length) == 0;
+        if (!match) {
+            ++i;
+            continue;
+        }
+        for (int j = i; j + 1 < kRecentBookCount; ++j)
+            settings.recentBooks[j] = settings.recentBooks[j + 1];
+        settings.recentBooks[kRecentBookCount - 1] = RecentBookEntry {};
+        ++removed;
+        if (firstOnly)
+            break;
+        // The entry that moved into place i is tested in its turn.
+    }
+    return removed;
+}
+
+bool removeHiddenTitle(HiddenTitleList& list, const QString& path)
+{
+    const int index = list.find(local(path));
+    if (index < 0)
+        return false;
+    list.removeAt(index);
+    return true;
+}
+
+QString titleQuestion(const QString& title, const char* question)
+{
+    return u("｢") + title + u("｣\n") + u(question);
+}
+
+BookFileOperations::BookFileOperations(
+    BookLibrary& library, PendingMove& pending, QWidget* parent, std::function<void()> refreshList)
+    : library_(library)
+    , pending_(pending)
+    , parent_(parent)
+    , refreshList_(std::move(refreshList))
+{
+}
+
+void BookFileOperations::warn(const QString& text)
+{
+    frontEnd().showWarningUnlessSilent(text, 0);
+}
+
+void BookFileOperations::cautionMessage()
+{
+    warn(u(kCopyCaution));
+}
+
+bool BookFileOperations::removeBookFile(const QString& path)
+{
+    const QByteArray bytes = local(path);
+    if (bytes.isEmpty() || ::unlink(bytes.constData()) != 0) {
+        warn(u(kCannotDeleteMessage));
+        return false;
+    }
+    deleteUserData(bytes.constData());
+    removeHiddenTitle(library_.hiddenTitles, path);
+    if (theSettings)
+        removeRecentBooks(*theSettings, bytes, false);
+    return true;
+}
+
+bool BookFileOperations::deleteTitle(bool confirm, QString book, QString title)
+{
+    if (confirm && !platform::askYesNo(parent_, u(kDeleteCaption), titleQuestion(title, "を削除しますか？")))
+        return false;
+    if (!removeBookFile(book))
+        return false;
+    if (book == pending_.pendingPath)
+        pending_.pendingPath.clear();
+    if (refreshList_)
+        refreshList_();
+    return true;
+}
+
+bool BookFileOperations::moveBook(QString source, QString title, QString targetFolder, bool fromList)
+{
+    if (!platform::askYesNo(parent_, u(kMoveCaption), titleQuestion(title, "を移動しますか？")))
+        return false;
+    cautionMessage();
+    const QByteArray sourceBytes = local(source);
+    const QByteArray folderBytes = local(targetFolder);
+    std::string target = (folderBytes + local(fileNameOf(source))).toStdString();
+    if (exists(target)) {
+        if (!platform::askYesNo(parent_, QString(), u(kNameClashQuestion)))
+            return false;
+        if (!makeBackupName(folderBytes.toStdString(), extensionOf(local(fileNameOf(source))), target)) {
+            warn(u(kNoFreeNameMessage));
+            return false;
+        }
+    }
+    // The engine takes book paths of at most this many bytes; a book moved where it could not be
+    // opened again would be lost to the reader.
+    if (static_cast<int>(target.size()) > kMaxBookPathBytes) {
+        warn(u(kPathTooLongMessage));
+        return false;
+    }
+
+    CopyOptions bookCopy;
+    bookCopy.moving = fromList;
+    bookCopy.quiet = true;
+    bookCopy.warnWhenUnopened = false;
+    if (!copyFile(target.c_str(), sourceBytes.constData(), bookCopy))
+        return false;
+    CopiedFiles copied;
+    copied.add(target);
+
+    // The per-book files follow the book; the source goes only when all of them arrived.
+    CopyOptions sideCopy = bookCopy;
+    sideCopy.moving = false;
+    using PathOf = bool (*)(const char*, std::string&);
+    for (PathOf pathOf : { static_cast<PathOf>(userDataPath), static_cast<PathOf>(optionsFilePath) }) {
+        std::string from;
+        std::string to;
+        if (!pathOf(target.c_str(), to) || !pathOf(sourceBytes.constData(), from) || !exists(from))
+            continue;
+        if (!copyFile(to.c_str(), from.c_str(), sideCopy))
+            return false;
+        copied.add(to);
+    }
+    copied.keep();
+
+    deleteTitle(false, source, title);
+    return true;
+}
+
+bool BookFileOperations::deleteBookmarkInfo(QString book, QString title)
+{
+    if (!platform::askYesNo(parent_, u(kDeleteCaption), titleQuestion(title, "のしおり情報を削除しますか？")))
+        return false;
+    const QByteArray bytes = local(book);
+    if (theSettings)
+        removeRecentBooks(*theSettings, bytes, true);
+    deleteUserData(bytes.constData());
+    for (BookListEntry& entry : library_.entries())
+        if (entry.path == book)
+            entry.flags &= ~kEntryHasReadingRecord;
+    if (refreshList_)
+        refreshList_();
+    return true;
+}
+
+bool BookFileOperations::writePastedText(const QString& path, const QString& text)
+{
+    const std::unique_ptr<char, FreeDeleter> sjis(stringToSjis(text));
+    const QByteArray bytes(sjis ? sjis.get() : "");
+    if (platform::replaceFileContents(path, bytes))
+        return true;
+    warn(u(kNoSpaceMessage));
+    return false;
+}
+
+bool BookFileOperations::hideTitle(const QString& path)
+{
+    const QByteArray bytes = local(path);
+    if (bytes.isEmpty() || library_.hiddenTitles.count() >= kHiddenTitleCapacity
+        || library_.hiddenTitles.find(bytes) >= 0)
+        return false;
+    return library_.hiddenTitles.add(bytes);
+}
