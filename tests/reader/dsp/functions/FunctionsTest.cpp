@@ -132,8 +132,9 @@ TEST(FunctionsTest, EveryInputAndScaleFactorMatchesTheExactValue)
                                                   << out[i] << " for " << expected;
                 offByOne += error != 0;
             }
-            // The table paths are mostly exact too; a systematic slip would show here.
-            ASSERT_LT(offByOne, count / 50) << quad.name << " S " << scale;
+            // The table paths miss by one for at most a dozen inputs (near halves); a slip in a
+            // rounding step shows as thousands.
+            ASSERT_LE(offByOne, 32) << quad.name << " S " << scale;
         }
         Samples plain(all.size(), kUntouched);
         Samples zeroScale(all.size(), kUntouched);
