@@ -1,0 +1,67 @@
+// dsptables ROOT: writes the signal library's generated table sources under the repository root
+// ROOT. dsptables --check ROOT: compares them with the files there and exits 1 on a difference
+// (the tables test runs this).
+#include "TableSource.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::vector<dsptables::TableSource> allTables()
+{
+    return { dsptables::expLogTables(), dsptables::sqrtTables() };
+}
+
+bool readFile(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream content;
+    content << in.rdbuf();
+    text = content.str();
+    return true;
+}
+
+bool writeFile(const std::string& path, const std::string& text)
+{
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out)
+            return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool check = argc == 3 && std::string(argv[1]) == "--check";
+    if (!(argc == 2 || check)) {
+        std::fprintf(stderr, "usage: dsptables [--check] ROOT\n");
+        return 2;
+    }
+    const std::string root = argv[argc - 1];
+    int status = 0;
+    for (const dsptables::TableSource& source : allTables()) {
+        const std::string path = root + "/" + source.path;
+        if (check) {
+            std::string current;
+            if (!readFile(path, current) || current != source.text) {
+                std::fprintf(stderr, "dsptables: %s differs from its formulas; run dsptables %s\n",
+                    path.c_str(), root.c_str());
+                status = 1;
+            }
+        } else if (!writeFile(path, source.text)) {
+            std::fprintf(stderr, "dsptables: cannot write %s\n", path.c_str());
+            status = 1;
+        }
+    }
+    return status;
+}
