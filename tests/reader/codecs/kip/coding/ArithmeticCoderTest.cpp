@@ -157,6 +157,22 @@ TEST(ArithmeticCoder, LessProbableValueTakesTheUpperPart)
     }
 }
 
+TEST(ArithmeticCoder, BitPositionCountsFromEachBytesLeastSignificantBit)
+{
+    const int bits[] = { 1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0 };
+    std::vector<std::uint8_t> buffer(2, 0x5A);
+    std::uint64_t position = 0;
+    for (const int bit : bits)
+        ASSERT_EQ(ac_put_bit(bit, 11, &position, buffer.data()), 0);
+    EXPECT_EQ(ac_put_bit(1, 11, &position, buffer.data()), 1);
+    EXPECT_EQ(buffer, (std::vector<std::uint8_t> { 0x81, 0x5B })); // 0x5A keeps its bits past the limit
+    std::uint32_t value = 0;
+    position = 0;
+    for (int i = 0; i < 13; ++i)
+        ac_get_bit(&value, 11, buffer.data(), &position);
+    EXPECT_EQ(value, 0b1000000111000u); // 0 at and past the limit
+}
+
 TEST(ArithmeticCoder, FullBufferStopsAtTheFirstBitPastItsLimitAndKeepsTheBitsWritten)
 {
     std::mt19937 random(3);
