@@ -226,10 +226,23 @@ TEST(SearchKey, KeptInItsBufferOnACharacterBoundary)
 TEST_F(DialogTest, PercentJumpLandsWhereTheFractionJumpDoesAndRefusesBadNumbers)
 {
     openMarkedBook();
-    jumpToFraction(0.5);
-    const std::int64_t middle = currentPageOffset();
-    ASSERT_GT(middle, 0);
+    // Where the fraction jump lands for each accepted text; a fraction of a percent counts.
+    struct Landing {
+        const char* text;
+        double fraction;
+        std::int64_t offset = -1;
+    };
+    Landing landings[] = { { "50", 0.5 }, { "12.5", 0.125 }, { "87.5", 0.875 } };
+    for (Landing& landing : landings) {
+        jumpToFraction(landing.fraction);
+        landing.offset = currentPageOffset();
+    }
+    ASSERT_GT(landings[0].offset, 0);
+    // The book is long enough that a whole percent less lands elsewhere.
+    jumpToFraction(0.12);
+    ASSERT_NE(currentPageOffset(), landings[1].offset);
     jumpToFraction(0.0);
+    const std::int64_t middle = landings[0].offset;
 
     const char* const refused[] = { "100.5", "-1", "abc", "", "nan", "inf" };
     whenModal([&refused, this](QDialog& d) {
@@ -251,6 +264,16 @@ TEST_F(DialogTest, PercentJumpLandsWhereTheFractionJumpDoesAndRefusesBadNumbers)
     engineCommand(cmdPercentJump);
     EXPECT_EQ(dialogOpenFlag, 0);
     EXPECT_EQ(currentPageOffset(), middle);
+    for (const Landing& landing : landings) {
+        jumpToFraction(0.0);
+        whenModal([&landing](QDialog& d) {
+            auto& percent = static_cast<pasent_new&>(d);
+            percent.percentEdit->setText(QString::fromUtf8(landing.text));
+            QTest::keyClick(percent.percentEdit, Qt::Key_Return);
+        });
+        engineCommand(cmdPercentJump);
+        EXPECT_EQ(currentPageOffset(), landing.offset) << landing.text;
+    }
 
     struct Case {
         const char* text;
@@ -637,9 +660,21 @@ TEST_F(DialogTest, VersionPressesSwitchFreeBrowsing)
     }
 }
 
-TEST_F(DialogTest, MessagePanelSplitsAtCarriageReturnsAndTurnsWithTheHolding)
+// The text's ink: the bounding box of the pixels darker than the panel's background.
+QRect textInk(const QImage& image, QRgb background)
 {
-    for (const int layoutMode : { 0, 1 }) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) + 96 < qGray(background))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST_F(DialogTest, MessagePanelSplitsAtCarriageReturnsAndStaysUprightInEveryHolding)
+{
+    QImage portrait;
+    for (const int layoutMode : { 0, 3, 1, 2 }) {
         configure(Layout { 480, 640, layoutMode, 0 });
         MyMessageBox panel;
         panel.setMessage(QString::fromUtf8("一行目\r二番目の長い行\r三"));
@@ -648,12 +683,19 @@ TEST_F(DialogTest, MessagePanelSplitsAtCarriageReturnsAndTurnsWithTheHolding)
             QStringList({ QString::fromUtf8("一行目"), QString::fromUtf8("二番目の長い行"),
                 QString::fromUtf8("三") }));
         EXPECT_EQ(panel.textWidth, QFontMetrics(panel.font()).horizontalAdvance(panel.lines[1]));
-        const QSize across(panel.textWidth + 20, panel.textExtent);
-        EXPECT_EQ(panel.size(), layoutMode == 0 ? across : across.transposed()) << layoutMode;
+        // Lines across, in every holding: the desktop screen does not turn with the reader.
+        EXPECT_EQ(panel.size(), QSize(panel.textWidth + 20, panel.textExtent)) << layoutMode;
         EXPECT_TRUE(panel.isVisible());
-        // Drawn with ink in both holdings.
         const QImage shown = panel.grab().toImage();
         EXPECT_GT(inkCount(shown), 50) << layoutMode;
+        // The longest line, read across, is wider than the three lines are tall.
+        const QRect ink = textInk(shown, panel.palette().window().color().rgb());
+        EXPECT_GT(ink.width(), ink.height()) << layoutMode;
+        EXPECT_GE(ink.width(), panel.textWidth * 9 / 10) << layoutMode;
+        if (layoutMode == 0)
+            portrait = shown;
+        else
+            EXPECT_EQ(shown, portrait) << "the panel looks the same sideways: " << layoutMode;
     }
 }
 
