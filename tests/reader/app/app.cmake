@@ -26,4 +26,13 @@ if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN)
   add_test(NAME app_structured_dialogs_test
     COMMAND ${LUMEN_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:app_structured_dialogs_test>)
   set_tests_properties(app_structured_dialogs_test PROPERTIES ENVIRONMENT "${app_test_env}" LABELS "ui;program;xvfb")
+
+  add_executable(app_settings_round_trip_test ${TEST_DIR}/SettingsRoundTripTest.cpp)
+  target_link_libraries(app_settings_round_trip_test PRIVATE reader_ui testsupport_readerui reader_structured
+    reader_engine platform platform_widgets Qt6::Test GTest::gtest GTest::gtest_main)
+  lumen_test_include_root(app_settings_round_trip_test)
+  set_target_properties(app_settings_round_trip_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME app_settings_round_trip_test
+    COMMAND ${LUMEN_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:app_settings_round_trip_test>)
+  set_tests_properties(app_settings_round_trip_test PROPERTIES ENVIRONMENT "${app_test_env}" LABELS "ui;program;xvfb")
 endif()

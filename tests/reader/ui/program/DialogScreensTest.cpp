@@ -1,7 +1,9 @@
 // Every dialog of the viewer opened from its menu entry in the running program on a real X server
-// (the test command runs it under xvfb-run): each is photographed from the X server into
-// LUMEN_SCREENS_DIR for a person to look at, and its caption, size and labels are checked, with a
-// glyph for every character it shows.
+// (the test command runs it under xvfb-run) with a window manager that frames and captions the
+// dialogs as on a desktop: each is photographed from the X server's screenshot of the whole screen
+// (import -window root) into LUMEN_SCREENS_DIR for a person to look at; its caption and size are
+// read back from the X server (xprop, xwininfo), its labels checked, with a glyph for every
+// character it shows. The message panel is shown directly in both holdings.
 #include "reader/ui/dialogs/DialogLaunchers.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/dialogs/MyMessageBox.h"
@@ -22,6 +24,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QRawFont>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -31,7 +35,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -43,6 +49,67 @@ ReaderApplication* application()
 QString u(const char* text)
 {
     return QString::fromUtf8(text);
+}
+
+// Runs a tool to its end; its standard output, or nothing when it failed.
+std::optional<QByteArray> run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+// The whole screen as the X server shows it; null when it could not be had.
+QImage screenShot()
+{
+    const auto shot = run("import", { "-window", "root", "ppm:-" });
+    return shot ? QImage::fromData(*shot, "PPM").convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+// The part `box` of the screen once two screenshots in a row agree on it (the window manager and
+// the program have drawn it); the last one when they never do.
+QImage settledShot(const QRect& box)
+{
+    QImage previous;
+    QImage now;
+    waitFor([&] {
+        QCoreApplication::processEvents();
+        now = screenShot().copy(box);
+        const bool settled = !now.isNull() && now == previous;
+        previous = now;
+        return settled;
+    });
+    return now;
+}
+
+// A window's size as the X server has it.
+QSize serverSize(WId window)
+{
+    const auto info = run("xwininfo", { "-id", QString::number(window) });
+    if (!info)
+        return {};
+    static const QRegularExpression field(QStringLiteral("(Width|Height):\\s+(\\d+)"));
+    std::map<QString, int> values;
+    for (auto it = field.globalMatch(QString::fromUtf8(*info)); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        values[match.captured(1)] = match.captured(2).toInt();
+    }
+    return QSize(values["Width"], values["Height"]);
+}
+
+// A window's caption as the X server has it (the UTF-8 name the window manager shows).
+QString serverCaption(WId window)
+{
+    const auto name = run("xprop", { "-id", QString::number(window), "-notype", "_NET_WM_NAME" });
+    if (!name)
+        return {};
+    const QString text = QString::fromUtf8(*name);
+    const qsizetype open = text.indexOf('"');
+    const qsizetype close = text.lastIndexOf('"');
+    return open >= 0 && close > open ? text.mid(open + 1, close - open - 1) : QString();
 }
 
 QAction* findEntry(const QList<QAction*>& actions, const QString& label)
@@ -106,9 +173,40 @@ void whenModal(std::function<void(QDialog*)> act, std::shared_ptr<bool> waiting)
 
 class DialogScreens : public ::testing::Test {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
         application();
+        // The window manager frames, places and focuses the dialogs as on a desktop; its own
+        // settings come from a home of its own.
+        windowManagerHome = std::make_unique<QTemporaryDir>();
+        windowManager = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", windowManagerHome->path());
+        windowManager->setProcessEnvironment(environment);
+        windowManager->start("openbox", { "--sm-disable" });
+        windowManager->waitForStarted();
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (windowManager) {
+            windowManager->terminate();
+            windowManager->waitForFinished(10000);
+        }
+        windowManager.reset();
+        windowManagerHome.reset();
+    }
+
+    static bool windowManagerUp()
+    {
+        const auto out = run("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
+        return out && out->contains("window id");
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(waitFor(windowManagerUp, 30000))
+            << "no window manager: " << windowManager->readAllStandardError().toStdString();
         ASSERT_TRUE(root.isValid());
         const QString home = root.filePath("home");
         const QString books = home + "/Documents/Book_Files";
@@ -152,13 +250,14 @@ protected:
             [&](QDialog* dialog) {
                 seen = true;
                 EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog)) << file;
-                QTest::qWait(100);
-                const QRect box = dialog->frameGeometry();
-                const QImage shot
-                    = dialog->screen()->grabWindow(0, box.x(), box.y(), box.width(), box.height()).toImage();
+                // The window manager's frame has come when the frame is larger than the dialog.
+                waitFor([dialog] { return dialog->frameGeometry().size() != dialog->size(); });
+                const QImage shot = settledShot(dialog->frameGeometry());
                 EXPECT_TRUE(shot.save(screens + "/" + file + ".png")) << file;
                 EXPECT_EQ(dialog->windowTitle(), caption) << file;
+                EXPECT_EQ(serverCaption(dialog->winId()), caption) << file;
                 EXPECT_EQ(dialog->size(), size) << file;
+                EXPECT_EQ(serverSize(dialog->winId()), size) << file;
                 const QStringList shown = shownTexts(*dialog);
                 for (const QString& label : labels)
                     EXPECT_TRUE(shown.contains(label)) << file << ": " << label.toStdString();
@@ -177,6 +276,8 @@ protected:
         EXPECT_EQ(dialogOpenFlag, 0) << file;
     }
 
+    static inline std::unique_ptr<QTemporaryDir> windowManagerHome;
+    static inline std::unique_ptr<QProcess> windowManager;
     QTemporaryDir root;
     QString screens;
     std::unique_ptr<TTVWindow> window;
@@ -215,17 +316,21 @@ TEST_F(DialogScreens, EachDialogFromItsEntry)
         { u("文字色"), u("背景色"), u("LINK色"), u("LINK線") });
 
     // The message panel in both holdings, shown directly.
+    QImage upright;
     for (const int layoutMode : { 0, 1 }) {
         theSettings->layoutMode = layoutMode;
         MyMessageBox panel(window.get());
         panel.setMessage(u("しおりを保存しました。\r次の行"));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-        QTest::qWait(100);
-        const QRect box(panel.mapToGlobal(QPoint(0, 0)), panel.size());
-        const QImage shot
-            = panel.screen()->grabWindow(0, box.x(), box.y(), box.width(), box.height()).toImage();
+        const QImage shot = settledShot(QRect(panel.mapToGlobal(QPoint(0, 0)), panel.size()));
         EXPECT_TRUE(shot.save(screens + QStringLiteral("/message-%1.png").arg(layoutMode)));
         EXPECT_EQ(missingGlyphs(panel, panel.lines), QString());
+        // Upright in both holdings: lines across, wider than the panel is tall.
+        EXPECT_EQ(panel.size(), QSize(panel.textWidth + 20, panel.textExtent)) << layoutMode;
+        if (layoutMode == 0)
+            upright = shot;
+        else
+            EXPECT_EQ(shot, upright) << "the panel sideways looks as it does upright";
     }
     theSettings->layoutMode = 0;
 }
