@@ -613,6 +613,68 @@ TEST_F(DialogTest, FontDialogListsJapaneseFamiliesAppliesItsSizeAndCancelKeepsAl
     fontDialogOpenFlag = 0;
 }
 
+// The settings dialogs carry their own OK and Cancel: Cancel keeps the settings, OK stores the
+// choice through the dialog's own accept().
+TEST_F(DialogTest, SettingsDialogsButtonsCancelAndStore)
+{
+    openMarkedBook();
+    struct Row {
+        const char* name;
+        void (txtmenubar::*open)();
+        std::function<void(QDialog&)> choose; // changes one choice
+        std::function<int()> stored; // the field it lands in
+        int chosen;
+    };
+    const Row rows[] = {
+        { "keys", &txtmenubar::Keydlg,
+            [](QDialog& d) { static_cast<KeyDialog&>(d).boxes[6]->setCurrentIndex(24); },
+            [] { return int(theSettings->spaceKeyCommand); }, 67 },
+        { "touch", &txtmenubar::Touchdlg,
+            [](QDialog& d) { static_cast<TouchDialog&>(d).boxes[7]->setCurrentIndex(24); },
+            [] { return int(theSettings->touchCommands[7]); }, 67 },
+        { "colours", &txtmenubar::Colordlg,
+            [](QDialog& d) { static_cast<ColorDialog&>(d).backgroundBox->setCurrentIndex(6); },
+            [] { return theSettings->backgroundColour; }, 6 },
+        { "font", &txtmenubar::FontDlg,
+            [](QDialog& d) {
+                auto& fonts = static_cast<FontDialog_new&>(d);
+                fonts.familyList->setCurrentItem(
+                    fonts.familyList->findItems(QStringLiteral("IPAGothic"), Qt::MatchExactly).value(0));
+                fonts.sizeBox->setCurrentIndex(fonts.sizeBox->findText(QStringLiteral("20")));
+            },
+            [] { return theSettings->fontSize; }, 20 },
+    };
+    txtmenubar bar;
+    for (const Row& row : rows) {
+        const int before = row.stored();
+        ASSERT_NE(before, row.chosen) << row.name;
+        for (const bool ok : { false, true }) {
+            bool pressed = false;
+            whenModal([&](QDialog& d) {
+                row.choose(d);
+                QPushButton* button = nullptr;
+                for (QPushButton* candidate : d.findChildren<QPushButton*>())
+                    if (candidate->text() == (ok ? "OK" : "Cancel") && candidate->isVisible())
+                        button = candidate;
+                ASSERT_NE(button, nullptr) << row.name;
+                // Inside the dialog, clear of every other widget.
+                EXPECT_TRUE(d.rect().contains(button->geometry())) << row.name;
+                for (QWidget* other : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                    if (other != button && other->isVisible()) {
+                        EXPECT_FALSE(other->geometry().intersects(button->geometry())) << row.name;
+                    }
+                }
+                pressed = true;
+                QTest::mouseClick(button, Qt::LeftButton);
+            });
+            (bar.*row.open)();
+            EXPECT_TRUE(pressed) << row.name;
+            EXPECT_EQ(shownModalDialog(), nullptr) << row.name;
+            EXPECT_EQ(row.stored(), ok ? row.chosen : before) << row.name << (ok ? " OK" : " Cancel");
+        }
+    }
+}
+
 TEST(MemoryDialog, SizesCountsAndTheSelectedBook)
 {
     struct Case {

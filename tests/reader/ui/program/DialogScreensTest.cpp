@@ -69,15 +69,15 @@ QImage screenShot()
     return shot ? QImage::fromData(*shot, "PPM").convertToFormat(QImage::Format_RGB32) : QImage();
 }
 
-// The part `box` of the screen once two screenshots in a row agree on it (the window manager and
-// the program have drawn it); the last one when they never do.
-QImage settledShot(const QRect& box)
+// The part `box` of the screen once two screenshots in a row agree on its place and on what it
+// shows (the window manager and the program have drawn it); the last one when they never do.
+QImage settledShot(const std::function<QRect()>& box)
 {
     QImage previous;
     QImage now;
     waitFor([&] {
         QCoreApplication::processEvents();
-        now = screenShot().copy(box);
+        now = screenShot().copy(box());
         const bool settled = !now.isNull() && now == previous;
         previous = now;
         return settled;
@@ -251,8 +251,10 @@ protected:
                 seen = true;
                 EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog)) << file;
                 // The window manager's frame has come when the frame is larger than the dialog.
-                waitFor([dialog] { return dialog->frameGeometry().size() != dialog->size(); });
-                const QImage shot = settledShot(dialog->frameGeometry());
+                EXPECT_TRUE(
+                    waitFor([dialog] { return dialog->frameGeometry().size() != dialog->size(); }, 30000))
+                    << file << ": no window frame";
+                const QImage shot = settledShot([dialog] { return dialog->frameGeometry(); });
                 EXPECT_TRUE(shot.save(screens + "/" + file + ".png")) << file;
                 EXPECT_EQ(dialog->windowTitle(), caption) << file;
                 EXPECT_EQ(serverCaption(dialog->winId()), caption) << file;
@@ -306,14 +308,14 @@ TEST_F(DialogScreens, EachDialogFromItsEntry)
     openAndCheck(findEntry(bookEntries, u(" その他設定")), "others", u("その他設定"), QSize(300, 100),
         { u("画像拡大"), u("Fitモード"), u("OK") });
     openAndCheck(findEntry(bookEntries, u(" 文字")), "font", u("文字設定"), QSize(420, 320),
-        { u("サイズ"), u("アンチエイリアス"), u("太文字"), u("日本語フォント") });
+        { u("サイズ"), u("アンチエイリアス"), u("太文字"), u("日本語フォント"), u("OK"), u("Cancel") });
     openAndCheck(findEntry(bookEntries, u(" キー設定")), "keys", u("キー設定"), QSize(370, 370),
         { u("横書きの場合は左右が逆になります"), u("OK"), u("上"), u("下"), u("左"), u("右"), u("Cancel"),
             u("Space") });
     openAndCheck(findEntry(bookEntries, u(" タッチ設定")), "touch", u("タッチ設定"), QSize(450, 357),
-        { u("横書きの場合は左右が逆になります") });
+        { u("横書きの場合は左右が逆になります"), u("OK"), u("Cancel") });
     openAndCheck(findEntry(bookEntries, u(" 色設定")), "colours", u("カラー設定"), QSize(350, 204),
-        { u("文字色"), u("背景色"), u("LINK色"), u("LINK線") });
+        { u("文字色"), u("背景色"), u("LINK色"), u("LINK線"), u("OK"), u("Cancel") });
 
     // The message panel in both holdings, shown directly.
     QImage upright;
@@ -322,7 +324,8 @@ TEST_F(DialogScreens, EachDialogFromItsEntry)
         MyMessageBox panel(window.get());
         panel.setMessage(u("しおりを保存しました。\r次の行"));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-        const QImage shot = settledShot(QRect(panel.mapToGlobal(QPoint(0, 0)), panel.size()));
+        const QImage shot
+            = settledShot([&panel] { return QRect(panel.mapToGlobal(QPoint(0, 0)), panel.size()); });
         EXPECT_TRUE(shot.save(screens + QStringLiteral("/message-%1.png").arg(layoutMode)));
         EXPECT_EQ(missingGlyphs(panel, panel.lines), QString());
         // Upright in both holdings: lines across, wider than the panel is tall.
