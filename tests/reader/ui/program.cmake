@@ -49,16 +49,6 @@ if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN AND LUMEN_XDOTOOL AND LUMEN_OPENBOX AND LUM
     COMMAND ${LUMEN_XVFB_RUN} -a -s "-screen 0 800x600x24" $<TARGET_FILE:ui_program_screen_test>)
   set_tests_properties(ui_program_screen_test PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}"
     LABELS "ui;program;xvfb")
-  # Every dialog opened from its entry in the program, in process, on a real X server with a
-  # window manager; photographed from the X server's screenshot for a person to look at.
-  add_executable(ui_dialog_screens_test ${TEST_DIR}/program/DialogScreensTest.cpp)
-  target_link_libraries(ui_dialog_screens_test PRIVATE reader_ui testsupport_readerui platform platform_widgets Qt6::Test GTest::gtest GTest::gtest_main)
-  lumen_test_include_root(ui_dialog_screens_test)
-  set_target_properties(ui_dialog_screens_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_test(NAME ui_dialog_screens_test
-    COMMAND ${LUMEN_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:ui_dialog_screens_test>)
-  set_tests_properties(ui_dialog_screens_test PROPERTIES
-    ENVIRONMENT "${program_test_env};LUMEN_SCREENS_DIR=${CMAKE_BINARY_DIR}/screens/dialogs" LABELS "ui;program;xvfb")
 elseif(NOT LUMEN_FUZZ)
-  message(STATUS "ui_program_screen_test and ui_dialog_screens_test skipped: xvfb-run, xdotool, openbox, import, xwininfo or xprop missing")
+  message(STATUS "ui_program_screen_test skipped: xvfb-run, xdotool, openbox, import, xwininfo or xprop missing")
 endif()

@@ -386,6 +386,22 @@ TEST_F(StructuredDialogTest, BookmarksNameTheFirstFreeNumberRefuseTheThirtyFirst
         auto& marks = static_cast<SioriDialog&>(d);
         EXPECT_EQ(marks.autoItem1->foreground().color(), QColor(Qt::gray));
         EXPECT_EQ(marks.autoItem2->foreground().color(), QColor(Qt::black));
+        // As the current row too: the set row's text turns to the highlighted colour, the unset
+        // row's stays grey.
+        const auto whiteInRow = [&marks](int row) {
+            marks.markList->setCurrentRow(row);
+            const QImage rows = marks.markList->viewport()->grab().toImage();
+            const QRect rect = marks.markList->visualItemRect(marks.markList->item(row));
+            int white = 0;
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                for (int x = rect.left(); x <= rect.right(); ++x)
+                    white += qGray(rows.pixel(x, y)) > 240 ? 1 : 0;
+            return white;
+        };
+        const int setWhite = whiteInRow(1);
+        EXPECT_GT(setWhite, 20);
+        EXPECT_LT(whiteInRow(0) * 10, setWhite);
+        marks.markList->setCurrentRow(0);
         // The unset automatic row: two taps, no jump, the dialog stays.
         tapRow(marks.markList, 0);
         tapRow(marks.markList, 0);

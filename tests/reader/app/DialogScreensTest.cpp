@@ -9,10 +9,14 @@
 #include "reader/ui/dialogs/MyMessageBox.h"
 #include "reader/ui/ReaderApplication.h"
 #include "reader/ui/TTVWindow.h"
+#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/ui/library/BookLibraryStructuredInfo.h"
 #include "reader/ui/menus/mainmenubar.h"
+#include "reader/ui/menus/tlfmenubar.h"
 #include "reader/ui/menus/txtmenubar.h"
 #include "tests/support/readerui/ReaderTestApplication.h"
 
+#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/state/EngineState.h"
 
 #include "platform/widgets/MessageBoxes.h"
@@ -23,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -43,7 +48,7 @@ namespace {
 
 ReaderApplication* application()
 {
-    return readerTestApplication("ui_dialog_screens_test");
+    return readerTestApplication("app_dialog_screens_test");
 }
 
 QString u(const char* text)
@@ -124,7 +129,7 @@ QAction* findEntry(const QList<QAction*>& actions, const QString& label)
     return nullptr;
 }
 
-// The texts a dialog shows: its labels, buttons and check boxes.
+// The texts a dialog shows: its labels, buttons, check boxes and list rows.
 QStringList shownTexts(const QWidget& dialog)
 {
     QStringList texts;
@@ -132,6 +137,9 @@ QStringList shownTexts(const QWidget& dialog)
         texts << label->text();
     for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
         texts << button->text();
+    for (const QListWidget* list : dialog.findChildren<QListWidget*>())
+        for (int row = 0; row < list->count(); ++row)
+            texts << list->item(row)->text();
     return texts;
 }
 
@@ -211,8 +219,11 @@ protected:
         const QString home = root.filePath("home");
         const QString books = home + "/Documents/Book_Files";
         QDir().mkpath(books);
-        ASSERT_TRUE(QFile::copy(
-            envPath("LUMEN_SOURCE_DIR") + "/samples/Book_Files/HOSHIZORA.TXT", books + "/HOSHIZORA.TXT"));
+        for (const char* name : { "HOSHIZORA.TXT", "KAZEMACHI.TLF" })
+            ASSERT_TRUE(
+                QFile::copy(envPath("LUMEN_SOURCE_DIR") + "/samples/Book_Files/" + name, books + "/" + name));
+        setStructuredServices(&structuredBooks);
+        setStructuredBookInfoReader(readStructuredBookListInfo);
         qputenv("HOME", home.toLocal8Bit());
         qputenv("PLATFORM_FONT_DIR", (envPath("LUMEN_SOURCE_DIR") + "/tests/data/fonts").toLocal8Bit());
         qputenv("PLATFORM_SCREEN_SIZE", "480x640");
@@ -234,6 +245,7 @@ protected:
     {
         window.reset();
         setDialogRunner(nullptr);
+        setStructuredServices(nullptr);
         platform::setMessageAnswerHook({});
         settle();
     }
@@ -278,8 +290,25 @@ protected:
         EXPECT_EQ(dialogOpenFlag, 0) << file;
     }
 
+    // Opens the book of that name from the list.
+    void openBook(const QString& name)
+    {
+        int row = -1;
+        const auto& entries = window->library().entries();
+        for (std::size_t n = 0; n < entries.size(); ++n)
+            if (entries[n].displayName == name)
+                row = static_cast<int>(n);
+        ASSERT_GE(row, 0) << name.toStdString();
+        window->bookList->setCurrentRow(row);
+        window->bookList->setFocus();
+        QTest::keyClick(window->bookList, Qt::Key_Return);
+        settle();
+        ASSERT_TRUE(window->frame->isDocumentOpen()) << name.toStdString();
+    }
+
     static inline std::unique_ptr<QTemporaryDir> windowManagerHome;
     static inline std::unique_ptr<QProcess> windowManager;
+    StructuredServicesImpl structuredBooks;
     QTemporaryDir root;
     QString screens;
     std::unique_ptr<TTVWindow> window;
@@ -290,15 +319,11 @@ TEST_F(DialogScreens, EachDialogFromItsEntry)
     ASSERT_NE(window->listMenuBar, nullptr);
     const QList<QAction*> listEntries = window->listMenuBar->actions();
     openAndCheck(findEntry(listEntries, u(" メモリー情報")), "memory", u("メモリー情報"), QSize(391, 289),
-        { u("メモリー情報"), u("タイトル数は 1 個です。") });
+        { u("メモリー情報"), u("タイトル数は 2 個です。") });
     openAndCheck(findEntry(listEntries, u(" バージョン情報")), "version",
         u("ルーメンリーダーのバージョン情報"), QSize(420, 255), { u("ルーメンリーダー Ver3.0.06") });
 
-    window->bookList->setCurrentRow(1);
-    window->bookList->setFocus();
-    QTest::keyClick(window->bookList, Qt::Key_Return);
-    settle();
-    ASSERT_TRUE(window->frame->isDocumentOpen());
+    ASSERT_NO_FATAL_FAILURE(openBook("HOSHIZORA.TXT"));
     ASSERT_NE(window->textMenuBar, nullptr);
     const QList<QAction*> bookEntries = window->textMenuBar->actions();
     openAndCheck(findEntry(bookEntries, u(" 検索")), "search", u("検索／起動"), QSize(450, 120),
@@ -336,6 +361,17 @@ TEST_F(DialogScreens, EachDialogFromItsEntry)
             EXPECT_EQ(shot, upright) << "the panel sideways looks as it does upright";
     }
     theSettings->layoutMode = 0;
+}
+
+// The contents and bookmark dialogs of a structured book, from the entries of its menu bar.
+TEST_F(DialogScreens, StructuredBookDialogsFromTheirEntries)
+{
+    ASSERT_NO_FATAL_FAILURE(openBook("KAZEMACHI.TLF"));
+    ASSERT_NE(window->structuredMenuBar, nullptr);
+    const QList<QAction*> entries = window->structuredMenuBar->actions();
+    openAndCheck(findEntry(entries, u(" 目次")), "contents", u("目次"), QSize(240, 260), {});
+    openAndCheck(findEntry(entries, u(" しおり")), "bookmarks", u("しおり"), QSize(408, 280),
+        { u("名前"), u("移動"), u("保存"), u("追加"), u("削除"), u("自動１"), u("自動２") });
 }
 
 } // namespace
