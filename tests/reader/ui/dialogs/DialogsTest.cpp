@@ -197,6 +197,19 @@ TEST_F(DialogTest, SearchFindsALaterPageGoesBackCancelsAndHandsWordsToTheBrowser
     // The word came back from its Shift_JIS key whole.
     EXPECT_EQ(spy.opened[0], QUrl::fromUserInput(QString::fromUtf8("星座")));
     EXPECT_EQ(theViewState->searchKey[0], '\0');
+
+    // 200 kanji typed into the dialog: the key the engine gets fits its buffer and ends on a whole
+    // character.
+    const QString longWord(200, QChar(0x6F22));
+    std::string keyAtSearch;
+    whenModal([&longWord, &keyAtSearch](QDialog& d) {
+        typeAndPress(d, longWord, static_cast<kensaku_new&>(d).nextButton);
+        keyAtSearch = theViewState->searchKey;
+    });
+    engineCommand(cmdSearch);
+    EXPECT_LE(keyAtSearch.size(), 127u);
+    EXPECT_EQ(keyAtSearch.size(), 126u) << "63 whole characters of two bytes";
+    EXPECT_TRUE(longWord.startsWith(sjisToString(keyAtSearch.c_str())));
 }
 
 TEST(SearchKey, KeptInItsBufferOnACharacterBoundary)
