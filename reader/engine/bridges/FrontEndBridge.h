@@ -10,7 +10,7 @@
 enum class EngineDialog {
     Contents, // table of contents; the chosen item in `dialogResult`
     Search, // search key in `searchKey`; the action in `dialogResult` (1, 2 or 5)
-    Percent, // reading position in percent, in `dialogResult`
+    Percent, // reading position in percent, in `dialogPercent`
     Font, // display font and size
 };
 

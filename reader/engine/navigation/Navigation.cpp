@@ -675,11 +675,12 @@ void percentJump()
 {
     if (!theViewState || (!plainPageShown() && !structuredBookOpen))
         return;
-    theViewState->dialogResult = static_cast<std::int32_t>(currentPercent());
+    theViewState->dialogPercent = currentPercent();
     if (!frontEnd().runDialog(EngineDialog::Percent))
         return;
     pushPositionHistory();
-    jumpToFraction(static_cast<double>(theViewState->dialogResult) / 100.0);
+    // The fraction of a percent counts: "12.5" lands an eighth of the way in.
+    jumpToFraction(static_cast<double>(theViewState->dialogPercent) / 100.0);
 }
 
 void jumpToFraction(double f)

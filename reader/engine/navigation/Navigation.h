@@ -69,7 +69,7 @@ void gotoJumpSlot(const JumpSlot& position);
 void storeJumpPosition(int slot);
 void goBack(); // command 23
 float currentPercent();
-// Command 80: the percent dialog (its value in the view state's dialogResult), then a jump.
+// Command 80: the percent dialog (its value in the view state's dialogPercent), then a jump.
 void percentJump();
 // Jumps to the fraction f (0..1) of the plain text, aligned to the start of a line; in a
 // structured book to the page that holds that fraction of the book's text.

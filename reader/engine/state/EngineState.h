@@ -40,6 +40,9 @@ struct EngineTimerSlot {
 struct ViewState {
     char searchKey[kSearchKeySize] = {};
     std::int32_t dialogResult = 0;
+    // The percent dialog's position in percent, fraction and all: in, where the reader is; out, the
+    // accepted value.
+    float dialogPercent = 0.0f;
     const std::uint8_t* contentsSearchStart = nullptr; // into the block buffer; null = none
     std::int32_t savedSearchMode = 0;
     PositionMarker positionMarker;

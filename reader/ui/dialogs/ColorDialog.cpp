@@ -61,6 +61,7 @@ ColorDialog::ColorDialog(QWidget* parent, const char* name, bool modal, Qt::Wind
     backgroundBox = addChoice(this, "背景色", 10, 110, backgroundColourNames, kBackgroundColourCount);
     linkBox = addChoice(this, "LINK色", 180, 30, textColourNames, kTextColourCount);
     underlineBox = addChoice(this, "LINK線", 180, 110, underline, 2);
+    buttons = addOkCancel(this, QPoint(150, 162), QSize(90, 30));
     if (theSettings) {
         textBox->setCurrentIndex(indexIn(theSettings->textColour, kTextColourCount));
         backgroundBox->setCurrentIndex(indexIn(theSettings->backgroundColour, kBackgroundColourCount));

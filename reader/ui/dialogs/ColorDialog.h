@@ -1,6 +1,8 @@
 // The colour dialog: text, background and link colours and whether links are underlined.
 #pragma once
 
+#include "reader/ui/dialogs/DialogButtons.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -22,11 +24,12 @@ public:
     QComboBox* backgroundBox = nullptr;
     QComboBox* linkBox = nullptr;
     QComboBox* underlineBox = nullptr;
+    DialogButtons buttons;
 
 public slots:
     void accept() override;
 
 protected:
-    // The window has no OK of its own: Return takes the choices.
+    // Return takes the choices, as OK does.
     void keyPressEvent(QKeyEvent* event) override;
 };

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 
-#include <cmath>
 #include <memory>
 
 unsigned char dialogOpenFlag = 0;
@@ -134,7 +133,7 @@ bool runEngineDialog(EngineDialog dialog)
         if (!execPercentDialog(&percent))
             return false;
         if (theViewState)
-            theViewState->dialogResult = static_cast<std::int32_t>(std::lround(std::floor(percent)));
+            theViewState->dialogPercent = percent;
         return true;
     }
     case EngineDialog::Font:

@@ -38,8 +38,8 @@ bool execFontDialog();
 // under the guard. Returns exec()'s result.
 int execMenuDialog(QDialog* dialog, const char* caption);
 
-// The engine's runDialog: contents into dialogResult (row), percent into dialogResult (whole
-// percent); search and font leave the view state and the settings as their dialogs set them.
+// The engine's runDialog: contents into dialogResult (row), percent into dialogPercent (with its
+// fraction); search and font leave the view state and the settings as their dialogs set them.
 bool runEngineDialog(EngineDialog dialog);
 // Installs runEngineDialog as the bridge's dialog runner.
 void installDialogLaunchers();

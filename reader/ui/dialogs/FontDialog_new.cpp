@@ -64,6 +64,7 @@ FontDialog_new::FontDialog_new(QWidget* parent, const char* name, bool modal, Qt
     preview->setObjectName(QStringLiteral("Preview"));
     preview->setFrameStyle(QFrame::Box | QFrame::Plain);
     preview->setGeometry(10, 220, 400, 90);
+    buttons = addOkCancel(this, QPoint(265, 180), QSize(67, 30));
     antiAliasBox->setChecked(fontAntiAliasChosen);
     boldBox->setChecked(theSettings ? theSettings->bold != 0 : fontBoldChosen);
     japaneseBox->setChecked(fontJapaneseOnly);

@@ -3,6 +3,8 @@
 // context, which stores it in the settings and lays the page out again.
 #pragma once
 
+#include "reader/ui/dialogs/DialogButtons.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -31,6 +33,7 @@ public:
     QCheckBox* boldBox = nullptr;
     QCheckBox* japaneseBox = nullptr;
     QLabel* preview = nullptr;
+    DialogButtons buttons;
     QString chosenFamily;
     int chosenSize = 0;
 

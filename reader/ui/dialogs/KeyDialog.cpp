@@ -36,11 +36,12 @@ KeyDialog::KeyDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFl
     const QStringList names = actionNames();
     for (int i = 0; i < 7; ++i) {
         auto* label = new QLabel(QString::fromUtf8(labels[i]), this);
-        label->setGeometry(20, 48 + i * 44, 90, 32);
+        label->setGeometry(20, 44 + i * 40, 90, 30);
         boxes[i] = new QComboBox(this);
         boxes[i]->addItems(names);
-        boxes[i]->setGeometry(120, 48 + i * 44, 220, 32);
+        boxes[i]->setGeometry(120, 44 + i * 40, 220, 30);
     }
+    buttons = addOkCancel(this, QPoint(150, 328), QSize(90, 30));
     if (theSettings) {
         const auto fields = keyFields(*theSettings);
         for (int i = 0; i < 7; ++i)

@@ -1,6 +1,8 @@
 // The key assignment dialog: the action of OK, the four cursor keys, Cancel and Space.
 #pragma once
 
+#include "reader/ui/dialogs/DialogButtons.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -14,11 +16,12 @@ public:
 
     // In order: OK, 上, 下, 左, 右, Cancel, Space.
     QComboBox* boxes[7] = {};
+    DialogButtons buttons;
 
 public slots:
     void accept() override;
 
 protected:
-    // The window has no OK of its own: Return takes the choices.
+    // Return takes the choices, as OK does.
     void keyPressEvent(QKeyEvent* event) override;
 };

@@ -1,9 +1,7 @@
-// The turned message panel.
+// The message panel of lines.
 #include "reader/ui/dialogs/MyMessageBox.h"
 
 #include "reader/ui/dialogs/DialogFont.h"
-
-#include "reader/engine/draw/PortLayer.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -23,11 +21,10 @@ int lineStep(const QFont& font)
 
 MyMessageBox::MyMessageBox(QWidget* parent, const char* name, Qt::WindowFlags flags)
     : QFrame(parent, flags)
-    , portrait_(isPortraitHold())
 {
     if (name)
         setObjectName(QString::fromUtf8(name));
-    setFrameStyle(portrait_ ? (QFrame::StyledPanel | QFrame::Raised) : (QFrame::Box | QFrame::Plain));
+    setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
     setAutoFillBackground(true);
     setPalette(QApplication::palette());
     setFont(japaneseFont(QApplication::font()));
@@ -46,11 +43,8 @@ void MyMessageBox::setMessage(const QString& message)
             longest = n;
     textWidth = QFontMetrics(font()).horizontalAdvance(lines[longest]);
     textExtent = (lineCount + 3) * lineStep(font());
-    portrait_ = isPortraitHold();
-    if (portrait_)
-        setGeometry(0, 0, textWidth + 20, textExtent);
-    else
-        setGeometry(0, 0, textExtent, textWidth + 20);
+    // Upright in every holding: the desktop screen does not turn with the reader.
+    setGeometry(0, 0, textWidth + 20, textExtent);
     show();
     setFocus();
 }
@@ -59,31 +53,12 @@ void MyMessageBox::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    const QRect frame = frameRect();
-    if (!portrait_) {
-        // The frame's light and dark edges turned a quarter with the text.
-        painter.setPen(palette().light().color());
-        painter.drawLine(frame.topLeft(), frame.bottomLeft());
-        painter.drawLine(frame.bottomLeft(), frame.bottomRight());
-        painter.setPen(palette().dark().color());
-        painter.drawLine(frame.bottomRight() - QPoint(0, 1), frame.topRight());
-        painter.drawLine(frame.topRight(), frame.topLeft() + QPoint(1, 0));
-    }
     painter.setFont(font());
     painter.setPen(palette().windowText().color());
     const QRect contents = contentsRect();
     const int ascent = QFontMetrics(font()).ascent();
     for (int n = 0; n < lines.size(); ++n) {
         const int step = n * lineStep(font()) + kLineGap;
-        if (portrait_) {
-            painter.drawText(contents.left() + 8, contents.top() + step + ascent, lines[n]);
-            continue;
-        }
-        // A column read from the bottom up: the line drawn across, turned a quarter.
-        painter.save();
-        painter.translate(contents.left() + step, contents.bottom() - 8);
-        painter.rotate(-90);
-        painter.drawText(0, ascent, lines[n]);
-        painter.restore();
+        painter.drawText(contents.left() + 8, contents.top() + step + ascent, lines[n]);
     }
 }

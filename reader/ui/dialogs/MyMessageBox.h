@@ -1,6 +1,7 @@
-// A message panel of several lines (split at "\r") that follows the holding of the device: lines
-// across with portrait holding, columns turned a quarter with landscape holding. The viewer's own
-// messages use the platform's message boxes; this panel is for callers that want the turned form.
+// A message panel of several lines (split at "\r"). On a handheld held sideways the panel would
+// be drawn turned a quarter; on a desktop the screen does not turn with the reader, so the lines
+// stay upright and across in every holding, as the page does. The viewer's own messages use the
+// platform's message boxes; this panel is for callers that want a plain panel of lines.
 #pragma once
 
 #include <QFrame>
@@ -23,7 +24,4 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    bool portrait_ = true;
 };

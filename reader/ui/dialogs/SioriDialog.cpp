@@ -14,8 +14,27 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 
 namespace {
+
+// Marks an automatic row that holds no position.
+constexpr int kUnsetRole = Qt::UserRole + 1;
+
+// An unset automatic row stays grey also as the current row: only a set row is drawn in the
+// highlighted colour there.
+class MarkRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(kUnsetRole).toBool())
+            option->palette.setColor(QPalette::HighlightedText, QColor(Qt::gray));
+    }
+};
 
 void warn(const char* text)
 {
@@ -47,6 +66,7 @@ SioriListItem::SioriListItem(int kind, const QString& text, bool isSet)
 {
     setSizeHint(QSize(0, 25));
     setForeground(isSet ? QColor(Qt::black) : QColor(Qt::gray));
+    setData(kUnsetRole, !isSet);
 }
 
 SioriDialog::SioriDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -60,6 +80,7 @@ SioriDialog::SioriDialog(QWidget* parent, const char* name, bool modal, Qt::Wind
     setFont(japaneseFont(dialogFont));
     markList = new QListWidget(this);
     markList->setGeometry(17, 17, 375, 153);
+    markList->setItemDelegate(new MarkRowDelegate(markList));
     auto* panel = new QWidget(this);
     panel->setGeometry(17, 178, 374, 40);
     auto* grid = new QGridLayout(panel);

@@ -27,6 +27,7 @@ TouchDialog::TouchDialog(QWidget* parent, const char* name, bool modal, Qt::Wind
         if (theSettings)
             boxes[n]->setCurrentIndex(mapActionCode(theSettings->touchCommands[n], 1));
     }
+    buttons = addOkCancel(this, QPoint(240, 316), QSize(90, 30));
 }
 
 TouchDialog::~TouchDialog() = default;

@@ -1,6 +1,8 @@
 // The touch assignment dialog: the action of each of the page's eight areas, four down each half.
 #pragma once
 
+#include "reader/ui/dialogs/DialogButtons.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -14,11 +16,12 @@ public:
 
     // Area n: column n / 4, row n % 4.
     QComboBox* boxes[8] = {};
+    DialogButtons buttons;
 
 public slots:
     void accept() override;
 
 protected:
-    // The window has no OK of its own: Return takes the choices.
+    // Return takes the choices, as OK does.
     void keyPressEvent(QKeyEvent* event) override;
 };

@@ -20,14 +20,6 @@ if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN)
   list(APPEND program_test_env "QT_QPA_PLATFORM=xcb"
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=0")
   set_tests_properties(ui_program_test PROPERTIES ENVIRONMENT "${program_test_env}" LABELS "ui;program;xvfb")
-  add_executable(ui_dialog_screens_test ${TEST_DIR}/program/DialogScreensTest.cpp)
-  target_link_libraries(ui_dialog_screens_test PRIVATE reader_ui testsupport_readerui platform platform_widgets Qt6::Test GTest::gtest GTest::gtest_main)
-  lumen_test_include_root(ui_dialog_screens_test)
-  set_target_properties(ui_dialog_screens_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_test(NAME ui_dialog_screens_test
-    COMMAND ${LUMEN_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:ui_dialog_screens_test>)
-  set_tests_properties(ui_dialog_screens_test PROPERTIES
-    ENVIRONMENT "${program_test_env};LUMEN_SCREENS_DIR=${CMAKE_BINARY_DIR}/screens/dialogs" LABELS "ui;program;xvfb")
   add_test(NAME ui_program_process_test
     COMMAND ${LUMEN_XVFB_RUN} -a -s "-screen 0 1024x768x24"
             ${TEST_DIR}/program/program_process_test.sh $<TARGET_FILE:lumenReader> ${CMAKE_SOURCE_DIR})

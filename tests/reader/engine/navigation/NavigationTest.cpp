@@ -199,8 +199,8 @@ TEST_F(NavigationBooks, PercentJumpTable)
     // The percent dialog: accepted with 25, the page moves there and the history remembers.
     frontEndFake->dialogHandler = [](EngineDialog dialog) {
         EXPECT_EQ(dialog, EngineDialog::Percent);
-        EXPECT_NEAR(theViewState->dialogResult, 50, 2);
-        theViewState->dialogResult = 25;
+        EXPECT_NEAR(theViewState->dialogPercent, 50.0f, 2.0f);
+        theViewState->dialogPercent = 25.0f;
         return true;
     };
     percentJump();

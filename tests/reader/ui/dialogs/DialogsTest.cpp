@@ -197,6 +197,19 @@ TEST_F(DialogTest, SearchFindsALaterPageGoesBackCancelsAndHandsWordsToTheBrowser
     // The word came back from its Shift_JIS key whole.
     EXPECT_EQ(spy.opened[0], QUrl::fromUserInput(QString::fromUtf8("星座")));
     EXPECT_EQ(theViewState->searchKey[0], '\0');
+
+    // 200 kanji typed into the dialog: the key the engine gets fits its buffer and ends on a whole
+    // character.
+    const QString longWord(200, QChar(0x6F22));
+    std::string keyAtSearch;
+    whenModal([&longWord, &keyAtSearch](QDialog& d) {
+        typeAndPress(d, longWord, static_cast<kensaku_new&>(d).nextButton);
+        keyAtSearch = theViewState->searchKey;
+    });
+    engineCommand(cmdSearch);
+    EXPECT_LE(keyAtSearch.size(), 127u);
+    EXPECT_EQ(keyAtSearch.size(), 126u) << "63 whole characters of two bytes";
+    EXPECT_TRUE(longWord.startsWith(sjisToString(keyAtSearch.c_str())));
 }
 
 TEST(SearchKey, KeptInItsBufferOnACharacterBoundary)
@@ -226,10 +239,23 @@ TEST(SearchKey, KeptInItsBufferOnACharacterBoundary)
 TEST_F(DialogTest, PercentJumpLandsWhereTheFractionJumpDoesAndRefusesBadNumbers)
 {
     openMarkedBook();
-    jumpToFraction(0.5);
-    const std::int64_t middle = currentPageOffset();
-    ASSERT_GT(middle, 0);
+    // Where the fraction jump lands for each accepted text; a fraction of a percent counts.
+    struct Landing {
+        const char* text;
+        double fraction;
+        std::int64_t offset = -1;
+    };
+    Landing landings[] = { { "50", 0.5 }, { "12.5", 0.125 }, { "87.5", 0.875 } };
+    for (Landing& landing : landings) {
+        jumpToFraction(landing.fraction);
+        landing.offset = currentPageOffset();
+    }
+    ASSERT_GT(landings[0].offset, 0);
+    // The book is long enough that a whole percent less lands elsewhere.
+    jumpToFraction(0.12);
+    ASSERT_NE(currentPageOffset(), landings[1].offset);
     jumpToFraction(0.0);
+    const std::int64_t middle = landings[0].offset;
 
     const char* const refused[] = { "100.5", "-1", "abc", "", "nan", "inf" };
     whenModal([&refused, this](QDialog& d) {
@@ -251,6 +277,16 @@ TEST_F(DialogTest, PercentJumpLandsWhereTheFractionJumpDoesAndRefusesBadNumbers)
     engineCommand(cmdPercentJump);
     EXPECT_EQ(dialogOpenFlag, 0);
     EXPECT_EQ(currentPageOffset(), middle);
+    for (const Landing& landing : landings) {
+        jumpToFraction(0.0);
+        whenModal([&landing](QDialog& d) {
+            auto& percent = static_cast<pasent_new&>(d);
+            percent.percentEdit->setText(QString::fromUtf8(landing.text));
+            QTest::keyClick(percent.percentEdit, Qt::Key_Return);
+        });
+        engineCommand(cmdPercentJump);
+        EXPECT_EQ(currentPageOffset(), landing.offset) << landing.text;
+    }
 
     struct Case {
         const char* text;
@@ -363,6 +399,22 @@ TEST_F(StructuredDialogTest, BookmarksNameTheFirstFreeNumberRefuseTheThirtyFirst
         auto& marks = static_cast<SioriDialog&>(d);
         EXPECT_EQ(marks.autoItem1->foreground().color(), QColor(Qt::gray));
         EXPECT_EQ(marks.autoItem2->foreground().color(), QColor(Qt::black));
+        // As the current row too: the set row's text turns to the highlighted colour, the unset
+        // row's stays grey.
+        const auto whiteInRow = [&marks](int row) {
+            marks.markList->setCurrentRow(row);
+            const QImage rows = marks.markList->viewport()->grab().toImage();
+            const QRect rect = marks.markList->visualItemRect(marks.markList->item(row));
+            int white = 0;
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                for (int x = rect.left(); x <= rect.right(); ++x)
+                    white += qGray(rows.pixel(x, y)) > 240 ? 1 : 0;
+            return white;
+        };
+        const int setWhite = whiteInRow(1);
+        EXPECT_GT(setWhite, 20);
+        EXPECT_LT(whiteInRow(0) * 10, setWhite);
+        marks.markList->setCurrentRow(0);
         // The unset automatic row: two taps, no jump, the dialog stays.
         tapRow(marks.markList, 0);
         tapRow(marks.markList, 0);
@@ -590,6 +642,68 @@ TEST_F(DialogTest, FontDialogListsJapaneseFamiliesAppliesItsSizeAndCancelKeepsAl
     fontDialogOpenFlag = 0;
 }
 
+// The settings dialogs carry their own OK and Cancel: Cancel keeps the settings, OK stores the
+// choice through the dialog's own accept().
+TEST_F(DialogTest, SettingsDialogsButtonsCancelAndStore)
+{
+    openMarkedBook();
+    struct Row {
+        const char* name;
+        void (txtmenubar::*open)();
+        std::function<void(QDialog&)> choose; // changes one choice
+        std::function<int()> stored; // the field it lands in
+        int chosen;
+    };
+    const Row rows[] = {
+        { "keys", &txtmenubar::Keydlg,
+            [](QDialog& d) { static_cast<KeyDialog&>(d).boxes[6]->setCurrentIndex(24); },
+            [] { return int(theSettings->spaceKeyCommand); }, 67 },
+        { "touch", &txtmenubar::Touchdlg,
+            [](QDialog& d) { static_cast<TouchDialog&>(d).boxes[7]->setCurrentIndex(24); },
+            [] { return int(theSettings->touchCommands[7]); }, 67 },
+        { "colours", &txtmenubar::Colordlg,
+            [](QDialog& d) { static_cast<ColorDialog&>(d).backgroundBox->setCurrentIndex(6); },
+            [] { return theSettings->backgroundColour; }, 6 },
+        { "font", &txtmenubar::FontDlg,
+            [](QDialog& d) {
+                auto& fonts = static_cast<FontDialog_new&>(d);
+                fonts.familyList->setCurrentItem(
+                    fonts.familyList->findItems(QStringLiteral("IPAGothic"), Qt::MatchExactly).value(0));
+                fonts.sizeBox->setCurrentIndex(fonts.sizeBox->findText(QStringLiteral("20")));
+            },
+            [] { return theSettings->fontSize; }, 20 },
+    };
+    txtmenubar bar;
+    for (const Row& row : rows) {
+        const int before = row.stored();
+        ASSERT_NE(before, row.chosen) << row.name;
+        for (const bool ok : { false, true }) {
+            bool pressed = false;
+            whenModal([&](QDialog& d) {
+                row.choose(d);
+                QPushButton* button = nullptr;
+                for (QPushButton* candidate : d.findChildren<QPushButton*>())
+                    if (candidate->text() == (ok ? "OK" : "Cancel") && candidate->isVisible())
+                        button = candidate;
+                ASSERT_NE(button, nullptr) << row.name;
+                // Inside the dialog, clear of every other widget.
+                EXPECT_TRUE(d.rect().contains(button->geometry())) << row.name;
+                for (QWidget* other : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                    if (other != button && other->isVisible()) {
+                        EXPECT_FALSE(other->geometry().intersects(button->geometry())) << row.name;
+                    }
+                }
+                pressed = true;
+                QTest::mouseClick(button, Qt::LeftButton);
+            });
+            (bar.*row.open)();
+            EXPECT_TRUE(pressed) << row.name;
+            EXPECT_EQ(shownModalDialog(), nullptr) << row.name;
+            EXPECT_EQ(row.stored(), ok ? row.chosen : before) << row.name << (ok ? " OK" : " Cancel");
+        }
+    }
+}
+
 TEST(MemoryDialog, SizesCountsAndTheSelectedBook)
 {
     struct Case {
@@ -637,9 +751,21 @@ TEST_F(DialogTest, VersionPressesSwitchFreeBrowsing)
     }
 }
 
-TEST_F(DialogTest, MessagePanelSplitsAtCarriageReturnsAndTurnsWithTheHolding)
+// The text's ink: the bounding box of the pixels darker than the panel's background.
+QRect textInk(const QImage& image, QRgb background)
 {
-    for (const int layoutMode : { 0, 1 }) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) + 96 < qGray(background))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST_F(DialogTest, MessagePanelSplitsAtCarriageReturnsAndStaysUprightInEveryHolding)
+{
+    QImage portrait;
+    for (const int layoutMode : { 0, 3, 1, 2 }) {
         configure(Layout { 480, 640, layoutMode, 0 });
         MyMessageBox panel;
         panel.setMessage(QString::fromUtf8("一行目\r二番目の長い行\r三"));
@@ -648,12 +774,19 @@ TEST_F(DialogTest, MessagePanelSplitsAtCarriageReturnsAndTurnsWithTheHolding)
             QStringList({ QString::fromUtf8("一行目"), QString::fromUtf8("二番目の長い行"),
                 QString::fromUtf8("三") }));
         EXPECT_EQ(panel.textWidth, QFontMetrics(panel.font()).horizontalAdvance(panel.lines[1]));
-        const QSize across(panel.textWidth + 20, panel.textExtent);
-        EXPECT_EQ(panel.size(), layoutMode == 0 ? across : across.transposed()) << layoutMode;
+        // Lines across, in every holding: the desktop screen does not turn with the reader.
+        EXPECT_EQ(panel.size(), QSize(panel.textWidth + 20, panel.textExtent)) << layoutMode;
         EXPECT_TRUE(panel.isVisible());
-        // Drawn with ink in both holdings.
         const QImage shown = panel.grab().toImage();
         EXPECT_GT(inkCount(shown), 50) << layoutMode;
+        // The longest line, read across, is wider than the three lines are tall.
+        const QRect ink = textInk(shown, panel.palette().window().color().rgb());
+        EXPECT_GT(ink.width(), ink.height()) << layoutMode;
+        EXPECT_GE(ink.width(), panel.textWidth * 9 / 10) << layoutMode;
+        if (layoutMode == 0)
+            portrait = shown;
+        else
+            EXPECT_EQ(shown, portrait) << "the panel looks the same sideways: " << layoutMode;
     }
 }
 

@@ -1,16 +1,22 @@
 // Every dialog of the viewer opened from its menu entry in the running program on a real X server
-// (the test command runs it under xvfb-run): each is photographed from the X server into
-// LUMEN_SCREENS_DIR for a person to look at, and its caption, size and labels are checked, with a
-// glyph for every character it shows.
+// (the test command runs it under xvfb-run) with a window manager that frames and captions the
+// dialogs as on a desktop: each is photographed from the X server's screenshot of the whole screen
+// (import -window root) into LUMEN_SCREENS_DIR for a person to look at; its caption and size are
+// read back from the X server (xprop, xwininfo), its labels checked, with a glyph for every
+// character it shows. The message panel is shown directly in both holdings.
 #include "reader/ui/dialogs/DialogLaunchers.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/dialogs/MyMessageBox.h"
 #include "reader/ui/ReaderApplication.h"
 #include "reader/ui/TTVWindow.h"
+#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/ui/library/BookLibraryStructuredInfo.h"
 #include "reader/ui/menus/mainmenubar.h"
+#include "reader/ui/menus/tlfmenubar.h"
 #include "reader/ui/menus/txtmenubar.h"
 #include "tests/support/readerui/ReaderTestApplication.h"
 
+#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/state/EngineState.h"
 
 #include "platform/widgets/MessageBoxes.h"
@@ -21,7 +27,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QRawFont>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -31,18 +40,81 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
 ReaderApplication* application()
 {
-    return readerTestApplication("ui_dialog_screens_test");
+    return readerTestApplication("app_dialog_screens_test");
 }
 
 QString u(const char* text)
 {
     return QString::fromUtf8(text);
+}
+
+// Runs a tool to its end; its standard output, or nothing when it failed.
+std::optional<QByteArray> run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+// The whole screen as the X server shows it; null when it could not be had.
+QImage screenShot()
+{
+    const auto shot = run("import", { "-window", "root", "ppm:-" });
+    return shot ? QImage::fromData(*shot, "PPM").convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+// The part `box` of the screen once two screenshots in a row agree on its place and on what it
+// shows (the window manager and the program have drawn it); the last one when they never do.
+QImage settledShot(const std::function<QRect()>& box)
+{
+    QImage previous;
+    QImage now;
+    waitFor([&] {
+        QCoreApplication::processEvents();
+        now = screenShot().copy(box());
+        const bool settled = !now.isNull() && now == previous;
+        previous = now;
+        return settled;
+    });
+    return now;
+}
+
+// A window's size as the X server has it.
+QSize serverSize(WId window)
+{
+    const auto info = run("xwininfo", { "-id", QString::number(window) });
+    if (!info)
+        return {};
+    static const QRegularExpression field(QStringLiteral("(Width|Height):\\s+(\\d+)"));
+    std::map<QString, int> values;
+    for (auto it = field.globalMatch(QString::fromUtf8(*info)); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        values[match.captured(1)] = match.captured(2).toInt();
+    }
+    return QSize(values["Width"], values["Height"]);
+}
+
+// A window's caption as the X server has it (the UTF-8 name the window manager shows).
+QString serverCaption(WId window)
+{
+    const auto name = run("xprop", { "-id", QString::number(window), "-notype", "_NET_WM_NAME" });
+    if (!name)
+        return {};
+    const QString text = QString::fromUtf8(*name);
+    const qsizetype open = text.indexOf('"');
+    const qsizetype close = text.lastIndexOf('"');
+    return open >= 0 && close > open ? text.mid(open + 1, close - open - 1) : QString();
 }
 
 QAction* findEntry(const QList<QAction*>& actions, const QString& label)
@@ -57,7 +129,7 @@ QAction* findEntry(const QList<QAction*>& actions, const QString& label)
     return nullptr;
 }
 
-// The texts a dialog shows: its labels, buttons and check boxes.
+// The texts a dialog shows: its labels, buttons, check boxes and list rows.
 QStringList shownTexts(const QWidget& dialog)
 {
     QStringList texts;
@@ -65,6 +137,9 @@ QStringList shownTexts(const QWidget& dialog)
         texts << label->text();
     for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
         texts << button->text();
+    for (const QListWidget* list : dialog.findChildren<QListWidget*>())
+        for (int row = 0; row < list->count(); ++row)
+            texts << list->item(row)->text();
     return texts;
 }
 
@@ -106,15 +181,49 @@ void whenModal(std::function<void(QDialog*)> act, std::shared_ptr<bool> waiting)
 
 class DialogScreens : public ::testing::Test {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
         application();
+        // The window manager frames, places and focuses the dialogs as on a desktop; its own
+        // settings come from a home of its own.
+        windowManagerHome = std::make_unique<QTemporaryDir>();
+        windowManager = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", windowManagerHome->path());
+        windowManager->setProcessEnvironment(environment);
+        windowManager->start("openbox", { "--sm-disable" });
+        windowManager->waitForStarted();
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (windowManager) {
+            windowManager->terminate();
+            windowManager->waitForFinished(10000);
+        }
+        windowManager.reset();
+        windowManagerHome.reset();
+    }
+
+    static bool windowManagerUp()
+    {
+        const auto out = run("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
+        return out && out->contains("window id");
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(waitFor(windowManagerUp, 30000))
+            << "no window manager: " << windowManager->readAllStandardError().toStdString();
         ASSERT_TRUE(root.isValid());
         const QString home = root.filePath("home");
         const QString books = home + "/Documents/Book_Files";
         QDir().mkpath(books);
-        ASSERT_TRUE(QFile::copy(
-            envPath("LUMEN_SOURCE_DIR") + "/samples/Book_Files/HOSHIZORA.TXT", books + "/HOSHIZORA.TXT"));
+        for (const char* name : { "HOSHIZORA.TXT", "KAZEMACHI.TLF" })
+            ASSERT_TRUE(
+                QFile::copy(envPath("LUMEN_SOURCE_DIR") + "/samples/Book_Files/" + name, books + "/" + name));
+        setStructuredServices(&structuredBooks);
+        setStructuredBookInfoReader(readStructuredBookListInfo);
         qputenv("HOME", home.toLocal8Bit());
         qputenv("PLATFORM_FONT_DIR", (envPath("LUMEN_SOURCE_DIR") + "/tests/data/fonts").toLocal8Bit());
         qputenv("PLATFORM_SCREEN_SIZE", "480x640");
@@ -136,6 +245,7 @@ protected:
     {
         window.reset();
         setDialogRunner(nullptr);
+        setStructuredServices(nullptr);
         platform::setMessageAnswerHook({});
         settle();
     }
@@ -152,13 +262,16 @@ protected:
             [&](QDialog* dialog) {
                 seen = true;
                 EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog)) << file;
-                QTest::qWait(100);
-                const QRect box = dialog->frameGeometry();
-                const QImage shot
-                    = dialog->screen()->grabWindow(0, box.x(), box.y(), box.width(), box.height()).toImage();
+                // The window manager's frame has come when the frame is larger than the dialog.
+                EXPECT_TRUE(
+                    waitFor([dialog] { return dialog->frameGeometry().size() != dialog->size(); }, 30000))
+                    << file << ": no window frame";
+                const QImage shot = settledShot([dialog] { return dialog->frameGeometry(); });
                 EXPECT_TRUE(shot.save(screens + "/" + file + ".png")) << file;
                 EXPECT_EQ(dialog->windowTitle(), caption) << file;
+                EXPECT_EQ(serverCaption(dialog->winId()), caption) << file;
                 EXPECT_EQ(dialog->size(), size) << file;
+                EXPECT_EQ(serverSize(dialog->winId()), size) << file;
                 const QStringList shown = shownTexts(*dialog);
                 for (const QString& label : labels)
                     EXPECT_TRUE(shown.contains(label)) << file << ": " << label.toStdString();
@@ -177,6 +290,25 @@ protected:
         EXPECT_EQ(dialogOpenFlag, 0) << file;
     }
 
+    // Opens the book of that name from the list.
+    void openBook(const QString& name)
+    {
+        int row = -1;
+        const auto& entries = window->library().entries();
+        for (std::size_t n = 0; n < entries.size(); ++n)
+            if (entries[n].displayName == name)
+                row = static_cast<int>(n);
+        ASSERT_GE(row, 0) << name.toStdString();
+        window->bookList->setCurrentRow(row);
+        window->bookList->setFocus();
+        QTest::keyClick(window->bookList, Qt::Key_Return);
+        settle();
+        ASSERT_TRUE(window->frame->isDocumentOpen()) << name.toStdString();
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> windowManagerHome;
+    static inline std::unique_ptr<QProcess> windowManager;
+    StructuredServicesImpl structuredBooks;
     QTemporaryDir root;
     QString screens;
     std::unique_ptr<TTVWindow> window;
@@ -187,15 +319,11 @@ TEST_F(DialogScreens, EachDialogFromItsEntry)
     ASSERT_NE(window->listMenuBar, nullptr);
     const QList<QAction*> listEntries = window->listMenuBar->actions();
     openAndCheck(findEntry(listEntries, u(" メモリー情報")), "memory", u("メモリー情報"), QSize(391, 289),
-        { u("メモリー情報"), u("タイトル数は 1 個です。") });
+        { u("メモリー情報"), u("タイトル数は 2 個です。") });
     openAndCheck(findEntry(listEntries, u(" バージョン情報")), "version",
         u("ルーメンリーダーのバージョン情報"), QSize(420, 255), { u("ルーメンリーダー Ver3.0.06") });
 
-    window->bookList->setCurrentRow(1);
-    window->bookList->setFocus();
-    QTest::keyClick(window->bookList, Qt::Key_Return);
-    settle();
-    ASSERT_TRUE(window->frame->isDocumentOpen());
+    ASSERT_NO_FATAL_FAILURE(openBook("HOSHIZORA.TXT"));
     ASSERT_NE(window->textMenuBar, nullptr);
     const QList<QAction*> bookEntries = window->textMenuBar->actions();
     openAndCheck(findEntry(bookEntries, u(" 検索")), "search", u("検索／起動"), QSize(450, 120),
@@ -205,29 +333,45 @@ TEST_F(DialogScreens, EachDialogFromItsEntry)
     openAndCheck(findEntry(bookEntries, u(" その他設定")), "others", u("その他設定"), QSize(300, 100),
         { u("画像拡大"), u("Fitモード"), u("OK") });
     openAndCheck(findEntry(bookEntries, u(" 文字")), "font", u("文字設定"), QSize(420, 320),
-        { u("サイズ"), u("アンチエイリアス"), u("太文字"), u("日本語フォント") });
+        { u("サイズ"), u("アンチエイリアス"), u("太文字"), u("日本語フォント"), u("OK"), u("Cancel") });
     openAndCheck(findEntry(bookEntries, u(" キー設定")), "keys", u("キー設定"), QSize(370, 370),
         { u("横書きの場合は左右が逆になります"), u("OK"), u("上"), u("下"), u("左"), u("右"), u("Cancel"),
             u("Space") });
     openAndCheck(findEntry(bookEntries, u(" タッチ設定")), "touch", u("タッチ設定"), QSize(450, 357),
-        { u("横書きの場合は左右が逆になります") });
+        { u("横書きの場合は左右が逆になります"), u("OK"), u("Cancel") });
     openAndCheck(findEntry(bookEntries, u(" 色設定")), "colours", u("カラー設定"), QSize(350, 204),
-        { u("文字色"), u("背景色"), u("LINK色"), u("LINK線") });
+        { u("文字色"), u("背景色"), u("LINK色"), u("LINK線"), u("OK"), u("Cancel") });
 
     // The message panel in both holdings, shown directly.
+    QImage upright;
     for (const int layoutMode : { 0, 1 }) {
         theSettings->layoutMode = layoutMode;
         MyMessageBox panel(window.get());
         panel.setMessage(u("しおりを保存しました。\r次の行"));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-        QTest::qWait(100);
-        const QRect box(panel.mapToGlobal(QPoint(0, 0)), panel.size());
         const QImage shot
-            = panel.screen()->grabWindow(0, box.x(), box.y(), box.width(), box.height()).toImage();
+            = settledShot([&panel] { return QRect(panel.mapToGlobal(QPoint(0, 0)), panel.size()); });
         EXPECT_TRUE(shot.save(screens + QStringLiteral("/message-%1.png").arg(layoutMode)));
         EXPECT_EQ(missingGlyphs(panel, panel.lines), QString());
+        // Upright in both holdings: lines across, wider than the panel is tall.
+        EXPECT_EQ(panel.size(), QSize(panel.textWidth + 20, panel.textExtent)) << layoutMode;
+        if (layoutMode == 0)
+            upright = shot;
+        else
+            EXPECT_EQ(shot, upright) << "the panel sideways looks as it does upright";
     }
     theSettings->layoutMode = 0;
+}
+
+// The contents and bookmark dialogs of a structured book, from the entries of its menu bar.
+TEST_F(DialogScreens, StructuredBookDialogsFromTheirEntries)
+{
+    ASSERT_NO_FATAL_FAILURE(openBook("KAZEMACHI.TLF"));
+    ASSERT_NE(window->structuredMenuBar, nullptr);
+    const QList<QAction*> entries = window->structuredMenuBar->actions();
+    openAndCheck(findEntry(entries, u(" 目次")), "contents", u("目次"), QSize(240, 260), {});
+    openAndCheck(findEntry(entries, u(" しおり")), "bookmarks", u("しおり"), QSize(408, 280),
+        { u("名前"), u("移動"), u("保存"), u("追加"), u("削除"), u("自動１"), u("自動２") });
 }
 
 } // namespace
