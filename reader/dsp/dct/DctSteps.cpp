@@ -51,41 +51,38 @@ void dspDctBitReverse(DctWork* work, int order) noexcept
     }
 }
 
-void dspDctPermuteInput(DctWork* work, int order) noexcept
+void dspDctPermuteInput(DctWork* work, const std::int16_t* source, int order) noexcept
 {
     const int n = 1 << order;
-    dspDctBitReverse(work, order);
-    dspDctBitReverse(work, order - 1);
-    dspDctBitReverse(work + n / 2, order - 1);
-    for (int j = 0; j < n / 4; ++j)
-        std::swap(work[n / 2 + j], work[n - 1 - j]);
-}
-
-void dspDctPermuteOutput(DctWork* work, int order) noexcept
-{
-    const int n = 1 << order;
-    for (int j = 0; j < n / 4; ++j)
-        std::swap(work[n / 2 + j], work[n - 1 - j]);
-    dspDctBitReverse(work + n / 2, order - 1);
-    dspDctBitReverse(work, order - 1);
-    dspDctBitReverse(work, order);
+    const DctWork scale = DctWork { 1 } << (15 - order);
+    for (int k = 0; k < n / 2; ++k) {
+        work[k] = source[2 * k] * scale;
+        work[n - 1 - k] = source[2 * k + 1] * scale;
+    }
 }
 
 void dspDctButterfliesFwd(DctWork* work, int order) noexcept
 {
     const int n = 1 << order;
-    for (int length = n; length >= 2; length /= 2) {
+    for (int length = n; length >= 4; length /= 2) {
         const int half = length / 2;
         const std::int32_t* cosines = tables::dctCosineTable + cosineBlock(length);
-        for (int i = 0; i < half; ++i) {
-            const std::int32_t c = cosines[i];
-            for (int b = i; b < n; b += length) {
-                const DctWork a = work[b];
-                const DctWork d = work[b + half];
-                work[b] = a + d;
-                work[b + half] = weigh(a - d, c);
+        for (DctWork* low = work; low < work + n; low += length) {
+            DctWork* high = low + half;
+            for (int i = 0; i < half; ++i) {
+                const DctWork a = low[i];
+                const DctWork d = high[i];
+                low[i] = a + d;
+                high[i] = weigh(a - d, cosines[i]);
             }
         }
+    }
+    const std::int32_t c = tables::dctCosineTable[cosineBlock(2)];
+    for (int b = 0; b < n; b += 2) {
+        const DctWork a = work[b];
+        const DctWork d = work[b + 1];
+        work[b] = a + d;
+        work[b + 1] = weigh(a - d, c);
     }
 }
 
@@ -93,22 +90,33 @@ void dspDctButterfliesInv(DctWork* work, int order) noexcept
 {
     const int n = 1 << order;
     const int plainPasses = order - order / 2;
-    int pass = 0;
-    for (int length = 2; length <= n; length *= 2, ++pass) {
+    const std::int32_t c = tables::dctCosineTable[cosineBlock(2)];
+    for (int b = 0; b < n; b += 2) {
+        const DctWork a = work[b];
+        const DctWork p = weighWide(work[b + 1], c);
+        work[b] = a + p;
+        work[b + 1] = a - p;
+    }
+    int pass = 1;
+    for (int length = 4; length <= n; length *= 2, ++pass) {
         const int half = length / 2;
         const std::int32_t* cosines = tables::dctCosineTable + cosineBlock(length);
         const bool halving = pass >= plainPasses;
-        for (int i = half - 1; i >= 0; --i) {
-            const std::int32_t c = cosines[i];
-            for (int b = i; b < n; b += length) {
-                const DctWork a = work[b];
-                const DctWork p = weighWide(work[b + half], c);
-                if (halving) {
-                    work[b] = (a + 1 + p) >> 1;
-                    work[b + half] = (a + 1 - p) >> 1;
-                } else {
-                    work[b] = a + p;
-                    work[b + half] = a - p;
+        for (DctWork* low = work; low < work + n; low += length) {
+            DctWork* high = low + half;
+            if (halving) {
+                for (int i = 0; i < half; ++i) {
+                    const DctWork a = low[i] + 1;
+                    const DctWork p = weighWide(high[i], cosines[i]);
+                    low[i] = (a + p) >> 1;
+                    high[i] = (a - p) >> 1;
+                }
+            } else {
+                for (int i = 0; i < half; ++i) {
+                    const DctWork a = low[i];
+                    const DctWork p = weighWide(high[i], cosines[i]);
+                    low[i] = a + p;
+                    high[i] = a - p;
                 }
             }
         }
@@ -122,9 +130,23 @@ void dspDctPostAdd(DctWork* work, int order) noexcept
         work[i] = (work[i] + 1) >> 1;
     for (int r = 1; r < order; ++r) {
         const int g = n >> (r + 1);
-        for (int t = 1; t < (1 << r); ++t) {
+        const int steps = (1 << r) - 1;
+        // Each step subtracts the previous step's result: with short blocks the chain runs down
+        // each column in a register, with long ones block by block.
+        if (g < 8) {
+            for (int j = 0; j < g; ++j) {
+                DctWork previous = work[g + j];
+                for (int t = 1; t <= steps; ++t) {
+                    DctWork& target = work[(2 * t + 1) * g + j];
+                    target -= previous;
+                    previous = target;
+                }
+            }
+            continue;
+        }
+        for (int t = 1; t <= steps; ++t) {
             DctWork* target = work + (2 * t + 1) * g;
-            const DctWork* previous = work + (2 * t - 1) * g;
+            const DctWork* previous = target - 2 * g;
             for (int j = 0; j < g; ++j)
                 target[j] -= previous[j];
         }
@@ -137,8 +159,20 @@ void dspDctPreSubtract(DctWork* work, int order) noexcept
     for (int r = 1; r < order; ++r) {
         const int g = 1 << (r - 1);
         const int d = 1 << r;
-        int e = n - 1;
-        for (int step = 0; step < n / d - 1; ++step, e -= d) {
+        const int steps = n / d - 1;
+        // From the top down, each step subtracting the previous step's result (see above).
+        if (g < 8) {
+            for (int j = 0; j < g; ++j) {
+                DctWork previous = work[n - 1 - j];
+                for (int step = 0, e = n - 1; step < steps; ++step, e -= d) {
+                    DctWork& target = work[e - d - j];
+                    target -= previous;
+                    previous = target;
+                }
+            }
+            continue;
+        }
+        for (int step = 0, e = n - 1; step < steps; ++step, e -= d) {
             for (int j = 0; j < g; ++j)
                 work[e - d - j] -= work[e - j];
         }

@@ -13,12 +13,22 @@ using DctWork = std::int64_t;
 // Exchanges every element with the one at the order-bit reversal of its index (order >= 2).
 void dspDctBitReverse(DctWork* work, int order) noexcept;
 
-// Orders the samples for the forward passes: full reversal, reversal within each half, then the
-// second half backwards.
-void dspDctPermuteInput(DctWork* work, int order) noexcept;
+// Loads the samples shifted left by 15 - order, ordered for the forward passes. Full reversal,
+// then reversal within each half, then the second half backwards leaves the even samples in
+// order in the first half and the odd ones backwards in the second: sample 2k ends at k and
+// sample 2k + 1 at N - 1 - k, and that is the one move made here.
+void dspDctPermuteInput(DctWork* work, const std::int16_t* source, int order) noexcept;
 
-// The inverse of dspDctPermuteInput.
-void dspDctPermuteOutput(DctWork* work, int order) noexcept;
+// The inverse of that order: stores finish(work[k]) at 2k and finish(work[N - 1 - k]) at 2k + 1.
+template <typename Finish>
+void dspDctPermuteOutput(const DctWork* work, std::int32_t* destination, int order, Finish finish) noexcept
+{
+    const int n = 1 << order;
+    for (int k = 0; k < n / 2; ++k) {
+        destination[2 * k] = finish(work[k]);
+        destination[2 * k + 1] = finish(work[n - 1 - k]);
+    }
+}
 
 // The forward passes for L = N, N/2, ..., 2: sums above, cosine-weighted differences below.
 void dspDctButterfliesFwd(DctWork* work, int order) noexcept;

@@ -23,9 +23,7 @@ template <int Order> void forward(const std::int16_t* source, std::int32_t* dest
 {
     constexpr int n = 1 << Order;
     std::array<DctWork, n> work;
-    for (int i = 0; i < n; ++i)
-        work[static_cast<std::size_t>(i)] = DctWork { source[i] } * (DctWork { 1 } << (15 - Order));
-    detail::dspDctPermuteInput(work.data(), Order);
+    detail::dspDctPermuteInput(work.data(), source, Order);
     detail::dspDctButterfliesFwd(work.data(), Order);
     detail::dspDctBitReverse(work.data(), Order);
     detail::dspDctPostAdd(work.data(), Order);

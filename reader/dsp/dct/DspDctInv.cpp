@@ -47,8 +47,7 @@ int normalise(DctWork* work, int n, int target) noexcept
 // carry large components that the passes cancel again, so every bit dropped there costs far more
 // at the output: at 24 bits a length of 1024 is hundreds of units off for coefficients around
 // 2^20, at 30 bits every length stays within about one unit. The 64-bit work values and 128-bit
-// products leave room for the growth over the passes. Lengths 256 and 1024 finish with a
-// multiplication by sqrt(2), and the normalisation (with the last halving) is undone at the end.
+// products leave room for the growth over the passes.
 constexpr int kNormalisedBits = 30;
 
 template <int Order> void inverse(const std::int32_t* source, std::int32_t* destination) noexcept
@@ -62,17 +61,15 @@ template <int Order> void inverse(const std::int32_t* source, std::int32_t* dest
     const int shift = normalise(work.data(), n, kNormalisedBits);
     detail::dspDctBitReverse(work.data(), Order);
     detail::dspDctButterfliesInv(work.data(), Order);
-    detail::dspDctPermuteOutput(work.data(), Order);
-    if constexpr (Order == 8 || Order == 10) {
-        for (DctWork& value : work)
-            value = (value * kRootHalf + (DctWork { 1 } << 29)) >> 30;
-    }
+    // Lengths 256 and 1024 finish with a multiplication by sqrt(2); then the normalisation (with
+    // the last halving) is undone.
     const int undo = shift + 1;
-    for (int i = 0; i < n; ++i) {
-        const DctWork value = work[static_cast<std::size_t>(i)];
-        destination[i] = undo > 0 ? saturate32((value + (DctWork { 1 } << (undo - 1))) >> undo)
-                                  : scaleTo32s(value, undo);
-    }
+    detail::dspDctPermuteOutput(work.data(), destination, Order, [undo](DctWork value) {
+        if constexpr (Order == 8 || Order == 10)
+            value = (value * kRootHalf + (DctWork { 1 } << 29)) >> 30;
+        return undo > 0 ? saturate32((value + (DctWork { 1 } << (undo - 1))) >> undo)
+                        : scaleTo32s(value, undo);
+    });
 }
 
 } // namespace
