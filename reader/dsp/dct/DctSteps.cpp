@@ -105,6 +105,7 @@ void dspDctButterfliesInv(DctWork* work, int order) noexcept
         for (DctWork* low = work; low < work + n; low += length) {
             DctWork* high = low + half;
             if (halving) {
+#pragma GCC unroll 4
                 for (int i = 0; i < half; ++i) {
                     const DctWork a = low[i] + 1;
                     const DctWork p = weighWide(high[i], cosines[i]);
@@ -112,6 +113,7 @@ void dspDctButterfliesInv(DctWork* work, int order) noexcept
                     high[i] = (a - p) >> 1;
                 }
             } else {
+#pragma GCC unroll 4
                 for (int i = 0; i < half; ++i) {
                     const DctWork a = low[i];
                     const DctWork p = weighWide(high[i], cosines[i]);

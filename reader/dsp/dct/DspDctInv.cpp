@@ -25,13 +25,11 @@ int significantBits64(DctWork magnitude) noexcept
 // shift s applied (the value was multiplied by 2^s, rounding when s < 0).
 int normalise(DctWork* work, int n, int target) noexcept
 {
-    DctWork largest = 0;
-    for (int i = 0; i < n; ++i) {
-        const DctWork magnitude = work[i] < 0 ? -work[i] : work[i];
-        if (magnitude > largest)
-            largest = magnitude;
-    }
-    const int shift = target - significantBits64(largest);
+    // The largest magnitude and the OR of all magnitudes have the same highest bit.
+    DctWork bits = 0;
+    for (int i = 0; i < n; ++i)
+        bits |= work[i] < 0 ? -work[i] : work[i];
+    const int shift = target - significantBits64(bits);
     if (shift > 0) {
         for (int i = 0; i < n; ++i)
             work[i] *= DctWork { 1 } << shift;
