@@ -201,8 +201,15 @@ TEST(DctInverse, WithinOneUnitAtModerateAmplitudeAndRelativelyCloseAtLargeOnes)
         } cases[] = {
             { "random 1000", randomCoefficients(length.n, 1000, 5), 1.0, 0 },
             { "random 2^20", randomCoefficients(length.n, 1 << 20, 6), 0, 1e-4 },
-            // Already at the normalisation target of the shortest length: no shift before the passes.
             { "random 2^25", randomCoefficients(length.n, (1 << 25) - 1, 7), 0, 1e-4 },
+            // The doubled DC term has exactly the 30 normalised bits: no shift before the passes.
+            { "DC at the normalised width",
+                [&] {
+                    std::vector<std::int32_t> c(static_cast<size_t>(length.n));
+                    c[0] = 379625062; // 2^28 sqrt(2)
+                    return c;
+                }(),
+                1.0, 0 },
             { "one coefficient 2^30",
                 [&] {
                     std::vector<std::int32_t> c(static_cast<size_t>(length.n));
@@ -210,6 +217,8 @@ TEST(DctInverse, WithinOneUnitAtModerateAmplitudeAndRelativelyCloseAtLargeOnes)
                     return c;
                 }(),
                 0, 1e-4 },
+            // Results beyond 32 bits saturate; nothing on the way wraps.
+            { "random full scale", randomCoefficients(length.n, INT32_MAX, 8), 0, 1e-4 },
             { "DC 1000",
                 [&] {
                     std::vector<std::int32_t> c(static_cast<size_t>(length.n));
@@ -221,7 +230,9 @@ TEST(DctInverse, WithinOneUnitAtModerateAmplitudeAndRelativelyCloseAtLargeOnes)
         for (const auto& c : cases) {
             std::vector<std::int32_t> got(static_cast<size_t>(length.n));
             EXPECT_EQ(length.inverse(c.coefficients.data(), got.data()), 0);
-            const std::vector<double> expected = referenceInverse(toDouble(c.coefficients));
+            std::vector<double> expected = referenceInverse(toDouble(c.coefficients));
+            for (double& v : expected)
+                v = std::clamp(v, double { INT32_MIN }, double { INT32_MAX });
             const double limit = c.absolute > 0 ? c.absolute : c.relative * peak(expected);
             EXPECT_LE(maxError(got, expected), limit) << length.n << " " << c.name;
         }
