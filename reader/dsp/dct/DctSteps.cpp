@@ -28,12 +28,14 @@ int reversedEven(int index, int order) noexcept
     return (tables::dctBitReverseTable[index / 2 - 1] >> (10 - order)) >> 2;
 }
 
-// The same for the inverse passes, whose normalised values may use more than 32 bits: the product
-// is formed in 128 bits.
-__extension__ typedef __int128 WideProduct;
+// The same for the inverse passes, whose normalised values may use more than 32 bits: the value
+// is split into its high part and its low 32 bits, w c = (hi c) 2^32 + lo c, and the first term
+// is a whole multiple of 2^30, so each product fits 64 bits and the rounding is unchanged.
 DctWork weighWide(DctWork value, std::int32_t cosine) noexcept
 {
-    return static_cast<DctWork>((WideProduct { value } * cosine + (WideProduct { 1 } << 29)) >> 30);
+    const DctWork high = value >> 32;
+    const auto low = static_cast<DctWork>(static_cast<std::uint64_t>(value) & 0xFFFFFFFFU);
+    return high * cosine * 4 + ((low * cosine + (DctWork { 1 } << 29)) >> 30);
 }
 
 } // namespace

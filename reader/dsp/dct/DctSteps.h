@@ -34,7 +34,8 @@ void dspDctPermuteOutput(const DctWork* work, std::int32_t* destination, int ord
 void dspDctButterfliesFwd(DctWork* work, int order) noexcept;
 
 // The inverse passes for L = 2, 4, ..., N; the last floor(order / 2) passes halve, rounding. The
-// products are 128-bit, so values normalised to 30 significant bits pass through unharmed.
+// products are exact beyond 64 bits, so values normalised to 30 significant bits pass through
+// unharmed.
 void dspDctButterfliesInv(DctWork* work, int order) noexcept;
 
 // Halves every element but the first and takes the running differences of the forward

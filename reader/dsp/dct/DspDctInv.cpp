@@ -44,8 +44,8 @@ int normalise(DctWork* work, int n, int target) noexcept
 // The pre-subtracted block is normalised to 30 significant bits before the passes. Its values
 // carry large components that the passes cancel again, so every bit dropped there costs far more
 // at the output: at 24 bits a length of 1024 is hundreds of units off for coefficients around
-// 2^20, at 30 bits every length stays within about one unit. The 64-bit work values and 128-bit
-// products leave room for the growth over the passes.
+// 2^20, at 30 bits every length stays within about one unit. The 64-bit work values and split
+// products (exact beyond 64 bits) leave room for the growth over the passes.
 constexpr int kNormalisedBits = 30;
 
 template <int Order> void inverse(const std::int32_t* source, std::int32_t* destination) noexcept
