@@ -4,6 +4,14 @@
 
 #include <utility>
 
+// The forward passes multiply 64-bit values, which the baseline vector instructions cannot do:
+// their emulated vector form runs slower than unrolled scalar code, so they are kept scalar.
+#if defined(__GNUC__) && !defined(__clang__)
+#define DCT_SCALAR_LOOPS __attribute__((optimize("no-tree-vectorize")))
+#else
+#define DCT_SCALAR_LOOPS
+#endif
+
 namespace dsp::detail {
 
 namespace {
@@ -63,7 +71,7 @@ void dspDctPermuteInput(DctWork* work, const std::int16_t* source, int order) no
     }
 }
 
-void dspDctButterfliesFwd(DctWork* work, int order) noexcept
+DCT_SCALAR_LOOPS void dspDctButterfliesFwd(DctWork* work, int order) noexcept
 {
     const int n = 1 << order;
     for (int length = n; length >= 4; length /= 2) {
@@ -71,6 +79,7 @@ void dspDctButterfliesFwd(DctWork* work, int order) noexcept
         const std::int32_t* cosines = tables::dctCosineTable + cosineBlock(length);
         for (DctWork* low = work; low < work + n; low += length) {
             DctWork* high = low + half;
+#pragma GCC unroll 4
             for (int i = 0; i < half; ++i) {
                 const DctWork a = low[i];
                 const DctWork d = high[i];
