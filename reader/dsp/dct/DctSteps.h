@@ -1,7 +1,7 @@
 // The steps that the cosine transforms of every length share, over a 64-bit work array of
 // 2^order elements. The work values are 64 bits wide because full-scale input of alternating
-// sign needs 33 bits in the butterflies; wherever 32 bits would not wrap the results are the
-// same.
+// sign needs 33 bits in the forward butterflies (wherever 32 bits would not wrap, the forward
+// results are the same as with 32-bit values), and the inverse keeps 30 significant bits.
 #pragma once
 
 #include <cstdint>
