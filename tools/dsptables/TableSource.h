@@ -26,4 +26,10 @@ TableSource expLogTables();
 // The square-root tables (reader/dsp/functions/DspSqrtTables.cpp).
 TableSource sqrtTables();
 
+// The cosine-transform tables (reader/dsp/dct/DctTables.cpp).
+TableSource dctTables();
+
+// The window-function tables (reader/dsp/window/WindowTables.cpp).
+TableSource windowTables();
+
 } // namespace dsptables

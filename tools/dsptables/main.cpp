@@ -11,7 +11,8 @@ namespace {
 
 std::vector<dsptables::TableSource> allTables()
 {
-    return { dsptables::expLogTables(), dsptables::sqrtTables() };
+    return { dsptables::expLogTables(), dsptables::sqrtTables(), dsptables::dctTables(),
+        dsptables::windowTables() };
 }
 
 bool readFile(const std::string& path, std::string& text)

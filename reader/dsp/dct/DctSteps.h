@@ -1,0 +1,48 @@
+// The steps that the cosine transforms of every length share, over a 64-bit work array of
+// 2^order elements. The work values are 64 bits wide because full-scale input of alternating
+// sign needs 33 bits in the forward butterflies (wherever 32 bits would not wrap, the forward
+// results are the same as with 32-bit values), and the inverse keeps 30 significant bits.
+#pragma once
+
+#include <cstdint>
+
+namespace dsp::detail {
+
+using DctWork = std::int64_t;
+
+// Exchanges every element with the one at the order-bit reversal of its index (order >= 2).
+void dspDctBitReverse(DctWork* work, int order) noexcept;
+
+// Loads the samples shifted left by 15 - order, ordered for the forward passes. Full reversal,
+// then reversal within each half, then the second half backwards leaves the even samples in
+// order in the first half and the odd ones backwards in the second: sample 2k ends at k and
+// sample 2k + 1 at N - 1 - k, and that is the one move made here.
+void dspDctPermuteInput(DctWork* work, const std::int16_t* source, int order) noexcept;
+
+// The inverse of that order: stores finish(work[k]) at 2k and finish(work[N - 1 - k]) at 2k + 1.
+template <typename Finish>
+void dspDctPermuteOutput(const DctWork* work, std::int32_t* destination, int order, Finish finish) noexcept
+{
+    const int n = 1 << order;
+    for (int k = 0; k < n / 2; ++k) {
+        destination[2 * k] = finish(work[k]);
+        destination[2 * k + 1] = finish(work[n - 1 - k]);
+    }
+}
+
+// The forward passes for L = N, N/2, ..., 2: sums above, cosine-weighted differences below.
+void dspDctButterfliesFwd(DctWork* work, int order) noexcept;
+
+// The inverse passes for L = 2, 4, ..., N; the last floor(order / 2) passes halve, rounding. The
+// products are exact beyond 64 bits, so values normalised to 30 significant bits pass through
+// unharmed.
+void dspDctButterfliesInv(DctWork* work, int order) noexcept;
+
+// Halves every element but the first and takes the running differences of the forward
+// transform's output blocks.
+void dspDctPostAdd(DctWork* work, int order) noexcept;
+
+// The inverse's running differences from the top down, then the first element doubled.
+void dspDctPreSubtract(DctWork* work, int order) noexcept;
+
+} // namespace dsp::detail
