@@ -4,6 +4,7 @@
 // (import -window root) into LUMEN_SCREENS_DIR for a person to look at; its caption and size are
 // read back from the X server (xprop, xwininfo), its labels checked, with a glyph for every
 // character it shows. The message panel is shown directly in both holdings.
+#include "tests/support/readerui/ModalDialogs.h"
 #include "reader/ui/dialogs/DialogLaunchers.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/dialogs/MyMessageBox.h"
@@ -117,18 +118,6 @@ QString serverCaption(WId window)
     return open >= 0 && close > open ? text.mid(open + 1, close - open - 1) : QString();
 }
 
-QAction* findEntry(const QList<QAction*>& actions, const QString& label)
-{
-    for (QAction* action : actions) {
-        if (action->text() == label)
-            return action;
-        if (action->menu())
-            if (QAction* inner = findEntry(action->menu()->actions(), label))
-                return inner;
-    }
-    return nullptr;
-}
-
 // The texts a dialog shows: its labels, buttons, check boxes and list rows.
 QStringList shownTexts(const QWidget& dialog)
 {
@@ -153,30 +142,6 @@ QString missingGlyphs(const QWidget& widget, const QStringList& texts)
             if (!ch.isSpace() && !raw.supportsCharacter(ch))
                 missing += ch;
     return missing;
-}
-
-QDialog* shownModalDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() && dialog->isModal())
-            return dialog;
-    return nullptr;
-}
-
-// Runs `act` on the modal dialog once it is up (its exec() is running then); looks no more once
-// `waiting` is false.
-void whenModal(std::function<void(QDialog*)> act, std::shared_ptr<bool> waiting)
-{
-    QTimer::singleShot(20, [act, waiting] {
-        if (!*waiting)
-            return;
-        if (QDialog* dialog = shownModalDialog()) {
-            *waiting = false;
-            act(dialog);
-        } else {
-            whenModal(act, waiting);
-        }
-    });
 }
 
 class DialogScreens : public ::testing::Test {
@@ -259,7 +224,8 @@ protected:
         bool seen = false;
         auto waiting = std::make_shared<bool>(true);
         whenModal(
-            [&](QDialog* dialog) {
+            [&](QDialog& shown) {
+                QDialog* dialog = &shown;
                 seen = true;
                 EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog)) << file;
                 // The window manager's frame has come when the frame is larger than the dialog.
@@ -318,28 +284,28 @@ TEST_F(DialogScreens, EachDialogFromItsEntry)
 {
     ASSERT_NE(window->listMenuBar, nullptr);
     const QList<QAction*> listEntries = window->listMenuBar->actions();
-    openAndCheck(findEntry(listEntries, u(" メモリー情報")), "memory", u("メモリー情報"), QSize(391, 289),
+    openAndCheck(findMenuEntry(listEntries, u(" メモリー情報")), "memory", u("メモリー情報"), QSize(391, 289),
         { u("メモリー情報"), u("タイトル数は 2 個です。") });
-    openAndCheck(findEntry(listEntries, u(" バージョン情報")), "version",
+    openAndCheck(findMenuEntry(listEntries, u(" バージョン情報")), "version",
         u("ルーメンリーダーのバージョン情報"), QSize(420, 255), { u("ルーメンリーダー Ver3.0.06") });
 
     ASSERT_NO_FATAL_FAILURE(openBook("HOSHIZORA.TXT"));
     ASSERT_NE(window->textMenuBar, nullptr);
     const QList<QAction*> bookEntries = window->textMenuBar->actions();
-    openAndCheck(findEntry(bookEntries, u(" 検索")), "search", u("検索／起動"), QSize(450, 120),
+    openAndCheck(findMenuEntry(bookEntries, u(" 検索")), "search", u("検索／起動"), QSize(450, 120),
         { u("Internet"), u("次検索"), u("前検索"), u("中止") });
-    openAndCheck(
-        findEntry(bookEntries, u(" ％指定移動")), "percent", u("％指定移動"), QSize(221, 68), { u("％") });
-    openAndCheck(findEntry(bookEntries, u(" その他設定")), "others", u("その他設定"), QSize(300, 100),
+    openAndCheck(findMenuEntry(bookEntries, u(" ％指定移動")), "percent", u("％指定移動"), QSize(221, 68),
+        { u("％") });
+    openAndCheck(findMenuEntry(bookEntries, u(" その他設定")), "others", u("その他設定"), QSize(300, 100),
         { u("画像拡大"), u("Fitモード"), u("OK") });
-    openAndCheck(findEntry(bookEntries, u(" 文字")), "font", u("文字設定"), QSize(420, 320),
+    openAndCheck(findMenuEntry(bookEntries, u(" 文字")), "font", u("文字設定"), QSize(420, 320),
         { u("サイズ"), u("アンチエイリアス"), u("太文字"), u("日本語フォント"), u("OK"), u("Cancel") });
-    openAndCheck(findEntry(bookEntries, u(" キー設定")), "keys", u("キー設定"), QSize(370, 370),
+    openAndCheck(findMenuEntry(bookEntries, u(" キー設定")), "keys", u("キー設定"), QSize(370, 370),
         { u("横書きの場合は左右が逆になります"), u("OK"), u("上"), u("下"), u("左"), u("右"), u("Cancel"),
             u("Space") });
-    openAndCheck(findEntry(bookEntries, u(" タッチ設定")), "touch", u("タッチ設定"), QSize(450, 357),
+    openAndCheck(findMenuEntry(bookEntries, u(" タッチ設定")), "touch", u("タッチ設定"), QSize(450, 357),
         { u("横書きの場合は左右が逆になります"), u("OK"), u("Cancel") });
-    openAndCheck(findEntry(bookEntries, u(" 色設定")), "colours", u("カラー設定"), QSize(350, 204),
+    openAndCheck(findMenuEntry(bookEntries, u(" 色設定")), "colours", u("カラー設定"), QSize(350, 204),
         { u("文字色"), u("背景色"), u("LINK色"), u("LINK線"), u("OK"), u("Cancel") });
 
     // The message panel in both holdings, shown directly.
@@ -369,8 +335,8 @@ TEST_F(DialogScreens, StructuredBookDialogsFromTheirEntries)
     ASSERT_NO_FATAL_FAILURE(openBook("KAZEMACHI.TLF"));
     ASSERT_NE(window->structuredMenuBar, nullptr);
     const QList<QAction*> entries = window->structuredMenuBar->actions();
-    openAndCheck(findEntry(entries, u(" 目次")), "contents", u("目次"), QSize(240, 260), {});
-    openAndCheck(findEntry(entries, u(" しおり")), "bookmarks", u("しおり"), QSize(408, 280),
+    openAndCheck(findMenuEntry(entries, u(" 目次")), "contents", u("目次"), QSize(240, 260), {});
+    openAndCheck(findMenuEntry(entries, u(" しおり")), "bookmarks", u("しおり"), QSize(408, 280),
         { u("名前"), u("移動"), u("保存"), u("追加"), u("削除"), u("自動１"), u("自動２") });
 }
 

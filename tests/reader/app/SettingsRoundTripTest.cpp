@@ -4,6 +4,7 @@
 // user closes it, and the settings file is read back through the settings loader; the next start
 // shows the same choices in the dialogs and on the page, and Return on the page runs the search
 // that OK was given.
+#include "tests/support/readerui/ModalDialogs.h"
 #include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/settings/ViewerSettings.h"
@@ -49,41 +50,6 @@ namespace {
 QString u(const char* text)
 {
     return QString::fromUtf8(text);
-}
-
-QDialog* shownModalDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() && dialog->isModal())
-            return dialog;
-    return nullptr;
-}
-
-// Runs `act` on the modal dialog once it is up; looks no more once `waiting` is false.
-void whenModal(std::function<void(QDialog&)> act, std::shared_ptr<bool> waiting)
-{
-    QTimer::singleShot(20, [act, waiting] {
-        if (!*waiting)
-            return;
-        if (QDialog* dialog = shownModalDialog()) {
-            *waiting = false;
-            act(*dialog);
-        } else {
-            whenModal(act, waiting);
-        }
-    });
-}
-
-QAction* findEntry(const QList<QAction*>& actions, const QString& label)
-{
-    for (QAction* action : actions) {
-        if (action->text() == label)
-            return action;
-        if (action->menu())
-            if (QAction* inner = findEntry(action->menu()->actions(), label))
-                return inner;
-    }
-    return nullptr;
 }
 
 // The fields the dialogs change, by name, as text: a difference names the field that was lost.
@@ -159,7 +125,7 @@ protected:
     // Triggers a menu entry and lets `drive` answer the dialog it opens.
     void throughDialog(const QList<QAction*>& entries, const char* label, std::function<void(QDialog&)> drive)
     {
-        QAction* entry = findEntry(entries, u(label));
+        QAction* entry = findMenuEntry(entries, u(label));
         ASSERT_NE(entry, nullptr) << label;
         bool seen = false;
         auto waiting = std::make_shared<bool>(true);
@@ -244,8 +210,8 @@ TEST_F(SettingsRoundTrip, EveryChangedFieldSurvivesANormalExitAndShowsAtTheNextS
         QTest::keyClick(&d, Qt::Key_Return);
     });
     // Spacing from the menu, then enlargement and fit on.
-    QAction* lineSpacing = findEntry(entries, u(" 行間・最大"));
-    QAction* charSpacing = findEntry(entries, u(" 文字間・大"));
+    QAction* lineSpacing = findMenuEntry(entries, u(" 行間・最大"));
+    QAction* charSpacing = findMenuEntry(entries, u(" 文字間・大"));
     ASSERT_NE(lineSpacing, nullptr);
     ASSERT_NE(charSpacing, nullptr);
     lineSpacing->trigger();
@@ -315,7 +281,7 @@ TEST_F(SettingsRoundTrip, EveryChangedFieldSurvivesANormalExitAndShowsAtTheNextS
     }
     // The menu's marks, as they are set when it opens.
     window->textMenuBar->menucheck();
-    const QAction* spacingShown = findEntry(window->textMenuBar->actions(), u(" 文字間・大"));
+    const QAction* spacingShown = findMenuEntry(window->textMenuBar->actions(), u(" 文字間・大"));
     ASSERT_NE(spacingShown, nullptr);
     EXPECT_TRUE(spacingShown->isChecked());
     const QImage& page = window->frame->pageImage();

@@ -2,6 +2,7 @@
 // program as main wires it, on a real X server: the contents rows are the book's own titles and a
 // first tap on row 0 jumps there; a bookmark added here holds the reading position and shows up
 // the next time the dialog opens.
+#include "tests/support/readerui/ModalDialogs.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/structured/StructuredServicesImpl.h"
@@ -32,29 +33,6 @@
 #include <memory>
 
 namespace {
-
-QDialog* shownModalDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() && dialog->isModal())
-            return dialog;
-    return nullptr;
-}
-
-// Runs `act` on the modal dialog once it is up; looks no more once `waiting` is false.
-void whenModal(std::function<void(QDialog&)> act, std::shared_ptr<bool> waiting)
-{
-    QTimer::singleShot(20, [act, waiting] {
-        if (!*waiting)
-            return;
-        if (QDialog* dialog = shownModalDialog()) {
-            *waiting = false;
-            act(*dialog);
-        } else {
-            whenModal(act, waiting);
-        }
-    });
-}
 
 TEST(StructuredDialogs, ContentsAndBookmarksOfTheSampleBook)
 {

@@ -4,5 +4,5 @@
 find_package(Qt6 REQUIRED COMPONENTS Test)
 lumen_add_gtest(ui_dialogs_test
   SOURCES ${TEST_DIR}/dialogs/DialogsTest.cpp
-  LIBS reader_ui reader_engine platform platform_widgets Qt6::Widgets Qt6::Test
+  LIBS reader_ui testsupport_readerui reader_engine platform platform_widgets Qt6::Widgets Qt6::Test
   LABELS ui dialogs)

@@ -2,6 +2,7 @@
 // forward and back on a generated book, the percent jump and its refusals, the contents and
 // bookmark dialogs over a stand-in structured book, the other settings, and the memory and version
 // dialogs. The mark of an open dialog is checked on every way out.
+#include "tests/support/readerui/ModalDialogs.h"
 #include "tests/reader/ui/viewframe/FrameFixture.h"
 
 #include "reader/ui/dialogs/ActionCodes.h"
@@ -41,25 +42,6 @@
 
 namespace frame_test {
 namespace {
-
-QDialog* shownModalDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() && dialog->isModal())
-            return dialog;
-    return nullptr;
-}
-
-// Runs `act` on the modal dialog once it is up (the launcher's exec() is running then).
-void whenModal(std::function<void(QDialog&)> act)
-{
-    QTimer::singleShot(0, [act] {
-        if (QDialog* dialog = shownModalDialog())
-            act(*dialog);
-        else
-            whenModal(act);
-    });
-}
 
 void typeAndPress(QDialog& dialog, const QString& text, QPushButton* button)
 {
