@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include "support/TimedProcess.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -41,28 +43,6 @@ QByteArray noise(qsizetype size)
     return out;
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = file.write(bytes) == bytes.size();
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
-}
-
-// Seconds the program took, or a negative value when it failed.
-double runTimed(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    const auto start = std::chrono::steady_clock::now();
-    process.start(program, args);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
-        return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_BookMoveVsCp(benchmark::State& state)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -83,7 +63,7 @@ void BM_BookMoveVsCp(benchmark::State& state)
         QDir().mkpath(folder);
     const QString book = internal + QStringLiteral("/book.TXT");
     const QString cp = QStandardPaths::findExecutable(QStringLiteral("cp"));
-    if (!dir.isValid() || !writeFile(book, noise(kBookBytes)) || cp.isEmpty()) {
+    if (!dir.isValid() || !bench_support::writeWholeFile(book, noise(kBookBytes)) || cp.isEmpty()) {
         state.SkipWithError("cannot write the book or find cp");
         return;
     }
@@ -104,8 +84,9 @@ void BM_BookMoveVsCp(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         moved = operations.moveBook(book, QStringLiteral("book"), card + QLatin1Char('/'), true);
         ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        peer = runTimed(cp, { card + QStringLiteral("/book.TXT"), other + QStringLiteral("/book.TXT") });
-        peerSynced = runTimed(QStringLiteral("/bin/sh"),
+        peer = bench_support::runTimed(
+            cp, { card + QStringLiteral("/book.TXT"), other + QStringLiteral("/book.TXT") });
+        peerSynced = bench_support::runTimed(QStringLiteral("/bin/sh"),
             { QStringLiteral("-c"), QStringLiteral("cp \"$1\" \"$2\" && sync \"$2\""), QStringLiteral("sh"),
                 card + QStringLiteral("/book.TXT"), other + QStringLiteral("/synced.TXT") });
         state.SetIterationTime(ours);

@@ -4,6 +4,8 @@
 // counter "ratio" is tlfdump's time over sha1sum's (goal at most 1.5), also printed.
 #include "tests/support/container/ContainerWriter.h"
 
+#include "support/TimedProcess.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -52,19 +54,6 @@ bool writeBook(const QString& path)
     return written && file.error() == QFileDevice::NoError;
 }
 
-// Seconds the program took, or a negative value when it failed.
-double runTimed(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    const auto start = std::chrono::steady_clock::now();
-    process.start(program, args);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
-        return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_TlfdumpVerifyVsSha1sum(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -75,12 +64,12 @@ void BM_TlfdumpVerifyVsSha1sum(benchmark::State& state)
         return;
     }
     const QString tlfdump = QStringLiteral(LUMEN_TLFDUMP);
-    runTimed(sha1sum, { book });
+    bench_support::runTimed(sha1sum, { book });
     double ours = 0;
     double peer = 0;
     for (auto _ : state) {
-        ours = runTimed(tlfdump, { book });
-        peer = runTimed(sha1sum, { book });
+        ours = bench_support::runTimed(tlfdump, { book });
+        peer = bench_support::runTimed(sha1sum, { book });
         state.SetIterationTime(ours);
     }
     if (ours < 0 || peer <= 0) {
