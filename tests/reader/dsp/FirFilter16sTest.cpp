@@ -1,7 +1,7 @@
 // The in-place FIR filter against a plain direct-form filter written here from the arithmetic
 // (pair sums >> 7, 256-tap blocks >> 3, (total + 16) >> 5, saturation), fed the same samples in
 // pieces so that the delay line and its index carry over between calls.
-#include "reader/dsp/FirFilter16s.h"
+#include "reader/dsp/filters/FirFilter16s.h"
 #include "reader/dsp/SampleFill16s.h"
 
 #include <gtest/gtest.h>
