@@ -7,15 +7,12 @@
 // wrapping negative; every other input gives what a 32-bit accumulation gives.
 #pragma once
 
+#include "reader/dsp/frame/DspFrame.h"
+
 #include <algorithm>
 #include <cstdint>
 
 namespace dsp::fir {
-
-inline std::int16_t saturate16(std::int64_t value) noexcept
-{
-    return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, -32768, 32767));
-}
 
 inline std::int64_t product(const std::int16_t* taps, const std::int16_t* window, int k) noexcept
 {
