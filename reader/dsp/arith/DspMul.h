@@ -1,0 +1,41 @@
+// Saturating element-wise multiplication of 32-bit and 16-bit arrays: two arrays or an array and
+// a constant, in place or into a destination, plain or scaled. 32-bit members round when scaling
+// down; the scaled 16-bit members truncate. Every member returns 0; a length of 0 or below writes
+// nothing.
+#pragma once
+
+#include <cstdint>
+
+namespace dsp {
+
+int dspMulConst_32s_InPlace_Scaled(
+    std::int32_t constant, std::int32_t* sourceDestination, int length, int scale) noexcept;
+int dspMulConst_32s_InPlace(std::int32_t constant, std::int32_t* sourceDestination, int length) noexcept;
+int dspMul_32s_InPlace_Scaled(
+    const std::int32_t* source, std::int32_t* sourceDestination, int length, int scale) noexcept;
+int dspMul_32s_InPlace(const std::int32_t* source, std::int32_t* sourceDestination, int length) noexcept;
+int dspMul_32s_Scaled(const std::int32_t* first, const std::int32_t* second, std::int32_t* destination,
+    int length, int scale) noexcept;
+int dspMul_32s(
+    const std::int32_t* first, const std::int32_t* second, std::int32_t* destination, int length) noexcept;
+int dspMulConst_32s_Scaled(std::int32_t constant, const std::int32_t* source, std::int32_t* destination,
+    int length, int scale) noexcept;
+int dspMulConst_32s(
+    std::int32_t constant, const std::int32_t* source, std::int32_t* destination, int length) noexcept;
+
+int dspMulConst_16s_InPlace_Scaled(
+    std::int16_t constant, std::int16_t* sourceDestination, int length, int scale) noexcept;
+int dspMulConst_16s_InPlace(std::int16_t constant, std::int16_t* sourceDestination, int length) noexcept;
+int dspMul_16s_InPlace_Scaled(
+    const std::int16_t* source, std::int16_t* sourceDestination, int length, int scale) noexcept;
+int dspMul_16s_InPlace(const std::int16_t* source, std::int16_t* sourceDestination, int length) noexcept;
+int dspMul_16s_Scaled(const std::int16_t* first, const std::int16_t* second, std::int16_t* destination,
+    int length, int scale) noexcept;
+int dspMul_16s(
+    const std::int16_t* first, const std::int16_t* second, std::int16_t* destination, int length) noexcept;
+int dspMulConst_16s_Scaled(std::int16_t constant, const std::int16_t* source, std::int16_t* destination,
+    int length, int scale) noexcept;
+int dspMulConst_16s(
+    std::int16_t constant, const std::int16_t* source, std::int16_t* destination, int length) noexcept;
+
+} // namespace dsp
