@@ -22,7 +22,8 @@ std::int16_t finish(std::int64_t sum, int scale) noexcept
     return scaleTo16s(sum, scale);
 }
 
-std::int64_t overlapSum(const std::int16_t* a, int aLength, const std::int16_t* b, int bLength, int n) noexcept
+std::int64_t overlapSum(
+    const std::int16_t* a, int aLength, const std::int16_t* b, int bLength, int n) noexcept
 {
     // k runs over b where 0 <= n - k < aLength.
     const int kFirst = std::max(0, n - aLength + 1);
@@ -101,8 +102,8 @@ int dspConv_16s(const std::int16_t* first, int firstLength, const std::int16_t* 
     return convolve(first, firstLength, second, secondLength, destination, 0);
 }
 
-int dspConv_16s_Scaled(const std::int16_t* first, int firstLength, const std::int16_t* second, int secondLength,
-    std::int16_t* destination, int scale) noexcept
+int dspConv_16s_Scaled(const std::int16_t* first, int firstLength, const std::int16_t* second,
+    int secondLength, std::int16_t* destination, int scale) noexcept
 {
     return convolve(first, firstLength, second, secondLength, destination, scale);
 }
@@ -113,8 +114,9 @@ int dspConv2D_16s(const std::int16_t* first, int firstColumns, int firstRows, co
     return convolve2D(first, firstColumns, firstRows, second, secondColumns, secondRows, destination, 0);
 }
 
-int dspConv2D_16s_Scaled(const std::int16_t* first, int firstColumns, int firstRows, const std::int16_t* second,
-    int secondColumns, int secondRows, std::int16_t* destination, int scale) noexcept
+int dspConv2D_16s_Scaled(const std::int16_t* first, int firstColumns, int firstRows,
+    const std::int16_t* second, int secondColumns, int secondRows, std::int16_t* destination,
+    int scale) noexcept
 {
     return convolve2D(first, firstColumns, firstRows, second, secondColumns, secondRows, destination, scale);
 }

@@ -19,13 +19,14 @@ int dspConv2DOutputSize(int firstColumns, int firstRows, int secondColumns, int 
 // destination[n] = sum over k of first[n - k] x second[k], firstLength + secondLength - 1 elements.
 int dspConv_16s(const std::int16_t* first, int firstLength, const std::int16_t* second, int secondLength,
     std::int16_t* destination) noexcept;
-int dspConv_16s_Scaled(const std::int16_t* first, int firstLength, const std::int16_t* second, int secondLength,
-    std::int16_t* destination, int scale) noexcept;
+int dspConv_16s_Scaled(const std::int16_t* first, int firstLength, const std::int16_t* second,
+    int secondLength, std::int16_t* destination, int scale) noexcept;
 
 // destination(i, j) = sum of first(i - k, j - l) x second(k, l); (columns sum - 1) x (rows sum - 1).
 int dspConv2D_16s(const std::int16_t* first, int firstColumns, int firstRows, const std::int16_t* second,
     int secondColumns, int secondRows, std::int16_t* destination) noexcept;
-int dspConv2D_16s_Scaled(const std::int16_t* first, int firstColumns, int firstRows, const std::int16_t* second,
-    int secondColumns, int secondRows, std::int16_t* destination, int scale) noexcept;
+int dspConv2D_16s_Scaled(const std::int16_t* first, int firstColumns, int firstRows,
+    const std::int16_t* second, int secondColumns, int secondRows, std::int16_t* destination,
+    int scale) noexcept;
 
 } // namespace dsp

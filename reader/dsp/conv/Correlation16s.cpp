@@ -56,7 +56,8 @@ std::int16_t mean(std::int64_t sum, std::int64_t length, std::int64_t reciprocal
         return INT16_MAX;
     if (sum < lower)
         return INT16_MIN;
-    const std::int64_t product = wrapTo64(static_cast<std::uint64_t>(sum) * static_cast<std::uint64_t>(reciprocal));
+    const std::int64_t product
+        = wrapTo64(static_cast<std::uint64_t>(sum) * static_cast<std::uint64_t>(reciprocal));
     const int shift = 30 + scale;
     if (shift <= 0)
         return saturate16(shl64(product, -shift));
@@ -79,7 +80,8 @@ std::int16_t lagMean(std::int64_t sum, std::uint32_t divisor, int scale) noexcep
     return saturate16(wrapAdd64(shl64(whole.quotient, up), part.quotient));
 }
 
-int autocorrelate(const std::int16_t* source, int length, std::int16_t* destination, int count, int scale) noexcept
+int autocorrelate(
+    const std::int16_t* source, int length, std::int16_t* destination, int count, int scale) noexcept
 {
     if (length < 1 || count < 1 || count > length)
         return 0;
@@ -128,7 +130,8 @@ int crossCorrelate(const std::int16_t* first, int firstLength, const std::int16_
 
 } // namespace
 
-int dspAutocorrelate_16s(const std::int16_t* source, int length, std::int16_t* destination, int count) noexcept
+int dspAutocorrelate_16s(
+    const std::int16_t* source, int length, std::int16_t* destination, int count) noexcept
 {
     return autocorrelate(source, length, destination, count, 0);
 }
@@ -166,7 +169,8 @@ int dspAutocorrelateLagMean_16s_Scaled(
 int dspCrossCorrelate_16s(const std::int16_t* first, int firstLength, const std::int16_t* second,
     int secondLength, std::int16_t* destination, int destinationLength, int lowestLag) noexcept
 {
-    return crossCorrelate(first, firstLength, second, secondLength, destination, destinationLength, lowestLag, 0);
+    return crossCorrelate(
+        first, firstLength, second, secondLength, destination, destinationLength, lowestLag, 0);
 }
 
 int dspCrossCorrelate_16s_Scaled(const std::int16_t* first, int firstLength, const std::int16_t* second,

@@ -12,7 +12,8 @@
 namespace dsp {
 
 // destination[k] = A(k) for k = 0..count-1, saturated; the scaled form truncates A(k) x 2^-S.
-int dspAutocorrelate_16s(const std::int16_t* source, int length, std::int16_t* destination, int count) noexcept;
+int dspAutocorrelate_16s(
+    const std::int16_t* source, int length, std::int16_t* destination, int count) noexcept;
 int dspAutocorrelate_16s_Scaled(
     const std::int16_t* source, int length, std::int16_t* destination, int count, int scale) noexcept;
 

@@ -12,7 +12,8 @@ int stepDown(int index, int tapCount) noexcept
     return index == 0 ? tapCount - 1 : index - 1;
 }
 
-std::int16_t scaledOutput(const std::int16_t* taps, const std::int16_t* window, int tapCount, int scale) noexcept
+std::int16_t scaledOutput(
+    const std::int16_t* taps, const std::int16_t* window, int tapCount, int scale) noexcept
 {
     if (scale >= 0)
         return firDotProductScaled16s(taps, window, tapCount, scale);
@@ -41,8 +42,8 @@ int dspFirOne_16s(std::int16_t sample, std::int16_t* output, const std::int16_t*
     return 0;
 }
 
-int dspFirOne_16s_InPlace(std::int16_t* sample, const std::int16_t* taps, int tapCount, std::int16_t* delayLine,
-    int* delayIndex) noexcept
+int dspFirOne_16s_InPlace(std::int16_t* sample, const std::int16_t* taps, int tapCount,
+    std::int16_t* delayLine, int* delayIndex) noexcept
 {
     return dspFirOne_16s(*sample, sample, taps, tapCount, delayLine, delayIndex);
 }

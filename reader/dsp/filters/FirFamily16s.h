@@ -14,8 +14,8 @@ namespace dsp {
 
 int dspFirOne_16s(std::int16_t sample, std::int16_t* output, const std::int16_t* taps, int tapCount,
     std::int16_t* delayLine, int* delayIndex) noexcept;
-int dspFirOne_16s_InPlace(std::int16_t* sample, const std::int16_t* taps, int tapCount, std::int16_t* delayLine,
-    int* delayIndex) noexcept;
+int dspFirOne_16s_InPlace(std::int16_t* sample, const std::int16_t* taps, int tapCount,
+    std::int16_t* delayLine, int* delayIndex) noexcept;
 int dspFirOne_16s_Scaled(std::int16_t sample, std::int16_t* output, const std::int16_t* taps, int tapCount,
     std::int16_t* delayLine, int* delayIndex, int scale) noexcept;
 int dspFirOne_16s_InPlace_Scaled(std::int16_t* sample, const std::int16_t* taps, int tapCount,

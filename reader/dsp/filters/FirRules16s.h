@@ -67,7 +67,8 @@ void totalBlocksAdjacent(
             const int t0 = taps[k];
             const int t1 = taps[k + 1];
             for (int m = 0; m < Outputs; ++m)
-                accumulators[m] += (static_cast<std::int64_t>(t0 * window[k + m]) + t1 * window[k + m + 1]) >> 7;
+                accumulators[m]
+                    += (static_cast<std::int64_t>(t0 * window[k + m]) + t1 * window[k + m + 1]) >> 7;
         }
         if (k < end) {
             for (int m = 0; m < Outputs; ++m)

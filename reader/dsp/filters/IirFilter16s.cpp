@@ -114,8 +114,8 @@ int dspIir_16s(const std::int16_t* source, std::int16_t* destination, int length
     return 0;
 }
 
-int dspIir_16s_InPlace(
-    std::int16_t* samples, int length, const std::int16_t* coefficients, int order, std::int32_t* state) noexcept
+int dspIir_16s_InPlace(std::int16_t* samples, int length, const std::int16_t* coefficients, int order,
+    std::int32_t* state) noexcept
 {
     return dspIir_16s(samples, samples, length, coefficients, order, state);
 }

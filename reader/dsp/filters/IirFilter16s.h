@@ -28,7 +28,7 @@ int dspIirOne_16s_InPlace(
     std::int16_t* sample, const std::int16_t* coefficients, int order, std::int32_t* state) noexcept;
 int dspIir_16s(const std::int16_t* source, std::int16_t* destination, int length,
     const std::int16_t* coefficients, int order, std::int32_t* state) noexcept;
-int dspIir_16s_InPlace(
-    std::int16_t* samples, int length, const std::int16_t* coefficients, int order, std::int32_t* state) noexcept;
+int dspIir_16s_InPlace(std::int16_t* samples, int length, const std::int16_t* coefficients, int order,
+    std::int32_t* state) noexcept;
 
 } // namespace dsp

@@ -68,8 +68,10 @@ TEST(Convolution16s, EqualsNaiveSumsInBothOrders)
         const Samples b = randomSamples(static_cast<size_t>(length(random)), random, round % 2 ? 32767 : 40);
         for (int scale : { 0, -40, -8, -1, 1, 16, 31, 32, 40, 70 }) {
             const Samples expected = naive(a, b, scale);
-            ASSERT_EQ(convolved(a, b, scale), expected) << a.size() << " x " << b.size() << " scale " << scale;
-            ASSERT_EQ(convolved(b, a, scale), expected) << b.size() << " x " << a.size() << " scale " << scale;
+            ASSERT_EQ(convolved(a, b, scale), expected)
+                << a.size() << " x " << b.size() << " scale " << scale;
+            ASSERT_EQ(convolved(b, a, scale), expected)
+                << b.size() << " x " << a.size() << " scale " << scale;
         }
     }
 }
@@ -103,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Conv, ConvEdgeCases,
         // it would wrap and saturate to the lowest value.
         ConvCase { "scaleUpWithoutBoundCompareWouldWrap", kFourFull, kFourFull, -31,
             { 32767, 32767, 32767, 32767, 32767, 32767, 32767 } },
-        ConvCase { "scaleUpNegativeSums", { -32768, -32768 }, { 32767, 32767 }, -40, { -32768, -32768, -32768 } },
+        ConvCase {
+            "scaleUpNegativeSums", { -32768, -32768 }, { 32767, 32767 }, -40, { -32768, -32768, -32768 } },
         // Beyond 31 the rounding constant vanishes: -1 x 2^-32 stays -1 (floor), 1 becomes 0.
         ConvCase { "noRoundingPast31", { -1, 1 }, { 1 }, 32, { -1, 0 } }),
     [](const ::testing::TestParamInfo<ConvCase>& info) { return std::string(info.param.name); });
@@ -127,8 +130,8 @@ TEST(Convolution16s, ImagesEqualNaiveSums)
         int ca, ra, cb, rb;
     };
     // Including a first image with fewer rows than the second, and 1 x 1 images.
-    for (const Shape& s : { Shape { 1, 1, 1, 1 }, Shape { 4, 3, 2, 2 }, Shape { 3, 2, 5, 6 }, Shape { 7, 1, 1, 5 },
-             Shape { 2, 4, 3, 4 }, Shape { 9, 8, 4, 3 } }) {
+    for (const Shape& s : { Shape { 1, 1, 1, 1 }, Shape { 4, 3, 2, 2 }, Shape { 3, 2, 5, 6 },
+             Shape { 7, 1, 1, 5 }, Shape { 2, 4, 3, 4 }, Shape { 9, 8, 4, 3 } }) {
         for (int scale : { 0, 3, -2 }) {
             const Samples a = randomSamples(static_cast<size_t>(s.ca * s.ra), random);
             const Samples b = randomSamples(static_cast<size_t>(s.cb * s.rb), random, 300);
@@ -150,7 +153,8 @@ TEST(Convolution16s, ImagesEqualNaiveSums)
                 dsp::dspConv2D_16s(a.data(), s.ca, s.ra, b.data(), s.cb, s.rb, y.data());
             else
                 dsp::dspConv2D_16s_Scaled(a.data(), s.ca, s.ra, b.data(), s.cb, s.rb, y.data(), scale);
-            EXPECT_EQ(y, expected) << s.ca << "x" << s.ra << " * " << s.cb << "x" << s.rb << " scale " << scale;
+            EXPECT_EQ(y, expected) << s.ca << "x" << s.ra << " * " << s.cb << "x" << s.rb << " scale "
+                                   << scale;
         }
     }
 }

@@ -113,7 +113,8 @@ TEST(Correlation16s, CrossCorrelationAgainstNaiveSums)
                 for (size_t i = 0; i < a.size(); ++i)
                     if (lowest + j + i < b.size())
                         sum += a[i] * b[static_cast<size_t>(lowest + j) + i];
-                ASSERT_EQ(y[static_cast<size_t>(j)], truncated(sum, scale)) << "round " << round << " j " << j;
+                ASSERT_EQ(y[static_cast<size_t>(j)], truncated(sum, scale))
+                    << "round " << round << " j " << j;
             }
         }
     }

@@ -124,8 +124,8 @@ TEST(FirFamily16s, OneSampleCallsFollowTheRules)
 {
     for (int tapCount : { 1, 2, 3, 7, 8, 9, 12, 13, 15, 40, 257 }) {
         for (int scale : { 0, 1, 3, 17, -1, -2, -4, -5, -9, -15, -16 }) {
-            const Samples taps = randomSamples(static_cast<size_t>(tapCount), 3 + static_cast<unsigned>(tapCount),
-                scale < -4 ? 300 : 32767);
+            const Samples taps = randomSamples(
+                static_cast<size_t>(tapCount), 3 + static_cast<unsigned>(tapCount), scale < -4 ? 300 : 32767);
             const Samples x = randomSamples(60, 5);
             Filter f { Samples(2 * taps.size()), tapCount - 1 };
             const Samples y = oneByOne(taps, x, f, scale);
@@ -150,15 +150,16 @@ TEST(FirFamily16s, VectorEqualsOneSampleCalls)
             const Samples x = randomSamples(static_cast<size_t>(length), 7 + static_cast<unsigned>(length));
             for (int start : { 0, tapCount - 1, anyIndex(random) }) {
                 for (int scale : { 0, 3, -5, -12 }) {
-                    const std::string at = "taps " + std::to_string(tapCount) + " length " + std::to_string(length)
-                        + " start " + std::to_string(start) + " scale " + std::to_string(scale);
+                    const std::string at = "taps " + std::to_string(tapCount) + " length "
+                        + std::to_string(length) + " start " + std::to_string(start) + " scale "
+                        + std::to_string(scale);
                     Filter single = startFilter(tapCount, start, 31);
                     const Samples expected = oneByOne(taps, x, single, scale);
                     Filter vector = startFilter(tapCount, start, 31);
                     Samples y(x.size(), 0);
                     if (scale == 0) {
-                        dsp::dspFir_16s(x.data(), y.data(), length, taps.data(), tapCount, vector.delay.data(),
-                            &vector.index);
+                        dsp::dspFir_16s(x.data(), y.data(), length, taps.data(), tapCount,
+                            vector.delay.data(), &vector.index);
                         // The plain in-place filter is the same member.
                         Filter inPlace = startFilter(tapCount, start, 31);
                         Samples z = x;
@@ -172,8 +173,8 @@ TEST(FirFamily16s, VectorEqualsOneSampleCalls)
                             vector.delay.data(), &vector.index, scale);
                         Filter inPlace = startFilter(tapCount, start, 31);
                         Samples z = x;
-                        dsp::dspFir_16s_InPlace_Scaled(
-                            z.data(), length, taps.data(), tapCount, inPlace.delay.data(), &inPlace.index, scale);
+                        dsp::dspFir_16s_InPlace_Scaled(z.data(), length, taps.data(), tapCount,
+                            inPlace.delay.data(), &inPlace.index, scale);
                         EXPECT_EQ(z, expected) << at;
                     }
                     ASSERT_EQ(y, expected) << at;
@@ -197,7 +198,8 @@ TEST(FirFamily16s, MidScaleVectorPairsFollowTheirOwnRule)
             const Samples x = randomSamples(41, 43);
             Filter f { Samples(2 * taps.size()), 0 };
             Samples y(x.size());
-            dsp::dspFir_16s_Scaled(x.data(), y.data(), 41, taps.data(), tapCount, f.delay.data(), &f.index, scale);
+            dsp::dspFir_16s_Scaled(
+                x.data(), y.data(), 41, taps.data(), tapCount, f.delay.data(), &f.index, scale);
             std::vector<long long> window(taps.size(), 0);
             for (size_t i = 0; i < x.size(); ++i) {
                 window.insert(window.begin(), x[i]);
@@ -234,8 +236,8 @@ TEST_P(FirEdgeCases, GiveTheStatedOutputs)
     EXPECT_EQ(oneByOne(c.taps, c.input, f, c.scale), c.output);
     Samples y(c.input.size());
     if (c.scale == 0)
-        dsp::dspFir_16s(c.input.data(), y.data(), static_cast<int>(y.size()), c.taps.data(), n, v.delay.data(),
-            &v.index);
+        dsp::dspFir_16s(
+            c.input.data(), y.data(), static_cast<int>(y.size()), c.taps.data(), n, v.delay.data(), &v.index);
     else
         dsp::dspFir_16s_Scaled(c.input.data(), y.data(), static_cast<int>(y.size()), c.taps.data(), n,
             v.delay.data(), &v.index, c.scale);
@@ -253,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(Fir, FirEdgeCases,
         // Two products of -32768 x -32768 sum to 2^31: the pair keeps its sign and saturates high
         // instead of wrapping to the lowest value.
         EdgeCase { "extremePairKeepsItsSign", { -32768, -32768 }, 0, { -32768, -32768 }, { 32767, 32767 } },
-        EdgeCase { "extremePairKeepsItsSignScaled", { -32768, -32768 }, -2, { -32768, -32768 }, { 32767, 32767 } }),
+        EdgeCase {
+            "extremePairKeepsItsSignScaled", { -32768, -32768 }, -2, { -32768, -32768 }, { 32767, 32767 } }),
     [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
 
 TEST(FirFamily16s, InPlaceOneSampleMembersReplaceTheSample)
@@ -284,8 +287,12 @@ TEST(FirFamily16s, NoLengthLeavesEverythingAlone)
         const Filter before = f;
         Samples y(4, 7);
         EXPECT_EQ(dsp::dspFir_16s(y.data(), y.data(), length, taps.data(), 3, f.delay.data(), &f.index), 0);
-        EXPECT_EQ(dsp::dspFir_16s_Scaled(y.data(), y.data(), length, taps.data(), 3, f.delay.data(), &f.index, 2), 0);
-        EXPECT_EQ(dsp::dspFir_16s_InPlace_Scaled(y.data(), length, taps.data(), 3, f.delay.data(), &f.index, -6), 0);
+        EXPECT_EQ(
+            dsp::dspFir_16s_Scaled(y.data(), y.data(), length, taps.data(), 3, f.delay.data(), &f.index, 2),
+            0);
+        EXPECT_EQ(
+            dsp::dspFir_16s_InPlace_Scaled(y.data(), length, taps.data(), 3, f.delay.data(), &f.index, -6),
+            0);
         EXPECT_EQ(f.delay, before.delay);
         EXPECT_EQ(f.index, before.index);
         EXPECT_EQ(y, Samples(4, 7));

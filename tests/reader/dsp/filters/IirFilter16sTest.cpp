@@ -31,9 +31,12 @@ std::int16_t modelBiquad(std::int16_t x, const Samples& c, State& d)
     for (size_t s = 0; s < c.size() / 6; ++s) {
         const std::int16_t* k = c.data() + 6 * s;
         std::int32_t* st = d.data() + 2 * s;
-        const std::int32_t y = wrap(static_cast<long long>(st[0]) + wrap(static_cast<long long>(k[0]) * v)) >> k[3];
-        st[0] = wrap(static_cast<long long>(st[1]) + wrap(static_cast<long long>(k[1]) * v) - wrap(static_cast<long long>(k[4]) * y));
-        st[1] = wrap(static_cast<long long>(wrap(static_cast<long long>(k[2]) * v)) - wrap(static_cast<long long>(k[5]) * y));
+        const std::int32_t y
+            = wrap(static_cast<long long>(st[0]) + wrap(static_cast<long long>(k[0]) * v)) >> k[3];
+        st[0] = wrap(static_cast<long long>(st[1]) + wrap(static_cast<long long>(k[1]) * v)
+            - wrap(static_cast<long long>(k[4]) * y));
+        st[1] = wrap(static_cast<long long>(wrap(static_cast<long long>(k[2]) * v))
+            - wrap(static_cast<long long>(k[5]) * y));
         v = y;
     }
     return sat16(v);
@@ -41,11 +44,13 @@ std::int16_t modelBiquad(std::int16_t x, const Samples& c, State& d)
 
 std::int16_t modelDirect(std::int16_t x, const Samples& c, int order, State& d)
 {
-    const std::int32_t y = wrap(d[0] + static_cast<long long>(wrap(static_cast<long long>(c[0]) * x))) >> c[static_cast<size_t>(order + 1)];
+    const std::int32_t y = wrap(d[0] + static_cast<long long>(wrap(static_cast<long long>(c[0]) * x)))
+        >> c[static_cast<size_t>(order + 1)];
     for (int k = 1; k <= order; ++k) {
         const long long next = k < order ? d[static_cast<size_t>(k)] : 0;
-        d[static_cast<size_t>(k - 1)] = wrap(next + wrap(static_cast<long long>(c[static_cast<size_t>(k)]) * x)
-            - wrap(static_cast<long long>(c[static_cast<size_t>(order + 1 + k)]) * y));
+        d[static_cast<size_t>(k - 1)]
+            = wrap(next + wrap(static_cast<long long>(c[static_cast<size_t>(k)]) * x)
+                - wrap(static_cast<long long>(c[static_cast<size_t>(order + 1 + k)]) * y));
     }
     return sat16(y);
 }
@@ -131,13 +136,16 @@ TEST_P(BiquadEdgeCases, GiveTheStatedOutputs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Biquad, BiquadEdgeCases,
-    ::testing::Values(BiquadCase { "passThrough", { 1, 0, 0, 0, 0, 0 }, { 5, -32768, 32767 }, { 5, -32768, 32767 }, { 0, 0 } },
-        BiquadCase { "halvingFeedbackFirstSample", { 16384, 0, 0, 14, -8192, 0 }, { 1000 }, { 1000 }, { 8192000, 0 } },
-        BiquadCase { "halvingFeedback", { 16384, 0, 0, 14, -8192, 0 }, { 1000, 0, 0, 0, 0 }, { 1000, 500, 250, 125, 62 },
-            { 62 * 8192, 0 } },
+    ::testing::Values(BiquadCase { "passThrough", { 1, 0, 0, 0, 0, 0 }, { 5, -32768, 32767 },
+                          { 5, -32768, 32767 }, { 0, 0 } },
+        BiquadCase {
+            "halvingFeedbackFirstSample", { 16384, 0, 0, 14, -8192, 0 }, { 1000 }, { 1000 }, { 8192000, 0 } },
+        BiquadCase { "halvingFeedback", { 16384, 0, 0, 14, -8192, 0 }, { 1000, 0, 0, 0, 0 },
+            { 1000, 500, 250, 125, 62 }, { 62 * 8192, 0 } },
         BiquadCase { "noSections", {}, { 7, -9 }, { 7, -9 }, {} },
         // The output saturates, the value fed back does not.
-        BiquadCase { "saturatedOutputKeepsTheState", { 32767, 0, 0, 0, 1, 0 }, { 2 }, { 32767 }, { -65534, 0 } }),
+        BiquadCase {
+            "saturatedOutputKeepsTheState", { 32767, 0, 0, 0, 1, 0 }, { 2 }, { 32767 }, { -65534, 0 } }),
     [](const ::testing::TestParamInfo<BiquadCase>& info) { return std::string(info.param.name); });
 
 // y = 300 x 1000 >> 2 = 75000 saturates at the output; the state is built from the whole value.

@@ -82,8 +82,8 @@ TEST(LmsFilter16s, IdentifiesAFourTapSystem)
         for (size_t k = 0; k < 4; ++k)
             desired += static_cast<long long>(system[k]) * history[k];
         std::int16_t y = 0;
-        dsp::dspLmsOne_16s(static_cast<std::int16_t>(x), static_cast<std::int16_t>(desired >> 15), &y, taps.data(),
-            4, 4, delay.data(), &index);
+        dsp::dspLmsOne_16s(static_cast<std::int16_t>(x), static_cast<std::int16_t>(desired >> 15), &y,
+            taps.data(), 4, 4, delay.data(), &index);
     }
     for (size_t k = 0; k < 4; ++k)
         EXPECT_NEAR(taps[k], system[k], 64) << "tap " << k;
