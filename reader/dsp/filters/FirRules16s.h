@@ -12,7 +12,17 @@
 #include <algorithm>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dsp::fir {
+
+#if defined(__SSE2__)
+constexpr bool kVectorKernels = true;
+#else
+constexpr bool kVectorKernels = false;
+#endif
 
 inline std::int64_t product(const std::int16_t* taps, const std::int16_t* window, int k) noexcept
 {
@@ -33,27 +43,51 @@ inline std::int64_t roundShift(std::int64_t total, int shift) noexcept
     return (total + (std::int64_t { 1 } << (shift - 1))) >> shift;
 }
 
-// Rule for tap scales F >= 0: blocks of 256 taps, pair sums >> 7, block totals >> 3.
-inline std::int64_t totalBlocks(const std::int16_t* taps, const std::int16_t* window, int tapCount) noexcept
+// Adds, for `Outputs` adjacent windows (window + m for output m), the pair sums >> 7 of the taps
+// from k up to end (an even count, at most one block of 256) to sums[m]. The vector path takes 8
+// taps per step and is bit-identical to the plain one; its 32-bit lanes gather at most 32 values
+// of magnitude 2^24 per block.
+template <int Outputs, bool Vector>
+inline void addShiftedPairs(
+    const std::int16_t* taps, const std::int16_t* window, int k, int end, std::int64_t sums[Outputs]) noexcept
 {
-    constexpr int kBlockTaps = 256;
-    std::int64_t total = 0;
-    for (int block = 0; block < tapCount; block += kBlockTaps) {
-        const int end = std::min(tapCount, block + kBlockTaps);
-        std::int64_t accumulator = 0;
-        int k = block;
-        for (; k + 1 < end; k += 2)
-            accumulator += pairSum(taps, window, k) >> 7;
-        if (k < end)
-            accumulator += product(taps, window, k) >> 7;
-        total += accumulator >> 3;
+#if defined(__SSE2__)
+    if constexpr (Vector) {
+        const __m128i lowest = _mm_set1_epi32(INT32_MIN);
+        const __m128i wrapFix = _mm_set1_epi32(1 << 25);
+        __m128i lanes[Outputs];
+        for (int m = 0; m < Outputs; ++m)
+            lanes[m] = _mm_setzero_si128();
+        for (; k + 8 <= end; k += 8) {
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps + k));
+            for (int m = 0; m < Outputs; ++m) {
+                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + m + k));
+                const __m128i pairs = _mm_madd_epi16(t, w);
+                // The one pair sum beyond 32 bits, 2^31 (both products -32768 x -32768), comes back
+                // as the lowest value: its shifted value -2^24 is put right to +2^24.
+                const __m128i fix = _mm_and_si128(_mm_cmpeq_epi32(pairs, lowest), wrapFix);
+                lanes[m] = _mm_add_epi32(lanes[m], _mm_add_epi32(_mm_srai_epi32(pairs, 7), fix));
+            }
+        }
+        for (int m = 0; m < Outputs; ++m) {
+            // The four lanes widened to 64 bits before they are added (together they can reach 2^31).
+            const __m128i sign = _mm_srai_epi32(lanes[m], 31);
+            const __m128i halves
+                = _mm_add_epi64(_mm_unpacklo_epi32(lanes[m], sign), _mm_unpackhi_epi32(lanes[m], sign));
+            sums[m] += _mm_cvtsi128_si64(_mm_add_epi64(halves, _mm_unpackhi_epi64(halves, halves)));
+        }
     }
-    return total;
+#endif
+    for (; k + 1 < end; k += 2) {
+        for (int m = 0; m < Outputs; ++m)
+            sums[m] += pairSum(taps, window + m, k) >> 7;
+    }
 }
 
-// The same rule for `Outputs` adjacent windows (window + m for output m), reading each tap once.
-template <int Outputs>
-void totalBlocksAdjacent(
+// Rule for tap scales F >= 0, for `Outputs` adjacent windows (window + m for output m) reading
+// each tap once: blocks of 256 taps, pair sums >> 7, block totals >> 3.
+template <int Outputs, bool Vector = kVectorKernels>
+inline void totalBlocksAdjacent(
     const std::int16_t* taps, const std::int16_t* window, int tapCount, std::int64_t totals[Outputs]) noexcept
 {
     constexpr int kBlockTaps = 256;
@@ -61,22 +95,23 @@ void totalBlocksAdjacent(
         totals[m] = 0;
     for (int block = 0; block < tapCount; block += kBlockTaps) {
         const int end = std::min(tapCount, block + kBlockTaps);
+        const int pairEnd = block + ((end - block) & ~1);
         std::int64_t accumulators[Outputs] = {};
-        int k = block;
-        for (; k + 1 < end; k += 2) {
-            const int t0 = taps[k];
-            const int t1 = taps[k + 1];
-            for (int m = 0; m < Outputs; ++m)
-                accumulators[m]
-                    += (static_cast<std::int64_t>(t0 * window[k + m]) + t1 * window[k + m + 1]) >> 7;
-        }
-        if (k < end) {
-            for (int m = 0; m < Outputs; ++m)
-                accumulators[m] += product(taps, window + m, k) >> 7;
-        }
-        for (int m = 0; m < Outputs; ++m)
+        addShiftedPairs<Outputs, Vector>(taps, window, block, pairEnd, accumulators);
+        for (int m = 0; m < Outputs; ++m) {
+            if (pairEnd < end)
+                accumulators[m] += product(taps, window + m, pairEnd) >> 7;
             totals[m] += accumulators[m] >> 3;
+        }
     }
+}
+
+template <bool Vector = kVectorKernels>
+inline std::int64_t totalBlocks(const std::int16_t* taps, const std::int16_t* window, int tapCount) noexcept
+{
+    std::int64_t total[1];
+    totalBlocksAdjacent<1, Vector>(taps, window, tapCount, total);
+    return total[0];
 }
 
 inline std::int16_t finishBlocks(std::int64_t total, int scale) noexcept
