@@ -1,61 +1,67 @@
-// dsptables: writes the signal library's generated table sources from their formulas, or checks
-// that a checked-in source still equals what the formulas give.
-//   dsptables <set> <output.cpp>            write
-//   dsptables --check <set> <checked-in.cpp>  exit 1 when the file differs
-#include "GeneratorTableSource.h"
+// dsptables ROOT: writes the signal library's generated table sources under the repository root
+// ROOT. dsptables --check ROOT: compares them with the files there and exits 1 on a difference
+// (the tables test runs this).
+#include "TableSource.h"
 
-#include <cstring>
+#include <cstdio>
 #include <fstream>
-#include <iostream>
-#include <iterator>
 #include <sstream>
-#include <string>
 
 namespace {
 
-struct TableSet {
-    const char* name;
-    void (*write)(std::ostream&);
-};
+std::vector<dsptables::TableSource> allTables()
+{
+    return { dsptables::expLogTables(), dsptables::sqrtTables(), dsptables::generatorTables() };
+}
 
-const TableSet kSets[] = {
-    { "generators", writeGeneratorTables },
-};
+bool readFile(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream content;
+    content << in.rdbuf();
+    text = content.str();
+    return true;
+}
+
+bool writeFile(const std::string& path, const std::string& text)
+{
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out)
+            return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const bool check = argc == 4 && std::strcmp(argv[1], "--check") == 0;
-    if (argc != 3 && !check) {
-        std::cerr << "usage: dsptables [--check] <set> <file.cpp>\n";
+    const bool check = argc == 3 && std::string(argv[1]) == "--check";
+    if (!(argc == 2 || check)) {
+        std::fprintf(stderr, "usage: dsptables [--check] ROOT\n");
         return 2;
     }
-    const std::string setName = argv[check ? 2 : 1];
-    const std::string path = argv[check ? 3 : 2];
-    for (const TableSet& set : kSets) {
-        if (setName != set.name)
-            continue;
-        std::ostringstream text;
-        set.write(text);
+    const std::string root = argv[argc - 1];
+    int status = 0;
+    for (const dsptables::TableSource& source : allTables()) {
+        const std::string path = root + "/" + source.path;
         if (check) {
-            std::ifstream in(path, std::ios::binary);
-            const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (stored == text.str())
-                return 0;
-            std::cerr << path << " differs from its formulas: run dsptables " << setName << " " << path
-                      << "\n";
-            return 1;
+            std::string current;
+            if (!readFile(path, current) || current != source.text) {
+                std::fprintf(stderr, "dsptables: %s differs from its formulas; run dsptables %s\n",
+                    path.c_str(), root.c_str());
+                status = 1;
+            }
+        } else if (!writeFile(path, source.text)) {
+            std::fprintf(stderr, "dsptables: cannot write %s\n", path.c_str());
+            status = 1;
         }
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << text.str();
-        out.close();
-        if (!out) {
-            std::cerr << "cannot write " << path << "\n";
-            return 1;
-        }
-        return 0;
     }
-    std::cerr << "unknown table set " << setName << "\n";
-    return 2;
+    return status;
 }

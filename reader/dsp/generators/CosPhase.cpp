@@ -25,9 +25,9 @@ std::int32_t dspCosPhase(std::uint32_t phase) noexcept
     }
     const std::uint32_t j = a >> 23;
     const std::int64_t f = a & 0x7fffffu;
-    const std::int64_t c0 = cosQuarterTable[j];
-    const std::int64_t c1 = cosQuarterTable[j + 1];
-    const std::int64_t s0 = cosQuarterTable[128 - j];
+    const std::int64_t c0 = tables::cosQuarterTable[j];
+    const std::int64_t c1 = tables::cosQuarterTable[j + 1];
+    const std::int64_t s0 = tables::cosQuarterTable[128 - j];
     // The remainder in radians x 2^32: f x (pi x 2^32) / 2^31.
     constexpr std::int64_t kPiTimes2To32 = (std::int64_t { 3 } << 32) | 0x243F6A88;
     const std::int64_t d = (f * kPiTimes2To32) >> 31;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace dsp {
+namespace dsp::tables {
 
 // 2^30 cos(j pi / 256) rounded for j = 0..128 (a quarter turn), then a guard entry 0 so that
 // interpolation at the last point reads inside the table.
@@ -16,4 +16,4 @@ extern const std::int32_t gaussLogTable[128];
 // 2^14 sqrt(256 / (128 + t)) rounded, t = 0..128 (23170 down to 16384).
 extern const std::int16_t gaussSqrtTable[129];
 
-} // namespace dsp
+} // namespace dsp::tables

@@ -55,11 +55,11 @@ std::int64_t logQ27(std::int64_t s) noexcept
     }
     const std::int64_t m = s >> 23;
     const std::int64_t f = s & 0x7fffff;
-    const std::int64_t l0 = gaussInverseSquareTable[m - 128];
-    const std::int64_t l1 = gaussInverseSquareTable[m - 127];
+    const std::int64_t l0 = tables::gaussInverseSquareTable[m - 128];
+    const std::int64_t l1 = tables::gaussInverseSquareTable[m - 127];
     const std::int64_t q1 = (((l0 * m) >> 8) * f) >> 31;
     const std::int64_t q2 = ((((l0 + l1) * f >> 32) >> 1) * f) >> 31;
-    return gaussLogTable[m - 128] + q1 - q2 - k * kLn2Q27;
+    return tables::gaussLogTable[m - 128] + q1 - q2 - k * kLn2Q27;
 }
 
 // sqrt(2 w / 2^27) in Q15 for w >= 0 in Q27.
@@ -81,8 +81,8 @@ std::int64_t sqrtTwiceQ15(std::int64_t w) noexcept
     const int e = 5 - j;
     const std::int64_t i = w >> 23;
     const std::int64_t g = w & 0x7fffff;
-    const std::int64_t t0 = gaussSqrtTable[i - 128];
-    const std::int64_t t1 = gaussSqrtTable[i - 127];
+    const std::int64_t t0 = tables::gaussSqrtTable[i - 128];
+    const std::int64_t t1 = tables::gaussSqrtTable[i - 127];
     std::int64_t z = (((t0 + t1) * g) >> 32) + ((i * t0) >> 7);
     if (e % 2 != 0)
         z = (z * 46340) >> 15;

@@ -70,11 +70,11 @@ int dspTone_16s(std::int16_t* destination, int length, std::int16_t magnitude, s
         const std::uint32_t h = k <= 32768 ? k : 65536 - k;
         const std::uint32_t q = h <= 16384 ? h : 32768 - h;
         const std::uint32_t i = q >> 7;
-        const std::int64_t c0 = cosQuarterTable[i];
-        std::int64_t c = c0 + (((cosQuarterTable[i + 1] - c0) * (q & 127)) >> 7);
+        const std::int64_t c0 = tables::cosQuarterTable[i];
+        std::int64_t c = c0 + (((tables::cosQuarterTable[i + 1] - c0) * (q & 127)) >> 7);
         // Straight interpolation runs below the arc; the sine at the table point corrects it,
         // downwards in the first quarter of each half turn and upwards in the second.
-        const std::int64_t s = cosQuarterTable[128 - i];
+        const std::int64_t s = tables::cosQuarterTable[128 - i];
         const std::int64_t correction = (s >> 16) + (s >> 14);
         const std::uint32_t withinHalf = k > 32768 ? k - 32768 : k;
         c += withinHalf <= 16384 ? -correction : correction;

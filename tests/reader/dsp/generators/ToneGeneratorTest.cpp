@@ -18,14 +18,14 @@ const double kPi = std::acos(-1.0);
 
 TEST(GeneratorTables, StatedEntries)
 {
-    EXPECT_EQ(dsp::cosQuarterTable[0], 1073741824);
-    EXPECT_EQ(dsp::cosQuarterTable[128], 0);
-    EXPECT_EQ(dsp::cosQuarterTable[129], 0);
-    EXPECT_EQ(dsp::gaussLogTable[0], -93032640);
-    EXPECT_EQ(dsp::gaussInverseSquareTable[0], 1 << 29);
-    EXPECT_EQ(dsp::gaussInverseSquareTable[128], 1 << 27);
-    EXPECT_EQ(dsp::gaussSqrtTable[0], 23170);
-    EXPECT_EQ(dsp::gaussSqrtTable[128], 16384);
+    EXPECT_EQ(dsp::tables::cosQuarterTable[0], 1073741824);
+    EXPECT_EQ(dsp::tables::cosQuarterTable[128], 0);
+    EXPECT_EQ(dsp::tables::cosQuarterTable[129], 0);
+    EXPECT_EQ(dsp::tables::gaussLogTable[0], -93032640);
+    EXPECT_EQ(dsp::tables::gaussInverseSquareTable[0], 1 << 29);
+    EXPECT_EQ(dsp::tables::gaussInverseSquareTable[128], 1 << 27);
+    EXPECT_EQ(dsp::tables::gaussSqrtTable[0], 23170);
+    EXPECT_EQ(dsp::tables::gaussSqrtTable[128], 16384);
 }
 
 TEST(CosPhase, WithinTwoUnitsOfTheCosine)
