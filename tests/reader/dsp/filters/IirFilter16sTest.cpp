@@ -189,7 +189,9 @@ TEST(IirFilter16s, StableSectionStaysNearADoubleRecursion)
         y2 = y1;
         y1 = out;
     }
-    EXPECT_LE(worst, 40.0);
+    // Each truncation loses under a unit, and the feedback (gain about 10 at these poles) adds
+    // them up: about 6 units here.
+    EXPECT_LE(worst, 8.0);
     EXPECT_GT(worst, 0.0);
 }
 

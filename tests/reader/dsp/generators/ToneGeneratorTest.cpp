@@ -75,6 +75,20 @@ TEST(ToneGenerator16s, DirectFormWithinFourUnits)
     }
 }
 
+// At magnitude 1 every sample is the cosine rounded to -1, 0 or 1; truncation would give 0
+// for most of them.
+TEST(ToneGenerator16s, DirectFormRoundsTheMagnitude)
+{
+    for (const Tone& t : kTones) {
+        const Tone unit { 1, t.frequency, t.phase };
+        Samples y(1000);
+        dsp::dspTone_16s(y.data(), 1000, 1, t.frequency, t.phase);
+        for (int n = 0; n < 1000; ++n)
+            ASSERT_LE(std::fabs(y[static_cast<size_t>(n)] - exactTone(unit, n)), 0.501)
+                << "frequency " << t.frequency << " phase " << t.phase << " sample " << n;
+    }
+}
+
 TEST(ToneGenerator16s, RecursiveFormWithinTwoUnitsAcrossCalls)
 {
     for (const Tone& t : kTones) {
@@ -86,9 +100,14 @@ TEST(ToneGenerator16s, RecursiveFormWithinTwoUnitsAcrossCalls)
         dsp::dspToneGenerate_16s(z.data(), 7001, &split);
         dsp::dspToneGenerate_16s(z.data() + 7001, 12999, &split);
         EXPECT_EQ(y, z);
-        for (int n = 0; n < 20000; ++n)
-            ASSERT_LE(std::fabs(y[static_cast<size_t>(n)] - exactTone(t, n)), 2.0)
+        double bias = 0;
+        for (int n = 0; n < 20000; ++n) {
+            const double error = y[static_cast<size_t>(n)] - exactTone(t, n);
+            ASSERT_LE(std::fabs(error), 2.0)
                 << "frequency " << t.frequency << " phase " << t.phase << " sample " << n;
+            bias += error / 20000;
+        }
+        EXPECT_LE(std::fabs(bias), 0.25) << "frequency " << t.frequency << " phase " << t.phase;
     }
 }
 

@@ -58,6 +58,23 @@ TEST(TriangleGenerator16s, DirectFormNearTheWave)
     }
 }
 
+// Small magnitudes show the rounding of each sample: truncation would miss by up to one unit.
+TEST(TriangleGenerator16s, DirectFormRoundsTheValue)
+{
+    for (const Wave& w : kWaves) {
+        for (int magnitude : { 1, 3 }) {
+            Samples y(2000);
+            dsp::dspTriangle_16s(
+                y.data(), 2000, static_cast<std::int16_t>(magnitude), w.frequency, w.phase, w.asymmetry);
+            for (int n = 0; n < 2000; ++n)
+                ASSERT_LE(std::fabs(y[static_cast<size_t>(n)]
+                              - exactTriangle(magnitude, w.frequency, w.phase, w.asymmetry, n)),
+                    0.52)
+                    << "magnitude " << magnitude << " frequency " << w.frequency << " sample " << n;
+        }
+    }
+}
+
 TEST(TriangleGenerator16s, RecursiveFormNearTheWaveAcrossCalls)
 {
     for (const Wave& w : kWaves) {
