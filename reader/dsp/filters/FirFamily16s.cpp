@@ -37,6 +37,10 @@ const std::int16_t* push(std::int16_t sample, std::int16_t* delayLine, int tapCo
 int dspFirOne_16s(std::int16_t sample, std::int16_t* output, const std::int16_t* taps, int tapCount,
     std::int16_t* delayLine, int* delayIndex) noexcept
 {
+    if (tapCount < 1) {
+        *output = 0;
+        return 0;
+    }
     const std::int16_t* window = push(sample, delayLine, tapCount, *delayIndex);
     *output = firDotProduct16s(taps, window, tapCount);
     return 0;
@@ -51,6 +55,10 @@ int dspFirOne_16s_InPlace(std::int16_t* sample, const std::int16_t* taps, int ta
 int dspFirOne_16s_Scaled(std::int16_t sample, std::int16_t* output, const std::int16_t* taps, int tapCount,
     std::int16_t* delayLine, int* delayIndex, int scale) noexcept
 {
+    if (tapCount < 1) {
+        *output = 0;
+        return 0;
+    }
     const std::int16_t* window = push(sample, delayLine, tapCount, *delayIndex);
     *output = scaledOutput(taps, window, tapCount, scale);
     return 0;
@@ -65,7 +73,7 @@ int dspFirOne_16s_InPlace_Scaled(std::int16_t* sample, const std::int16_t* taps,
 int dspFir_16s(const std::int16_t* source, std::int16_t* destination, int length, const std::int16_t* taps,
     int tapCount, std::int16_t* delayLine, int* delayIndex) noexcept
 {
-    if (length <= 0)
+    if (length <= 0 || tapCount < 1)
         return 0;
     int index = *delayIndex;
     int n = 0;
@@ -104,7 +112,7 @@ int dspFir_16s(const std::int16_t* source, std::int16_t* destination, int length
 int dspFir_16s_Scaled(const std::int16_t* source, std::int16_t* destination, int length,
     const std::int16_t* taps, int tapCount, std::int16_t* delayLine, int* delayIndex, int scale) noexcept
 {
-    if (length < 1)
+    if (length < 1 || tapCount < 1)
         return 0;
     int index = *delayIndex;
     if (scale <= -5) {

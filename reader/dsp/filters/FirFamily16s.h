@@ -5,7 +5,9 @@
 // contiguous from i, newest first; the delay index i (0..N-1) is read at entry, moves down by one
 // per sample (wrapping from 0 to N - 1) and is written back. A new filter starts with an all-zero
 // delay line. Tap scales select the rounding rule: F >= 0 sums 256-tap blocks, -4..-1 groups of 8
-// taps, <= -5 one wide total. Every member returns 0; outputs saturate.
+// taps, <= -5 one wide total. Every member returns 0; outputs saturate. Without taps (N below
+// 1) a one-sample member outputs 0 and a vector member writes nothing; neither touches the
+// delay line.
 #pragma once
 
 #include <cstdint>

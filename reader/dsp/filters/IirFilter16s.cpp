@@ -33,6 +33,8 @@ std::int16_t biquadSample(
 
 std::int16_t directSample(std::int16_t sample, const std::int16_t* c, int order, std::int32_t* d) noexcept
 {
+    if (order < 1)
+        return sample;
     const std::int32_t x = sample;
     const std::int16_t* a = c + order + 1; // a[0] is the shift, a[k] is ak
     const std::int32_t y = shiftDown(wrapAdd32(d[0], wrapMul32(c[0], x)), a[0]);

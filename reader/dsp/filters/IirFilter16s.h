@@ -6,7 +6,8 @@
 // Direct-form coefficients are b0..bN, shift, a1..aN (2N + 2 values); the state is N 32-bit
 // words. A new filter starts with a zero state. Every sum and product is 32-bit and wraps; only
 // the final output is saturated, values passed on and fed back are not. Every member returns 0;
-// a vector length of 0 or below writes nothing.
+// a vector length of 0 or below writes nothing. With no sections, or an order below 1, the output
+// is the input.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,10 @@ namespace dsp {
 int dspLmsOne_16s(std::int16_t sample, std::int16_t desired, std::int16_t* output, std::int32_t* taps,
     int tapCount, std::int32_t stepSize, std::int16_t* delayLine, int* delayIndex) noexcept
 {
+    if (tapCount < 1) {
+        *output = 0;
+        return 0;
+    }
     const int i = *delayIndex;
     const std::int16_t* window = delayLine + i;
     delayLine[i] = sample;

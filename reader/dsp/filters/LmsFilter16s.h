@@ -4,7 +4,8 @@
 // The delay line is kept as the FIR filters keep theirs: 2N samples, each stored at i and i + N,
 // newest first from the delay index i (0..N-1), which moves down by one per sample. The output
 // is the exact 64-bit sum of taps x window shifted right by 15 and saturated; the error against
-// the desired value, times the Q15 step size, moves every tap towards it. Both members return 0.
+// the desired value, times the Q15 step size, moves every tap towards it. Both members return 0;
+// without taps (N below 1) the output is 0 and nothing else changes.
 #pragma once
 
 #include <cstdint>

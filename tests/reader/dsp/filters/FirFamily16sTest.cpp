@@ -299,6 +299,25 @@ TEST(FirFamily16s, NoLengthLeavesEverythingAlone)
     }
 }
 
+TEST(FirFamily16s, NoTapsTouchNothing)
+{
+    const Samples taps = { 1 };
+    Samples delay = { 5, 6 };
+    int index = 0;
+    std::int16_t y = 9;
+    dsp::dspFirOne_16s(100, &y, taps.data(), 0, delay.data(), &index);
+    EXPECT_EQ(y, 0);
+    y = 9;
+    dsp::dspFirOne_16s_Scaled(100, &y, taps.data(), -1, delay.data(), &index, 3);
+    EXPECT_EQ(y, 0);
+    Samples x = { 1, 2, 3, 4, 5 };
+    dsp::dspFir_16s(x.data(), x.data(), 5, taps.data(), 0, delay.data(), &index);
+    dsp::dspFir_16s_InPlace_Scaled(x.data(), 5, taps.data(), 0, delay.data(), &index, -7);
+    EXPECT_EQ(x, Samples({ 1, 2, 3, 4, 5 }));
+    EXPECT_EQ(delay, Samples({ 5, 6 }));
+    EXPECT_EQ(index, 0);
+}
+
 // Taps small enough that nothing saturates: within one unit of the exact Q15 filter.
 TEST(FirFamily16s, WithinOneUnitOfADoubleFilter)
 {

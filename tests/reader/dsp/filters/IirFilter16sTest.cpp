@@ -168,6 +168,11 @@ TEST(IirFilter16s, VectorOfNothingWritesNothing)
     EXPECT_EQ(dsp::dspIir_16s(y.data(), y.data(), -2, c.data(), 1, d.data()), 0);
     EXPECT_EQ(y, Samples({ 9, 9 }));
     EXPECT_EQ(d, State({ 3, 4 }));
+    // No order: the output is the input.
+    std::int16_t s = -77;
+    dsp::dspIirOne_16s_InPlace(&s, c.data(), 0, d.data());
+    EXPECT_EQ(s, -77);
+    EXPECT_EQ(d, State({ 3, 4 }));
 }
 
 // A damped two-pole low-pass (poles at radius 0.9) in Q14 stays within a few units of the same

@@ -65,6 +65,19 @@ TEST(LmsFilter16s, NothingToLearnLeavesTheTaps)
     }
 }
 
+TEST(LmsFilter16s, NoTapsTouchNothing)
+{
+    std::vector<std::int32_t> taps = { 5 };
+    std::vector<std::int16_t> delay = { 7, 8 };
+    int index = 0;
+    std::int16_t y = 9;
+    dsp::dspLmsOne_16s(1000, 300, &y, taps.data(), 0, 100, delay.data(), &index);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(taps[0], 5);
+    EXPECT_EQ(delay, std::vector<std::int16_t>({ 7, 8 }));
+    EXPECT_EQ(index, 0);
+}
+
 TEST(LmsFilter16s, IdentifiesAFourTapSystem)
 {
     const std::vector<int> system = { 8000, -4000, 2000, 1000 }; // Q15
