@@ -52,7 +52,7 @@ TableSource expLogTables()
     // scale factors saturate only where the scaled value really passes 32767.
     t32("expIntDownTable", build(0, 21, [](int n) { return nearest(std::ldexp(std::pow(kE / 2, n), 21)); }));
     t64("expIntDownExtraTable",
-        build(22, 40, [](int n) { return nearest(std::ldexp(std::pow(kE / 2, n), 21)); }));
+        build(22, 63, [](int n) { return nearest(std::ldexp(std::pow(kE / 2, n), 21)); }));
     t32("expIntUpTable", build(-11, 9, [](int x) { return nearest(std::ldexp(std::pow(kE / 2, x), 27)); }));
     t32("expIntUpExtraTable",
         build(-16, -12, [](int x) { return nearest(std::ldexp(std::pow(kE / 2, x), 27)); }));

@@ -13,6 +13,8 @@ using namespace dsp::tables;
 // (value + 2^(shift - 1)) >> shift over 64 bits, 32767 when that is 32768 or more.
 std::int16_t roundedPositive(std::int64_t value, int shift) noexcept
 {
+    if (shift <= 0)
+        return scaleTo16s(value, shift);
     const std::int64_t result = sar64(wrapAdd64(value, shl64(1, shift - 1)), shift);
     return result >= 32768 ? INT16_MAX : static_cast<std::int16_t>(result);
 }
@@ -31,9 +33,9 @@ std::int16_t expInteger(std::int16_t x, int scale) noexcept
     if (scale > 0) {
         if (x < 0)
             return 0;
-        // Beyond x = S + 20 the value exceeds 2^20 x (e/2)^x; beyond the table it is far past
-        // 32767 for every scale factor the members handle.
-        if (x > 40 || x >= scale + 21)
+        // From x = S + 21 on the value exceeds 2^20 (e/2)^x, and beyond the table e^64 / 2^63:
+        // both far past 32767.
+        if (x > 63 || x >= scale + 21)
             return INT16_MAX;
         const std::int64_t entry
             = x <= 21 ? std::int64_t { expIntDownTable[x] } : expIntDownExtraTable[x - 22];

@@ -8,7 +8,7 @@
 namespace dsp::tables {
 
 extern const std::int32_t expIntDownTable[22]; // round(2^21 (e/2)^n), n = 0..21
-extern const std::int64_t expIntDownExtraTable[19]; // the same for n = 22..40
+extern const std::int64_t expIntDownExtraTable[42]; // the same for n = 22..63
 extern const std::int32_t expIntUpTable[21]; // round(2^27 (e/2)^x), x = -11..9 at x + 11
 extern const std::int32_t expIntUpExtraTable[5]; // the same for x = -16..-12 at x + 16
 extern const std::int32_t expQ15FineTable[64]; // round(2^30 e^((j - 32) / 32768))

@@ -3,7 +3,7 @@
 #include "reader/dsp/frame/DspSignificantBits.h"
 #include "reader/dsp/functions/DspSqrtTables.h"
 #include "reader/dsp/functions/FunctionLoop.h"
-#include "reader/dsp/functions/LogShared.h"
+#include "reader/dsp/functions/RoundShift.h"
 
 namespace dsp {
 

@@ -3,16 +3,11 @@
 
 #include "reader/dsp/frame/DspFrame.h"
 #include "reader/dsp/frame/DspSignificantBits.h"
+#include "reader/dsp/functions/RoundShift.h"
 
 #include <cstdint>
 
 namespace dsp::detail {
-
-// (value + 2^(shift - 1)) >> shift over 64 bits, saturated into 16 bits.
-inline std::int16_t roundShift16(std::int64_t value, int shift) noexcept
-{
-    return saturate16(sar64(wrapAdd64(value, shl64(1, shift - 1)), shift));
-}
 
 struct LogTables {
     const std::int32_t* mantissa; // log((128 + i) / 256)

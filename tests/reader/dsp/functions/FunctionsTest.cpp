@@ -58,7 +58,7 @@ bool never(int, int)
 const Quad kQuads[] = {
     { "exp", dsp::dspExp_16s_InPlace_Scaled, dsp::dspExp_16s_Scaled, dsp::dspExp_16s_InPlace, dsp::dspExp_16s,
         [](int x) { return std::exp(static_cast<long double>(x)); }, any,
-        { -17, -16, -14, -10, -1, 0, 1, 2, 10, 16, 17, 20, 25, 31 }, never },
+        { -17, -16, -14, -10, -1, 0, 1, 2, 10, 16, 17, 20, 25, 31, 45, 63 }, never },
     { "expQ15", dsp::dspExpQ15_16s_InPlace_Scaled, dsp::dspExpQ15_16s_Scaled, dsp::dspExpQ15_16s_InPlace,
         dsp::dspExpQ15_16s, [](int x) { return std::exp(x / 32768.0L); }, any,
         { -29, -20, -15, -14, -10, -5, -1, 0, 1, 2, 3, 4 }, scaleNotNegative },
@@ -132,8 +132,9 @@ TEST(FunctionsTest, EveryInputAndScaleFactorMatchesTheExactValue)
                                                   << out[i] << " for " << expected;
                 offByOne += error != 0;
             }
-            // The table paths are mostly exact too; a systematic slip would show here.
-            ASSERT_LT(offByOne, count / 50) << quad.name << " S " << scale;
+            // The table paths miss by one for at most a dozen inputs (near halves); a slip in a
+            // rounding step shows as thousands.
+            ASSERT_LE(offByOne, 32) << quad.name << " S " << scale;
         }
         Samples plain(all.size(), kUntouched);
         Samples zeroScale(all.size(), kUntouched);
@@ -174,6 +175,20 @@ TEST(FunctionsTest, OutOfDomainElementsStayAndOthersAreComputed)
         EXPECT_EQ(quad.inPlaceScaled(none.data(), 0, 0), 0) << quad.name;
         EXPECT_EQ(quad.inPlaceScaled(none.data(), -5, 0), 0) << quad.name;
         EXPECT_EQ(none, source) << quad.name;
+    }
+}
+
+TEST(FunctionsTest, ScaleFactorsBeyondTheTablesStayInRange)
+{
+    // Their results are not pinned down, but they must come from defined arithmetic (the
+    // sanitizers watch every shift) and leave the domain handling as it is.
+    const Samples all = everyInput();
+    for (const Quad& quad : kQuads) {
+        for (const int scale : { -63, -40, -30, 33, 40, 63 }) {
+            Samples out(all.size(), kUntouched);
+            const int status = quad.scaled(all.data(), out.data(), static_cast<int>(all.size()), scale);
+            EXPECT_EQ(status, quad.inDomain(-1) ? 0 : -2) << quad.name << " S " << scale;
+        }
     }
 }
 

@@ -33,7 +33,7 @@ TEST(TablesTest, EveryTableFollowsItsFormulaButForItsListedRows)
     const TableRule rules[] = {
         { "expIntDownTable", at(expIntDownTable), 22, [&](int n) { return pow2(21) * std::pow(e / 2, n); },
             false, {} },
-        { "expIntDownExtraTable", at(expIntDownExtraTable), 19,
+        { "expIntDownExtraTable", at(expIntDownExtraTable), 42,
             [&](int n) { return pow2(21) * std::pow(e / 2, n + 22); }, false, {} },
         { "expIntUpTable", at(expIntUpTable), 21, [&](int i) { return pow2(27) * std::pow(e / 2, i - 11); },
             false, {} },
