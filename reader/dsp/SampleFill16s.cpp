@@ -4,7 +4,7 @@
 
 namespace dsp {
 
-int zeroSamples16s(std::int16_t* samples, int count)
+int zeroSamples16s(std::int16_t* samples, int count) noexcept
 {
     if (count > 0)
         std::fill(samples, samples + count, std::int16_t { 0 });

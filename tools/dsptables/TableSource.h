@@ -26,6 +26,9 @@ TableSource expLogTables();
 // The square-root tables (reader/dsp/functions/DspSqrtTables.cpp).
 TableSource sqrtTables();
 
+// The signal generators' tables (reader/dsp/generators/GeneratorTables.cpp).
+TableSource generatorTables();
+
 // The cosine-transform tables (reader/dsp/dct/DctTables.cpp).
 TableSource dctTables();
 

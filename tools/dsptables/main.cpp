@@ -11,8 +11,8 @@ namespace {
 
 std::vector<dsptables::TableSource> allTables()
 {
-    return { dsptables::expLogTables(), dsptables::sqrtTables(), dsptables::dctTables(),
-        dsptables::windowTables() };
+    return { dsptables::expLogTables(), dsptables::sqrtTables(), dsptables::generatorTables(),
+        dsptables::dctTables(), dsptables::windowTables() };
 }
 
 bool readFile(const std::string& path, std::string& text)

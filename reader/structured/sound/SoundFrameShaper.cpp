@@ -1,6 +1,6 @@
 #include "reader/structured/sound/SoundFrameShaper.h"
 
-#include "reader/dsp/FirFilter16s.h"
+#include "reader/dsp/filters/FirFilter16s.h"
 #include "reader/dsp/SampleFill16s.h"
 
 #include <algorithm>

@@ -1,8 +1,10 @@
 // The in-place FIR filter against a plain direct-form filter written here from the arithmetic
 // (pair sums >> 7, 256-tap blocks >> 3, (total + 16) >> 5, saturation), fed the same samples in
 // pieces so that the delay line and its index carry over between calls.
-#include "reader/dsp/FirFilter16s.h"
 #include "reader/dsp/SampleFill16s.h"
+#include "reader/dsp/filters/FirFamily16s.h"
+#include "reader/dsp/filters/FirFilter16s.h"
+#include "reader/dsp/filters/FirRules16s.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,12 @@ TEST(FirFilter16s, ImpulseGivesTheTapsScaledAndRounded)
     Samples x(64, 0);
     x[0] = 32767;
     const Samples y = filteredInPieces(kInterpolationTaps, x, { 64 });
+    // The vector member with its four-output kernel gives the same.
+    Samples delay(2 * kInterpolationTaps.size(), 0);
+    int index = 0;
+    Samples z(x.size());
+    dsp::dspFir_16s(x.data(), z.data(), 64, kInterpolationTaps.data(), 40, delay.data(), &index);
+    EXPECT_EQ(z, y);
     for (size_t k = 0; k < y.size(); ++k) {
         const long expected
             = k < kInterpolationTaps.size() ? std::lround(kInterpolationTaps[k] * 32767.0 / 32768.0) : 0;
@@ -116,6 +124,58 @@ INSTANTIATE_TEST_SUITE_P(Pieces, FirFilterCases,
         // Longer than one block of 256 taps, with an odd remainder.
         FilterCase { "twoBlocks", 301, 3000, { 333, 500 } }),
     [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+
+// Pairs from index 0 read their window from the stepped index, which wraps to the top of the
+// lower copy: the window then runs on into the upper copy, never before the delay line (which
+// the address checker would report here, the delay line being exactly 2N long).
+TEST(FirFilter16s, PairKernelReadsFromTheWrappedIndex)
+{
+    for (int tapCount : { 1, 2, 3, 40 }) {
+        const Samples taps = randomSamples(static_cast<size_t>(tapCount), 13, 32767 / tapCount);
+        const Samples x = randomSamples(6, 17);
+        Samples delay(2 * taps.size(), 0);
+        int index = 0;
+        Samples y = x;
+        dsp::firFilterQ15InPlace16s(y.data(), 6, taps.data(), tapCount, delay.data(), &index);
+        EXPECT_EQ(y, directForm(taps, x)) << "taps " << tapCount;
+        EXPECT_EQ(index, ((0 - 6) % tapCount + tapCount) % tapCount);
+    }
+}
+
+// The vector kernels against the plain path over every tap count up to two blocks and a bit,
+// at every alignment, with windows and taps at the extremes (where a 32-bit pair sum wraps).
+TEST(FirFilter16s, VectorKernelsEqualThePlainPath)
+{
+    if (!dsp::fir::kVectorKernels)
+        GTEST_SKIP() << "no vector kernels on this processor";
+    std::mt19937 random(23);
+    for (int extreme : { 0, 1 }) {
+        Samples taps = randomSamples(620, 29);
+        Samples window = randomSamples(640, 31);
+        if (extreme) {
+            std::fill(taps.begin(), taps.end(), -32768);
+            std::fill(window.begin(), window.end(), -32768);
+            window[3] = 32767;
+        }
+        for (int tapCount = 1; tapCount <= 600; tapCount += tapCount < 40 ? 1 : 7) {
+            const int offset = static_cast<int>(random() % 8);
+            const std::int16_t* w = window.data() + offset;
+            ASSERT_EQ(dsp::fir::totalBlocks<true>(taps.data() + offset, w, tapCount),
+                dsp::fir::totalBlocks<false>(taps.data() + offset, w, tapCount))
+                << "taps " << tapCount;
+            std::int64_t vector[4];
+            std::int64_t plain[4];
+            dsp::fir::totalBlocksAdjacent<4, true>(taps.data(), w, tapCount, vector);
+            dsp::fir::totalBlocksAdjacent<4, false>(taps.data(), w, tapCount, plain);
+            for (int m = 0; m < 4; ++m)
+                ASSERT_EQ(vector[m], plain[m]) << "taps " << tapCount << " output " << m;
+            dsp::fir::totalBlocksAdjacent<2, true>(taps.data(), w, tapCount, vector);
+            dsp::fir::totalBlocksAdjacent<2, false>(taps.data(), w, tapCount, plain);
+            ASSERT_EQ(vector[0], plain[0]);
+            ASSERT_EQ(vector[1], plain[1]);
+        }
+    }
+}
 
 TEST(SampleFill16s, ZeroesExactlyTheRange)
 {
