@@ -72,29 +72,91 @@ template <int Stride> inline void dspFftButterflyEighth(const Points<Stride>& x,
     x.i(i0 + 3 * q) = wrapTo32(0U - static_cast<std::uint32_t>(c) - static_cast<std::uint32_t>(e));
 }
 
-// The general butterfly at j: u x (cos1 - i sin1), v x (cos3 - i sin3).
-template <int Stride>
-inline void dspFftButterflyTwiddle(const Points<Stride>& x, int i0, int q, std::int64_t c1, std::int64_t s1,
-    std::int64_t c3, std::int64_t s3) noexcept
+// The factors of one pass for every j = 1 .. Q-1 but the eighth point, laid out by j so that the
+// butterflies run over contiguous data and factors. Below the eighth point they are the table
+// entries of j x 2^p; above it, at Q - j, the same entries give e^(-2 pi i (Q - j) / S) =
+// sin1 - i cos1 and e^(-6 pi i (Q - j) / S) = -sin3 + i cos3.
+struct PassFactors {
+    std::int32_t c1[1024];
+    std::int32_t s1[1024];
+    std::int32_t c3[1024];
+    std::int32_t s3[1024];
+};
+
+inline void dspFftButterflyTwiddleMirror(PassFactors& f, int q, int j, std::int32_t cos1, std::int32_t sin1,
+    std::int32_t cos3, std::int32_t sin3) noexcept
 {
-    const Differences d = butterflyHead(x, i0, q);
-    x.r(i0 + 2 * q) = roundQ14(d.ur * c1 + d.ui * s1);
-    x.i(i0 + 2 * q) = roundQ14(d.ui * c1 - d.ur * s1);
-    x.r(i0 + 3 * q) = roundQ14(d.vr * c3 + d.vi * s3);
-    x.i(i0 + 3 * q) = roundQ14(d.vi * c3 - d.vr * s3);
+    f.c1[q - j] = sin1;
+    f.s1[q - j] = cos1;
+    f.c3[q - j] = -sin3;
+    f.s3[q - j] = -cos3;
 }
 
-// The butterfly at Q - j with the entries of j: e^(-2 pi i (Q - j) / S) = sin1 - i cos1 and
-// e^(-6 pi i (Q - j) / S) = -sin3 + i cos3.
-template <int Stride>
-inline void dspFftButterflyTwiddleMirror(const Points<Stride>& x, int i0, int q, std::int64_t c1,
-    std::int64_t s1, std::int64_t c3, std::int64_t s3) noexcept
+void passFactors(PassFactors& f, int p, int q, int e, const DspFftTwiddles& tw) noexcept
 {
-    const Differences d = butterflyHead(x, i0, q);
-    x.r(i0 + 2 * q) = roundQ14(d.ur * s1 + d.ui * c1);
-    x.i(i0 + 2 * q) = roundQ14(d.ui * s1 - d.ur * c1);
-    x.r(i0 + 3 * q) = roundQ14(-(d.vr * s3) - d.vi * c3);
-    x.i(i0 + 3 * q) = roundQ14(d.vr * c3 - d.vi * s3);
+    for (int j = 1; j < e; ++j) {
+        const int t = (j << p) - 1;
+        f.c1[j] = tw.cos[t];
+        f.s1[j] = tw.sin[t];
+        f.c3[j] = tw.cos3[t];
+        f.s3[j] = tw.sin3[t];
+        dspFftButterflyTwiddleMirror(f, q, j, tw.cos[t], tw.sin[t], tw.cos3[t], tw.sin3[t]);
+    }
+}
+
+// (s + 8192) >> 14 kept to 32 bits: only bits 14..45 of the 64-bit sum survive the narrowing, so a
+// logical shift gives the same result.
+inline std::int32_t roundQ14Narrow(std::int64_t sum) noexcept
+{
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(static_cast<std::uint64_t>(sum + kQ14Round) >> 14));
+}
+
+// The general butterflies at j = from .. to-1 of the group at i0: u x (c1 - i s1) at 2Q + j and
+// v x (c3 - i s3) at 3Q + j, each product a 64-bit sum of two products.
+template <int Stride>
+inline void dspFftButterflyTwiddle(
+    const Points<Stride>& x, int i0, int q, int from, int to, const PassFactors& f) noexcept
+{
+    std::int32_t* __restrict r0 = &x.r(i0);
+    std::int32_t* __restrict r1 = &x.r(i0 + q);
+    std::int32_t* __restrict r2 = &x.r(i0 + 2 * q);
+    std::int32_t* __restrict r3 = &x.r(i0 + 3 * q);
+    std::int32_t* __restrict m0 = &x.i(i0);
+    std::int32_t* __restrict m1 = &x.i(i0 + q);
+    std::int32_t* __restrict m2 = &x.i(i0 + 2 * q);
+    std::int32_t* __restrict m3 = &x.i(i0 + 3 * q);
+    for (int j = from; j < to; ++j) {
+        const int k = j * Stride;
+        const std::uint32_t a0 = static_cast<std::uint32_t>(r0[k]);
+        const std::uint32_t a1 = static_cast<std::uint32_t>(r1[k]);
+        const std::uint32_t a2 = static_cast<std::uint32_t>(r2[k]);
+        const std::uint32_t a3 = static_cast<std::uint32_t>(r3[k]);
+        const std::uint32_t b0 = static_cast<std::uint32_t>(m0[k]);
+        const std::uint32_t b1 = static_cast<std::uint32_t>(m1[k]);
+        const std::uint32_t b2 = static_cast<std::uint32_t>(m2[k]);
+        const std::uint32_t b3 = static_cast<std::uint32_t>(m3[k]);
+        r0[k] = wrapTo32(a0 + a2);
+        r1[k] = wrapTo32(a1 + a3);
+        m0[k] = wrapTo32(b0 + b2);
+        m1[k] = wrapTo32(b1 + b3);
+        const std::uint32_t r1d = a0 - a2;
+        const std::uint32_t r2d = a1 - a3;
+        const std::uint32_t s1d = b0 - b2;
+        const std::uint32_t s2d = b1 - b3;
+        const std::int64_t ur = wrapTo32(r1d + s2d);
+        const std::int64_t ui = wrapTo32(s1d - r2d);
+        const std::int64_t vr = wrapTo32(r1d - s2d);
+        const std::int64_t vi = wrapTo32(s1d + r2d);
+        const std::int64_t c1 = f.c1[j];
+        const std::int64_t s1 = f.s1[j];
+        const std::int64_t c3 = f.c3[j];
+        const std::int64_t s3 = f.s3[j];
+        r2[k] = roundQ14Narrow(ur * c1 + ui * s1);
+        m2[k] = roundQ14Narrow(ui * c1 - ur * s1);
+        r3[k] = roundQ14Narrow(vr * c3 + vi * s3);
+        m3[k] = roundQ14Narrow(vi * c3 - vr * s3);
+    }
 }
 
 // The closing length-2 butterflies (a, b) -> (a + b, a - b).
@@ -115,13 +177,15 @@ template <int Stride> inline void dspFftLastPass(const Points<Stride>& x, int n)
 }
 
 template <int Stride>
-void splitRadixPasses(const Points<Stride>& x, int order, const DspFftTwiddles& tw) noexcept
+inline void splitRadixPasses(const Points<Stride>& x, int order, const DspFftTwiddles& tw) noexcept
 {
     const int n = 1 << order;
+    PassFactors factors;
     for (int p = 0; p <= order - 2; ++p) {
         const int span = n >> p;
         const int q = span >> 2;
         const int e = span >> 3;
+        passFactors(factors, p, q, e, tw);
         // Visit the group starts of the split-radix walk; each group's butterflies touch only
         // its own four quarters, so doing them group by group keeps the data close.
         for (int is = 0, id = 2 * span; is < n; is = 2 * id - span, id *= 4) {
@@ -129,19 +193,22 @@ void splitRadixPasses(const Points<Stride>& x, int order, const DspFftTwiddles& 
                 dspFftButterflyZero(x, i0, q);
                 if (q > 1)
                     dspFftButterflyEighth(x, i0 + e, q);
-                for (int j = 1; j < e; ++j) {
-                    const int t = (j << p) - 1;
-                    const std::int64_t c1 = tw.cos[t];
-                    const std::int64_t s1 = tw.sin[t];
-                    const std::int64_t c3 = tw.cos3[t];
-                    const std::int64_t s3 = tw.sin3[t];
-                    dspFftButterflyTwiddle(x, i0 + j, q, c1, s1, c3, s3);
-                    dspFftButterflyTwiddleMirror(x, i0 + q - j, q, c1, s1, c3, s3);
-                }
+                dspFftButterflyTwiddle(x, i0, q, 1, e, factors);
+                dspFftButterflyTwiddle(x, i0, q, e + 1, q, factors);
             }
         }
     }
     dspFftLastPass(x, n);
+}
+
+void passesSplit(std::int32_t* re, std::int32_t* im, int order, const DspFftTwiddles& tw) noexcept
+{
+    splitRadixPasses(Points<1> { re, im }, order, tw);
+}
+
+void passesInterleaved(std::int32_t* pairs, int order, const DspFftTwiddles& tw) noexcept
+{
+    splitRadixPasses(Points<2> { pairs, pairs + 1 }, order, tw);
 }
 
 template <int Stride> inline void swapPoints(const Points<Stride>& x, int a, int b) noexcept
@@ -186,19 +253,19 @@ template <int Stride> void bitReverse(const Points<Stride>& x, int order) noexce
 void dspFftSplitRadix_32s(
     std::int32_t* re, std::int32_t* im, int order, const DspFftTwiddles& twiddles) noexcept
 {
-    splitRadixPasses(Points<1> { re, im }, order, twiddles);
+    passesSplit(re, im, order, twiddles);
 }
 
 void dspFftSplitRadixOrdered_32s(
     std::int32_t* re, std::int32_t* im, int order, const DspFftTwiddles& twiddles) noexcept
 {
-    splitRadixPasses(Points<1> { re, im }, order, twiddles);
+    passesSplit(re, im, order, twiddles);
     bitReverse(Points<1> { re, im }, order);
 }
 
 void dspFftSplitRadixInterleaved_32s(std::int32_t* pairs, int order, const DspFftTwiddles& twiddles) noexcept
 {
-    splitRadixPasses(Points<2> { pairs, pairs + 1 }, order, twiddles);
+    passesInterleaved(pairs, order, twiddles);
 }
 
 void dspFftBitReverse(std::int32_t* re, std::int32_t* im, int order) noexcept
