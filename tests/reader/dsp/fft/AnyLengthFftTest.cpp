@@ -241,4 +241,27 @@ TEST(AnyLengthFftTest, InverseResultsBeyond32BitsSaturate)
         fftref::largestError(reference, fftref::toComplex(complexInverse(x, order))), 1e-4 * 2147483648.0);
 }
 
+// The same for the real inverse: a full-scale half spectrum aligned on sample 1.
+TEST(AnyLengthFftTest, InverseRealResultsBeyond32BitsSaturate)
+{
+    const double pi = std::acos(-1.0);
+    for (int order : { 5, 12 }) {
+        SCOPED_TRACE(order);
+        const int big = 1 << order;
+        const int n = big / 2;
+        Pairs half(static_cast<std::size_t>(big + 2));
+        for (int k = 0; k <= n; ++k) {
+            half[2 * k] = std::cos(2 * pi * k / big) >= 0 ? INT32_MAX : -INT32_MAX;
+            half[2 * k + 1] = -std::sin(2 * pi * k / big) >= 0 ? INT32_MAX : -INT32_MAX;
+        }
+        std::vector<double> reference = realSamplesReference(half);
+        ASSERT_GT(reference[1], 2147483648.0);
+        for (double& v : reference)
+            v = std::clamp(v, -2147483648.0, 2147483647.0);
+        const Pairs samples = realInverse(half, order);
+        EXPECT_LE(fftref::largestError(reference, std::vector<double>(samples.begin(), samples.end())),
+            1e-4 * 2147483648.0);
+    }
+}
+
 } // namespace

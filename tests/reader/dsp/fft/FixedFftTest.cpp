@@ -220,6 +220,31 @@ TEST(FixedFftTest, ResultsBeyond32BitsSaturate)
     }
 }
 
+// A half spectrum at full scale with the signs of cos and -sin of one turn gives sample 1 about
+// 4/pi x 2^31 even after the 1/N: that sample saturates, and the passes must not wrap on the way.
+TEST(FixedFftTest, InverseRealResultsBeyond32BitsSaturate)
+{
+    const double pi = std::acos(-1.0);
+    for (const RealCase& c : kReal) {
+        SCOPED_TRACE(c.big);
+        const int n = c.big / 2;
+        Pairs half(static_cast<std::size_t>(c.big + 2));
+        for (int k = 0; k <= n; ++k) {
+            const double angle = 2 * pi * k / c.big;
+            half[2 * k] = std::cos(angle) >= 0 ? INT32_MAX : -INT32_MAX;
+            half[2 * k + 1] = -std::sin(angle) >= 0 ? INT32_MAX : -INT32_MAX;
+        }
+        std::vector<std::int32_t> samples(static_cast<std::size_t>(c.big));
+        c.inverse(half.data(), samples.data());
+        std::vector<double> reference = fromHalfSpectrum(half, c.big);
+        EXPECT_GT(reference[1], 2147483648.0);
+        for (double& v : reference)
+            v = std::clamp(v, -2147483648.0, 2147483647.0);
+        EXPECT_LE(fftref::largestError(reference, std::vector<double>(samples.begin(), samples.end())),
+            1e-4 * 2147483648.0);
+    }
+}
+
 // -2147483648 has no positive twin in 32 bits; the normalisation must still see it as the
 // largest magnitude and stop.
 TEST(FixedFftTest, MostNegativeInputNormalises)
