@@ -104,6 +104,11 @@ void passFactors(PassFactors& f, int p, int q, int e, const DspFftTwiddles& tw) 
     }
 }
 
+inline std::int64_t wide(std::int32_t value) noexcept
+{
+    return value;
+}
+
 // (s + 8192) >> 14 kept to 32 bits: only bits 14..45 of the 64-bit sum survive the narrowing, so a
 // logical shift gives the same result.
 inline std::int32_t roundQ14Narrow(std::int64_t sum) noexcept
@@ -112,20 +117,15 @@ inline std::int32_t roundQ14Narrow(std::int64_t sum) noexcept
         static_cast<std::uint32_t>(static_cast<std::uint64_t>(sum + kQ14Round) >> 14));
 }
 
-// The general butterflies at j = from .. to-1 of the group at i0: u x (c1 - i s1) at 2Q + j and
-// v x (c3 - i s3) at 3Q + j, each product a 64-bit sum of two products.
+// The general butterflies at j = from .. to-1 of one group, whose quarters start at r0..r3 (real
+// parts) and m0..m3 (imaginary parts): u x (c1 - i s1) into the third quarter and v x (c3 - i s3)
+// into the fourth, each product a 64-bit sum of two products. The quarters never overlap.
 template <int Stride>
-inline void dspFftButterflyTwiddle(
-    const Points<Stride>& x, int i0, int q, int from, int to, const PassFactors& f) noexcept
+__attribute__((always_inline)) inline void butterflyRun(std::int32_t* __restrict r0,
+    std::int32_t* __restrict r1, std::int32_t* __restrict r2, std::int32_t* __restrict r3,
+    std::int32_t* __restrict m0, std::int32_t* __restrict m1, std::int32_t* __restrict m2,
+    std::int32_t* __restrict m3, int from, int to, const PassFactors& f) noexcept
 {
-    std::int32_t* __restrict r0 = &x.r(i0);
-    std::int32_t* __restrict r1 = &x.r(i0 + q);
-    std::int32_t* __restrict r2 = &x.r(i0 + 2 * q);
-    std::int32_t* __restrict r3 = &x.r(i0 + 3 * q);
-    std::int32_t* __restrict m0 = &x.i(i0);
-    std::int32_t* __restrict m1 = &x.i(i0 + q);
-    std::int32_t* __restrict m2 = &x.i(i0 + 2 * q);
-    std::int32_t* __restrict m3 = &x.i(i0 + 3 * q);
     for (int j = from; j < to; ++j) {
         const int k = j * Stride;
         const std::uint32_t a0 = static_cast<std::uint32_t>(r0[k]);
@@ -144,19 +144,44 @@ inline void dspFftButterflyTwiddle(
         const std::uint32_t r2d = a1 - a3;
         const std::uint32_t s1d = b0 - b2;
         const std::uint32_t s2d = b1 - b3;
-        const std::int64_t ur = wrapTo32(r1d + s2d);
-        const std::int64_t ui = wrapTo32(s1d - r2d);
-        const std::int64_t vr = wrapTo32(r1d - s2d);
-        const std::int64_t vi = wrapTo32(s1d + r2d);
-        const std::int64_t c1 = f.c1[j];
-        const std::int64_t s1 = f.s1[j];
-        const std::int64_t c3 = f.c3[j];
-        const std::int64_t s3 = f.s3[j];
-        r2[k] = roundQ14Narrow(ur * c1 + ui * s1);
-        m2[k] = roundQ14Narrow(ui * c1 - ur * s1);
-        r3[k] = roundQ14Narrow(vr * c3 + vi * s3);
-        m3[k] = roundQ14Narrow(vi * c3 - vr * s3);
+        const std::int32_t ur = wrapTo32(r1d + s2d);
+        const std::int32_t ui = wrapTo32(s1d - r2d);
+        const std::int32_t vr = wrapTo32(r1d - s2d);
+        const std::int32_t vi = wrapTo32(s1d + r2d);
+        r2[k] = roundQ14Narrow(wide(ur) * f.c1[j] + wide(ui) * f.s1[j]);
+        m2[k] = roundQ14Narrow(wide(ui) * f.c1[j] - wide(ur) * f.s1[j]);
+        r3[k] = roundQ14Narrow(wide(vr) * f.c3[j] + wide(vi) * f.s3[j]);
+        m3[k] = roundQ14Narrow(wide(vi) * f.c3[j] - wide(vr) * f.s3[j]);
     }
+}
+
+// The runs are built twice, for processors with and without 256-bit integer vectors, and the
+// loader picks one; both give the same results.
+__attribute__((target_clones("avx2", "default"))) void butterflyRunSplit(std::int32_t* __restrict r0,
+    std::int32_t* __restrict r1, std::int32_t* __restrict r2, std::int32_t* __restrict r3,
+    std::int32_t* __restrict m0, std::int32_t* __restrict m1, std::int32_t* __restrict m2,
+    std::int32_t* __restrict m3, int from, int to, const PassFactors& f) noexcept
+{
+    butterflyRun<1>(r0, r1, r2, r3, m0, m1, m2, m3, from, to, f);
+}
+
+__attribute__((target_clones("avx2", "default"))) void butterflyRunInterleaved(std::int32_t* __restrict r0,
+    std::int32_t* __restrict r1, std::int32_t* __restrict r2, std::int32_t* __restrict r3,
+    std::int32_t* __restrict m0, std::int32_t* __restrict m1, std::int32_t* __restrict m2,
+    std::int32_t* __restrict m3, int from, int to, const PassFactors& f) noexcept
+{
+    butterflyRun<2>(r0, r1, r2, r3, m0, m1, m2, m3, from, to, f);
+}
+
+template <int Stride>
+inline void dspFftButterflyTwiddle(
+    const Points<Stride>& x, int i0, int q, int from, int to, const PassFactors& f) noexcept
+{
+    if (from >= to)
+        return;
+    auto run = Stride == 1 ? butterflyRunSplit : butterflyRunInterleaved;
+    run(&x.r(i0), &x.r(i0 + q), &x.r(i0 + 2 * q), &x.r(i0 + 3 * q), &x.i(i0), &x.i(i0 + q), &x.i(i0 + 2 * q),
+        &x.i(i0 + 3 * q), from, to, f);
 }
 
 // The closing length-2 butterflies (a, b) -> (a + b, a - b).
