@@ -1,16 +1,32 @@
-// One generated source file of the signal library: where it lives under the source tree and the
-// writer that produces its text.
+// One generated source file of constant tables: its path under the repository root and its text.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dsptables {
 
 struct TableSource {
-    const char* path; // relative to the source root
-    std::string (*write)();
+    std::string path;
+    std::string text;
 };
 
-std::string writeFftTables();
+// The opening of a generated file: what made it, the includes and the namespace.
+std::string fileHeader(const std::string& generator, const std::string& include);
+std::string fileFooter();
+
+// `const <type> <name>[count] = { ... };`, eight values to a line.
+std::string tableText(
+    const std::string& type, const std::string& name, const std::vector<std::int64_t>& values);
+
+// The exponential and logarithm tables (reader/dsp/functions/DspExpLogTables.cpp).
+TableSource expLogTables();
+
+// The square-root tables (reader/dsp/functions/DspSqrtTables.cpp).
+TableSource sqrtTables();
+
+// The transform tables (reader/dsp/fft/DspFftTables.cpp).
+TableSource fftTables();
 
 } // namespace dsptables

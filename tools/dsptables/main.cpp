@@ -1,26 +1,28 @@
-// dsptables [--check] SOURCE_ROOT: writes every generated table source of the signal library
-// under SOURCE_ROOT, or with --check compares them with what is there and names each that differs.
+// dsptables ROOT: writes the signal library's generated table sources under the repository root
+// ROOT. dsptables --check ROOT: compares them with the files there and exits 1 on a difference
+// (the tables test runs this).
 #include "TableSource.h"
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace {
 
-const dsptables::TableSource kSources[] = {
-    { "reader/dsp/fft/DspFftTables.cpp", dsptables::writeFftTables },
-};
+std::vector<dsptables::TableSource> allTables()
+{
+    return { dsptables::expLogTables(), dsptables::sqrtTables(), dsptables::fftTables() };
+}
 
 bool readFile(const std::string& path, std::string& text)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::ostringstream content;
+    content << in.rdbuf();
+    text = content.str();
+    return true;
 }
 
 bool writeFile(const std::string& path, const std::string& text)
@@ -40,27 +42,23 @@ bool writeFile(const std::string& path, const std::string& text)
 
 int main(int argc, char** argv)
 {
-    const bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
-    if (argc != 2 && !check) {
-        std::fprintf(stderr, "usage: dsptables [--check] SOURCE_ROOT\n");
+    const bool check = argc == 3 && std::string(argv[1]) == "--check";
+    if (!(argc == 2 || check)) {
+        std::fprintf(stderr, "usage: dsptables [--check] ROOT\n");
         return 2;
     }
     const std::string root = argv[argc - 1];
     int status = 0;
-    for (const auto& source : kSources) {
+    for (const dsptables::TableSource& source : allTables()) {
         const std::string path = root + "/" + source.path;
-        const std::string text = source.write();
         if (check) {
-            std::string present;
-            if (!readFile(path, present)) {
-                std::fprintf(stderr, "dsptables: cannot read %s\n", path.c_str());
-                status = 1;
-            } else if (present != text) {
-                std::fprintf(
-                    stderr, "dsptables: %s differs from its formulas; regenerate it\n", path.c_str());
+            std::string current;
+            if (!readFile(path, current) || current != source.text) {
+                std::fprintf(stderr, "dsptables: %s differs from its formulas; run dsptables %s\n",
+                    path.c_str(), root.c_str());
                 status = 1;
             }
-        } else if (!writeFile(path, text)) {
+        } else if (!writeFile(path, source.text)) {
             std::fprintf(stderr, "dsptables: cannot write %s\n", path.c_str());
             status = 1;
         }

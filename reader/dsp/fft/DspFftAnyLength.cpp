@@ -44,8 +44,8 @@ int dspFftInitSpec(DspFftSpec* setup, int order) noexcept
 {
     const int n = 1 << order;
     setup->twiddleCount = n / 8 - 1;
-    fillSplitRadixTwiddles(quarterCosTable4096, 1 << (12 - order), n, setup->twiddleCos, setup->twiddleSin,
-        setup->twiddleCos3, setup->twiddleSin3);
+    fillSplitRadixTwiddles(tables::quarterCosTable4096, 1 << (12 - order), n, setup->twiddleCos,
+        setup->twiddleSin, setup->twiddleCos3, setup->twiddleSin3);
     return kDspOk;
 }
 
@@ -53,7 +53,7 @@ int dspRealFftInitSpec(DspRealFftSpec* setup, int order) noexcept
 {
     const int n = (1 << order) / 2;
     const int stride = 1 << (12 - order);
-    const std::int16_t* table = quarterCosTable4096;
+    const std::int16_t* table = tables::quarterCosTable4096;
     setup->halfLength = n;
     setup->splitCos[0] = table[0];
     setup->splitSin[0] = 0;

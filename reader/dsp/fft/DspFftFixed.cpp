@@ -36,7 +36,7 @@ template <int Order> void complexTransform(const std::int32_t* src, std::int32_t
         re[k] = dspShiftForPasses(src[2 * k], e);
         im[k] = dspShiftForPasses(imSign * src[2 * k + 1], e);
     }
-    dspFftSplitRadix_32s(re, im, Order, fftFixedTwiddles[Order]);
+    dspFftSplitRadix_32s(re, im, Order, tables::fftFixedTwiddles[Order]);
     dspFftBitReversePairs(re, im, Order);
     // Forward: x 2^e x 2^-Order; inverse: x 2^e.
     const int store = inverse ? -e : Order - e;
@@ -57,9 +57,9 @@ template <int Log2N> void realForward(const std::int16_t* src, std::int32_t* dst
         re[k] = src[2 * k] * (1 << s);
         im[k] = src[2 * k + 1] * (1 << s);
     }
-    dspFftSplitRadix_32s(re, im, Log2N - 1, fftFixedTwiddles[Log2N - 1]);
+    dspFftSplitRadix_32s(re, im, Log2N - 1, tables::fftFixedTwiddles[Log2N - 1]);
     dspFftBitReversePairs(re, im, Log2N - 1);
-    dspRealFftSplit(re, im, n, realFftSplitCos[Log2N], realFftSplitSin[Log2N]);
+    dspRealFftSplit(re, im, n, tables::realFftSplitCos[Log2N], tables::realFftSplitSin[Log2N]);
     const std::int64_t r0 = re[0];
     const std::int64_t i0 = im[0];
     re[n] = static_cast<std::int32_t>(r0 - i0);
@@ -90,14 +90,14 @@ template <int Log2N> void realInverse(const std::int32_t* src, std::int32_t* dst
         re[k] = dspShiftForPasses(src[2 * k], e);
         im[k] = dspShiftForPasses(src[2 * k + 1], e);
     }
-    dspRealFftMerge(re, im, n, realFftSplitCos[Log2N], realFftSplitSin[Log2N]);
+    dspRealFftMerge(re, im, n, tables::realFftSplitCos[Log2N], tables::realFftSplitSin[Log2N]);
     const std::int64_t r0 = re[0];
     const std::int64_t rn = re[n];
     re[0] = static_cast<std::int32_t>(r0 + rn);
     im[0] = static_cast<std::int32_t>(r0 - rn);
     for (int k = 0; k < n; ++k)
         im[k] = wrapSub32(0, im[k]);
-    dspFftSplitRadix_32s(re, im, Log2N - 1, fftFixedTwiddles[Log2N - 1]);
+    dspFftSplitRadix_32s(re, im, Log2N - 1, tables::fftFixedTwiddles[Log2N - 1]);
     dspFftBitReversePairs(re, im, Log2N - 1);
     const int d = Log2N - e;
     for (int k = 0; k < n; ++k) {
@@ -111,7 +111,7 @@ template <int Log2N> void realInverse(const std::int32_t* src, std::int32_t* dst
 void dspFftBitReversePairs(std::int32_t* re, std::int32_t* im, int order) noexcept
 {
     const int half = 1 << (order - 1);
-    const std::int32_t* entry = fftPairReverseTable[order];
+    const std::int32_t* entry = tables::fftPairReverseTable[order];
     for (; *entry != 0; entry += 2) {
         const int j = entry[0];
         const int r = entry[1];

@@ -1,11 +1,21 @@
 // Constant Q14 tables of the transforms (16384 stands for 1.0). They are generated from their
-// formulas by tools/dsptables and checked in as DspFftTables.cpp; a test regenerates them and
-// compares.
+// formulas by tools/dsptables into DspFftTables.cpp, which is checked in.
 #pragma once
 
 #include <cstdint>
 
 namespace dsp {
+
+// Split-radix twiddles of an n-point transform (n/8 - 1 entries each): cos and sin of
+// 2 pi k / n and of 6 pi k / n, k = 1 .. n/8 - 1.
+struct DspFftTwiddles {
+    const std::int16_t* cos;
+    const std::int16_t* sin;
+    const std::int16_t* cos3;
+    const std::int16_t* sin3;
+};
+
+namespace tables {
 
 // Entry i = round(16384 cos(2 pi i / 1024)), i = 0..255: a quarter period, from which every
 // split-radix twiddle of up to 1024 points is taken by symmetry.
@@ -17,15 +27,6 @@ extern const std::int16_t quarterCosTable4096[1024];
 // entry k = round(16384 cos(2 pi (k + 1/8) / N)) and round(16384 sin(2 pi (k + 1/8) / N)).
 extern const std::int16_t* const mdctRotationCos[13];
 extern const std::int16_t* const mdctRotationSin[13];
-
-// Split-radix twiddles of an n-point transform (n/8 - 1 entries each): cos and sin of
-// 2 pi k / n and of 6 pi k / n, k = 1 .. n/8 - 1.
-struct DspFftTwiddles {
-    const std::int16_t* cos;
-    const std::int16_t* sin;
-    const std::int16_t* cos3;
-    const std::int16_t* sin3;
-};
 
 // Indexed by log2 n for n = 32..1024, empty below: the twiddles the fixed-length members use,
 // filled by the same rule as a setup record.
@@ -40,5 +41,7 @@ extern const std::int32_t* const fftPairReverseTable[11];
 // entry k = round(16384 cos(2 pi k / N)) and round(16384 sin(2 pi k / N)).
 extern const std::int16_t* const realFftSplitCos[11];
 extern const std::int16_t* const realFftSplitSin[11];
+
+} // namespace tables
 
 } // namespace dsp

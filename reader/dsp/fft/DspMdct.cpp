@@ -119,7 +119,7 @@ void mdctInverse(
 
 Rotation fixedRotation(int order) noexcept
 {
-    return { mdctRotationCos[order], mdctRotationSin[order] };
+    return { tables::mdctRotationCos[order], tables::mdctRotationSin[order] };
 }
 
 Rotation specRotation(const DspMdctSpec* setup) noexcept
@@ -139,28 +139,28 @@ int dspMdctInitSpec(DspMdctSpec* setup, int order) noexcept
     const int n = 1 << (order - 2);
     setup->quarterLength = n;
     for (int k = 0; k < n; ++k) {
-        setup->rotationCos[k] = mdctRotationCos[order][k];
-        setup->rotationSin[k] = mdctRotationSin[order][k];
+        setup->rotationCos[k] = tables::mdctRotationCos[order][k];
+        setup->rotationSin[k] = tables::mdctRotationSin[order][k];
     }
     if (order < 6) {
         setup->twiddleCount = 0;
         return kDspOk;
     }
     setup->twiddleCount = n / 8 - 1;
-    fillSplitRadixTwiddles(quarterCosTable1024, 1 << (12 - order), n, setup->twiddleCos, setup->twiddleSin,
-        setup->twiddleCos3, setup->twiddleSin3);
+    fillSplitRadixTwiddles(tables::quarterCosTable1024, 1 << (12 - order), n, setup->twiddleCos,
+        setup->twiddleSin, setup->twiddleCos3, setup->twiddleSin3);
     return kDspOk;
 }
 
 int dspMdctFwd256_16s32s(const std::int16_t* src, std::int32_t* dst) noexcept
 {
-    mdctForward(src, dst, 8, fixedRotation(8), fftFixedTwiddles[6]);
+    mdctForward(src, dst, 8, fixedRotation(8), tables::fftFixedTwiddles[6]);
     return kDspOk;
 }
 
 int dspMdctFwd2048_16s32s(const std::int16_t* src, std::int32_t* dst) noexcept
 {
-    mdctForward(src, dst, 11, fixedRotation(11), fftFixedTwiddles[9]);
+    mdctForward(src, dst, 11, fixedRotation(11), tables::fftFixedTwiddles[9]);
     return kDspOk;
 }
 
@@ -173,13 +173,13 @@ int dspMdctFwd_16s32s(
 
 int dspMdctInv256_32s(const std::int32_t* src, std::int32_t* dst) noexcept
 {
-    mdctInverse(src, dst, 8, fixedRotation(8), fftFixedTwiddles[6]);
+    mdctInverse(src, dst, 8, fixedRotation(8), tables::fftFixedTwiddles[6]);
     return kDspOk;
 }
 
 int dspMdctInv2048_32s(const std::int32_t* src, std::int32_t* dst) noexcept
 {
-    mdctInverse(src, dst, 11, fixedRotation(11), fftFixedTwiddles[9]);
+    mdctInverse(src, dst, 11, fixedRotation(11), tables::fftFixedTwiddles[9]);
     return kDspOk;
 }
 

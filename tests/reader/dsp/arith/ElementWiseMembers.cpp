@@ -5,6 +5,8 @@
 #include "reader/dsp/arith/DspMul.h"
 #include "reader/dsp/arith/DspSub.h"
 
+#include <type_traits>
+
 namespace dsptest {
 
 namespace {
@@ -29,9 +31,9 @@ int sizeOf(const Call& call, int guard)
 
 // Adapters from each member shape to the harness signature; `Fn` is the member with or without a
 // scale factor.
-template <typename T, typename Fn> auto twoArrays(Fn fn, bool scaled)
+template <typename T, typename Fn> auto twoArrays(Fn fn)
 {
-    return [fn, scaled](const Call& call, int guard, int& status) {
+    return [fn](const Call& call, int guard, int& status) {
         const auto a = narrow<T>(call.first, sizeOf(call, guard));
         const auto b = narrow<T>(call.second, sizeOf(call, guard));
         auto d = narrow<T>({}, sizeOf(call, guard));
@@ -39,7 +41,6 @@ template <typename T, typename Fn> auto twoArrays(Fn fn, bool scaled)
             status = fn(a.data(), b.data(), d.data(), call.length, call.scale);
         else
             status = fn(a.data(), b.data(), d.data(), call.length);
-        (void)scaled;
         return widen(d);
     };
 }
@@ -107,26 +108,16 @@ using I32 = std::int32_t;
 using I16 = std::int16_t;
 
 // Rows for a member: name, element bits, shape, scaled, exact rule, adapter.
-#define DSP_TWO(fn, T, bits, scaled, rule)                                                                   \
-    Member                                                                                                   \
-    {                                                                                                        \
-#fn, bits, Shape::TwoArrays, scaled, bits == 32, rule, twoArrays < T>(dsp::fn, scaled)               \
-    }
-#define DSP_IN(fn, T, bits, scaled, rule)                                                                    \
-    Member                                                                                                   \
-    {                                                                                                        \
-#fn, bits, Shape::InPlace, scaled, bits == 32, rule, inPlace < T>(dsp::fn)                           \
-    }
-#define DSP_CONST(fn, T, bits, scaled, rule)                                                                 \
-    Member                                                                                                   \
-    {                                                                                                        \
-#fn, bits, Shape::Constant, scaled, bits == 32, rule, constant < T>(dsp::fn)                         \
-    }
-#define DSP_CONST_IN(fn, T, bits, scaled, rule)                                                              \
-    Member                                                                                                   \
-    {                                                                                                        \
-#fn, bits, Shape::ConstantInPlace, scaled, bits == 32, rule, constantInPlace < T>(dsp::fn)           \
-    }
+// clang-format off
+#define DSP_TWO(fn, T, bits, scaled, rule) \
+    Member { #fn, bits, Shape::TwoArrays, scaled, bits == 32, rule, twoArrays<T>(dsp::fn) }
+#define DSP_IN(fn, T, bits, scaled, rule) \
+    Member { #fn, bits, Shape::InPlace, scaled, bits == 32, rule, inPlace<T>(dsp::fn) }
+#define DSP_CONST(fn, T, bits, scaled, rule) \
+    Member { #fn, bits, Shape::Constant, scaled, bits == 32, rule, constant<T>(dsp::fn) }
+#define DSP_CONST_IN(fn, T, bits, scaled, rule) \
+    Member { #fn, bits, Shape::ConstantInPlace, scaled, bits == 32, rule, constantInPlace<T>(dsp::fn) }
+// clang-format on
 
 } // namespace
 

@@ -111,6 +111,7 @@ TEST(NormsTest, NamedRows)
     const Samples full = { 32767, 32767 };
     const Samples one = { 32767 };
     const Samples lowestFive = { -32768, 5 };
+    const Samples atBound = { 32767, 255, 22, 5 }; // squares sum to (2^31 - 1)^2 >> 32
     std::int32_t r = -1;
     const struct {
         const char* name;
@@ -125,6 +126,7 @@ TEST(NormsTest, NamedRows)
         { "L2 floor of the root", dsp::dspNormL2_16s_Scaled, full, 0, 46339 },
         { "L2 at 2^16 inside", dsp::dspNormL2_16s_Scaled, one, -16, 2147418112 },
         { "L2 at 2^17 past the bound", dsp::dspNormL2_16s_Scaled, one, -17, INT32_MAX },
+        { "L2 at 2^16 on the bound stays inside", dsp::dspNormL2_16s_Scaled, atBound, -16, 2147483646 },
         { "L1 of the lowest", dsp::dspNormL1_16s_Scaled, lowestFive, 0, 32773 },
         { "L1 quartered truncates", dsp::dspNormL1_16s_Scaled, lowestFive, 2, 8193 },
         { "largest magnitude of the lowest", dsp::dspNormInf_16s_Scaled, lowestFive, 0, 32768 },
@@ -144,6 +146,8 @@ TEST(NormsTest, NamedRows)
     const Samples low = { -32768 };
     dsp::dspDiffNormL2_16s_Scaled(high.data(), low.data(), 1, &r, 0);
     EXPECT_EQ(r, 65535) << "widest difference";
+    dsp::dspDiffNormInf_16s_Scaled(high.data(), low.data(), 1, &r, -15);
+    EXPECT_EQ(r, 2147450880) << "largest difference on the bound stays inside";
     r = -1;
     dsp::dspNormL2_16s_Scaled(a.data(), 0, &r, 0);
     EXPECT_EQ(r, 0) << "empty L2 stores 0";

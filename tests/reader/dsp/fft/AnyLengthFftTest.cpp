@@ -179,7 +179,7 @@ TEST(AnyLengthFftTest, SetupRecords)
         const fftref::FftSetupStorage complex(order);
         const int count = (1 << order) / 8 - 1;
         EXPECT_EQ(complex.setup.twiddleCount, count);
-        const dsp::DspFftTwiddles& fixed = dsp::fftFixedTwiddles[order];
+        const dsp::DspFftTwiddles& fixed = dsp::tables::fftFixedTwiddles[order];
         for (int k = 0; k < count; ++k) {
             EXPECT_EQ(complex.cos1[k], fixed.cos[k]);
             EXPECT_EQ(complex.sin1[k], fixed.sin[k]);
@@ -191,8 +191,8 @@ TEST(AnyLengthFftTest, SetupRecords)
         SCOPED_TRACE(order);
         const fftref::RealFftSetupStorage split(order);
         for (int k = 0; k < (1 << order) / 2; ++k) {
-            EXPECT_EQ(split.splitCos[k], dsp::realFftSplitCos[order][k]);
-            EXPECT_EQ(split.splitSin[k], dsp::realFftSplitSin[order][k]);
+            EXPECT_EQ(split.splitCos[k], dsp::tables::realFftSplitCos[order][k]);
+            EXPECT_EQ(split.splitSin[k], dsp::tables::realFftSplitSin[order][k]);
         }
     }
 }

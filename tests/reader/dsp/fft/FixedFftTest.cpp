@@ -169,8 +169,9 @@ TEST(FixedFftTest, ConstantGivesOnlyDirectCurrent)
 TEST(FixedFftTest, PairReversalListOf32Points)
 {
     const std::vector<std::int32_t> expected { 2, 8, 6, 12, 0, 14, 10, 4, 0 };
-    EXPECT_EQ(
-        std::vector<std::int32_t>(dsp::fftPairReverseTable[5], dsp::fftPairReverseTable[5] + 9), expected);
+    EXPECT_EQ(std::vector<std::int32_t>(
+                  dsp::tables::fftPairReverseTable[5], dsp::tables::fftPairReverseTable[5] + 9),
+        expected);
 }
 
 TEST(FixedFftTest, AllZeroGivesAllZero)

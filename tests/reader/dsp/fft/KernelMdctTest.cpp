@@ -173,8 +173,8 @@ TEST(KernelMdctTest, SetupBelowSixFillsOnlyTheRotations)
     EXPECT_EQ(storage.setup.quarterLength, 8);
     EXPECT_EQ(storage.setup.twiddleCount, 0);
     for (int k = 0; k < 8; ++k) {
-        EXPECT_EQ(storage.rotationCos[k], dsp::mdctRotationCos[5][k]);
-        EXPECT_EQ(storage.rotationSin[k], dsp::mdctRotationSin[5][k]);
+        EXPECT_EQ(storage.rotationCos[k], dsp::tables::mdctRotationCos[5][k]);
+        EXPECT_EQ(storage.rotationSin[k], dsp::tables::mdctRotationSin[5][k]);
     }
     EXPECT_EQ(storage.rotationCos[8], fftref::MdctSetupStorage::kUnset);
     EXPECT_EQ(storage.cos1[0], fftref::MdctSetupStorage::kUnset);

@@ -1,6 +1,7 @@
 # The MDCT, the split-radix kernel and the fixed-length and any-length FFTs against double
 # references written from the defining sums; one test holds those references to FFTW's double
-# transforms (Debian libfftw3-dev). The generated tables are regenerated and compared.
+# transforms (Debian libfftw3-dev). The generated tables are checked with the others
+# (reader_dsp_tables_current).
 lumen_add_gtest(reader_dsp_fft_test
   SOURCES ${TEST_DIR}/FftReference.cpp ${TEST_DIR}/KernelMdctTest.cpp ${TEST_DIR}/FixedFftTest.cpp
   ${TEST_DIR}/AnyLengthFftTest.cpp
@@ -21,7 +22,3 @@ else()
   message(STATUS "reader_dsp_fft_reference_test: skipped, needs libfftw3-dev")
 endif()
 
-if(TARGET dsptables)
-  add_test(NAME reader_dsp_fft_tables_test COMMAND dsptables --check ${CMAKE_SOURCE_DIR})
-  set_tests_properties(reader_dsp_fft_tables_test PROPERTIES LABELS dsp)
-endif()

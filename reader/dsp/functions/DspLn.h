@@ -1,0 +1,22 @@
+// Element-wise natural logarithm of 16-bit arrays, of an integer input (ln x) or a Q15 input
+// (ln(x / 32768)): the exact value times 2^-S rounded half up and saturated into 16 bits. An
+// element of 0 or below leaves its result unwritten and makes the member return -2; otherwise
+// they return 0. A length of 0 or below writes nothing.
+#pragma once
+
+#include <cstdint>
+
+namespace dsp {
+
+int dspLn_16s_InPlace_Scaled(std::int16_t* sourceDestination, int length, int scale) noexcept;
+int dspLn_16s_Scaled(const std::int16_t* source, std::int16_t* destination, int length, int scale) noexcept;
+int dspLn_16s_InPlace(std::int16_t* sourceDestination, int length) noexcept;
+int dspLn_16s(const std::int16_t* source, std::int16_t* destination, int length) noexcept;
+
+int dspLnQ15_16s_InPlace_Scaled(std::int16_t* sourceDestination, int length, int scale) noexcept;
+int dspLnQ15_16s_Scaled(
+    const std::int16_t* source, std::int16_t* destination, int length, int scale) noexcept;
+int dspLnQ15_16s_InPlace(std::int16_t* sourceDestination, int length) noexcept;
+int dspLnQ15_16s(const std::int16_t* source, std::int16_t* destination, int length) noexcept;
+
+} // namespace dsp
