@@ -35,4 +35,7 @@ TableSource dctTables();
 // The window-function tables (reader/dsp/window/WindowTables.cpp).
 TableSource windowTables();
 
+// The transform tables (reader/dsp/fft/DspFftTables.cpp).
+TableSource fftTables();
+
 } // namespace dsptables

@@ -12,7 +12,7 @@ namespace {
 std::vector<dsptables::TableSource> allTables()
 {
     return { dsptables::expLogTables(), dsptables::sqrtTables(), dsptables::generatorTables(),
-        dsptables::dctTables(), dsptables::windowTables() };
+        dsptables::dctTables(), dsptables::windowTables(), dsptables::fftTables() };
 }
 
 bool readFile(const std::string& path, std::string& text)

@@ -1,0 +1,31 @@
+// The split-radix complex FFT that every transform of the library runs: forward
+// (e^(-2 pi i t k / n)), unscaled, in place, with 32-bit wrapping sums and Q14 twiddles whose
+// products are 64-bit and rounded as (s + 8192) >> 14.
+#pragma once
+
+#include "reader/dsp/fft/DspFftTables.h"
+
+#include <cstdint>
+
+namespace dsp {
+
+// The passes of a 2^order-point transform (order 1..12) on separate real and imaginary arrays;
+// the result is left in bit-reversed order. The twiddles are those of n = 2^order points.
+void dspFftSplitRadix_32s(
+    std::int32_t* re, std::int32_t* im, int order, const DspFftTwiddles& twiddles) noexcept;
+
+// The same passes followed by the bit-reversal permutation: the result in natural order.
+void dspFftSplitRadixOrdered_32s(
+    std::int32_t* re, std::int32_t* im, int order, const DspFftTwiddles& twiddles) noexcept;
+
+// The same passes on interleaved pairs (re at 2k, im at 2k + 1), left in bit-reversed order.
+void dspFftSplitRadixInterleaved_32s(std::int32_t* pairs, int order, const DspFftTwiddles& twiddles) noexcept;
+
+// Bit-reversal permutation of both arrays of 2^order points (order up to 12), building the
+// reversed indices in a stack table as it goes.
+void dspFftBitReverse(std::int32_t* re, std::int32_t* im, int order) noexcept;
+
+// The same permutation of 2^order interleaved pairs.
+void dspFftBitReverseInterleaved(std::int32_t* pairs, int order) noexcept;
+
+} // namespace dsp

@@ -1,0 +1,36 @@
+// Modified discrete cosine transforms: forward from N 16-bit samples to N/2 coefficients
+// (X[k] = sum x[t] cos a(t, k), unscaled) and inverse from N/2 coefficients to N samples
+// (y[t] = (2/N) sum X[k] cos a(t, k)), a(t, k) = 2 pi / N (t + 1/2 + N/4)(k + 1/2). Both run an
+// N/4-point complex FFT between two Q14 rotations. Nothing allocates: the members work in stack
+// buffers sized for N = 4096, and a setup record only points at arrays its caller owns.
+#pragma once
+
+#include <cstdint>
+
+namespace dsp {
+
+struct DspMdctSpec {
+    std::int32_t quarterLength; // n = N/4
+    std::int16_t* rotationCos; // n entries
+    std::int16_t* rotationSin; // n entries
+    std::int32_t twiddleCount; // n/8 - 1, 0 below N = 64
+    std::int16_t* twiddleCos; // twiddleCount entries each
+    std::int16_t* twiddleSin;
+    std::int16_t* twiddleCos3;
+    std::int16_t* twiddleSin3;
+};
+
+// Fills the record's arrays for N = 2^order (order 2..12): the rotations, and the FFT twiddles
+// from quarterCosTable1024 when order >= 6.
+int dspMdctInitSpec(DspMdctSpec* setup, int order) noexcept;
+
+int dspMdctFwd256_16s32s(const std::int16_t* src, std::int32_t* dst) noexcept;
+int dspMdctFwd2048_16s32s(const std::int16_t* src, std::int32_t* dst) noexcept;
+int dspMdctFwd_16s32s(
+    const std::int16_t* src, std::int32_t* dst, int order, const DspMdctSpec* setup) noexcept;
+
+int dspMdctInv256_32s(const std::int32_t* src, std::int32_t* dst) noexcept;
+int dspMdctInv2048_32s(const std::int32_t* src, std::int32_t* dst) noexcept;
+int dspMdctInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const DspMdctSpec* setup) noexcept;
+
+} // namespace dsp

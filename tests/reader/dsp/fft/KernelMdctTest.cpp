@@ -1,0 +1,190 @@
+// The split-radix kernel against a double DFT at every size, and the MDCT both ways against its
+// defining sums, its time-domain aliasing, overlap-add reconstruction and the fixed members.
+#include "FftReference.h"
+#include "SetupStorage.h"
+
+#include "reader/dsp/fft/DspFftKernel.h"
+#include "reader/dsp/fft/DspMdct.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+using fftref::Complex;
+
+// The kernel does not normalise: inputs of 2^(28 - order) leave the sums of n points inside 32
+// bits. At 1024 points the eighth-point butterflies see values far above 185363, whose products
+// by 11585 need 64 bits.
+TEST(KernelMdctTest, KernelMatchesDoubleDftAtEverySize)
+{
+    for (int order = 1; order <= 10; ++order) {
+        SCOPED_TRACE(order);
+        const int n = 1 << order;
+        const std::int64_t amplitude = std::int64_t { 1 } << (28 - order);
+        std::vector<std::int32_t> re
+            = fftref::randomValues(n, -amplitude, amplitude, 10U + static_cast<unsigned>(order));
+        std::vector<std::int32_t> im
+            = fftref::randomValues(n, -amplitude, amplitude, 40U + static_cast<unsigned>(order));
+        std::vector<Complex> input(n);
+        for (int k = 0; k < n; ++k)
+            input[k] = Complex(re[k], im[k]);
+        const fftref::FftSetupStorage storage(order);
+        dsp::dspFftSplitRadixOrdered_32s(re.data(), im.data(), order, storage.twiddles());
+        std::vector<Complex> result(n);
+        for (int k = 0; k < n; ++k)
+            result[k] = Complex(re[k], im[k]);
+        const std::vector<Complex> reference = fftref::dft(input, -1, 1.0);
+        EXPECT_LE(fftref::largestError(reference, result), 1e-4 * fftref::peak(reference));
+    }
+}
+
+std::vector<double> toDouble(const std::vector<std::int32_t>& values)
+{
+    return std::vector<double>(values.begin(), values.end());
+}
+
+std::vector<std::int32_t> forward(const std::vector<std::int16_t>& x, int order)
+{
+    const fftref::MdctSetupStorage storage(order);
+    std::vector<std::int32_t> coefficients(x.size() / 2);
+    EXPECT_EQ(dsp::dspMdctFwd_16s32s(x.data(), coefficients.data(), order, &storage.setup), 0);
+    return coefficients;
+}
+
+std::vector<std::int32_t> inverse(const std::vector<std::int32_t>& coefficients, int order)
+{
+    const fftref::MdctSetupStorage storage(order);
+    std::vector<std::int32_t> y(coefficients.size() * 2);
+    EXPECT_EQ(dsp::dspMdctInv_32s(coefficients.data(), y.data(), order, &storage.setup), 0);
+    return y;
+}
+
+TEST(KernelMdctTest, BothDirectionsMatchTheDefiningSums)
+{
+    for (int order = 4; order <= 12; ++order) {
+        SCOPED_TRACE(order);
+        const std::vector<std::int16_t> x
+            = fftref::random16(std::size_t { 1 } << order, 100U + static_cast<unsigned>(order));
+        const std::vector<std::int32_t> coefficients = forward(x, order);
+        const std::vector<double> forwardReference = fftref::mdct(std::vector<double>(x.begin(), x.end()));
+        EXPECT_LE(fftref::largestError(forwardReference, toDouble(coefficients)),
+            1e-4 * fftref::peak(forwardReference));
+
+        // The inverse on coefficients of 2^32 / N: large enough that whole-unit results do not
+        // hide the transform's own accuracy, small enough that its N/4 points cannot wrap
+        // (N/4 x sqrt(2) x 2^32 / N < 2^31).
+        const std::int64_t amplitude = (std::int64_t { 1 } << 32) >> order;
+        const std::vector<std::int32_t> spectrum
+            = fftref::randomValues(coefficients.size(), -amplitude, amplitude, 150U);
+        const std::vector<std::int32_t> y = inverse(spectrum, order);
+        const std::vector<double> inverseReference = fftref::imdct(toDouble(spectrum));
+        EXPECT_LE(fftref::largestError(inverseReference, toDouble(y)), 1e-4 * fftref::peak(inverseReference));
+    }
+}
+
+// Inverse after forward leaves the time-domain aliasing: (x[t] - x[N/2-1-t]) / 2 in the first
+// half, (x[t] + x[3N/2-1-t]) / 2 in the second. The Q14 factors hold about 1e-4 of the peak, so
+// at half scale that is within 3 units (full scale reaches 4 to 5).
+TEST(KernelMdctTest, InverseOfForwardLeavesTheAliasing)
+{
+    for (int order = 4; order <= 12; ++order) {
+        SCOPED_TRACE(order);
+        const int big = 1 << order;
+        const std::vector<std::int32_t> wide = fftref::randomValues(
+            static_cast<std::size_t>(big), -16384, 16383, 200U + static_cast<unsigned>(order));
+        const std::vector<std::int16_t> x(wide.begin(), wide.end());
+        const std::vector<std::int32_t> y = inverse(forward(x, order), order);
+        double largest = 0;
+        for (int t = 0; t < big; ++t) {
+            const double expected
+                = t < big / 2 ? (x[t] - x[big / 2 - 1 - t]) / 2.0 : (x[t] + x[3 * big / 2 - 1 - t]) / 2.0;
+            largest = std::max(largest, std::abs(expected - y[t]));
+        }
+        EXPECT_LE(largest, 3.0);
+    }
+}
+
+// Consecutive blocks that overlap by half cancel each other's aliasing (half-scale input, as
+// above).
+TEST(KernelMdctTest, HalfOverlapAddRebuildsTheSignal)
+{
+    for (int order : { 4, 8, 11, 12 }) {
+        SCOPED_TRACE(order);
+        const int big = 1 << order;
+        const int hop = big / 2;
+        const int blocks = 5;
+        const std::vector<std::int32_t> wide
+            = fftref::randomValues(static_cast<std::size_t>(hop * (blocks + 1)), -16384, 16383, 300U);
+        const std::vector<std::int16_t> signal(wide.begin(), wide.end());
+        std::vector<std::int64_t> sum(signal.size(), 0);
+        for (int b = 0; b < blocks; ++b) {
+            const std::vector<std::int16_t> block(signal.begin() + b * hop, signal.begin() + b * hop + big);
+            const std::vector<std::int32_t> y = inverse(forward(block, order), order);
+            for (int t = 0; t < big; ++t)
+                sum[static_cast<std::size_t>(b * hop + t)] += y[t];
+        }
+        std::int64_t largest = 0;
+        for (int t = hop; t < hop * blocks; ++t)
+            largest = std::max(largest, std::abs(sum[t] - signal[t]));
+        EXPECT_LE(largest, 4);
+    }
+}
+
+struct FixedMember {
+    int order;
+    int (*forward)(const std::int16_t*, std::int32_t*);
+    int (*inverse)(const std::int32_t*, std::int32_t*);
+};
+
+TEST(KernelMdctTest, FixedMembersAreBitIdenticalToTheSetUpMembers)
+{
+    for (const FixedMember& member : { FixedMember { 8, dsp::dspMdctFwd256_16s32s, dsp::dspMdctInv256_32s },
+             FixedMember { 11, dsp::dspMdctFwd2048_16s32s, dsp::dspMdctInv2048_32s } }) {
+        SCOPED_TRACE(member.order);
+        const int big = 1 << member.order;
+        const std::vector<std::int16_t> x = fftref::random16(static_cast<std::size_t>(big), 400U);
+        std::vector<std::int32_t> fixed(static_cast<std::size_t>(big / 2));
+        EXPECT_EQ(member.forward(x.data(), fixed.data()), 0);
+        EXPECT_EQ(fixed, forward(x, member.order));
+        std::vector<std::int32_t> y(static_cast<std::size_t>(big));
+        EXPECT_EQ(member.inverse(fixed.data(), y.data()), 0);
+        EXPECT_EQ(y, inverse(fixed, member.order));
+    }
+}
+
+TEST(KernelMdctTest, AllZeroGivesAllZeroBothWays)
+{
+    for (int order : { 2, 3, 5, 8, 12 }) {
+        SCOPED_TRACE(order);
+        const int big = 1 << order;
+        const std::vector<std::int32_t> coefficients
+            = forward(std::vector<std::int16_t>(static_cast<std::size_t>(big), 0), order);
+        EXPECT_EQ(coefficients, std::vector<std::int32_t>(static_cast<std::size_t>(big / 2), 0));
+        EXPECT_EQ(inverse(coefficients, order), std::vector<std::int32_t>(static_cast<std::size_t>(big), 0));
+    }
+}
+
+TEST(KernelMdctTest, SetupBelowSixFillsOnlyTheRotations)
+{
+    const fftref::MdctSetupStorage storage(5);
+    EXPECT_EQ(storage.setup.quarterLength, 8);
+    EXPECT_EQ(storage.setup.twiddleCount, 0);
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(storage.rotationCos[k], dsp::tables::mdctRotationCos[5][k]);
+        EXPECT_EQ(storage.rotationSin[k], dsp::tables::mdctRotationSin[5][k]);
+    }
+    EXPECT_EQ(storage.rotationCos[8], fftref::MdctSetupStorage::kUnset);
+    EXPECT_EQ(storage.cos1[0], fftref::MdctSetupStorage::kUnset);
+    // N = 32: entry 0 is the rotation by 2 pi (1/8) / 32.
+    EXPECT_EQ(storage.rotationCos[0], 16379);
+    EXPECT_EQ(storage.rotationSin[0], 402);
+
+    const fftref::MdctSetupStorage large(12);
+    EXPECT_EQ(large.setup.quarterLength, 1024);
+    EXPECT_EQ(large.setup.twiddleCount, 127);
+}
+
+} // namespace
