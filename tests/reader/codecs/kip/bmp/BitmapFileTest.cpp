@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -296,6 +297,44 @@ TEST(BitmapWrite, SavedDibLoadsBackAndCodedDibIsNotConverted)
     }
     rmdir(folder);
     EXPECT_EQ(kp_LoadBitmapFile((std::string(folder) + "/missing.bmp").c_str()), nullptr);
+}
+
+// "-" reads standard input and writes standard output; both are pointed at files for the test.
+TEST(BitmapFiles, DashMeansTheStandardStreams)
+{
+    bmptest::Image image = bmptest::makeImage(7, 2, 8, 3);
+    ASSERT_TRUE(image);
+    bmptest::fillPattern(image.get(), 5);
+    std::uint8_t* raw = nullptr;
+    ASSERT_EQ(kp_PlanarToDib(image.get(), &raw), 0);
+    bmptest::Dib dib(raw);
+    char path[] = "/tmp/bmpstreamXXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+
+    std::fflush(stdout);
+    const int savedOut = dup(1);
+    dup2(fd, 1);
+    const int saved = kp_SaveBitmapFile("-", raw);
+    dup2(savedOut, 1);
+    close(savedOut);
+    close(fd);
+    ASSERT_EQ(saved, 0);
+
+    const int in = open(path, O_RDONLY);
+    ASSERT_GE(in, 0);
+    const int savedIn = dup(0);
+    dup2(in, 0);
+    close(in);
+    std::clearerr(stdin);
+    bmptest::Dib loaded(kp_LoadBitmapFile("-"));
+    dup2(savedIn, 0);
+    close(savedIn);
+    std::remove(path);
+    ASSERT_TRUE(loaded);
+    bmptest::Image back(kp_PackedDibToPlanar(loaded.get()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(0, std::memcmp(back->pixels, image->pixels, kp_buffer_bytes(image->header)));
 }
 
 } // namespace
