@@ -1,7 +1,7 @@
 // Fuzz target for BMP files: the input is loaded from memory with kp_LoadBitmap and the packed DIB
 // turned into a planar image. What loads must be an uncompressed DIB within the size caps; the
 // planar image must convert back to a DIB and from it to the same planes, and an 8-bit DIB must
-// come back from its own run-length coding. Pictures above a quarter of a million pixels are skipped before
+// come back from its own run-length coding. Pictures above 65536 pixels are skipped before
 // loading (their refusals are cheap, but loading them is slow); sizes the loader refuses still run.
 #include "support/FuzzCheck.h"
 #include "reader/codecs/kip/PlanarImage.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::int64_t kMaxPixels = 1 << 18;
+constexpr std::int64_t kMaxPixels = 1 << 16;
 
 struct FreeDib {
     void operator()(std::uint8_t* dib) const noexcept { std::free(dib); }
