@@ -27,6 +27,7 @@ struct Target {
     std::string file; // the name without its compression suffix
     int format = kKipFormatRaw;
     int compression = kKipCompressNone;
+    bool shortGzipSuffix = false; // ".z": gzip is told to use it instead of its own ".gz"
     bool toStandardOutput = false;
 };
 
@@ -60,6 +61,7 @@ Target targetOf(const char* fileName)
         target.file.resize(target.file.size() - 2);
     } else if (endsWith(target.file, ".z")) {
         target.compression = kKipCompressGzip;
+        target.shortGzipSuffix = true;
         target.file.resize(target.file.size() - 2);
     } else if (target.file.size() >= 4 && endsWith(target.file, ".gz")) {
         target.compression = kKipCompressGzip;
@@ -160,14 +162,20 @@ bool closeStream(std::FILE* stream)
 }
 
 // The program and its arguments that compress `file`: to standard output, or in place (forced in
-// overwrite mode 0). A name starting with '-' is given as "./name", so that it is not an option.
-std::vector<std::string> compressionCommand(int compression, const std::string& file, bool toStandardOutput)
+// overwrite mode 0) under the name asked for. A name starting with '-' is given as "./name", so
+// that it is not read as an option.
+std::vector<std::string> compressionCommand(
+    const Target& target, const std::string& file, bool toStandardOutput)
 {
-    std::vector<std::string> command { compression == kKipCompressZ ? "compress" : "gzip" };
+    std::vector<std::string> command { target.compression == kKipCompressZ ? "compress" : "gzip" };
     if (toStandardOutput)
         command.push_back("-c");
     else if (kp_overwrite_mode() == 0)
         command.push_back("-f");
+    if (!toStandardOutput && target.shortGzipSuffix) {
+        command.push_back("-S");
+        command.push_back(".z");
+    }
     command.push_back(file[0] == '-' ? "./" + file : file);
     return command;
 }
@@ -191,7 +199,7 @@ int writeCompressedToStandardOutput(const Target& target, const PlanarImage* ima
     int code = writeFormat(stream, target.format, image);
     if (!closeStream(stream) && code == 0)
         code = kKipWriteFailed;
-    if (code == 0 && !kp_runProgram(compressionCommand(target.compression, path, true))) {
+    if (code == 0 && !kp_runProgram(compressionCommand(target, path, true))) {
         std::fputs("Error: error in function \"kp_write\".\n", stderr);
         code = kKipWriteCompressFailed;
     }
@@ -224,7 +232,7 @@ int writeTarget(const Target& target, const PlanarImage* image)
     if (code == kKipWriteFailed)
         std::fprintf(stderr, "Error: %s: write error in function \"kp_write\".\n", target.file.c_str());
     if (code == 0 && target.compression != kKipCompressNone
-        && !kp_runProgram(compressionCommand(target.compression, target.file, false))) {
+        && !kp_runProgram(compressionCommand(target, target.file, false))) {
         std::fputs("Error: error in function \"kp_write\".\n", stderr);
         code = kKipWriteCompressFailed;
     }

@@ -4,6 +4,8 @@
 #include "tests/reader/codecs/kip/write/WriteTestSupport.h"
 #include "tests/support/ccfgen/CcfImageBuilder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -32,18 +34,28 @@ Bytes samplesOf(const QImage& image, bool colour)
     return samples;
 }
 
+QStringList temporaryFiles()
+{
+    return QDir("/tmp").entryList({ "kpwrite*" }, QDir::Files);
+}
+
 // The picture kipconvert wrote, through standard output, gzip or the file itself.
 QImage converted(const QTemporaryDir& dir, const QString& input, const QString& output)
 {
     const ProgramResult run = runProgram(kTool, { input, output }, dir.path());
     EXPECT_EQ(run.exitCode, 0) << output.toStdString();
-    if (output.startsWith('-'))
-        return QImage::fromData(run.output);
-    if (output.endsWith(".gz")) {
-        const ProgramResult unzipped = runProgram("gzip", { "-dc", dir.filePath(output) });
-        return QImage::fromData(unzipped.output);
+    if (!output.endsWith(".gz")) {
+        // Qt reads ".dib" as a bitmap without its file header; ours are whole BMP files.
+        return output.startsWith('-')
+            ? QImage::fromData(run.output)
+            : QImage(dir.filePath(output), output.endsWith(".dib") ? "BMP" : nullptr);
     }
-    return QImage(dir.filePath(output));
+    QString compressed = dir.filePath(output);
+    if (output.startsWith('-')) {
+        compressed = dir.filePath("stdout.gz");
+        writeFile(compressed.toStdString(), bytesOf(run.output));
+    }
+    return QImage::fromData(runProgram("gzip", { "-dc", compressed }).output);
 }
 
 TEST(KipConvertTool, CcfPicturesBecomeTheGeneratorsImage)
@@ -74,6 +86,7 @@ TEST(KipConvertTool, CcfPicturesBecomeTheGeneratorsImage)
         { "grey.ccf", "out.pgm.gz" },
         { "grey.ccf", "-.pgm.gz" },
     };
+    const QStringList temporaryBefore = temporaryFiles();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.input) + " " + c.output);
         const bool isColour = c.input[0] == 'c';
@@ -83,6 +96,8 @@ TEST(KipConvertTool, CcfPicturesBecomeTheGeneratorsImage)
         ASSERT_EQ(image.height(), 13);
         EXPECT_EQ(samplesOf(image, isColour), isColour ? colour.rgb.pixels : grey.grey.pixels);
     }
+    // Compressing to standard output goes through a temporary file, removed afterwards.
+    EXPECT_EQ(temporaryFiles(), temporaryBefore);
 }
 
 TEST(KipConvertTool, BitmapsBecomeThePixelsQtSaved)
@@ -92,7 +107,8 @@ TEST(KipConvertTool, BitmapsBecomeThePixelsQtSaved)
     for (QImage* image : { &rgb, &grey }) {
         for (int y = 0; y < image->height(); ++y) {
             for (int x = 0; x < image->width(); ++x)
-                image->setPixel(x, y, image == &grey ? (x * 7 + y * 31) % 256 : qRgb(x * 20, y * 90, 255 - x * 3));
+                image->setPixel(
+                    x, y, image == &grey ? (x * 7 + y * 31) % 256 : qRgb(x * 20, y * 90, 255 - x * 3));
         }
     }
     QTemporaryDir dir;
@@ -141,8 +157,12 @@ TEST(KipConvertTool, JpegRawAndRefusals)
     EXPECT_EQ(runProgram(kTool, { "junk", "out.pgm" }, dir.path()).exitCode, 1);
     EXPECT_EQ(runProgram(kTool, { "missing.bmp", "out.pgm" }, dir.path()).exitCode, 1);
     EXPECT_EQ(runProgram(kTool, { "in.bmp" }, dir.path()).exitCode, 2);
-    // A colour picture has no bitmap form.
-    EXPECT_EQ(runProgram(kTool, { "in.bmp", "out.pbm" }, dir.path()).exitCode, 1);
+    // A bilevel picture has no JPEG form.
+    QImage bilevel(9, 2, QImage::Format_Mono);
+    bilevel.fill(1);
+    ASSERT_TRUE(bilevel.save(dir.filePath("bilevel.bmp"), "BMP"));
+    EXPECT_EQ(runProgram(kTool, { "bilevel.bmp", "bilevel.jpg" }, dir.path()).exitCode, 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath("bilevel.jpg")));
 }
 
 } // namespace

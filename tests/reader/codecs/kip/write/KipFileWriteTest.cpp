@@ -27,7 +27,8 @@ std::string pathIn(const QTemporaryDir& dir, const std::string& name)
 std::set<std::string> entriesOf(const QTemporaryDir& dir)
 {
     std::set<std::string> names;
-    for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System))
+    for (const QString& name :
+        QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System))
         names.insert(name.toStdString());
     return names;
 }
@@ -100,20 +101,12 @@ TEST(KipWriteFiles, RefusalsComeBeforeAnyByteIsWritten)
         int width, height, depth, planes, code;
     };
     const Case cases[] = {
-        { "a.pgm", 4, 4, 32, 1, 16 },
-        { "b.ppm", 4, 4, 8, 2, 16 }, // no third plane to read
-        { "c.pbm", 4, 4, 1, 2, 16 },
-        { "d.pnm", 4, 4, 16, 3, 16 },
-        { "e.jpg", 4, 4, 1, 1, 16 },
-        { "f.jpg", 4, 4, 8, 2, 14 },
-        { "g.jpg", 0, 4, 8, 1, 11 },
-        { "h.jpg", 4, 0, 8, 3, 12 },
-        { "i.bmp", 4, 4, 16, 1, 16 },
-        { "j.bmp", 4, 4, 8, 2, 16 },
+        { "a.pgm", 4, 4, 32, 1, 16 }, { "b.ppm", 4, 4, 8, 2, 16 }, // no third plane to read
+        { "c.pbm", 4, 4, 1, 2, 16 }, { "d.pnm", 4, 4, 16, 3, 16 }, { "e.jpg", 4, 4, 1, 1, 16 },
+        { "f.jpg", 4, 4, 8, 2, 14 }, { "g.jpg", 0, 4, 8, 1, 11 }, { "h.jpg", 4, 0, 8, 3, 12 },
+        { "i.bmp", 4, 4, 16, 1, 16 }, { "j.bmp", 4, 4, 8, 2, 16 },
         { "k.raw", 70000, 1, 8, 1, 11 }, // the header keeps 16 bits
-        { "l.raw", 1, 70000, 8, 1, 12 },
-        { "m.raw", 4, 4, 8, 5, 14 },
-        { "n.pgm", 4, 4, 8, 2, 16 },
+        { "l.raw", 1, 70000, 8, 1, 12 }, { "m.raw", 4, 4, 8, 5, 14 }, { "n.pgm", 4, 4, 8, 2, 16 },
         { "o.jpg", 4, 4, 1, 1, 16 }, // compressed below
     };
     QTemporaryDir dir;
@@ -153,9 +146,7 @@ TEST(KipWriteFiles, GzipNameIsWrittenThenCompressedInPlace)
 TEST(KipWriteFiles, NamesReachTheCompressorAsOneArgument)
 {
     const char* const names[] = {
-        "a b;touch X.pgm.gz",
-        "$(touch Y).pgm.gz",
-        "`touch Z`.gz",
+        "a b;touch X.pgm.gz", "$(touch Y).pgm.gz", "`touch Z`.gz",
         "-v.pgm.gz", // not an option either
     };
     const ImagePtr image = randomImage(6, 6, 8, 1, 4);
@@ -177,10 +168,7 @@ TEST(KipWriteFiles, AFailingOrMissingCompressorGivesCode20)
         const char* name;
     };
     const Case cases[] = {
-        { nullptr, "a.pgm.Z" },
-        { nullptr, "b.pgm.gz" },
-        { "compress", "c.pgm.Z" },
-        { "gzip", "d.pgm.gz" },
+        { nullptr, "a.pgm.Z" }, { nullptr, "b.pgm.gz" }, { "compress", "c.pgm.Z" }, { "gzip", "d.pgm.gz" },
         { "gzip", "-.pgm.gz" }, // to standard output through a temporary file
     };
     const ImagePtr image = randomImage(6, 6, 8, 1, 4);

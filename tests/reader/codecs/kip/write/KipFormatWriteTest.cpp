@@ -50,7 +50,8 @@ Bytes libjpegReference(const PlanarImage* image, int xDpi, int yDpi)
         const int y = static_cast<int>(cinfo.next_scanline);
         for (int x = 0; x < width; ++x) {
             for (int c = 0; c < planes; ++c)
-                row[static_cast<std::size_t>(x) * planes + c] = static_cast<std::uint8_t>(sampleAt(image, c, x, y));
+                row[static_cast<std::size_t>(x) * planes + c]
+                    = static_cast<std::uint8_t>(sampleAt(image, c, x, y));
         }
         JSAMPROW rows[1] = { row.data() };
         jpeg_write_scanlines(&cinfo, rows, 1);
@@ -91,7 +92,8 @@ TEST(KipWriteFormats, PnmFilesLoadInQtEqualToThePlanes)
             for (int x = 0; x < c.width; ++x) {
                 const QRgb pixel = loaded.pixel(x, y);
                 if (c.depth == 1) {
-                    ASSERT_EQ(pixel == qRgb(255, 255, 255), sampleAt(image.get(), 0, x, y) == 1) << x << "," << y;
+                    ASSERT_EQ(pixel == qRgb(255, 255, 255), sampleAt(image.get(), 0, x, y) == 1)
+                        << x << "," << y;
                     continue;
                 }
                 const int last = c.planes - 1;
@@ -132,8 +134,8 @@ TEST(KipWriteFormats, RawFileIsTheHeaderThenTheBuffer)
     ASSERT_EQ(kp_write(path.c_str(), image.get(), 0), 0);
     const Bytes file = readFile(path);
     ASSERT_EQ(file.size(), 128u + 221184u);
-    const Bytes head = { 'M', 0x03, 0x02, 7, 0, 0x00, 0x02, 0xB0, 0x01, 8, 0, 0, 0, 1, 0, 0x13, 0x0B, 0, 0, 0x04,
-        0x03, 0x02, 0x01 };
+    const Bytes head = { 'M', 0x03, 0x02, 7, 0, 0x00, 0x02, 0xB0, 0x01, 8, 0, 0, 0, 1, 0, 0x13, 0x0B, 0, 0,
+        0x04, 0x03, 0x02, 0x01 };
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 23), head);
     EXPECT_EQ(Bytes(file.begin() + 23, file.begin() + 128), Bytes(105, 0));
     EXPECT_EQ(Bytes(file.begin() + 128, file.end()), Bytes(image->pixels, image->pixels + 221184));
@@ -146,9 +148,7 @@ TEST(KipWriteFormats, JpegIsWhatLibjpegWritesFromTheSameRows)
         int width, height, planes, dpi;
     };
     const Case cases[] = {
-        { "grey.jpg", 17, 9, 1, 72 },
-        { "colour.JPEG", 16, 16, 3, 300 },
-        { "dot.jpg", 1, 1, 3, 0 },
+        { "grey.jpg", 17, 9, 1, 72 }, { "colour.JPEG", 16, 16, 3, 300 }, { "dot.jpg", 1, 1, 3, 0 },
         { "wide.jpeg", 300, 40, 3, 72 }, // more than one 4096-byte block
     };
     QTemporaryDir dir;
@@ -166,8 +166,11 @@ TEST(KipWriteFormats, JpegIsWhatLibjpegWritesFromTheSameRows)
         EXPECT_EQ(loaded.width(), c.width);
         EXPECT_EQ(loaded.height(), c.height);
         EXPECT_EQ(loaded.isGrayscale(), c.planes == 1);
-        if (c.dpi > 0)
-            EXPECT_EQ(loaded.dotsPerMeterX(), image->header[kKipXResolution]);
+        // The JFIF header: density unit 1 (dots per inch) at offset 13, X and Y densities after.
+        ASSERT_GT(file.size(), 18u);
+        EXPECT_EQ(file[13], 1);
+        EXPECT_EQ(file[14] << 8 | file[15], c.dpi);
+        EXPECT_EQ(file[16] << 8 | file[17], c.dpi);
     }
 }
 
@@ -194,10 +197,7 @@ TEST(KipWriteFormats, JpegWriterRefusesBeforeAnyOutput)
         int width, height, depth, planes, code;
     };
     const Case cases[] = {
-        { 4, 4, 1, 1, 18 },
-        { 0, 4, 8, 1, 11 },
-        { 4, 0, 8, 1, 12 },
-        { 4, 4, 8, 2, 14 },
+        { 4, 4, 1, 1, 18 }, { 0, 4, 8, 1, 11 }, { 4, 0, 8, 1, 12 }, { 4, 4, 8, 2, 14 },
         { 4, 4, 16, 3, 18 }, // depth first
     };
     for (const Case& c : cases) {

@@ -82,7 +82,8 @@ struct ProgramResult {
     QByteArray output;
 };
 
-inline ProgramResult runProgram(const QString& program, const QStringList& arguments, const QString& directory = {})
+inline ProgramResult runProgram(
+    const QString& program, const QStringList& arguments, const QString& directory = {})
 {
     QProcess process;
     if (!directory.isEmpty())
