@@ -205,4 +205,27 @@ TEST(KipWriteFiles, AskingWithNoAnswerKeepsTheFile)
     EXPECT_EQ(readFile(path), Bytes { 'k' });
 }
 
+TEST(KipWriteFilesDeathTest, RefusingModesEndTheProcess)
+{
+    QTemporaryDir dir;
+    const std::string path = pathIn(dir, "kept.pgm");
+    writeFile(path, { 'k' });
+    const ImagePtr image = randomImage(3, 3, 8, 1);
+    EXPECT_EXIT(
+        {
+            kp_overwrite_mode() = 1;
+            kp_write(path.c_str(), image.get(), 0);
+        },
+        testing::ExitedWithCode(1), "file exists");
+    EXPECT_EXIT(
+        {
+            kp_error_state().mode = 2;
+            const ImagePtr twoPlanes = randomImage(3, 3, 8, 2);
+            kp_write(pathIn(dir, "x.ppm").c_str(), twoPlanes.get(), 0);
+        },
+        testing::ExitedWithCode(1), "not supported pixelsize");
+    EXPECT_EQ(readFile(path), Bytes { 'k' });
+    EXPECT_EQ(entriesOf(dir), std::set<std::string> { "kept.pgm" });
+}
+
 } // namespace

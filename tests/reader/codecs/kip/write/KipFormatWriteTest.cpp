@@ -3,6 +3,7 @@
 // field by field.
 #include "reader/codecs/kip/KipResolution.h"
 #include "reader/codecs/kip/write/KipJpegWriter.h"
+#include "reader/codecs/kip/write/KipMaskBits.h"
 #include "reader/codecs/kip/write/KipWrite.h"
 #include "tests/reader/codecs/kip/write/WriteTestSupport.h"
 
@@ -217,6 +218,20 @@ TEST(KipWriteFormats, ResetHeaderGivesTheDefault)
     const std::int32_t expected[kKipHeaderWords] = { 0, 0, 512, 432, 8, 0, 1, 0, 0 };
     EXPECT_TRUE(std::equal(header, header + kKipHeaderWords, expected));
     kp_resetHeader(nullptr);
+}
+
+TEST(KipWriteFormats, MaskBitCounts)
+{
+    struct Case {
+        std::uint32_t mask;
+        int count, lowest;
+    };
+    const Case cases[] = { { 0, 0, -1 }, { 0x7C00, 5, 10 }, { 0x001F, 5, 0 }, { 0xFF0000, 8, 16 },
+        { 0x80000000u, 1, 31 }, { 0xFFFFFFFFu, 32, 0 } };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bitCount32(c.mask), c.count) << c.mask;
+        EXPECT_EQ(lowestBit32(c.mask), c.lowest) << c.mask;
+    }
 }
 
 } // namespace
