@@ -41,6 +41,12 @@ struct Session {
     JSAMPLE* row; // width × 3 samples for three planes, else unused
 };
 
+// The JFIF density fields hold 16 bits; a resolution word outside them is clamped, not wrapped.
+UINT16 densityField(std::int32_t dpi)
+{
+    return static_cast<UINT16>(dpi < 0 ? 0 : dpi > 0xFFFF ? 0xFFFF : dpi);
+}
+
 void errorExit(j_common_ptr cinfo)
 {
     auto* error = reinterpret_cast<ErrorManager*>(cinfo->err);
@@ -96,8 +102,8 @@ int compress(Session* session)
     cinfo->in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(cinfo);
     cinfo->density_unit = 1;
-    cinfo->X_density = static_cast<UINT16>(kp_xDpi(image));
-    cinfo->Y_density = static_cast<UINT16>(kp_yDpi(image));
+    cinfo->X_density = densityField(kp_xDpi(image));
+    cinfo->Y_density = densityField(kp_yDpi(image));
     jpeg_start_compress(cinfo, TRUE);
 
     const std::size_t planeBytes = width * height;
