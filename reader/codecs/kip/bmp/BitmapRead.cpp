@@ -106,7 +106,12 @@ std::uint8_t* kp_LoadBitmap(std::FILE* stream) noexcept
         fileEntries = used != 0 ? used : keptEntries;
     } else if ((bitCount == 16 || bitCount == 32) && compression == kDibBitFields) {
         keptEntries = 3;
-        fileEntries = 3;
+        // Some writers mark bit fields but put the pixels straight after the header, leaving no
+        // room for the masks: those pixels use the standard masks of their bit count.
+        fileEntries = pixelOffset >= kFileHeaderBytes + kDibHeaderBytes
+                && pixelOffset < kFileHeaderBytes + kDibHeaderBytes + 4 * 3
+            ? 0
+            : 3;
     }
     const std::size_t tableBytes = 4 * std::size_t { keptEntries };
     DibBlock dib(static_cast<std::uint8_t*>(
@@ -127,8 +132,17 @@ std::uint8_t* kp_LoadBitmap(std::FILE* stream) noexcept
         std::fputs("file read error.\n", stderr);
         return nullptr;
     }
-    for (std::uint64_t i = entriesRead; i < keptEntries; ++i)
-        std::memset(table + 4 * i, 255, 3);
+    if (bitCount <= 8) {
+        for (std::uint64_t i = entriesRead; i < keptEntries; ++i)
+            std::memset(table + 4 * i, 255, 3);
+    } else if (entriesRead < keptEntries) {
+        writeLe32(block + kDibCompression, kDibUncompressed);
+        std::uint32_t masks[3];
+        dibColourMasks(block, masks);
+        writeLe32(block + kDibCompression, kDibBitFields);
+        for (int i = 0; i < 3; ++i)
+            writeLe32(table + 4 * i, masks[i]);
+    }
     // Pixels that a writer placed further on (after a gap or a table of a deeper picture).
     const std::uint64_t position = kFileHeaderBytes + kDibHeaderBytes + 4 * fileEntries;
     bool isShort = pixelOffset > position && !skipBytes(stream, pixelOffset - position);
