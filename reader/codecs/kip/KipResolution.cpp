@@ -24,3 +24,13 @@ std::int32_t kp_setYDensity(PlanarImage* image, std::int32_t dpi) noexcept
     image->header[kKipYResolution] = kp_dpiToPpm(dpi);
     return image->header[kKipYResolution];
 }
+
+std::int32_t kp_xDpi(const PlanarImage* image) noexcept
+{
+    return kp_ppmToDpi(image->header[kKipXResolution]);
+}
+
+std::int32_t kp_yDpi(const PlanarImage* image) noexcept
+{
+    return kp_ppmToDpi(image->header[kKipYResolution]);
+}

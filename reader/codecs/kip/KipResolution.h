@@ -13,3 +13,6 @@ std::int32_t kp_ppmToDpi(std::int32_t ppm) noexcept;
 // Store kp_dpiToPpm(dpi) in the image's X or Y resolution word and return it.
 std::int32_t kp_setXDensity(PlanarImage* image, std::int32_t dpi) noexcept;
 std::int32_t kp_setYDensity(PlanarImage* image, std::int32_t dpi) noexcept;
+// kp_ppmToDpi of the image's X or Y resolution word: the density a JPEG file carries.
+std::int32_t kp_xDpi(const PlanarImage* image) noexcept;
+std::int32_t kp_yDpi(const PlanarImage* image) noexcept;
