@@ -3,6 +3,7 @@
 #include "reader/codecs/kip/bmp/DibConvert.h"
 
 #include "reader/codecs/kip/bmp/DibLayout.h"
+#include "reader/codecs/kip/KipMaskBits.h"
 
 #include <cstddef>
 #include <cstring>
@@ -97,24 +98,6 @@ std::uint8_t widenChannel(std::uint32_t value, int bits) noexcept
     return static_cast<std::uint8_t>(shifted | (k == 0 ? 0 : shifted >> (8 - k)));
 }
 
-int countBits(std::uint32_t mask) noexcept
-{
-    int count = 0;
-    for (; mask != 0; mask &= mask - 1)
-        ++count;
-    return count;
-}
-
-int lowestBitOf(std::uint32_t mask) noexcept
-{
-    if (mask == 0)
-        return -1;
-    int position = 0;
-    while ((mask >> position & 1u) == 0)
-        ++position;
-    return position;
-}
-
 int bytesToThreePlanes(const std::uint8_t* bits, PlanarImage* image, unsigned bitCount) noexcept
 {
     if (!isForm(image, 8, 3))
@@ -190,10 +173,10 @@ int dibToPlanarMasked(const std::uint8_t* dib, const std::uint8_t* bits, PlanarI
     int shifts[3];
     for (int c = 0; c < 3; ++c) {
         // Only the top 8 bits of a wider mask count.
-        while (countBits(masks[c]) > 8)
+        while (bitCount32(masks[c]) > 8)
             masks[c] &= masks[c] - 1;
-        widths[c] = countBits(masks[c]);
-        shifts[c] = masks[c] == 0 ? 0 : lowestBitOf(masks[c]);
+        widths[c] = bitCount32(masks[c]);
+        shifts[c] = masks[c] == 0 ? 0 : lowestBit32(masks[c]);
     }
     const Geometry g = geometryOf(image, 16);
     for (std::size_t y = 0; y < g.height; ++y) {

@@ -3,7 +3,7 @@
 // field by field.
 #include "reader/codecs/kip/KipResolution.h"
 #include "reader/codecs/kip/write/KipJpegWriter.h"
-#include "reader/codecs/kip/write/KipMaskBits.h"
+#include "reader/codecs/kip/KipMaskBits.h"
 #include "reader/codecs/kip/write/KipWrite.h"
 #include "tests/reader/codecs/kip/write/WriteTestSupport.h"
 

@@ -1,5 +1,5 @@
 // Bit counts of colour masks.
-#include "reader/codecs/kip/write/KipMaskBits.h"
+#include "reader/codecs/kip/KipMaskBits.h"
 
 int bitCount32(std::uint32_t mask) noexcept
 {

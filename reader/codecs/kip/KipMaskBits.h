@@ -1,4 +1,4 @@
-// Counting the bits of a 32-bit colour mask, as the converters of masked pixels need.
+// Counting the bits of a 32-bit colour mask, as the converters of masked (bit-field) pixels need.
 #pragma once
 
 #include <cstdint>
