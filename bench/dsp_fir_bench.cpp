@@ -6,6 +6,7 @@
 // the 40-tap interpolation filter for each of two channels, is given in times real time at
 // 44.1 kHz.
 #include "reader/dsp/arith/DspDotProd.h"
+#include "tests/support/dsp/RandomSamples.h"
 #include "reader/dsp/filters/FirFamily16s.h"
 #include "reader/dsp/filters/FirFilter16s.h"
 
@@ -22,18 +23,9 @@
 
 namespace {
 
-using Samples = std::vector<std::int16_t>;
+using dsp_test::randomSamples;
+using dsp_test::Samples;
 constexpr int kBlock = 1152;
-
-Samples randomSamples(size_t n, unsigned seed, int limit)
-{
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> value(-limit - 1, limit);
-    Samples s(n);
-    for (auto& v : s)
-        v = static_cast<std::int16_t>(value(random));
-    return s;
-}
 
 std::vector<float> toFloat(const Samples& s)
 {

@@ -7,16 +7,6 @@ namespace dsptables {
 
 namespace {
 
-using Values = std::vector<std::int64_t>;
-
-template <typename Entry> Values build(int count, Entry entry)
-{
-    Values values;
-    for (int i = 0; i < count; ++i)
-        values.push_back(entry(i));
-    return values;
-}
-
 const long double kPi = std::acos(-1.0L);
 
 } // namespace

@@ -5,20 +5,6 @@
 
 namespace dsptables {
 
-namespace {
-
-using Values = std::vector<std::int64_t>;
-
-template <typename Entry> Values build(int count, Entry entry)
-{
-    Values values;
-    for (int i = 0; i < count; ++i)
-        values.push_back(entry(i));
-    return values;
-}
-
-} // namespace
-
 TableSource sqrtTables()
 {
     std::string text = fileHeader("SqrtTables.cpp", "reader/dsp/functions/DspSqrtTables.h");

@@ -16,6 +16,17 @@ struct TableSource {
 std::string fileHeader(const std::string& generator, const std::string& include);
 std::string fileFooter();
 
+using Values = std::vector<std::int64_t>;
+
+// Entries entry(0) .. entry(count - 1) of a table given by its formula.
+template <typename Entry> Values build(int count, Entry entry)
+{
+    Values values;
+    for (int i = 0; i < count; ++i)
+        values.push_back(entry(i));
+    return values;
+}
+
 // `const <type> <name>[count] = { ... };`, eight values to a line.
 std::string tableText(
     const std::string& type, const std::string& name, const std::vector<std::int64_t>& values);

@@ -8,16 +8,6 @@ namespace dsptables {
 
 namespace {
 
-using Values = std::vector<std::int64_t>;
-
-template <typename Entry> Values build(int count, Entry entry)
-{
-    Values values;
-    for (int i = 0; i < count; ++i)
-        values.push_back(entry(i));
-    return values;
-}
-
 std::int64_t q31(long double value)
 {
     return std::llround(std::ldexp(value, 31));

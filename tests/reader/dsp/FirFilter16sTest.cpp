@@ -2,6 +2,7 @@
 // (pair sums >> 7, 256-tap blocks >> 3, (total + 16) >> 5, saturation), fed the same samples in
 // pieces so that the delay line and its index carry over between calls.
 #include "reader/dsp/SampleFill16s.h"
+#include "tests/support/dsp/RandomSamples.h"
 #include "reader/dsp/filters/FirFamily16s.h"
 #include "reader/dsp/filters/FirFilter16s.h"
 #include "reader/dsp/filters/FirRules16s.h"
@@ -16,7 +17,8 @@
 
 namespace {
 
-using Samples = std::vector<std::int16_t>;
+using dsp_test::randomSamples;
+using dsp_test::Samples;
 
 // The 40-tap interpolation filter of the viewer's sound path (its even and odd taps each sum to
 // 16383).
@@ -65,16 +67,6 @@ Samples filteredInPieces(const Samples& taps, Samples x, const std::vector<int>&
         at += static_cast<size_t>(std::max(piece, 0));
     }
     return x;
-}
-
-Samples randomSamples(size_t n, unsigned seed, int limit = 32767)
-{
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> value(-limit - 1, limit);
-    Samples s(n);
-    for (auto& v : s)
-        v = static_cast<std::int16_t>(value(random));
-    return s;
 }
 
 TEST(FirFilter16s, ImpulseGivesTheTapsScaledAndRounded)

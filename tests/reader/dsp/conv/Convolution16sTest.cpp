@@ -1,5 +1,6 @@
 // Convolutions against naive 64-bit sums finished by a 128-bit model of the scale rule.
 #include "reader/dsp/conv/Convolution16s.h"
+#include "tests/support/dsp/RandomSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,8 @@
 
 namespace {
 
-using Samples = std::vector<std::int16_t>;
-
-Samples randomSamples(size_t n, std::mt19937& random, int limit = 32767)
-{
-    std::uniform_int_distribution<int> value(-limit - 1, limit);
-    Samples s(n);
-    for (auto& v : s)
-        v = static_cast<std::int16_t>(value(random));
-    return s;
-}
+using dsp_test::randomSamples;
+using dsp_test::Samples;
 
 // V x 2^-S: down with the 32-bit rounding constant (none past 31), up exactly, then saturated.
 std::int16_t finish(long long sum, int scale)

@@ -1,6 +1,7 @@
 // Correlations against naive 64-bit lag sums and exact rational means; the wide division and
 // the reciprocals against exact integer division.
 #include "reader/dsp/arith/DspDivConst.h"
+#include "tests/support/dsp/RandomSamples.h"
 #include "reader/dsp/conv/Correlation16s.h"
 #include "reader/dsp/conv/WideDivision.h"
 
@@ -14,16 +15,8 @@
 
 namespace {
 
-using Samples = std::vector<std::int16_t>;
-
-Samples randomSamples(size_t n, std::mt19937& random, int limit = 32767)
-{
-    std::uniform_int_distribution<int> value(-limit - 1, limit);
-    Samples s(n);
-    for (auto& v : s)
-        v = static_cast<std::int16_t>(value(random));
-    return s;
-}
+using dsp_test::randomSamples;
+using dsp_test::Samples;
 
 long long lagSum(const Samples& x, size_t k)
 {

@@ -2,6 +2,7 @@
 // their description, vector members against one-sample calls (outputs, delay line and index),
 // and the plain filter against a double Q15 filter.
 #include "reader/dsp/filters/FirFamily16s.h"
+#include "tests/support/dsp/RandomSamples.h"
 #include "reader/dsp/filters/FirFilter16s.h"
 
 #include <gtest/gtest.h>
@@ -14,17 +15,8 @@
 
 namespace {
 
-using Samples = std::vector<std::int16_t>;
-
-Samples randomSamples(size_t n, unsigned seed, int limit = 32767)
-{
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> value(-limit - 1, limit);
-    Samples s(n);
-    for (auto& v : s)
-        v = static_cast<std::int16_t>(value(random));
-    return s;
-}
+using dsp_test::randomSamples;
+using dsp_test::Samples;
 
 long long sat16(long long v)
 {

@@ -1,6 +1,7 @@
 // The IIR filters against a model of their 32-bit wrapping rules, the stated edge cases and a
 // double recursion of a stable low-pass section.
 #include "reader/dsp/filters/IirFilter16s.h"
+#include "tests/support/dsp/RandomSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,8 @@
 
 namespace {
 
-using Samples = std::vector<std::int16_t>;
+using dsp_test::randomSamples;
+using dsp_test::Samples;
 using State = std::vector<std::int32_t>;
 
 std::int32_t wrap(long long v)
@@ -53,16 +55,6 @@ std::int16_t modelDirect(std::int16_t x, const Samples& c, int order, State& d)
                 - wrap(static_cast<long long>(c[static_cast<size_t>(order + 1 + k)]) * y));
     }
     return sat16(y);
-}
-
-Samples randomSamples(size_t n, unsigned seed, int limit = 32767)
-{
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> value(-limit - 1, limit);
-    Samples s(n);
-    for (auto& v : s)
-        v = static_cast<std::int16_t>(value(random));
-    return s;
 }
 
 TEST(IirFilter16s, BiquadCascadeFollowsTheWrappingRules)

@@ -1,6 +1,7 @@
 // Every window member against its double formula times the data, for short, odd, even and long
 // lengths, plus the fixtures that pin the walk: ends, middles, saturation and the scale factor.
 #include "reader/dsp/window/DspWindow.h"
+#include "tests/support/dsp/RandomSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,8 @@ namespace {
 const double kPi = std::acos(-1.0);
 const int kLengths[] = { 3, 4, 5, 6, 7, 64, 255, 1024 };
 
-using Samples = std::vector<std::int16_t>;
+using dsp_test::randomSamples;
+using dsp_test::Samples;
 // Applies a member to the array with the scale factor (ignored by the plain members).
 using Apply = std::function<void(std::int16_t*, int, int)>;
 // The exact weight of element n of N.
@@ -91,16 +93,6 @@ std::vector<Window> windows()
 Samples constant(int length, std::int16_t value)
 {
     return Samples(static_cast<size_t>(length), value);
-}
-
-Samples randomSamples(int length, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> value(INT16_MIN, INT16_MAX);
-    Samples x(static_cast<size_t>(length));
-    for (auto& v : x)
-        v = static_cast<std::int16_t>(value(random));
-    return x;
 }
 
 double expected(double weight, std::int16_t x, int scale)
