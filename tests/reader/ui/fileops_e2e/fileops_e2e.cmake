@@ -24,3 +24,20 @@ if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN AND LUMEN_XDOTOOL AND LUMEN_OPENBOX AND LUM
 elseif(NOT LUMEN_FUZZ)
   message(STATUS "ui_fileops_screen_test skipped: xvfb-run, xdotool, openbox, import, xwininfo or xprop missing")
 endif()
+
+# The file operations' boxes in process on the same upright screen: their lines are kept.
+if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN)
+  add_executable(ui_fileop_boxes_test ${TEST_DIR}/FileOpBoxesTest.cpp)
+  target_link_libraries(ui_fileop_boxes_test PRIVATE reader_ui platform_widgets Qt6::Widgets GTest::gtest GTest::gtest_main)
+  lumen_test_include_root(ui_fileop_boxes_test)
+  set_target_properties(ui_fileop_boxes_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ui_fileop_boxes_test
+    COMMAND ${LUMEN_XVFB_RUN} -a -s "-screen 0 480x640x24" $<TARGET_FILE:ui_fileop_boxes_test>)
+  set(fileop_boxes_env ${LUMEN_TEST_ENV})
+  list(FILTER fileop_boxes_env EXCLUDE REGEX "^(QT_QPA_PLATFORM|ASAN_OPTIONS)=")
+  # The X keyboard library reads past the end of its own strings with strndup, which the strict
+  # string checks report; everything else stays checked.
+  list(APPEND fileop_boxes_env "QT_QPA_PLATFORM=xcb"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=0")
+  set_tests_properties(ui_fileop_boxes_test PROPERTIES ENVIRONMENT "${fileop_boxes_env}" LABELS "ui;program;xvfb")
+endif()
