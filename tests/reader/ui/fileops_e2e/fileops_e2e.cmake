@@ -1,5 +1,5 @@
 # The library's file operations as a user does them: the real lumenReader on its own Xvfb display
-# held upright as the handheld is (480x640), with a window manager, keys sent by xdotool and the
+# held upright as the handheld is (480x640) and sideways, with a window manager, keys sent by xdotool and the
 # screen read with import (ImageMagick). A book moves to the SD card of a test mount table, is
 # listed there and deleted; the X server's screenshots go to screens/fileops for a person to look
 # at. Skipped when a tool is missing (scripts/install-deps.sh has them).
@@ -20,6 +20,12 @@ if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN AND LUMEN_XDOTOOL AND LUMEN_OPENBOX AND LUM
     COMMAND ${LUMEN_XVFB_RUN} -a -s "-screen 0 480x640x24" $<TARGET_FILE:ui_fileops_screen_test>)
   set_tests_properties(ui_fileops_screen_test PROPERTIES
     ENVIRONMENT "${LUMEN_TEST_ENV};LUMEN_SCREENS_DIR=${CMAKE_BINARY_DIR}/screens/fileops"
+    LABELS "ui;program;xvfb")
+  # The same held sideways (640x480).
+  add_test(NAME ui_fileops_screen_test_sideways
+    COMMAND ${LUMEN_XVFB_RUN} -a -s "-screen 0 640x480x24" $<TARGET_FILE:ui_fileops_screen_test>)
+  set_tests_properties(ui_fileops_screen_test_sideways PROPERTIES
+    ENVIRONMENT "${LUMEN_TEST_ENV};LUMEN_SCREENS_DIR=${CMAKE_BINARY_DIR}/screens/fileops/sideways"
     LABELS "ui;program;xvfb")
 elseif(NOT LUMEN_FUZZ)
   message(STATUS "ui_fileops_screen_test skipped: xvfb-run, xdotool, openbox, import, xwininfo or xprop missing")
