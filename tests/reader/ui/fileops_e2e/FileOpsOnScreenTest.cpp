@@ -1,10 +1,11 @@
 // The library's file operations as a user does them: the real program on its own X server (the
-// test command runs this driver under xvfb-run on a screen held upright, 480x640, or sideways) with a window
-// manager, keys sent with xdotool and what it shows read from the X server (import -window root).
-// Nothing inside the program is asked to act. A book with its user-data and option files goes
-// from internal storage to the SD card through 編集 ▸ 移動 ▸ SDカードへ, the question and the copy
-// caution answered; the storage choice then lists the card, where 編集 ▸ 削除 ▸ タイトル deletes
-// it. The screens along the way are saved to LUMEN_SCREENS_DIR for a person to look at.
+// test command runs this driver under xvfb-run on a screen held upright, 480x640, or sideways)
+// with a window manager, keys sent with xdotool and what it shows read from the X server (import
+// -window root). Nothing inside the program is asked to act. A book with its user-data and option
+// files goes from internal storage to the SD card through 編集 ▸ 移動 ▸ SDカードへ, the question
+// and the copy caution answered; the storage choice then lists the card, where 編集 ▸ 削除 ▸
+// タイトル deletes it. The screens along the way are saved to LUMEN_SCREENS_DIR for a person to
+// look at.
 //
 // Every wait polls for what is expected (files, windows by name, a settled screen); the time
 // limit only ends a test that fails.
