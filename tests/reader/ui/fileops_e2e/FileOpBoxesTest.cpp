@@ -95,7 +95,7 @@ TEST(FileOpBoxes, KeepTheirLinesOnAnUprightScreen)
     const QString title = u("旅人《たびびと》の地図帳《ちずちょう》");
     for (const Case& c : { Case { "caution", u(kCopyCaution), false },
              Case { "move question", titleQuestion(title, "を移動しますか？"), true },
-             Case { "marks", u("<b>&amp; 「削除」</b>\n  二行目"), false } }) {
+             Case { "marks", u("｢本｣ & 歌 > 1 &amp;\n  二行目"), false } }) {
         SCOPED_TRACE(c.what);
         const ShownBox shown = showAndRead([&c] {
             if (c.question)
