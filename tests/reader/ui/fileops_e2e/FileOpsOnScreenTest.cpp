@@ -379,6 +379,7 @@ TEST_F(FileOpsOnScreen, ABookMovedToTheCardIsListedThereAndDeleted)
         << (noneIn(internal) ? "" : "; the source stays") << programSaid();
     EXPECT_EQ(QDir(sdBooks).entryList(QDir::Files | QDir::Hidden).size(), 3) << "a temporary file stays";
     waitForTheList("moved");
+    settledScreen("internal_after_move");
 
     // The storage choice (the list's Tab opens it): SDカード, below 本体.
     keys({ "Tab" });
@@ -399,6 +400,7 @@ TEST_F(FileOpsOnScreen, ABookMovedToTheCardIsListedThereAndDeleted)
     EXPECT_TRUE(waitFor([&] { return noneIn(sdBooks); })) << "the book stays on the card" << programSaid();
     EXPECT_TRUE(noneIn(internal));
     waitForTheList("deleted");
+    settledScreen("sd_card_after_delete");
 
     // Ended as the system ends it: the listed folder, the card's, is recorded in the settings.
     program->terminate();
