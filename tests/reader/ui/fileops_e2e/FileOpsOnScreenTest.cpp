@@ -19,7 +19,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -100,11 +99,10 @@ QByteArray patternBytes(int size, int seed)
     return bytes;
 }
 
-// A window of the program on the screen: its id, its title, its place.
+// A window of the program on the screen: its id and its title.
 struct ShownWindow {
     QByteArray id;
     QString name;
-    QRect place;
 };
 
 class FileOpsOnScreen : public ::testing::Test {
@@ -210,22 +208,9 @@ protected:
         const auto ids = run("xdotool", { "search", "--onlyvisible", "--class", "lumenReader" });
         if (!ids || ids->trimmed().isEmpty())
             return windows;
-        static const QRegularExpression field(
-            QStringLiteral("(Absolute upper-left X|Absolute upper-left Y|Width|Height):\\s+(-?\\d+)"));
-        for (const QByteArray& id : ids->trimmed().split('\n')) {
-            const auto name = run("xdotool", { "getwindowname", QString::fromLatin1(id) });
-            const auto info = run("xwininfo", { "-id", QString::fromLatin1(id) });
-            if (!name || !info)
-                continue;
-            std::map<QString, int> values;
-            for (auto it = field.globalMatch(QString::fromUtf8(*info)); it.hasNext();) {
-                const QRegularExpressionMatch match = it.next();
-                values[match.captured(1)] = match.captured(2).toInt();
-            }
-            windows.push_back({ id, QString::fromUtf8(name->trimmed()),
-                QRect(values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"],
-                    values["Height"]) });
-        }
+        for (const QByteArray& id : ids->trimmed().split('\n'))
+            if (const auto name = run("xdotool", { "getwindowname", QString::fromLatin1(id) }))
+                windows.push_back({ id, QString::fromUtf8(name->trimmed()) });
         return windows;
     }
 
@@ -301,13 +286,13 @@ protected:
     // that entry's submenu; the first entry that may be chosen there is then current.
     void openEditSubmenu(int down)
     {
-        keys({ "End", "alt", "Down" });
+        ASSERT_NO_FATAL_FAILURE(keys({ "End", "alt", "Down" }));
         ASSERT_TRUE(waitForWindowCount(2)) << "編集 did not open" << programSaid();
         QStringList names;
         for (int i = 0; i < down; ++i)
             names << "Down";
         names << "Right";
-        keys(names);
+        ASSERT_NO_FATAL_FAILURE(keys(names));
         ASSERT_TRUE(waitForWindowCount(3)) << "the submenu did not open" << programSaid();
     }
 
@@ -355,51 +340,51 @@ TEST_F(FileOpsOnScreen, ABookMovedToTheCardIsListedThereAndDeleted)
     }
     startProgram();
     // Nothing recorded: the internal book folder is listed, ".." and the book.
-    waitForTheList("start");
+    ASSERT_NO_FATAL_FAILURE(waitForTheList("start"));
 
     // 編集 ▸ 移動 (the second entry) ▸ SDカードへ: 本体へ is disabled in internal storage and
     // CFカードへ without the CF card, so SDカードへ is current.
-    openEditSubmenu(1);
+    ASSERT_NO_FATAL_FAILURE(openEditSubmenu(1));
     settledScreen("edit_move_menu");
-    keys({ "Return" });
+    ASSERT_NO_FATAL_FAILURE(keys({ "Return" }));
     const auto question = waitForActiveNamed(u("移動"));
     ASSERT_TRUE(question.has_value()) << "no 移動 question" << programSaid();
     settledScreen("move_question");
-    keys({ "Return" }); // Yes, the default
+    ASSERT_NO_FATAL_FAILURE(keys({ "Return" })); // Yes, the default
     // The caution: a warning without a caption of its own.
     const auto caution
         = waitForActive([](const QString& title) { return title != u("移動") && title != u(kListCaption); });
     ASSERT_TRUE(caution.has_value()) << "no copy caution" << programSaid();
     settledScreen("copy_caution");
-    keys({ "Return" });
+    ASSERT_NO_FATAL_FAILURE(keys({ "Return" }));
 
     // The book and both per-book files arrive whole on the card and leave internal storage.
     EXPECT_TRUE(waitFor([&] { return differencesIn(sdBooks).isEmpty() && noneIn(internal); }))
         << "on the card, missing or differing: " << differencesIn(sdBooks).toStdString()
         << (noneIn(internal) ? "" : "; the source stays") << programSaid();
     EXPECT_EQ(QDir(sdBooks).entryList(QDir::Files | QDir::Hidden).size(), 3) << "a temporary file stays";
-    waitForTheList("moved");
+    ASSERT_NO_FATAL_FAILURE(waitForTheList("moved"));
     settledScreen("internal_after_move");
 
     // The storage choice (the list's Tab opens it): SDカード, below 本体.
-    keys({ "Tab" });
+    ASSERT_NO_FATAL_FAILURE(keys({ "Tab" }));
     ASSERT_TRUE(waitForWindowCount(2)) << "the storage choice did not open" << programSaid();
-    keys({ "Down", "Return" });
-    waitForTheList("card");
+    ASSERT_NO_FATAL_FAILURE(keys({ "Down", "Return" }));
+    ASSERT_NO_FATAL_FAILURE(waitForTheList("card"));
     settledScreen("sd_card_listing");
 
     // The card's book is the last row: 編集 ▸ 削除 (the first entry) ▸ タイトル. The question
     // comes only for a book row, so it shows the book is listed on the card.
-    openEditSubmenu(0);
-    keys({ "Return" });
+    ASSERT_NO_FATAL_FAILURE(openEditSubmenu(0));
+    ASSERT_NO_FATAL_FAILURE(keys({ "Return" }));
     const auto deletion = waitForActiveNamed(u("削除"));
     ASSERT_TRUE(deletion.has_value())
         << "no 削除 question: the book is not listed on the card" << programSaid();
     settledScreen("delete_question");
-    keys({ "Return" });
+    ASSERT_NO_FATAL_FAILURE(keys({ "Return" }));
     EXPECT_TRUE(waitFor([&] { return noneIn(sdBooks); })) << "the book stays on the card" << programSaid();
     EXPECT_TRUE(noneIn(internal));
-    waitForTheList("deleted");
+    ASSERT_NO_FATAL_FAILURE(waitForTheList("deleted"));
     settledScreen("sd_card_after_delete");
 
     // Ended as the system ends it: the listed folder, the card's, is recorded in the settings.

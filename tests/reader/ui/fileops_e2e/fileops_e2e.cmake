@@ -1,16 +1,14 @@
-# The library's file operations as a user does them: the real lumenReader on its own Xvfb display
-# held upright as the handheld is (480x640) and sideways, with a window manager, keys sent by xdotool and the
-# screen read with import (ImageMagick). A book moves to the SD card of a test mount table, is
-# listed there and deleted; the X server's screenshots go to screens/fileops for a person to look
-# at. Skipped when a tool is missing (scripts/install-deps.sh has them).
+# The library's file operations as a user does them: the real lumenReader on its own Xvfb display,
+# held upright as the handheld is (480x640) and sideways, with a window manager, keys sent by
+# xdotool and the screen read with import (ImageMagick). A book moves to the SD card of a test mount
+# table, is listed there and deleted; the X server's screenshots go to screens/fileops for a person
+# to look at. Skipped when a tool is missing (scripts/install-deps.sh has them).
 find_program(LUMEN_XVFB_RUN xvfb-run)
 find_program(LUMEN_XDOTOOL xdotool)
 find_program(LUMEN_OPENBOX openbox)
 find_program(LUMEN_IMPORT import)
-find_program(LUMEN_XWININFO xwininfo)
 find_program(LUMEN_XPROP xprop)
-if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN AND LUMEN_XDOTOOL AND LUMEN_OPENBOX AND LUMEN_IMPORT
-   AND LUMEN_XWININFO AND LUMEN_XPROP)
+if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN AND LUMEN_XDOTOOL AND LUMEN_OPENBOX AND LUMEN_IMPORT AND LUMEN_XPROP)
   add_executable(ui_fileops_screen_test ${TEST_DIR}/FileOpsOnScreenTest.cpp)
   target_link_libraries(ui_fileops_screen_test PRIVATE reader_engine Qt6::Gui GTest::gtest GTest::gtest_main)
   lumen_test_include_root(ui_fileops_screen_test)
@@ -28,7 +26,7 @@ if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN AND LUMEN_XDOTOOL AND LUMEN_OPENBOX AND LUM
     ENVIRONMENT "${LUMEN_TEST_ENV};LUMEN_SCREENS_DIR=${CMAKE_BINARY_DIR}/screens/fileops/sideways"
     LABELS "ui;program;xvfb")
 elseif(NOT LUMEN_FUZZ)
-  message(STATUS "ui_fileops_screen_test skipped: xvfb-run, xdotool, openbox, import, xwininfo or xprop missing")
+  message(STATUS "ui_fileops_screen_test skipped: xvfb-run, xdotool, openbox, import or xprop missing")
 endif()
 
 # The file operations' boxes in process on the same upright screen: their lines are kept.
