@@ -1,9 +1,13 @@
 // Message boxes with a scripted answer for tests and unattended runs.
 #include "platform/widgets/MessageBoxes.h"
 
+#include <QtGui/QFontMetrics>
+#include <QtGui/QScreen>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +31,31 @@ int scriptedAnswer()
     return std::strcmp(answer, "no") == 0 ? 0 : 1;
 }
 
+// Room a box takes besides its text: the icon, the margins and the window frame.
+constexpr int kBoxAllowancePx = 120;
+
+// The texts are laid out by hand, line by line, for the handheld's screen; the toolkit's box would
+// wrap any text wider than half the screen, breaking those lines in the middle (a line ending in
+// one character). Each line of a plain text is kept whole while the widest fits the screen beside
+// the icon; a longer text is left to wrap, so that nothing is cut off, and a caller's rich text
+// keeps its own layout.
+void setTextKeepingLines(QMessageBox& box, const QString& text)
+{
+    const QFontMetrics metrics(box.font());
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const QScreen* screen = box.screen();
+    if (Qt::mightBeRichText(text) || !screen
+        || widest > screen->availableGeometry().width() - kBoxAllowancePx) {
+        box.setText(text);
+        return;
+    }
+    box.setTextFormat(Qt::RichText);
+    box.setText(
+        QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>"));
+}
+
 } // namespace
 
 void setMessageAnswerHook(MessageAnswerHook hook)
@@ -44,7 +73,9 @@ void showWarningMessage(QWidget* parent, const QString& caption, const QString& 
         std::fprintf(stderr, "message: %s\n", qUtf8Printable(text));
         return;
     }
-    QMessageBox::warning(parent, caption, text);
+    QMessageBox box(QMessageBox::Warning, caption, QString(), QMessageBox::Ok, parent);
+    setTextKeepingLines(box, text);
+    box.exec();
 }
 
 bool askYesNo(QWidget* parent, const QString& caption, const QString& text, bool isYesDefault)
@@ -56,7 +87,8 @@ bool askYesNo(QWidget* parent, const QString& caption, const QString& text, bool
         std::fprintf(stderr, "message: %s\n", qUtf8Printable(text));
         return scripted == 1;
     }
-    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::NoButton, parent);
+    QMessageBox box(QMessageBox::Information, caption, QString(), QMessageBox::NoButton, parent);
+    setTextKeepingLines(box, text);
     QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
     box.setDefaultButton(isYesDefault ? yes : no);

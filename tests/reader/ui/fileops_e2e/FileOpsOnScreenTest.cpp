@@ -1,0 +1,401 @@
+// The library's file operations as a user does them: the real program on its own X server (the
+// test command runs this driver under xvfb-run on a screen held upright, 480x640, or sideways)
+// with a window manager, keys sent with xdotool and what it shows read from the X server (import
+// -window root). Nothing inside the program is asked to act. A book with its user-data and option
+// files goes from internal storage to the SD card through 編集 ▸ 移動 ▸ SDカードへ, the question
+// and the copy caution answered; the storage choice then lists the card, where 編集 ▸ 削除 ▸
+// タイトル deletes it. The screens along the way are saved to LUMEN_SCREENS_DIR for a person to
+// look at.
+//
+// Every wait polls for what is expected (files, windows by name, a settled screen); the time
+// limit only ends a test that fails.
+#include "reader/engine/EngineLifecycle.h"
+#include "reader/engine/settings/ViewerSettings.h"
+#include "reader/engine/state/EngineState.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Generous: an instrumented build on a small machine; a passing run waits far less.
+constexpr int kShowLimitMs = 30000;
+constexpr int kPollPauseMs = 100;
+constexpr int kWindowManagerAttempts = 3;
+constexpr char kBook[] = "TABIBITO.TXT";
+constexpr char kListCaption[] = "ルーメンリスト";
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString envPath(const char* name)
+{
+    return QString::fromLocal8Bit(std::getenv(name) ? std::getenv(name) : ".");
+}
+
+QGuiApplication* application()
+{
+    // The driver's own Qt only reads the screenshots and the settings: no display of its own.
+    static QGuiApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "ui_fileops_screen_test";
+        static char* argv[] = { name, nullptr };
+        return new QGuiApplication(argc, argv);
+    }();
+    return app;
+}
+
+// Runs a tool to its end; its standard output, or nothing when it failed.
+std::optional<QByteArray> run(const QString& program, const QStringList& arguments, int limitMs = 60000)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(limitMs) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+bool waitFor(const std::function<bool()>& done, int limitMs = kShowLimitMs)
+{
+    QDeadlineTimer deadline(limitMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(kPollPauseMs);
+    }
+    return true;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Bytes of our own for the per-book files: a move copies them whole, whatever they hold.
+QByteArray patternBytes(int size, int seed)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 13 + seed) & 0xFF);
+    return bytes;
+}
+
+// A window of the program on the screen: its id and its title.
+struct ShownWindow {
+    QByteArray id;
+    QString name;
+};
+
+class FileOpsOnScreen : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        application();
+        windowManagerHome = std::make_unique<QTemporaryDir>();
+        startWindowManager();
+    }
+
+    static void startWindowManager()
+    {
+        windowManager = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", windowManagerHome->path());
+        windowManager->setProcessEnvironment(environment);
+        windowManager->start("openbox", { "--sm-disable" });
+        windowManager->waitForStarted();
+    }
+
+    static bool windowManagerUp()
+    {
+        const auto out = run("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
+        return out && out->contains("window id");
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (windowManager) {
+            windowManager->terminate();
+            windowManager->waitForFinished(10000);
+        }
+        windowManager.reset();
+        windowManagerHome.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        home = root.filePath("home");
+        internal = home + "/Documents/Book_Files";
+        sd = root.filePath("sd");
+        sdBooks = sd + "/Documents/Book_Files";
+        ASSERT_TRUE(QDir().mkpath(internal));
+        // The card is mounted but empty: the move makes its book folder.
+        ASSERT_TRUE(QDir().mkpath(sd));
+        ASSERT_TRUE(QDir().mkpath(root.filePath("cf")));
+        mounts = root.filePath("mounts");
+        QFile table(mounts);
+        ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+        table.write("proc /proc proc rw 0 0\n/dev/mmcblk0p1 " + QFile::encodeName(sd) + " vfat rw 0 0\n");
+        table.close();
+
+        screens = envPath("LUMEN_SCREENS_DIR");
+        ASSERT_TRUE(QDir().mkpath(screens));
+        for (int attempt = 1; attempt < kWindowManagerAttempts && !waitFor(windowManagerUp); ++attempt)
+            if (windowManager->state() == QProcess::NotRunning)
+                startWindowManager();
+        ASSERT_TRUE(waitFor(windowManagerUp))
+            << "no window manager; it said: " << windowManager->readAllStandardError().toStdString();
+    }
+
+    void TearDown() override
+    {
+        if (program && program->state() != QProcess::NotRunning) {
+            program->kill();
+            program->waitForFinished(10000);
+        }
+    }
+
+    void startProgram()
+    {
+        program = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home);
+        environment.insert("PLATFORM_FONT_DIR", envPath("LUMEN_SOURCE_DIR") + "/tests/data/fonts");
+        environment.insert("PLATFORM_MOUNT_TABLE", mounts);
+        environment.insert("PLATFORM_SD_CARD", sd);
+        environment.insert("PLATFORM_CF_CARD", root.filePath("cf"));
+        // Real boxes, answered with keys.
+        environment.remove("PLATFORM_MESSAGE_ANSWER");
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        // The X keyboard library reads past the end of its own strings with strndup, which the
+        // strict string checks report; everything else stays checked.
+        environment.insert("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1:strict_string_checks=0");
+        program->setProcessEnvironment(environment);
+        program->setStandardOutputFile(root.filePath("program.out"));
+        program->setStandardErrorFile(root.filePath("program.err"));
+        program->start(envPath("LUMEN_BINARY_DIR") + "/bin/lumenReader", {});
+        ASSERT_TRUE(program->waitForStarted());
+    }
+
+    std::string programSaid() const
+    {
+        return "; the program said:\n" + readFile(root.filePath("program.err")).right(2000).toStdString();
+    }
+
+    // The program's windows shown now: its main window, and a menu or a box while up.
+    static std::vector<ShownWindow> visibleWindows()
+    {
+        std::vector<ShownWindow> windows;
+        const auto ids = run("xdotool", { "search", "--onlyvisible", "--class", "lumenReader" });
+        if (!ids || ids->trimmed().isEmpty())
+            return windows;
+        for (const QByteArray& id : ids->trimmed().split('\n'))
+            if (const auto name = run("xdotool", { "getwindowname", QString::fromLatin1(id) }))
+                windows.push_back({ id, QString::fromUtf8(name->trimmed()) });
+        return windows;
+    }
+
+    static QByteArray activeWindow()
+    {
+        const auto active = run("xdotool", { "getactivewindow" });
+        return active ? active->trimmed() : QByteArray();
+    }
+
+    // Waits until the window that has the focus is one of the program's and its title passes
+    // `wanted`; that window, or nothing.
+    static std::optional<ShownWindow> waitForActive(const std::function<bool(const QString&)>& wanted)
+    {
+        std::optional<ShownWindow> found;
+        waitFor([&] {
+            const QByteArray active = activeWindow();
+            for (const ShownWindow& window : visibleWindows())
+                if (window.id == active && wanted(window.name))
+                    found = window;
+            return found.has_value();
+        });
+        return found;
+    }
+
+    static std::optional<ShownWindow> waitForActiveNamed(const QString& name)
+    {
+        return waitForActive([&name](const QString& title) { return title == name; });
+    }
+
+    // Waits until `count` of the program's windows are shown (the list and its menus).
+    static bool waitForWindowCount(std::size_t count)
+    {
+        return waitFor([count] { return visibleWindows().size() == count; });
+    }
+
+    static QImage screen()
+    {
+        const auto shot = run("import", { "-window", "root", "ppm:-" });
+        return shot ? QImage::fromData(*shot, "PPM").convertToFormat(QImage::Format_RGB32) : QImage();
+    }
+
+    // The screen once two screenshots in a row are alike (the windows drawn), saved as
+    // <name>.png in the screens folder.
+    QImage settledScreen(const QString& name)
+    {
+        QImage previous;
+        QImage now;
+        waitFor([&] {
+            now = screen();
+            const bool settled = !now.isNull() && now == previous;
+            previous = now;
+            return settled;
+        });
+        EXPECT_TRUE(now.save(screens + "/" + name + ".png")) << name.toStdString();
+        return now;
+    }
+
+    static void keys(const QStringList& names)
+    {
+        // Paced like typing.
+        ASSERT_TRUE(run("xdotool", QStringList { "key", "--delay", "50" } + names));
+    }
+
+    // The book list has the focus (its window is the active one and drawn).
+    void waitForTheList(const std::string& step)
+    {
+        ASSERT_TRUE(waitForActiveNamed(u(kListCaption)).has_value())
+            << step << ": the list has no focus" << programSaid();
+        ASSERT_TRUE(waitForWindowCount(1)) << step << ": a menu or box stays open";
+    }
+
+    // 編集 from the keyboard (Alt, then down into the menu), `down` entries further, and into
+    // that entry's submenu; the first entry that may be chosen there is then current.
+    void openEditSubmenu(int down)
+    {
+        ASSERT_NO_FATAL_FAILURE(keys({ "End", "alt", "Down" }));
+        ASSERT_TRUE(waitForWindowCount(2)) << "編集 did not open" << programSaid();
+        QStringList names;
+        for (int i = 0; i < down; ++i)
+            names << "Down";
+        names << "Right";
+        ASSERT_NO_FATAL_FAILURE(keys(names));
+        ASSERT_TRUE(waitForWindowCount(3)) << "the submenu did not open" << programSaid();
+    }
+
+    // The book and its per-book files in `folder`, as made; empty when all are.
+    QString differencesIn(const QString& folder) const
+    {
+        QString differing;
+        for (const auto& [name, bytes] : bookFiles)
+            if (!QFile::exists(folder + "/" + name) || readFile(folder + "/" + name) != bytes)
+                differing += name + " ";
+        return differing;
+    }
+
+    bool noneIn(const QString& folder) const
+    {
+        for (const auto& [name, bytes] : bookFiles)
+            if (QFile::exists(folder + "/" + name))
+                return false;
+        return true;
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> windowManagerHome;
+    static inline std::unique_ptr<QProcess> windowManager;
+    QTemporaryDir root;
+    QString home;
+    QString internal;
+    QString sd;
+    QString sdBooks;
+    QString mounts;
+    QString screens;
+    std::map<QString, QByteArray> bookFiles;
+    std::unique_ptr<QProcess> program;
+};
+
+TEST_F(FileOpsOnScreen, ABookMovedToTheCardIsListedThereAndDeleted)
+{
+    // The book with a user-data file and an option file beside it.
+    bookFiles[kBook] = readFile(envPath("LUMEN_SOURCE_DIR") + "/samples/Book_Files/" + kBook);
+    ASSERT_FALSE(bookFiles[kBook].isEmpty());
+    bookFiles["TABIBITO.udt"] = patternBytes(300, 1);
+    bookFiles["TABIBITO.cop"] = patternBytes(200, 2);
+    for (const auto& [name, bytes] : bookFiles) {
+        QFile file(internal + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    startProgram();
+    // Nothing recorded: the internal book folder is listed, ".." and the book.
+    ASSERT_NO_FATAL_FAILURE(waitForTheList("start"));
+
+    // 編集 ▸ 移動 (the second entry) ▸ SDカードへ: 本体へ is disabled in internal storage and
+    // CFカードへ without the CF card, so SDカードへ is current.
+    ASSERT_NO_FATAL_FAILURE(openEditSubmenu(1));
+    settledScreen("edit_move_menu");
+    ASSERT_NO_FATAL_FAILURE(keys({ "Return" }));
+    const auto question = waitForActiveNamed(u("移動"));
+    ASSERT_TRUE(question.has_value()) << "no 移動 question" << programSaid();
+    settledScreen("move_question");
+    ASSERT_NO_FATAL_FAILURE(keys({ "Return" })); // Yes, the default
+    // The caution: a warning without a caption of its own.
+    const auto caution
+        = waitForActive([](const QString& title) { return title != u("移動") && title != u(kListCaption); });
+    ASSERT_TRUE(caution.has_value()) << "no copy caution" << programSaid();
+    settledScreen("copy_caution");
+    ASSERT_NO_FATAL_FAILURE(keys({ "Return" }));
+
+    // The book and both per-book files arrive whole on the card and leave internal storage.
+    EXPECT_TRUE(waitFor([&] { return differencesIn(sdBooks).isEmpty() && noneIn(internal); }))
+        << "on the card, missing or differing: " << differencesIn(sdBooks).toStdString()
+        << (noneIn(internal) ? "" : "; the source stays") << programSaid();
+    EXPECT_EQ(QDir(sdBooks).entryList(QDir::Files | QDir::Hidden).size(), 3) << "a temporary file stays";
+    ASSERT_NO_FATAL_FAILURE(waitForTheList("moved"));
+    settledScreen("internal_after_move");
+
+    // The storage choice (the list's Tab opens it): SDカード, below 本体.
+    ASSERT_NO_FATAL_FAILURE(keys({ "Tab" }));
+    ASSERT_TRUE(waitForWindowCount(2)) << "the storage choice did not open" << programSaid();
+    ASSERT_NO_FATAL_FAILURE(keys({ "Down", "Return" }));
+    ASSERT_NO_FATAL_FAILURE(waitForTheList("card"));
+    settledScreen("sd_card_listing");
+
+    // The card's book is the last row: 編集 ▸ 削除 (the first entry) ▸ タイトル. The question
+    // comes only for a book row, so it shows the book is listed on the card.
+    ASSERT_NO_FATAL_FAILURE(openEditSubmenu(0));
+    ASSERT_NO_FATAL_FAILURE(keys({ "Return" }));
+    const auto deletion = waitForActiveNamed(u("削除"));
+    ASSERT_TRUE(deletion.has_value())
+        << "no 削除 question: the book is not listed on the card" << programSaid();
+    settledScreen("delete_question");
+    ASSERT_NO_FATAL_FAILURE(keys({ "Return" }));
+    EXPECT_TRUE(waitFor([&] { return noneIn(sdBooks); })) << "the book stays on the card" << programSaid();
+    EXPECT_TRUE(noneIn(internal));
+    ASSERT_NO_FATAL_FAILURE(waitForTheList("deleted"));
+    settledScreen("sd_card_after_delete");
+
+    // Ended as the system ends it: the listed folder, the card's, is recorded in the settings.
+    program->terminate();
+    ASSERT_TRUE(program->waitForFinished(60000));
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0) << programSaid();
+    qputenv("HOME", home.toLocal8Bit());
+    ASSERT_TRUE(engineStart());
+    EXPECT_EQ(QByteArray(theSettings->bookPath), QFile::encodeName(sdBooks) + "/");
+    engineStop();
+}
+
+} // namespace
