@@ -46,6 +46,61 @@ DctWork weighWide(DctWork value, std::int32_t cosine) noexcept
     return high * cosine * 4 + ((low * cosine + (DctWork { 1 } << 29)) >> 30);
 }
 
+// One inverse butterfly: the sum and difference of a and the weighted b, halved (rounding) in
+// the last passes.
+template <bool Halving> void butterflyInv(DctWork& low, DctWork& high, std::int32_t cosine) noexcept
+{
+    const DctWork p = weighWide(high, cosine);
+    if constexpr (Halving) {
+        const DctWork a = low + 1;
+        low = (a + p) >> 1;
+        high = (a - p) >> 1;
+    } else {
+        const DctWork a = low;
+        low = a + p;
+        high = a - p;
+    }
+}
+
+// The inverse pass of length L alone.
+template <bool Halving> void passInv(DctWork* work, int n, int length) noexcept
+{
+    const int half = length / 2;
+    const std::int32_t* cosines = tables::dctCosineTable + cosineBlock(length);
+    for (DctWork* low = work; low < work + n; low += length) {
+        DctWork* high = low + half;
+#pragma GCC unroll 4
+        for (int i = 0; i < half; ++i)
+            butterflyInv<Halving>(low[i], high[i], cosines[i]);
+    }
+}
+
+// The inverse passes of lengths L and 2L together, on the four values at distance L/2 that
+// they combine, so that each value is loaded and stored once for both.
+template <bool HalvingFirst, bool HalvingSecond> void passPairInv(DctWork* work, int n, int length) noexcept
+{
+    const int half = length / 2;
+    const std::int32_t* first = tables::dctCosineTable + cosineBlock(length);
+    const std::int32_t* second = tables::dctCosineTable + cosineBlock(2 * length);
+    for (DctWork* block = work; block < work + n; block += 2 * length) {
+#pragma GCC unroll 2
+        for (int i = 0; i < half; ++i) {
+            DctWork w0 = block[i];
+            DctWork w1 = block[i + half];
+            DctWork w2 = block[i + length];
+            DctWork w3 = block[i + length + half];
+            butterflyInv<HalvingFirst>(w0, w1, first[i]);
+            butterflyInv<HalvingFirst>(w2, w3, first[i]);
+            butterflyInv<HalvingSecond>(w0, w2, second[i]);
+            butterflyInv<HalvingSecond>(w1, w3, second[i + half]);
+            block[i] = w0;
+            block[i + half] = w1;
+            block[i + length] = w2;
+            block[i + length + half] = w3;
+        }
+    }
+}
+
 } // namespace
 
 void dspDctBitReverse(DctWork* work, int order) noexcept
@@ -101,38 +156,40 @@ void dspDctButterfliesInv(DctWork* work, int order) noexcept
 {
     const int n = 1 << order;
     const int plainPasses = order - order / 2;
-    const std::int32_t c = tables::dctCosineTable[cosineBlock(2)];
-    for (int b = 0; b < n; b += 2) {
-        const DctWork a = work[b];
-        const DctWork p = weighWide(work[b + 1], c);
-        work[b] = a + p;
-        work[b + 1] = a - p;
+    // The first two passes (L = 2 and 4, never halving) run together on blocks of four. Their
+    // inputs stay below 2^32 in magnitude (at most 2^30 after normalisation, then at most
+    // (1 + sqrt 2) times that), so a single 64-bit product is exact there.
+    const std::int32_t c2 = tables::dctCosineTable[cosineBlock(2)];
+    const std::int32_t c40 = tables::dctCosineTable[cosineBlock(4)];
+    const std::int32_t c41 = tables::dctCosineTable[cosineBlock(4) + 1];
+    for (DctWork* block = work; block < work + n; block += 4) {
+        const DctWork p01 = weigh(block[1], c2);
+        const DctWork p23 = weigh(block[3], c2);
+        const DctWork a0 = block[0] + p01;
+        const DctWork a1 = block[0] - p01;
+        const DctWork p0 = weigh(block[2] + p23, c40);
+        const DctWork p1 = weigh(block[2] - p23, c41);
+        block[0] = a0 + p0;
+        block[2] = a0 - p0;
+        block[1] = a1 + p1;
+        block[3] = a1 - p1;
     }
-    int pass = 1;
-    for (int length = 4; length <= n; length *= 2, ++pass) {
-        const int half = length / 2;
-        const std::int32_t* cosines = tables::dctCosineTable + cosineBlock(length);
-        const bool halving = pass >= plainPasses;
-        for (DctWork* low = work; low < work + n; low += length) {
-            DctWork* high = low + half;
-            if (halving) {
-#pragma GCC unroll 4
-                for (int i = 0; i < half; ++i) {
-                    const DctWork a = low[i] + 1;
-                    const DctWork p = weighWide(high[i], cosines[i]);
-                    low[i] = (a + p) >> 1;
-                    high[i] = (a - p) >> 1;
-                }
-            } else {
-#pragma GCC unroll 4
-                for (int i = 0; i < half; ++i) {
-                    const DctWork a = low[i];
-                    const DctWork p = weighWide(high[i], cosines[i]);
-                    low[i] = a + p;
-                    high[i] = a - p;
-                }
-            }
-        }
+    // The remaining passes two at a time, the last one alone when their count is odd.
+    int pass = 2;
+    int length = 8;
+    for (; 2 * length <= n; length *= 4, pass += 2) {
+        if (pass >= plainPasses)
+            passPairInv<true, true>(work, n, length);
+        else if (pass + 1 >= plainPasses)
+            passPairInv<false, true>(work, n, length);
+        else
+            passPairInv<false, false>(work, n, length);
+    }
+    if (length <= n) {
+        if (pass >= plainPasses)
+            passInv<true>(work, n, length);
+        else
+            passInv<false>(work, n, length);
     }
 }
 

@@ -60,14 +60,26 @@ template <int Order> void inverse(const std::int32_t* source, std::int32_t* dest
     detail::dspDctBitReverse(work.data(), Order);
     detail::dspDctButterfliesInv(work.data(), Order);
     // Lengths 256 and 1024 finish with a multiplication by sqrt(2); then the normalisation (with
-    // the last halving) is undone.
-    const int undo = shift + 1;
-    detail::dspDctPermuteOutput(work.data(), destination, Order, [undo](DctWork value) {
+    // the last halving) is undone. The values can pass 2^38 here, so the product is formed in 128
+    // bits.
+    const auto root = [](DctWork value) {
         if constexpr (Order == 8 || Order == 10)
-            value = (value * kRootHalf + (DctWork { 1 } << 29)) >> 30;
-        return undo > 0 ? saturate32((value + (DctWork { 1 } << (undo - 1))) >> undo)
-                        : scaleTo32s(value, undo);
-    });
+            return static_cast<DctWork>(
+                (static_cast<__int128>(value) * kRootHalf + (DctWork { 1 } << 29)) >> 30);
+        return value;
+    };
+    const int undo = shift + 1;
+    if (undo > 0) {
+        const DctWork half = DctWork { 1 } << (undo - 1);
+        detail::dspDctPermuteOutput(work.data(), destination, Order,
+            [&](DctWork value) { return saturate32((root(value) + half) >> undo); });
+    } else if (undo == 0) {
+        detail::dspDctPermuteOutput(
+            work.data(), destination, Order, [&](DctWork value) { return saturate32(root(value)); });
+    } else {
+        detail::dspDctPermuteOutput(
+            work.data(), destination, Order, [&](DctWork value) { return scaleTo32s(root(value), undo); });
+    }
 }
 
 } // namespace

@@ -226,6 +226,9 @@ TEST(DctInverse, WithinOneUnitAtModerateAmplitudeAndRelativelyCloseAtLargeOnes)
                     return c;
                 }(),
                 1.0, 0 },
+            // Every coefficient alike: the first sample is about sqrt(N) times larger than any
+            // normalised work value, which is where the final product by sqrt(2) passes 64 bits.
+            { "constant 1000", std::vector<std::int32_t>(static_cast<size_t>(length.n), 1000), 1.0, 0 },
         };
         for (const auto& c : cases) {
             std::vector<std::int32_t> got(static_cast<size_t>(length.n));
