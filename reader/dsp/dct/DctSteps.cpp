@@ -152,29 +152,70 @@ DCT_SCALAR_LOOPS void dspDctButterfliesFwd(DctWork* work, int order) noexcept
     }
 }
 
+namespace {
+
+// The bit-reversed load with the first two inverse passes; `scale` applies the normalisation to
+// each value as it is read.
+template <typename Scale>
+void loadFirstPassesInv(const DctWork* block, DctWork* work, int order, Scale scale) noexcept
+{
+    const int n = 1 << order;
+    const int quarter = n / 4;
+    const std::int32_t c2 = tables::dctCosineTable[cosineBlock(2)];
+    const std::int32_t c40 = tables::dctCosineTable[cosineBlock(4)];
+    const std::int32_t c41 = tables::dctCosineTable[cosineBlock(4) + 1];
+    // Element 4q + t of the reversed order is element r + {0, N/2, N/4, 3N/4}[t] of the block,
+    // r being the (order - 2)-bit reversal of q, counted here in reversed order.
+    int r = 0;
+    for (DctWork* out = work; out < work + n; out += 4) {
+        const DctWork x0 = scale(block[r]);
+        const DctWork x1 = scale(block[r + n / 2]);
+        const DctWork x2 = scale(block[r + quarter]);
+        const DctWork x3 = scale(block[r + n / 2 + quarter]);
+        const DctWork p01 = weigh(x1, c2);
+        const DctWork p23 = weigh(x3, c2);
+        const DctWork a0 = x0 + p01;
+        const DctWork a1 = x0 - p01;
+        const DctWork p0 = weigh(x2 + p23, c40);
+        const DctWork p1 = weigh(x2 - p23, c41);
+        out[0] = a0 + p0;
+        out[2] = a0 - p0;
+        out[1] = a1 + p1;
+        out[3] = a1 - p1;
+        int bit = quarter / 2;
+        while ((r & bit) != 0) {
+            r ^= bit;
+            bit /= 2;
+        }
+        r |= bit;
+    }
+}
+
+} // namespace
+
+void dspDctLoadInv(const DctWork* block, DctWork* work, int order, int shift) noexcept
+{
+    // The first two passes (L = 2 and 4, never halving) use single products: their inputs stay
+    // below 2^32 in magnitude (at most 2^30 after normalisation, then at most (1 + sqrt 2) times
+    // that), so a 64-bit product is exact there.
+    if (shift > 0) {
+        const DctWork factor = DctWork { 1 } << shift;
+        loadFirstPassesInv(block, work, order, [factor](DctWork value) { return value * factor; });
+    } else if (shift < 0) {
+        const DctWork half = DctWork { 1 } << (-shift - 1);
+        const int down = -shift;
+        loadFirstPassesInv(
+            block, work, order, [half, down](DctWork value) { return (value + half) >> down; });
+    } else {
+        loadFirstPassesInv(block, work, order, [](DctWork value) { return value; });
+    }
+}
+
 void dspDctButterfliesInv(DctWork* work, int order) noexcept
 {
     const int n = 1 << order;
     const int plainPasses = order - order / 2;
-    // The first two passes (L = 2 and 4, never halving) run together on blocks of four. Their
-    // inputs stay below 2^32 in magnitude (at most 2^30 after normalisation, then at most
-    // (1 + sqrt 2) times that), so a single 64-bit product is exact there.
-    const std::int32_t c2 = tables::dctCosineTable[cosineBlock(2)];
-    const std::int32_t c40 = tables::dctCosineTable[cosineBlock(4)];
-    const std::int32_t c41 = tables::dctCosineTable[cosineBlock(4) + 1];
-    for (DctWork* block = work; block < work + n; block += 4) {
-        const DctWork p01 = weigh(block[1], c2);
-        const DctWork p23 = weigh(block[3], c2);
-        const DctWork a0 = block[0] + p01;
-        const DctWork a1 = block[0] - p01;
-        const DctWork p0 = weigh(block[2] + p23, c40);
-        const DctWork p1 = weigh(block[2] - p23, c41);
-        block[0] = a0 + p0;
-        block[2] = a0 - p0;
-        block[1] = a1 + p1;
-        block[3] = a1 - p1;
-    }
-    // The remaining passes two at a time, the last one alone when their count is odd.
+    // Two passes at a time from L = 8 on, the last one alone when their count is odd.
     int pass = 2;
     int length = 8;
     for (; 2 * length <= n; length *= 4, pass += 2) {
@@ -226,25 +267,27 @@ void dspDctPostAdd(DctWork* work, int order) noexcept
 void dspDctPreSubtract(DctWork* work, int order) noexcept
 {
     const int n = 1 << order;
-    for (int r = 1; r < order; ++r) {
+    // The first distance has one column, a single chain of running differences.
+    DctWork previous = work[n - 1];
+    for (int e = n - 3; e >= 0; e -= 2) {
+        work[e] -= previous;
+        previous = work[e];
+    }
+    // From the top down, each step subtracting the previous step's result: the columns j of a
+    // distance are independent chains, taken two at a time with both running values kept in
+    // registers.
+    for (int r = 2; r < order; ++r) {
         const int g = 1 << (r - 1);
         const int d = 1 << r;
-        const int steps = n / d - 1;
-        // From the top down, each step subtracting the previous step's result (see above).
-        if (g < 8) {
-            for (int j = 0; j < g; ++j) {
-                DctWork previous = work[n - 1 - j];
-                for (int step = 0, e = n - 1; step < steps; ++step, e -= d) {
-                    DctWork& target = work[e - d - j];
-                    target -= previous;
-                    previous = target;
-                }
+        for (int j = 0; j < g; j += 2) {
+            DctWork upper = work[n - 1 - j];
+            DctWork lower = work[n - 2 - j];
+            for (int e = n - 1 - d; e >= d - 1; e -= d) {
+                upper = work[e - j] - upper;
+                lower = work[e - j - 1] - lower;
+                work[e - j] = upper;
+                work[e - j - 1] = lower;
             }
-            continue;
-        }
-        for (int step = 0, e = n - 1; step < steps; ++step, e -= d) {
-            for (int j = 0; j < g; ++j)
-                work[e - d - j] -= work[e - j];
         }
     }
     work[0] *= 2;

@@ -33,9 +33,14 @@ void dspDctPermuteOutput(const DctWork* work, std::int32_t* destination, int ord
 // The forward passes for L = N, N/2, ..., 2: sums above, cosine-weighted differences below.
 void dspDctButterfliesFwd(DctWork* work, int order) noexcept;
 
-// The inverse passes for L = 2, 4, ..., N; the last floor(order / 2) passes halve, rounding. The
-// products are exact beyond 64 bits, so values normalised to 30 significant bits pass through
-// unharmed.
+// Reads the pre-subtracted block in order-bit reversed order into `work`, multiplying each value
+// by 2^shift (rounding, halves up, when shift < 0), and runs the first two inverse passes
+// (L = 2 and 4) on it. `block` and `work` are different arrays of 2^order elements.
+void dspDctLoadInv(const DctWork* block, DctWork* work, int order, int shift) noexcept;
+
+// The remaining inverse passes, L = 8, 16, ..., N; the last floor(order / 2) passes halve,
+// rounding. The products are exact beyond 64 bits, so values normalised to 30 significant bits
+// pass through unharmed.
 void dspDctButterfliesInv(DctWork* work, int order) noexcept;
 
 // Halves every element but the first and takes the running differences of the forward
