@@ -1,6 +1,7 @@
 #include "reader/dsp/dct/DctSteps.h"
 
 #include "reader/dsp/dct/DctTables.h"
+#include "reader/dsp/dct/DctVectorPasses.h"
 
 #include <utility>
 
@@ -211,7 +212,7 @@ void dspDctLoadInv(const DctWork* block, DctWork* work, int order, int shift) no
     }
 }
 
-void dspDctButterfliesInv(DctWork* work, int order) noexcept
+void dspDctButterfliesInv(DctWork* work, int order, bool vector) noexcept
 {
     const int n = 1 << order;
     const int plainPasses = order - order / 2;
@@ -219,15 +220,22 @@ void dspDctButterfliesInv(DctWork* work, int order) noexcept
     int pass = 2;
     int length = 8;
     for (; 2 * length <= n; length *= 4, pass += 2) {
-        if (pass >= plainPasses)
+        const bool halvingFirst = pass >= plainPasses;
+        const bool halvingSecond = pass + 1 >= plainPasses;
+        if (vector)
+            dctPassPairInvVector(work, n, length, halvingFirst, halvingSecond);
+        else if (halvingFirst)
             passPairInv<true, true>(work, n, length);
-        else if (pass + 1 >= plainPasses)
+        else if (halvingSecond)
             passPairInv<false, true>(work, n, length);
         else
             passPairInv<false, false>(work, n, length);
     }
     if (length <= n) {
-        if (pass >= plainPasses)
+        const bool halving = pass >= plainPasses;
+        if (vector)
+            dctPassInvVector(work, n, length, halving);
+        else if (halving)
             passInv<true>(work, n, length);
         else
             passInv<false>(work, n, length);

@@ -40,8 +40,9 @@ void dspDctLoadInv(const DctWork* block, DctWork* work, int order, int shift) no
 
 // The remaining inverse passes, L = 8, 16, ..., N; the last floor(order / 2) passes halve,
 // rounding. The products are exact beyond 64 bits, so values normalised to 30 significant bits
-// pass through unharmed.
-void dspDctButterfliesInv(DctWork* work, int order) noexcept;
+// pass through unharmed. `vector` picks the vector passes (see DctVectorPasses.h), which give
+// the same values.
+void dspDctButterfliesInv(DctWork* work, int order, bool vector) noexcept;
 
 // Halves every element but the first and takes the running differences of the forward
 // transform's output blocks.

@@ -1,4 +1,5 @@
 #include "reader/dsp/dct/DctSteps.h"
+#include "reader/dsp/dct/DctVectorPasses.h"
 #include "reader/dsp/dct/DspDct.h"
 #include "reader/dsp/frame/DspFrame.h"
 #include "reader/dsp/frame/DspSignificantBits.h"
@@ -50,7 +51,7 @@ template <int Order> void inverse(const std::int32_t* source, std::int32_t* dest
     const int shift = normalisingShift(block.data(), n, kNormalisedBits);
     std::array<DctWork, n> work;
     detail::dspDctLoadInv(block.data(), work.data(), Order, shift);
-    detail::dspDctButterfliesInv(work.data(), Order);
+    detail::dspDctButterfliesInv(work.data(), Order, detail::dctVectorPasses());
     // Lengths 256 and 1024 finish with a multiplication by sqrt(2); then the normalisation (with
     // the last halving) is undone. The values can pass 2^38 here, so the product is formed in 128
     // bits.

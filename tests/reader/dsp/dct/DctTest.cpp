@@ -1,6 +1,8 @@
 // The four forward and four inverse cosine transforms against a double-precision orthonormal
 // DCT-II / DCT-III, whose own correctness is checked once against libfftw3.
+#include "reader/dsp/dct/DctSteps.h"
 #include "reader/dsp/dct/DctTables.h"
+#include "reader/dsp/dct/DctVectorPasses.h"
 #include "reader/dsp/dct/DspDct.h"
 
 #include <fftw3.h>
@@ -267,6 +269,44 @@ TEST(DctZero, AllZeroGivesAllZeroBothWays)
         std::fill(got.begin(), got.end(), 77);
         length.inverse(zero32.data(), got.data());
         EXPECT_EQ(got, zero32);
+    }
+}
+
+// The vector passes of the inverse against the plain ones at every length, on work values of the
+// size the first passes hand on and beyond: random, of alternating sign at the extremes (each
+// lane's low half at its own extreme too), and sparse.
+TEST(DctInverse, VectorPassesEqualThePlainPasses)
+{
+    if (!dsp::detail::dctVectorPasses())
+        GTEST_SKIP() << "no vector passes on this processor";
+    std::mt19937_64 random(13);
+    for (int order = 7; order <= 10; ++order) {
+        const size_t n = size_t { 1 } << order;
+        for (int fill = 0; fill < 4; ++fill) {
+            std::vector<std::int64_t> plain(n);
+            for (size_t i = 0; i < n; ++i) {
+                const std::int64_t wide
+                    = static_cast<std::int64_t>(random() >> 29) - (std::int64_t { 1 } << 34);
+                switch (fill) {
+                case 0:
+                    plain[i] = wide;
+                    break;
+                case 1:
+                    plain[i] = i % 2 == 0 ? (std::int64_t { 1 } << 34) - 1 : -(std::int64_t { 1 } << 34);
+                    break;
+                case 2:
+                    plain[i] = (i % 3 == 0 ? 1 : -1) * ((std::int64_t { 1 } << 33) + INT32_MAX);
+                    break;
+                default:
+                    plain[i] = random() % 7 == 0 ? wide : 0;
+                    break;
+                }
+            }
+            std::vector<std::int64_t> vector = plain;
+            dsp::detail::dspDctButterfliesInv(plain.data(), order, false);
+            dsp::detail::dspDctButterfliesInv(vector.data(), order, true);
+            EXPECT_EQ(vector, plain) << "order " << order << " fill " << fill;
+        }
     }
 }
 

@@ -1,0 +1,156 @@
+#include "reader/dsp/dct/DctVectorPasses.h"
+
+#include "reader/dsp/dct/DctTables.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define DCT_VECTOR_PASSES 1
+#include <immintrin.h>
+#else
+#define DCT_VECTOR_PASSES 0
+#endif
+
+namespace dsp::detail {
+
+#if DCT_VECTOR_PASSES
+
+namespace {
+
+#define DCT_VECTOR __attribute__((target("avx2")))
+
+constexpr DctWork kBit(int n)
+{
+    return DctWork { 1 } << n;
+}
+
+// (v c + 2^29) >> 30 exactly in each lane, for |v| < 2^62 and c a 32-bit value: v is split as
+// h 2^32 + l with l the low 32 bits read signed, so that both products are signed 32 x 32 bits;
+// h c 2^32 is a whole multiple of 2^30, and the rounded low product is shifted with a bias of
+// 2^62 that makes it non-negative (the baseline has no arithmetic 64-bit shift).
+DCT_VECTOR inline __m256i weigh(__m256i v, __m256i cosine) noexcept
+{
+    const __m256i high = _mm256_srli_epi64(_mm256_add_epi64(v, _mm256_set1_epi64x(kBit(31))), 32);
+    const __m256i highProduct = _mm256_mul_epi32(high, cosine);
+    const __m256i lowProduct = _mm256_mul_epi32(v, cosine);
+    const __m256i rounded
+        = _mm256_srli_epi64(_mm256_add_epi64(lowProduct, _mm256_set1_epi64x(kBit(62) + kBit(29))), 30);
+    return _mm256_sub_epi64(
+        _mm256_add_epi64(_mm256_slli_epi64(highProduct, 2), rounded), _mm256_set1_epi64x(kBit(32)));
+}
+
+// Four butterflies; the halving ones shift right arithmetically through the same bias.
+template <bool Halving>
+DCT_VECTOR inline void butterflies(__m256i& low, __m256i& high, __m256i cosine) noexcept
+{
+    const __m256i p = weigh(high, cosine);
+    if constexpr (Halving) {
+        const __m256i a = _mm256_add_epi64(low, _mm256_set1_epi64x(kBit(62) + 1));
+        const __m256i bias = _mm256_set1_epi64x(kBit(61));
+        low = _mm256_sub_epi64(_mm256_srli_epi64(_mm256_add_epi64(a, p), 1), bias);
+        high = _mm256_sub_epi64(_mm256_srli_epi64(_mm256_sub_epi64(a, p), 1), bias);
+    } else {
+        const __m256i a = low;
+        low = _mm256_add_epi64(a, p);
+        high = _mm256_sub_epi64(a, p);
+    }
+}
+
+DCT_VECTOR inline __m256i load(const DctWork* at) noexcept
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+DCT_VECTOR inline void store(DctWork* at, __m256i value) noexcept
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), value);
+}
+
+DCT_VECTOR inline __m256i cosines(const std::int32_t* at) noexcept
+{
+    return _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+
+int cosineBlock(int length) noexcept
+{
+    return 1024 - length;
+}
+
+template <bool Halving> DCT_VECTOR void pass(DctWork* work, int n, int length) noexcept
+{
+    const int half = length / 2;
+    const std::int32_t* table = tables::dctCosineTable + cosineBlock(length);
+    for (DctWork* low = work; low < work + n; low += length) {
+        DctWork* high = low + half;
+        for (int i = 0; i < half; i += 4) {
+            __m256i a = load(low + i);
+            __m256i b = load(high + i);
+            butterflies<Halving>(a, b, cosines(table + i));
+            store(low + i, a);
+            store(high + i, b);
+        }
+    }
+}
+
+template <bool HalvingFirst, bool HalvingSecond>
+DCT_VECTOR void passPair(DctWork* work, int n, int length) noexcept
+{
+    const int half = length / 2;
+    const std::int32_t* first = tables::dctCosineTable + cosineBlock(length);
+    const std::int32_t* second = tables::dctCosineTable + cosineBlock(2 * length);
+    for (DctWork* block = work; block < work + n; block += 2 * length) {
+        for (int i = 0; i < half; i += 4) {
+            __m256i w0 = load(block + i);
+            __m256i w1 = load(block + i + half);
+            __m256i w2 = load(block + i + length);
+            __m256i w3 = load(block + i + length + half);
+            const __m256i c = cosines(first + i);
+            butterflies<HalvingFirst>(w0, w1, c);
+            butterflies<HalvingFirst>(w2, w3, c);
+            butterflies<HalvingSecond>(w0, w2, cosines(second + i));
+            butterflies<HalvingSecond>(w1, w3, cosines(second + i + half));
+            store(block + i, w0);
+            store(block + i + half, w1);
+            store(block + i + length, w2);
+            store(block + i + length + half, w3);
+        }
+    }
+}
+
+} // namespace
+
+bool dctVectorPasses() noexcept
+{
+    return __builtin_cpu_supports("avx2");
+}
+
+void dctPassInvVector(DctWork* work, int n, int length, bool halving) noexcept
+{
+    if (halving)
+        pass<true>(work, n, length);
+    else
+        pass<false>(work, n, length);
+}
+
+void dctPassPairInvVector(DctWork* work, int n, int length, bool halvingFirst, bool halvingSecond) noexcept
+{
+    if (halvingFirst)
+        passPair<true, true>(work, n, length);
+    else if (halvingSecond)
+        passPair<false, true>(work, n, length);
+    else
+        passPair<false, false>(work, n, length);
+}
+
+#else
+
+bool dctVectorPasses() noexcept
+{
+    return false;
+}
+
+void dctPassInvVector(DctWork*, int, int, bool) noexcept { }
+
+void dctPassPairInvVector(DctWork*, int, int, bool, bool) noexcept { }
+
+#endif
+
+} // namespace dsp::detail

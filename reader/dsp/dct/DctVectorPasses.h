@@ -1,0 +1,17 @@
+// The inverse cosine passes from L = 8 on in 256-bit vector form, for processors that have the
+// instructions (tested when called). They give the same values as the plain passes.
+#pragma once
+
+#include "reader/dsp/dct/DctSteps.h"
+
+namespace dsp::detail {
+
+// Whether this processor runs the vector passes.
+bool dctVectorPasses() noexcept;
+
+// The pass of length L (L >= 8) alone, and the passes of lengths L and 2L together, as the plain
+// passes do them. Only to be called when dctVectorPasses() holds.
+void dctPassInvVector(DctWork* work, int n, int length, bool halving) noexcept;
+void dctPassPairInvVector(DctWork* work, int n, int length, bool halvingFirst, bool halvingSecond) noexcept;
+
+} // namespace dsp::detail
