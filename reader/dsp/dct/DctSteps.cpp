@@ -37,16 +37,6 @@ int reversedEven(int index, int order) noexcept
     return (tables::dctBitReverseTable[index / 2 - 1] >> (10 - order)) >> 2;
 }
 
-// The same for the inverse passes, whose normalised values may use more than 32 bits: the value
-// is split into its high part and its low 32 bits, w c = (hi c) 2^32 + lo c, and the first term
-// is a whole multiple of 2^30, so each product fits 64 bits and the rounding is unchanged.
-DctWork weighWide(DctWork value, std::int32_t cosine) noexcept
-{
-    const DctWork high = value >> 32;
-    const auto low = static_cast<DctWork>(static_cast<std::uint64_t>(value) & 0xFFFFFFFFU);
-    return high * cosine * 4 + ((low * cosine + (DctWork { 1 } << 29)) >> 30);
-}
-
 // One inverse butterfly: the sum and difference of a and the weighted b, halved (rounding) in
 // the last passes.
 template <bool Halving> void butterflyInv(DctWork& low, DctWork& high, std::int32_t cosine) noexcept

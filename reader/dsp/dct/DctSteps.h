@@ -10,6 +10,16 @@ namespace dsp::detail {
 
 using DctWork = std::int64_t;
 
+// (value x factor + 2^29) >> 30 exactly for any value below 2^62 in magnitude: the value is
+// split into its high part and its low 32 bits, v f = (hi f) 2^32 + lo f, and the first term is a
+// whole multiple of 2^30, so each product fits 64 bits and the rounding is unchanged.
+inline DctWork weighWide(DctWork value, std::int32_t factor) noexcept
+{
+    const DctWork high = value >> 32;
+    const auto low = static_cast<DctWork>(static_cast<std::uint64_t>(value) & 0xFFFFFFFFU);
+    return high * factor * 4 + ((low * factor + (DctWork { 1 } << 29)) >> 30);
+}
+
 // Exchanges every element with the one at the order-bit reversal of its index (order >= 2).
 void dspDctBitReverse(DctWork* work, int order) noexcept;
 

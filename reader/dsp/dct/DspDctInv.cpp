@@ -53,12 +53,11 @@ template <int Order> void inverse(const std::int32_t* source, std::int32_t* dest
     detail::dspDctLoadInv(block.data(), work.data(), Order, shift);
     detail::dspDctButterfliesInv(work.data(), Order, detail::dctVectorPasses());
     // Lengths 256 and 1024 finish with a multiplication by sqrt(2); then the normalisation (with
-    // the last halving) is undone. The values can pass 2^38 here, so the product is formed in 128
-    // bits.
+    // the last halving) is undone. The values can pass 2^38 here, so the product is formed from
+    // two halves.
     const auto root = [](DctWork value) {
         if constexpr (Order == 8 || Order == 10)
-            return static_cast<DctWork>(
-                (static_cast<__int128>(value) * kRootHalf + (DctWork { 1 } << 29)) >> 30);
+            return detail::weighWide(value, static_cast<std::int32_t>(kRootHalf));
         return value;
     };
     const int undo = shift + 1;
