@@ -184,8 +184,12 @@ void loadFirstPassesInv(const DctWork* block, DctWork* work, int order, Scale sc
 
 } // namespace
 
-void dspDctLoadInv(const DctWork* block, DctWork* work, int order, int shift) noexcept
+void dspDctLoadInv(const DctWork* block, DctWork* work, int order, int shift, bool vector) noexcept
 {
+    if (vector) {
+        dctLoadInvVector(block, work, order, shift);
+        return;
+    }
     // The first two passes (L = 2 and 4, never halving) use single products: their inputs stay
     // below 2^32 in magnitude (at most 2^30 after normalisation, then at most (1 + sqrt 2) times
     // that), so a 64-bit product is exact there.

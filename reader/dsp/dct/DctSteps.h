@@ -45,8 +45,9 @@ void dspDctButterfliesFwd(DctWork* work, int order) noexcept;
 
 // Reads the pre-subtracted block in order-bit reversed order into `work`, multiplying each value
 // by 2^shift (rounding, halves up, when shift < 0), and runs the first two inverse passes
-// (L = 2 and 4) on it. `block` and `work` are different arrays of 2^order elements.
-void dspDctLoadInv(const DctWork* block, DctWork* work, int order, int shift) noexcept;
+// (L = 2 and 4) on it. `block` and `work` are different arrays of 2^order elements. `vector`
+// picks the vector form, which gives the same values.
+void dspDctLoadInv(const DctWork* block, DctWork* work, int order, int shift, bool vector) noexcept;
 
 // The remaining inverse passes, L = 8, 16, ..., N; the last floor(order / 2) passes halve,
 // rounding. The products are exact beyond 64 bits, so values normalised to 30 significant bits

@@ -115,11 +115,90 @@ DCT_VECTOR void passPair(DctWork* work, int n, int length) noexcept
     }
 }
 
+// The bit-reversed load with the first two passes for four blocks of four at a time: lane t
+// reads elements r + t, r + t + N/2, r + t + N/4 and r + t + 3N/4 of the pre-subtracted block
+// (r a multiple of 4), and its four results go to the block of four at the reversal of r + t.
+template <typename Scale>
+DCT_VECTOR void loadFirstPasses(const DctWork* block, DctWork* work, int order, Scale scale) noexcept
+{
+    const int n = 1 << order;
+    const int quarter = n / 4;
+    const __m256i c2 = _mm256_set1_epi64x(tables::dctCosineTable[cosineBlock(2)]);
+    const __m256i c40 = _mm256_set1_epi64x(tables::dctCosineTable[cosineBlock(4)]);
+    const __m256i c41 = _mm256_set1_epi64x(tables::dctCosineTable[cosineBlock(4) + 1]);
+    int reversed = 0; // the (order - 2)-bit reversal of r
+    for (int r = 0; r < quarter; r += 4) {
+        const __m256i x0 = scale(load(block + r));
+        const __m256i x1 = scale(load(block + r + n / 2));
+        const __m256i x2 = scale(load(block + r + quarter));
+        const __m256i x3 = scale(load(block + r + n / 2 + quarter));
+        const __m256i p01 = weigh(x1, c2);
+        const __m256i p23 = weigh(x3, c2);
+        const __m256i a0 = _mm256_add_epi64(x0, p01);
+        const __m256i a1 = _mm256_sub_epi64(x0, p01);
+        const __m256i p0 = weigh(_mm256_add_epi64(x2, p23), c40);
+        const __m256i p1 = weigh(_mm256_sub_epi64(x2, p23), c41);
+        const __m256i o0 = _mm256_add_epi64(a0, p0);
+        const __m256i o1 = _mm256_add_epi64(a1, p1);
+        const __m256i o2 = _mm256_sub_epi64(a0, p0);
+        const __m256i o3 = _mm256_sub_epi64(a1, p1);
+        // Lane t's four results into one register each.
+        const __m256i t0 = _mm256_unpacklo_epi64(o0, o1);
+        const __m256i t1 = _mm256_unpackhi_epi64(o0, o1);
+        const __m256i t2 = _mm256_unpacklo_epi64(o2, o3);
+        const __m256i t3 = _mm256_unpackhi_epi64(o2, o3);
+        store(work + 4 * reversed, _mm256_permute2x128_si256(t0, t2, 0x20));
+        store(work + 4 * (reversed + quarter / 2), _mm256_permute2x128_si256(t1, t3, 0x20));
+        store(work + 4 * (reversed + quarter / 4), _mm256_permute2x128_si256(t0, t2, 0x31));
+        store(work + 4 * (reversed + quarter / 2 + quarter / 4), _mm256_permute2x128_si256(t1, t3, 0x31));
+        int bit = quarter / 8;
+        while ((reversed & bit) != 0) {
+            reversed ^= bit;
+            bit /= 2;
+        }
+        reversed |= bit;
+    }
+}
+
+struct ScaleUp {
+    __m128i count;
+    DCT_VECTOR __m256i operator()(__m256i value) const noexcept { return _mm256_sll_epi64(value, count); }
+};
+
+// (v + 2^(s-1)) >> s through a bias of 2^62 (the values stay far below it).
+struct ScaleDown {
+    __m128i count;
+    __m256i add;
+    __m256i bias;
+    DCT_VECTOR __m256i operator()(__m256i value) const noexcept
+    {
+        return _mm256_sub_epi64(_mm256_srl_epi64(_mm256_add_epi64(value, add), count), bias);
+    }
+};
+
+struct Keep {
+    DCT_VECTOR __m256i operator()(__m256i value) const noexcept { return value; }
+};
+
 } // namespace
 
 bool dctVectorPasses() noexcept
 {
     return __builtin_cpu_supports("avx2");
+}
+
+DCT_VECTOR void dctLoadInvVector(const DctWork* block, DctWork* work, int order, int shift) noexcept
+{
+    if (shift > 0) {
+        loadFirstPasses(block, work, order, ScaleUp { _mm_cvtsi32_si128(shift) });
+    } else if (shift < 0) {
+        const int down = -shift;
+        loadFirstPasses(block, work, order,
+            ScaleDown { _mm_cvtsi32_si128(down), _mm256_set1_epi64x(kBit(62) + kBit(down - 1)),
+                _mm256_set1_epi64x(kBit(62 - down)) });
+    } else {
+        loadFirstPasses(block, work, order, Keep {});
+    }
 }
 
 void dctPassInvVector(DctWork* work, int n, int length, bool halving) noexcept
@@ -146,6 +225,8 @@ bool dctVectorPasses() noexcept
 {
     return false;
 }
+
+void dctLoadInvVector(const DctWork*, DctWork*, int, int) noexcept { }
 
 void dctPassInvVector(DctWork*, int, int, bool) noexcept { }
 

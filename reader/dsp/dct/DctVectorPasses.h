@@ -1,4 +1,4 @@
-// The inverse cosine passes from L = 8 on in 256-bit vector form, for processors that have the
+// The inverse cosine passes in 256-bit vector form, for processors that have the
 // instructions (tested when called). They give the same values as the plain passes.
 #pragma once
 
@@ -8,6 +8,9 @@ namespace dsp::detail {
 
 // Whether this processor runs the vector passes.
 bool dctVectorPasses() noexcept;
+
+// The bit-reversed, normalising load with the first two passes, as dspDctLoadInv does it.
+void dctLoadInvVector(const DctWork* block, DctWork* work, int order, int shift) noexcept;
 
 // The pass of length L (L >= 8) alone, and the passes of lengths L and 2L together, as the plain
 // passes do them. Only to be called when dctVectorPasses() holds.

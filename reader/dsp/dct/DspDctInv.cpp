@@ -50,8 +50,9 @@ template <int Order> void inverse(const std::int32_t* source, std::int32_t* dest
     detail::dspDctPreSubtract(block.data(), Order);
     const int shift = normalisingShift(block.data(), n, kNormalisedBits);
     std::array<DctWork, n> work;
-    detail::dspDctLoadInv(block.data(), work.data(), Order, shift);
-    detail::dspDctButterfliesInv(work.data(), Order, detail::dctVectorPasses());
+    const bool vector = detail::dctVectorPasses();
+    detail::dspDctLoadInv(block.data(), work.data(), Order, shift, vector);
+    detail::dspDctButterfliesInv(work.data(), Order, vector);
     // Lengths 256 and 1024 finish with a multiplication by sqrt(2); then the normalisation (with
     // the last halving) is undone. The values can pass 2^38 here, so the product is formed from
     // two halves.

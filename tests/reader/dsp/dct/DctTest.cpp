@@ -272,9 +272,9 @@ TEST(DctZero, AllZeroGivesAllZeroBothWays)
     }
 }
 
-// The vector passes of the inverse against the plain ones at every length, on work values of the
-// size the first passes hand on and beyond: random, of alternating sign at the extremes (each
-// lane's low half at its own extreme too), and sparse.
+// The vector steps of the inverse against the plain ones at every length: the passes on work
+// values of the size the first passes hand on and beyond (random, of alternating sign at the
+// extremes, each lane's low half at its own extreme too, and sparse), and the first load.
 TEST(DctInverse, VectorPassesEqualThePlainPasses)
 {
     if (!dsp::detail::dctVectorPasses())
@@ -306,6 +306,22 @@ TEST(DctInverse, VectorPassesEqualThePlainPasses)
             dsp::detail::dspDctButterfliesInv(plain.data(), order, false);
             dsp::detail::dspDctButterfliesInv(vector.data(), order, true);
             EXPECT_EQ(vector, plain) << "order " << order << " fill " << fill;
+        }
+        // The bit-reversed load with its normalising shift and the first two passes, on blocks
+        // whose largest magnitude the shift brings to 30 bits (halves rounding up when shifting
+        // down: odd values and their negatives).
+        for (const int shift : { -12, -1, 0, 1, 29 }) {
+            std::vector<std::int64_t> block(n);
+            const std::int64_t limit = std::int64_t { 1 } << (30 - shift);
+            for (size_t i = 0; i < n; ++i)
+                block[i] = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(limit))
+                    * (i % 2 == 0 ? 1 : -1);
+            block[n / 3] = -limit + 1;
+            std::vector<std::int64_t> plain(n);
+            std::vector<std::int64_t> vector(n);
+            dsp::detail::dspDctLoadInv(block.data(), plain.data(), order, shift, false);
+            dsp::detail::dspDctLoadInv(block.data(), vector.data(), order, shift, true);
+            EXPECT_EQ(vector, plain) << "order " << order << " shift " << shift;
         }
     }
 }
