@@ -2,6 +2,7 @@
 
 #include "reader/dsp/dct/DctTables.h"
 #include "reader/dsp/dct/DctVectorPasses.h"
+#include "reader/dsp/frame/DspFrame.h"
 
 #include <utility>
 
@@ -16,6 +17,8 @@
 namespace dsp::detail {
 
 namespace {
+
+constexpr std::int32_t kRootHalfQ31 = 0x5A82799A; // sqrt(1/2) in Q31
 
 // Index of the first value of the cosine block for the pass length L.
 int cosineBlock(int length) noexcept
@@ -203,6 +206,26 @@ void dspDctLoadInv(const DctWork* block, DctWork* work, int order, int shift, bo
             block, work, order, [half, down](DctWork value) { return (value + half) >> down; });
     } else {
         loadFirstPassesInv(block, work, order, [](DctWork value) { return value; });
+    }
+}
+
+void dspDctFinishInv(
+    const DctWork* work, std::int32_t* destination, int order, bool rootTwo, int undo, bool vector) noexcept
+{
+    if (vector && undo > 0) {
+        dctFinishInvVector(work, destination, order, rootTwo, undo);
+        return;
+    }
+    const auto root = [rootTwo](DctWork value) { return rootTwo ? weighWide(value, kRootHalfQ31) : value; };
+    if (undo > 0) {
+        const DctWork half = DctWork { 1 } << (undo - 1);
+        dspDctPermuteOutput(work, destination, order,
+            [&](DctWork value) { return saturate32((root(value) + half) >> undo); });
+    } else if (undo == 0) {
+        dspDctPermuteOutput(work, destination, order, [&](DctWork value) { return saturate32(root(value)); });
+    } else {
+        dspDctPermuteOutput(
+            work, destination, order, [&](DctWork value) { return scaleTo32s(root(value), undo); });
     }
 }
 

@@ -40,6 +40,13 @@ void dspDctPermuteOutput(const DctWork* work, std::int32_t* destination, int ord
     }
 }
 
+// The output of the inverse: each value multiplied by sqrt(2) when `rootTwo` (lengths 256 and
+// 1024), then by 2^-undo (rounded, halves up; a left shift when undo < 0), saturated, and stored
+// in the order dspDctPermuteOutput gives. `vector` picks the vector form where there is one; it
+// gives the same values.
+void dspDctFinishInv(
+    const DctWork* work, std::int32_t* destination, int order, bool rootTwo, int undo, bool vector) noexcept;
+
 // The forward passes for L = N, N/2, ..., 2: sums above, cosine-weighted differences below.
 void dspDctButterfliesFwd(DctWork* work, int order) noexcept;
 

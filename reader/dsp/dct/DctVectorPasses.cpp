@@ -17,6 +17,8 @@ namespace {
 
 #define DCT_VECTOR __attribute__((target("avx2")))
 
+constexpr DctWork kRootHalfQ31 = 0x5A82799A; // sqrt(1/2) in Q31
+
 constexpr DctWork kBit(int n)
 {
     return DctWork { 1 } << n;
@@ -160,6 +162,34 @@ DCT_VECTOR void loadFirstPasses(const DctWork* block, DctWork* work, int order, 
     }
 }
 
+// The finish of the inverse for a positive undo shift, four outputs of each half at a time:
+// the optional product by sqrt(2), the rounded shift (through a bias of 2^62) and saturation,
+// with the first half going to the even outputs and the second half, backwards, to the odd ones.
+template <bool RootTwo>
+DCT_VECTOR void finishOutputs(const DctWork* work, std::int32_t* destination, int order, int undo) noexcept
+{
+    const int n = 1 << order;
+    const __m256i root = _mm256_set1_epi64x(kRootHalfQ31);
+    const __m128i count = _mm_cvtsi32_si128(undo);
+    const __m256i add = _mm256_set1_epi64x(kBit(62) + kBit(undo - 1));
+    const __m256i bias = _mm256_set1_epi64x(kBit(62 - undo));
+    const __m256i largest = _mm256_set1_epi64x(INT32_MAX);
+    const __m256i smallest = _mm256_set1_epi64x(INT32_MIN);
+    const auto finish = [&](__m256i value) DCT_VECTOR {
+        if constexpr (RootTwo)
+            value = weigh(value, root);
+        value = _mm256_sub_epi64(_mm256_srl_epi64(_mm256_add_epi64(value, add), count), bias);
+        value = _mm256_blendv_epi8(value, largest, _mm256_cmpgt_epi64(value, largest));
+        return _mm256_blendv_epi8(value, smallest, _mm256_cmpgt_epi64(smallest, value));
+    };
+    for (int k = 0; k < n / 2; k += 4) {
+        const __m256i even = finish(load(work + k));
+        const __m256i odd = finish(_mm256_permute4x64_epi64(load(work + n - 4 - k), 0x1B));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + 2 * k),
+            _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA));
+    }
+}
+
 struct ScaleUp {
     __m128i count;
     DCT_VECTOR __m256i operator()(__m256i value) const noexcept { return _mm256_sll_epi64(value, count); }
@@ -201,6 +231,15 @@ DCT_VECTOR void dctLoadInvVector(const DctWork* block, DctWork* work, int order,
     }
 }
 
+void dctFinishInvVector(
+    const DctWork* work, std::int32_t* destination, int order, bool rootTwo, int undo) noexcept
+{
+    if (rootTwo)
+        finishOutputs<true>(work, destination, order, undo);
+    else
+        finishOutputs<false>(work, destination, order, undo);
+}
+
 void dctPassInvVector(DctWork* work, int n, int length, bool halving) noexcept
 {
     if (halving)
@@ -227,6 +266,8 @@ bool dctVectorPasses() noexcept
 }
 
 void dctLoadInvVector(const DctWork*, DctWork*, int, int) noexcept { }
+
+void dctFinishInvVector(const DctWork*, std::int32_t*, int, bool, int) noexcept { }
 
 void dctPassInvVector(DctWork*, int, int, bool) noexcept { }
 

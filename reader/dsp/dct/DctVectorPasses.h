@@ -12,6 +12,10 @@ bool dctVectorPasses() noexcept;
 // The bit-reversed, normalising load with the first two passes, as dspDctLoadInv does it.
 void dctLoadInvVector(const DctWork* block, DctWork* work, int order, int shift) noexcept;
 
+// The output finish of the inverse, as dspDctFinishInv does it, for undo shifts of 1 to 31.
+void dctFinishInvVector(
+    const DctWork* work, std::int32_t* destination, int order, bool rootTwo, int undo) noexcept;
+
 // The pass of length L (L >= 8) alone, and the passes of lengths L and 2L together, as the plain
 // passes do them. Only to be called when dctVectorPasses() holds.
 void dctPassInvVector(DctWork* work, int n, int length, bool halving) noexcept;

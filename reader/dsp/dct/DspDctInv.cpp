@@ -54,25 +54,8 @@ template <int Order> void inverse(const std::int32_t* source, std::int32_t* dest
     detail::dspDctLoadInv(block.data(), work.data(), Order, shift, vector);
     detail::dspDctButterfliesInv(work.data(), Order, vector);
     // Lengths 256 and 1024 finish with a multiplication by sqrt(2); then the normalisation (with
-    // the last halving) is undone. The values can pass 2^38 here, so the product is formed from
-    // two halves.
-    const auto root = [](DctWork value) {
-        if constexpr (Order == 8 || Order == 10)
-            return detail::weighWide(value, static_cast<std::int32_t>(kRootHalf));
-        return value;
-    };
-    const int undo = shift + 1;
-    if (undo > 0) {
-        const DctWork half = DctWork { 1 } << (undo - 1);
-        detail::dspDctPermuteOutput(work.data(), destination, Order,
-            [&](DctWork value) { return saturate32((root(value) + half) >> undo); });
-    } else if (undo == 0) {
-        detail::dspDctPermuteOutput(
-            work.data(), destination, Order, [&](DctWork value) { return saturate32(root(value)); });
-    } else {
-        detail::dspDctPermuteOutput(
-            work.data(), destination, Order, [&](DctWork value) { return scaleTo32s(root(value), undo); });
-    }
+    // the last halving) is undone.
+    detail::dspDctFinishInv(work.data(), destination, Order, Order == 8 || Order == 10, shift + 1, vector);
 }
 
 } // namespace

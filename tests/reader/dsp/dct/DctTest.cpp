@@ -274,7 +274,8 @@ TEST(DctZero, AllZeroGivesAllZeroBothWays)
 
 // The vector steps of the inverse against the plain ones at every length: the passes on work
 // values of the size the first passes hand on and beyond (random, of alternating sign at the
-// extremes, each lane's low half at its own extreme too, and sparse), and the first load.
+// extremes, each lane's low half at its own extreme too, and sparse), the first load and the
+// output finish.
 TEST(DctInverse, VectorPassesEqualThePlainPasses)
 {
     if (!dsp::detail::dctVectorPasses())
@@ -322,6 +323,22 @@ TEST(DctInverse, VectorPassesEqualThePlainPasses)
             dsp::detail::dspDctLoadInv(block.data(), plain.data(), order, shift, false);
             dsp::detail::dspDctLoadInv(block.data(), vector.data(), order, shift, true);
             EXPECT_EQ(vector, plain) << "order " << order << " shift " << shift;
+        }
+        // The output finish, with and without the product by sqrt(2), on values that saturate at
+        // both ends after the shift and values that do not.
+        std::vector<std::int64_t> work(n);
+        for (size_t i = 0; i < n; ++i)
+            work[i] = static_cast<std::int64_t>(random() >> 20) - (std::int64_t { 1 } << 43);
+        work[1] = -(std::int64_t { 1 } << 31);
+        work[n - 2] = (std::int64_t { 1 } << 31) - 1;
+        for (const bool rootTwo : { false, true }) {
+            for (const int undo : { 1, 2, 12, 31 }) {
+                std::vector<std::int32_t> plain(n);
+                std::vector<std::int32_t> vector(n);
+                dsp::detail::dspDctFinishInv(work.data(), plain.data(), order, rootTwo, undo, false);
+                dsp::detail::dspDctFinishInv(work.data(), vector.data(), order, rootTwo, undo, true);
+                EXPECT_EQ(vector, plain) << "order " << order << " root " << rootTwo << " undo " << undo;
+            }
         }
     }
 }
