@@ -289,7 +289,7 @@ void dspDctPostAdd(DctWork* work, int order) noexcept
     }
 }
 
-void dspDctPreSubtract(DctWork* work, int order) noexcept
+void dspDctPreSubtract(DctWork* work, int order, bool vector) noexcept
 {
     const int n = 1 << order;
     // The first distance has one column, a single chain of running differences.
@@ -304,6 +304,10 @@ void dspDctPreSubtract(DctWork* work, int order) noexcept
     for (int r = 2; r < order; ++r) {
         const int g = 1 << (r - 1);
         const int d = 1 << r;
+        if (vector && d >= 8) {
+            dctPreSubtractVector(work, n, d);
+            continue;
+        }
         for (int j = 0; j < g; j += 2) {
             DctWork upper = work[n - 1 - j];
             DctWork lower = work[n - 2 - j];

@@ -67,6 +67,6 @@ void dspDctButterfliesInv(DctWork* work, int order, bool vector) noexcept;
 void dspDctPostAdd(DctWork* work, int order) noexcept;
 
 // The inverse's running differences from the top down, then the first element doubled.
-void dspDctPreSubtract(DctWork* work, int order) noexcept;
+void dspDctPreSubtract(DctWork* work, int order, bool vector) noexcept;
 
 } // namespace dsp::detail

@@ -240,6 +240,18 @@ void dctFinishInvVector(
         finishOutputs<false>(work, destination, order, undo);
 }
 
+DCT_VECTOR void dctPreSubtractVector(DctWork* work, int n, int distance) noexcept
+{
+    // Four neighbouring columns in one register, each running value kept there.
+    for (int j = 0; j < distance / 2; j += 4) {
+        __m256i running = load(work + n - 4 - j);
+        for (int e = n - 1 - distance; e >= distance - 1; e -= distance) {
+            running = _mm256_sub_epi64(load(work + e - j - 3), running);
+            store(work + e - j - 3, running);
+        }
+    }
+}
+
 void dctPassInvVector(DctWork* work, int n, int length, bool halving) noexcept
 {
     if (halving)
@@ -268,6 +280,8 @@ bool dctVectorPasses() noexcept
 void dctLoadInvVector(const DctWork*, DctWork*, int, int) noexcept { }
 
 void dctFinishInvVector(const DctWork*, std::int32_t*, int, bool, int) noexcept { }
+
+void dctPreSubtractVector(DctWork*, int, int) noexcept { }
 
 void dctPassInvVector(DctWork*, int, int, bool) noexcept { }
 

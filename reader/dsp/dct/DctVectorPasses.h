@@ -16,6 +16,9 @@ void dctLoadInvVector(const DctWork* block, DctWork* work, int order, int shift)
 void dctFinishInvVector(
     const DctWork* work, std::int32_t* destination, int order, bool rootTwo, int undo) noexcept;
 
+// The pre-subtractions at one distance D (D >= 8), as dspDctPreSubtract does them.
+void dctPreSubtractVector(DctWork* work, int n, int distance) noexcept;
+
 // The pass of length L (L >= 8) alone, and the passes of lengths L and 2L together, as the plain
 // passes do them. Only to be called when dctVectorPasses() holds.
 void dctPassInvVector(DctWork* work, int n, int length, bool halving) noexcept;

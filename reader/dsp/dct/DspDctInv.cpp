@@ -47,10 +47,10 @@ template <int Order> void inverse(const std::int32_t* source, std::int32_t* dest
     block[0] = (DctWork { source[0] } * kRootHalf + (DctWork { 1 } << 30)) >> 31;
     for (int k = 1; k < n; ++k)
         block[static_cast<std::size_t>(k)] = source[k];
-    detail::dspDctPreSubtract(block.data(), Order);
+    const bool vector = detail::dctVectorPasses();
+    detail::dspDctPreSubtract(block.data(), Order, vector);
     const int shift = normalisingShift(block.data(), n, kNormalisedBits);
     std::array<DctWork, n> work;
-    const bool vector = detail::dctVectorPasses();
     detail::dspDctLoadInv(block.data(), work.data(), Order, shift, vector);
     detail::dspDctButterfliesInv(work.data(), Order, vector);
     // Lengths 256 and 1024 finish with a multiplication by sqrt(2); then the normalisation (with

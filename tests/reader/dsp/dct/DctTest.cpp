@@ -274,8 +274,8 @@ TEST(DctZero, AllZeroGivesAllZeroBothWays)
 
 // The vector steps of the inverse against the plain ones at every length: the passes on work
 // values of the size the first passes hand on and beyond (random, of alternating sign at the
-// extremes, each lane's low half at its own extreme too, and sparse), the first load and the
-// output finish.
+// extremes, each lane's low half at its own extreme too, and sparse), the pre-subtractions, the
+// first load and the output finish.
 TEST(DctInverse, VectorPassesEqualThePlainPasses)
 {
     if (!dsp::detail::dctVectorPasses())
@@ -324,6 +324,14 @@ TEST(DctInverse, VectorPassesEqualThePlainPasses)
             dsp::detail::dspDctLoadInv(block.data(), vector.data(), order, shift, true);
             EXPECT_EQ(vector, plain) << "order " << order << " shift " << shift;
         }
+        // The pre-subtractions on full-scale values (where their sums pass 32 bits).
+        std::vector<std::int64_t> differences(n);
+        for (size_t i = 0; i < n; ++i)
+            differences[i] = static_cast<std::int32_t>(random());
+        std::vector<std::int64_t> differencesVector = differences;
+        dsp::detail::dspDctPreSubtract(differences.data(), order, false);
+        dsp::detail::dspDctPreSubtract(differencesVector.data(), order, true);
+        EXPECT_EQ(differencesVector, differences) << "order " << order;
         // The output finish, with and without the product by sqrt(2), on values that saturate at
         // both ends after the shift and values that do not.
         std::vector<std::int64_t> work(n);
