@@ -120,10 +120,14 @@ void dspDctPermuteInput(DctWork* work, const std::int16_t* source, int order) no
     }
 }
 
-DCT_SCALAR_LOOPS void dspDctButterfliesFwd(DctWork* work, int order) noexcept
+DCT_SCALAR_LOOPS void dspDctButterfliesFwd(DctWork* work, int order, bool vector) noexcept
 {
     const int n = 1 << order;
     for (int length = n; length >= 4; length /= 2) {
+        if (vector && length >= 8) {
+            dctPassFwdVector(work, n, length);
+            continue;
+        }
         const int half = length / 2;
         const std::int32_t* cosines = tables::dctCosineTable + cosineBlock(length);
         for (DctWork* low = work; low < work + n; low += length) {

@@ -48,7 +48,8 @@ void dspDctFinishInv(
     const DctWork* work, std::int32_t* destination, int order, bool rootTwo, int undo, bool vector) noexcept;
 
 // The forward passes for L = N, N/2, ..., 2: sums above, cosine-weighted differences below.
-void dspDctButterfliesFwd(DctWork* work, int order) noexcept;
+// `vector` picks the vector passes where there are some; they give the same values.
+void dspDctButterfliesFwd(DctWork* work, int order, bool vector) noexcept;
 
 // Reads the pre-subtracted block in order-bit reversed order into `work`, multiplying each value
 // by 2^shift (rounding, halves up, when shift < 0), and runs the first two inverse passes

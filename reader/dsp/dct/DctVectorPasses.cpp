@@ -240,6 +240,21 @@ void dctFinishInvVector(
         finishOutputs<false>(work, destination, order, undo);
 }
 
+DCT_VECTOR void dctPassFwdVector(DctWork* work, int n, int length) noexcept
+{
+    const int half = length / 2;
+    const std::int32_t* table = tables::dctCosineTable + cosineBlock(length);
+    for (DctWork* low = work; low < work + n; low += length) {
+        DctWork* high = low + half;
+        for (int i = 0; i < half; i += 4) {
+            const __m256i a = load(low + i);
+            const __m256i d = load(high + i);
+            store(low + i, _mm256_add_epi64(a, d));
+            store(high + i, weigh(_mm256_sub_epi64(a, d), cosines(table + i)));
+        }
+    }
+}
+
 DCT_VECTOR void dctPreSubtractVector(DctWork* work, int n, int distance) noexcept
 {
     // Four neighbouring columns in one register, each running value kept there.
@@ -280,6 +295,8 @@ bool dctVectorPasses() noexcept
 void dctLoadInvVector(const DctWork*, DctWork*, int, int) noexcept { }
 
 void dctFinishInvVector(const DctWork*, std::int32_t*, int, bool, int) noexcept { }
+
+void dctPassFwdVector(DctWork*, int, int) noexcept { }
 
 void dctPreSubtractVector(DctWork*, int, int) noexcept { }
 

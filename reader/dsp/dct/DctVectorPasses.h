@@ -1,4 +1,4 @@
-// The inverse cosine passes in 256-bit vector form, for processors that have the
+// Cosine-transform steps in 256-bit vector form, for processors that have the
 // instructions (tested when called). They give the same values as the plain passes.
 #pragma once
 
@@ -15,6 +15,9 @@ void dctLoadInvVector(const DctWork* block, DctWork* work, int order, int shift)
 // The output finish of the inverse, as dspDctFinishInv does it, for undo shifts of 1 to 31.
 void dctFinishInvVector(
     const DctWork* work, std::int32_t* destination, int order, bool rootTwo, int undo) noexcept;
+
+// The forward pass of length L (L >= 8), as dspDctButterfliesFwd does it.
+void dctPassFwdVector(DctWork* work, int n, int length) noexcept;
 
 // The pre-subtractions at one distance D (D >= 8), as dspDctPreSubtract does them.
 void dctPreSubtractVector(DctWork* work, int n, int distance) noexcept;

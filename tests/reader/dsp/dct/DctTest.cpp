@@ -272,10 +272,10 @@ TEST(DctZero, AllZeroGivesAllZeroBothWays)
     }
 }
 
-// The vector steps of the inverse against the plain ones at every length: the passes on work
+// The vector steps against the plain ones at every length: the inverse passes on work
 // values of the size the first passes hand on and beyond (random, of alternating sign at the
-// extremes, each lane's low half at its own extreme too, and sparse), the pre-subtractions, the
-// first load and the output finish.
+// extremes, each lane's low half at its own extreme too, and sparse), the forward passes, the
+// pre-subtractions, the first load and the output finish.
 TEST(DctInverse, VectorPassesEqualThePlainPasses)
 {
     if (!dsp::detail::dctVectorPasses())
@@ -324,6 +324,16 @@ TEST(DctInverse, VectorPassesEqualThePlainPasses)
             dsp::detail::dspDctLoadInv(block.data(), vector.data(), order, shift, true);
             EXPECT_EQ(vector, plain) << "order " << order << " shift " << shift;
         }
+        // The forward passes on loaded samples of full scale (33 bits needed at alternating sign).
+        std::vector<std::int64_t> forward(n);
+        for (size_t i = 0; i < n; ++i)
+            forward[i] = std::int64_t { i % 4 < 2 ? INT16_MAX : INT16_MIN } * (1 << (15 - order));
+        for (size_t i = 0; i < n; i += 3)
+            forward[i] = std::int64_t { static_cast<std::int16_t>(random()) } * (1 << (15 - order));
+        std::vector<std::int64_t> forwardVector = forward;
+        dsp::detail::dspDctButterfliesFwd(forward.data(), order, false);
+        dsp::detail::dspDctButterfliesFwd(forwardVector.data(), order, true);
+        EXPECT_EQ(forwardVector, forward) << "order " << order;
         // The pre-subtractions on full-scale values (where their sums pass 32 bits).
         std::vector<std::int64_t> differences(n);
         for (size_t i = 0; i < n; ++i)
