@@ -7,7 +7,8 @@
 #include <utility>
 
 // The forward passes multiply 64-bit values, which the baseline vector instructions cannot do:
-// their emulated vector form runs slower than unrolled scalar code, so they are kept scalar.
+// their emulated vector form runs slower than unrolled scalar code, so the plain passes are kept
+// scalar (the 256-bit passes of DctVectorPasses.h take over where the processor has them).
 #if defined(__GNUC__) && !defined(__clang__)
 #define DCT_SCALAR_LOOPS __attribute__((optimize("no-tree-vectorize")))
 #else
@@ -263,7 +264,7 @@ void dspDctButterfliesInv(DctWork* work, int order, bool vector) noexcept
     }
 }
 
-void dspDctPostAdd(DctWork* work, int order) noexcept
+void dspDctPostAdd(DctWork* work, int order, bool vector) noexcept
 {
     const int n = 1 << order;
     for (int i = 1; i < n; ++i)
@@ -273,6 +274,10 @@ void dspDctPostAdd(DctWork* work, int order) noexcept
         const int steps = (1 << r) - 1;
         // Each step subtracts the previous step's result: with short blocks the chain runs down
         // each column in a register, with long ones block by block.
+        if (vector && g >= 4) {
+            dctPostAddVector(work, order, g);
+            continue;
+        }
         if (g < 8) {
             for (int j = 0; j < g; ++j) {
                 DctWork previous = work[g + j];

@@ -64,8 +64,8 @@ void dspDctLoadInv(const DctWork* block, DctWork* work, int order, int shift, bo
 void dspDctButterfliesInv(DctWork* work, int order, bool vector) noexcept;
 
 // Halves every element but the first and takes the running differences of the forward
-// transform's output blocks.
-void dspDctPostAdd(DctWork* work, int order) noexcept;
+// transform's output blocks (`vector` as above).
+void dspDctPostAdd(DctWork* work, int order, bool vector) noexcept;
 
 // The inverse's running differences from the top down, then the first element doubled.
 void dspDctPreSubtract(DctWork* work, int order, bool vector) noexcept;

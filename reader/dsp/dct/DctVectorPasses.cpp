@@ -255,6 +255,20 @@ DCT_VECTOR void dctPassFwdVector(DctWork* work, int n, int length) noexcept
     }
 }
 
+DCT_VECTOR void dctPostAddVector(DctWork* work, int order, int group) noexcept
+{
+    const int steps = (1 << order) / (2 * group) - 1;
+    // Four neighbouring columns in one register, each running value kept there.
+    for (int j = 0; j < group; j += 4) {
+        __m256i running = load(work + group + j);
+        for (int t = 1; t <= steps; ++t) {
+            DctWork* target = work + (2 * t + 1) * group + j;
+            running = _mm256_sub_epi64(load(target), running);
+            store(target, running);
+        }
+    }
+}
+
 DCT_VECTOR void dctPreSubtractVector(DctWork* work, int n, int distance) noexcept
 {
     // Four neighbouring columns in one register, each running value kept there.
@@ -297,6 +311,8 @@ void dctLoadInvVector(const DctWork*, DctWork*, int, int) noexcept { }
 void dctFinishInvVector(const DctWork*, std::int32_t*, int, bool, int) noexcept { }
 
 void dctPassFwdVector(DctWork*, int, int) noexcept { }
+
+void dctPostAddVector(DctWork*, int, int) noexcept { }
 
 void dctPreSubtractVector(DctWork*, int, int) noexcept { }
 

@@ -19,6 +19,9 @@ void dctFinishInvVector(
 // The forward pass of length L (L >= 8), as dspDctButterfliesFwd does it.
 void dctPassFwdVector(DctWork* work, int n, int length) noexcept;
 
+// The forward running differences over blocks of G elements (G >= 4), as dspDctPostAdd takes them.
+void dctPostAddVector(DctWork* work, int order, int group) noexcept;
+
 // The pre-subtractions at one distance D (D >= 8), as dspDctPreSubtract does them.
 void dctPreSubtractVector(DctWork* work, int n, int distance) noexcept;
 

@@ -274,9 +274,9 @@ TEST(DctZero, AllZeroGivesAllZeroBothWays)
 
 // The vector steps against the plain ones at every length: the inverse passes on work
 // values of the size the first passes hand on and beyond (random, of alternating sign at the
-// extremes, each lane's low half at its own extreme too, and sparse), the forward passes, the
-// pre-subtractions, the first load and the output finish.
-TEST(DctInverse, VectorPassesEqualThePlainPasses)
+// extremes, each lane's low half at its own extreme too, and sparse), the forward passes and
+// running differences, the pre-subtractions, the first load and the output finish.
+TEST(DctVectorSteps, EqualThePlainSteps)
 {
     if (!dsp::detail::dctVectorPasses())
         GTEST_SKIP() << "no vector passes on this processor";
@@ -333,6 +333,9 @@ TEST(DctInverse, VectorPassesEqualThePlainPasses)
         std::vector<std::int64_t> forwardVector = forward;
         dsp::detail::dspDctButterfliesFwd(forward.data(), order, false);
         dsp::detail::dspDctButterfliesFwd(forwardVector.data(), order, true);
+        EXPECT_EQ(forwardVector, forward) << "order " << order;
+        dsp::detail::dspDctPostAdd(forward.data(), order, false);
+        dsp::detail::dspDctPostAdd(forwardVector.data(), order, true);
         EXPECT_EQ(forwardVector, forward) << "order " << order;
         // The pre-subtractions on full-scale values (where their sums pass 32 bits).
         std::vector<std::int64_t> differences(n);
