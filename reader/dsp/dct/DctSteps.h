@@ -10,6 +10,16 @@ namespace dsp::detail {
 
 using DctWork = std::int64_t;
 
+// (value x factor + 2^29) >> 30 exactly for any value below 2^62 in magnitude: the value is
+// split into its high part and its low 32 bits, v f = (hi f) 2^32 + lo f, and the first term is a
+// whole multiple of 2^30, so each product fits 64 bits and the rounding is unchanged.
+inline DctWork weighWide(DctWork value, std::int32_t factor) noexcept
+{
+    const DctWork high = value >> 32;
+    const auto low = static_cast<DctWork>(static_cast<std::uint64_t>(value) & 0xFFFFFFFFU);
+    return high * factor * 4 + ((low * factor + (DctWork { 1 } << 29)) >> 30);
+}
+
 // Exchanges every element with the one at the order-bit reversal of its index (order >= 2).
 void dspDctBitReverse(DctWork* work, int order) noexcept;
 
@@ -30,19 +40,34 @@ void dspDctPermuteOutput(const DctWork* work, std::int32_t* destination, int ord
     }
 }
 
-// The forward passes for L = N, N/2, ..., 2: sums above, cosine-weighted differences below.
-void dspDctButterfliesFwd(DctWork* work, int order) noexcept;
+// The output of the inverse: each value multiplied by sqrt(2) when `rootTwo` (lengths 256 and
+// 1024), then by 2^-undo (rounded, halves up; a left shift when undo < 0), saturated, and stored
+// in the order dspDctPermuteOutput gives. `vector` picks the vector form where there is one; it
+// gives the same values.
+void dspDctFinishInv(
+    const DctWork* work, std::int32_t* destination, int order, bool rootTwo, int undo, bool vector) noexcept;
 
-// The inverse passes for L = 2, 4, ..., N; the last floor(order / 2) passes halve, rounding. The
-// products are exact beyond 64 bits, so values normalised to 30 significant bits pass through
-// unharmed.
-void dspDctButterfliesInv(DctWork* work, int order) noexcept;
+// The forward passes for L = N, N/2, ..., 2: sums above, cosine-weighted differences below.
+// `vector` picks the vector passes where there are some; they give the same values.
+void dspDctButterfliesFwd(DctWork* work, int order, bool vector) noexcept;
+
+// Reads the pre-subtracted block in order-bit reversed order into `work`, multiplying each value
+// by 2^shift (rounding, halves up, when shift < 0), and runs the first two inverse passes
+// (L = 2 and 4) on it. `block` and `work` are different arrays of 2^order elements. `vector`
+// picks the vector form, which gives the same values.
+void dspDctLoadInv(const DctWork* block, DctWork* work, int order, int shift, bool vector) noexcept;
+
+// The remaining inverse passes, L = 8, 16, ..., N; the last floor(order / 2) passes halve,
+// rounding. The products are exact beyond 64 bits, so values normalised to 30 significant bits
+// pass through unharmed. `vector` picks the vector passes (see DctVectorPasses.h), which give
+// the same values.
+void dspDctButterfliesInv(DctWork* work, int order, bool vector) noexcept;
 
 // Halves every element but the first and takes the running differences of the forward
-// transform's output blocks.
-void dspDctPostAdd(DctWork* work, int order) noexcept;
+// transform's output blocks (`vector` as above).
+void dspDctPostAdd(DctWork* work, int order, bool vector) noexcept;
 
 // The inverse's running differences from the top down, then the first element doubled.
-void dspDctPreSubtract(DctWork* work, int order) noexcept;
+void dspDctPreSubtract(DctWork* work, int order, bool vector) noexcept;
 
 } // namespace dsp::detail

@@ -1,4 +1,5 @@
 #include "reader/dsp/dct/DctSteps.h"
+#include "reader/dsp/dct/DctVectorPasses.h"
 #include "reader/dsp/dct/DspDct.h"
 #include "reader/dsp/frame/DspFrame.h"
 
@@ -24,9 +25,10 @@ template <int Order> void forward(const std::int16_t* source, std::int32_t* dest
     constexpr int n = 1 << Order;
     std::array<DctWork, n> work;
     detail::dspDctPermuteInput(work.data(), source, Order);
-    detail::dspDctButterfliesFwd(work.data(), Order);
+    const bool vector = detail::dctVectorPasses();
+    detail::dspDctButterfliesFwd(work.data(), Order, vector);
     detail::dspDctBitReverse(work.data(), Order);
-    detail::dspDctPostAdd(work.data(), Order);
+    detail::dspDctPostAdd(work.data(), Order, vector);
     const auto store = [&](int k, DctWork value) { destination[k] = saturate32(value); };
     if constexpr (Order == 7 || Order == 9) {
         constexpr int shift = Order == 7 ? 11 : 10;

@@ -1,4 +1,5 @@
 #include "reader/dsp/dct/DctSteps.h"
+#include "reader/dsp/dct/DctVectorPasses.h"
 #include "reader/dsp/dct/DspDct.h"
 #include "reader/dsp/frame/DspFrame.h"
 #include "reader/dsp/frame/DspSignificantBits.h"
@@ -21,24 +22,15 @@ int significantBits64(DctWork magnitude) noexcept
     return dspSignificantBits_32s(static_cast<std::int32_t>(magnitude));
 }
 
-// Scales the block so that its largest magnitude has `target` significant bits and returns the
-// shift s applied (the value was multiplied by 2^s, rounding when s < 0).
-int normalise(DctWork* work, int n, int target) noexcept
+// The shift s that gives the block's largest magnitude `target` significant bits (the block is
+// then multiplied by 2^s, rounding when s < 0).
+int normalisingShift(const DctWork* block, int n, int target) noexcept
 {
     // The largest magnitude and the OR of all magnitudes have the same highest bit.
     DctWork bits = 0;
     for (int i = 0; i < n; ++i)
-        bits |= work[i] < 0 ? -work[i] : work[i];
-    const int shift = target - significantBits64(bits);
-    if (shift > 0) {
-        for (int i = 0; i < n; ++i)
-            work[i] *= DctWork { 1 } << shift;
-    } else if (shift < 0) {
-        const DctWork half = DctWork { 1 } << (-shift - 1);
-        for (int i = 0; i < n; ++i)
-            work[i] = (work[i] + half) >> -shift;
-    }
-    return shift;
+        bits |= block[i] < 0 ? -block[i] : block[i];
+    return target - significantBits64(bits);
 }
 
 // The pre-subtracted block is normalised to 30 significant bits before the passes. Its values
@@ -51,23 +43,19 @@ constexpr int kNormalisedBits = 30;
 template <int Order> void inverse(const std::int32_t* source, std::int32_t* destination) noexcept
 {
     constexpr int n = 1 << Order;
-    std::array<DctWork, n> work;
-    work[0] = (DctWork { source[0] } * kRootHalf + (DctWork { 1 } << 30)) >> 31;
+    std::array<DctWork, n> block;
+    block[0] = (DctWork { source[0] } * kRootHalf + (DctWork { 1 } << 30)) >> 31;
     for (int k = 1; k < n; ++k)
-        work[static_cast<std::size_t>(k)] = source[k];
-    detail::dspDctPreSubtract(work.data(), Order);
-    const int shift = normalise(work.data(), n, kNormalisedBits);
-    detail::dspDctBitReverse(work.data(), Order);
-    detail::dspDctButterfliesInv(work.data(), Order);
+        block[static_cast<std::size_t>(k)] = source[k];
+    const bool vector = detail::dctVectorPasses();
+    detail::dspDctPreSubtract(block.data(), Order, vector);
+    const int shift = normalisingShift(block.data(), n, kNormalisedBits);
+    std::array<DctWork, n> work;
+    detail::dspDctLoadInv(block.data(), work.data(), Order, shift, vector);
+    detail::dspDctButterfliesInv(work.data(), Order, vector);
     // Lengths 256 and 1024 finish with a multiplication by sqrt(2); then the normalisation (with
     // the last halving) is undone.
-    const int undo = shift + 1;
-    detail::dspDctPermuteOutput(work.data(), destination, Order, [undo](DctWork value) {
-        if constexpr (Order == 8 || Order == 10)
-            value = (value * kRootHalf + (DctWork { 1 } << 29)) >> 30;
-        return undo > 0 ? saturate32((value + (DctWork { 1 } << (undo - 1))) >> undo)
-                        : scaleTo32s(value, undo);
-    });
+    detail::dspDctFinishInv(work.data(), destination, Order, Order == 8 || Order == 10, shift + 1, vector);
 }
 
 } // namespace

@@ -8,21 +8,14 @@
 #pragma once
 
 #include "reader/dsp/frame/DspFrame.h"
+#include "reader/dsp/frame/DspVectorLanes.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace dsp::fir {
 
-#if defined(__SSE2__)
-constexpr bool kVectorKernels = true;
-#else
-constexpr bool kVectorKernels = false;
-#endif
+using dsp::kVectorKernels;
 
 inline std::int64_t product(const std::int16_t* taps, const std::int16_t* window, int k) noexcept
 {
@@ -69,13 +62,8 @@ inline void addShiftedPairs(
                 lanes[m] = _mm_add_epi32(lanes[m], _mm_add_epi32(_mm_srai_epi32(pairs, 7), fix));
             }
         }
-        for (int m = 0; m < Outputs; ++m) {
-            // The four lanes widened to 64 bits before they are added (together they can reach 2^31).
-            const __m128i sign = _mm_srai_epi32(lanes[m], 31);
-            const __m128i halves
-                = _mm_add_epi64(_mm_unpacklo_epi32(lanes[m], sign), _mm_unpackhi_epi32(lanes[m], sign));
-            sums[m] += _mm_cvtsi128_si64(_mm_add_epi64(halves, _mm_unpackhi_epi64(halves, halves)));
-        }
+        for (int m = 0; m < Outputs; ++m)
+            sums[m] += sumSignedLanes(lanes[m]);
     }
 #endif
     for (; k + 1 < end; k += 2) {

@@ -1,7 +1,9 @@
-// The absolute value over every 16-bit input and the dot product against an exact sum.
+// The absolute value over every 16-bit input and the dot product (both summing paths) against an
+// exact sum.
 #include "ElementWiseHarness.h"
 
 #include "reader/dsp/arith/DspAbs.h"
+#include "reader/dsp/arith/DotProductTotal16s.h"
 #include "reader/dsp/arith/DspDotProd.h"
 
 #include <gtest/gtest.h>
@@ -39,29 +41,63 @@ TEST(DotAbsTest, AbsoluteValueOfEveryInputSaturates)
     }
 }
 
+// Both summing paths and the members against the exact sum: every length up to 600 and two long
+// ones (the second beyond one round of the vector lanes), every alignment of either array, with
+// random, small and extreme operands (-32768 x -32768 twice is the one pair sum beyond 32 bits).
 TEST(DotAbsTest, DotProductEqualsExactSumScaled)
 {
+    std::vector<int> lengths;
+    for (int length = 1; length <= 600; ++length)
+        lengths.push_back(length);
+    lengths.push_back(4096);
+    lengths.push_back((1 << 19) + 45);
+    enum Fill { Random, Small, AllLowest, Extremes };
     std::mt19937 random(5);
-    for (const int length : { 1, 2, 3, 4, 5, 6, 7, 8, 9, 40, 4096 }) {
-        for (const int mode : { 0, 1 }) {
-            Samples a(static_cast<size_t>(length));
+    for (const int length : lengths) {
+        for (const Fill fill : { Random, Small, AllLowest, Extremes }) {
+            Samples a(static_cast<size_t>(length) + 8);
             Samples b(a.size());
             for (size_t i = 0; i < a.size(); ++i) {
                 // Full-scale operands saturate; small ones keep the sum inside 16 bits after scaling.
-                a[i] = static_cast<std::int16_t>(mode == 0 ? random() : random() % 64);
-                b[i] = static_cast<std::int16_t>(mode == 0 ? random() : random() % 64);
+                const auto pick = [&] {
+                    switch (fill) {
+                    case Random:
+                        return static_cast<std::int16_t>(random());
+                    case Small:
+                        return static_cast<std::int16_t>(random() % 64);
+                    case AllLowest:
+                        return std::int16_t { -32768 };
+                    case Extremes:
+                        break;
+                    }
+                    return static_cast<std::int16_t>(random() % 4 == 0 ? 32767 : -32768);
+                };
+                a[i] = pick();
+                b[i] = pick();
             }
-            Wide exact = 0;
-            for (size_t i = 0; i < a.size(); ++i)
-                exact += a[i] * b[i];
-            for (const int scale : { -17, -16, -15, -1, 0, 1, 15, 16, 31, 32 }) {
-                std::int16_t result = 0x1234;
-                ASSERT_EQ(dsp::dspDotProd_16s_Scaled(a.data(), b.data(), length, &result, scale), 0);
-                ASSERT_EQ(result, modelScale(exact, scale, 16, true)) << length << " S " << scale;
+            for (int offset = 0; offset < 8; ++offset) {
+                const std::int16_t* x = a.data() + offset;
+                const std::int16_t* y = b.data() + (offset * 3 + length) % 8;
+                Wide exact = 0;
+                for (int i = 0; i < length; ++i)
+                    exact += x[i] * y[i];
+                ASSERT_EQ(dsp::arith::dotProductTotal16s<false>(x, y, length), exact)
+                    << length << " fill " << fill << " offset " << offset;
+                if (dsp::kVectorKernels) {
+                    ASSERT_EQ(dsp::arith::dotProductTotal16s<true>(x, y, length), exact)
+                        << length << " fill " << fill << " offset " << offset;
+                }
+                if (offset > 0 || (length > 9 && length % 97 != 0 && length < 4096))
+                    continue;
+                for (const int scale : { -17, -16, -15, -1, 0, 1, 15, 16, 31, 32 }) {
+                    std::int16_t result = 0x1234;
+                    ASSERT_EQ(dsp::dspDotProd_16s_Scaled(x, y, length, &result, scale), 0);
+                    ASSERT_EQ(result, modelScale(exact, scale, 16, true)) << length << " S " << scale;
+                }
+                std::int16_t plain = 0;
+                dsp::dspDotProd_16s(x, y, length, &plain);
+                EXPECT_EQ(plain, modelScale(exact, 0, 16, true));
             }
-            std::int16_t plain = 0;
-            dsp::dspDotProd_16s(a.data(), b.data(), length, &plain);
-            EXPECT_EQ(plain, modelScale(exact, 0, 16, true));
         }
     }
 }

@@ -1,6 +1,8 @@
 // The four forward and four inverse cosine transforms against a double-precision orthonormal
 // DCT-II / DCT-III, whose own correctness is checked once against libfftw3.
+#include "reader/dsp/dct/DctSteps.h"
 #include "reader/dsp/dct/DctTables.h"
+#include "reader/dsp/dct/DctVectorPasses.h"
 #include "reader/dsp/dct/DspDct.h"
 
 #include <fftw3.h>
@@ -226,6 +228,9 @@ TEST(DctInverse, WithinOneUnitAtModerateAmplitudeAndRelativelyCloseAtLargeOnes)
                     return c;
                 }(),
                 1.0, 0 },
+            // Every coefficient alike: the first sample is about sqrt(N) times larger than any
+            // normalised work value, which is where the final product by sqrt(2) passes 64 bits.
+            { "constant 1000", std::vector<std::int32_t>(static_cast<size_t>(length.n), 1000), 1.0, 0 },
         };
         for (const auto& c : cases) {
             std::vector<std::int32_t> got(static_cast<size_t>(length.n));
@@ -264,6 +269,98 @@ TEST(DctZero, AllZeroGivesAllZeroBothWays)
         std::fill(got.begin(), got.end(), 77);
         length.inverse(zero32.data(), got.data());
         EXPECT_EQ(got, zero32);
+    }
+}
+
+// The vector steps against the plain ones at every length: the inverse passes on work
+// values of the size the first passes hand on and beyond (random, of alternating sign at the
+// extremes, each lane's low half at its own extreme too, and sparse), the forward passes and
+// running differences, the pre-subtractions, the first load and the output finish.
+TEST(DctVectorSteps, EqualThePlainSteps)
+{
+    if (!dsp::detail::dctVectorPasses())
+        GTEST_SKIP() << "no vector passes on this processor";
+    std::mt19937_64 random(13);
+    for (int order = 7; order <= 10; ++order) {
+        const size_t n = size_t { 1 } << order;
+        for (int fill = 0; fill < 4; ++fill) {
+            std::vector<std::int64_t> plain(n);
+            for (size_t i = 0; i < n; ++i) {
+                const std::int64_t wide
+                    = static_cast<std::int64_t>(random() >> 29) - (std::int64_t { 1 } << 34);
+                switch (fill) {
+                case 0:
+                    plain[i] = wide;
+                    break;
+                case 1:
+                    plain[i] = i % 2 == 0 ? (std::int64_t { 1 } << 34) - 1 : -(std::int64_t { 1 } << 34);
+                    break;
+                case 2:
+                    plain[i] = (i % 3 == 0 ? 1 : -1) * ((std::int64_t { 1 } << 33) + INT32_MAX);
+                    break;
+                default:
+                    plain[i] = random() % 7 == 0 ? wide : 0;
+                    break;
+                }
+            }
+            std::vector<std::int64_t> vector = plain;
+            dsp::detail::dspDctButterfliesInv(plain.data(), order, false);
+            dsp::detail::dspDctButterfliesInv(vector.data(), order, true);
+            EXPECT_EQ(vector, plain) << "order " << order << " fill " << fill;
+        }
+        // The bit-reversed load with its normalising shift and the first two passes, on blocks
+        // whose largest magnitude the shift brings to 30 bits (halves rounding up when shifting
+        // down: odd values and their negatives).
+        for (const int shift : { -12, -1, 0, 1, 29 }) {
+            std::vector<std::int64_t> block(n);
+            const std::int64_t limit = std::int64_t { 1 } << (30 - shift);
+            for (size_t i = 0; i < n; ++i)
+                block[i] = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(limit))
+                    * (i % 2 == 0 ? 1 : -1);
+            block[n / 3] = -limit + 1;
+            std::vector<std::int64_t> plain(n);
+            std::vector<std::int64_t> vector(n);
+            dsp::detail::dspDctLoadInv(block.data(), plain.data(), order, shift, false);
+            dsp::detail::dspDctLoadInv(block.data(), vector.data(), order, shift, true);
+            EXPECT_EQ(vector, plain) << "order " << order << " shift " << shift;
+        }
+        // The forward passes on loaded samples of full scale (33 bits needed at alternating sign).
+        std::vector<std::int64_t> forward(n);
+        for (size_t i = 0; i < n; ++i)
+            forward[i] = std::int64_t { i % 4 < 2 ? INT16_MAX : INT16_MIN } * (1 << (15 - order));
+        for (size_t i = 0; i < n; i += 3)
+            forward[i] = std::int64_t { static_cast<std::int16_t>(random()) } * (1 << (15 - order));
+        std::vector<std::int64_t> forwardVector = forward;
+        dsp::detail::dspDctButterfliesFwd(forward.data(), order, false);
+        dsp::detail::dspDctButterfliesFwd(forwardVector.data(), order, true);
+        EXPECT_EQ(forwardVector, forward) << "order " << order;
+        dsp::detail::dspDctPostAdd(forward.data(), order, false);
+        dsp::detail::dspDctPostAdd(forwardVector.data(), order, true);
+        EXPECT_EQ(forwardVector, forward) << "order " << order;
+        // The pre-subtractions on full-scale values (where their sums pass 32 bits).
+        std::vector<std::int64_t> differences(n);
+        for (size_t i = 0; i < n; ++i)
+            differences[i] = static_cast<std::int32_t>(random());
+        std::vector<std::int64_t> differencesVector = differences;
+        dsp::detail::dspDctPreSubtract(differences.data(), order, false);
+        dsp::detail::dspDctPreSubtract(differencesVector.data(), order, true);
+        EXPECT_EQ(differencesVector, differences) << "order " << order;
+        // The output finish, with and without the product by sqrt(2), on values that saturate at
+        // both ends after the shift and values that do not.
+        std::vector<std::int64_t> work(n);
+        for (size_t i = 0; i < n; ++i)
+            work[i] = static_cast<std::int64_t>(random() >> 20) - (std::int64_t { 1 } << 43);
+        work[1] = -(std::int64_t { 1 } << 31);
+        work[n - 2] = (std::int64_t { 1 } << 31) - 1;
+        for (const bool rootTwo : { false, true }) {
+            for (const int undo : { 1, 2, 12, 31 }) {
+                std::vector<std::int32_t> plain(n);
+                std::vector<std::int32_t> vector(n);
+                dsp::detail::dspDctFinishInv(work.data(), plain.data(), order, rootTwo, undo, false);
+                dsp::detail::dspDctFinishInv(work.data(), vector.data(), order, rootTwo, undo, true);
+                EXPECT_EQ(vector, plain) << "order " << order << " root " << rootTwo << " undo " << undo;
+            }
+        }
     }
 }
 
