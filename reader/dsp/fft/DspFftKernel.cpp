@@ -275,6 +275,8 @@ template <int Stride> void bitReverse(const Points<Stride>& x, int order) noexce
 
 } // namespace
 
+void dspFftSelectBuild(DspFftBuild) noexcept { }
+
 void dspFftSplitRadix_32s(
     std::int32_t* re, std::int32_t* im, int order, const DspFftTwiddles& twiddles) noexcept
 {

@@ -9,6 +9,12 @@
 
 namespace dsp {
 
+// The passes are built twice with the same results: for processors with 256-bit integer vectors
+// and for the baseline instruction set. The widest build the processor runs is used unless the
+// baseline one is selected (tests run both).
+enum class DspFftBuild { Widest, Baseline };
+void dspFftSelectBuild(DspFftBuild build) noexcept;
+
 // The passes of a 2^order-point transform (order 1..12) on separate real and imaginary arrays;
 // the result is left in bit-reversed order. The twiddles are those of n = 2^order points.
 void dspFftSplitRadix_32s(
