@@ -3,6 +3,7 @@
 // rounding and saturation.
 #pragma once
 
+#include "reader/dsp/fft/DspFftKernel.h"
 #include "reader/dsp/frame/DspFrame.h"
 
 #include <cstdint>
@@ -26,11 +27,7 @@ struct DspBlockMagnitudes {
 inline DspBlockMagnitudes dspBlockMagnitudes_32s(const std::int32_t* values, int count) noexcept
 {
     DspBlockMagnitudes block;
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t m = magnitude32(values[i]);
-        block.bits |= m;
-        block.sum += m;
-    }
+    dspFftMagnitudes_32s(values, count, &block.bits, &block.sum);
     return block;
 }
 

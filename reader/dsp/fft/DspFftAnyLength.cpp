@@ -16,26 +16,38 @@ DspFftTwiddles twiddlesOf(const DspFftSpec* setup) noexcept
     return { setup->twiddleCos, setup->twiddleSin, setup->twiddleCos3, setup->twiddleSin3 };
 }
 
-void complexPasses(std::int32_t* pairs, int order, const DspFftSpec* setup) noexcept
+// The transforms run in split arrays on the stack, where the passes read whole vectors.
+struct Split {
+    std::int32_t re[4096];
+    std::int32_t im[4096];
+};
+
+// The passes and the bit reversal: the transform of the split arrays in natural order.
+void complexPasses(Split& x, int order, const DspFftSpec* setup) noexcept
 {
-    dspFftSplitRadixInterleaved_32s(pairs, order, twiddlesOf(setup));
-    dspFftBitReverseInterleaved(pairs, order);
+    dspFftSplitRadixOrdered_32s(x.re, x.im, order, twiddlesOf(setup));
+}
+
+void loadSamples(const std::int16_t* src, Split& x, int n) noexcept
+{
+    for (int k = 0; k < n; ++k) {
+        x.re[k] = src[2 * k];
+        x.im[k] = src[2 * k + 1];
+    }
+}
+
+void storePairs(const Split& x, std::int32_t* dst, int n) noexcept
+{
+    for (int k = 0; k < n; ++k) {
+        dst[2 * k] = x.re[k];
+        dst[2 * k + 1] = x.im[k];
+    }
 }
 
 void clear(std::int32_t* values, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
         values[i] = 0;
-}
-
-// Every pair ((re + r) >> d, (r - im) >> d): x 2^-d and conjugated back after the inverse ran
-// the forward passes on the conjugate.
-void storeConjugate(std::int32_t* pairs, int count, int d) noexcept
-{
-    for (int k = 0; k < count; ++k) {
-        pairs[2 * k] = dspStoreShift(pairs[2 * k], d);
-        pairs[2 * k + 1] = dspStoreShift(-static_cast<std::int64_t>(pairs[2 * k + 1]), d);
-    }
 }
 
 } // namespace
@@ -74,9 +86,10 @@ int dspRealFftInitSpec(DspRealFftSpec* setup, int order) noexcept
 int dspFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
 {
     const int n = 1 << order;
-    for (int i = 0; i < 2 * n; ++i)
-        dst[i] = src[i];
-    complexPasses(dst, order, setup);
+    Split x;
+    loadSamples(src, x, n);
+    complexPasses(x, order, setup);
+    storePairs(x, dst, n);
     return kDspOk;
 }
 
@@ -89,12 +102,11 @@ int dspFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const D
         return kDspOk;
     }
     const int e = dspBlockShift(block, order, 1);
-    for (int k = 0; k < n; ++k) {
-        dst[2 * k] = dspShiftForPasses(src[2 * k], e);
-        dst[2 * k + 1] = dspShiftForPasses(-static_cast<std::int64_t>(src[2 * k + 1]), e);
-    }
-    complexPasses(dst, order, setup);
-    storeConjugate(dst, n, order - e);
+    // The inverse runs the forward passes on the conjugate and conjugates the result.
+    Split x;
+    dspFftLoadPairs_32s(src, x.re, x.im, n, e, true);
+    complexPasses(x, order, setup);
+    dspFftStorePairs_32s(x.re, x.im, dst, n, order - e, true);
     return kDspOk;
 }
 
@@ -102,15 +114,16 @@ int dspRealFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order,
     const DspRealFftSpec* realSpec, const DspFftSpec* complexSpec) noexcept
 {
     const int n = (1 << order) / 2;
-    for (int i = 0; i < 2 * n; ++i)
-        dst[i] = src[i];
+    Split x;
+    loadSamples(src, x, n);
     if (order > 1)
-        complexPasses(dst, order - 1, complexSpec);
-    const std::int32_t r0 = dst[0];
-    const std::int32_t i0 = dst[1];
-    dst[0] = r0 + i0;
-    dst[1] = 0;
-    dspRealFftSplitInterleaved(dst, n, realSpec->splitCos, realSpec->splitSin);
+        complexPasses(x, order - 1, complexSpec);
+    const std::int32_t r0 = x.re[0];
+    const std::int32_t i0 = x.im[0];
+    x.re[0] = r0 + i0;
+    x.im[0] = 0;
+    dspRealFftSplit(x.re, x.im, n, realSpec->splitCos, realSpec->splitSin);
+    storePairs(x, dst, n);
     dst[2 * n] = r0 - i0;
     dst[2 * n + 1] = 0;
     return kDspOk;
@@ -126,20 +139,20 @@ int dspRealFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, con
         return kDspOk;
     }
     const int e = dspBlockShift(block, order, 4);
-    for (int i = 0; i < 2 * n; ++i)
-        dst[i] = dspShiftForPasses(src[i], e);
-    dspRealFftMergeInterleaved(dst, n, realSpec->splitCos, realSpec->splitSin);
+    Split x;
+    dspFftLoadPairs_32s(src, x.re, x.im, n, e, false);
+    dspRealFftMerge(x.re, x.im, n, realSpec->splitCos, realSpec->splitSin);
     // Bins 0 and N/2 are summed before the shift, in 64 bits: two bins near full scale would
     // carry out of 32.
     const std::int64_t r0 = src[0];
     const std::int64_t rn = src[2 * n];
-    dst[0] = dspShiftForPasses(r0 + rn, e);
-    dst[1] = dspShiftForPasses(r0 - rn, e);
+    x.re[0] = dspShiftForPasses(r0 + rn, e);
+    x.im[0] = dspShiftForPasses(r0 - rn, e);
     for (int k = 0; k < n; ++k)
-        dst[2 * k + 1] = wrapSub32(0, dst[2 * k + 1]);
+        x.im[k] = wrapSub32(0, x.im[k]);
     if (order > 1)
-        complexPasses(dst, order - 1, complexSpec);
-    storeConjugate(dst, n, order - e);
+        complexPasses(x, order - 1, complexSpec);
+    dspFftStorePairs_32s(x.re, x.im, dst, n, order - e, true);
     return kDspOk;
 }
 

@@ -31,19 +31,12 @@ template <int Order> void complexTransform(const std::int32_t* src, std::int32_t
     std::int32_t re[n];
     std::int32_t im[n];
     // The inverse runs the forward passes on the conjugate and conjugates the result.
-    const std::int64_t imSign = inverse ? -1 : 1;
-    for (int k = 0; k < n; ++k) {
-        re[k] = dspShiftForPasses(src[2 * k], e);
-        im[k] = dspShiftForPasses(imSign * src[2 * k + 1], e);
-    }
+    dspFftLoadPairs_32s(src, re, im, n, e, inverse);
     dspFftSplitRadix_32s(re, im, Order, tables::fftFixedTwiddles[Order]);
     dspFftBitReversePairs(re, im, Order);
     // Forward: x 2^e x 2^-Order; inverse: x 2^e.
     const int store = inverse ? -e : Order - e;
-    for (int k = 0; k < n; ++k) {
-        dst[2 * k] = dspStoreShift(re[k], store);
-        dst[2 * k + 1] = dspStoreShift(imSign * im[k], store);
-    }
+    dspFftStorePairs_32s(re, im, dst, n, store, inverse);
 }
 
 template <int Log2N> void realForward(const std::int16_t* src, std::int32_t* dst) noexcept
@@ -66,10 +59,7 @@ template <int Log2N> void realForward(const std::int16_t* src, std::int32_t* dst
     re[0] = static_cast<std::int32_t>(r0 + i0);
     im[0] = 0;
     im[n] = 0;
-    for (int k = 0; k <= n; ++k) {
-        dst[2 * k] = dspStoreShift(re[k], s);
-        dst[2 * k + 1] = dspStoreShift(im[k], s);
-    }
+    dspFftStorePairs_32s(re, im, dst, n + 1, s, false);
 }
 
 template <int Log2N> void realInverse(const std::int32_t* src, std::int32_t* dst) noexcept
@@ -86,10 +76,7 @@ template <int Log2N> void realInverse(const std::int32_t* src, std::int32_t* dst
     const int e = dspBlockShift(block, Log2N, 4);
     std::int32_t re[n + 1];
     std::int32_t im[n + 1];
-    for (int k = 0; k <= n; ++k) {
-        re[k] = dspShiftForPasses(src[2 * k], e);
-        im[k] = dspShiftForPasses(src[2 * k + 1], e);
-    }
+    dspFftLoadPairs_32s(src, re, im, n + 1, e, false);
     dspRealFftMerge(re, im, n, tables::realFftSplitCos[Log2N], tables::realFftSplitSin[Log2N]);
     const std::int64_t r0 = re[0];
     const std::int64_t rn = re[n];
@@ -100,10 +87,7 @@ template <int Log2N> void realInverse(const std::int32_t* src, std::int32_t* dst
     dspFftSplitRadix_32s(re, im, Log2N - 1, tables::fftFixedTwiddles[Log2N - 1]);
     dspFftBitReversePairs(re, im, Log2N - 1);
     const int d = Log2N - e;
-    for (int k = 0; k < n; ++k) {
-        dst[2 * k] = dspStoreShift(re[k], d);
-        dst[2 * k + 1] = dspStoreShift(-static_cast<std::int64_t>(im[k]), d);
-    }
+    dspFftStorePairs_32s(re, im, dst, n, d, true);
 }
 
 } // namespace

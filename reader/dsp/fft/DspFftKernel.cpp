@@ -18,19 +18,34 @@ template <int Stride> struct Points {
     std::int32_t& i(int k) const noexcept { return im[k * Stride]; }
 };
 
-using Passes = void (*)(std::int32_t*, std::int32_t*, int, const DspFftTwiddles&) noexcept;
+struct Build {
+    void (*passes)(std::int32_t*, std::int32_t*, int, const DspFftTwiddles&) noexcept;
+    void (*magnitudes)(const std::int32_t*, int, std::uint32_t*, std::uint64_t*) noexcept;
+    void (*load)(const std::int32_t*, std::int32_t*, std::int32_t*, int, int, bool) noexcept;
+    void (*store)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, int, bool) noexcept;
+};
 
-Passes widestPasses() noexcept
+constexpr Build kWide { fftwide::dspFftPasses, fftwide::dspFftMagnitudes, fftwide::dspFftLoadPairs,
+    fftwide::dspFftStorePairs };
+constexpr Build kBase { fftbase::dspFftPasses, fftbase::dspFftMagnitudes, fftbase::dspFftLoadPairs,
+    fftbase::dspFftStorePairs };
+
+const Build* widestBuild() noexcept
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? fftwide::dspFftPasses : fftbase::dspFftPasses;
+    return __builtin_cpu_supports("avx2") ? &kWide : &kBase;
 }
 
-std::atomic<Passes> selectedPasses { widestPasses() };
+std::atomic<const Build*> selectedBuild { widestBuild() };
+
+const Build& build() noexcept
+{
+    return *selectedBuild.load(std::memory_order_relaxed);
+}
 
 void passesSplit(std::int32_t* re, std::int32_t* im, int order, const DspFftTwiddles& tw) noexcept
 {
-    selectedPasses.load(std::memory_order_relaxed)(re, im, order, tw);
+    build().passes(re, im, order, tw);
 }
 
 // Interleaved pairs run through split copies on the stack, where the passes read whole vectors.
@@ -89,10 +104,27 @@ template <int Stride> void bitReverse(const Points<Stride>& x, int order) noexce
 
 } // namespace
 
-void dspFftSelectBuild(DspFftBuild build) noexcept
+void dspFftSelectBuild(DspFftBuild which) noexcept
 {
-    selectedPasses.store(
-        build == DspFftBuild::Widest ? widestPasses() : fftbase::dspFftPasses, std::memory_order_relaxed);
+    selectedBuild.store(which == DspFftBuild::Widest ? widestBuild() : &kBase, std::memory_order_relaxed);
+}
+
+void dspFftMagnitudes_32s(
+    const std::int32_t* values, int count, std::uint32_t* bits, std::uint64_t* sum) noexcept
+{
+    build().magnitudes(values, count, bits, sum);
+}
+
+void dspFftLoadPairs_32s(
+    const std::int32_t* src, std::int32_t* re, std::int32_t* im, int n, int shift, bool conjugate) noexcept
+{
+    build().load(src, re, im, n, shift, conjugate);
+}
+
+void dspFftStorePairs_32s(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int n, int shift,
+    bool conjugate) noexcept
+{
+    build().store(re, im, dst, n, shift, conjugate);
 }
 
 void dspFftSplitRadix_32s(

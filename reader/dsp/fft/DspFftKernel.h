@@ -34,4 +34,16 @@ void dspFftBitReverse(std::int32_t* re, std::int32_t* im, int order) noexcept;
 // The same permutation of 2^order interleaved pairs.
 void dspFftBitReverseInterleaved(std::int32_t* pairs, int order) noexcept;
 
+// The steps around the passes, in the build the passes use. The OR and the sum of the magnitudes
+// of count values; n pairs into split arrays, each value (the imaginary part negated first when
+// conjugate) shifted right arithmetically by shift >= 0, else left, kept to 32 bits; and split
+// arrays back into pairs, each value (likewise) x 2^-shift, rounded half up when shift > 0 and
+// saturated into 32 bits.
+void dspFftMagnitudes_32s(
+    const std::int32_t* values, int count, std::uint32_t* bits, std::uint64_t* sum) noexcept;
+void dspFftLoadPairs_32s(
+    const std::int32_t* src, std::int32_t* re, std::int32_t* im, int n, int shift, bool conjugate) noexcept;
+void dspFftStorePairs_32s(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int n, int shift,
+    bool conjugate) noexcept;
+
 } // namespace dsp

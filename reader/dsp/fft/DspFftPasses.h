@@ -1,4 +1,5 @@
-// The passes of the split-radix kernel on separate real and imaginary arrays (order 1..12), built
+// The passes of the split-radix kernel on separate real and imaginary arrays (order 1..12) and the
+// normalisation steps around them, built
 // once for processors with 256-bit integer vectors and once for the baseline instruction set.
 // Both builds give the same results; DspFftKernel chooses between them.
 #pragma once
@@ -11,10 +12,22 @@ namespace dsp {
 
 namespace fftwide {
 void dspFftPasses(std::int32_t* re, std::int32_t* im, int order, const DspFftTwiddles& twiddles) noexcept;
-}
+void dspFftMagnitudes(
+    const std::int32_t* values, int count, std::uint32_t* bits, std::uint64_t* sum) noexcept;
+void dspFftLoadPairs(
+    const std::int32_t* src, std::int32_t* re, std::int32_t* im, int n, int shift, bool conjugate) noexcept;
+void dspFftStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int n, int shift,
+    bool conjugate) noexcept;
+} // namespace fftwide
 
 namespace fftbase {
 void dspFftPasses(std::int32_t* re, std::int32_t* im, int order, const DspFftTwiddles& twiddles) noexcept;
-}
+void dspFftMagnitudes(
+    const std::int32_t* values, int count, std::uint32_t* bits, std::uint64_t* sum) noexcept;
+void dspFftLoadPairs(
+    const std::int32_t* src, std::int32_t* re, std::int32_t* im, int n, int shift, bool conjugate) noexcept;
+void dspFftStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int n, int shift,
+    bool conjugate) noexcept;
+} // namespace fftbase
 
 } // namespace dsp
