@@ -32,7 +32,7 @@ template <int Order> void complexTransform(const std::int32_t* src, std::int32_t
     std::int32_t im[n];
     // The inverse runs the forward passes on the conjugate and conjugates the result.
     dspFftLoadPairs_32s(src, re, im, n, e, inverse);
-    dspFftSplitRadix_32s(re, im, Order, tables::fftFixedTwiddles[Order]);
+    dspFftSplitRadixFixed_32s(re, im, Order);
     dspFftBitReversePairs(re, im, Order);
     // Forward: x 2^e x 2^-Order; inverse: x 2^e.
     const int store = inverse ? -e : Order - e;
@@ -50,7 +50,7 @@ template <int Log2N> void realForward(const std::int16_t* src, std::int32_t* dst
         re[k] = src[2 * k] * (1 << s);
         im[k] = src[2 * k + 1] * (1 << s);
     }
-    dspFftSplitRadix_32s(re, im, Log2N - 1, tables::fftFixedTwiddles[Log2N - 1]);
+    dspFftSplitRadixFixed_32s(re, im, Log2N - 1);
     dspFftBitReversePairs(re, im, Log2N - 1);
     dspRealFftSplit(re, im, n, tables::realFftSplitCos[Log2N], tables::realFftSplitSin[Log2N]);
     const std::int64_t r0 = re[0];
@@ -84,7 +84,7 @@ template <int Log2N> void realInverse(const std::int32_t* src, std::int32_t* dst
     im[0] = static_cast<std::int32_t>(r0 - rn);
     for (int k = 0; k < n; ++k)
         im[k] = wrapSub32(0, im[k]);
-    dspFftSplitRadix_32s(re, im, Log2N - 1, tables::fftFixedTwiddles[Log2N - 1]);
+    dspFftSplitRadixFixed_32s(re, im, Log2N - 1);
     dspFftBitReversePairs(re, im, Log2N - 1);
     const int d = Log2N - e;
     dspFftStorePairs_32s(re, im, dst, n, d, true);

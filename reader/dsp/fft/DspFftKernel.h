@@ -24,6 +24,10 @@ void dspFftSplitRadix_32s(
 void dspFftSplitRadixOrdered_32s(
     std::int32_t* re, std::int32_t* im, int order, const DspFftTwiddles& twiddles) noexcept;
 
+// The same passes with the twiddles of the fixed-length members (tables::fftFixedTwiddles), for
+// order 1..10.
+void dspFftSplitRadixFixed_32s(std::int32_t* re, std::int32_t* im, int order) noexcept;
+
 // The same passes on interleaved pairs (re at 2k, im at 2k + 1), left in bit-reversed order.
 void dspFftSplitRadixInterleaved_32s(std::int32_t* pairs, int order, const DspFftTwiddles& twiddles) noexcept;
 

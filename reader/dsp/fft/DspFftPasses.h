@@ -12,6 +12,7 @@ namespace dsp {
 
 namespace fftwide {
 void dspFftPasses(std::int32_t* re, std::int32_t* im, int order, const DspFftTwiddles& twiddles) noexcept;
+void dspFftPassesFixed(std::int32_t* re, std::int32_t* im, int order) noexcept;
 void dspFftMagnitudes(
     const std::int32_t* values, int count, std::uint32_t* bits, std::uint64_t* sum) noexcept;
 void dspFftLoadPairs(
@@ -22,6 +23,7 @@ void dspFftStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32
 
 namespace fftbase {
 void dspFftPasses(std::int32_t* re, std::int32_t* im, int order, const DspFftTwiddles& twiddles) noexcept;
+void dspFftPassesFixed(std::int32_t* re, std::int32_t* im, int order) noexcept;
 void dspFftMagnitudes(
     const std::int32_t* values, int count, std::uint32_t* bits, std::uint64_t* sum) noexcept;
 void dspFftLoadPairs(
