@@ -22,10 +22,12 @@ struct Split {
     std::int32_t im[4096];
 };
 
-// The passes and the bit reversal: the transform of the split arrays in natural order.
-void complexPasses(Split& x, int order, const DspFftSpec* setup) noexcept
+// The passes on x, then the bit reversal into y: the transform in natural order.
+void complexPasses(Split& x, Split& y, int order, const DspFftSpec* setup) noexcept
 {
-    dspFftSplitRadixOrdered_32s(x.re, x.im, order, twiddlesOf(setup));
+    dspFftSplitRadix_32s(x.re, x.im, order, twiddlesOf(setup));
+    dspFftBitReverseCopy_32s(x.re, y.re, order);
+    dspFftBitReverseCopy_32s(x.im, y.im, order);
 }
 
 void loadSamples(const std::int16_t* src, Split& x, int n) noexcept
@@ -87,9 +89,10 @@ int dspFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order, cons
 {
     const int n = 1 << order;
     Split x;
+    Split y;
     loadSamples(src, x, n);
-    complexPasses(x, order, setup);
-    storePairs(x, dst, n);
+    complexPasses(x, y, order, setup);
+    storePairs(y, dst, n);
     return kDspOk;
 }
 
@@ -104,9 +107,10 @@ int dspFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const D
     const int e = dspBlockShift(block, order, 1);
     // The inverse runs the forward passes on the conjugate and conjugates the result.
     Split x;
+    Split y;
     dspFftLoadPairs_32s(src, x.re, x.im, n, e, true);
-    complexPasses(x, order, setup);
-    dspFftStorePairs_32s(x.re, x.im, dst, n, order - e, true);
+    complexPasses(x, y, order, setup);
+    dspFftStorePairs_32s(y.re, y.im, dst, n, order - e, true);
     return kDspOk;
 }
 
@@ -115,15 +119,19 @@ int dspRealFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order,
 {
     const int n = (1 << order) / 2;
     Split x;
+    Split y;
     loadSamples(src, x, n);
-    if (order > 1)
-        complexPasses(x, order - 1, complexSpec);
-    const std::int32_t r0 = x.re[0];
-    const std::int32_t i0 = x.im[0];
-    x.re[0] = r0 + i0;
-    x.im[0] = 0;
-    dspRealFftSplit(x.re, x.im, n, realSpec->splitCos, realSpec->splitSin);
-    storePairs(x, dst, n);
+    Split* z = &x;
+    if (order > 1) {
+        complexPasses(x, y, order - 1, complexSpec);
+        z = &y;
+    }
+    const std::int32_t r0 = z->re[0];
+    const std::int32_t i0 = z->im[0];
+    z->re[0] = r0 + i0;
+    z->im[0] = 0;
+    dspRealFftSplit(z->re, z->im, n, realSpec->splitCos, realSpec->splitSin);
+    storePairs(*z, dst, n);
     dst[2 * n] = r0 - i0;
     dst[2 * n + 1] = 0;
     return kDspOk;
@@ -150,9 +158,13 @@ int dspRealFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, con
     x.im[0] = dspShiftForPasses(r0 - rn, e);
     for (int k = 0; k < n; ++k)
         x.im[k] = wrapSub32(0, x.im[k]);
-    if (order > 1)
-        complexPasses(x, order - 1, complexSpec);
-    dspFftStorePairs_32s(x.re, x.im, dst, n, order - e, true);
+    Split y;
+    Split* z = &x;
+    if (order > 1) {
+        complexPasses(x, y, order - 1, complexSpec);
+        z = &y;
+    }
+    dspFftStorePairs_32s(z->re, z->im, dst, n, order - e, true);
     return kDspOk;
 }
 

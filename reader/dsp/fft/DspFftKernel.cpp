@@ -21,15 +21,16 @@ template <int Stride> struct Points {
 struct Build {
     void (*passes)(std::int32_t*, std::int32_t*, int, const DspFftTwiddles&) noexcept;
     void (*passesFixed)(std::int32_t*, std::int32_t*, int) noexcept;
+    void (*reverseCopy)(const std::int32_t*, std::int32_t*, int) noexcept;
     void (*magnitudes)(const std::int32_t*, int, std::uint32_t*, std::uint64_t*) noexcept;
     void (*load)(const std::int32_t*, std::int32_t*, std::int32_t*, int, int, bool) noexcept;
     void (*store)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, int, bool) noexcept;
 };
 
-constexpr Build kWide { fftwide::dspFftPasses, fftwide::dspFftPassesFixed, fftwide::dspFftMagnitudes,
-    fftwide::dspFftLoadPairs, fftwide::dspFftStorePairs };
-constexpr Build kBase { fftbase::dspFftPasses, fftbase::dspFftPassesFixed, fftbase::dspFftMagnitudes,
-    fftbase::dspFftLoadPairs, fftbase::dspFftStorePairs };
+constexpr Build kWide { fftwide::dspFftPasses, fftwide::dspFftPassesFixed, fftwide::dspFftReverseCopy,
+    fftwide::dspFftMagnitudes, fftwide::dspFftLoadPairs, fftwide::dspFftStorePairs };
+constexpr Build kBase { fftbase::dspFftPasses, fftbase::dspFftPassesFixed, fftbase::dspFftReverseCopy,
+    fftbase::dspFftMagnitudes, fftbase::dspFftLoadPairs, fftbase::dspFftStorePairs };
 
 const Build* widestBuild() noexcept
 {
@@ -113,6 +114,11 @@ void dspFftSelectBuild(DspFftBuild which) noexcept
 void dspFftSplitRadixFixed_32s(std::int32_t* re, std::int32_t* im, int order) noexcept
 {
     build().passesFixed(re, im, order);
+}
+
+void dspFftBitReverseCopy_32s(const std::int32_t* in, std::int32_t* out, int order) noexcept
+{
+    build().reverseCopy(in, out, order);
 }
 
 void dspFftMagnitudes_32s(

@@ -35,6 +35,10 @@ void dspFftSplitRadixInterleaved_32s(std::int32_t* pairs, int order, const DspFf
 // reversed indices in a stack table as it goes.
 void dspFftBitReverse(std::int32_t* re, std::int32_t* im, int order) noexcept;
 
+// The same permutation of one array of 2^order values (order up to 12) into another:
+// out[reversal of k] = in[k].
+void dspFftBitReverseCopy_32s(const std::int32_t* in, std::int32_t* out, int order) noexcept;
+
 // The same permutation of 2^order interleaved pairs.
 void dspFftBitReverseInterleaved(std::int32_t* pairs, int order) noexcept;
 

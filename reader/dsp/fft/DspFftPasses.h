@@ -13,6 +13,7 @@ namespace dsp {
 namespace fftwide {
 void dspFftPasses(std::int32_t* re, std::int32_t* im, int order, const DspFftTwiddles& twiddles) noexcept;
 void dspFftPassesFixed(std::int32_t* re, std::int32_t* im, int order) noexcept;
+void dspFftReverseCopy(const std::int32_t* in, std::int32_t* out, int order) noexcept;
 void dspFftMagnitudes(
     const std::int32_t* values, int count, std::uint32_t* bits, std::uint64_t* sum) noexcept;
 void dspFftLoadPairs(
@@ -24,6 +25,7 @@ void dspFftStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32
 namespace fftbase {
 void dspFftPasses(std::int32_t* re, std::int32_t* im, int order, const DspFftTwiddles& twiddles) noexcept;
 void dspFftPassesFixed(std::int32_t* re, std::int32_t* im, int order) noexcept;
+void dspFftReverseCopy(const std::int32_t* in, std::int32_t* out, int order) noexcept;
 void dspFftMagnitudes(
     const std::int32_t* values, int count, std::uint32_t* bits, std::uint64_t* sum) noexcept;
 void dspFftLoadPairs(
