@@ -22,15 +22,19 @@ struct Build {
     void (*passes)(std::int32_t*, std::int32_t*, int, const DspFftTwiddles&) noexcept;
     void (*passesFixed)(std::int32_t*, std::int32_t*, int) noexcept;
     void (*reverseCopy)(const std::int32_t*, std::int32_t*, int) noexcept;
+    int (*realSplit)(std::int32_t*, std::int32_t*, int, const std::int16_t*, const std::int16_t*) noexcept;
+    int (*realMerge)(std::int32_t*, std::int32_t*, int, const std::int16_t*, const std::int16_t*) noexcept;
     void (*magnitudes)(const std::int32_t*, int, std::uint32_t*, std::uint64_t*) noexcept;
     void (*load)(const std::int32_t*, std::int32_t*, std::int32_t*, int, int, bool) noexcept;
     void (*store)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, int, bool) noexcept;
 };
 
 constexpr Build kWide { fftwide::dspFftPasses, fftwide::dspFftPassesFixed, fftwide::dspFftReverseCopy,
-    fftwide::dspFftMagnitudes, fftwide::dspFftLoadPairs, fftwide::dspFftStorePairs };
+    fftwide::dspFftRealSplit, fftwide::dspFftRealMerge, fftwide::dspFftMagnitudes, fftwide::dspFftLoadPairs,
+    fftwide::dspFftStorePairs };
 constexpr Build kBase { fftbase::dspFftPasses, fftbase::dspFftPassesFixed, fftbase::dspFftReverseCopy,
-    fftbase::dspFftMagnitudes, fftbase::dspFftLoadPairs, fftbase::dspFftStorePairs };
+    fftbase::dspFftRealSplit, fftbase::dspFftRealMerge, fftbase::dspFftMagnitudes, fftbase::dspFftLoadPairs,
+    fftbase::dspFftStorePairs };
 
 const Build* widestBuild() noexcept
 {
@@ -119,6 +123,18 @@ void dspFftSplitRadixFixed_32s(std::int32_t* re, std::int32_t* im, int order) no
 void dspFftBitReverseCopy_32s(const std::int32_t* in, std::int32_t* out, int order) noexcept
 {
     build().reverseCopy(in, out, order);
+}
+
+int dspFftRealSplitVector_32s(
+    std::int32_t* re, std::int32_t* im, int n, const std::int16_t* c, const std::int16_t* sn) noexcept
+{
+    return build().realSplit(re, im, n, c, sn);
+}
+
+int dspFftRealMergeVector_32s(
+    std::int32_t* re, std::int32_t* im, int n, const std::int16_t* c, const std::int16_t* sn) noexcept
+{
+    return build().realMerge(re, im, n, c, sn);
 }
 
 void dspFftMagnitudes_32s(
