@@ -16,21 +16,22 @@ DspFftTwiddles twiddlesOf(const DspFftSpec* setup) noexcept
     return { setup->twiddleCos, setup->twiddleSin, setup->twiddleCos3, setup->twiddleSin3 };
 }
 
-// The transforms run in split arrays on the stack, where the passes read whole vectors.
-struct Split {
-    std::int32_t re[4096];
-    std::int32_t im[4096];
+// The transforms run in split arrays on the stack, where the passes read whole vectors; small
+// transforms take small arrays, whose frames cost less to enter.
+template <int Capacity> struct Split {
+    std::int32_t re[Capacity];
+    std::int32_t im[Capacity];
 };
 
 // The passes on x, then the bit reversal into y: the transform in natural order.
-void complexPasses(Split& x, Split& y, int order, const DspFftSpec* setup) noexcept
+template <int C> void complexPasses(Split<C>& x, Split<C>& y, int order, const DspFftSpec* setup) noexcept
 {
     dspFftSplitRadix_32s(x.re, x.im, order, twiddlesOf(setup));
     dspFftBitReverseCopy_32s(x.re, y.re, order);
     dspFftBitReverseCopy_32s(x.im, y.im, order);
 }
 
-void loadSamples(const std::int16_t* src, Split& x, int n) noexcept
+template <int C> void loadSamples(const std::int16_t* src, Split<C>& x, int n) noexcept
 {
     for (int k = 0; k < n; ++k) {
         x.re[k] = src[2 * k];
@@ -38,7 +39,7 @@ void loadSamples(const std::int16_t* src, Split& x, int n) noexcept
     }
 }
 
-void storePairs(const Split& x, std::int32_t* dst, int n) noexcept
+template <int C> void storePairs(const Split<C>& x, std::int32_t* dst, int n) noexcept
 {
     for (int k = 0; k < n; ++k) {
         dst[2 * k] = x.re[k];
@@ -85,18 +86,22 @@ int dspRealFftInitSpec(DspRealFftSpec* setup, int order) noexcept
     return kDspOk;
 }
 
-int dspFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
+namespace {
+
+template <int C>
+int complexForward(const std::int16_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
 {
     const int n = 1 << order;
-    Split x;
-    Split y;
+    Split<C> x;
+    Split<C> y;
     loadSamples(src, x, n);
     complexPasses(x, y, order, setup);
     storePairs(y, dst, n);
     return kDspOk;
 }
 
-int dspFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
+template <int C>
+int complexInverse(const std::int32_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
 {
     const int n = 1 << order;
     const DspBlockMagnitudes block = dspBlockMagnitudes_32s(src, 2 * n);
@@ -106,22 +111,23 @@ int dspFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const D
     }
     const int e = dspBlockShift(block, order, 1);
     // The inverse runs the forward passes on the conjugate and conjugates the result.
-    Split x;
-    Split y;
+    Split<C> x;
+    Split<C> y;
     dspFftLoadPairs_32s(src, x.re, x.im, n, e, true);
     complexPasses(x, y, order, setup);
     dspFftStorePairs_32s(y.re, y.im, dst, n, order - e, true);
     return kDspOk;
 }
 
-int dspRealFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order,
-    const DspRealFftSpec* realSpec, const DspFftSpec* complexSpec) noexcept
+template <int C>
+int RealcomplexForward(const std::int16_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
+    const DspFftSpec* complexSpec) noexcept
 {
     const int n = (1 << order) / 2;
-    Split x;
-    Split y;
+    Split<C> x;
+    Split<C> y;
     loadSamples(src, x, n);
-    Split* z = &x;
+    Split<C>* z = &x;
     if (order > 1) {
         complexPasses(x, y, order - 1, complexSpec);
         z = &y;
@@ -137,7 +143,8 @@ int dspRealFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order,
     return kDspOk;
 }
 
-int dspRealFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
+template <int C>
+int RealcomplexInverse(const std::int32_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
     const DspFftSpec* complexSpec) noexcept
 {
     const int n = (1 << order) / 2;
@@ -147,7 +154,7 @@ int dspRealFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, con
         return kDspOk;
     }
     const int e = dspBlockShift(block, order, 4);
-    Split x;
+    Split<C> x;
     dspFftLoadPairs_32s(src, x.re, x.im, n, e, false);
     dspRealFftMerge(x.re, x.im, n, realSpec->splitCos, realSpec->splitSin);
     // Bins 0 and N/2 are summed before the shift, in 64 bits: two bins near full scale would
@@ -158,14 +165,42 @@ int dspRealFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, con
     x.im[0] = dspShiftForPasses(r0 - rn, e);
     for (int k = 0; k < n; ++k)
         x.im[k] = wrapSub32(0, x.im[k]);
-    Split y;
-    Split* z = &x;
+    Split<C> y;
+    Split<C>* z = &x;
     if (order > 1) {
         complexPasses(x, y, order - 1, complexSpec);
         z = &y;
     }
     dspFftStorePairs_32s(z->re, z->im, dst, n, order - e, true);
     return kDspOk;
+}
+
+} // namespace
+
+int dspFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
+{
+    return order <= 4 ? complexForward<16>(src, dst, order, setup)
+                      : complexForward<4096>(src, dst, order, setup);
+}
+
+int dspFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
+{
+    return order <= 4 ? complexInverse<16>(src, dst, order, setup)
+                      : complexInverse<4096>(src, dst, order, setup);
+}
+
+int dspRealFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order,
+    const DspRealFftSpec* realSpec, const DspFftSpec* complexSpec) noexcept
+{
+    return order <= 4 ? RealcomplexForward<16>(src, dst, order, realSpec, complexSpec)
+                      : RealcomplexForward<4096>(src, dst, order, realSpec, complexSpec);
+}
+
+int dspRealFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
+    const DspFftSpec* complexSpec) noexcept
+{
+    return order <= 4 ? RealcomplexInverse<16>(src, dst, order, realSpec, complexSpec)
+                      : RealcomplexInverse<4096>(src, dst, order, realSpec, complexSpec);
 }
 
 } // namespace dsp
