@@ -23,12 +23,68 @@ template <int Capacity> struct Split {
     std::int32_t im[Capacity];
 };
 
+// Small transforms run the steps around the passes in place, where the vector loops would
+// not fill a vector and calling them costs more than the work.
+template <int C> constexpr bool kSmall = C <= 16;
+
 // The passes on x, then the bit reversal into y: the transform in natural order.
 template <int C> void complexPasses(Split<C>& x, Split<C>& y, int order, const DspFftSpec* setup) noexcept
 {
     dspFftSplitRadix_32s(x.re, x.im, order, twiddlesOf(setup));
-    dspFftBitReverseCopy_32s(x.re, y.re, order);
-    dspFftBitReverseCopy_32s(x.im, y.im, order);
+    if constexpr (kSmall<C>) {
+        // The reversals of 4 bits; those of fewer bits are them shifted down.
+        static constexpr int kReversed16[16] = { 0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15 };
+        const int n = 1 << order;
+        for (int k = 0; k < n; ++k) {
+            const int r = kReversed16[k] >> (4 - order);
+            y.re[r] = x.re[k];
+            y.im[r] = x.im[k];
+        }
+    } else {
+        dspFftBitReverseCopy_32s(x.re, y.re, order);
+        dspFftBitReverseCopy_32s(x.im, y.im, order);
+    }
+}
+
+template <int C> DspBlockMagnitudes magnitudesOf(const std::int32_t* values, int count) noexcept
+{
+    if constexpr (kSmall<C>) {
+        DspBlockMagnitudes block;
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t m = magnitude32(values[i]);
+            block.bits |= m;
+            block.sum += m;
+        }
+        return block;
+    } else {
+        return dspBlockMagnitudes_32s(values, count);
+    }
+}
+
+template <int C> void loadShifted(const std::int32_t* src, Split<C>& x, int n, int e, bool conjugate) noexcept
+{
+    if constexpr (kSmall<C>) {
+        const std::int64_t imSign = conjugate ? -1 : 1;
+        for (int k = 0; k < n; ++k) {
+            x.re[k] = dspShiftForPasses(src[2 * k], e);
+            x.im[k] = dspShiftForPasses(imSign * src[2 * k + 1], e);
+        }
+    } else {
+        dspFftLoadPairs_32s(src, x.re, x.im, n, e, conjugate);
+    }
+}
+
+// Pairs x 2^-d with the imaginary parts negated, rounded and saturated.
+template <int C> void storeConjugate(const Split<C>& y, std::int32_t* dst, int n, int d) noexcept
+{
+    if constexpr (kSmall<C>) {
+        for (int k = 0; k < n; ++k) {
+            dst[2 * k] = dspStoreShift(y.re[k], d);
+            dst[2 * k + 1] = dspStoreShift(-static_cast<std::int64_t>(y.im[k]), d);
+        }
+    } else {
+        dspFftStorePairs_32s(y.re, y.im, dst, n, d, true);
+    }
 }
 
 template <int C> void loadSamples(const std::int16_t* src, Split<C>& x, int n) noexcept
@@ -104,7 +160,7 @@ template <int C>
 int complexInverse(const std::int32_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
 {
     const int n = 1 << order;
-    const DspBlockMagnitudes block = dspBlockMagnitudes_32s(src, 2 * n);
+    const DspBlockMagnitudes block = magnitudesOf<C>(src, 2 * n);
     if (block.bits == 0) {
         clear(dst, 2 * n);
         return kDspOk;
@@ -113,9 +169,9 @@ int complexInverse(const std::int32_t* src, std::int32_t* dst, int order, const 
     // The inverse runs the forward passes on the conjugate and conjugates the result.
     Split<C> x;
     Split<C> y;
-    dspFftLoadPairs_32s(src, x.re, x.im, n, e, true);
+    loadShifted(src, x, n, e, true);
     complexPasses(x, y, order, setup);
-    dspFftStorePairs_32s(y.re, y.im, dst, n, order - e, true);
+    storeConjugate(y, dst, n, order - e);
     return kDspOk;
 }
 
@@ -148,14 +204,14 @@ int RealcomplexInverse(const std::int32_t* src, std::int32_t* dst, int order, co
     const DspFftSpec* complexSpec) noexcept
 {
     const int n = (1 << order) / 2;
-    const DspBlockMagnitudes block = dspBlockMagnitudes_32s(src, 2 * (n + 1));
+    const DspBlockMagnitudes block = magnitudesOf<C>(src, 2 * (n + 1));
     if (block.bits == 0) {
         clear(dst, 2 * n);
         return kDspOk;
     }
     const int e = dspBlockShift(block, order, 4);
     Split<C> x;
-    dspFftLoadPairs_32s(src, x.re, x.im, n, e, false);
+    loadShifted(src, x, n, e, false);
     dspRealFftMerge(x.re, x.im, n, realSpec->splitCos, realSpec->splitSin);
     // Bins 0 and N/2 are summed before the shift, in 64 bits: two bins near full scale would
     // carry out of 32.
@@ -171,7 +227,7 @@ int RealcomplexInverse(const std::int32_t* src, std::int32_t* dst, int order, co
         complexPasses(x, y, order - 1, complexSpec);
         z = &y;
     }
-    dspFftStorePairs_32s(z->re, z->im, dst, n, order - e, true);
+    storeConjugate(*z, dst, n, order - e);
     return kDspOk;
 }
 
