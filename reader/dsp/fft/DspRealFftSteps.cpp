@@ -23,8 +23,8 @@ inline std::int32_t narrow(std::int64_t value) noexcept
 template <int Stride>
 void split(const Bins<Stride>& x, int n, const std::int16_t* c, const std::int16_t* sn) noexcept
 {
-    // Split arrays take the vector loop first.
-    const int from = Stride == 1 ? dspFftRealSplitVector_32s(x.re, x.im, n, c, sn) : 1;
+    // Split arrays take the vector loop first, when it has four bins to do.
+    const int from = Stride == 1 && n / 2 > 4 ? dspFftRealSplitVector_32s(x.re, x.im, n, c, sn) : 1;
     for (int k = from; k < n / 2; ++k) {
         const std::int64_t a = x.r(k);
         const std::int64_t b = x.r(n - k);
@@ -48,7 +48,7 @@ void split(const Bins<Stride>& x, int n, const std::int16_t* c, const std::int16
 template <int Stride>
 void merge(const Bins<Stride>& x, int n, const std::int16_t* c, const std::int16_t* sn) noexcept
 {
-    const int from = Stride == 1 ? dspFftRealMergeVector_32s(x.re, x.im, n, c, sn) : 1;
+    const int from = Stride == 1 && n / 2 > 4 ? dspFftRealMergeVector_32s(x.re, x.im, n, c, sn) : 1;
     for (int k = from; k < n / 2; ++k) {
         const std::int64_t a = x.r(k);
         const std::int64_t b = x.r(n - k);
