@@ -3,6 +3,7 @@
 // rounding and saturation.
 #pragma once
 
+#include "reader/dsp/fft/DspFftKernel.h"
 #include "reader/dsp/frame/DspFrame.h"
 
 #include <cstdint>
@@ -26,11 +27,7 @@ struct DspBlockMagnitudes {
 inline DspBlockMagnitudes dspBlockMagnitudes_32s(const std::int32_t* values, int count) noexcept
 {
     DspBlockMagnitudes block;
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t m = magnitude32(values[i]);
-        block.bits |= m;
-        block.sum += m;
-    }
+    dspFftMagnitudes_32s(values, count, &block.bits, &block.sum);
     return block;
 }
 
@@ -45,12 +42,9 @@ inline DspBlockMagnitudes dspBlockMagnitudes_32s(const std::int32_t* values, int
 // for a half spectrum, whose merge can double each bin twice over.
 inline int dspBlockShift(const DspBlockMagnitudes& block, int log2Points, int spread) noexcept
 {
-    int shift = log2Points;
-    std::uint32_t bits = block.bits;
-    while (bits < (1U << 30)) {
-        bits <<= 1;
-        --shift;
-    }
+    // The doublings that take the top bit (31 - leading zeros) up to bit 30; bits is nonzero.
+    const int leadingZeros = __builtin_clz(block.bits);
+    int shift = log2Points - (leadingZeros > 1 ? leadingZeros - 1 : 0);
     constexpr std::uint64_t kPassLimit = (std::uint64_t { 1 } << 31) - (std::uint64_t { 1 } << 24);
     const std::uint64_t bound = block.sum * static_cast<std::uint64_t>(spread);
     while ((shift >= 0 ? bound >> shift : bound << -shift) >= kPassLimit)

@@ -16,26 +16,97 @@ DspFftTwiddles twiddlesOf(const DspFftSpec* setup) noexcept
     return { setup->twiddleCos, setup->twiddleSin, setup->twiddleCos3, setup->twiddleSin3 };
 }
 
-void complexPasses(std::int32_t* pairs, int order, const DspFftSpec* setup) noexcept
+// The transforms run in split arrays on the stack, where the passes read whole vectors; small
+// transforms take small arrays, whose frames cost less to enter.
+template <int Capacity> struct Split {
+    std::int32_t re[Capacity];
+    std::int32_t im[Capacity];
+};
+
+// Small transforms run the steps around the passes in place, where the vector loops would
+// not fill a vector and calling them costs more than the work.
+template <int C> constexpr bool kSmall = C <= 16;
+
+// The passes on x, then the bit reversal into y: the transform in natural order.
+template <int C> void complexPasses(Split<C>& x, Split<C>& y, int order, const DspFftSpec* setup) noexcept
 {
-    dspFftSplitRadixInterleaved_32s(pairs, order, twiddlesOf(setup));
-    dspFftBitReverseInterleaved(pairs, order);
+    dspFftSplitRadix_32s(x.re, x.im, order, twiddlesOf(setup));
+    if constexpr (kSmall<C>) {
+        // The reversals of 4 bits; those of fewer bits are them shifted down.
+        static constexpr int kReversed16[16] = { 0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15 };
+        const int n = 1 << order;
+        for (int k = 0; k < n; ++k) {
+            const int r = kReversed16[k] >> (4 - order);
+            y.re[r] = x.re[k];
+            y.im[r] = x.im[k];
+        }
+    } else {
+        dspFftBitReverseCopy_32s(x.re, y.re, order);
+        dspFftBitReverseCopy_32s(x.im, y.im, order);
+    }
+}
+
+template <int C> DspBlockMagnitudes magnitudesOf(const std::int32_t* values, int count) noexcept
+{
+    if constexpr (kSmall<C>) {
+        DspBlockMagnitudes block;
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t m = magnitude32(values[i]);
+            block.bits |= m;
+            block.sum += m;
+        }
+        return block;
+    } else {
+        return dspBlockMagnitudes_32s(values, count);
+    }
+}
+
+template <int C> void loadShifted(const std::int32_t* src, Split<C>& x, int n, int e, bool conjugate) noexcept
+{
+    if constexpr (kSmall<C>) {
+        const std::int64_t imSign = conjugate ? -1 : 1;
+        for (int k = 0; k < n; ++k) {
+            x.re[k] = dspShiftForPasses(src[2 * k], e);
+            x.im[k] = dspShiftForPasses(imSign * src[2 * k + 1], e);
+        }
+    } else {
+        dspFftLoadPairs_32s(src, x.re, x.im, n, e, conjugate);
+    }
+}
+
+// Pairs x 2^-d with the imaginary parts negated, rounded and saturated.
+template <int C> void storeConjugate(const Split<C>& y, std::int32_t* dst, int n, int d) noexcept
+{
+    if constexpr (kSmall<C>) {
+        for (int k = 0; k < n; ++k) {
+            dst[2 * k] = dspStoreShift(y.re[k], d);
+            dst[2 * k + 1] = dspStoreShift(-static_cast<std::int64_t>(y.im[k]), d);
+        }
+    } else {
+        dspFftStorePairs_32s(y.re, y.im, dst, n, d, true);
+    }
+}
+
+template <int C> void loadSamples(const std::int16_t* src, Split<C>& x, int n) noexcept
+{
+    for (int k = 0; k < n; ++k) {
+        x.re[k] = src[2 * k];
+        x.im[k] = src[2 * k + 1];
+    }
+}
+
+template <int C> void storePairs(const Split<C>& x, std::int32_t* dst, int n) noexcept
+{
+    for (int k = 0; k < n; ++k) {
+        dst[2 * k] = x.re[k];
+        dst[2 * k + 1] = x.im[k];
+    }
 }
 
 void clear(std::int32_t* values, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
         values[i] = 0;
-}
-
-// Every pair ((re + r) >> d, (r - im) >> d): x 2^-d and conjugated back after the inverse ran
-// the forward passes on the conjugate.
-void storeConjugate(std::int32_t* pairs, int count, int d) noexcept
-{
-    for (int k = 0; k < count; ++k) {
-        pairs[2 * k] = dspStoreShift(pairs[2 * k], d);
-        pairs[2 * k + 1] = dspStoreShift(-static_cast<std::int64_t>(pairs[2 * k + 1]), d);
-    }
 }
 
 } // namespace
@@ -71,76 +142,121 @@ int dspRealFftInitSpec(DspRealFftSpec* setup, int order) noexcept
     return kDspOk;
 }
 
-int dspFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
+namespace {
+
+template <int C>
+int complexForward(const std::int16_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
 {
     const int n = 1 << order;
-    for (int i = 0; i < 2 * n; ++i)
-        dst[i] = src[i];
-    complexPasses(dst, order, setup);
+    Split<C> x;
+    Split<C> y;
+    loadSamples(src, x, n);
+    complexPasses(x, y, order, setup);
+    storePairs(y, dst, n);
     return kDspOk;
 }
 
-int dspFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
+template <int C>
+int complexInverse(const std::int32_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
 {
     const int n = 1 << order;
-    const DspBlockMagnitudes block = dspBlockMagnitudes_32s(src, 2 * n);
+    const DspBlockMagnitudes block = magnitudesOf<C>(src, 2 * n);
     if (block.bits == 0) {
         clear(dst, 2 * n);
         return kDspOk;
     }
     const int e = dspBlockShift(block, order, 1);
-    for (int k = 0; k < n; ++k) {
-        dst[2 * k] = dspShiftForPasses(src[2 * k], e);
-        dst[2 * k + 1] = dspShiftForPasses(-static_cast<std::int64_t>(src[2 * k + 1]), e);
-    }
-    complexPasses(dst, order, setup);
-    storeConjugate(dst, n, order - e);
+    // The inverse runs the forward passes on the conjugate and conjugates the result.
+    Split<C> x;
+    Split<C> y;
+    loadShifted(src, x, n, e, true);
+    complexPasses(x, y, order, setup);
+    storeConjugate(y, dst, n, order - e);
     return kDspOk;
 }
 
-int dspRealFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order,
-    const DspRealFftSpec* realSpec, const DspFftSpec* complexSpec) noexcept
+template <int C>
+int RealcomplexForward(const std::int16_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
+    const DspFftSpec* complexSpec) noexcept
 {
     const int n = (1 << order) / 2;
-    for (int i = 0; i < 2 * n; ++i)
-        dst[i] = src[i];
-    if (order > 1)
-        complexPasses(dst, order - 1, complexSpec);
-    const std::int32_t r0 = dst[0];
-    const std::int32_t i0 = dst[1];
-    dst[0] = r0 + i0;
-    dst[1] = 0;
-    dspRealFftSplitInterleaved(dst, n, realSpec->splitCos, realSpec->splitSin);
+    Split<C> x;
+    Split<C> y;
+    loadSamples(src, x, n);
+    Split<C>* z = &x;
+    if (order > 1) {
+        complexPasses(x, y, order - 1, complexSpec);
+        z = &y;
+    }
+    const std::int32_t r0 = z->re[0];
+    const std::int32_t i0 = z->im[0];
+    z->re[0] = r0 + i0;
+    z->im[0] = 0;
+    dspRealFftSplit(z->re, z->im, n, realSpec->splitCos, realSpec->splitSin);
+    storePairs(*z, dst, n);
     dst[2 * n] = r0 - i0;
     dst[2 * n + 1] = 0;
     return kDspOk;
 }
 
-int dspRealFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
+template <int C>
+int RealcomplexInverse(const std::int32_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
     const DspFftSpec* complexSpec) noexcept
 {
     const int n = (1 << order) / 2;
-    const DspBlockMagnitudes block = dspBlockMagnitudes_32s(src, 2 * (n + 1));
+    const DspBlockMagnitudes block = magnitudesOf<C>(src, 2 * (n + 1));
     if (block.bits == 0) {
         clear(dst, 2 * n);
         return kDspOk;
     }
     const int e = dspBlockShift(block, order, 4);
-    for (int i = 0; i < 2 * n; ++i)
-        dst[i] = dspShiftForPasses(src[i], e);
-    dspRealFftMergeInterleaved(dst, n, realSpec->splitCos, realSpec->splitSin);
+    Split<C> x;
+    loadShifted(src, x, n, e, false);
+    dspRealFftMerge(x.re, x.im, n, realSpec->splitCos, realSpec->splitSin);
     // Bins 0 and N/2 are summed before the shift, in 64 bits: two bins near full scale would
     // carry out of 32.
     const std::int64_t r0 = src[0];
     const std::int64_t rn = src[2 * n];
-    dst[0] = dspShiftForPasses(r0 + rn, e);
-    dst[1] = dspShiftForPasses(r0 - rn, e);
+    x.re[0] = dspShiftForPasses(r0 + rn, e);
+    x.im[0] = dspShiftForPasses(r0 - rn, e);
     for (int k = 0; k < n; ++k)
-        dst[2 * k + 1] = wrapSub32(0, dst[2 * k + 1]);
-    if (order > 1)
-        complexPasses(dst, order - 1, complexSpec);
-    storeConjugate(dst, n, order - e);
+        x.im[k] = wrapSub32(0, x.im[k]);
+    Split<C> y;
+    Split<C>* z = &x;
+    if (order > 1) {
+        complexPasses(x, y, order - 1, complexSpec);
+        z = &y;
+    }
+    storeConjugate(*z, dst, n, order - e);
     return kDspOk;
+}
+
+} // namespace
+
+int dspFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
+{
+    return order <= 4 ? complexForward<16>(src, dst, order, setup)
+                      : complexForward<4096>(src, dst, order, setup);
+}
+
+int dspFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
+{
+    return order <= 4 ? complexInverse<16>(src, dst, order, setup)
+                      : complexInverse<4096>(src, dst, order, setup);
+}
+
+int dspRealFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order,
+    const DspRealFftSpec* realSpec, const DspFftSpec* complexSpec) noexcept
+{
+    return order <= 4 ? RealcomplexForward<16>(src, dst, order, realSpec, complexSpec)
+                      : RealcomplexForward<4096>(src, dst, order, realSpec, complexSpec);
+}
+
+int dspRealFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
+    const DspFftSpec* complexSpec) noexcept
+{
+    return order <= 4 ? RealcomplexInverse<16>(src, dst, order, realSpec, complexSpec)
+                      : RealcomplexInverse<4096>(src, dst, order, realSpec, complexSpec);
 }
 
 } // namespace dsp

@@ -31,19 +31,14 @@ template <int Order> void complexTransform(const std::int32_t* src, std::int32_t
     std::int32_t re[n];
     std::int32_t im[n];
     // The inverse runs the forward passes on the conjugate and conjugates the result.
-    const std::int64_t imSign = inverse ? -1 : 1;
-    for (int k = 0; k < n; ++k) {
-        re[k] = dspShiftForPasses(src[2 * k], e);
-        im[k] = dspShiftForPasses(imSign * src[2 * k + 1], e);
-    }
-    dspFftSplitRadix_32s(re, im, Order, tables::fftFixedTwiddles[Order]);
-    dspFftBitReversePairs(re, im, Order);
+    dspFftLoadPairs_32s(src, re, im, n, e, inverse);
+    dspFftSplitRadixFixed_32s(re, im, Order);
+    std::int32_t ordered[2][n];
+    dspFftBitReverseCopy_32s(re, ordered[0], Order);
+    dspFftBitReverseCopy_32s(im, ordered[1], Order);
     // Forward: x 2^e x 2^-Order; inverse: x 2^e.
     const int store = inverse ? -e : Order - e;
-    for (int k = 0; k < n; ++k) {
-        dst[2 * k] = dspStoreShift(re[k], store);
-        dst[2 * k + 1] = dspStoreShift(imSign * im[k], store);
-    }
+    dspFftStorePairs_32s(ordered[0], ordered[1], dst, n, store, inverse);
 }
 
 template <int Log2N> void realForward(const std::int16_t* src, std::int32_t* dst) noexcept
@@ -51,14 +46,17 @@ template <int Log2N> void realForward(const std::int16_t* src, std::int32_t* dst
     constexpr int n = 1 << (Log2N - 1);
     // The fixed input shift leaves the sum of N full-scale samples just inside 32 bits.
     constexpr int s = 16 - Log2N;
+    std::int32_t packedRe[n];
+    std::int32_t packedIm[n];
+    for (int k = 0; k < n; ++k) {
+        packedRe[k] = src[2 * k] * (1 << s);
+        packedIm[k] = src[2 * k + 1] * (1 << s);
+    }
+    dspFftSplitRadixFixed_32s(packedRe, packedIm, Log2N - 1);
     std::int32_t re[n + 1];
     std::int32_t im[n + 1];
-    for (int k = 0; k < n; ++k) {
-        re[k] = src[2 * k] * (1 << s);
-        im[k] = src[2 * k + 1] * (1 << s);
-    }
-    dspFftSplitRadix_32s(re, im, Log2N - 1, tables::fftFixedTwiddles[Log2N - 1]);
-    dspFftBitReversePairs(re, im, Log2N - 1);
+    dspFftBitReverseCopy_32s(packedRe, re, Log2N - 1);
+    dspFftBitReverseCopy_32s(packedIm, im, Log2N - 1);
     dspRealFftSplit(re, im, n, tables::realFftSplitCos[Log2N], tables::realFftSplitSin[Log2N]);
     const std::int64_t r0 = re[0];
     const std::int64_t i0 = im[0];
@@ -66,10 +64,7 @@ template <int Log2N> void realForward(const std::int16_t* src, std::int32_t* dst
     re[0] = static_cast<std::int32_t>(r0 + i0);
     im[0] = 0;
     im[n] = 0;
-    for (int k = 0; k <= n; ++k) {
-        dst[2 * k] = dspStoreShift(re[k], s);
-        dst[2 * k + 1] = dspStoreShift(im[k], s);
-    }
+    dspFftStorePairs_32s(re, im, dst, n + 1, s, false);
 }
 
 template <int Log2N> void realInverse(const std::int32_t* src, std::int32_t* dst) noexcept
@@ -86,10 +81,7 @@ template <int Log2N> void realInverse(const std::int32_t* src, std::int32_t* dst
     const int e = dspBlockShift(block, Log2N, 4);
     std::int32_t re[n + 1];
     std::int32_t im[n + 1];
-    for (int k = 0; k <= n; ++k) {
-        re[k] = dspShiftForPasses(src[2 * k], e);
-        im[k] = dspShiftForPasses(src[2 * k + 1], e);
-    }
+    dspFftLoadPairs_32s(src, re, im, n + 1, e, false);
     dspRealFftMerge(re, im, n, tables::realFftSplitCos[Log2N], tables::realFftSplitSin[Log2N]);
     const std::int64_t r0 = re[0];
     const std::int64_t rn = re[n];
@@ -97,13 +89,12 @@ template <int Log2N> void realInverse(const std::int32_t* src, std::int32_t* dst
     im[0] = static_cast<std::int32_t>(r0 - rn);
     for (int k = 0; k < n; ++k)
         im[k] = wrapSub32(0, im[k]);
-    dspFftSplitRadix_32s(re, im, Log2N - 1, tables::fftFixedTwiddles[Log2N - 1]);
-    dspFftBitReversePairs(re, im, Log2N - 1);
+    dspFftSplitRadixFixed_32s(re, im, Log2N - 1);
+    std::int32_t ordered[2][n];
+    dspFftBitReverseCopy_32s(re, ordered[0], Log2N - 1);
+    dspFftBitReverseCopy_32s(im, ordered[1], Log2N - 1);
     const int d = Log2N - e;
-    for (int k = 0; k < n; ++k) {
-        dst[2 * k] = dspStoreShift(re[k], d);
-        dst[2 * k + 1] = dspStoreShift(-static_cast<std::int64_t>(im[k]), d);
-    }
+    dspFftStorePairs_32s(ordered[0], ordered[1], dst, n, d, true);
 }
 
 } // namespace

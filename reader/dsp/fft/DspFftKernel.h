@@ -9,6 +9,12 @@
 
 namespace dsp {
 
+// The passes are built twice with the same results: for processors with 256-bit integer vectors
+// and for the baseline instruction set. The widest build the processor runs is used unless the
+// baseline one is selected (tests run both).
+enum class DspFftBuild { Widest, Baseline };
+void dspFftSelectBuild(DspFftBuild build) noexcept;
+
 // The passes of a 2^order-point transform (order 1..12) on separate real and imaginary arrays;
 // the result is left in bit-reversed order. The twiddles are those of n = 2^order points.
 void dspFftSplitRadix_32s(
@@ -18,6 +24,10 @@ void dspFftSplitRadix_32s(
 void dspFftSplitRadixOrdered_32s(
     std::int32_t* re, std::int32_t* im, int order, const DspFftTwiddles& twiddles) noexcept;
 
+// The same passes with the twiddles of the fixed-length members (tables::fftFixedTwiddles), for
+// order 1..10.
+void dspFftSplitRadixFixed_32s(std::int32_t* re, std::int32_t* im, int order) noexcept;
+
 // The same passes on interleaved pairs (re at 2k, im at 2k + 1), left in bit-reversed order.
 void dspFftSplitRadixInterleaved_32s(std::int32_t* pairs, int order, const DspFftTwiddles& twiddles) noexcept;
 
@@ -25,7 +35,30 @@ void dspFftSplitRadixInterleaved_32s(std::int32_t* pairs, int order, const DspFf
 // reversed indices in a stack table as it goes.
 void dspFftBitReverse(std::int32_t* re, std::int32_t* im, int order) noexcept;
 
+// The same permutation of one array of 2^order values (order up to 12) into another:
+// out[reversal of k] = in[k].
+void dspFftBitReverseCopy_32s(const std::int32_t* in, std::int32_t* out, int order) noexcept;
+
+// The real FFT's split and merge (DspRealFftSteps) on split arrays for bins k = 1 .. 4m with the
+// largest m that stays below n/2; they return the first k left to do.
+int dspFftRealSplitVector_32s(
+    std::int32_t* re, std::int32_t* im, int n, const std::int16_t* c, const std::int16_t* sn) noexcept;
+int dspFftRealMergeVector_32s(
+    std::int32_t* re, std::int32_t* im, int n, const std::int16_t* c, const std::int16_t* sn) noexcept;
+
 // The same permutation of 2^order interleaved pairs.
 void dspFftBitReverseInterleaved(std::int32_t* pairs, int order) noexcept;
+
+// The steps around the passes, in the build the passes use. The OR and the sum of the magnitudes
+// of count values; n pairs into split arrays, each value (the imaginary part negated first when
+// conjugate) shifted right arithmetically by shift >= 0, else left, kept to 32 bits; and split
+// arrays back into pairs, each value (likewise) x 2^-shift, rounded half up when shift > 0 and
+// saturated into 32 bits.
+void dspFftMagnitudes_32s(
+    const std::int32_t* values, int count, std::uint32_t* bits, std::uint64_t* sum) noexcept;
+void dspFftLoadPairs_32s(
+    const std::int32_t* src, std::int32_t* re, std::int32_t* im, int n, int shift, bool conjugate) noexcept;
+void dspFftStorePairs_32s(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int n, int shift,
+    bool conjugate) noexcept;
 
 } // namespace dsp

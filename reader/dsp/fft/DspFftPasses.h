@@ -1,0 +1,45 @@
+// The passes of the split-radix kernel on separate real and imaginary arrays (order 1..12) and the
+// normalisation steps around them, built
+// once for processors with 256-bit integer vectors and once for the baseline instruction set.
+// Both builds give the same results; DspFftKernel chooses between them.
+#pragma once
+
+#include "reader/dsp/fft/DspFftTables.h"
+
+#include <cstdint>
+
+namespace dsp {
+
+namespace fftwide {
+void dspFftPasses(std::int32_t* re, std::int32_t* im, int order, const DspFftTwiddles& twiddles) noexcept;
+void dspFftPassesFixed(std::int32_t* re, std::int32_t* im, int order) noexcept;
+void dspFftReverseCopy(const std::int32_t* in, std::int32_t* out, int order) noexcept;
+int dspFftRealSplit(
+    std::int32_t* re, std::int32_t* im, int n, const std::int16_t* c, const std::int16_t* sn) noexcept;
+int dspFftRealMerge(
+    std::int32_t* re, std::int32_t* im, int n, const std::int16_t* c, const std::int16_t* sn) noexcept;
+void dspFftMagnitudes(
+    const std::int32_t* values, int count, std::uint32_t* bits, std::uint64_t* sum) noexcept;
+void dspFftLoadPairs(
+    const std::int32_t* src, std::int32_t* re, std::int32_t* im, int n, int shift, bool conjugate) noexcept;
+void dspFftStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int n, int shift,
+    bool conjugate) noexcept;
+} // namespace fftwide
+
+namespace fftbase {
+void dspFftPasses(std::int32_t* re, std::int32_t* im, int order, const DspFftTwiddles& twiddles) noexcept;
+void dspFftPassesFixed(std::int32_t* re, std::int32_t* im, int order) noexcept;
+void dspFftReverseCopy(const std::int32_t* in, std::int32_t* out, int order) noexcept;
+int dspFftRealSplit(
+    std::int32_t* re, std::int32_t* im, int n, const std::int16_t* c, const std::int16_t* sn) noexcept;
+int dspFftRealMerge(
+    std::int32_t* re, std::int32_t* im, int n, const std::int16_t* c, const std::int16_t* sn) noexcept;
+void dspFftMagnitudes(
+    const std::int32_t* values, int count, std::uint32_t* bits, std::uint64_t* sum) noexcept;
+void dspFftLoadPairs(
+    const std::int32_t* src, std::int32_t* re, std::int32_t* im, int n, int shift, bool conjugate) noexcept;
+void dspFftStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int n, int shift,
+    bool conjugate) noexcept;
+} // namespace fftbase
+
+} // namespace dsp

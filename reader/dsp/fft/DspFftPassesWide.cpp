@@ -1,0 +1,23 @@
+// The kernel's passes for processors with 256-bit integer vectors. Only this file's own functions
+// are built for them: everything it uses from elsewhere is plain data, so no shared inline
+// function comes out in a form the baseline processors cannot run.
+#include "reader/dsp/fft/DspFftPasses.h"
+
+#include <immintrin.h>
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+#define DSP_FFT_PASSES_NAMESPACE fftwide
+#define DSP_FFT_PASSES_WIDE 1
+#include "DspFftPasses.inc"
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
