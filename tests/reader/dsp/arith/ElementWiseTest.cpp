@@ -267,11 +267,11 @@ TEST(ElementWiseTest, NamedRows)
         Call call;
         call.length = 1;
         call.scale = row.scale;
-        call.first = { row.first };
+        call.first.assign(1, row.first);
         if (member.shape == Shape::Constant || member.shape == Shape::ConstantInPlace)
             call.constant = row.second;
         else
-            call.second = { row.second };
+            call.second.assign(1, row.second);
         int status = -99;
         const Values out = member.run(call, 0, status);
         EXPECT_EQ(status, 0) << row.name;

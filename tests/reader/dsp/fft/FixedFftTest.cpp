@@ -185,10 +185,10 @@ TEST(FixedFftTest, AllZeroGivesAllZero)
         const std::vector<std::int16_t> x(static_cast<std::size_t>(c.big), 0);
         Pairs spectrum(static_cast<std::size_t>(c.big + 2), 7);
         c.forward(x.data(), spectrum.data());
-        EXPECT_EQ(spectrum, Pairs(spectrum.size(), 0));
+        EXPECT_EQ(std::count(spectrum.begin(), spectrum.end(), 0), static_cast<long>(spectrum.size()));
         std::vector<std::int32_t> samples(static_cast<std::size_t>(c.big), 7);
         c.inverse(spectrum.data(), samples.data());
-        EXPECT_EQ(samples, std::vector<std::int32_t>(samples.size(), 0));
+        EXPECT_EQ(std::count(samples.begin(), samples.end(), 0), static_cast<long>(samples.size()));
     }
 }
 
