@@ -224,8 +224,8 @@ protected:
         bool seen = false;
         auto waiting = std::make_shared<bool>(true);
         whenModal(
-            [&](QDialog& shown) {
-                QDialog* dialog = &shown;
+            [&](QDialog& modal) {
+                QDialog* dialog = &modal;
                 seen = true;
                 EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog)) << file;
                 // The window manager's frame has come when the frame is larger than the dialog.
