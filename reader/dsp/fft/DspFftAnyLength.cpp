@@ -58,7 +58,7 @@ void passesAndStore(
 
 template <int C> DspBlockMagnitudes magnitudesOf(const std::int32_t* values, int count) noexcept
 {
-    if constexpr (kSmall<C>) {
+    if (kSmall<C> && count < 16) {
         DspBlockMagnitudes block;
         for (int i = 0; i < count; ++i) {
             const std::uint32_t m = magnitude32(values[i]);
@@ -73,7 +73,7 @@ template <int C> DspBlockMagnitudes magnitudesOf(const std::int32_t* values, int
 
 template <int C> void loadShifted(const std::int32_t* src, Split<C>& x, int n, int e, bool conjugate) noexcept
 {
-    if constexpr (kSmall<C>) {
+    if (kSmall<C> && n < 8) {
         const std::int64_t imSign = conjugate ? -1 : 1;
         for (int k = 0; k < n; ++k) {
             x.re[k] = dspShiftForPasses(src[2 * k], e);
@@ -87,7 +87,8 @@ template <int C> void loadShifted(const std::int32_t* src, Split<C>& x, int n, i
 // Pairs x 2^-d with the imaginary parts negated, rounded and saturated.
 template <int C> void storeConjugate(const Split<C>& y, std::int32_t* dst, int n, int d) noexcept
 {
-    if constexpr (kSmall<C>) {
+    // From eight pairs on the vector store pays for its call.
+    if (kSmall<C> && n < 8) {
         for (int k = 0; k < n; ++k) {
             dst[2 * k] = dspStoreShift(y.re[k], d);
             dst[2 * k + 1] = dspStoreShift(-static_cast<std::int64_t>(y.im[k]), d);
