@@ -46,9 +46,19 @@ template <int C> void complexPasses(Split<C>& x, Split<C>& y, int order, const D
     }
 }
 
+// The passes on x and the transform stored in natural order as pairs, each value (the imaginary
+// part negated when conjugate) x 2^-shift, rounded and saturated as dspFftStorePairs_32s does.
+template <int C>
+void passesAndStore(
+    Split<C>& x, std::int32_t* dst, int order, const DspFftSpec* setup, int shift, bool conjugate) noexcept
+{
+    dspFftSplitRadix_32s(x.re, x.im, order, twiddlesOf(setup));
+    dspFftReverseStorePairs_32s(x.re, x.im, dst, order, shift, conjugate);
+}
+
 template <int C> DspBlockMagnitudes magnitudesOf(const std::int32_t* values, int count) noexcept
 {
-    if constexpr (kSmall<C>) {
+    if (kSmall<C> && count < 16) {
         DspBlockMagnitudes block;
         for (int i = 0; i < count; ++i) {
             const std::uint32_t m = magnitude32(values[i]);
@@ -63,7 +73,7 @@ template <int C> DspBlockMagnitudes magnitudesOf(const std::int32_t* values, int
 
 template <int C> void loadShifted(const std::int32_t* src, Split<C>& x, int n, int e, bool conjugate) noexcept
 {
-    if constexpr (kSmall<C>) {
+    if (kSmall<C> && n < 8) {
         const std::int64_t imSign = conjugate ? -1 : 1;
         for (int k = 0; k < n; ++k) {
             x.re[k] = dspShiftForPasses(src[2 * k], e);
@@ -77,7 +87,8 @@ template <int C> void loadShifted(const std::int32_t* src, Split<C>& x, int n, i
 // Pairs x 2^-d with the imaginary parts negated, rounded and saturated.
 template <int C> void storeConjugate(const Split<C>& y, std::int32_t* dst, int n, int d) noexcept
 {
-    if constexpr (kSmall<C>) {
+    // From eight pairs on the vector store pays for its call.
+    if (kSmall<C> && n < 8) {
         for (int k = 0; k < n; ++k) {
             dst[2 * k] = dspStoreShift(y.re[k], d);
             dst[2 * k + 1] = dspStoreShift(-static_cast<std::int64_t>(y.im[k]), d);
@@ -149,10 +160,15 @@ int complexForward(const std::int16_t* src, std::int32_t* dst, int order, const 
 {
     const int n = 1 << order;
     Split<C> x;
-    Split<C> y;
     loadSamples(src, x, n);
-    complexPasses(x, y, order, setup);
-    storePairs(y, dst, n);
+    if constexpr (kSmall<C>) {
+        Split<C> y;
+        complexPasses(x, y, order, setup);
+        storePairs(y, dst, n);
+    } else {
+        // Unshifted values pass the store unchanged.
+        passesAndStore(x, dst, order, setup, 0, false);
+    }
     return kDspOk;
 }
 
@@ -168,10 +184,14 @@ int complexInverse(const std::int32_t* src, std::int32_t* dst, int order, const 
     const int e = dspBlockShift(block, order, 1);
     // The inverse runs the forward passes on the conjugate and conjugates the result.
     Split<C> x;
-    Split<C> y;
     loadShifted(src, x, n, e, true);
-    complexPasses(x, y, order, setup);
-    storeConjugate(y, dst, n, order - e);
+    if constexpr (kSmall<C>) {
+        Split<C> y;
+        complexPasses(x, y, order, setup);
+        storeConjugate(y, dst, n, order - e);
+    } else {
+        passesAndStore(x, dst, order, setup, order - e, true);
+    }
     return kDspOk;
 }
 
@@ -221,6 +241,10 @@ int RealcomplexInverse(const std::int32_t* src, std::int32_t* dst, int order, co
     x.im[0] = dspShiftForPasses(r0 - rn, e);
     for (int k = 0; k < n; ++k)
         x.im[k] = wrapSub32(0, x.im[k]);
+    if constexpr (!kSmall<C>) {
+        passesAndStore(x, dst, order - 1, complexSpec, order - e, true);
+        return kDspOk;
+    }
     Split<C> y;
     Split<C>* z = &x;
     if (order > 1) {

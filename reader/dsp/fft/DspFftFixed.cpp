@@ -33,12 +33,9 @@ template <int Order> void complexTransform(const std::int32_t* src, std::int32_t
     // The inverse runs the forward passes on the conjugate and conjugates the result.
     dspFftLoadPairs_32s(src, re, im, n, e, inverse);
     dspFftSplitRadixFixed_32s(re, im, Order);
-    std::int32_t ordered[2][n];
-    dspFftBitReverseCopy_32s(re, ordered[0], Order);
-    dspFftBitReverseCopy_32s(im, ordered[1], Order);
     // Forward: x 2^e x 2^-Order; inverse: x 2^e.
     const int store = inverse ? -e : Order - e;
-    dspFftStorePairs_32s(ordered[0], ordered[1], dst, n, store, inverse);
+    dspFftReverseStorePairs_32s(re, im, dst, Order, store, inverse);
 }
 
 template <int Log2N> void realForward(const std::int16_t* src, std::int32_t* dst) noexcept
@@ -90,11 +87,7 @@ template <int Log2N> void realInverse(const std::int32_t* src, std::int32_t* dst
     for (int k = 0; k < n; ++k)
         im[k] = wrapSub32(0, im[k]);
     dspFftSplitRadixFixed_32s(re, im, Log2N - 1);
-    std::int32_t ordered[2][n];
-    dspFftBitReverseCopy_32s(re, ordered[0], Log2N - 1);
-    dspFftBitReverseCopy_32s(im, ordered[1], Log2N - 1);
-    const int d = Log2N - e;
-    dspFftStorePairs_32s(ordered[0], ordered[1], dst, n, d, true);
+    dspFftReverseStorePairs_32s(re, im, dst, Log2N - 1, Log2N - e, true);
 }
 
 } // namespace

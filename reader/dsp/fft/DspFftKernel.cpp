@@ -27,14 +27,15 @@ struct Build {
     void (*magnitudes)(const std::int32_t*, int, std::uint32_t*, std::uint64_t*) noexcept;
     void (*load)(const std::int32_t*, std::int32_t*, std::int32_t*, int, int, bool) noexcept;
     void (*store)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, int, bool) noexcept;
+    void (*reverseStore)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, int, bool) noexcept;
 };
 
 constexpr Build kWide { fftwide::dspFftPasses, fftwide::dspFftPassesFixed, fftwide::dspFftReverseCopy,
     fftwide::dspFftRealSplit, fftwide::dspFftRealMerge, fftwide::dspFftMagnitudes, fftwide::dspFftLoadPairs,
-    fftwide::dspFftStorePairs };
+    fftwide::dspFftStorePairs, fftwide::dspFftReverseStorePairs };
 constexpr Build kBase { fftbase::dspFftPasses, fftbase::dspFftPassesFixed, fftbase::dspFftReverseCopy,
     fftbase::dspFftRealSplit, fftbase::dspFftRealMerge, fftbase::dspFftMagnitudes, fftbase::dspFftLoadPairs,
-    fftbase::dspFftStorePairs };
+    fftbase::dspFftStorePairs, fftbase::dspFftReverseStorePairs };
 
 const Build* widestBuild() noexcept
 {
@@ -181,6 +182,12 @@ void dspFftBitReverse(std::int32_t* re, std::int32_t* im, int order) noexcept
 void dspFftBitReverseInterleaved(std::int32_t* pairs, int order) noexcept
 {
     bitReverse(Points<2> { pairs, pairs + 1 }, order);
+}
+
+void dspFftReverseStorePairs_32s(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
+    int shift, bool conjugate) noexcept
+{
+    build().reverseStore(re, im, dst, order, shift, conjugate);
 }
 
 } // namespace dsp

@@ -60,5 +60,9 @@ void dspFftLoadPairs_32s(
     const std::int32_t* src, std::int32_t* re, std::int32_t* im, int n, int shift, bool conjugate) noexcept;
 void dspFftStorePairs_32s(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int n, int shift,
     bool conjugate) noexcept;
+// The store of 2^order split values in bit-reversed order: pair r takes re[k] and im[k] where r
+// is the reversal of k, as dspFftBitReverseCopy_32s and then dspFftStorePairs_32s would.
+void dspFftReverseStorePairs_32s(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
+    int shift, bool conjugate) noexcept;
 
 } // namespace dsp

@@ -24,6 +24,8 @@ void dspFftLoadPairs(
     const std::int32_t* src, std::int32_t* re, std::int32_t* im, int n, int shift, bool conjugate) noexcept;
 void dspFftStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int n, int shift,
     bool conjugate) noexcept;
+void dspFftReverseStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
+    int shift, bool conjugate) noexcept;
 } // namespace fftwide
 
 namespace fftbase {
@@ -40,6 +42,8 @@ void dspFftLoadPairs(
     const std::int32_t* src, std::int32_t* re, std::int32_t* im, int n, int shift, bool conjugate) noexcept;
 void dspFftStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int n, int shift,
     bool conjugate) noexcept;
+void dspFftReverseStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
+    int shift, bool conjugate) noexcept;
 } // namespace fftbase
 
 } // namespace dsp

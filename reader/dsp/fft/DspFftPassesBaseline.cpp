@@ -1,5 +1,6 @@
 // The kernel's passes for the baseline instruction set (128-bit integer vectors).
 #include "reader/dsp/fft/DspFftPasses.h"
+#include "reader/dsp/fft/DspTwiddleRule.h"
 
 #include <emmintrin.h>
 

@@ -2,6 +2,7 @@
 // are built for them: everything it uses from elsewhere is plain data, so no shared inline
 // function comes out in a form the baseline processors cannot run.
 #include "reader/dsp/fft/DspFftPasses.h"
+#include "reader/dsp/fft/DspTwiddleRule.h"
 
 #include <immintrin.h>
 

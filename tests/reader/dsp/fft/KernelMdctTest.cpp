@@ -41,6 +41,34 @@ TEST(KernelMdctTest, KernelMatchesDoubleDftAtEverySize)
     }
 }
 
+// The kernel keeps the factors of setup-record twiddles built once; twiddles that differ from a
+// record's in a single entry must still be used as given.
+TEST(KernelMdctTest, KernelUsesTheTwiddlesItIsGiven)
+{
+    for (int order : { 4, 6, 10, 12 }) {
+        SCOPED_TRACE(order);
+        const int n = 1 << order;
+        const std::vector<std::int32_t> re
+            = fftref::randomValues(n, -(1 << 16), 1 << 16, 70U + static_cast<unsigned>(order));
+        const std::vector<std::int32_t> im
+            = fftref::randomValues(n, -(1 << 16), 1 << 16, 90U + static_cast<unsigned>(order));
+        const fftref::FftSetupStorage storage(order);
+        auto run = [&](const dsp::DspFftTwiddles& tw) {
+            std::vector<std::int32_t> a = re;
+            std::vector<std::int32_t> b = im;
+            dsp::dspFftSplitRadix_32s(a.data(), b.data(), order, tw);
+            a.insert(a.end(), b.begin(), b.end());
+            return a;
+        };
+        const std::vector<std::int32_t> recorded = run(storage.twiddles());
+        // The same values at other addresses, then with the last sin3 entry one step off.
+        fftref::FftSetupStorage copy(order);
+        EXPECT_EQ(run(copy.twiddles()), recorded);
+        copy.sin3[static_cast<std::size_t>(n / 8 - 2)] += 1;
+        EXPECT_NE(run(copy.twiddles()), recorded);
+    }
+}
+
 std::vector<double> toDouble(const std::vector<std::int32_t>& values)
 {
     return std::vector<double>(values.begin(), values.end());

@@ -4,7 +4,7 @@
 # (reader_dsp_tables_current).
 lumen_add_gtest(reader_dsp_fft_test
   SOURCES ${TEST_DIR}/FftReference.cpp ${TEST_DIR}/KernelMdctTest.cpp ${TEST_DIR}/FixedFftTest.cpp
-  ${TEST_DIR}/AnyLengthFftTest.cpp ${TEST_DIR}/OutputHashTest.cpp
+  ${TEST_DIR}/AnyLengthFftTest.cpp ${TEST_DIR}/OutputHashTest.cpp ${TEST_DIR}/RealStepsRoundingTest.cpp
   LIBS reader_dsp
   LABELS dsp)
 
