@@ -5,6 +5,7 @@
 // read back from the X server (xprop, xwininfo), its labels checked, with a glyph for every
 // character it shows. The message panel is shown directly in both holdings.
 #include "tests/support/readerui/ModalDialogs.h"
+#include "tests/support/xserver/TestWindowManager.h"
 #include "reader/ui/dialogs/DialogLaunchers.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/dialogs/MyMessageBox.h"
@@ -151,35 +152,15 @@ protected:
         application();
         // The window manager frames, places and focuses the dialogs as on a desktop; its own
         // settings come from a home of its own.
-        windowManagerHome = std::make_unique<QTemporaryDir>();
-        windowManager = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", windowManagerHome->path());
-        windowManager->setProcessEnvironment(environment);
-        windowManager->start("openbox", { "--sm-disable" });
-        windowManager->waitForStarted();
+        windowManager.start();
     }
 
-    static void TearDownTestSuite()
-    {
-        if (windowManager) {
-            windowManager->terminate();
-            windowManager->waitForFinished(10000);
-        }
-        windowManager.reset();
-        windowManagerHome.reset();
-    }
-
-    static bool windowManagerUp()
-    {
-        const auto out = run("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
-        return out && out->contains("window id");
-    }
+    static void TearDownTestSuite() { windowManager.stop(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(waitFor(windowManagerUp, 30000))
-            << "no window manager: " << windowManager->readAllStandardError().toStdString();
+        ASSERT_TRUE(windowManager.ensureUp())
+            << "no window manager: " << windowManager.errors().toStdString();
         ASSERT_TRUE(root.isValid());
         const QString home = root.filePath("home");
         const QString books = home + "/Documents/Book_Files";
@@ -221,6 +202,8 @@ protected:
     {
         ASSERT_NE(entry, nullptr) << file;
         ASSERT_TRUE(entry->isEnabled()) << file;
+        ASSERT_TRUE(windowManager.ensureUp())
+            << file << ": no window manager: " << windowManager.errors().toStdString();
         bool seen = false;
         auto waiting = std::make_shared<bool>(true);
         whenModal(
@@ -272,8 +255,7 @@ protected:
         ASSERT_TRUE(window->frame->isDocumentOpen()) << name.toStdString();
     }
 
-    static inline std::unique_ptr<QTemporaryDir> windowManagerHome;
-    static inline std::unique_ptr<QProcess> windowManager;
+    static inline TestWindowManager windowManager;
     StructuredServicesImpl structuredBooks;
     QTemporaryDir root;
     QString screens;

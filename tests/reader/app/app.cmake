@@ -12,7 +12,7 @@ if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN)
   # One program of this folder: built from `source`, run under xvfb-run with `extra_env` added.
   function(lumen_add_app_test name source extra_env)
     add_executable(${name} ${TEST_DIR}/${source})
-    target_link_libraries(${name} PRIVATE reader_ui testsupport_readerui reader_structured reader_engine platform
+    target_link_libraries(${name} PRIVATE reader_ui testsupport_readerui testsupport_xserver reader_structured reader_engine platform
       platform_widgets Qt6::Test GTest::gtest GTest::gtest_main)
     lumen_test_include_root(${name})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

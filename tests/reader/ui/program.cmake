@@ -38,7 +38,7 @@ find_program(LUMEN_XPROP xprop)
 if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN AND LUMEN_XDOTOOL AND LUMEN_OPENBOX AND LUMEN_IMPORT
    AND LUMEN_XWININFO AND LUMEN_XPROP)
   add_executable(ui_program_screen_test ${TEST_DIR}/program/ScreenTest.cpp)
-  target_link_libraries(ui_program_screen_test PRIVATE reader_engine Qt6::Gui GTest::gtest GTest::gtest_main)
+  target_link_libraries(ui_program_screen_test PRIVATE reader_engine testsupport_xserver Qt6::Gui GTest::gtest GTest::gtest_main)
   lumen_test_include_root(ui_program_screen_test)
   set_target_properties(ui_program_screen_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_dependencies(ui_program_screen_test lumenReader)

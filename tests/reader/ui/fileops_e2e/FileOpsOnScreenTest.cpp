@@ -10,6 +10,7 @@
 // Every wait polls for what is expected (files, windows by name, a settled screen); the time
 // limit only ends a test that fails.
 #include "reader/engine/EngineLifecycle.h"
+#include "tests/support/xserver/TestWindowManager.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 
@@ -35,7 +36,6 @@ namespace {
 // Generous: an instrumented build on a small machine; a passing run waits far less.
 constexpr int kShowLimitMs = 30000;
 constexpr int kPollPauseMs = 100;
-constexpr int kWindowManagerAttempts = 3;
 constexpr char kBook[] = "TABIBITO.TXT";
 constexpr char kListCaption[] = "ルーメンリスト";
 
@@ -110,35 +110,10 @@ protected:
     static void SetUpTestSuite()
     {
         application();
-        windowManagerHome = std::make_unique<QTemporaryDir>();
-        startWindowManager();
+        windowManager.start();
     }
 
-    static void startWindowManager()
-    {
-        windowManager = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", windowManagerHome->path());
-        windowManager->setProcessEnvironment(environment);
-        windowManager->start("openbox", { "--sm-disable" });
-        windowManager->waitForStarted();
-    }
-
-    static bool windowManagerUp()
-    {
-        const auto out = run("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
-        return out && out->contains("window id");
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (windowManager) {
-            windowManager->terminate();
-            windowManager->waitForFinished(10000);
-        }
-        windowManager.reset();
-        windowManagerHome.reset();
-    }
+    static void TearDownTestSuite() { windowManager.stop(); }
 
     void SetUp() override
     {
@@ -159,11 +134,8 @@ protected:
 
         screens = envPath("LUMEN_SCREENS_DIR");
         ASSERT_TRUE(QDir().mkpath(screens));
-        for (int attempt = 1; attempt < kWindowManagerAttempts && !waitFor(windowManagerUp); ++attempt)
-            if (windowManager->state() == QProcess::NotRunning)
-                startWindowManager();
-        ASSERT_TRUE(waitFor(windowManagerUp))
-            << "no window manager; it said: " << windowManager->readAllStandardError().toStdString();
+        ASSERT_TRUE(windowManager.ensureUp())
+            << "no window manager; it said: " << windowManager.errors().toStdString();
     }
 
     void TearDown() override
@@ -314,8 +286,7 @@ protected:
         return true;
     }
 
-    static inline std::unique_ptr<QTemporaryDir> windowManagerHome;
-    static inline std::unique_ptr<QProcess> windowManager;
+    static inline TestWindowManager windowManager;
     QTemporaryDir root;
     QString home;
     QString internal;

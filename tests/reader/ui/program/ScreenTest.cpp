@@ -10,6 +10,7 @@
 // window's place on the screen from xwininfo. Every wait polls the screen until it shows what is
 // expected; the time limit only ends a test that fails.
 #include "reader/engine/EngineLifecycle.h"
+#include "tests/support/xserver/TestWindowManager.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/settings/ViewerSettings.h"
@@ -46,7 +47,6 @@ constexpr int kPollPauseMs = 100;
 constexpr int kOpenLimitMs = 10000;
 constexpr int kOpenAttempts = 3;
 constexpr int kMenuLimitMs = 5000;
-constexpr int kWindowManagerAttempts = 3;
 constexpr char kBook[] = "TABIBITO.TXT";
 
 QString envPath(const char* name)
@@ -103,35 +103,10 @@ protected:
         application();
         // The window manager places and focuses the program's window as on a desktop; its own
         // settings come from a home of its own.
-        windowManagerHome = std::make_unique<QTemporaryDir>();
-        startWindowManager();
+        windowManager.start();
     }
 
-    static void startWindowManager()
-    {
-        windowManager = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", windowManagerHome->path());
-        windowManager->setProcessEnvironment(environment);
-        windowManager->start("openbox", { "--sm-disable" });
-        windowManager->waitForStarted();
-    }
-
-    static bool windowManagerUp()
-    {
-        const auto out = run("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
-        return out && out->contains("window id");
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (windowManager) {
-            windowManager->terminate();
-            windowManager->waitForFinished(10000);
-        }
-        windowManager.reset();
-        windowManagerHome.reset();
-    }
+    static void TearDownTestSuite() { windowManager.stop(); }
 
     void SetUp() override
     {
@@ -143,13 +118,8 @@ protected:
         mounts = root.filePath("mounts");
         QFile table(mounts);
         ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-        // A window manager that ended before it took the screen (a loaded machine) is started
-        // again, a bounded number of times.
-        for (int attempt = 1; attempt < kWindowManagerAttempts && !waitFor(windowManagerUp); ++attempt)
-            if (windowManager->state() == QProcess::NotRunning)
-                startWindowManager();
-        ASSERT_TRUE(waitFor(windowManagerUp))
-            << "no window manager; it said: " << windowManager->readAllStandardError().toStdString()
+        ASSERT_TRUE(windowManager.ensureUp())
+            << "no window manager; it said: " << windowManager.errors().toStdString()
             << "; the screen answers: " << (run("xprop", { "-root" }) ? "yes" : "no");
     }
 
@@ -428,8 +398,7 @@ protected:
         }
     }
 
-    static inline std::unique_ptr<QTemporaryDir> windowManagerHome;
-    static inline std::unique_ptr<QProcess> windowManager;
+    static inline TestWindowManager windowManager;
     QTemporaryDir root;
     QString home;
     QString book;
