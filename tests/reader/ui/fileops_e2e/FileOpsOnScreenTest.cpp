@@ -10,6 +10,7 @@
 // Every wait polls for what is expected (files, windows by name, a settled screen); the time
 // limit only ends a test that fails.
 #include "reader/engine/EngineLifecycle.h"
+#include "tests/support/xserver/DriverProcess.h"
 #include "tests/support/xserver/TestWindowManager.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
@@ -51,26 +52,13 @@ QString envPath(const char* name)
 
 QGuiApplication* application()
 {
-    // The driver's own Qt only reads the screenshots and the settings: no display of its own.
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "ui_fileops_screen_test";
-        static char* argv[] = { name, nullptr };
-        return new QGuiApplication(argc, argv);
-    }();
-    return app;
+    // The driver's own Qt needs no display of its own.
+    return offscreenDriverApplication("ui_fileops_screen_test");
 }
 
-// Runs a tool to its end; its standard output, or nothing when it failed.
 std::optional<QByteArray> run(const QString& program, const QStringList& arguments, int limitMs = 60000)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(limitMs) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
-        return std::nullopt;
-    return process.readAllStandardOutput();
+    return runTool(program, arguments, limitMs);
 }
 
 bool waitFor(const std::function<bool()>& done, int limitMs = kShowLimitMs)

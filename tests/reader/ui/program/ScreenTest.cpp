@@ -10,6 +10,7 @@
 // window's place on the screen from xwininfo. Every wait polls the screen until it shows what is
 // expected; the time limit only ends a test that fails.
 #include "reader/engine/EngineLifecycle.h"
+#include "tests/support/xserver/DriverProcess.h"
 #include "tests/support/xserver/TestWindowManager.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/fonts/FontSizes.h"
@@ -61,26 +62,13 @@ QString fontFolder()
 
 QGuiApplication* application()
 {
-    // The driver's own Qt only reads fonts for the settings it writes: no display of its own.
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "ui_program_screen_test";
-        static char* argv[] = { name, nullptr };
-        return new QGuiApplication(argc, argv);
-    }();
-    return app;
+    // The driver's own Qt needs no display of its own.
+    return offscreenDriverApplication("ui_program_screen_test");
 }
 
-// Runs a tool to its end; its standard output, or nothing when it failed.
 std::optional<QByteArray> run(const QString& program, const QStringList& arguments, int limitMs = 60000)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(limitMs) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
-        return std::nullopt;
-    return process.readAllStandardOutput();
+    return runTool(program, arguments, limitMs);
 }
 
 // A page as render-page draws it: layout mode, page number from the top, line spacing level.
