@@ -229,6 +229,32 @@ void hashAnyLength(Hashes& out)
     }
 }
 
+// Twiddles of no single angle (each cos, sin pair far longer than one): the kernel still owes
+// their 64-bit products, also where the sums the vectors round would leave 32 bits.
+void hashKernelLongTwiddles(Hashes& out)
+{
+    for (int order : { 4, 6, 10 }) {
+        const int n = 1 << order;
+        fftref::FftSetupStorage storage(order);
+        for (int j = 0; j < n / 8 - 1; ++j) {
+            const auto at = static_cast<std::size_t>(j);
+            storage.cos1[at] = static_cast<std::int16_t>(30000 - 7 * j);
+            storage.sin1[at] = static_cast<std::int16_t>(29000 + 3 * j);
+            storage.cos3[at] = static_cast<std::int16_t>(-31000 + 5 * j);
+            storage.sin3[at] = static_cast<std::int16_t>(-28000 - 2 * j);
+        }
+        for (const Input& input : kInputs) {
+            const std::uint64_t seed = static_cast<std::uint64_t>(order) * 16 + 8;
+            std::vector<std::int32_t> a = values<std::int32_t>(static_cast<std::size_t>(n), input, seed, k32);
+            std::vector<std::int32_t> b
+                = values<std::int32_t>(static_cast<std::size_t>(n), input, seed + 1, k32);
+            dsp::dspFftSplitRadix_32s(a.data(), b.data(), order, storage.twiddles());
+            a.insert(a.end(), b.begin(), b.end());
+            out["SplitRadixLongTwiddles/" + std::to_string(n) + "/" + input.name] = hashOf(a);
+        }
+    }
+}
+
 // One line per output, so a build whose arithmetic changed shows every member it touched.
 void compareWithRecorded(const Hashes& actual);
 
@@ -242,6 +268,7 @@ TEST_P(OutputHashTest, EveryMemberGivesTheRecordedOutputs)
     dsp::dspFftSelectBuild(GetParam());
     Hashes actual;
     hashKernel(actual);
+    hashKernelLongTwiddles(actual);
     hashFixed(actual);
     hashAnyLength(actual);
     compareWithRecorded(actual);
