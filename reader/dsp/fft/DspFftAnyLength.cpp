@@ -52,8 +52,7 @@ template <int C>
 void passesAndStore(
     Split<C>& x, std::int32_t* dst, int order, const DspFftSpec* setup, int shift, bool conjugate) noexcept
 {
-    dspFftSplitRadix_32s(x.re, x.im, order, twiddlesOf(setup));
-    dspFftReverseStorePairs_32s(x.re, x.im, dst, order, shift, conjugate);
+    dspFftSplitRadixStore_32s(x.re, x.im, dst, order, twiddlesOf(setup), shift, conjugate);
 }
 
 template <int C> DspBlockMagnitudes magnitudesOf(const std::int32_t* values, int count) noexcept

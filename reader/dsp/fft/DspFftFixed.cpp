@@ -32,10 +32,9 @@ template <int Order> void complexTransform(const std::int32_t* src, std::int32_t
     std::int32_t im[n];
     // The inverse runs the forward passes on the conjugate and conjugates the result.
     dspFftLoadPairs_32s(src, re, im, n, e, inverse);
-    dspFftSplitRadixFixed_32s(re, im, Order);
     // Forward: x 2^e x 2^-Order; inverse: x 2^e.
     const int store = inverse ? -e : Order - e;
-    dspFftReverseStorePairs_32s(re, im, dst, Order, store, inverse);
+    dspFftSplitRadixFixedStore_32s(re, im, dst, Order, store, inverse);
 }
 
 template <int Log2N> void realForward(const std::int16_t* src, std::int32_t* dst) noexcept

@@ -28,14 +28,19 @@ struct Build {
     void (*load)(const std::int32_t*, std::int32_t*, std::int32_t*, int, int, bool) noexcept;
     void (*store)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, int, bool) noexcept;
     void (*reverseStore)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, int, bool) noexcept;
+    void (*passesStore)(
+        std::int32_t*, std::int32_t*, std::int32_t*, int, const DspFftTwiddles&, int, bool) noexcept;
+    void (*passesStoreFixed)(std::int32_t*, std::int32_t*, std::int32_t*, int, int, bool) noexcept;
 };
 
 constexpr Build kWide { fftwide::dspFftPasses, fftwide::dspFftPassesFixed, fftwide::dspFftReverseCopy,
     fftwide::dspFftRealSplit, fftwide::dspFftRealMerge, fftwide::dspFftMagnitudes, fftwide::dspFftLoadPairs,
-    fftwide::dspFftStorePairs, fftwide::dspFftReverseStorePairs };
+    fftwide::dspFftStorePairs, fftwide::dspFftReverseStorePairs, fftwide::dspFftPassesStore,
+    fftwide::dspFftPassesStoreFixed };
 constexpr Build kBase { fftbase::dspFftPasses, fftbase::dspFftPassesFixed, fftbase::dspFftReverseCopy,
     fftbase::dspFftRealSplit, fftbase::dspFftRealMerge, fftbase::dspFftMagnitudes, fftbase::dspFftLoadPairs,
-    fftbase::dspFftStorePairs, fftbase::dspFftReverseStorePairs };
+    fftbase::dspFftStorePairs, fftbase::dspFftReverseStorePairs, fftbase::dspFftPassesStore,
+    fftbase::dspFftPassesStoreFixed };
 
 const Build* widestBuild() noexcept
 {
@@ -188,6 +193,18 @@ void dspFftReverseStorePairs_32s(const std::int32_t* re, const std::int32_t* im,
     int shift, bool conjugate) noexcept
 {
     build().reverseStore(re, im, dst, order, shift, conjugate);
+}
+
+void dspFftSplitRadixStore_32s(std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order,
+    const DspFftTwiddles& twiddles, int shift, bool conjugate) noexcept
+{
+    build().passesStore(re, im, dst, order, twiddles, shift, conjugate);
+}
+
+void dspFftSplitRadixFixedStore_32s(
+    std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order, int shift, bool conjugate) noexcept
+{
+    build().passesStoreFixed(re, im, dst, order, shift, conjugate);
 }
 
 } // namespace dsp

@@ -26,6 +26,10 @@ void dspFftStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32
     bool conjugate) noexcept;
 void dspFftReverseStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
     int shift, bool conjugate) noexcept;
+void dspFftPassesStore(std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order,
+    const DspFftTwiddles& twiddles, int shift, bool conjugate) noexcept;
+void dspFftPassesStoreFixed(
+    std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order, int shift, bool conjugate) noexcept;
 } // namespace fftwide
 
 namespace fftbase {
@@ -44,6 +48,10 @@ void dspFftStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32
     bool conjugate) noexcept;
 void dspFftReverseStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
     int shift, bool conjugate) noexcept;
+void dspFftPassesStore(std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order,
+    const DspFftTwiddles& twiddles, int shift, bool conjugate) noexcept;
+void dspFftPassesStoreFixed(
+    std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order, int shift, bool conjugate) noexcept;
 } // namespace fftbase
 
 } // namespace dsp
