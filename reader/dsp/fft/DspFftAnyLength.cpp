@@ -19,8 +19,8 @@ DspFftTwiddles twiddlesOf(const DspFftSpec* setup) noexcept
 // The transforms run in split arrays on the stack, where the passes read whole vectors; small
 // transforms take small arrays, whose frames cost less to enter.
 template <int Capacity> struct Split {
-    std::int32_t re[Capacity];
-    std::int32_t im[Capacity];
+    alignas(32) std::int32_t re[Capacity];
+    alignas(32) std::int32_t im[Capacity];
 };
 
 // Small transforms run the steps around the passes in place, where the vector loops would
@@ -160,6 +160,10 @@ int complexForward(const std::int16_t* src, std::int32_t* dst, int order, const 
     const int n = 1 << order;
     Split<C> x;
     loadSamples(src, x, n);
+    if (kSmall<C> && order == 4) {
+        passesAndStore(x, dst, order, setup, 0, false);
+        return kDspOk;
+    }
     if constexpr (kSmall<C>) {
         Split<C> y;
         complexPasses(x, y, order, setup);
@@ -184,6 +188,10 @@ int complexInverse(const std::int32_t* src, std::int32_t* dst, int order, const 
     // The inverse runs the forward passes on the conjugate and conjugates the result.
     Split<C> x;
     loadShifted(src, x, n, e, true);
+    if (kSmall<C> && order == 4) {
+        passesAndStore(x, dst, order, setup, order - e, true);
+        return kDspOk;
+    }
     if constexpr (kSmall<C>) {
         Split<C> y;
         complexPasses(x, y, order, setup);
@@ -258,13 +266,17 @@ int RealcomplexInverse(const std::int32_t* src, std::int32_t* dst, int order, co
 
 int dspFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
 {
-    return order <= 4 ? complexForward<16>(src, dst, order, setup)
+    if (order <= 4)
+        return complexForward<16>(src, dst, order, setup);
+    return order <= 6 ? complexForward<64>(src, dst, order, setup)
                       : complexForward<4096>(src, dst, order, setup);
 }
 
 int dspFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
 {
-    return order <= 4 ? complexInverse<16>(src, dst, order, setup)
+    if (order <= 4)
+        return complexInverse<16>(src, dst, order, setup);
+    return order <= 6 ? complexInverse<64>(src, dst, order, setup)
                       : complexInverse<4096>(src, dst, order, setup);
 }
 
