@@ -159,19 +159,14 @@ int complexForward(const std::int16_t* src, std::int32_t* dst, int order, const 
 {
     const int n = 1 << order;
     Split<C> x;
-    loadSamples(src, x, n);
-    if (kSmall<C> && order == 4) {
-        passesAndStore(x, dst, order, setup, 0, false);
+    if (!kSmall<C> || order == 4) {
+        dspFftSamplesSplitRadixStore_16s32s(src, x.re, x.im, dst, order, twiddlesOf(setup));
         return kDspOk;
     }
-    if constexpr (kSmall<C>) {
-        Split<C> y;
-        complexPasses(x, y, order, setup);
-        storePairs(y, dst, n);
-    } else {
-        // Unshifted values pass the store unchanged.
-        passesAndStore(x, dst, order, setup, 0, false);
-    }
+    loadSamples(src, x, n);
+    Split<C> y;
+    complexPasses(x, y, order, setup);
+    storePairs(y, dst, n);
     return kDspOk;
 }
 
@@ -187,18 +182,15 @@ int complexInverse(const std::int32_t* src, std::int32_t* dst, int order, const 
     const int e = dspBlockShift(block, order, 1);
     // The inverse runs the forward passes on the conjugate and conjugates the result.
     Split<C> x;
-    loadShifted(src, x, n, e, true);
-    if (kSmall<C> && order == 4) {
-        passesAndStore(x, dst, order, setup, order - e, true);
+    if (!kSmall<C> || order == 4) {
+        const DspFftTwiddles twiddles = twiddlesOf(setup);
+        dspFftLoadSplitRadixStore_32s(src, x.re, x.im, dst, order, &twiddles, e, true, order - e);
         return kDspOk;
     }
-    if constexpr (kSmall<C>) {
-        Split<C> y;
-        complexPasses(x, y, order, setup);
-        storeConjugate(y, dst, n, order - e);
-    } else {
-        passesAndStore(x, dst, order, setup, order - e, true);
-    }
+    loadShifted(src, x, n, e, true);
+    Split<C> y;
+    complexPasses(x, y, order, setup);
+    storeConjugate(y, dst, n, order - e);
     return kDspOk;
 }
 

@@ -32,10 +32,9 @@ template <int Order> void complexTransform(const std::int32_t* src, std::int32_t
     alignas(32) std::int32_t re[n];
     alignas(32) std::int32_t im[n];
     // The inverse runs the forward passes on the conjugate and conjugates the result.
-    dspFftLoadPairs_32s(src, re, im, n, e, inverse);
     // Forward: x 2^e x 2^-Order; inverse: x 2^e.
     const int store = inverse ? -e : Order - e;
-    dspFftSplitRadixFixedStore_32s(re, im, dst, Order, store, inverse);
+    dspFftLoadSplitRadixStore_32s(src, re, im, dst, Order, nullptr, e, inverse, store);
 }
 
 template <int Log2N> void realForward(const std::int16_t* src, std::int32_t* dst) noexcept

@@ -31,16 +31,20 @@ struct Build {
     void (*passesStore)(
         std::int32_t*, std::int32_t*, std::int32_t*, int, const DspFftTwiddles&, int, bool) noexcept;
     void (*passesStoreFixed)(std::int32_t*, std::int32_t*, std::int32_t*, int, int, bool) noexcept;
+    void (*loadPassesStore)(const std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, int,
+        const DspFftTwiddles*, int, bool, int) noexcept;
+    void (*samplesPassesStore)(const std::int16_t*, std::int32_t*, std::int32_t*, std::int32_t*, int,
+        const DspFftTwiddles&) noexcept;
 };
 
 constexpr Build kWide { fftwide::dspFftPasses, fftwide::dspFftPassesFixed, fftwide::dspFftReverseCopy,
     fftwide::dspFftRealSplit, fftwide::dspFftRealMerge, fftwide::dspFftMagnitudes, fftwide::dspFftLoadPairs,
     fftwide::dspFftStorePairs, fftwide::dspFftReverseStorePairs, fftwide::dspFftPassesStore,
-    fftwide::dspFftPassesStoreFixed };
+    fftwide::dspFftPassesStoreFixed, fftwide::dspFftLoadPassesStore, fftwide::dspFftSamplesPassesStore };
 constexpr Build kBase { fftbase::dspFftPasses, fftbase::dspFftPassesFixed, fftbase::dspFftReverseCopy,
     fftbase::dspFftRealSplit, fftbase::dspFftRealMerge, fftbase::dspFftMagnitudes, fftbase::dspFftLoadPairs,
     fftbase::dspFftStorePairs, fftbase::dspFftReverseStorePairs, fftbase::dspFftPassesStore,
-    fftbase::dspFftPassesStoreFixed };
+    fftbase::dspFftPassesStoreFixed, fftbase::dspFftLoadPassesStore, fftbase::dspFftSamplesPassesStore };
 
 const Build* widestBuild() noexcept
 {
@@ -205,6 +209,19 @@ void dspFftSplitRadixFixedStore_32s(
     std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order, int shift, bool conjugate) noexcept
 {
     build().passesStoreFixed(re, im, dst, order, shift, conjugate);
+}
+
+void dspFftLoadSplitRadixStore_32s(const std::int32_t* src, std::int32_t* re, std::int32_t* im,
+    std::int32_t* dst, int order, const DspFftTwiddles* twiddles, int loadShift, bool conjugate,
+    int storeShift) noexcept
+{
+    build().loadPassesStore(src, re, im, dst, order, twiddles, loadShift, conjugate, storeShift);
+}
+
+void dspFftSamplesSplitRadixStore_16s32s(const std::int16_t* src, std::int32_t* re, std::int32_t* im,
+    std::int32_t* dst, int order, const DspFftTwiddles& twiddles) noexcept
+{
+    build().samplesPassesStore(src, re, im, dst, order, twiddles);
 }
 
 } // namespace dsp

@@ -70,5 +70,15 @@ void dspFftSplitRadixStore_32s(std::int32_t* re, std::int32_t* im, std::int32_t*
     const DspFftTwiddles& twiddles, int shift, bool conjugate) noexcept;
 void dspFftSplitRadixFixedStore_32s(
     std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order, int shift, bool conjugate) noexcept;
+// The load of dspFftLoadPairs_32s (shift loadShift, conjugated when conjugate), the passes (of
+// the twiddles, or of the fixed-length members' where twiddles is null) and that store (shift
+// storeShift, conjugated likewise) in one; re and im are scratch of 2^order values each.
+void dspFftLoadSplitRadixStore_32s(const std::int32_t* src, std::int32_t* re, std::int32_t* im,
+    std::int32_t* dst, int order, const DspFftTwiddles* twiddles, int loadShift, bool conjugate,
+    int storeShift) noexcept;
+// 2^order 16-bit pairs through the passes into 32-bit pairs in natural order, unscaled; re and im
+// are scratch likewise.
+void dspFftSamplesSplitRadixStore_16s32s(const std::int16_t* src, std::int32_t* re, std::int32_t* im,
+    std::int32_t* dst, int order, const DspFftTwiddles& twiddles) noexcept;
 
 } // namespace dsp

@@ -30,6 +30,10 @@ void dspFftPassesStore(std::int32_t* re, std::int32_t* im, std::int32_t* dst, in
     const DspFftTwiddles& twiddles, int shift, bool conjugate) noexcept;
 void dspFftPassesStoreFixed(
     std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order, int shift, bool conjugate) noexcept;
+void dspFftLoadPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
+    int order, const DspFftTwiddles* twiddles, int loadShift, bool conjugate, int storeShift) noexcept;
+void dspFftSamplesPassesStore(const std::int16_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
+    int order, const DspFftTwiddles& twiddles) noexcept;
 } // namespace fftwide
 
 namespace fftbase {
@@ -52,6 +56,10 @@ void dspFftPassesStore(std::int32_t* re, std::int32_t* im, std::int32_t* dst, in
     const DspFftTwiddles& twiddles, int shift, bool conjugate) noexcept;
 void dspFftPassesStoreFixed(
     std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order, int shift, bool conjugate) noexcept;
+void dspFftLoadPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
+    int order, const DspFftTwiddles* twiddles, int loadShift, bool conjugate, int storeShift) noexcept;
+void dspFftSamplesPassesStore(const std::int16_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
+    int order, const DspFftTwiddles& twiddles) noexcept;
 } // namespace fftbase
 
 } // namespace dsp
