@@ -2,6 +2,7 @@
 
 #include "reader/dsp/fft/DspBlockFloat.h"
 #include "reader/dsp/fft/DspFftKernel.h"
+#include "reader/dsp/fft/DspFftSmall.h"
 #include "reader/dsp/fft/DspFftTables.h"
 #include "reader/dsp/fft/DspRealFftSteps.h"
 #include "reader/dsp/fft/DspTwiddleRule.h"
@@ -194,6 +195,69 @@ int complexInverse(const std::int32_t* src, std::int32_t* dst, int order, const 
     return kDspOk;
 }
 
+// Transforms of 2, 4 and 8 points with every step inline and the size known at compile time.
+template <int Order> int smallForward(const std::int16_t* src, std::int32_t* dst) noexcept
+{
+    constexpr int n = 1 << Order;
+    std::int32_t re[n];
+    std::int32_t im[n];
+    for (int k = 0; k < n; ++k) {
+        re[k] = src[2 * k];
+        im[k] = src[2 * k + 1];
+    }
+    fftsmall::passes<Order>(re, im);
+    for (int k = 0; k < n; ++k) {
+        dst[2 * k] = re[fftsmall::reversed<Order>(k)];
+        dst[2 * k + 1] = im[fftsmall::reversed<Order>(k)];
+    }
+    return kDspOk;
+}
+
+template <int Order> int smallInverse(const std::int32_t* src, std::int32_t* dst) noexcept
+{
+    constexpr int n = 1 << Order;
+    DspBlockMagnitudes block;
+    for (int i = 0; i < 2 * n; ++i) {
+        const std::uint32_t m = magnitude32(src[i]);
+        block.bits |= m;
+        block.sum += m;
+    }
+    if (block.bits == 0) {
+        clear(dst, 2 * n);
+        return kDspOk;
+    }
+    const int e = dspBlockShift(block, Order, 1);
+    // The forward passes on the conjugate, and the result conjugated.
+    std::int32_t re[n];
+    std::int32_t im[n];
+    if (e >= 0) {
+        for (int k = 0; k < n; ++k) {
+            re[k] = src[2 * k] >> e;
+            im[k] = fftsmall::negatedDown(src[2 * k + 1], e);
+        }
+    } else {
+        for (int k = 0; k < n; ++k) {
+            re[k] = fftsmall::up(src[2 * k], -e);
+            im[k] = fftsmall::up(wrapSub32(0, src[2 * k + 1]), -e);
+        }
+    }
+    fftsmall::passes<Order>(re, im);
+    const int d = Order - e;
+    if (d > 0) {
+        for (int k = 0; k < n; ++k) {
+            dst[2 * k] = fftsmall::roundedDown(re[fftsmall::reversed<Order>(k)], d);
+            dst[2 * k + 1] = fftsmall::negatedRoundedDown(im[fftsmall::reversed<Order>(k)], d);
+        }
+    } else {
+        const std::int64_t scale = std::int64_t { 1 } << -d;
+        for (int k = 0; k < n; ++k) {
+            dst[2 * k] = saturate32(re[fftsmall::reversed<Order>(k)] * scale);
+            dst[2 * k + 1] = saturate32(-std::int64_t { im[fftsmall::reversed<Order>(k)] } * scale);
+        }
+    }
+    return kDspOk;
+}
+
 template <int C>
 int RealcomplexForward(const std::int16_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
     const DspFftSpec* complexSpec) noexcept
@@ -258,6 +322,12 @@ int RealcomplexInverse(const std::int32_t* src, std::int32_t* dst, int order, co
 
 int dspFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
 {
+    if (order == 1)
+        return smallForward<1>(src, dst);
+    if (order == 2)
+        return smallForward<2>(src, dst);
+    if (order == 3)
+        return smallForward<3>(src, dst);
     if (order <= 4)
         return complexForward<16>(src, dst, order, setup);
     return order <= 6 ? complexForward<64>(src, dst, order, setup)
@@ -266,6 +336,12 @@ int dspFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order, cons
 
 int dspFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
 {
+    if (order == 1)
+        return smallInverse<1>(src, dst);
+    if (order == 2)
+        return smallInverse<2>(src, dst);
+    if (order == 3)
+        return smallInverse<3>(src, dst);
     if (order <= 4)
         return complexInverse<16>(src, dst, order, setup);
     return order <= 6 ? complexInverse<64>(src, dst, order, setup)
