@@ -249,10 +249,12 @@ template <int Order> int smallInverse(const std::int32_t* src, std::int32_t* dst
             dst[2 * k + 1] = fftsmall::negatedRoundedDown(im[fftsmall::reversed<Order>(k)], d);
         }
     } else {
-        const std::int64_t scale = std::int64_t { 1 } << -d;
+        const int left = -d;
+        const std::int32_t high = INT32_MAX >> left;
+        const std::int32_t low = INT32_MIN >> left;
         for (int k = 0; k < n; ++k) {
-            dst[2 * k] = saturate32(re[fftsmall::reversed<Order>(k)] * scale);
-            dst[2 * k + 1] = saturate32(-std::int64_t { im[fftsmall::reversed<Order>(k)] } * scale);
+            dst[2 * k] = fftsmall::saturatedUp(re[fftsmall::reversed<Order>(k)], left, high, low);
+            dst[2 * k + 1] = fftsmall::negatedSaturatedUp(im[fftsmall::reversed<Order>(k)], left, high, low);
         }
     }
     return kDspOk;

@@ -120,6 +120,23 @@ inline std::int32_t negatedRoundedDown(std::int32_t v, int shift) noexcept
     return wrapSub32(0, (v >> shift) + ((static_cast<std::uint32_t>(v) & below) > half ? 1 : 0));
 }
 
+// v x 2^left saturated into 32 bits, for left >= 0: high = INT32_MAX >> left, low = INT32_MIN >> left.
+inline std::int32_t saturatedUp(std::int32_t v, int left, std::int32_t high, std::int32_t low) noexcept
+{
+    const std::int32_t shifted = static_cast<std::int32_t>(static_cast<std::uint32_t>(v) << left);
+    return v > high ? INT32_MAX : (v < low ? INT32_MIN : shifted);
+}
+
+// -v x 2^left saturated: high where v < -high (and at v = -2^31), low where v > -low.
+inline std::int32_t negatedSaturatedUp(std::int32_t v, int left, std::int32_t high, std::int32_t low) noexcept
+{
+    const std::int32_t shifted
+        = static_cast<std::int32_t>(static_cast<std::uint32_t>(wrapSub32(0, v)) << left);
+    const bool tooHigh = v < -high || v == INT32_MIN;
+    const bool tooLow = left > 0 && v > wrapSub32(0, low);
+    return tooHigh ? INT32_MAX : (tooLow ? INT32_MIN : shifted);
+}
+
 // The index whose value lands at k in natural order: the reversal of k in Order bits.
 template <int Order> constexpr int reversed(int k) noexcept
 {
