@@ -158,16 +158,9 @@ namespace {
 template <int C>
 int complexForward(const std::int16_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
 {
-    const int n = 1 << order;
+    // The arrays serve the passes where they run in memory.
     Split<C> x;
-    if (!kSmall<C> || order == 4) {
-        dspFftSamplesSplitRadixStore_16s32s(src, x.re, x.im, dst, order, twiddlesOf(setup));
-        return kDspOk;
-    }
-    loadSamples(src, x, n);
-    Split<C> y;
-    complexPasses(x, y, order, setup);
-    storePairs(y, dst, n);
+    dspFftSamplesSplitRadixStore_16s32s(src, x.re, x.im, dst, order, twiddlesOf(setup));
     return kDspOk;
 }
 
@@ -183,15 +176,8 @@ int complexInverse(const std::int32_t* src, std::int32_t* dst, int order, const 
     const int e = dspBlockShift(block, order, 1);
     // The inverse runs the forward passes on the conjugate and conjugates the result.
     Split<C> x;
-    if (!kSmall<C> || order == 4) {
-        const DspFftTwiddles twiddles = twiddlesOf(setup);
-        dspFftLoadSplitRadixStore_32s(src, x.re, x.im, dst, order, &twiddles, e, true, order - e);
-        return kDspOk;
-    }
-    loadShifted(src, x, n, e, true);
-    Split<C> y;
-    complexPasses(x, y, order, setup);
-    storeConjugate(y, dst, n, order - e);
+    const DspFftTwiddles twiddles = twiddlesOf(setup);
+    dspFftLoadSplitRadixStore_32s(src, x.re, x.im, dst, order, &twiddles, e, true, order - e);
     return kDspOk;
 }
 

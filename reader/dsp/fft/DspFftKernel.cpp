@@ -30,7 +30,6 @@ struct Build {
     void (*reverseStore)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, int, bool) noexcept;
     void (*passesStore)(
         std::int32_t*, std::int32_t*, std::int32_t*, int, const DspFftTwiddles&, int, bool) noexcept;
-    void (*passesStoreFixed)(std::int32_t*, std::int32_t*, std::int32_t*, int, int, bool) noexcept;
     void (*loadPassesStore)(const std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, int,
         const DspFftTwiddles*, int, bool, int) noexcept;
     void (*samplesPassesStore)(const std::int16_t*, std::int32_t*, std::int32_t*, std::int32_t*, int,
@@ -40,11 +39,11 @@ struct Build {
 constexpr Build kWide { fftwide::dspFftPasses, fftwide::dspFftPassesFixed, fftwide::dspFftReverseCopy,
     fftwide::dspFftRealSplit, fftwide::dspFftRealMerge, fftwide::dspFftMagnitudes, fftwide::dspFftLoadPairs,
     fftwide::dspFftStorePairs, fftwide::dspFftReverseStorePairs, fftwide::dspFftPassesStore,
-    fftwide::dspFftPassesStoreFixed, fftwide::dspFftLoadPassesStore, fftwide::dspFftSamplesPassesStore };
+    fftwide::dspFftLoadPassesStore, fftwide::dspFftSamplesPassesStore };
 constexpr Build kBase { fftbase::dspFftPasses, fftbase::dspFftPassesFixed, fftbase::dspFftReverseCopy,
     fftbase::dspFftRealSplit, fftbase::dspFftRealMerge, fftbase::dspFftMagnitudes, fftbase::dspFftLoadPairs,
     fftbase::dspFftStorePairs, fftbase::dspFftReverseStorePairs, fftbase::dspFftPassesStore,
-    fftbase::dspFftPassesStoreFixed, fftbase::dspFftLoadPassesStore, fftbase::dspFftSamplesPassesStore };
+    fftbase::dspFftLoadPassesStore, fftbase::dspFftSamplesPassesStore };
 
 const Build* widestBuild() noexcept
 {
@@ -203,12 +202,6 @@ void dspFftSplitRadixStore_32s(std::int32_t* re, std::int32_t* im, std::int32_t*
     const DspFftTwiddles& twiddles, int shift, bool conjugate) noexcept
 {
     build().passesStore(re, im, dst, order, twiddles, shift, conjugate);
-}
-
-void dspFftSplitRadixFixedStore_32s(
-    std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order, int shift, bool conjugate) noexcept
-{
-    build().passesStoreFixed(re, im, dst, order, shift, conjugate);
 }
 
 void dspFftLoadSplitRadixStore_32s(const std::int32_t* src, std::int32_t* re, std::int32_t* im,

@@ -64,12 +64,9 @@ void dspFftStorePairs_32s(const std::int32_t* re, const std::int32_t* im, std::i
 // is the reversal of k, as dspFftBitReverseCopy_32s and then dspFftStorePairs_32s would.
 void dspFftReverseStorePairs_32s(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
     int shift, bool conjugate) noexcept;
-// The passes (of the given twiddles, or of the fixed-length members' for the Fixed form) and
-// that store in one; re and im are left undefined.
+// The passes and that store in one; re and im are left undefined.
 void dspFftSplitRadixStore_32s(std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order,
     const DspFftTwiddles& twiddles, int shift, bool conjugate) noexcept;
-void dspFftSplitRadixFixedStore_32s(
-    std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order, int shift, bool conjugate) noexcept;
 // The load of dspFftLoadPairs_32s (shift loadShift, conjugated when conjugate), the passes (of
 // the twiddles, or of the fixed-length members' where twiddles is null) and that store (shift
 // storeShift, conjugated likewise) in one; re and im are scratch of 2^order values each.
