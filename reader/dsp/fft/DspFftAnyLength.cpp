@@ -20,8 +20,8 @@ DspFftTwiddles twiddlesOf(const DspFftSpec* setup) noexcept
 // The transforms run in split arrays on the stack, where the passes read whole vectors; small
 // transforms take small arrays, whose frames cost less to enter.
 template <int Capacity> struct Split {
-    alignas(32) std::int32_t re[Capacity];
-    alignas(32) std::int32_t im[Capacity];
+    std::int32_t re[Capacity];
+    std::int32_t im[Capacity];
 };
 
 // Small transforms run the steps around the passes in place, where the vector loops would

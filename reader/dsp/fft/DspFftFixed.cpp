@@ -28,9 +28,9 @@ template <int Order> void complexTransform(const std::int32_t* src, std::int32_t
         return;
     }
     const int e = dspBlockShift(block, Order, 1);
-    // Aligned for the vector loads of the passes.
-    alignas(32) std::int32_t re[n];
-    alignas(32) std::int32_t im[n];
+    // Scratch for the passes where they run in memory.
+    std::int32_t re[n];
+    std::int32_t im[n];
     // The inverse runs the forward passes on the conjugate and conjugates the result.
     // Forward: x 2^e x 2^-Order; inverse: x 2^e.
     const int store = inverse ? -e : Order - e;
