@@ -167,17 +167,11 @@ int complexForward(const std::int16_t* src, std::int32_t* dst, int order, const 
 template <int C>
 int complexInverse(const std::int32_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
 {
-    const int n = 1 << order;
-    const DspBlockMagnitudes block = magnitudesOf<C>(src, 2 * n);
-    if (block.bits == 0) {
-        clear(dst, 2 * n);
-        return kDspOk;
-    }
-    const int e = dspBlockShift(block, order, 1);
-    // The inverse runs the forward passes on the conjugate and conjugates the result.
+    // The block is scaled by 2^-e for the passes, and the inverse runs the forward passes on the
+    // conjugate and conjugates the result, x 2^e x 2^-order.
     Split<C> x;
     const DspFftTwiddles twiddles = twiddlesOf(setup);
-    dspFftLoadSplitRadixStore_32s(src, x.re, x.im, dst, order, &twiddles, e, true, order - e);
+    dspFftScaledSplitRadixStore_32s(src, x.re, x.im, dst, order, &twiddles, true, order);
     return kDspOk;
 }
 

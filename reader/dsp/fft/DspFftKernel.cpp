@@ -34,16 +34,18 @@ struct Build {
         const DspFftTwiddles*, int, bool, int) noexcept;
     void (*samplesPassesStore)(const std::int16_t*, std::int32_t*, std::int32_t*, std::int32_t*, int,
         const DspFftTwiddles&) noexcept;
+    void (*scaledPassesStore)(const std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, int,
+        const DspFftTwiddles*, bool, int) noexcept;
 };
 
 constexpr Build kWide { fftwide::dspFftPasses, fftwide::dspFftPassesFixed, fftwide::dspFftReverseCopy,
     fftwide::dspFftRealSplit, fftwide::dspFftRealMerge, fftwide::dspFftMagnitudes, fftwide::dspFftLoadPairs,
     fftwide::dspFftStorePairs, fftwide::dspFftReverseStorePairs, fftwide::dspFftPassesStore,
-    fftwide::dspFftLoadPassesStore, fftwide::dspFftSamplesPassesStore };
+    fftwide::dspFftLoadPassesStore, fftwide::dspFftSamplesPassesStore, fftwide::dspFftScaledPassesStore };
 constexpr Build kBase { fftbase::dspFftPasses, fftbase::dspFftPassesFixed, fftbase::dspFftReverseCopy,
     fftbase::dspFftRealSplit, fftbase::dspFftRealMerge, fftbase::dspFftMagnitudes, fftbase::dspFftLoadPairs,
     fftbase::dspFftStorePairs, fftbase::dspFftReverseStorePairs, fftbase::dspFftPassesStore,
-    fftbase::dspFftLoadPassesStore, fftbase::dspFftSamplesPassesStore };
+    fftbase::dspFftLoadPassesStore, fftbase::dspFftSamplesPassesStore, fftbase::dspFftScaledPassesStore };
 
 const Build* widestBuild() noexcept
 {
@@ -215,6 +217,12 @@ void dspFftSamplesSplitRadixStore_16s32s(const std::int16_t* src, std::int32_t* 
     std::int32_t* dst, int order, const DspFftTwiddles& twiddles) noexcept
 {
     build().samplesPassesStore(src, re, im, dst, order, twiddles);
+}
+
+void dspFftScaledSplitRadixStore_32s(const std::int32_t* src, std::int32_t* re, std::int32_t* im,
+    std::int32_t* dst, int order, const DspFftTwiddles* twiddles, bool conjugate, int storeBias) noexcept
+{
+    build().scaledPassesStore(src, re, im, dst, order, twiddles, conjugate, storeBias);
 }
 
 } // namespace dsp

@@ -77,5 +77,10 @@ void dspFftLoadSplitRadixStore_32s(const std::int32_t* src, std::int32_t* re, st
 // are scratch likewise.
 void dspFftSamplesSplitRadixStore_16s32s(const std::int16_t* src, std::int32_t* re, std::int32_t* im,
     std::int32_t* dst, int order, const DspFftTwiddles& twiddles) noexcept;
+// The block-floating transform of 2^order pairs: the block's shift e (dspBlockShift of
+// DspBlockFloat.h over log2 of the point count, spread 1; a block of zeros gives zeros), then
+// dspFftLoadSplitRadixStore_32s with load shift e and store shift storeBias - e.
+void dspFftScaledSplitRadixStore_32s(const std::int32_t* src, std::int32_t* re, std::int32_t* im,
+    std::int32_t* dst, int order, const DspFftTwiddles* twiddles, bool conjugate, int storeBias) noexcept;
 
 } // namespace dsp

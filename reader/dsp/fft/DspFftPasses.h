@@ -32,6 +32,8 @@ void dspFftLoadPassesStore(const std::int32_t* src, std::int32_t* re, std::int32
     int order, const DspFftTwiddles* twiddles, int loadShift, bool conjugate, int storeShift) noexcept;
 void dspFftSamplesPassesStore(const std::int16_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
     int order, const DspFftTwiddles& twiddles) noexcept;
+void dspFftScaledPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
+    int order, const DspFftTwiddles* twiddles, bool conjugate, int storeBias) noexcept;
 } // namespace fftwide
 
 namespace fftbase {
@@ -56,6 +58,8 @@ void dspFftLoadPassesStore(const std::int32_t* src, std::int32_t* re, std::int32
     int order, const DspFftTwiddles* twiddles, int loadShift, bool conjugate, int storeShift) noexcept;
 void dspFftSamplesPassesStore(const std::int16_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
     int order, const DspFftTwiddles& twiddles) noexcept;
+void dspFftScaledPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
+    int order, const DspFftTwiddles* twiddles, bool conjugate, int storeBias) noexcept;
 } // namespace fftbase
 
 } // namespace dsp
