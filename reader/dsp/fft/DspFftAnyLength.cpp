@@ -2,6 +2,7 @@
 
 #include "reader/dsp/fft/DspBlockFloat.h"
 #include "reader/dsp/fft/DspFftKernel.h"
+#include "reader/dsp/fft/DspFftSmall.h"
 #include "reader/dsp/fft/DspFftTables.h"
 #include "reader/dsp/fft/DspRealFftSteps.h"
 #include "reader/dsp/fft/DspTwiddleRule.h"
@@ -52,8 +53,7 @@ template <int C>
 void passesAndStore(
     Split<C>& x, std::int32_t* dst, int order, const DspFftSpec* setup, int shift, bool conjugate) noexcept
 {
-    dspFftSplitRadix_32s(x.re, x.im, order, twiddlesOf(setup));
-    dspFftReverseStorePairs_32s(x.re, x.im, dst, order, shift, conjugate);
+    dspFftSplitRadixStore_32s(x.re, x.im, dst, order, twiddlesOf(setup), shift, conjugate);
 }
 
 template <int C> DspBlockMagnitudes magnitudesOf(const std::int32_t* values, int count) noexcept
@@ -158,39 +158,84 @@ namespace {
 template <int C>
 int complexForward(const std::int16_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
 {
-    const int n = 1 << order;
+    // The arrays serve the passes where they run in memory.
     Split<C> x;
-    loadSamples(src, x, n);
-    if constexpr (kSmall<C>) {
-        Split<C> y;
-        complexPasses(x, y, order, setup);
-        storePairs(y, dst, n);
-    } else {
-        // Unshifted values pass the store unchanged.
-        passesAndStore(x, dst, order, setup, 0, false);
-    }
+    dspFftSamplesSplitRadixStore_16s32s(src, x.re, x.im, dst, order, twiddlesOf(setup));
     return kDspOk;
 }
 
 template <int C>
 int complexInverse(const std::int32_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
 {
-    const int n = 1 << order;
-    const DspBlockMagnitudes block = magnitudesOf<C>(src, 2 * n);
+    // The block is scaled by 2^-e for the passes, and the inverse runs the forward passes on the
+    // conjugate and conjugates the result, x 2^e x 2^-order.
+    Split<C> x;
+    const DspFftTwiddles twiddles = twiddlesOf(setup);
+    dspFftScaledSplitRadixStore_32s(src, x.re, x.im, dst, order, &twiddles, true, order);
+    return kDspOk;
+}
+
+// Transforms of 2, 4 and 8 points with every step inline and the size known at compile time.
+template <int Order> int smallForward(const std::int16_t* src, std::int32_t* dst) noexcept
+{
+    constexpr int n = 1 << Order;
+    std::int32_t re[n];
+    std::int32_t im[n];
+    for (int k = 0; k < n; ++k) {
+        re[k] = src[2 * k];
+        im[k] = src[2 * k + 1];
+    }
+    fftsmall::passes<Order>(re, im);
+    for (int k = 0; k < n; ++k) {
+        dst[2 * k] = re[fftsmall::reversed<Order>(k)];
+        dst[2 * k + 1] = im[fftsmall::reversed<Order>(k)];
+    }
+    return kDspOk;
+}
+
+template <int Order> int smallInverse(const std::int32_t* src, std::int32_t* dst) noexcept
+{
+    constexpr int n = 1 << Order;
+    DspBlockMagnitudes block;
+    for (int i = 0; i < 2 * n; ++i) {
+        const std::uint32_t m = magnitude32(src[i]);
+        block.bits |= m;
+        block.sum += m;
+    }
     if (block.bits == 0) {
         clear(dst, 2 * n);
         return kDspOk;
     }
-    const int e = dspBlockShift(block, order, 1);
-    // The inverse runs the forward passes on the conjugate and conjugates the result.
-    Split<C> x;
-    loadShifted(src, x, n, e, true);
-    if constexpr (kSmall<C>) {
-        Split<C> y;
-        complexPasses(x, y, order, setup);
-        storeConjugate(y, dst, n, order - e);
+    const int e = dspBlockShift(block, Order, 1);
+    // The forward passes on the conjugate, and the result conjugated.
+    std::int32_t re[n];
+    std::int32_t im[n];
+    if (e >= 0) {
+        for (int k = 0; k < n; ++k) {
+            re[k] = src[2 * k] >> e;
+            im[k] = fftsmall::negatedDown(src[2 * k + 1], e);
+        }
     } else {
-        passesAndStore(x, dst, order, setup, order - e, true);
+        for (int k = 0; k < n; ++k) {
+            re[k] = fftsmall::up(src[2 * k], -e);
+            im[k] = fftsmall::up(wrapSub32(0, src[2 * k + 1]), -e);
+        }
+    }
+    fftsmall::passes<Order>(re, im);
+    const int d = Order - e;
+    if (d > 0) {
+        for (int k = 0; k < n; ++k) {
+            dst[2 * k] = fftsmall::roundedDown(re[fftsmall::reversed<Order>(k)], d);
+            dst[2 * k + 1] = fftsmall::negatedRoundedDown(im[fftsmall::reversed<Order>(k)], d);
+        }
+    } else {
+        const int left = -d;
+        const std::int32_t high = INT32_MAX >> left;
+        const std::int32_t low = INT32_MIN >> left;
+        for (int k = 0; k < n; ++k) {
+            dst[2 * k] = fftsmall::saturatedUp(re[fftsmall::reversed<Order>(k)], left, high, low);
+            dst[2 * k + 1] = fftsmall::negatedSaturatedUp(im[fftsmall::reversed<Order>(k)], left, high, low);
+        }
     }
     return kDspOk;
 }
@@ -259,13 +304,29 @@ int RealcomplexInverse(const std::int32_t* src, std::int32_t* dst, int order, co
 
 int dspFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
 {
-    return order <= 4 ? complexForward<16>(src, dst, order, setup)
+    if (order == 1)
+        return smallForward<1>(src, dst);
+    if (order == 2)
+        return smallForward<2>(src, dst);
+    if (order == 3)
+        return smallForward<3>(src, dst);
+    if (order <= 4)
+        return complexForward<16>(src, dst, order, setup);
+    return order <= 6 ? complexForward<64>(src, dst, order, setup)
                       : complexForward<4096>(src, dst, order, setup);
 }
 
 int dspFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
 {
-    return order <= 4 ? complexInverse<16>(src, dst, order, setup)
+    if (order == 1)
+        return smallInverse<1>(src, dst);
+    if (order == 2)
+        return smallInverse<2>(src, dst);
+    if (order == 3)
+        return smallInverse<3>(src, dst);
+    if (order <= 4)
+        return complexInverse<16>(src, dst, order, setup);
+    return order <= 6 ? complexInverse<64>(src, dst, order, setup)
                       : complexInverse<4096>(src, dst, order, setup);
 }
 

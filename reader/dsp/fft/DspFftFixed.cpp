@@ -21,21 +21,12 @@ inline void swapBoth(std::int32_t* re, std::int32_t* im, int a, int b) noexcept
 template <int Order> void complexTransform(const std::int32_t* src, std::int32_t* dst, bool inverse) noexcept
 {
     constexpr int n = 1 << Order;
-    const DspBlockMagnitudes block = dspBlockMagnitudes_32s(src, 2 * n);
-    if (block.bits == 0) {
-        for (int i = 0; i < 2 * n; ++i)
-            dst[i] = 0;
-        return;
-    }
-    const int e = dspBlockShift(block, Order, 1);
+    // Scratch for the passes where they run in memory.
     std::int32_t re[n];
     std::int32_t im[n];
-    // The inverse runs the forward passes on the conjugate and conjugates the result.
-    dspFftLoadPairs_32s(src, re, im, n, e, inverse);
-    dspFftSplitRadixFixed_32s(re, im, Order);
-    // Forward: x 2^e x 2^-Order; inverse: x 2^e.
-    const int store = inverse ? -e : Order - e;
-    dspFftReverseStorePairs_32s(re, im, dst, Order, store, inverse);
+    // The block is scaled by 2^-e for the passes. The inverse runs the forward passes on the
+    // conjugate and conjugates the result. Forward: x 2^e x 2^-Order; inverse: x 2^e.
+    dspFftScaledSplitRadixStore_32s(src, re, im, dst, Order, nullptr, inverse, inverse ? 0 : Order);
 }
 
 template <int Log2N> void realForward(const std::int16_t* src, std::int32_t* dst) noexcept

@@ -28,14 +28,24 @@ struct Build {
     void (*load)(const std::int32_t*, std::int32_t*, std::int32_t*, int, int, bool) noexcept;
     void (*store)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, int, bool) noexcept;
     void (*reverseStore)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, int, bool) noexcept;
+    void (*passesStore)(
+        std::int32_t*, std::int32_t*, std::int32_t*, int, const DspFftTwiddles&, int, bool) noexcept;
+    void (*loadPassesStore)(const std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, int,
+        const DspFftTwiddles*, int, bool, int) noexcept;
+    void (*samplesPassesStore)(const std::int16_t*, std::int32_t*, std::int32_t*, std::int32_t*, int,
+        const DspFftTwiddles&) noexcept;
+    void (*scaledPassesStore)(const std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, int,
+        const DspFftTwiddles*, bool, int) noexcept;
 };
 
 constexpr Build kWide { fftwide::dspFftPasses, fftwide::dspFftPassesFixed, fftwide::dspFftReverseCopy,
     fftwide::dspFftRealSplit, fftwide::dspFftRealMerge, fftwide::dspFftMagnitudes, fftwide::dspFftLoadPairs,
-    fftwide::dspFftStorePairs, fftwide::dspFftReverseStorePairs };
+    fftwide::dspFftStorePairs, fftwide::dspFftReverseStorePairs, fftwide::dspFftPassesStore,
+    fftwide::dspFftLoadPassesStore, fftwide::dspFftSamplesPassesStore, fftwide::dspFftScaledPassesStore };
 constexpr Build kBase { fftbase::dspFftPasses, fftbase::dspFftPassesFixed, fftbase::dspFftReverseCopy,
     fftbase::dspFftRealSplit, fftbase::dspFftRealMerge, fftbase::dspFftMagnitudes, fftbase::dspFftLoadPairs,
-    fftbase::dspFftStorePairs, fftbase::dspFftReverseStorePairs };
+    fftbase::dspFftStorePairs, fftbase::dspFftReverseStorePairs, fftbase::dspFftPassesStore,
+    fftbase::dspFftLoadPassesStore, fftbase::dspFftSamplesPassesStore, fftbase::dspFftScaledPassesStore };
 
 const Build* widestBuild() noexcept
 {
@@ -188,6 +198,31 @@ void dspFftReverseStorePairs_32s(const std::int32_t* re, const std::int32_t* im,
     int shift, bool conjugate) noexcept
 {
     build().reverseStore(re, im, dst, order, shift, conjugate);
+}
+
+void dspFftSplitRadixStore_32s(std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order,
+    const DspFftTwiddles& twiddles, int shift, bool conjugate) noexcept
+{
+    build().passesStore(re, im, dst, order, twiddles, shift, conjugate);
+}
+
+void dspFftLoadSplitRadixStore_32s(const std::int32_t* src, std::int32_t* re, std::int32_t* im,
+    std::int32_t* dst, int order, const DspFftTwiddles* twiddles, int loadShift, bool conjugate,
+    int storeShift) noexcept
+{
+    build().loadPassesStore(src, re, im, dst, order, twiddles, loadShift, conjugate, storeShift);
+}
+
+void dspFftSamplesSplitRadixStore_16s32s(const std::int16_t* src, std::int32_t* re, std::int32_t* im,
+    std::int32_t* dst, int order, const DspFftTwiddles& twiddles) noexcept
+{
+    build().samplesPassesStore(src, re, im, dst, order, twiddles);
+}
+
+void dspFftScaledSplitRadixStore_32s(const std::int32_t* src, std::int32_t* re, std::int32_t* im,
+    std::int32_t* dst, int order, const DspFftTwiddles* twiddles, bool conjugate, int storeBias) noexcept
+{
+    build().scaledPassesStore(src, re, im, dst, order, twiddles, conjugate, storeBias);
 }
 
 } // namespace dsp

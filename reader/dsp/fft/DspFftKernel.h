@@ -64,5 +64,23 @@ void dspFftStorePairs_32s(const std::int32_t* re, const std::int32_t* im, std::i
 // is the reversal of k, as dspFftBitReverseCopy_32s and then dspFftStorePairs_32s would.
 void dspFftReverseStorePairs_32s(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
     int shift, bool conjugate) noexcept;
+// The passes and that store in one; re and im are left undefined.
+void dspFftSplitRadixStore_32s(std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order,
+    const DspFftTwiddles& twiddles, int shift, bool conjugate) noexcept;
+// The load of dspFftLoadPairs_32s (shift loadShift, conjugated when conjugate), the passes (of
+// the twiddles, or of the fixed-length members' where twiddles is null) and that store (shift
+// storeShift, conjugated likewise) in one; re and im are scratch of 2^order values each.
+void dspFftLoadSplitRadixStore_32s(const std::int32_t* src, std::int32_t* re, std::int32_t* im,
+    std::int32_t* dst, int order, const DspFftTwiddles* twiddles, int loadShift, bool conjugate,
+    int storeShift) noexcept;
+// 2^order 16-bit pairs through the passes into 32-bit pairs in natural order, unscaled; re and im
+// are scratch likewise.
+void dspFftSamplesSplitRadixStore_16s32s(const std::int16_t* src, std::int32_t* re, std::int32_t* im,
+    std::int32_t* dst, int order, const DspFftTwiddles& twiddles) noexcept;
+// The block-floating transform of 2^order pairs: the block's shift e (dspBlockShift of
+// DspBlockFloat.h over log2 of the point count, spread 1; a block of zeros gives zeros), then
+// dspFftLoadSplitRadixStore_32s with load shift e and store shift storeBias - e.
+void dspFftScaledSplitRadixStore_32s(const std::int32_t* src, std::int32_t* re, std::int32_t* im,
+    std::int32_t* dst, int order, const DspFftTwiddles* twiddles, bool conjugate, int storeBias) noexcept;
 
 } // namespace dsp

@@ -26,6 +26,14 @@ void dspFftStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32
     bool conjugate) noexcept;
 void dspFftReverseStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
     int shift, bool conjugate) noexcept;
+void dspFftPassesStore(std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order,
+    const DspFftTwiddles& twiddles, int shift, bool conjugate) noexcept;
+void dspFftLoadPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
+    int order, const DspFftTwiddles* twiddles, int loadShift, bool conjugate, int storeShift) noexcept;
+void dspFftSamplesPassesStore(const std::int16_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
+    int order, const DspFftTwiddles& twiddles) noexcept;
+void dspFftScaledPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
+    int order, const DspFftTwiddles* twiddles, bool conjugate, int storeBias) noexcept;
 } // namespace fftwide
 
 namespace fftbase {
@@ -44,6 +52,14 @@ void dspFftStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32
     bool conjugate) noexcept;
 void dspFftReverseStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
     int shift, bool conjugate) noexcept;
+void dspFftPassesStore(std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order,
+    const DspFftTwiddles& twiddles, int shift, bool conjugate) noexcept;
+void dspFftLoadPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
+    int order, const DspFftTwiddles* twiddles, int loadShift, bool conjugate, int storeShift) noexcept;
+void dspFftSamplesPassesStore(const std::int16_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
+    int order, const DspFftTwiddles& twiddles) noexcept;
+void dspFftScaledPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
+    int order, const DspFftTwiddles* twiddles, bool conjugate, int storeBias) noexcept;
 } // namespace fftbase
 
 } // namespace dsp

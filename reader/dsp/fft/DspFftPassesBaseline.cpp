@@ -1,4 +1,5 @@
 // The kernel's passes for the baseline instruction set (128-bit integer vectors).
+#include "reader/dsp/fft/DspBlockFloat.h"
 #include "reader/dsp/fft/DspFftPasses.h"
 #include "reader/dsp/fft/DspTwiddleRule.h"
 

@@ -1,6 +1,8 @@
 // The kernel's passes for processors with 256-bit integer vectors. Only this file's own functions
-// are built for them: everything it uses from elsewhere is plain data, so no shared inline
-// function comes out in a form the baseline processors cannot run.
+// are built for them: the headers come in before the switch of instruction set, so a shared
+// inline function (the block shift rule, the twiddle rule) keeps the baseline form wherever a
+// copy of it is emitted, and baseline callers linked to that copy can run it.
+#include "reader/dsp/fft/DspBlockFloat.h"
 #include "reader/dsp/fft/DspFftPasses.h"
 #include "reader/dsp/fft/DspTwiddleRule.h"
 

@@ -69,6 +69,46 @@ TEST(KernelMdctTest, KernelUsesTheTwiddlesItIsGiven)
     }
 }
 
+// The complex members hold the passes of small orders in registers with factors built once; a
+// setup record whose twiddles differ in one entry must still be used as given, in both builds.
+TEST(KernelMdctTest, ComplexMembersUseTheRecordsTwiddles)
+{
+    for (dsp::DspFftBuild build : { dsp::DspFftBuild::Widest, dsp::DspFftBuild::Baseline }) {
+        dsp::dspFftSelectBuild(build);
+        for (int order : { 4, 5, 6 }) {
+            SCOPED_TRACE(order);
+            const int n = 1 << order;
+            const std::vector<std::int16_t> x = fftref::random16(2 * static_cast<std::size_t>(n), 110U);
+            fftref::FftSetupStorage altered(order);
+            altered.sin3[static_cast<std::size_t>(n / 8 - 2)] += 1;
+            // The forward member is the passes with those twiddles, in natural order.
+            std::vector<std::int32_t> re(static_cast<std::size_t>(n));
+            std::vector<std::int32_t> im(static_cast<std::size_t>(n));
+            for (int k = 0; k < n; ++k) {
+                re[k] = x[2 * k];
+                im[k] = x[2 * k + 1];
+            }
+            dsp::dspFftSplitRadixOrdered_32s(re.data(), im.data(), order, altered.twiddles());
+            std::vector<std::int32_t> expected;
+            for (int k = 0; k < n; ++k) {
+                expected.push_back(re[k]);
+                expected.push_back(im[k]);
+            }
+            std::vector<std::int32_t> out(2 * static_cast<std::size_t>(n));
+            dsp::dspFftFwd_16s32s(x.data(), out.data(), order, &altered.setup);
+            EXPECT_EQ(out, expected);
+            // The inverse of that spectrum differs from the one the unaltered record gives.
+            const fftref::FftSetupStorage plain(order);
+            std::vector<std::int32_t> back(out.size());
+            std::vector<std::int32_t> plainBack(out.size());
+            dsp::dspFftInv_32s(out.data(), back.data(), order, &altered.setup);
+            dsp::dspFftInv_32s(out.data(), plainBack.data(), order, &plain.setup);
+            EXPECT_NE(back, plainBack);
+        }
+    }
+    dsp::dspFftSelectBuild(dsp::DspFftBuild::Widest);
+}
+
 std::vector<double> toDouble(const std::vector<std::int32_t>& values)
 {
     return std::vector<double>(values.begin(), values.end());
