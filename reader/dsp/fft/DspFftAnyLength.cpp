@@ -201,6 +201,12 @@ int RealcomplexForward(const std::int16_t* src, std::int32_t* dst, int order, co
 {
     const int n = (1 << order) / 2;
     Split<C> x;
+    if constexpr (!kSmall<C>) {
+        dspFftRealLoadSamples_16s32s(src, x.re, x.im, n, 0);
+        dspFftSplitRadix_32s(x.re, x.im, order - 1, twiddlesOf(complexSpec));
+        dspFftRealSplitStore_32s(x.re, x.im, dst, order - 1, realSpec->splitCos, realSpec->splitSin, 0);
+        return kDspOk;
+    }
     Split<C> y;
     loadSamples(src, x, n);
     Split<C>* z = &x;

@@ -45,23 +45,10 @@ template <int Log2N> void realForward(const std::int16_t* src, std::int32_t* dst
     constexpr int s = 16 - Log2N;
     std::int32_t packedRe[n];
     std::int32_t packedIm[n];
-    for (int k = 0; k < n; ++k) {
-        packedRe[k] = src[2 * k] * (1 << s);
-        packedIm[k] = src[2 * k + 1] * (1 << s);
-    }
+    dspFftRealLoadSamples_16s32s(src, packedRe, packedIm, n, s);
     dspFftSplitRadixFixed_32s(packedRe, packedIm, Log2N - 1);
-    std::int32_t re[n + 1];
-    std::int32_t im[n + 1];
-    dspFftBitReverseCopy_32s(packedRe, re, Log2N - 1);
-    dspFftBitReverseCopy_32s(packedIm, im, Log2N - 1);
-    dspRealFftSplit(re, im, n, tables::realFftSplitCos[Log2N], tables::realFftSplitSin[Log2N]);
-    const std::int64_t r0 = re[0];
-    const std::int64_t i0 = im[0];
-    re[n] = static_cast<std::int32_t>(r0 - i0);
-    re[0] = static_cast<std::int32_t>(r0 + i0);
-    im[0] = 0;
-    im[n] = 0;
-    dspFftStorePairs_32s(re, im, dst, n + 1, s, false);
+    dspFftRealSplitStore_32s(packedRe, packedIm, dst, Log2N - 1, tables::realFftSplitCos[Log2N],
+        tables::realFftSplitSin[Log2N], s);
 }
 
 template <int Log2N> void realInverse(const std::int32_t* src, std::int32_t* dst) noexcept

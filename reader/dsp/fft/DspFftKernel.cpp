@@ -28,14 +28,19 @@ struct Build {
     void (*load)(const std::int32_t*, std::int32_t*, std::int32_t*, int, int, bool) noexcept;
     void (*store)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, int, bool) noexcept;
     void (*reverseStore)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, int, bool) noexcept;
+    void (*realSplitStore)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, const std::int16_t*,
+        const std::int16_t*, int) noexcept;
+    void (*realLoadSamples)(const std::int16_t*, std::int32_t*, std::int32_t*, int, int) noexcept;
 };
 
 constexpr Build kWide { fftwide::dspFftPasses, fftwide::dspFftPassesFixed, fftwide::dspFftReverseCopy,
     fftwide::dspFftRealSplit, fftwide::dspFftRealMerge, fftwide::dspFftMagnitudes, fftwide::dspFftLoadPairs,
-    fftwide::dspFftStorePairs, fftwide::dspFftReverseStorePairs };
+    fftwide::dspFftStorePairs, fftwide::dspFftReverseStorePairs, fftwide::dspFftRealSplitStore,
+    fftwide::dspFftRealLoadSamples };
 constexpr Build kBase { fftbase::dspFftPasses, fftbase::dspFftPassesFixed, fftbase::dspFftReverseCopy,
     fftbase::dspFftRealSplit, fftbase::dspFftRealMerge, fftbase::dspFftMagnitudes, fftbase::dspFftLoadPairs,
-    fftbase::dspFftStorePairs, fftbase::dspFftReverseStorePairs };
+    fftbase::dspFftStorePairs, fftbase::dspFftReverseStorePairs, fftbase::dspFftRealSplitStore,
+    fftbase::dspFftRealLoadSamples };
 
 const Build* widestBuild() noexcept
 {
@@ -188,6 +193,18 @@ void dspFftReverseStorePairs_32s(const std::int32_t* re, const std::int32_t* im,
     int shift, bool conjugate) noexcept
 {
     build().reverseStore(re, im, dst, order, shift, conjugate);
+}
+
+void dspFftRealSplitStore_32s(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
+    const std::int16_t* c, const std::int16_t* sn, int shift) noexcept
+{
+    build().realSplitStore(re, im, dst, order, c, sn, shift);
+}
+
+void dspFftRealLoadSamples_16s32s(
+    const std::int16_t* src, std::int32_t* re, std::int32_t* im, int n, int shift) noexcept
+{
+    build().realLoadSamples(src, re, im, n, shift);
 }
 
 } // namespace dsp

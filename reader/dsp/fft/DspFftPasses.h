@@ -26,6 +26,10 @@ void dspFftStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32
     bool conjugate) noexcept;
 void dspFftReverseStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
     int shift, bool conjugate) noexcept;
+void dspFftRealSplitStore(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
+    const std::int16_t* c, const std::int16_t* sn, int shift) noexcept;
+void dspFftRealLoadSamples(
+    const std::int16_t* src, std::int32_t* re, std::int32_t* im, int n, int shift) noexcept;
 } // namespace fftwide
 
 namespace fftbase {
@@ -44,6 +48,10 @@ void dspFftStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32
     bool conjugate) noexcept;
 void dspFftReverseStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
     int shift, bool conjugate) noexcept;
+void dspFftRealSplitStore(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
+    const std::int16_t* c, const std::int16_t* sn, int shift) noexcept;
+void dspFftRealLoadSamples(
+    const std::int16_t* src, std::int32_t* re, std::int32_t* im, int n, int shift) noexcept;
 } // namespace fftbase
 
 } // namespace dsp
