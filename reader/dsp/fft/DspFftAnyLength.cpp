@@ -237,6 +237,18 @@ int RealcomplexInverse(const std::int32_t* src, std::int32_t* dst, int order, co
     }
     const int e = dspBlockShift(block, order, 4);
     Split<C> x;
+    if constexpr (!kSmall<C>) {
+        // The merge, and the conjugate the forward passes take for the inverse.
+        dspFftRealMergeLoad_32s(src, x.re, x.im, order - 1, e, realSpec->splitCos, realSpec->splitSin);
+        // Bins 0 and N/2 are summed before the shift, in 64 bits: two bins near full scale would
+        // carry out of 32.
+        const std::int64_t r0 = src[0];
+        const std::int64_t rn = src[2 * n];
+        x.re[0] = dspShiftForPasses(r0 + rn, e);
+        x.im[0] = wrapSub32(0, dspShiftForPasses(r0 - rn, e));
+        passesAndStore(x, dst, order - 1, complexSpec, order - e, true);
+        return kDspOk;
+    }
     loadShifted(src, x, n, e, false);
     dspRealFftMerge(x.re, x.im, n, realSpec->splitCos, realSpec->splitSin);
     // Bins 0 and N/2 are summed before the shift, in 64 bits: two bins near full scale would
@@ -247,10 +259,6 @@ int RealcomplexInverse(const std::int32_t* src, std::int32_t* dst, int order, co
     x.im[0] = dspShiftForPasses(r0 - rn, e);
     for (int k = 0; k < n; ++k)
         x.im[k] = wrapSub32(0, x.im[k]);
-    if constexpr (!kSmall<C>) {
-        passesAndStore(x, dst, order - 1, complexSpec, order - e, true);
-        return kDspOk;
-    }
     Split<C> y;
     Split<C>* z = &x;
     if (order > 1) {

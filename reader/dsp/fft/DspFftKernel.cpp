@@ -31,16 +31,18 @@ struct Build {
     void (*realSplitStore)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, const std::int16_t*,
         const std::int16_t*, int) noexcept;
     void (*realLoadSamples)(const std::int16_t*, std::int32_t*, std::int32_t*, int, int) noexcept;
+    void (*realMergeLoad)(const std::int32_t*, std::int32_t*, std::int32_t*, int, int, const std::int16_t*,
+        const std::int16_t*) noexcept;
 };
 
 constexpr Build kWide { fftwide::dspFftPasses, fftwide::dspFftPassesFixed, fftwide::dspFftReverseCopy,
     fftwide::dspFftRealSplit, fftwide::dspFftRealMerge, fftwide::dspFftMagnitudes, fftwide::dspFftLoadPairs,
     fftwide::dspFftStorePairs, fftwide::dspFftReverseStorePairs, fftwide::dspFftRealSplitStore,
-    fftwide::dspFftRealLoadSamples };
+    fftwide::dspFftRealLoadSamples, fftwide::dspFftRealMergeLoad };
 constexpr Build kBase { fftbase::dspFftPasses, fftbase::dspFftPassesFixed, fftbase::dspFftReverseCopy,
     fftbase::dspFftRealSplit, fftbase::dspFftRealMerge, fftbase::dspFftMagnitudes, fftbase::dspFftLoadPairs,
     fftbase::dspFftStorePairs, fftbase::dspFftReverseStorePairs, fftbase::dspFftRealSplitStore,
-    fftbase::dspFftRealLoadSamples };
+    fftbase::dspFftRealLoadSamples, fftbase::dspFftRealMergeLoad };
 
 const Build* widestBuild() noexcept
 {
@@ -205,6 +207,12 @@ void dspFftRealLoadSamples_16s32s(
     const std::int16_t* src, std::int32_t* re, std::int32_t* im, int n, int shift) noexcept
 {
     build().realLoadSamples(src, re, im, n, shift);
+}
+
+void dspFftRealMergeLoad_32s(const std::int32_t* src, std::int32_t* re, std::int32_t* im, int order,
+    int shift, const std::int16_t* c, const std::int16_t* sn) noexcept
+{
+    build().realMergeLoad(src, re, im, order, shift, c, sn);
 }
 
 } // namespace dsp

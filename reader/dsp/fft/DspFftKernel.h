@@ -74,5 +74,12 @@ void dspFftRealSplitStore_32s(const std::int32_t* re, const std::int32_t* im, st
 // n pairs of 16-bit samples into split arrays, each value x 2^shift (shift >= 0).
 void dspFftRealLoadSamples_16s32s(
     const std::int16_t* src, std::int32_t* re, std::int32_t* im, int n, int shift) noexcept;
+// The real FFT's steps before the inverse passes of 2^order points (order 1..11) from the
+// 2^order + 1 pairs of a half spectrum: each value shifted right arithmetically by shift >= 0,
+// else left (as dspFftLoadPairs_32s), bins 1 .. 2^order - 1 merged (dspRealFftMerge) and stored
+// with their imaginary parts negated. Bin 0 is the caller's. The shifted values' magnitudes
+// must sum to less than 2^29, as the block shift of a half spectrum leaves them.
+void dspFftRealMergeLoad_32s(const std::int32_t* src, std::int32_t* re, std::int32_t* im, int order,
+    int shift, const std::int16_t* c, const std::int16_t* sn) noexcept;
 
 } // namespace dsp

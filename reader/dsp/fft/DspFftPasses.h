@@ -30,6 +30,8 @@ void dspFftRealSplitStore(const std::int32_t* re, const std::int32_t* im, std::i
     const std::int16_t* c, const std::int16_t* sn, int shift) noexcept;
 void dspFftRealLoadSamples(
     const std::int16_t* src, std::int32_t* re, std::int32_t* im, int n, int shift) noexcept;
+void dspFftRealMergeLoad(const std::int32_t* src, std::int32_t* re, std::int32_t* im, int order, int shift,
+    const std::int16_t* c, const std::int16_t* sn) noexcept;
 } // namespace fftwide
 
 namespace fftbase {
@@ -52,6 +54,8 @@ void dspFftRealSplitStore(const std::int32_t* re, const std::int32_t* im, std::i
     const std::int16_t* c, const std::int16_t* sn, int shift) noexcept;
 void dspFftRealLoadSamples(
     const std::int16_t* src, std::int32_t* re, std::int32_t* im, int n, int shift) noexcept;
+void dspFftRealMergeLoad(const std::int32_t* src, std::int32_t* re, std::int32_t* im, int order, int shift,
+    const std::int16_t* c, const std::int16_t* sn) noexcept;
 } // namespace fftbase
 
 } // namespace dsp
