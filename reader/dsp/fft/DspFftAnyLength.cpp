@@ -269,6 +269,166 @@ int RealcomplexInverse(const std::int32_t* src, std::int32_t* dst, int order, co
     return kDspOk;
 }
 
+// The kernel's passes of 2, 4 and 8 points (which need no twiddles) in straight lines, for the
+// smallest real transforms where the call into the kernel costs as much as the butterflies:
+// wrapping sums, and the eighth point's products by sqrt(1/2) rounded one by one.
+struct SmallPasses {
+    std::int32_t* re;
+    std::int32_t* im;
+
+    static std::int32_t timesHalfSqrt2(std::int32_t x) noexcept
+    {
+        return static_cast<std::int32_t>((static_cast<std::int64_t>(x) * 11585 + 8192) >> 14);
+    }
+
+    void two(int i) const noexcept
+    {
+        const std::int32_t a = re[i];
+        const std::int32_t b = re[i + 1];
+        re[i] = wrapAdd32(a, b);
+        re[i + 1] = wrapSub32(a, b);
+        const std::int32_t c = im[i];
+        const std::int32_t d = im[i + 1];
+        im[i] = wrapAdd32(c, d);
+        im[i + 1] = wrapSub32(c, d);
+    }
+
+    // The sums into i and i + q; u = (r1 + s2, s1 - r2) and v = (r1 - s2, s1 + r2) returned.
+    void head(int i, int q, std::int32_t* d) const noexcept
+    {
+        const std::int32_t r1 = wrapSub32(re[i], re[i + 2 * q]);
+        const std::int32_t r2 = wrapSub32(re[i + q], re[i + 3 * q]);
+        const std::int32_t s1 = wrapSub32(im[i], im[i + 2 * q]);
+        const std::int32_t s2 = wrapSub32(im[i + q], im[i + 3 * q]);
+        re[i] = wrapAdd32(re[i], re[i + 2 * q]);
+        re[i + q] = wrapAdd32(re[i + q], re[i + 3 * q]);
+        im[i] = wrapAdd32(im[i], im[i + 2 * q]);
+        im[i + q] = wrapAdd32(im[i + q], im[i + 3 * q]);
+        d[0] = wrapAdd32(r1, s2);
+        d[1] = wrapSub32(s1, r2);
+        d[2] = wrapSub32(r1, s2);
+        d[3] = wrapAdd32(s1, r2);
+    }
+
+    void four(int i) const noexcept
+    {
+        std::int32_t d[4];
+        head(i, 1, d);
+        re[i + 2] = d[0];
+        im[i + 2] = d[1];
+        re[i + 3] = d[2];
+        im[i + 3] = d[3];
+        two(i);
+    }
+
+    void eight() const noexcept
+    {
+        std::int32_t z[4];
+        head(0, 2, z);
+        re[4] = z[0];
+        im[4] = z[1];
+        re[6] = z[2];
+        im[6] = z[3];
+        std::int32_t d[4];
+        head(1, 2, d);
+        const std::int32_t a = timesHalfSqrt2(d[0]);
+        const std::int32_t b = timesHalfSqrt2(d[1]);
+        const std::int32_t c = timesHalfSqrt2(d[2]);
+        const std::int32_t e = timesHalfSqrt2(d[3]);
+        re[5] = wrapAdd32(a, b);
+        im[5] = wrapSub32(b, a);
+        re[7] = wrapSub32(e, c);
+        im[7] = wrapSub32(wrapSub32(0, c), e);
+        four(0);
+        two(4);
+        two(6);
+    }
+};
+
+// The inverse of N = 2^Order samples (Order 1 .. 4) in straight lines: the same steps as the
+// longer transforms, without the calls and loops that cost more than the work at this size.
+template <int Order>
+int smallRealInverse(const std::int32_t* src, std::int32_t* dst, const DspRealFftSpec* realSpec) noexcept
+{
+    constexpr int n = 1 << (Order - 1);
+    DspBlockMagnitudes block;
+    for (int i = 0; i < 2 * (n + 1); ++i) {
+        const std::uint32_t m = magnitude32(src[i]);
+        block.bits |= m;
+        block.sum += m;
+    }
+    if (block.bits == 0) {
+        clear(dst, 2 * n);
+        return kDspOk;
+    }
+    const int e = dspBlockShift(block, Order, 4);
+    std::int32_t re[n];
+    std::int32_t im[n];
+    if (e >= 0) {
+        for (int k = 1; k < n; ++k) {
+            re[k] = src[2 * k] >> e;
+            im[k] = src[2 * k + 1] >> e;
+        }
+    } else {
+        for (int k = 1; k < n; ++k) {
+            re[k] = static_cast<std::int32_t>(static_cast<std::uint32_t>(src[2 * k]) << -e);
+            im[k] = static_cast<std::int32_t>(static_cast<std::uint32_t>(src[2 * k + 1]) << -e);
+        }
+    }
+    const std::int16_t* c = realSpec->splitCos;
+    const std::int16_t* sn = realSpec->splitSin;
+    // The merge of bins k and n - k, and the conjugate the forward passes take for the inverse.
+    for (int k = 1; k < n / 2; ++k) {
+        const std::int64_t a = re[k];
+        const std::int64_t b = re[n - k];
+        const std::int64_t p = im[k];
+        const std::int64_t q = im[n - k];
+        const std::int64_t v = (-(p + q) * sn[k] + (a - b) * c[k] + 8192) >> 14;
+        const std::int64_t w = (-(p + q) * c[k] + (b - a) * sn[k] + 8192) >> 14;
+        im[k] = wrapSub32(0, static_cast<std::int32_t>(v + (p - q)));
+        im[n - k] = wrapSub32(0, static_cast<std::int32_t>(v - (p - q)));
+        re[k] = static_cast<std::int32_t>(a + b + w);
+        re[n - k] = static_cast<std::int32_t>(a + b - w);
+    }
+    if constexpr (n >= 2) {
+        re[n / 2] = static_cast<std::int32_t>(2 * static_cast<std::int64_t>(re[n / 2]));
+        im[n / 2] = wrapSub32(0, static_cast<std::int32_t>(-2 * static_cast<std::int64_t>(im[n / 2])));
+    }
+    // Bins 0 and N/2 are summed before the shift, in 64 bits: two bins near full scale would
+    // carry out of 32.
+    const std::int64_t r0 = src[0];
+    const std::int64_t rn = src[2 * n];
+    re[0] = dspShiftForPasses(r0 + rn, e);
+    im[0] = wrapSub32(0, dspShiftForPasses(r0 - rn, e));
+    const SmallPasses passes { re, im };
+    if constexpr (Order == 2)
+        passes.two(0);
+    else if constexpr (Order == 3)
+        passes.four(0);
+    else if constexpr (Order == 4)
+        passes.eight();
+    // The reversals of 3 bits; those of fewer bits are them shifted down.
+    constexpr int kReversed8[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
+    // Each value (the imaginary part negated) x 2^-d, rounded half up when d > 0 (which cannot
+    // leave 32 bits), else saturated into 32 bits.
+    const int d = Order - e;
+    if (d > 0) {
+        const std::int64_t half = std::int64_t { 1 } << (d - 1);
+        for (int k = 0; k < n; ++k) {
+            const int r = kReversed8[k] >> (4 - Order);
+            dst[2 * r] = static_cast<std::int32_t>((re[k] + half) >> d);
+            dst[2 * r + 1] = static_cast<std::int32_t>((half - im[k]) >> d);
+        }
+    } else {
+        for (int k = 0; k < n; ++k) {
+            const int r = kReversed8[k] >> (4 - Order);
+            dst[2 * r] = saturate32(static_cast<std::int64_t>(re[k]) * (std::int64_t { 1 } << -d));
+            dst[2 * r + 1] = saturate32(-static_cast<std::int64_t>(im[k]) * (std::int64_t { 1 } << -d));
+        }
+    }
+    return kDspOk;
+}
+
 } // namespace
 
 int dspFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
@@ -293,8 +453,18 @@ int dspRealFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order,
 int dspRealFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
     const DspFftSpec* complexSpec) noexcept
 {
-    return order <= 4 ? RealcomplexInverse<16>(src, dst, order, realSpec, complexSpec)
-                      : RealcomplexInverse<4096>(src, dst, order, realSpec, complexSpec);
+    switch (order) {
+    case 1:
+        return smallRealInverse<1>(src, dst, realSpec);
+    case 2:
+        return smallRealInverse<2>(src, dst, realSpec);
+    case 3:
+        return smallRealInverse<3>(src, dst, realSpec);
+    case 4:
+        return smallRealInverse<4>(src, dst, realSpec);
+    default:
+        return RealcomplexInverse<4096>(src, dst, order, realSpec, complexSpec);
+    }
 }
 
 } // namespace dsp
