@@ -351,48 +351,57 @@ template <int Order>
 int smallRealInverse(const std::int32_t* src, std::int32_t* dst, const DspRealFftSpec* realSpec) noexcept
 {
     constexpr int n = 1 << (Order - 1);
-    DspBlockMagnitudes block;
+    // The sum of the magnitudes as the sums of their high and low halves, which 32 bits hold
+    // for this few values.
+    std::uint32_t bits = 0;
+    std::uint32_t highs = 0;
+    std::uint32_t lows = 0;
     for (int i = 0; i < 2 * (n + 1); ++i) {
         const std::uint32_t m = magnitude32(src[i]);
-        block.bits |= m;
-        block.sum += m;
+        bits |= m;
+        highs += m >> 16;
+        lows += m & 0xFFFFU;
     }
-    if (block.bits == 0) {
+    if (bits == 0) {
         clear(dst, 2 * n);
         return kDspOk;
     }
+    DspBlockMagnitudes block;
+    block.bits = bits;
+    block.sum = (std::uint64_t { highs } << 16) + lows;
     const int e = dspBlockShift(block, Order, 4);
+    // A value shifted right arithmetically by e >= 0, else left: one of the two shifts is 0.
+    const int left = e < 0 ? -e : 0;
+    const int right = e > 0 ? e : 0;
+    const auto shifted = [left, right](std::int32_t v) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) << left) >> right;
+    };
     std::int32_t re[n];
     std::int32_t im[n];
-    if (e >= 0) {
-        for (int k = 1; k < n; ++k) {
-            re[k] = src[2 * k] >> e;
-            im[k] = src[2 * k + 1] >> e;
-        }
-    } else {
-        for (int k = 1; k < n; ++k) {
-            re[k] = static_cast<std::int32_t>(static_cast<std::uint32_t>(src[2 * k]) << -e);
-            im[k] = static_cast<std::int32_t>(static_cast<std::uint32_t>(src[2 * k + 1]) << -e);
-        }
-    }
     const std::int16_t* c = realSpec->splitCos;
     const std::int16_t* sn = realSpec->splitSin;
     // The merge of bins k and n - k, and the conjugate the forward passes take for the inverse.
+    // The block shift leaves the shifted magnitudes summing to less than 2^29, so the sums and
+    // differences are exact in 32 bits.
     for (int k = 1; k < n / 2; ++k) {
-        const std::int64_t a = re[k];
-        const std::int64_t b = re[n - k];
-        const std::int64_t p = im[k];
-        const std::int64_t q = im[n - k];
-        const std::int64_t v = (-(p + q) * sn[k] + (a - b) * c[k] + 8192) >> 14;
-        const std::int64_t w = (-(p + q) * c[k] + (b - a) * sn[k] + 8192) >> 14;
-        im[k] = wrapSub32(0, static_cast<std::int32_t>(v + (p - q)));
-        im[n - k] = wrapSub32(0, static_cast<std::int32_t>(v - (p - q)));
-        re[k] = static_cast<std::int32_t>(a + b + w);
-        re[n - k] = static_cast<std::int32_t>(a + b - w);
+        const std::int32_t a = shifted(src[2 * k]);
+        const std::int32_t b = shifted(src[2 * (n - k)]);
+        const std::int32_t p = shifted(src[2 * k + 1]);
+        const std::int32_t q = shifted(src[2 * (n - k) + 1]);
+        const std::int64_t difference = a - b;
+        const std::int64_t sum = p + q;
+        const std::int32_t v = static_cast<std::int32_t>((difference * c[k] - sum * sn[k] + 8192) >> 14);
+        const std::int32_t w = static_cast<std::int32_t>((-(sum * c[k]) - difference * sn[k] + 8192) >> 14);
+        im[k] = wrapSub32(wrapSub32(0, v), p - q);
+        im[n - k] = wrapSub32(p - q, v);
+        re[k] = wrapAdd32(a + b, w);
+        re[n - k] = wrapSub32(a + b, w);
     }
     if constexpr (n >= 2) {
-        re[n / 2] = static_cast<std::int32_t>(2 * static_cast<std::int64_t>(re[n / 2]));
-        im[n / 2] = wrapSub32(0, static_cast<std::int32_t>(-2 * static_cast<std::int64_t>(im[n / 2])));
+        const std::int32_t middleRe = shifted(src[n]);
+        const std::int32_t middleIm = shifted(src[n + 1]);
+        re[n / 2] = wrapAdd32(middleRe, middleRe);
+        im[n / 2] = wrapAdd32(middleIm, middleIm);
     }
     // Bins 0 and N/2 are summed before the shift, in 64 bits: two bins near full scale would
     // carry out of 32.
