@@ -225,6 +225,7 @@ int RealcomplexForward(const std::int16_t* src, std::int32_t* dst, int order, co
     return kDspOk;
 }
 
+// Transforms of 32 samples and more (the smaller ones below run in straight lines).
 template <int C>
 int RealcomplexInverse(const std::int32_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
     const DspFftSpec* complexSpec) noexcept
@@ -237,35 +238,15 @@ int RealcomplexInverse(const std::int32_t* src, std::int32_t* dst, int order, co
     }
     const int e = dspBlockShift(block, order, 4);
     Split<C> x;
-    if constexpr (!kSmall<C>) {
-        // The merge, and the conjugate the forward passes take for the inverse.
-        dspFftRealMergeLoad_32s(src, x.re, x.im, order - 1, e, realSpec->splitCos, realSpec->splitSin);
-        // Bins 0 and N/2 are summed before the shift, in 64 bits: two bins near full scale would
-        // carry out of 32.
-        const std::int64_t r0 = src[0];
-        const std::int64_t rn = src[2 * n];
-        x.re[0] = dspShiftForPasses(r0 + rn, e);
-        x.im[0] = wrapSub32(0, dspShiftForPasses(r0 - rn, e));
-        passesAndStore(x, dst, order - 1, complexSpec, order - e, true);
-        return kDspOk;
-    }
-    loadShifted(src, x, n, e, false);
-    dspRealFftMerge(x.re, x.im, n, realSpec->splitCos, realSpec->splitSin);
+    // The merge, and the conjugate the forward passes take for the inverse.
+    dspFftRealMergeLoad_32s(src, x.re, x.im, order - 1, e, realSpec->splitCos, realSpec->splitSin);
     // Bins 0 and N/2 are summed before the shift, in 64 bits: two bins near full scale would
     // carry out of 32.
     const std::int64_t r0 = src[0];
     const std::int64_t rn = src[2 * n];
     x.re[0] = dspShiftForPasses(r0 + rn, e);
-    x.im[0] = dspShiftForPasses(r0 - rn, e);
-    for (int k = 0; k < n; ++k)
-        x.im[k] = wrapSub32(0, x.im[k]);
-    Split<C> y;
-    Split<C>* z = &x;
-    if (order > 1) {
-        complexPasses(x, y, order - 1, complexSpec);
-        z = &y;
-    }
-    storeConjugate(*z, dst, n, order - e);
+    x.im[0] = wrapSub32(0, dspShiftForPasses(r0 - rn, e));
+    passesAndStore(x, dst, order - 1, complexSpec, order - e, true);
     return kDspOk;
 }
 

@@ -65,7 +65,7 @@ void dspFftStorePairs_32s(const std::int32_t* re, const std::int32_t* im, std::i
 void dspFftReverseStorePairs_32s(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
     int shift, bool conjugate) noexcept;
 
-// The real FFT's steps after the passes of 2^order points (order 1..11) left in bit-reversed
+// The real FFT's steps after the passes of 2^order points (order 4..11) left in bit-reversed
 // order: the reversal, the split (dspRealFftSplit), bin 0 = (re + im, 0) and bin n =
 // (re - im, 0) from the packed bin 0, and the 2^order + 1 bins stored as pairs, each value
 // x 2^-shift rounded half up (shift >= 0).
@@ -74,7 +74,7 @@ void dspFftRealSplitStore_32s(const std::int32_t* re, const std::int32_t* im, st
 // n pairs of 16-bit samples into split arrays, each value x 2^shift (shift >= 0).
 void dspFftRealLoadSamples_16s32s(
     const std::int16_t* src, std::int32_t* re, std::int32_t* im, int n, int shift) noexcept;
-// The real FFT's steps before the inverse passes of 2^order points (order 1..11) from the
+// The real FFT's steps before the inverse passes of 2^order points (order 4..11) from the
 // 2^order + 1 pairs of a half spectrum: each value shifted right arithmetically by shift >= 0,
 // else left (as dspFftLoadPairs_32s), bins 1 .. 2^order - 1 merged (dspRealFftMerge) and stored
 // with their imaginary parts negated. Bin 0 is the caller's. The shifted values' magnitudes
