@@ -436,8 +436,10 @@ int dspFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const D
 int dspRealFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order,
     const DspRealFftSpec* realSpec, const DspFftSpec* complexSpec) noexcept
 {
-    return order <= 4 ? RealcomplexForward<16>(src, dst, order, realSpec, complexSpec)
-                      : RealcomplexForward<4096>(src, dst, order, realSpec, complexSpec);
+    if (order <= 4)
+        return RealcomplexForward<16>(src, dst, order, realSpec, complexSpec);
+    return order <= 7 ? RealcomplexForward<64>(src, dst, order, realSpec, complexSpec)
+                      : RealcomplexForward<2048>(src, dst, order, realSpec, complexSpec);
 }
 
 int dspRealFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
@@ -453,7 +455,8 @@ int dspRealFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, con
     case 4:
         return smallRealInverse<4>(src, dst, realSpec);
     default:
-        return RealcomplexInverse<4096>(src, dst, order, realSpec, complexSpec);
+        return order <= 7 ? RealcomplexInverse<64>(src, dst, order, realSpec, complexSpec)
+                          : RealcomplexInverse<2048>(src, dst, order, realSpec, complexSpec);
     }
 }
 
