@@ -68,10 +68,12 @@ void dspFftReverseStorePairs_32s(const std::int32_t* re, const std::int32_t* im,
 // The real FFT's steps after the passes of 2^order points (order 4..11) left in bit-reversed
 // order: the reversal, the split (dspRealFftSplit), bin 0 = (re + im, 0) and bin n =
 // (re - im, 0) from the packed bin 0, and the 2^order + 1 bins stored as pairs, each value
-// x 2^-shift rounded half up (shift >= 0).
+// x 2^-shift rounded half up (shift >= 0). The sums and differences of bins k and 2^order - k,
+// and the values stored plus the rounding half, must stay inside 32 bits, as they do for the
+// transform of 16-bit samples scaled by at most 2^16 / N (N = 2^(order + 1)).
 void dspFftRealSplitStore_32s(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
     const std::int16_t* c, const std::int16_t* sn, int shift) noexcept;
-// n pairs of 16-bit samples into split arrays, each value x 2^shift (shift >= 0).
+// n pairs of 16-bit samples into split arrays, each value x 2^shift (shift 0..14).
 void dspFftRealLoadSamples_16s32s(
     const std::int16_t* src, std::int32_t* re, std::int32_t* im, int n, int shift) noexcept;
 // The real FFT's steps before the inverse passes of 2^order points (order 4..11) from the
