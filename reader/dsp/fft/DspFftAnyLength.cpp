@@ -250,17 +250,12 @@ int RealcomplexInverse(const std::int32_t* src, std::int32_t* dst, int order, co
     return kDspOk;
 }
 
-// The kernel's passes of 2, 4 and 8 points (which need no twiddles) in straight lines, for the
-// smallest real transforms where the call into the kernel costs as much as the butterflies:
-// wrapping sums, and the eighth point's products by sqrt(1/2) rounded one by one.
+// The kernel's passes of 2 and 4 points (which need no twiddles, only wrapping sums) in straight
+// lines, for the smallest real transforms where the call into the kernel costs more than the
+// butterflies.
 struct SmallPasses {
     std::int32_t* re;
     std::int32_t* im;
-
-    static std::int32_t timesHalfSqrt2(std::int32_t x) noexcept
-    {
-        return static_cast<std::int32_t>((static_cast<std::int64_t>(x) * 11585 + 8192) >> 14);
-    }
 
     void two(int i) const noexcept
     {
@@ -301,33 +296,11 @@ struct SmallPasses {
         im[i + 3] = d[3];
         two(i);
     }
-
-    void eight() const noexcept
-    {
-        std::int32_t z[4];
-        head(0, 2, z);
-        re[4] = z[0];
-        im[4] = z[1];
-        re[6] = z[2];
-        im[6] = z[3];
-        std::int32_t d[4];
-        head(1, 2, d);
-        const std::int32_t a = timesHalfSqrt2(d[0]);
-        const std::int32_t b = timesHalfSqrt2(d[1]);
-        const std::int32_t c = timesHalfSqrt2(d[2]);
-        const std::int32_t e = timesHalfSqrt2(d[3]);
-        re[5] = wrapAdd32(a, b);
-        im[5] = wrapSub32(b, a);
-        re[7] = wrapSub32(e, c);
-        im[7] = wrapSub32(wrapSub32(0, c), e);
-        four(0);
-        two(4);
-        two(6);
-    }
 };
 
-// The inverse of N = 2^Order samples (Order 1 .. 4) in straight lines: the same steps as the
-// longer transforms, without the calls and loops that cost more than the work at this size.
+// The inverse of N = 2^Order samples (Order 1 .. 4): the same steps as the longer transforms,
+// in straight lines without the calls and loops that cost more than the work at this size; from
+// 16 samples on, after the block shift, in the kernel's vectors.
 template <int Order>
 int smallRealInverse(const std::int32_t* src, std::int32_t* dst, const DspRealFftSpec* realSpec) noexcept
 {
@@ -351,69 +324,73 @@ int smallRealInverse(const std::int32_t* src, std::int32_t* dst, const DspRealFf
     block.bits = bits;
     block.sum = (std::uint64_t { highs } << 16) + lows;
     const int e = dspBlockShift(block, Order, 4);
-    // A value shifted right arithmetically by e >= 0, else left: one of the two shifts is 0.
-    const int left = e < 0 ? -e : 0;
-    const int right = e > 0 ? e : 0;
-    const auto shifted = [left, right](std::int32_t v) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) << left) >> right;
-    };
-    std::int32_t re[n];
-    std::int32_t im[n];
-    const std::int16_t* c = realSpec->splitCos;
-    const std::int16_t* sn = realSpec->splitSin;
-    // The merge of bins k and n - k, and the conjugate the forward passes take for the inverse.
-    // The block shift leaves the shifted magnitudes summing to less than 2^29, so the sums and
-    // differences are exact in 32 bits.
-    for (int k = 1; k < n / 2; ++k) {
-        const std::int32_t a = shifted(src[2 * k]);
-        const std::int32_t b = shifted(src[2 * (n - k)]);
-        const std::int32_t p = shifted(src[2 * k + 1]);
-        const std::int32_t q = shifted(src[2 * (n - k) + 1]);
-        const std::int64_t difference = a - b;
-        const std::int64_t sum = p + q;
-        const std::int32_t v = static_cast<std::int32_t>((difference * c[k] - sum * sn[k] + 8192) >> 14);
-        const std::int32_t w = static_cast<std::int32_t>((-(sum * c[k]) - difference * sn[k] + 8192) >> 14);
-        im[k] = wrapSub32(wrapSub32(0, v), p - q);
-        im[n - k] = wrapSub32(p - q, v);
-        re[k] = wrapAdd32(a + b, w);
-        re[n - k] = wrapSub32(a + b, w);
-    }
-    if constexpr (n >= 2) {
-        const std::int32_t middleRe = shifted(src[n]);
-        const std::int32_t middleIm = shifted(src[n + 1]);
-        re[n / 2] = wrapAdd32(middleRe, middleRe);
-        im[n / 2] = wrapAdd32(middleIm, middleIm);
-    }
-    // Bins 0 and N/2 are summed before the shift, in 64 bits: two bins near full scale would
-    // carry out of 32.
-    const std::int64_t r0 = src[0];
-    const std::int64_t rn = src[2 * n];
-    re[0] = dspShiftForPasses(r0 + rn, e);
-    im[0] = wrapSub32(0, dspShiftForPasses(r0 - rn, e));
-    const SmallPasses passes { re, im };
-    if constexpr (Order == 2)
-        passes.two(0);
-    else if constexpr (Order == 3)
-        passes.four(0);
-    else if constexpr (Order == 4)
-        passes.eight();
-    // The reversals of 3 bits; those of fewer bits are them shifted down.
-    constexpr int kReversed8[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
-    // Each value (the imaginary part negated) x 2^-d, rounded half up when d > 0 (which cannot
-    // leave 32 bits), else saturated into 32 bits.
-    const int d = Order - e;
-    if (d > 0) {
-        const std::int64_t half = std::int64_t { 1 } << (d - 1);
-        for (int k = 0; k < n; ++k) {
-            const int r = kReversed8[k] >> (4 - Order);
-            dst[2 * r] = static_cast<std::int32_t>((re[k] + half) >> d);
-            dst[2 * r + 1] = static_cast<std::int32_t>((half - im[k]) >> d);
-        }
+    if constexpr (Order == 4) {
+        // Eight points fill the vectors of the kernel.
+        dspFftRealInverse16_32s(src, dst, e, Order - e, realSpec->splitCos, realSpec->splitSin);
     } else {
-        for (int k = 0; k < n; ++k) {
-            const int r = kReversed8[k] >> (4 - Order);
-            dst[2 * r] = saturate32(static_cast<std::int64_t>(re[k]) * (std::int64_t { 1 } << -d));
-            dst[2 * r + 1] = saturate32(-static_cast<std::int64_t>(im[k]) * (std::int64_t { 1 } << -d));
+        // A value shifted right arithmetically by e >= 0, else left: one of the two shifts is 0.
+        const int left = e < 0 ? -e : 0;
+        const int right = e > 0 ? e : 0;
+        const auto shifted = [left, right](std::int32_t v) {
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) << left) >> right;
+        };
+        std::int32_t re[n];
+        std::int32_t im[n];
+        const std::int16_t* c = realSpec->splitCos;
+        const std::int16_t* sn = realSpec->splitSin;
+        // The merge of bins k and n - k, and the conjugate the forward passes take for the inverse.
+        // The block shift leaves the shifted magnitudes summing to less than 2^29, so the sums and
+        // differences are exact in 32 bits.
+        for (int k = 1; k < n / 2; ++k) {
+            const std::int32_t a = shifted(src[2 * k]);
+            const std::int32_t b = shifted(src[2 * (n - k)]);
+            const std::int32_t p = shifted(src[2 * k + 1]);
+            const std::int32_t q = shifted(src[2 * (n - k) + 1]);
+            const std::int64_t difference = a - b;
+            const std::int64_t sum = p + q;
+            const std::int32_t v = static_cast<std::int32_t>((difference * c[k] - sum * sn[k] + 8192) >> 14);
+            const std::int32_t w
+                = static_cast<std::int32_t>((-(sum * c[k]) - difference * sn[k] + 8192) >> 14);
+            im[k] = wrapSub32(wrapSub32(0, v), p - q);
+            im[n - k] = wrapSub32(p - q, v);
+            re[k] = wrapAdd32(a + b, w);
+            re[n - k] = wrapSub32(a + b, w);
+        }
+        if constexpr (n >= 2) {
+            const std::int32_t middleRe = shifted(src[n]);
+            const std::int32_t middleIm = shifted(src[n + 1]);
+            re[n / 2] = wrapAdd32(middleRe, middleRe);
+            im[n / 2] = wrapAdd32(middleIm, middleIm);
+        }
+        // Bins 0 and N/2 are summed before the shift, in 64 bits: two bins near full scale would
+        // carry out of 32.
+        const std::int64_t r0 = src[0];
+        const std::int64_t rn = src[2 * n];
+        re[0] = dspShiftForPasses(r0 + rn, e);
+        im[0] = wrapSub32(0, dspShiftForPasses(r0 - rn, e));
+        const SmallPasses passes { re, im };
+        if constexpr (Order == 2)
+            passes.two(0);
+        else if constexpr (Order == 3)
+            passes.four(0);
+        // The reversals of 2 bits; those of fewer bits are them shifted down.
+        constexpr int kReversed4[4] = { 0, 2, 1, 3 };
+        // Each value (the imaginary part negated) x 2^-d, rounded half up when d > 0 (which cannot
+        // leave 32 bits), else saturated into 32 bits.
+        const int d = Order - e;
+        if (d > 0) {
+            const std::int64_t half = std::int64_t { 1 } << (d - 1);
+            for (int k = 0; k < n; ++k) {
+                const int r = kReversed4[k] >> (3 - Order);
+                dst[2 * r] = static_cast<std::int32_t>((re[k] + half) >> d);
+                dst[2 * r + 1] = static_cast<std::int32_t>((half - im[k]) >> d);
+            }
+        } else {
+            for (int k = 0; k < n; ++k) {
+                const int r = kReversed4[k] >> (3 - Order);
+                dst[2 * r] = saturate32(static_cast<std::int64_t>(re[k]) * (std::int64_t { 1 } << -d));
+                dst[2 * r + 1] = saturate32(-static_cast<std::int64_t>(im[k]) * (std::int64_t { 1 } << -d));
+            }
         }
     }
     return kDspOk;

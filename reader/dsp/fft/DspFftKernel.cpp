@@ -33,16 +33,18 @@ struct Build {
     void (*realLoadSamples)(const std::int16_t*, std::int32_t*, std::int32_t*, int, int) noexcept;
     void (*realMergeLoad)(const std::int32_t*, std::int32_t*, std::int32_t*, int, int, const std::int16_t*,
         const std::int16_t*) noexcept;
+    void (*realInverse16)(
+        const std::int32_t*, std::int32_t*, int, int, const std::int16_t*, const std::int16_t*) noexcept;
 };
 
 constexpr Build kWide { fftwide::dspFftPasses, fftwide::dspFftPassesFixed, fftwide::dspFftReverseCopy,
     fftwide::dspFftRealSplit, fftwide::dspFftRealMerge, fftwide::dspFftMagnitudes, fftwide::dspFftLoadPairs,
     fftwide::dspFftStorePairs, fftwide::dspFftReverseStorePairs, fftwide::dspFftRealSplitStore,
-    fftwide::dspFftRealLoadSamples, fftwide::dspFftRealMergeLoad };
+    fftwide::dspFftRealLoadSamples, fftwide::dspFftRealMergeLoad, fftwide::dspFftRealInverse16 };
 constexpr Build kBase { fftbase::dspFftPasses, fftbase::dspFftPassesFixed, fftbase::dspFftReverseCopy,
     fftbase::dspFftRealSplit, fftbase::dspFftRealMerge, fftbase::dspFftMagnitudes, fftbase::dspFftLoadPairs,
     fftbase::dspFftStorePairs, fftbase::dspFftReverseStorePairs, fftbase::dspFftRealSplitStore,
-    fftbase::dspFftRealLoadSamples, fftbase::dspFftRealMergeLoad };
+    fftbase::dspFftRealLoadSamples, fftbase::dspFftRealMergeLoad, fftbase::dspFftRealInverse16 };
 
 const Build* widestBuild() noexcept
 {
@@ -213,6 +215,12 @@ void dspFftRealMergeLoad_32s(const std::int32_t* src, std::int32_t* re, std::int
     int shift, const std::int16_t* c, const std::int16_t* sn) noexcept
 {
     build().realMergeLoad(src, re, im, order, shift, c, sn);
+}
+
+void dspFftRealInverse16_32s(const std::int32_t* src, std::int32_t* dst, int shift, int storeShift,
+    const std::int16_t* c, const std::int16_t* sn) noexcept
+{
+    build().realInverse16(src, dst, shift, storeShift, c, sn);
 }
 
 } // namespace dsp

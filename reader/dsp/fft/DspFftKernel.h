@@ -83,5 +83,11 @@ void dspFftRealLoadSamples_16s32s(
 // must sum to less than 2^29, as the block shift of a half spectrum leaves them.
 void dspFftRealMergeLoad_32s(const std::int32_t* src, std::int32_t* re, std::int32_t* im, int order,
     int shift, const std::int16_t* c, const std::int16_t* sn) noexcept;
+// The real inverse of 16 samples from the 9 pairs of a half spectrum after the block shift: the
+// load (shift), merge and conjugate of dspFftRealMergeLoad_32s, bin 0 from the 64-bit sum and
+// difference of bins 0 and 8 shifted alike, the passes of 8 points, and the transform stored as
+// dspFftReverseStorePairs_32s (order 3, storeShift, conjugated) stores it.
+void dspFftRealInverse16_32s(const std::int32_t* src, std::int32_t* dst, int shift, int storeShift,
+    const std::int16_t* c, const std::int16_t* sn) noexcept;
 
 } // namespace dsp

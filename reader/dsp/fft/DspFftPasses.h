@@ -32,6 +32,8 @@ void dspFftRealLoadSamples(
     const std::int16_t* src, std::int32_t* re, std::int32_t* im, int n, int shift) noexcept;
 void dspFftRealMergeLoad(const std::int32_t* src, std::int32_t* re, std::int32_t* im, int order, int shift,
     const std::int16_t* c, const std::int16_t* sn) noexcept;
+void dspFftRealInverse16(const std::int32_t* src, std::int32_t* dst, int shift, int storeShift,
+    const std::int16_t* c, const std::int16_t* sn) noexcept;
 } // namespace fftwide
 
 namespace fftbase {
@@ -55,6 +57,8 @@ void dspFftRealSplitStore(const std::int32_t* re, const std::int32_t* im, std::i
 void dspFftRealLoadSamples(
     const std::int16_t* src, std::int32_t* re, std::int32_t* im, int n, int shift) noexcept;
 void dspFftRealMergeLoad(const std::int32_t* src, std::int32_t* re, std::int32_t* im, int order, int shift,
+    const std::int16_t* c, const std::int16_t* sn) noexcept;
+void dspFftRealInverse16(const std::int32_t* src, std::int32_t* dst, int shift, int storeShift,
     const std::int16_t* c, const std::int16_t* sn) noexcept;
 } // namespace fftbase
 
