@@ -3,7 +3,6 @@
 #include "reader/dsp/fft/DspBlockFloat.h"
 #include "reader/dsp/fft/DspFftKernel.h"
 #include "reader/dsp/fft/DspFftTables.h"
-#include "reader/dsp/fft/DspRealFftSteps.h"
 #include "reader/dsp/fft/DspTwiddleRule.h"
 #include "reader/dsp/frame/DspFrame.h"
 
@@ -195,33 +194,16 @@ int complexInverse(const std::int32_t* src, std::int32_t* dst, int order, const 
     return kDspOk;
 }
 
+// Transforms of 32 samples and more (the smaller ones below run in straight lines).
 template <int C>
 int RealcomplexForward(const std::int16_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
     const DspFftSpec* complexSpec) noexcept
 {
     const int n = (1 << order) / 2;
     Split<C> x;
-    if constexpr (!kSmall<C>) {
-        dspFftRealLoadSamples_16s32s(src, x.re, x.im, n, 0);
-        dspFftSplitRadix_32s(x.re, x.im, order - 1, twiddlesOf(complexSpec));
-        dspFftRealSplitStore_32s(x.re, x.im, dst, order - 1, realSpec->splitCos, realSpec->splitSin, 0);
-        return kDspOk;
-    }
-    Split<C> y;
-    loadSamples(src, x, n);
-    Split<C>* z = &x;
-    if (order > 1) {
-        complexPasses(x, y, order - 1, complexSpec);
-        z = &y;
-    }
-    const std::int32_t r0 = z->re[0];
-    const std::int32_t i0 = z->im[0];
-    z->re[0] = r0 + i0;
-    z->im[0] = 0;
-    dspRealFftSplit(z->re, z->im, n, realSpec->splitCos, realSpec->splitSin);
-    storePairs(*z, dst, n);
-    dst[2 * n] = r0 - i0;
-    dst[2 * n + 1] = 0;
+    dspFftRealLoadSamples_16s32s(src, x.re, x.im, n, 0);
+    dspFftSplitRadix_32s(x.re, x.im, order - 1, twiddlesOf(complexSpec));
+    dspFftRealSplitStore_32s(x.re, x.im, dst, order - 1, realSpec->splitCos, realSpec->splitSin, 0);
     return kDspOk;
 }
 
@@ -250,12 +232,17 @@ int RealcomplexInverse(const std::int32_t* src, std::int32_t* dst, int order, co
     return kDspOk;
 }
 
-// The kernel's passes of 2 and 4 points (which need no twiddles, only wrapping sums) in straight
-// lines, for the smallest real transforms where the call into the kernel costs more than the
-// butterflies.
+// The kernel's passes of 2, 4 and 8 points (which need no twiddles) in straight lines, for the
+// smallest real transforms where the call into the kernel costs more than the butterflies:
+// wrapping sums, and the eighth point's products by sqrt(1/2) rounded one by one.
 struct SmallPasses {
     std::int32_t* re;
     std::int32_t* im;
+
+    static std::int32_t timesHalfSqrt2(std::int32_t x) noexcept
+    {
+        return static_cast<std::int32_t>((static_cast<std::int64_t>(x) * 11585 + 8192) >> 14);
+    }
 
     void two(int i) const noexcept
     {
@@ -295,6 +282,29 @@ struct SmallPasses {
         re[i + 3] = d[2];
         im[i + 3] = d[3];
         two(i);
+    }
+
+    void eight() const noexcept
+    {
+        std::int32_t z[4];
+        head(0, 2, z);
+        re[4] = z[0];
+        im[4] = z[1];
+        re[6] = z[2];
+        im[6] = z[3];
+        std::int32_t d[4];
+        head(1, 2, d);
+        const std::int32_t a = timesHalfSqrt2(d[0]);
+        const std::int32_t b = timesHalfSqrt2(d[1]);
+        const std::int32_t c = timesHalfSqrt2(d[2]);
+        const std::int32_t e = timesHalfSqrt2(d[3]);
+        re[5] = wrapAdd32(a, b);
+        im[5] = wrapSub32(b, a);
+        re[7] = wrapSub32(e, c);
+        im[7] = wrapSub32(wrapSub32(0, c), e);
+        four(0);
+        two(4);
+        two(6);
     }
 };
 
@@ -396,6 +406,66 @@ int smallRealInverse(const std::int32_t* src, std::int32_t* dst, const DspRealFf
     return kDspOk;
 }
 
+// The forward transform of 2 to 16 samples (Order 1 .. 4) in straight lines: the passes of the
+// packed points, their bit reversal, the split and the store, as the longer transforms do them,
+// without the calls that cost more than the work at this size.
+template <int Order>
+int smallRealForward(const std::int16_t* src, std::int32_t* dst, const DspRealFftSpec* realSpec) noexcept
+{
+    constexpr int n = 1 << (Order - 1);
+    std::int32_t packedRe[n];
+    std::int32_t packedIm[n];
+    for (int k = 0; k < n; ++k) {
+        packedRe[k] = src[2 * k];
+        packedIm[k] = src[2 * k + 1];
+    }
+    const SmallPasses passes { packedRe, packedIm };
+    if constexpr (Order == 2)
+        passes.two(0);
+    else if constexpr (Order == 3)
+        passes.four(0);
+    else if constexpr (Order == 4)
+        passes.eight();
+    // The reversals of 3 bits; those of fewer bits are them shifted down.
+    constexpr int kReversed8[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
+    std::int32_t re[n];
+    std::int32_t im[n];
+    for (int k = 0; k < n; ++k) {
+        re[kReversed8[k] >> (4 - Order)] = packedRe[k];
+        im[kReversed8[k] >> (4 - Order)] = packedIm[k];
+    }
+    const std::int16_t* c = realSpec->splitCos;
+    const std::int16_t* sn = realSpec->splitSin;
+    for (int k = 1; k < n / 2; ++k) {
+        const std::int64_t a = re[k];
+        const std::int64_t b = re[n - k];
+        const std::int64_t p = im[k];
+        const std::int64_t q = im[n - k];
+        const std::int64_t e = (a + b) >> 1;
+        const std::int64_t f = (p + q) >> 1;
+        const std::int64_t g = (p - q) >> 1;
+        const std::int64_t h = (a - b) >> 1;
+        const std::int64_t t = (f * sn[k] + h * c[k] + 8192) >> 14;
+        const std::int64_t u = (h * sn[k] - f * c[k] + 8192) >> 14;
+        re[k] = static_cast<std::int32_t>(e - u);
+        im[k] = static_cast<std::int32_t>(g - t);
+        re[n - k] = static_cast<std::int32_t>(e + u);
+        im[n - k] = static_cast<std::int32_t>(-t - g);
+    }
+    // Bin n/2 has its imaginary part negated; bins 0 and n come from the packed bin 0.
+    if constexpr (n >= 2)
+        im[n / 2] = wrapSub32(0, im[n / 2]);
+    dst[0] = re[0] + im[0];
+    dst[1] = 0;
+    for (int k = 1; k < n; ++k) {
+        dst[2 * k] = re[k];
+        dst[2 * k + 1] = im[k];
+    }
+    dst[2 * n] = re[0] - im[0];
+    dst[2 * n + 1] = 0;
+    return kDspOk;
+}
+
 } // namespace
 
 int dspFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
@@ -413,8 +483,18 @@ int dspFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const D
 int dspRealFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order,
     const DspRealFftSpec* realSpec, const DspFftSpec* complexSpec) noexcept
 {
-    if (order <= 4)
-        return RealcomplexForward<16>(src, dst, order, realSpec, complexSpec);
+    switch (order) {
+    case 1:
+        return smallRealForward<1>(src, dst, realSpec);
+    case 2:
+        return smallRealForward<2>(src, dst, realSpec);
+    case 3:
+        return smallRealForward<3>(src, dst, realSpec);
+    case 4:
+        return smallRealForward<4>(src, dst, realSpec);
+    default:
+        break;
+    }
     return order <= 7 ? RealcomplexForward<64>(src, dst, order, realSpec, complexSpec)
                       : RealcomplexForward<2048>(src, dst, order, realSpec, complexSpec);
 }
