@@ -310,9 +310,11 @@ struct SmallPasses {
 
 // The inverse of N = 2^Order samples (Order 1 .. 4): the same steps as the longer transforms,
 // in straight lines without the calls and loops that cost more than the work at this size; from
-// 16 samples on, after the block shift, in the kernel's vectors.
+// 16 samples on, after the block shift, in the kernel's vectors. Each size is a function of its
+// own, entered without the register saves the longer transforms' dispatch needs.
 template <int Order>
-int smallRealInverse(const std::int32_t* src, std::int32_t* dst, const DspRealFftSpec* realSpec) noexcept
+__attribute__((noinline)) int smallRealInverse(
+    const std::int32_t* src, std::int32_t* dst, const DspRealFftSpec* realSpec) noexcept
 {
     constexpr int n = 1 << (Order - 1);
     // The sum of the magnitudes as the sums of their high and low halves, which 32 bits hold
@@ -408,9 +410,10 @@ int smallRealInverse(const std::int32_t* src, std::int32_t* dst, const DspRealFf
 
 // The forward transform of 2 to 16 samples (Order 1 .. 4) in straight lines: the passes of the
 // packed points, their bit reversal, the split and the store, as the longer transforms do them,
-// without the calls that cost more than the work at this size.
+// without the calls that cost more than the work at this size; a function of its own per size.
 template <int Order>
-int smallRealForward(const std::int16_t* src, std::int32_t* dst, const DspRealFftSpec* realSpec) noexcept
+__attribute__((noinline)) int smallRealForward(
+    const std::int16_t* src, std::int32_t* dst, const DspRealFftSpec* realSpec) noexcept
 {
     constexpr int n = 1 << (Order - 1);
     std::int32_t packedRe[n];
