@@ -4,7 +4,6 @@
 #include "reader/dsp/fft/DspFftKernel.h"
 #include "reader/dsp/fft/DspFftSmall.h"
 #include "reader/dsp/fft/DspFftTables.h"
-#include "reader/dsp/fft/DspRealFftSteps.h"
 #include "reader/dsp/fft/DspTwiddleRule.h"
 #include "reader/dsp/frame/DspFrame.h"
 
@@ -240,30 +239,20 @@ template <int Order> int smallInverse(const std::int32_t* src, std::int32_t* dst
     return kDspOk;
 }
 
+// Transforms of 32 samples and more (the smaller ones below run in straight lines).
 template <int C>
 int RealcomplexForward(const std::int16_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
     const DspFftSpec* complexSpec) noexcept
 {
     const int n = (1 << order) / 2;
     Split<C> x;
-    Split<C> y;
-    loadSamples(src, x, n);
-    Split<C>* z = &x;
-    if (order > 1) {
-        complexPasses(x, y, order - 1, complexSpec);
-        z = &y;
-    }
-    const std::int32_t r0 = z->re[0];
-    const std::int32_t i0 = z->im[0];
-    z->re[0] = r0 + i0;
-    z->im[0] = 0;
-    dspRealFftSplit(z->re, z->im, n, realSpec->splitCos, realSpec->splitSin);
-    storePairs(*z, dst, n);
-    dst[2 * n] = r0 - i0;
-    dst[2 * n + 1] = 0;
+    dspFftRealLoadSamples_16s32s(src, x.re, x.im, n, 0);
+    dspFftSplitRadix_32s(x.re, x.im, order - 1, twiddlesOf(complexSpec));
+    dspFftRealSplitStore_32s(x.re, x.im, dst, order - 1, realSpec->splitCos, realSpec->splitSin, 0);
     return kDspOk;
 }
 
+// Transforms of 32 samples and more (the smaller ones below run in straight lines).
 template <int C>
 int RealcomplexInverse(const std::int32_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
     const DspFftSpec* complexSpec) noexcept
@@ -276,27 +265,252 @@ int RealcomplexInverse(const std::int32_t* src, std::int32_t* dst, int order, co
     }
     const int e = dspBlockShift(block, order, 4);
     Split<C> x;
-    loadShifted(src, x, n, e, false);
-    dspRealFftMerge(x.re, x.im, n, realSpec->splitCos, realSpec->splitSin);
+    // The merge, and the conjugate the forward passes take for the inverse.
+    dspFftRealMergeLoad_32s(src, x.re, x.im, order - 1, e, realSpec->splitCos, realSpec->splitSin);
     // Bins 0 and N/2 are summed before the shift, in 64 bits: two bins near full scale would
     // carry out of 32.
     const std::int64_t r0 = src[0];
     const std::int64_t rn = src[2 * n];
     x.re[0] = dspShiftForPasses(r0 + rn, e);
-    x.im[0] = dspShiftForPasses(r0 - rn, e);
-    for (int k = 0; k < n; ++k)
-        x.im[k] = wrapSub32(0, x.im[k]);
-    if constexpr (!kSmall<C>) {
-        passesAndStore(x, dst, order - 1, complexSpec, order - e, true);
+    x.im[0] = wrapSub32(0, dspShiftForPasses(r0 - rn, e));
+    passesAndStore(x, dst, order - 1, complexSpec, order - e, true);
+    return kDspOk;
+}
+
+// The kernel's passes of 2, 4 and 8 points (which need no twiddles) in straight lines, for the
+// smallest real transforms where the call into the kernel costs more than the butterflies:
+// wrapping sums, and the eighth point's products by sqrt(1/2) rounded one by one.
+struct SmallPasses {
+    std::int32_t* re;
+    std::int32_t* im;
+
+    static std::int32_t timesHalfSqrt2(std::int32_t x) noexcept
+    {
+        return static_cast<std::int32_t>((static_cast<std::int64_t>(x) * 11585 + 8192) >> 14);
+    }
+
+    void two(int i) const noexcept
+    {
+        const std::int32_t a = re[i];
+        const std::int32_t b = re[i + 1];
+        re[i] = wrapAdd32(a, b);
+        re[i + 1] = wrapSub32(a, b);
+        const std::int32_t c = im[i];
+        const std::int32_t d = im[i + 1];
+        im[i] = wrapAdd32(c, d);
+        im[i + 1] = wrapSub32(c, d);
+    }
+
+    // The sums into i and i + q; u = (r1 + s2, s1 - r2) and v = (r1 - s2, s1 + r2) returned.
+    void head(int i, int q, std::int32_t* d) const noexcept
+    {
+        const std::int32_t r1 = wrapSub32(re[i], re[i + 2 * q]);
+        const std::int32_t r2 = wrapSub32(re[i + q], re[i + 3 * q]);
+        const std::int32_t s1 = wrapSub32(im[i], im[i + 2 * q]);
+        const std::int32_t s2 = wrapSub32(im[i + q], im[i + 3 * q]);
+        re[i] = wrapAdd32(re[i], re[i + 2 * q]);
+        re[i + q] = wrapAdd32(re[i + q], re[i + 3 * q]);
+        im[i] = wrapAdd32(im[i], im[i + 2 * q]);
+        im[i + q] = wrapAdd32(im[i + q], im[i + 3 * q]);
+        d[0] = wrapAdd32(r1, s2);
+        d[1] = wrapSub32(s1, r2);
+        d[2] = wrapSub32(r1, s2);
+        d[3] = wrapAdd32(s1, r2);
+    }
+
+    void four(int i) const noexcept
+    {
+        std::int32_t d[4];
+        head(i, 1, d);
+        re[i + 2] = d[0];
+        im[i + 2] = d[1];
+        re[i + 3] = d[2];
+        im[i + 3] = d[3];
+        two(i);
+    }
+
+    void eight() const noexcept
+    {
+        std::int32_t z[4];
+        head(0, 2, z);
+        re[4] = z[0];
+        im[4] = z[1];
+        re[6] = z[2];
+        im[6] = z[3];
+        std::int32_t d[4];
+        head(1, 2, d);
+        const std::int32_t a = timesHalfSqrt2(d[0]);
+        const std::int32_t b = timesHalfSqrt2(d[1]);
+        const std::int32_t c = timesHalfSqrt2(d[2]);
+        const std::int32_t e = timesHalfSqrt2(d[3]);
+        re[5] = wrapAdd32(a, b);
+        im[5] = wrapSub32(b, a);
+        re[7] = wrapSub32(e, c);
+        im[7] = wrapSub32(wrapSub32(0, c), e);
+        four(0);
+        two(4);
+        two(6);
+    }
+};
+
+// The inverse of N = 2^Order samples (Order 1 .. 4): the same steps as the longer transforms,
+// in straight lines without the calls and loops that cost more than the work at this size; from
+// 16 samples on, after the block shift, in the kernel's vectors. Each size is a function of its
+// own, entered without the register saves the longer transforms' dispatch needs.
+template <int Order>
+__attribute__((noinline)) int smallRealInverse(
+    const std::int32_t* src, std::int32_t* dst, const DspRealFftSpec* realSpec) noexcept
+{
+    constexpr int n = 1 << (Order - 1);
+    // The sum of the magnitudes as the sums of their high and low halves, which 32 bits hold
+    // for this few values.
+    std::uint32_t bits = 0;
+    std::uint32_t highs = 0;
+    std::uint32_t lows = 0;
+    for (int i = 0; i < 2 * (n + 1); ++i) {
+        const std::uint32_t m = magnitude32(src[i]);
+        bits |= m;
+        highs += m >> 16;
+        lows += m & 0xFFFFU;
+    }
+    if (bits == 0) {
+        clear(dst, 2 * n);
         return kDspOk;
     }
-    Split<C> y;
-    Split<C>* z = &x;
-    if (order > 1) {
-        complexPasses(x, y, order - 1, complexSpec);
-        z = &y;
+    DspBlockMagnitudes block;
+    block.bits = bits;
+    block.sum = (std::uint64_t { highs } << 16) + lows;
+    const int e = dspBlockShift(block, Order, 4);
+    if constexpr (Order == 4) {
+        // Eight points fill the vectors of the kernel.
+        dspFftRealInverse16_32s(src, dst, e, Order - e, realSpec->splitCos, realSpec->splitSin);
+    } else {
+        // A value shifted right arithmetically by e >= 0, else left: one of the two shifts is 0.
+        const int left = e < 0 ? -e : 0;
+        const int right = e > 0 ? e : 0;
+        const auto shifted = [left, right](std::int32_t v) {
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) << left) >> right;
+        };
+        std::int32_t re[n];
+        std::int32_t im[n];
+        const std::int16_t* c = realSpec->splitCos;
+        const std::int16_t* sn = realSpec->splitSin;
+        // The merge of bins k and n - k, and the conjugate the forward passes take for the inverse.
+        // The block shift leaves the shifted magnitudes summing to less than 2^29, so the sums and
+        // differences are exact in 32 bits.
+        for (int k = 1; k < n / 2; ++k) {
+            const std::int32_t a = shifted(src[2 * k]);
+            const std::int32_t b = shifted(src[2 * (n - k)]);
+            const std::int32_t p = shifted(src[2 * k + 1]);
+            const std::int32_t q = shifted(src[2 * (n - k) + 1]);
+            const std::int64_t difference = a - b;
+            const std::int64_t sum = p + q;
+            const std::int32_t v = static_cast<std::int32_t>((difference * c[k] - sum * sn[k] + 8192) >> 14);
+            const std::int32_t w
+                = static_cast<std::int32_t>((-(sum * c[k]) - difference * sn[k] + 8192) >> 14);
+            im[k] = wrapSub32(wrapSub32(0, v), p - q);
+            im[n - k] = wrapSub32(p - q, v);
+            re[k] = wrapAdd32(a + b, w);
+            re[n - k] = wrapSub32(a + b, w);
+        }
+        if constexpr (n >= 2) {
+            const std::int32_t middleRe = shifted(src[n]);
+            const std::int32_t middleIm = shifted(src[n + 1]);
+            re[n / 2] = wrapAdd32(middleRe, middleRe);
+            im[n / 2] = wrapAdd32(middleIm, middleIm);
+        }
+        // Bins 0 and N/2 are summed before the shift, in 64 bits: two bins near full scale would
+        // carry out of 32.
+        const std::int64_t r0 = src[0];
+        const std::int64_t rn = src[2 * n];
+        re[0] = dspShiftForPasses(r0 + rn, e);
+        im[0] = wrapSub32(0, dspShiftForPasses(r0 - rn, e));
+        const SmallPasses passes { re, im };
+        if constexpr (Order == 2)
+            passes.two(0);
+        else if constexpr (Order == 3)
+            passes.four(0);
+        // The reversals of 2 bits; those of fewer bits are them shifted down.
+        constexpr int kReversed4[4] = { 0, 2, 1, 3 };
+        // Each value (the imaginary part negated) x 2^-d, rounded half up when d > 0 (which cannot
+        // leave 32 bits), else saturated into 32 bits.
+        const int d = Order - e;
+        if (d > 0) {
+            const std::int64_t half = std::int64_t { 1 } << (d - 1);
+            for (int k = 0; k < n; ++k) {
+                const int r = kReversed4[k] >> (3 - Order);
+                dst[2 * r] = static_cast<std::int32_t>((re[k] + half) >> d);
+                dst[2 * r + 1] = static_cast<std::int32_t>((half - im[k]) >> d);
+            }
+        } else {
+            for (int k = 0; k < n; ++k) {
+                const int r = kReversed4[k] >> (3 - Order);
+                dst[2 * r] = saturate32(static_cast<std::int64_t>(re[k]) * (std::int64_t { 1 } << -d));
+                dst[2 * r + 1] = saturate32(-static_cast<std::int64_t>(im[k]) * (std::int64_t { 1 } << -d));
+            }
+        }
     }
-    storeConjugate(*z, dst, n, order - e);
+    return kDspOk;
+}
+
+// The forward transform of 2 to 16 samples (Order 1 .. 4) in straight lines: the passes of the
+// packed points, their bit reversal, the split and the store, as the longer transforms do them,
+// without the calls that cost more than the work at this size; a function of its own per size.
+template <int Order>
+__attribute__((noinline)) int smallRealForward(
+    const std::int16_t* src, std::int32_t* dst, const DspRealFftSpec* realSpec) noexcept
+{
+    constexpr int n = 1 << (Order - 1);
+    std::int32_t packedRe[n];
+    std::int32_t packedIm[n];
+    for (int k = 0; k < n; ++k) {
+        packedRe[k] = src[2 * k];
+        packedIm[k] = src[2 * k + 1];
+    }
+    const SmallPasses passes { packedRe, packedIm };
+    if constexpr (Order == 2)
+        passes.two(0);
+    else if constexpr (Order == 3)
+        passes.four(0);
+    else if constexpr (Order == 4)
+        passes.eight();
+    // The reversals of 3 bits; those of fewer bits are them shifted down.
+    constexpr int kReversed8[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
+    std::int32_t re[n];
+    std::int32_t im[n];
+    for (int k = 0; k < n; ++k) {
+        re[kReversed8[k] >> (4 - Order)] = packedRe[k];
+        im[kReversed8[k] >> (4 - Order)] = packedIm[k];
+    }
+    const std::int16_t* c = realSpec->splitCos;
+    const std::int16_t* sn = realSpec->splitSin;
+    for (int k = 1; k < n / 2; ++k) {
+        const std::int64_t a = re[k];
+        const std::int64_t b = re[n - k];
+        const std::int64_t p = im[k];
+        const std::int64_t q = im[n - k];
+        const std::int64_t e = (a + b) >> 1;
+        const std::int64_t f = (p + q) >> 1;
+        const std::int64_t g = (p - q) >> 1;
+        const std::int64_t h = (a - b) >> 1;
+        const std::int64_t t = (f * sn[k] + h * c[k] + 8192) >> 14;
+        const std::int64_t u = (h * sn[k] - f * c[k] + 8192) >> 14;
+        re[k] = static_cast<std::int32_t>(e - u);
+        im[k] = static_cast<std::int32_t>(g - t);
+        re[n - k] = static_cast<std::int32_t>(e + u);
+        im[n - k] = static_cast<std::int32_t>(-t - g);
+    }
+    // Bin n/2 has its imaginary part negated; bins 0 and n come from the packed bin 0.
+    if constexpr (n >= 2)
+        im[n / 2] = wrapSub32(0, im[n / 2]);
+    dst[0] = re[0] + im[0];
+    dst[1] = 0;
+    for (int k = 1; k < n; ++k) {
+        dst[2 * k] = re[k];
+        dst[2 * k + 1] = im[k];
+    }
+    dst[2 * n] = re[0] - im[0];
+    dst[2 * n + 1] = 0;
     return kDspOk;
 }
 
@@ -333,15 +547,38 @@ int dspFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const D
 int dspRealFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order,
     const DspRealFftSpec* realSpec, const DspFftSpec* complexSpec) noexcept
 {
-    return order <= 4 ? RealcomplexForward<16>(src, dst, order, realSpec, complexSpec)
-                      : RealcomplexForward<4096>(src, dst, order, realSpec, complexSpec);
+    switch (order) {
+    case 1:
+        return smallRealForward<1>(src, dst, realSpec);
+    case 2:
+        return smallRealForward<2>(src, dst, realSpec);
+    case 3:
+        return smallRealForward<3>(src, dst, realSpec);
+    case 4:
+        return smallRealForward<4>(src, dst, realSpec);
+    default:
+        break;
+    }
+    return order <= 7 ? RealcomplexForward<64>(src, dst, order, realSpec, complexSpec)
+                      : RealcomplexForward<2048>(src, dst, order, realSpec, complexSpec);
 }
 
 int dspRealFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
     const DspFftSpec* complexSpec) noexcept
 {
-    return order <= 4 ? RealcomplexInverse<16>(src, dst, order, realSpec, complexSpec)
-                      : RealcomplexInverse<4096>(src, dst, order, realSpec, complexSpec);
+    switch (order) {
+    case 1:
+        return smallRealInverse<1>(src, dst, realSpec);
+    case 2:
+        return smallRealInverse<2>(src, dst, realSpec);
+    case 3:
+        return smallRealInverse<3>(src, dst, realSpec);
+    case 4:
+        return smallRealInverse<4>(src, dst, realSpec);
+    default:
+        return order <= 7 ? RealcomplexInverse<64>(src, dst, order, realSpec, complexSpec)
+                          : RealcomplexInverse<2048>(src, dst, order, realSpec, complexSpec);
+    }
 }
 
 } // namespace dsp

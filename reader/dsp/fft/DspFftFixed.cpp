@@ -18,6 +18,14 @@ inline void swapBoth(std::int32_t* re, std::int32_t* im, int a, int b) noexcept
     std::swap(im[a], im[b]);
 }
 
+// One value as the load of the passes shifts it: right arithmetically when shift >= 0, else left
+// within 32 bits.
+inline std::int32_t shiftedForPasses(std::int32_t value, int shift) noexcept
+{
+    return shift >= 0 ? value >> shift
+                      : static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << -shift);
+}
+
 template <int Order> void complexTransform(const std::int32_t* src, std::int32_t* dst, bool inverse) noexcept
 {
     constexpr int n = 1 << Order;
@@ -36,23 +44,10 @@ template <int Log2N> void realForward(const std::int16_t* src, std::int32_t* dst
     constexpr int s = 16 - Log2N;
     std::int32_t packedRe[n];
     std::int32_t packedIm[n];
-    for (int k = 0; k < n; ++k) {
-        packedRe[k] = src[2 * k] * (1 << s);
-        packedIm[k] = src[2 * k + 1] * (1 << s);
-    }
+    dspFftRealLoadSamples_16s32s(src, packedRe, packedIm, n, s);
     dspFftSplitRadixFixed_32s(packedRe, packedIm, Log2N - 1);
-    std::int32_t re[n + 1];
-    std::int32_t im[n + 1];
-    dspFftBitReverseCopy_32s(packedRe, re, Log2N - 1);
-    dspFftBitReverseCopy_32s(packedIm, im, Log2N - 1);
-    dspRealFftSplit(re, im, n, tables::realFftSplitCos[Log2N], tables::realFftSplitSin[Log2N]);
-    const std::int64_t r0 = re[0];
-    const std::int64_t i0 = im[0];
-    re[n] = static_cast<std::int32_t>(r0 - i0);
-    re[0] = static_cast<std::int32_t>(r0 + i0);
-    im[0] = 0;
-    im[n] = 0;
-    dspFftStorePairs_32s(re, im, dst, n + 1, s, false);
+    dspFftRealSplitStore_32s(packedRe, packedIm, dst, Log2N - 1, tables::realFftSplitCos[Log2N],
+        tables::realFftSplitSin[Log2N], s);
 }
 
 template <int Log2N> void realInverse(const std::int32_t* src, std::int32_t* dst) noexcept
@@ -67,16 +62,15 @@ template <int Log2N> void realInverse(const std::int32_t* src, std::int32_t* dst
     // The passes of n points make N times each pair of samples (the merge doubles the packed
     // spectrum), so the headroom is counted from log2 N.
     const int e = dspBlockShift(block, Log2N, 4);
-    std::int32_t re[n + 1];
-    std::int32_t im[n + 1];
-    dspFftLoadPairs_32s(src, re, im, n + 1, e, false);
-    dspRealFftMerge(re, im, n, tables::realFftSplitCos[Log2N], tables::realFftSplitSin[Log2N]);
-    const std::int64_t r0 = re[0];
-    const std::int64_t rn = re[n];
+    std::int32_t re[n];
+    std::int32_t im[n];
+    // The merge, and the conjugate the forward passes take for the inverse.
+    dspFftRealMergeLoad_32s(
+        src, re, im, Log2N - 1, e, tables::realFftSplitCos[Log2N], tables::realFftSplitSin[Log2N]);
+    const std::int64_t r0 = shiftedForPasses(src[0], e);
+    const std::int64_t rn = shiftedForPasses(src[2 * n], e);
     re[0] = static_cast<std::int32_t>(r0 + rn);
-    im[0] = static_cast<std::int32_t>(r0 - rn);
-    for (int k = 0; k < n; ++k)
-        im[k] = wrapSub32(0, im[k]);
+    im[0] = wrapSub32(0, static_cast<std::int32_t>(r0 - rn));
     dspFftSplitRadixFixed_32s(re, im, Log2N - 1);
     dspFftReverseStorePairs_32s(re, im, dst, Log2N - 1, Log2N - e, true);
 }

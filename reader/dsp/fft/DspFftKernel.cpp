@@ -36,16 +36,27 @@ struct Build {
         const DspFftTwiddles&) noexcept;
     void (*scaledPassesStore)(const std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, int,
         const DspFftTwiddles*, bool, int) noexcept;
+    void (*realSplitStore)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, const std::int16_t*,
+        const std::int16_t*, int) noexcept;
+    void (*realLoadSamples)(const std::int16_t*, std::int32_t*, std::int32_t*, int, int) noexcept;
+    void (*realMergeLoad)(const std::int32_t*, std::int32_t*, std::int32_t*, int, int, const std::int16_t*,
+        const std::int16_t*) noexcept;
+    void (*realInverse16)(
+        const std::int32_t*, std::int32_t*, int, int, const std::int16_t*, const std::int16_t*) noexcept;
 };
 
 constexpr Build kWide { fftwide::dspFftPasses, fftwide::dspFftPassesFixed, fftwide::dspFftReverseCopy,
     fftwide::dspFftRealSplit, fftwide::dspFftRealMerge, fftwide::dspFftMagnitudes, fftwide::dspFftLoadPairs,
     fftwide::dspFftStorePairs, fftwide::dspFftReverseStorePairs, fftwide::dspFftPassesStore,
-    fftwide::dspFftLoadPassesStore, fftwide::dspFftSamplesPassesStore, fftwide::dspFftScaledPassesStore };
+    fftwide::dspFftLoadPassesStore, fftwide::dspFftSamplesPassesStore, fftwide::dspFftScaledPassesStore,
+    fftwide::dspFftRealSplitStore, fftwide::dspFftRealLoadSamples, fftwide::dspFftRealMergeLoad,
+    fftwide::dspFftRealInverse16 };
 constexpr Build kBase { fftbase::dspFftPasses, fftbase::dspFftPassesFixed, fftbase::dspFftReverseCopy,
     fftbase::dspFftRealSplit, fftbase::dspFftRealMerge, fftbase::dspFftMagnitudes, fftbase::dspFftLoadPairs,
     fftbase::dspFftStorePairs, fftbase::dspFftReverseStorePairs, fftbase::dspFftPassesStore,
-    fftbase::dspFftLoadPassesStore, fftbase::dspFftSamplesPassesStore, fftbase::dspFftScaledPassesStore };
+    fftbase::dspFftLoadPassesStore, fftbase::dspFftSamplesPassesStore, fftbase::dspFftScaledPassesStore,
+    fftbase::dspFftRealSplitStore, fftbase::dspFftRealLoadSamples, fftbase::dspFftRealMergeLoad,
+    fftbase::dspFftRealInverse16 };
 
 const Build* widestBuild() noexcept
 {
@@ -223,6 +234,30 @@ void dspFftScaledSplitRadixStore_32s(const std::int32_t* src, std::int32_t* re, 
     std::int32_t* dst, int order, const DspFftTwiddles* twiddles, bool conjugate, int storeBias) noexcept
 {
     build().scaledPassesStore(src, re, im, dst, order, twiddles, conjugate, storeBias);
+}
+
+void dspFftRealSplitStore_32s(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
+    const std::int16_t* c, const std::int16_t* sn, int shift) noexcept
+{
+    build().realSplitStore(re, im, dst, order, c, sn, shift);
+}
+
+void dspFftRealLoadSamples_16s32s(
+    const std::int16_t* src, std::int32_t* re, std::int32_t* im, int n, int shift) noexcept
+{
+    build().realLoadSamples(src, re, im, n, shift);
+}
+
+void dspFftRealMergeLoad_32s(const std::int32_t* src, std::int32_t* re, std::int32_t* im, int order,
+    int shift, const std::int16_t* c, const std::int16_t* sn) noexcept
+{
+    build().realMergeLoad(src, re, im, order, shift, c, sn);
+}
+
+void dspFftRealInverse16_32s(const std::int32_t* src, std::int32_t* dst, int shift, int storeShift,
+    const std::int16_t* c, const std::int16_t* sn) noexcept
+{
+    build().realInverse16(src, dst, shift, storeShift, c, sn);
 }
 
 } // namespace dsp

@@ -83,4 +83,29 @@ void dspFftSamplesSplitRadixStore_16s32s(const std::int16_t* src, std::int32_t* 
 void dspFftScaledSplitRadixStore_32s(const std::int32_t* src, std::int32_t* re, std::int32_t* im,
     std::int32_t* dst, int order, const DspFftTwiddles* twiddles, bool conjugate, int storeBias) noexcept;
 
+// The real FFT's steps after the passes of 2^order points (order 4..11) left in bit-reversed
+// order: the reversal, the split (dspRealFftSplit), bin 0 = (re + im, 0) and bin n =
+// (re - im, 0) from the packed bin 0, and the 2^order + 1 bins stored as pairs, each value
+// x 2^-shift rounded half up (shift >= 0). The sums and differences of bins k and 2^order - k,
+// and the values stored plus the rounding half, must stay inside 32 bits, as they do for the
+// transform of 16-bit samples scaled by at most 2^16 / N (N = 2^(order + 1)).
+void dspFftRealSplitStore_32s(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
+    const std::int16_t* c, const std::int16_t* sn, int shift) noexcept;
+// n pairs of 16-bit samples into split arrays, each value x 2^shift (shift 0..14).
+void dspFftRealLoadSamples_16s32s(
+    const std::int16_t* src, std::int32_t* re, std::int32_t* im, int n, int shift) noexcept;
+// The real FFT's steps before the inverse passes of 2^order points (order 4..11) from the
+// 2^order + 1 pairs of a half spectrum: each value shifted right arithmetically by shift >= 0,
+// else left (as dspFftLoadPairs_32s), bins 1 .. 2^order - 1 merged (dspRealFftMerge) and stored
+// with their imaginary parts negated. Bin 0 is the caller's. The shifted values' magnitudes
+// must sum to less than 2^29, as the block shift of a half spectrum leaves them.
+void dspFftRealMergeLoad_32s(const std::int32_t* src, std::int32_t* re, std::int32_t* im, int order,
+    int shift, const std::int16_t* c, const std::int16_t* sn) noexcept;
+// The real inverse of 16 samples from the 9 pairs of a half spectrum after the block shift: the
+// load (shift), merge and conjugate of dspFftRealMergeLoad_32s, bin 0 from the 64-bit sum and
+// difference of bins 0 and 8 shifted alike, the passes of 8 points, and the transform stored as
+// dspFftReverseStorePairs_32s (order 3, storeShift, conjugated) stores it.
+void dspFftRealInverse16_32s(const std::int32_t* src, std::int32_t* dst, int shift, int storeShift,
+    const std::int16_t* c, const std::int16_t* sn) noexcept;
+
 } // namespace dsp

@@ -34,6 +34,14 @@ void dspFftSamplesPassesStore(const std::int16_t* src, std::int32_t* re, std::in
     int order, const DspFftTwiddles& twiddles) noexcept;
 void dspFftScaledPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
     int order, const DspFftTwiddles* twiddles, bool conjugate, int storeBias) noexcept;
+void dspFftRealSplitStore(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
+    const std::int16_t* c, const std::int16_t* sn, int shift) noexcept;
+void dspFftRealLoadSamples(
+    const std::int16_t* src, std::int32_t* re, std::int32_t* im, int n, int shift) noexcept;
+void dspFftRealMergeLoad(const std::int32_t* src, std::int32_t* re, std::int32_t* im, int order, int shift,
+    const std::int16_t* c, const std::int16_t* sn) noexcept;
+void dspFftRealInverse16(const std::int32_t* src, std::int32_t* dst, int shift, int storeShift,
+    const std::int16_t* c, const std::int16_t* sn) noexcept;
 } // namespace fftwide
 
 namespace fftbase {
@@ -60,6 +68,14 @@ void dspFftSamplesPassesStore(const std::int16_t* src, std::int32_t* re, std::in
     int order, const DspFftTwiddles& twiddles) noexcept;
 void dspFftScaledPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
     int order, const DspFftTwiddles* twiddles, bool conjugate, int storeBias) noexcept;
+void dspFftRealSplitStore(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
+    const std::int16_t* c, const std::int16_t* sn, int shift) noexcept;
+void dspFftRealLoadSamples(
+    const std::int16_t* src, std::int32_t* re, std::int32_t* im, int n, int shift) noexcept;
+void dspFftRealMergeLoad(const std::int32_t* src, std::int32_t* re, std::int32_t* im, int order, int shift,
+    const std::int16_t* c, const std::int16_t* sn) noexcept;
+void dspFftRealInverse16(const std::int32_t* src, std::int32_t* dst, int shift, int storeShift,
+    const std::int16_t* c, const std::int16_t* sn) noexcept;
 } // namespace fftbase
 
 } // namespace dsp
