@@ -36,16 +36,19 @@ struct Build {
         const DspFftTwiddles&) noexcept;
     void (*scaledPassesStore)(const std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, int,
         const DspFftTwiddles*, bool, int) noexcept;
+    void (*inverseFour)(const std::int32_t*, std::int32_t*) noexcept;
 };
 
 constexpr Build kWide { fftwide::dspFftPasses, fftwide::dspFftPassesFixed, fftwide::dspFftReverseCopy,
     fftwide::dspFftRealSplit, fftwide::dspFftRealMerge, fftwide::dspFftMagnitudes, fftwide::dspFftLoadPairs,
     fftwide::dspFftStorePairs, fftwide::dspFftReverseStorePairs, fftwide::dspFftPassesStore,
-    fftwide::dspFftLoadPassesStore, fftwide::dspFftSamplesPassesStore, fftwide::dspFftScaledPassesStore };
+    fftwide::dspFftLoadPassesStore, fftwide::dspFftSamplesPassesStore, fftwide::dspFftScaledPassesStore,
+    fftwide::dspFftInverseFour };
 constexpr Build kBase { fftbase::dspFftPasses, fftbase::dspFftPassesFixed, fftbase::dspFftReverseCopy,
     fftbase::dspFftRealSplit, fftbase::dspFftRealMerge, fftbase::dspFftMagnitudes, fftbase::dspFftLoadPairs,
     fftbase::dspFftStorePairs, fftbase::dspFftReverseStorePairs, fftbase::dspFftPassesStore,
-    fftbase::dspFftLoadPassesStore, fftbase::dspFftSamplesPassesStore, fftbase::dspFftScaledPassesStore };
+    fftbase::dspFftLoadPassesStore, fftbase::dspFftSamplesPassesStore, fftbase::dspFftScaledPassesStore,
+    fftbase::dspFftInverseFour };
 
 const Build* widestBuild() noexcept
 {
@@ -223,6 +226,11 @@ void dspFftScaledSplitRadixStore_32s(const std::int32_t* src, std::int32_t* re, 
     std::int32_t* dst, int order, const DspFftTwiddles* twiddles, bool conjugate, int storeBias) noexcept
 {
     build().scaledPassesStore(src, re, im, dst, order, twiddles, conjugate, storeBias);
+}
+
+void dspFftInverseFour_32s(const std::int32_t* src, std::int32_t* dst) noexcept
+{
+    build().inverseFour(src, dst);
 }
 
 } // namespace dsp

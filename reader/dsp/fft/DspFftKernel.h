@@ -82,5 +82,7 @@ void dspFftSamplesSplitRadixStore_16s32s(const std::int16_t* src, std::int32_t* 
 // dspFftLoadSplitRadixStore_32s with load shift e and store shift storeBias - e.
 void dspFftScaledSplitRadixStore_32s(const std::int32_t* src, std::int32_t* re, std::int32_t* im,
     std::int32_t* dst, int order, const DspFftTwiddles* twiddles, bool conjugate, int storeBias) noexcept;
+// That inverse of 4 pairs with the store bias 2.
+void dspFftInverseFour_32s(const std::int32_t* src, std::int32_t* dst) noexcept;
 
 } // namespace dsp

@@ -34,6 +34,7 @@ void dspFftSamplesPassesStore(const std::int16_t* src, std::int32_t* re, std::in
     int order, const DspFftTwiddles& twiddles) noexcept;
 void dspFftScaledPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
     int order, const DspFftTwiddles* twiddles, bool conjugate, int storeBias) noexcept;
+void dspFftInverseFour(const std::int32_t* src, std::int32_t* dst) noexcept;
 } // namespace fftwide
 
 namespace fftbase {
@@ -60,6 +61,7 @@ void dspFftSamplesPassesStore(const std::int16_t* src, std::int32_t* re, std::in
     int order, const DspFftTwiddles& twiddles) noexcept;
 void dspFftScaledPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
     int order, const DspFftTwiddles* twiddles, bool conjugate, int storeBias) noexcept;
+void dspFftInverseFour(const std::int32_t* src, std::int32_t* dst) noexcept;
 } // namespace fftbase
 
 } // namespace dsp
