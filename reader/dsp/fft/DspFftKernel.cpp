@@ -30,8 +30,6 @@ struct Build {
     void (*reverseStore)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, int, bool) noexcept;
     void (*passesStore)(
         std::int32_t*, std::int32_t*, std::int32_t*, int, const DspFftTwiddles&, int, bool) noexcept;
-    void (*loadPassesStore)(const std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, int,
-        const DspFftTwiddles*, int, bool, int) noexcept;
     void (*samplesPassesStore)(const std::int16_t*, std::int32_t*, std::int32_t*, std::int32_t*, int,
         const DspFftTwiddles&) noexcept;
     void (*scaledPassesStore)(const std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, int,
@@ -42,13 +40,11 @@ struct Build {
 constexpr Build kWide { fftwide::dspFftPasses, fftwide::dspFftPassesFixed, fftwide::dspFftReverseCopy,
     fftwide::dspFftRealSplit, fftwide::dspFftRealMerge, fftwide::dspFftMagnitudes, fftwide::dspFftLoadPairs,
     fftwide::dspFftStorePairs, fftwide::dspFftReverseStorePairs, fftwide::dspFftPassesStore,
-    fftwide::dspFftLoadPassesStore, fftwide::dspFftSamplesPassesStore, fftwide::dspFftScaledPassesStore,
-    fftwide::dspFftInverseFour };
+    fftwide::dspFftSamplesPassesStore, fftwide::dspFftScaledPassesStore, fftwide::dspFftInverseFour };
 constexpr Build kBase { fftbase::dspFftPasses, fftbase::dspFftPassesFixed, fftbase::dspFftReverseCopy,
     fftbase::dspFftRealSplit, fftbase::dspFftRealMerge, fftbase::dspFftMagnitudes, fftbase::dspFftLoadPairs,
     fftbase::dspFftStorePairs, fftbase::dspFftReverseStorePairs, fftbase::dspFftPassesStore,
-    fftbase::dspFftLoadPassesStore, fftbase::dspFftSamplesPassesStore, fftbase::dspFftScaledPassesStore,
-    fftbase::dspFftInverseFour };
+    fftbase::dspFftSamplesPassesStore, fftbase::dspFftScaledPassesStore, fftbase::dspFftInverseFour };
 
 const Build* widestBuild() noexcept
 {
@@ -207,13 +203,6 @@ void dspFftSplitRadixStore_32s(std::int32_t* re, std::int32_t* im, std::int32_t*
     const DspFftTwiddles& twiddles, int shift, bool conjugate) noexcept
 {
     build().passesStore(re, im, dst, order, twiddles, shift, conjugate);
-}
-
-void dspFftLoadSplitRadixStore_32s(const std::int32_t* src, std::int32_t* re, std::int32_t* im,
-    std::int32_t* dst, int order, const DspFftTwiddles* twiddles, int loadShift, bool conjugate,
-    int storeShift) noexcept
-{
-    build().loadPassesStore(src, re, im, dst, order, twiddles, loadShift, conjugate, storeShift);
 }
 
 void dspFftSamplesSplitRadixStore_16s32s(const std::int16_t* src, std::int32_t* re, std::int32_t* im,

@@ -28,8 +28,6 @@ void dspFftReverseStorePairs(const std::int32_t* re, const std::int32_t* im, std
     int shift, bool conjugate) noexcept;
 void dspFftPassesStore(std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order,
     const DspFftTwiddles& twiddles, int shift, bool conjugate) noexcept;
-void dspFftLoadPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
-    int order, const DspFftTwiddles* twiddles, int loadShift, bool conjugate, int storeShift) noexcept;
 void dspFftSamplesPassesStore(const std::int16_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
     int order, const DspFftTwiddles& twiddles) noexcept;
 void dspFftScaledPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
@@ -55,8 +53,6 @@ void dspFftReverseStorePairs(const std::int32_t* re, const std::int32_t* im, std
     int shift, bool conjugate) noexcept;
 void dspFftPassesStore(std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order,
     const DspFftTwiddles& twiddles, int shift, bool conjugate) noexcept;
-void dspFftLoadPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
-    int order, const DspFftTwiddles* twiddles, int loadShift, bool conjugate, int storeShift) noexcept;
 void dspFftSamplesPassesStore(const std::int16_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
     int order, const DspFftTwiddles& twiddles) noexcept;
 void dspFftScaledPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
