@@ -262,4 +262,18 @@ TEST(FixedFftTest, MostNegativeInputNormalises)
     EXPECT_EQ(samples, std::vector<std::int32_t>(128, INT32_MIN / 128));
 }
 
+// Pairs whose two parts are both -2147483648 have magnitudes summing to 2^32: the shift must
+// count that sum in full. 31 such pairs and (96, 0) take the shift 6, which leaves the 96 as 1
+// and makes the sum at bin 0 2 (31 (-2^25) + 1); a sum kept to 32 bits would give the shift 5,
+// and 3 there.
+TEST(FixedFftTest, PairsOfMostNegativeValuesCountInFull)
+{
+    Pairs x(64, INT32_MIN);
+    x[62] = 96;
+    x[63] = 0;
+    const Pairs spectrum = run(dsp::dspFftFwd32_32s, x);
+    EXPECT_EQ(spectrum[0], 31 * -(1 << 26) + 2);
+    EXPECT_EQ(spectrum[1], 31 * -(1 << 26));
+}
+
 } // namespace
