@@ -534,8 +534,10 @@ int dspFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const D
 {
     if (order == 1)
         return smallInverse<1>(src, dst);
-    if (order == 2)
-        return smallInverse<2>(src, dst);
+    if (order == 2) {
+        dspFftInverseFour_32s(src, dst);
+        return kDspOk;
+    }
     if (order == 3)
         return smallInverse<3>(src, dst);
     if (order <= 4)

@@ -30,8 +30,6 @@ struct Build {
     void (*reverseStore)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, int, bool) noexcept;
     void (*passesStore)(
         std::int32_t*, std::int32_t*, std::int32_t*, int, const DspFftTwiddles&, int, bool) noexcept;
-    void (*loadPassesStore)(const std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, int,
-        const DspFftTwiddles*, int, bool, int) noexcept;
     void (*samplesPassesStore)(const std::int16_t*, std::int32_t*, std::int32_t*, std::int32_t*, int,
         const DspFftTwiddles&) noexcept;
     void (*scaledPassesStore)(const std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, int,
@@ -43,20 +41,21 @@ struct Build {
         const std::int16_t*) noexcept;
     void (*realInverse16)(
         const std::int32_t*, std::int32_t*, int, int, const std::int16_t*, const std::int16_t*) noexcept;
+    void (*inverseFour)(const std::int32_t*, std::int32_t*) noexcept;
 };
 
 constexpr Build kWide { fftwide::dspFftPasses, fftwide::dspFftPassesFixed, fftwide::dspFftReverseCopy,
     fftwide::dspFftRealSplit, fftwide::dspFftRealMerge, fftwide::dspFftMagnitudes, fftwide::dspFftLoadPairs,
     fftwide::dspFftStorePairs, fftwide::dspFftReverseStorePairs, fftwide::dspFftPassesStore,
-    fftwide::dspFftLoadPassesStore, fftwide::dspFftSamplesPassesStore, fftwide::dspFftScaledPassesStore,
-    fftwide::dspFftRealSplitStore, fftwide::dspFftRealLoadSamples, fftwide::dspFftRealMergeLoad,
-    fftwide::dspFftRealInverse16 };
+    fftwide::dspFftSamplesPassesStore, fftwide::dspFftScaledPassesStore, fftwide::dspFftRealSplitStore,
+    fftwide::dspFftRealLoadSamples, fftwide::dspFftRealMergeLoad, fftwide::dspFftRealInverse16,
+    fftwide::dspFftInverseFour };
 constexpr Build kBase { fftbase::dspFftPasses, fftbase::dspFftPassesFixed, fftbase::dspFftReverseCopy,
     fftbase::dspFftRealSplit, fftbase::dspFftRealMerge, fftbase::dspFftMagnitudes, fftbase::dspFftLoadPairs,
     fftbase::dspFftStorePairs, fftbase::dspFftReverseStorePairs, fftbase::dspFftPassesStore,
-    fftbase::dspFftLoadPassesStore, fftbase::dspFftSamplesPassesStore, fftbase::dspFftScaledPassesStore,
-    fftbase::dspFftRealSplitStore, fftbase::dspFftRealLoadSamples, fftbase::dspFftRealMergeLoad,
-    fftbase::dspFftRealInverse16 };
+    fftbase::dspFftSamplesPassesStore, fftbase::dspFftScaledPassesStore, fftbase::dspFftRealSplitStore,
+    fftbase::dspFftRealLoadSamples, fftbase::dspFftRealMergeLoad, fftbase::dspFftRealInverse16,
+    fftbase::dspFftInverseFour };
 
 const Build* widestBuild() noexcept
 {
@@ -217,13 +216,6 @@ void dspFftSplitRadixStore_32s(std::int32_t* re, std::int32_t* im, std::int32_t*
     build().passesStore(re, im, dst, order, twiddles, shift, conjugate);
 }
 
-void dspFftLoadSplitRadixStore_32s(const std::int32_t* src, std::int32_t* re, std::int32_t* im,
-    std::int32_t* dst, int order, const DspFftTwiddles* twiddles, int loadShift, bool conjugate,
-    int storeShift) noexcept
-{
-    build().loadPassesStore(src, re, im, dst, order, twiddles, loadShift, conjugate, storeShift);
-}
-
 void dspFftSamplesSplitRadixStore_16s32s(const std::int16_t* src, std::int32_t* re, std::int32_t* im,
     std::int32_t* dst, int order, const DspFftTwiddles& twiddles) noexcept
 {
@@ -258,6 +250,11 @@ void dspFftRealInverse16_32s(const std::int32_t* src, std::int32_t* dst, int shi
     const std::int16_t* c, const std::int16_t* sn) noexcept
 {
     build().realInverse16(src, dst, shift, storeShift, c, sn);
+}
+
+void dspFftInverseFour_32s(const std::int32_t* src, std::int32_t* dst) noexcept
+{
+    build().inverseFour(src, dst);
 }
 
 } // namespace dsp

@@ -67,21 +67,19 @@ void dspFftReverseStorePairs_32s(const std::int32_t* re, const std::int32_t* im,
 // The passes and that store in one; re and im are left undefined.
 void dspFftSplitRadixStore_32s(std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order,
     const DspFftTwiddles& twiddles, int shift, bool conjugate) noexcept;
-// The load of dspFftLoadPairs_32s (shift loadShift, conjugated when conjugate), the passes (of
-// the twiddles, or of the fixed-length members' where twiddles is null) and that store (shift
-// storeShift, conjugated likewise) in one; re and im are scratch of 2^order values each.
-void dspFftLoadSplitRadixStore_32s(const std::int32_t* src, std::int32_t* re, std::int32_t* im,
-    std::int32_t* dst, int order, const DspFftTwiddles* twiddles, int loadShift, bool conjugate,
-    int storeShift) noexcept;
 // 2^order 16-bit pairs through the passes into 32-bit pairs in natural order, unscaled; re and im
 // are scratch likewise.
 void dspFftSamplesSplitRadixStore_16s32s(const std::int16_t* src, std::int32_t* re, std::int32_t* im,
     std::int32_t* dst, int order, const DspFftTwiddles& twiddles) noexcept;
 // The block-floating transform of 2^order pairs: the block's shift e (dspBlockShift of
 // DspBlockFloat.h over log2 of the point count, spread 1; a block of zeros gives zeros), then
-// dspFftLoadSplitRadixStore_32s with load shift e and store shift storeBias - e.
+// the load of dspFftLoadPairs_32s with shift e (conjugated when conjugate), the passes (of the
+// twiddles, or of the fixed-length members' where twiddles is null) and that store with shift
+// storeBias - e (conjugated likewise) in one; re and im are scratch of 2^order values each.
 void dspFftScaledSplitRadixStore_32s(const std::int32_t* src, std::int32_t* re, std::int32_t* im,
     std::int32_t* dst, int order, const DspFftTwiddles* twiddles, bool conjugate, int storeBias) noexcept;
+// That inverse of 4 pairs with the store bias 2.
+void dspFftInverseFour_32s(const std::int32_t* src, std::int32_t* dst) noexcept;
 
 // The real FFT's steps after the passes of 2^order points (order 4..11) left in bit-reversed
 // order: the reversal, the split (dspRealFftSplit), bin 0 = (re + im, 0) and bin n =

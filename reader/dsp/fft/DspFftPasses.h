@@ -28,8 +28,6 @@ void dspFftReverseStorePairs(const std::int32_t* re, const std::int32_t* im, std
     int shift, bool conjugate) noexcept;
 void dspFftPassesStore(std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order,
     const DspFftTwiddles& twiddles, int shift, bool conjugate) noexcept;
-void dspFftLoadPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
-    int order, const DspFftTwiddles* twiddles, int loadShift, bool conjugate, int storeShift) noexcept;
 void dspFftSamplesPassesStore(const std::int16_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
     int order, const DspFftTwiddles& twiddles) noexcept;
 void dspFftScaledPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
@@ -42,6 +40,7 @@ void dspFftRealMergeLoad(const std::int32_t* src, std::int32_t* re, std::int32_t
     const std::int16_t* c, const std::int16_t* sn) noexcept;
 void dspFftRealInverse16(const std::int32_t* src, std::int32_t* dst, int shift, int storeShift,
     const std::int16_t* c, const std::int16_t* sn) noexcept;
+void dspFftInverseFour(const std::int32_t* src, std::int32_t* dst) noexcept;
 } // namespace fftwide
 
 namespace fftbase {
@@ -62,8 +61,6 @@ void dspFftReverseStorePairs(const std::int32_t* re, const std::int32_t* im, std
     int shift, bool conjugate) noexcept;
 void dspFftPassesStore(std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order,
     const DspFftTwiddles& twiddles, int shift, bool conjugate) noexcept;
-void dspFftLoadPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
-    int order, const DspFftTwiddles* twiddles, int loadShift, bool conjugate, int storeShift) noexcept;
 void dspFftSamplesPassesStore(const std::int16_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
     int order, const DspFftTwiddles& twiddles) noexcept;
 void dspFftScaledPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
@@ -76,6 +73,7 @@ void dspFftRealMergeLoad(const std::int32_t* src, std::int32_t* re, std::int32_t
     const std::int16_t* c, const std::int16_t* sn) noexcept;
 void dspFftRealInverse16(const std::int32_t* src, std::int32_t* dst, int shift, int storeShift,
     const std::int16_t* c, const std::int16_t* sn) noexcept;
+void dspFftInverseFour(const std::int32_t* src, std::int32_t* dst) noexcept;
 } // namespace fftbase
 
 } // namespace dsp

@@ -3,6 +3,8 @@
 #include "reader/dsp/fft/DspFftPasses.h"
 #include "reader/dsp/fft/DspTwiddleRule.h"
 
+#include <cstring>
+
 #include <emmintrin.h>
 
 #define DSP_FFT_PASSES_NAMESPACE fftbase

@@ -6,6 +6,8 @@
 #include "reader/dsp/fft/DspFftPasses.h"
 #include "reader/dsp/fft/DspTwiddleRule.h"
 
+#include <cstring>
+
 #include <immintrin.h>
 
 #if defined(__clang__)

@@ -262,4 +262,30 @@ TEST(FixedFftTest, MostNegativeInputNormalises)
     EXPECT_EQ(samples, std::vector<std::int32_t>(128, INT32_MIN / 128));
 }
 
+// Pairs whose two parts are both -2147483648 have magnitudes summing to 2^32: the shift must
+// count that sum in full, in registers (32 points) as in memory (128 points). m such pairs and
+// (v, 0) take the shift that leaves v as 1, doubled by the store (shift -1): bin 0 is
+// m (-2^31) / n + (2, 0). A sum kept to 32 bits would give a smaller shift and more of v there.
+TEST(FixedFftTest, PairsOfMostNegativeValuesCountInFull)
+{
+    struct Case {
+        int n;
+        ComplexMember forward;
+        int pairs;
+        std::int32_t v;
+    };
+    for (const Case& c :
+        { Case { 32, dsp::dspFftFwd32_32s, 31, 96 }, Case { 128, dsp::dspFftFwd128_32s, 64, 384 } }) {
+        SCOPED_TRACE(c.n);
+        Pairs x(static_cast<std::size_t>(2 * c.n), 0);
+        for (int k = 0; k < 2 * c.pairs; ++k)
+            x[static_cast<std::size_t>(k)] = INT32_MIN;
+        x[static_cast<std::size_t>(2 * c.pairs)] = c.v;
+        const Pairs spectrum = run(c.forward, x);
+        const std::int64_t parts = std::int64_t { c.pairs } * INT32_MIN / c.n;
+        EXPECT_EQ(spectrum[0], parts + 2);
+        EXPECT_EQ(spectrum[1], parts);
+    }
+}
+
 } // namespace
