@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -42,31 +44,48 @@ TEST(KernelMdctTest, KernelMatchesDoubleDftAtEverySize)
 }
 
 // The kernel keeps the factors of setup-record twiddles built once; twiddles that differ from a
-// record's in a single entry must still be used as given.
+// record's in a single entry must still be used as given, in both builds. The entries altered
+// lie in each array, among the first eight and in later runs of eight (clamped to the last entry
+// where the record is shorter).
 TEST(KernelMdctTest, KernelUsesTheTwiddlesItIsGiven)
 {
-    for (int order : { 4, 6, 10, 12 }) {
-        SCOPED_TRACE(order);
-        const int n = 1 << order;
-        const std::vector<std::int32_t> re
-            = fftref::randomValues(n, -(1 << 16), 1 << 16, 70U + static_cast<unsigned>(order));
-        const std::vector<std::int32_t> im
-            = fftref::randomValues(n, -(1 << 16), 1 << 16, 90U + static_cast<unsigned>(order));
-        const fftref::FftSetupStorage storage(order);
-        auto run = [&](const dsp::DspFftTwiddles& tw) {
-            std::vector<std::int32_t> a = re;
-            std::vector<std::int32_t> b = im;
-            dsp::dspFftSplitRadix_32s(a.data(), b.data(), order, tw);
-            a.insert(a.end(), b.begin(), b.end());
-            return a;
-        };
-        const std::vector<std::int32_t> recorded = run(storage.twiddles());
-        // The same values at other addresses, then with the last sin3 entry one step off.
-        fftref::FftSetupStorage copy(order);
-        EXPECT_EQ(run(copy.twiddles()), recorded);
-        copy.sin3[static_cast<std::size_t>(n / 8 - 2)] += 1;
-        EXPECT_NE(run(copy.twiddles()), recorded);
+    using Table = std::array<std::int16_t, 511> fftref::FftSetupStorage::*;
+    const struct {
+        Table table;
+        int index;
+    } alterations[] = { { &fftref::FftSetupStorage::sin3, 510 }, { &fftref::FftSetupStorage::cos1, 7 },
+        { &fftref::FftSetupStorage::cos3, 11 }, { &fftref::FftSetupStorage::sin1, 2 } };
+    for (dsp::DspFftBuild build : { dsp::DspFftBuild::Widest, dsp::DspFftBuild::Baseline }) {
+        dsp::dspFftSelectBuild(build);
+        for (int order : { 4, 6, 10, 12 }) {
+            SCOPED_TRACE(order);
+            const int n = 1 << order;
+            const std::vector<std::int32_t> re
+                = fftref::randomValues(n, -(1 << 16), 1 << 16, 70U + static_cast<unsigned>(order));
+            const std::vector<std::int32_t> im
+                = fftref::randomValues(n, -(1 << 16), 1 << 16, 90U + static_cast<unsigned>(order));
+            const fftref::FftSetupStorage storage(order);
+            auto run = [&](const dsp::DspFftTwiddles& tw) {
+                std::vector<std::int32_t> a = re;
+                std::vector<std::int32_t> b = im;
+                dsp::dspFftSplitRadix_32s(a.data(), b.data(), order, tw);
+                a.insert(a.end(), b.begin(), b.end());
+                return a;
+            };
+            const std::vector<std::int32_t> recorded = run(storage.twiddles());
+            // The same values at other addresses, then with one entry one step off.
+            const fftref::FftSetupStorage copy(order);
+            EXPECT_EQ(run(copy.twiddles()), recorded);
+            for (const auto& alteration : alterations) {
+                SCOPED_TRACE(alteration.index);
+                fftref::FftSetupStorage altered(order);
+                (altered.*alteration.table)[static_cast<std::size_t>(std::min(alteration.index, n / 8 - 2))]
+                    += 1;
+                EXPECT_NE(run(altered.twiddles()), recorded);
+            }
+        }
     }
+    dsp::dspFftSelectBuild(dsp::DspFftBuild::Widest);
 }
 
 // The complex members hold the passes of small orders in registers with factors built once; a
