@@ -22,8 +22,6 @@ struct Build {
     void (*passes)(std::int32_t*, std::int32_t*, int, const DspFftTwiddles&) noexcept;
     void (*passesFixed)(std::int32_t*, std::int32_t*, int) noexcept;
     void (*reverseCopy)(const std::int32_t*, std::int32_t*, int) noexcept;
-    int (*realSplit)(std::int32_t*, std::int32_t*, int, const std::int16_t*, const std::int16_t*) noexcept;
-    int (*realMerge)(std::int32_t*, std::int32_t*, int, const std::int16_t*, const std::int16_t*) noexcept;
     void (*magnitudes)(const std::int32_t*, int, std::uint32_t*, std::uint64_t*) noexcept;
     void (*load)(const std::int32_t*, std::int32_t*, std::int32_t*, int, int, bool) noexcept;
     void (*store)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, int, bool) noexcept;
@@ -45,17 +43,15 @@ struct Build {
 };
 
 constexpr Build kWide { fftwide::dspFftPasses, fftwide::dspFftPassesFixed, fftwide::dspFftReverseCopy,
-    fftwide::dspFftRealSplit, fftwide::dspFftRealMerge, fftwide::dspFftMagnitudes, fftwide::dspFftLoadPairs,
-    fftwide::dspFftStorePairs, fftwide::dspFftReverseStorePairs, fftwide::dspFftPassesStore,
-    fftwide::dspFftSamplesPassesStore, fftwide::dspFftScaledPassesStore, fftwide::dspFftRealSplitStore,
-    fftwide::dspFftRealLoadSamples, fftwide::dspFftRealMergeLoad, fftwide::dspFftRealInverse16,
-    fftwide::dspFftInverseFour };
+    fftwide::dspFftMagnitudes, fftwide::dspFftLoadPairs, fftwide::dspFftStorePairs,
+    fftwide::dspFftReverseStorePairs, fftwide::dspFftPassesStore, fftwide::dspFftSamplesPassesStore,
+    fftwide::dspFftScaledPassesStore, fftwide::dspFftRealSplitStore, fftwide::dspFftRealLoadSamples,
+    fftwide::dspFftRealMergeLoad, fftwide::dspFftRealInverse16, fftwide::dspFftInverseFour };
 constexpr Build kBase { fftbase::dspFftPasses, fftbase::dspFftPassesFixed, fftbase::dspFftReverseCopy,
-    fftbase::dspFftRealSplit, fftbase::dspFftRealMerge, fftbase::dspFftMagnitudes, fftbase::dspFftLoadPairs,
-    fftbase::dspFftStorePairs, fftbase::dspFftReverseStorePairs, fftbase::dspFftPassesStore,
-    fftbase::dspFftSamplesPassesStore, fftbase::dspFftScaledPassesStore, fftbase::dspFftRealSplitStore,
-    fftbase::dspFftRealLoadSamples, fftbase::dspFftRealMergeLoad, fftbase::dspFftRealInverse16,
-    fftbase::dspFftInverseFour };
+    fftbase::dspFftMagnitudes, fftbase::dspFftLoadPairs, fftbase::dspFftStorePairs,
+    fftbase::dspFftReverseStorePairs, fftbase::dspFftPassesStore, fftbase::dspFftSamplesPassesStore,
+    fftbase::dspFftScaledPassesStore, fftbase::dspFftRealSplitStore, fftbase::dspFftRealLoadSamples,
+    fftbase::dspFftRealMergeLoad, fftbase::dspFftRealInverse16, fftbase::dspFftInverseFour };
 
 const Build* widestBuild() noexcept
 {
@@ -144,18 +140,6 @@ void dspFftSplitRadixFixed_32s(std::int32_t* re, std::int32_t* im, int order) no
 void dspFftBitReverseCopy_32s(const std::int32_t* in, std::int32_t* out, int order) noexcept
 {
     build().reverseCopy(in, out, order);
-}
-
-int dspFftRealSplitVector_32s(
-    std::int32_t* re, std::int32_t* im, int n, const std::int16_t* c, const std::int16_t* sn) noexcept
-{
-    return build().realSplit(re, im, n, c, sn);
-}
-
-int dspFftRealMergeVector_32s(
-    std::int32_t* re, std::int32_t* im, int n, const std::int16_t* c, const std::int16_t* sn) noexcept
-{
-    return build().realMerge(re, im, n, c, sn);
 }
 
 void dspFftMagnitudes_32s(

@@ -39,13 +39,6 @@ void dspFftBitReverse(std::int32_t* re, std::int32_t* im, int order) noexcept;
 // out[reversal of k] = in[k].
 void dspFftBitReverseCopy_32s(const std::int32_t* in, std::int32_t* out, int order) noexcept;
 
-// The real FFT's split and merge (DspRealFftSteps) on split arrays for bins k = 1 .. 4m with the
-// largest m that stays below n/2; they return the first k left to do.
-int dspFftRealSplitVector_32s(
-    std::int32_t* re, std::int32_t* im, int n, const std::int16_t* c, const std::int16_t* sn) noexcept;
-int dspFftRealMergeVector_32s(
-    std::int32_t* re, std::int32_t* im, int n, const std::int16_t* c, const std::int16_t* sn) noexcept;
-
 // The same permutation of 2^order interleaved pairs.
 void dspFftBitReverseInterleaved(std::int32_t* pairs, int order) noexcept;
 

@@ -14,10 +14,6 @@ namespace fftwide {
 void dspFftPasses(std::int32_t* re, std::int32_t* im, int order, const DspFftTwiddles& twiddles) noexcept;
 void dspFftPassesFixed(std::int32_t* re, std::int32_t* im, int order) noexcept;
 void dspFftReverseCopy(const std::int32_t* in, std::int32_t* out, int order) noexcept;
-int dspFftRealSplit(
-    std::int32_t* re, std::int32_t* im, int n, const std::int16_t* c, const std::int16_t* sn) noexcept;
-int dspFftRealMerge(
-    std::int32_t* re, std::int32_t* im, int n, const std::int16_t* c, const std::int16_t* sn) noexcept;
 void dspFftMagnitudes(
     const std::int32_t* values, int count, std::uint32_t* bits, std::uint64_t* sum) noexcept;
 void dspFftLoadPairs(
@@ -47,10 +43,6 @@ namespace fftbase {
 void dspFftPasses(std::int32_t* re, std::int32_t* im, int order, const DspFftTwiddles& twiddles) noexcept;
 void dspFftPassesFixed(std::int32_t* re, std::int32_t* im, int order) noexcept;
 void dspFftReverseCopy(const std::int32_t* in, std::int32_t* out, int order) noexcept;
-int dspFftRealSplit(
-    std::int32_t* re, std::int32_t* im, int n, const std::int16_t* c, const std::int16_t* sn) noexcept;
-int dspFftRealMerge(
-    std::int32_t* re, std::int32_t* im, int n, const std::int16_t* c, const std::int16_t* sn) noexcept;
 void dspFftMagnitudes(
     const std::int32_t* values, int count, std::uint32_t* bits, std::uint64_t* sum) noexcept;
 void dspFftLoadPairs(

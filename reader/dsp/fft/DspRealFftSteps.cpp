@@ -1,7 +1,5 @@
 #include "reader/dsp/fft/DspRealFftSteps.h"
 
-#include "reader/dsp/fft/DspFftKernel.h"
-
 namespace dsp {
 
 namespace {
@@ -23,9 +21,7 @@ inline std::int32_t narrow(std::int64_t value) noexcept
 template <int Stride>
 void split(const Bins<Stride>& x, int n, const std::int16_t* c, const std::int16_t* sn) noexcept
 {
-    // Split arrays take the vector loop first, when it has four bins to do.
-    const int from = Stride == 1 && n / 2 > 4 ? dspFftRealSplitVector_32s(x.re, x.im, n, c, sn) : 1;
-    for (int k = from; k < n / 2; ++k) {
+    for (int k = 1; k < n / 2; ++k) {
         const std::int64_t a = x.r(k);
         const std::int64_t b = x.r(n - k);
         const std::int64_t p = x.i(k);
@@ -48,8 +44,7 @@ void split(const Bins<Stride>& x, int n, const std::int16_t* c, const std::int16
 template <int Stride>
 void merge(const Bins<Stride>& x, int n, const std::int16_t* c, const std::int16_t* sn) noexcept
 {
-    const int from = Stride == 1 && n / 2 > 4 ? dspFftRealMergeVector_32s(x.re, x.im, n, c, sn) : 1;
-    for (int k = from; k < n / 2; ++k) {
+    for (int k = 1; k < n / 2; ++k) {
         const std::int64_t a = x.r(k);
         const std::int64_t b = x.r(n - k);
         const std::int64_t p = x.i(k);

@@ -1,6 +1,7 @@
 // The real FFT's split and merge on rows whose rotated product lands exactly on the rounding
-// boundary (low 14 bits 0x2000, which rounds up): the vector loops of both builds, which form the
-// product from 16-bit halves, must give what the 64-bit row by row form gives.
+// boundary (low 14 bits 0x2000, which rounds up): the fused vector steps of both builds, which
+// form the product from 16-bit halves, must give what the 64-bit row by row form gives, and the row
+// by row form must give the same on split arrays as on interleaved pairs.
 #include "reader/dsp/fft/DspFftKernel.h"
 #include "reader/dsp/fft/DspFftTables.h"
 #include "reader/dsp/fft/DspRealFftSteps.h"
