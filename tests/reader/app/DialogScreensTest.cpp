@@ -17,6 +17,7 @@
 #include "reader/ui/menus/tlfmenubar.h"
 #include "reader/ui/menus/txtmenubar.h"
 #include "tests/support/readerui/ReaderTestApplication.h"
+#include "tests/support/xserver/ExposeWait.h"
 
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/state/EngineState.h"
@@ -108,6 +109,15 @@ QSize serverSize(WId window)
 }
 
 // A window's caption as the X server has it (the UTF-8 name the window manager shows).
+// Whether the window manager has framed the window, as the X server tells: it sets the frame's
+// extents on the client window. Qt's own frame geometry may keep margins it read before the frame
+// came, on a loaded machine, so the server is asked too.
+bool serverFramed(WId window)
+{
+    const auto extents = run("xprop", { "-id", QString::number(window), "-notype", "_NET_FRAME_EXTENTS" });
+    return extents && extents->contains('=');
+}
+
 QString serverCaption(WId window)
 {
     const auto name = run("xprop", { "-id", QString::number(window), "-notype", "_NET_WM_NAME" });
@@ -182,7 +192,7 @@ protected:
         window = std::make_unique<TTVWindow>();
         ASSERT_TRUE(window->frame->engineStarted());
         ReaderApplication::showMainWidget(window.get(), true);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kXServerExposeTimeoutMs));
         ASSERT_TRUE(window->startUp());
         settle();
     }
@@ -210,11 +220,15 @@ protected:
             [&](QDialog& modal) {
                 QDialog* dialog = &modal;
                 seen = true;
-                EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog)) << file;
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, kXServerExposeTimeoutMs)) << file;
                 // The window manager's frame has come when the frame is larger than the dialog.
-                EXPECT_TRUE(
-                    waitFor([dialog] { return dialog->frameGeometry().size() != dialog->size(); }, 30000))
-                    << file << ": no window frame";
+                EXPECT_TRUE(waitFor(
+                    [dialog] {
+                        return dialog->frameGeometry().size() != dialog->size()
+                            || serverFramed(dialog->winId());
+                    },
+                    30000))
+                    << file << ": no window frame (window manager up: " << windowManager.isUp() << ")";
                 const QImage shot = settledShot([dialog] { return dialog->frameGeometry(); });
                 EXPECT_TRUE(shot.save(screens + "/" + file + ".png")) << file;
                 EXPECT_EQ(dialog->windowTitle(), caption) << file;
@@ -296,7 +310,7 @@ TEST_F(DialogScreens, EachDialogFromItsEntry)
         theSettings->layoutMode = layoutMode;
         MyMessageBox panel(window.get());
         panel.setMessage(u("しおりを保存しました。\r次の行"));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, kXServerExposeTimeoutMs));
         const QImage shot
             = settledShot([&panel] { return QRect(panel.mapToGlobal(QPoint(0, 0)), panel.size()); });
         EXPECT_TRUE(shot.save(screens + QStringLiteral("/message-%1.png").arg(layoutMode)));

@@ -24,6 +24,7 @@
 #include "reader/ui/menus/mainmenubar.h"
 #include "reader/ui/menus/txtmenubar.h"
 #include "tests/support/readerui/ReaderTestApplication.h"
+#include "tests/support/xserver/ExposeWait.h"
 
 #include "platform/widgets/MessageBoxes.h"
 
@@ -116,7 +117,7 @@ protected:
         window = std::make_unique<TTVWindow>();
         ASSERT_TRUE(window->frame->engineStarted());
         ReaderApplication::showMainWidget(window.get(), true);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kXServerExposeTimeoutMs));
         window->takeFullScreenFromSettings();
         ASSERT_TRUE(window->frame->isDocumentOpen() || window->startUp());
         settle();

@@ -16,6 +16,7 @@
 #include "reader/ui/MyScrollBar.h"
 #include "reader/ui/ReaderApplication.h"
 #include "tests/support/readerui/ReaderTestApplication.h"
+#include "tests/support/xserver/ExposeWait.h"
 #include "reader/ui/TTVWindow.h"
 #include "reader/ui/menus/tlfmenubar.h"
 
@@ -82,7 +83,7 @@ TEST(StructuredBookList, ShowsTheSampleBooksTitleAndAuthor)
     auto window = std::make_unique<TTVWindow>();
     ASSERT_TRUE(window->frame->engineStarted());
     ReaderApplication::showMainWidget(window.get(), true);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kXServerExposeTimeoutMs));
     ASSERT_TRUE(window->startUp());
     settle();
     ASSERT_NE(window->bookList, nullptr);

@@ -16,6 +16,7 @@
 #include "reader/ui/TTVWindow.h"
 #include "reader/ui/menus/tlfmenubar.h"
 #include "tests/support/readerui/ReaderTestApplication.h"
+#include "tests/support/xserver/ExposeWait.h"
 
 #include "platform/widgets/MessageBoxes.h"
 
@@ -62,7 +63,7 @@ TEST(StructuredDialogs, ContentsAndBookmarksOfTheSampleBook)
     auto window = std::make_unique<TTVWindow>();
     ASSERT_TRUE(window->frame->engineStarted());
     ReaderApplication::showMainWidget(window.get(), true);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kXServerExposeTimeoutMs));
     ASSERT_TRUE(window->startUp());
     settle();
     window->bookList->setCurrentRow(1);
