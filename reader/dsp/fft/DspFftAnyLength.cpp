@@ -4,6 +4,7 @@
 #include "reader/dsp/fft/DspFftKernel.h"
 #include "reader/dsp/fft/DspFftSmall.h"
 #include "reader/dsp/fft/DspFftTables.h"
+#include "reader/dsp/fft/DspRealFftSteps.h"
 #include "reader/dsp/fft/DspTwiddleRule.h"
 #include "reader/dsp/frame/DspFrame.h"
 
@@ -241,7 +242,7 @@ template <int Order> int smallInverse(const std::int32_t* src, std::int32_t* dst
 
 // Transforms of 32 samples and more (the smaller ones below run in straight lines).
 template <int C>
-int RealcomplexForward(const std::int16_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
+int realForward(const std::int16_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
     const DspFftSpec* complexSpec) noexcept
 {
     const int n = (1 << order) / 2;
@@ -254,7 +255,7 @@ int RealcomplexForward(const std::int16_t* src, std::int32_t* dst, int order, co
 
 // Transforms of 32 samples and more (the smaller ones below run in straight lines).
 template <int C>
-int RealcomplexInverse(const std::int32_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
+int realInverse(const std::int32_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
     const DspFftSpec* complexSpec) noexcept
 {
     const int n = (1 << order) / 2;
@@ -276,82 +277,6 @@ int RealcomplexInverse(const std::int32_t* src, std::int32_t* dst, int order, co
     passesAndStore(x, dst, order - 1, complexSpec, order - e, true);
     return kDspOk;
 }
-
-// The kernel's passes of 2, 4 and 8 points (which need no twiddles) in straight lines, for the
-// smallest real transforms where the call into the kernel costs more than the butterflies:
-// wrapping sums, and the eighth point's products by sqrt(1/2) rounded one by one.
-struct SmallPasses {
-    std::int32_t* re;
-    std::int32_t* im;
-
-    static std::int32_t timesHalfSqrt2(std::int32_t x) noexcept
-    {
-        return static_cast<std::int32_t>((static_cast<std::int64_t>(x) * 11585 + 8192) >> 14);
-    }
-
-    void two(int i) const noexcept
-    {
-        const std::int32_t a = re[i];
-        const std::int32_t b = re[i + 1];
-        re[i] = wrapAdd32(a, b);
-        re[i + 1] = wrapSub32(a, b);
-        const std::int32_t c = im[i];
-        const std::int32_t d = im[i + 1];
-        im[i] = wrapAdd32(c, d);
-        im[i + 1] = wrapSub32(c, d);
-    }
-
-    // The sums into i and i + q; u = (r1 + s2, s1 - r2) and v = (r1 - s2, s1 + r2) returned.
-    void head(int i, int q, std::int32_t* d) const noexcept
-    {
-        const std::int32_t r1 = wrapSub32(re[i], re[i + 2 * q]);
-        const std::int32_t r2 = wrapSub32(re[i + q], re[i + 3 * q]);
-        const std::int32_t s1 = wrapSub32(im[i], im[i + 2 * q]);
-        const std::int32_t s2 = wrapSub32(im[i + q], im[i + 3 * q]);
-        re[i] = wrapAdd32(re[i], re[i + 2 * q]);
-        re[i + q] = wrapAdd32(re[i + q], re[i + 3 * q]);
-        im[i] = wrapAdd32(im[i], im[i + 2 * q]);
-        im[i + q] = wrapAdd32(im[i + q], im[i + 3 * q]);
-        d[0] = wrapAdd32(r1, s2);
-        d[1] = wrapSub32(s1, r2);
-        d[2] = wrapSub32(r1, s2);
-        d[3] = wrapAdd32(s1, r2);
-    }
-
-    void four(int i) const noexcept
-    {
-        std::int32_t d[4];
-        head(i, 1, d);
-        re[i + 2] = d[0];
-        im[i + 2] = d[1];
-        re[i + 3] = d[2];
-        im[i + 3] = d[3];
-        two(i);
-    }
-
-    void eight() const noexcept
-    {
-        std::int32_t z[4];
-        head(0, 2, z);
-        re[4] = z[0];
-        im[4] = z[1];
-        re[6] = z[2];
-        im[6] = z[3];
-        std::int32_t d[4];
-        head(1, 2, d);
-        const std::int32_t a = timesHalfSqrt2(d[0]);
-        const std::int32_t b = timesHalfSqrt2(d[1]);
-        const std::int32_t c = timesHalfSqrt2(d[2]);
-        const std::int32_t e = timesHalfSqrt2(d[3]);
-        re[5] = wrapAdd32(a, b);
-        im[5] = wrapSub32(b, a);
-        re[7] = wrapSub32(e, c);
-        im[7] = wrapSub32(wrapSub32(0, c), e);
-        four(0);
-        two(4);
-        two(6);
-    }
-};
 
 // The inverse of N = 2^Order samples (Order 1 .. 4): the same steps as the longer transforms,
 // in straight lines without the calls and loops that cost more than the work at this size; from
@@ -425,11 +350,8 @@ __attribute__((noinline)) int smallRealInverse(
         const std::int64_t rn = src[2 * n];
         re[0] = dspShiftForPasses(r0 + rn, e);
         im[0] = wrapSub32(0, dspShiftForPasses(r0 - rn, e));
-        const SmallPasses passes { re, im };
-        if constexpr (Order == 2)
-            passes.two(0);
-        else if constexpr (Order == 3)
-            passes.four(0);
+        if constexpr (Order >= 2)
+            fftsmall::passes<Order - 1>(re, im);
         // The reversals of 2 bits; those of fewer bits are them shifted down.
         constexpr int kReversed4[4] = { 0, 2, 1, 3 };
         // Each value (the imaginary part negated) x 2^-d, rounded half up when d > 0 (which cannot
@@ -467,13 +389,8 @@ __attribute__((noinline)) int smallRealForward(
         packedRe[k] = src[2 * k];
         packedIm[k] = src[2 * k + 1];
     }
-    const SmallPasses passes { packedRe, packedIm };
-    if constexpr (Order == 2)
-        passes.two(0);
-    else if constexpr (Order == 3)
-        passes.four(0);
-    else if constexpr (Order == 4)
-        passes.eight();
+    if constexpr (Order >= 2)
+        fftsmall::passes<Order - 1>(packedRe, packedIm);
     // The reversals of 3 bits; those of fewer bits are them shifted down.
     constexpr int kReversed8[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
     std::int32_t re[n];
@@ -482,27 +399,8 @@ __attribute__((noinline)) int smallRealForward(
         re[kReversed8[k] >> (4 - Order)] = packedRe[k];
         im[kReversed8[k] >> (4 - Order)] = packedIm[k];
     }
-    const std::int16_t* c = realSpec->splitCos;
-    const std::int16_t* sn = realSpec->splitSin;
-    for (int k = 1; k < n / 2; ++k) {
-        const std::int64_t a = re[k];
-        const std::int64_t b = re[n - k];
-        const std::int64_t p = im[k];
-        const std::int64_t q = im[n - k];
-        const std::int64_t e = (a + b) >> 1;
-        const std::int64_t f = (p + q) >> 1;
-        const std::int64_t g = (p - q) >> 1;
-        const std::int64_t h = (a - b) >> 1;
-        const std::int64_t t = (f * sn[k] + h * c[k] + 8192) >> 14;
-        const std::int64_t u = (h * sn[k] - f * c[k] + 8192) >> 14;
-        re[k] = static_cast<std::int32_t>(e - u);
-        im[k] = static_cast<std::int32_t>(g - t);
-        re[n - k] = static_cast<std::int32_t>(e + u);
-        im[n - k] = static_cast<std::int32_t>(-t - g);
-    }
-    // Bin n/2 has its imaginary part negated; bins 0 and n come from the packed bin 0.
-    if constexpr (n >= 2)
-        im[n / 2] = wrapSub32(0, im[n / 2]);
+    // The split, bin n/2's imaginary part negated with it; bins 0 and n come from the packed bin 0.
+    dspRealFftSplit(re, im, n, realSpec->splitCos, realSpec->splitSin);
     dst[0] = re[0] + im[0];
     dst[1] = 0;
     for (int k = 1; k < n; ++k) {
@@ -561,8 +459,8 @@ int dspRealFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order,
     default:
         break;
     }
-    return order <= 7 ? RealcomplexForward<64>(src, dst, order, realSpec, complexSpec)
-                      : RealcomplexForward<2048>(src, dst, order, realSpec, complexSpec);
+    return order <= 7 ? realForward<64>(src, dst, order, realSpec, complexSpec)
+                      : realForward<2048>(src, dst, order, realSpec, complexSpec);
 }
 
 int dspRealFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
@@ -578,8 +476,8 @@ int dspRealFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, con
     case 4:
         return smallRealInverse<4>(src, dst, realSpec);
     default:
-        return order <= 7 ? RealcomplexInverse<64>(src, dst, order, realSpec, complexSpec)
-                          : RealcomplexInverse<2048>(src, dst, order, realSpec, complexSpec);
+        return order <= 7 ? realInverse<64>(src, dst, order, realSpec, complexSpec)
+                          : realInverse<2048>(src, dst, order, realSpec, complexSpec);
     }
 }
 
