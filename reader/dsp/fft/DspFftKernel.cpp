@@ -18,50 +18,15 @@ template <int Stride> struct Points {
     std::int32_t& i(int k) const noexcept { return im[k * Stride]; }
 };
 
-struct Build {
-    void (*passes)(std::int32_t*, std::int32_t*, int, const DspFftTwiddles&) noexcept;
-    void (*passesFixed)(std::int32_t*, std::int32_t*, int) noexcept;
-    void (*reverseCopy)(const std::int32_t*, std::int32_t*, int) noexcept;
-    void (*magnitudes)(const std::int32_t*, int, std::uint32_t*, std::uint64_t*) noexcept;
-    void (*load)(const std::int32_t*, std::int32_t*, std::int32_t*, int, int, bool) noexcept;
-    void (*store)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, int, bool) noexcept;
-    void (*reverseStore)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, int, bool) noexcept;
-    void (*passesStore)(
-        std::int32_t*, std::int32_t*, std::int32_t*, int, const DspFftTwiddles&, int, bool) noexcept;
-    void (*samplesPassesStore)(const std::int16_t*, std::int32_t*, std::int32_t*, std::int32_t*, int,
-        const DspFftTwiddles&) noexcept;
-    void (*scaledPassesStore)(const std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, int,
-        const DspFftTwiddles*, bool, int) noexcept;
-    void (*realSplitStore)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, const std::int16_t*,
-        const std::int16_t*, int) noexcept;
-    void (*realLoadSamples)(const std::int16_t*, std::int32_t*, std::int32_t*, int, int) noexcept;
-    void (*realMergeLoad)(const std::int32_t*, std::int32_t*, std::int32_t*, int, int, const std::int16_t*,
-        const std::int16_t*) noexcept;
-    void (*realInverse16)(
-        const std::int32_t*, std::int32_t*, int, int, const std::int16_t*, const std::int16_t*) noexcept;
-    void (*inverseFour)(const std::int32_t*, std::int32_t*) noexcept;
-};
-
-constexpr Build kWide { fftwide::dspFftPasses, fftwide::dspFftPassesFixed, fftwide::dspFftReverseCopy,
-    fftwide::dspFftMagnitudes, fftwide::dspFftLoadPairs, fftwide::dspFftStorePairs,
-    fftwide::dspFftReverseStorePairs, fftwide::dspFftPassesStore, fftwide::dspFftSamplesPassesStore,
-    fftwide::dspFftScaledPassesStore, fftwide::dspFftRealSplitStore, fftwide::dspFftRealLoadSamples,
-    fftwide::dspFftRealMergeLoad, fftwide::dspFftRealInverse16, fftwide::dspFftInverseFour };
-constexpr Build kBase { fftbase::dspFftPasses, fftbase::dspFftPassesFixed, fftbase::dspFftReverseCopy,
-    fftbase::dspFftMagnitudes, fftbase::dspFftLoadPairs, fftbase::dspFftStorePairs,
-    fftbase::dspFftReverseStorePairs, fftbase::dspFftPassesStore, fftbase::dspFftSamplesPassesStore,
-    fftbase::dspFftScaledPassesStore, fftbase::dspFftRealSplitStore, fftbase::dspFftRealLoadSamples,
-    fftbase::dspFftRealMergeLoad, fftbase::dspFftRealInverse16, fftbase::dspFftInverseFour };
-
-const Build* widestBuild() noexcept
+const DspFftPassesBuild* widestBuild() noexcept
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? &kWide : &kBase;
+    return __builtin_cpu_supports("avx2") ? &fftwide::kFftPassesBuild : &fftbase::kFftPassesBuild;
 }
 
-std::atomic<const Build*> selectedBuild { widestBuild() };
+std::atomic<const DspFftPassesBuild*> selectedBuild { widestBuild() };
 
-const Build& build() noexcept
+const DspFftPassesBuild& build() noexcept
 {
     return *selectedBuild.load(std::memory_order_relaxed);
 }
@@ -129,7 +94,8 @@ template <int Stride> void bitReverse(const Points<Stride>& x, int order) noexce
 
 void dspFftSelectBuild(DspFftBuild which) noexcept
 {
-    selectedBuild.store(which == DspFftBuild::Widest ? widestBuild() : &kBase, std::memory_order_relaxed);
+    selectedBuild.store(
+        which == DspFftBuild::Widest ? widestBuild() : &fftbase::kFftPassesBuild, std::memory_order_relaxed);
 }
 
 void dspFftSplitRadixFixed_32s(std::int32_t* re, std::int32_t* im, int order) noexcept

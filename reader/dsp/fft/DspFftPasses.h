@@ -10,62 +10,40 @@
 
 namespace dsp {
 
+// The entry points of one build: the passes (split arrays, the fixed members' factors, the
+// fused load, passes and store of each member kind) and the steps around them; see
+// DspFftKernel.h for what each does.
+struct DspFftPassesBuild {
+    void (*passes)(std::int32_t*, std::int32_t*, int, const DspFftTwiddles&) noexcept;
+    void (*passesFixed)(std::int32_t*, std::int32_t*, int) noexcept;
+    void (*reverseCopy)(const std::int32_t*, std::int32_t*, int) noexcept;
+    void (*magnitudes)(const std::int32_t*, int, std::uint32_t*, std::uint64_t*) noexcept;
+    void (*load)(const std::int32_t*, std::int32_t*, std::int32_t*, int, int, bool) noexcept;
+    void (*store)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, int, bool) noexcept;
+    void (*reverseStore)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, int, bool) noexcept;
+    void (*passesStore)(
+        std::int32_t*, std::int32_t*, std::int32_t*, int, const DspFftTwiddles&, int, bool) noexcept;
+    void (*samplesPassesStore)(const std::int16_t*, std::int32_t*, std::int32_t*, std::int32_t*, int,
+        const DspFftTwiddles&) noexcept;
+    void (*scaledPassesStore)(const std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, int,
+        const DspFftTwiddles*, bool, int) noexcept;
+    void (*realSplitStore)(const std::int32_t*, const std::int32_t*, std::int32_t*, int, const std::int16_t*,
+        const std::int16_t*, int) noexcept;
+    void (*realLoadSamples)(const std::int16_t*, std::int32_t*, std::int32_t*, int, int) noexcept;
+    void (*realMergeLoad)(const std::int32_t*, std::int32_t*, std::int32_t*, int, int, const std::int16_t*,
+        const std::int16_t*) noexcept;
+    void (*realInverse16)(
+        const std::int32_t*, std::int32_t*, int, int, const std::int16_t*, const std::int16_t*) noexcept;
+    void (*inverseFour)(const std::int32_t*, std::int32_t*) noexcept;
+};
+
+// Each build's entry points, defined where the build is compiled.
 namespace fftwide {
-void dspFftPasses(std::int32_t* re, std::int32_t* im, int order, const DspFftTwiddles& twiddles) noexcept;
-void dspFftPassesFixed(std::int32_t* re, std::int32_t* im, int order) noexcept;
-void dspFftReverseCopy(const std::int32_t* in, std::int32_t* out, int order) noexcept;
-void dspFftMagnitudes(
-    const std::int32_t* values, int count, std::uint32_t* bits, std::uint64_t* sum) noexcept;
-void dspFftLoadPairs(
-    const std::int32_t* src, std::int32_t* re, std::int32_t* im, int n, int shift, bool conjugate) noexcept;
-void dspFftStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int n, int shift,
-    bool conjugate) noexcept;
-void dspFftReverseStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
-    int shift, bool conjugate) noexcept;
-void dspFftPassesStore(std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order,
-    const DspFftTwiddles& twiddles, int shift, bool conjugate) noexcept;
-void dspFftSamplesPassesStore(const std::int16_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
-    int order, const DspFftTwiddles& twiddles) noexcept;
-void dspFftScaledPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
-    int order, const DspFftTwiddles* twiddles, bool conjugate, int storeBias) noexcept;
-void dspFftRealSplitStore(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
-    const std::int16_t* c, const std::int16_t* sn, int shift) noexcept;
-void dspFftRealLoadSamples(
-    const std::int16_t* src, std::int32_t* re, std::int32_t* im, int n, int shift) noexcept;
-void dspFftRealMergeLoad(const std::int32_t* src, std::int32_t* re, std::int32_t* im, int order, int shift,
-    const std::int16_t* c, const std::int16_t* sn) noexcept;
-void dspFftRealInverse16(const std::int32_t* src, std::int32_t* dst, int shift, int storeShift,
-    const std::int16_t* c, const std::int16_t* sn) noexcept;
-void dspFftInverseFour(const std::int32_t* src, std::int32_t* dst) noexcept;
+extern const DspFftPassesBuild kFftPassesBuild;
 } // namespace fftwide
 
 namespace fftbase {
-void dspFftPasses(std::int32_t* re, std::int32_t* im, int order, const DspFftTwiddles& twiddles) noexcept;
-void dspFftPassesFixed(std::int32_t* re, std::int32_t* im, int order) noexcept;
-void dspFftReverseCopy(const std::int32_t* in, std::int32_t* out, int order) noexcept;
-void dspFftMagnitudes(
-    const std::int32_t* values, int count, std::uint32_t* bits, std::uint64_t* sum) noexcept;
-void dspFftLoadPairs(
-    const std::int32_t* src, std::int32_t* re, std::int32_t* im, int n, int shift, bool conjugate) noexcept;
-void dspFftStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int n, int shift,
-    bool conjugate) noexcept;
-void dspFftReverseStorePairs(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
-    int shift, bool conjugate) noexcept;
-void dspFftPassesStore(std::int32_t* re, std::int32_t* im, std::int32_t* dst, int order,
-    const DspFftTwiddles& twiddles, int shift, bool conjugate) noexcept;
-void dspFftSamplesPassesStore(const std::int16_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
-    int order, const DspFftTwiddles& twiddles) noexcept;
-void dspFftScaledPassesStore(const std::int32_t* src, std::int32_t* re, std::int32_t* im, std::int32_t* dst,
-    int order, const DspFftTwiddles* twiddles, bool conjugate, int storeBias) noexcept;
-void dspFftRealSplitStore(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
-    const std::int16_t* c, const std::int16_t* sn, int shift) noexcept;
-void dspFftRealLoadSamples(
-    const std::int16_t* src, std::int32_t* re, std::int32_t* im, int n, int shift) noexcept;
-void dspFftRealMergeLoad(const std::int32_t* src, std::int32_t* re, std::int32_t* im, int order, int shift,
-    const std::int16_t* c, const std::int16_t* sn) noexcept;
-void dspFftRealInverse16(const std::int32_t* src, std::int32_t* dst, int shift, int storeShift,
-    const std::int16_t* c, const std::int16_t* sn) noexcept;
-void dspFftInverseFour(const std::int32_t* src, std::int32_t* dst) noexcept;
+extern const DspFftPassesBuild kFftPassesBuild;
 } // namespace fftbase
 
 } // namespace dsp
