@@ -10,6 +10,9 @@
 // also guards every decoder and device call. The run and decoder-open flags change under
 // wakeMutex_ with a notify, so no wake-up is lost; a stopper clears them and waits (on the same
 // condition) until the thread has left its pass before it touches the decoder or the device.
+// The thread never polls the device: between passes it rests on that condition for as long as
+// the device needs to make a period of room (or to play out the end of a tune), so a stopper
+// wakes it at once and never waits for the device.
 // The audio thread is started by the constructor and joined by the destructor.
 #pragma once
 
@@ -82,7 +85,7 @@ protected:
 private:
     // Audio thread.
     void threadMain();
-    void outputPass();
+    int outputPass();
     void endTuneLocked(bool deviceFailed);
     void ensureDevice();
 
@@ -135,6 +138,7 @@ private:
     std::unique_ptr<VxAudioOut> device_; // decoderMutex_ (volume and mute calls are safe anywhere)
     std::vector<short> sampleBuffer_; // decoderMutex_
     TuneDeckDecoder* decoder_ = nullptr; // decoderMutex_: the decoder opened for the current tune
+    bool endOfTune_ = false; // decoderMutex_: the decoder gave its last samples; the device plays them out
 
     std::mutex wakeMutex_;
     std::condition_variable wakeCond_; // any change of the four flags below

@@ -2,12 +2,15 @@
 // seek phase, failures with their messages, and stops that must return.
 #include "tests/support/player/EngineFixture.h"
 
+#include "platform/AudioBackend.h"
 #include "platform/AudioOutput.h"
 #include "player/core/LibraryServices.h"
 #include "player/core/PlayerTypes.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <atomic>
 
 namespace {
 
@@ -337,6 +340,104 @@ TEST_F(EngineTest, VolumeAndMuteReachTheOutput)
     engine->control(CmdMute);
     engine->control(99); // unknown: only a trace line
     EXPECT_TRUE(stopped());
+}
+
+// A device that takes one buffer of sound and then plays nothing, ever: room never comes back and
+// a drain would never return. What the engine asked of it is counted.
+struct StalledDeviceLog {
+    std::atomic<int> bytesTaken { 0 };
+    std::atomic<int> askedWhenFull { 0 }; // room asked for while there was none
+    std::atomic<int> askedForQueue { 0 }; // how long the queue plays, asked at the end of a tune
+    std::atomic<int> overruns { 0 }; // writes beyond the room, which would have blocked for ever
+    std::atomic<int> drains { 0 };
+};
+
+class StalledDevice final : public AudioBackend {
+public:
+    StalledDevice(std::shared_ptr<StalledDeviceLog> log, const AudioFormat& format)
+        : log_(std::move(log))
+        , bufferBytes_(format.bufferBytes)
+    {
+    }
+    bool reformat(const AudioFormat& format) override
+    {
+        bufferBytes_ = format.bufferBytes;
+        return true;
+    }
+    int freeBytes() override
+    {
+        const int room = std::max(0, bufferBytes_ - taken_);
+        if (room < VxAudioOut::kWriteChunkBytes)
+            ++log_->askedWhenFull;
+        return room;
+    }
+    long long queuedMicroseconds() override
+    {
+        ++log_->askedForQueue;
+        return 3600LL * 1000000; // an hour: only a stop ends the wait
+    }
+    bool write(const void*, int bytes) override
+    {
+        if (taken_ + bytes > bufferBytes_) {
+            ++log_->overruns;
+            return false;
+        }
+        taken_ += bytes;
+        log_->bytesTaken += bytes;
+        return true;
+    }
+    void drain() override { ++log_->drains; }
+    bool close() override { return true; }
+
+private:
+    std::shared_ptr<StalledDeviceLog> log_;
+    int bufferBytes_;
+    int taken_ = 0;
+};
+
+// Pausing, seeking and stopping take effect while the audio thread waits for a device that never
+// makes room; any of them waiting for the device would hang here. So does a stop while the end of
+// a tune is still to be played out.
+TEST_F(EngineTest, PauseSeekAndStopTakeEffectWhileTheDeviceIsFull)
+{
+    auto log = std::make_shared<StalledDeviceLog>();
+    setAudioBackendFactory(
+        [log](const AudioFormat& format) { return std::make_unique<StalledDevice>(log, format); });
+    struct Restore {
+        ~Restore() { setAudioBackendFactory({}); }
+    } restore;
+    const QString longTune = makeTune("long.tdt", tone(44100, 60 * 44100, 15)); // far beyond the buffer
+    play({ longTune });
+    ASSERT_EQ(state(), PlayStatePlaying);
+    runUntil([&] { return log->askedWhenFull >= 1; });
+    const int taken = log->bytesTaken;
+
+    engine->control(CmdPlayPause);
+    EXPECT_EQ(state(), PlayStatePaused);
+    engine->control(CmdPlayPause);
+    EXPECT_EQ(state(), PlayStatePlaying);
+    engine->control(CmdSeek, 30);
+    EXPECT_TRUE(engine->isPaused());
+    engine->control(CmdEndSeek);
+    EXPECT_FALSE(engine->isSeeking());
+    EXPECT_EQ(global->playQueue()->elapsed, 30);
+    engine->control(CmdStop);
+    EXPECT_TRUE(stopped());
+    EXPECT_EQ(log->bytesTaken, taken);
+    EXPECT_EQ(log->overruns, 0);
+    EXPECT_EQ(log->drains, 0);
+
+    // A tune that fits the buffer: its end is written, then the engine waits for the device to
+    // play it out, and a stop cuts that wait short without a drain.
+    play({ makeTune("short.tdt", tone(8000, 8000, 16)) });
+    runUntil([&] { return log->askedForQueue >= 1; });
+    EXPECT_TRUE(engine->isDecoderOpen());
+    engine->control(CmdStop);
+    EXPECT_TRUE(stopped());
+    EXPECT_FALSE(engine->isDecoderOpen());
+    EXPECT_EQ(log->drains, 0);
+    EXPECT_EQ(log->overruns, 0);
+    EXPECT_TRUE(shownMessages().empty());
 }
 
 } // namespace
