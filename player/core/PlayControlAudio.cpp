@@ -9,10 +9,9 @@
 #include "player/core/PluginManager.h"
 #include "player/core/FileReader.h"
 #include "player/core/SystemHelpers.h"
+#include "player/core/PlayerLog.h"
 #include "platform/AudioOutput.h"
 #include "plugins/api/TuneDeckDecoder.h"
-
-#include <QDebug>
 
 #include <algorithm>
 #include <chrono>
@@ -27,7 +26,7 @@ PlayControl::PlayControl(QObject* parent)
     try {
         thread_ = std::thread([this] { threadMain(); });
     } catch (const std::system_error&) {
-        qDebug("Fatal! pthread_create Error!");
+        qCWarning(lcPlayer, "Fatal! pthread_create Error!");
     }
 }
 
@@ -214,7 +213,7 @@ bool PlayControl::internalPlay(bool showErrors)
         if (showErrors)
             DlgError::showErrorArg(DlgError::NoDecoder, queue ? queue->currentPath : QString());
         else
-            qDebug("No appropriate decoder");
+            qCDebug(lcPlayer, "No appropriate decoder");
         return false;
     }
     TuneDeckDecoder* decoder = plugins->currentDecoder();
@@ -225,7 +224,7 @@ bool PlayControl::internalPlay(bool showErrors)
         if (showErrors)
             DlgError::showError(DlgError::UnableToPlay);
         else
-            qDebug("Unable to play");
+            qCDebug(lcPlayer, "Unable to play");
         return false;
     }
     if (queue->elapsed > 0) {
@@ -238,7 +237,7 @@ bool PlayControl::internalPlay(bool showErrors)
         if (showErrors)
             DlgError::showError(DlgError::UnableToOpenAudio);
         else
-            qDebug("Unable to open audio device");
+            qCDebug(lcPlayer, "Unable to open audio device");
         return false;
     }
     decoder_ = decoder; // handed to the audio thread
@@ -262,7 +261,7 @@ void PlayControl::internalStop(bool resetPosition)
     {
         std::lock_guard<std::mutex> lock(decoderMutex_);
         if (!decoder_) {
-            qDebug("internalPlay::No Decoder");
+            qCDebug(lcPlayer, "internalPlay::No Decoder");
             return;
         }
     }
@@ -293,7 +292,7 @@ void PlayControl::internalStop(bool resetPosition)
 void PlayControl::pause()
 {
     if (paused_) {
-        qDebug("Now already paused");
+        qCDebug(lcPlayer, "Now already paused");
         return;
     }
     stopTimer();
@@ -306,7 +305,7 @@ void PlayControl::pause()
 void PlayControl::resume()
 {
     if (!paused_) {
-        qDebug("Now already playing");
+        qCDebug(lcPlayer, "Now already playing");
         return;
     }
     startTimer();
