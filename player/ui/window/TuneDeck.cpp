@@ -1273,6 +1273,10 @@ void TuneDeck::slotPowerOn()
         if (gGlobal->playControl) {
             gGlobal->playControl->control(CmdSeek, d->resumePosition);
             gGlobal->playControl->control(CmdEndSeek, -1);
+            // The sleep stopped the tune, so the end of the seek only set its place: a tune that
+            // was playing goes on from there; a paused one waits there for the play button.
+            if (state == PlayStatePlaying && gGlobal->playState == PlayStateStopped)
+                gGlobal->playControl->control(CmdPlayPause, -1);
         }
     }
     setFocusToCurrentView();
