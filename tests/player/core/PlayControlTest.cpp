@@ -342,9 +342,8 @@ TEST_F(EngineTest, VolumeAndMuteReachTheOutput)
     EXPECT_TRUE(stopped());
 }
 
-// A device that takes one buffer of sound and then plays nothing, ever: room never comes back and
-// a drain would never return. What the engine asked of it is counted.
-struct StalledDeviceLog {
+// What the engine asked of a test's sound device.
+struct DeviceLog {
     std::atomic<int> bytesTaken { 0 };
     std::atomic<int> askedWhenFull { 0 }; // room asked for while there was none
     std::atomic<int> askedForQueue { 0 }; // how long the queue plays, asked at the end of a tune
@@ -352,9 +351,11 @@ struct StalledDeviceLog {
     std::atomic<int> drains { 0 };
 };
 
+// A device that takes one buffer of sound and then plays nothing, ever: room never comes back and
+// a drain would never return.
 class StalledDevice final : public AudioBackend {
 public:
-    StalledDevice(std::shared_ptr<StalledDeviceLog> log, const AudioFormat& format)
+    StalledDevice(std::shared_ptr<DeviceLog> log, const AudioFormat& format)
         : log_(std::move(log))
         , bufferBytes_(format.bufferBytes)
     {
@@ -390,7 +391,7 @@ public:
     bool close() override { return true; }
 
 private:
-    std::shared_ptr<StalledDeviceLog> log_;
+    std::shared_ptr<DeviceLog> log_;
     int bufferBytes_;
     int taken_ = 0;
 };
@@ -400,7 +401,7 @@ private:
 // a tune is still to be played out.
 TEST_F(EngineTest, PauseSeekAndStopTakeEffectWhileTheDeviceIsFull)
 {
-    auto log = std::make_shared<StalledDeviceLog>();
+    auto log = std::make_shared<DeviceLog>();
     setAudioBackendFactory(
         [log](const AudioFormat& format) { return std::make_unique<StalledDevice>(log, format); });
     struct Restore {
@@ -438,6 +439,59 @@ TEST_F(EngineTest, PauseSeekAndStopTakeEffectWhileTheDeviceIsFull)
     EXPECT_EQ(log->drains, 0);
     EXPECT_EQ(log->overruns, 0);
     EXPECT_TRUE(shownMessages().empty());
+}
+
+// The WAV device at real-time pace, with the engine's questions for room counted.
+class CountingDevice final : public AudioBackend {
+public:
+    CountingDevice(std::unique_ptr<AudioBackend> device, std::shared_ptr<DeviceLog> log)
+        : device_(std::move(device))
+        , log_(std::move(log))
+    {
+    }
+    bool reformat(const AudioFormat& format) override { return device_->reformat(format); }
+    int freeBytes() override
+    {
+        const int room = device_->freeBytes();
+        if (room < VxAudioOut::kWriteChunkBytes)
+            ++log_->askedWhenFull;
+        return room;
+    }
+    long long queuedMicroseconds() override { return device_->queuedMicroseconds(); }
+    bool write(const void* data, int bytes) override
+    {
+        log_->bytesTaken += bytes;
+        return device_->write(data, bytes);
+    }
+    void drain() override { device_->drain(); }
+    bool close() override { return device_->close(); }
+
+private:
+    std::unique_ptr<AudioBackend> device_;
+    std::shared_ptr<DeviceLog> log_;
+};
+
+// The sound thread sleeps until the device has a period of room instead of asking it again and
+// again: it finds the device full about once a period, however fast or loaded the machine.
+TEST_F(EngineTest, TheSoundThreadFindsTheDeviceFullAboutOnceAPeriod)
+{
+    auto log = std::make_shared<DeviceLog>();
+    const std::string path = dir.filePath("counted.wav").toStdString();
+    setAudioBackendFactory([log, path](const AudioFormat& format) {
+        return std::make_unique<CountingDevice>(openWavBackend(format, path, false), log);
+    });
+    struct Restore {
+        ~Restore() { setAudioBackendFactory({}); }
+    } restore;
+    const Header a = tone(44100, 2 * 44100, 17);
+    play({ makeTune("a.tdt", a) });
+    runUntil([&] { return stopped(); });
+    EXPECT_EQ(enginetest::wavSamples(dir.filePath("counted.wav")), expected(a, 0, a.frames));
+
+    // What did not fit into the first buffer (3 periods of 32768 bytes) waited period by period.
+    const int periods = (log->bytesTaken - 3 * 32768) / 32768 + 1;
+    EXPECT_GE(log->askedWhenFull, 1);
+    EXPECT_LE(log->askedWhenFull, 2 * periods + 2) << periods << " periods";
 }
 
 } // namespace
