@@ -53,6 +53,7 @@ public:
     static constexpr int kFirstSeekStepMs = 5000;
     static constexpr int kFadeTicks = 20; // ticks after the first fade step
     static constexpr int kPreviousRestartSeconds = 2; // previous within this goes to the previous tune
+    static constexpr int kMaxEndRests = 3; // waits for the device to play out a tune's end
 
     explicit PlayControl(QObject* parent = nullptr);
     ~PlayControl() override;
@@ -139,6 +140,7 @@ private:
     std::vector<short> sampleBuffer_; // decoderMutex_
     TuneDeckDecoder* decoder_ = nullptr; // decoderMutex_: the decoder opened for the current tune
     bool endOfTune_ = false; // decoderMutex_: the decoder gave its last samples; the device plays them out
+    int endRests_ = 0; // decoderMutex_: rests taken since, at most kMaxEndRests before the drain
 
     std::mutex wakeMutex_;
     std::condition_variable wakeCond_; // any change of the four flags below

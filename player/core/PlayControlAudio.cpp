@@ -116,11 +116,16 @@ int PlayControl::outputPass()
             samplesPlayed_ += frames;
             return 0;
         }
-        // The decoder is done: rest while the device plays what it holds (a stop cuts that short),
-        // then drain what is left.
         endOfTune_ = true;
-        if (const int queued = device_->queuedMilliseconds(); queued > 0)
+        endRests_ = 0;
+    }
+    // The decoder is done: rest while the device plays what it holds (a stop or a pause cuts that
+    // short; after a resume the rest goes on), then drain the little that is left.
+    if (endRests_ < kMaxEndRests) {
+        if (const int queued = device_->queuedMilliseconds(); queued > 0) {
+            ++endRests_;
             return queued;
+        }
     }
     device_->sync();
     endTuneLocked(false);
