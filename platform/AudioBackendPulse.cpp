@@ -1,17 +1,16 @@
 // The sound-service backend: one playback stream through the PulseAudio simple API. The server
-// holds up to the device buffer (tlength); room for more is judged from the stream's latency.
+// holds up to the device buffer (tlength) and asks for more a write chunk at a time (minreq), so
+// the blocking write paces the writer without keeping it longer than one chunk takes to play.
 #include "platform/AudioBackend.h"
+#include "platform/AudioLog.h"
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
-#include <QDebug>
+#include <QLoggingCategory>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 
 namespace {
 
@@ -38,16 +37,17 @@ public:
         pa_buffer_attr attr {};
         attr.maxlength = static_cast<uint32_t>(-1);
         attr.tlength = static_cast<uint32_t>(format.bufferBytes);
-        // Playback starts once half the buffer is queued (or at a drain); after a drain (pause, end
-        // of tune) the stream waits for that much again instead of skipping what comes late.
+        // Playback starts once half the buffer is queued (or at a drain); after a drain or when it
+        // ran dry (the end of a tune, a pause) the stream waits for that much again instead of
+        // skipping what comes late.
         attr.prebuf = static_cast<uint32_t>(prebufBytes());
-        attr.minreq = static_cast<uint32_t>(-1);
+        attr.minreq = static_cast<uint32_t>(kWriteChunkBytes);
         attr.fragsize = static_cast<uint32_t>(-1);
         int error = 0;
         m_stream = pa_simple_new(nullptr, clientName().c_str(), PA_STREAM_PLAYBACK, nullptr, "playback",
             &sampleFormat, nullptr, &attr, &error);
         if (!m_stream) {
-            qDebug("audio: cannot reach the sound service: %s", pa_strerror(error));
+            qCWarning(lcAudio, "audio: cannot reach the sound service: %s", pa_strerror(error));
             return false;
         }
         m_queuedSinceDrain = 0;
@@ -56,35 +56,18 @@ public:
 
     bool reformat(const AudioFormat& format) override { return open(format); }
 
-    int freeBytes() override
+    // The write waits for the service's room itself, at most about one chunk's time.
+    int freeBytes() override { return m_stream ? m_format.bufferBytes : 0; }
+
+    long long queuedMicroseconds() override
     {
-        if (!m_stream)
+        // Before playback has begun (less than the pre-buffer queued) nothing plays until the
+        // drain starts it, so waiting for the latency would only add to the drain.
+        if (!m_stream || m_queuedSinceDrain < prebufBytes())
             return 0;
-        // Until playback has begun the latency says little; let the buffer fill to where it starts.
-        if (m_queuedSinceDrain < prebufBytes())
-            return m_format.bufferBytes;
         int error = 0;
         const pa_usec_t latencyUs = pa_simple_get_latency(m_stream, &error);
-        if (latencyUs == static_cast<pa_usec_t>(-1))
-            return m_format.bufferBytes;
-        const int64_t queued = static_cast<int64_t>(latencyUs) * m_format.bytesPerSecond() / 1000000;
-        const int64_t room = static_cast<int64_t>(m_format.bufferBytes) - queued;
-        if (room >= kWriteChunkBytes) {
-            m_fullSince.reset();
-            return static_cast<int>(room);
-        }
-        // The latency also counts the sink's own; should that alone exceed the buffer, the buffer
-        // would never look free. After twice the buffer's duration the blocking write decides.
-        const auto now = std::chrono::steady_clock::now();
-        if (!m_fullSince)
-            m_fullSince = now;
-        const auto bufferDuration = std::chrono::microseconds(
-            static_cast<int64_t>(m_format.bufferBytes) * 1000000 / std::max(1, m_format.bytesPerSecond()));
-        if (now - *m_fullSince > 2 * bufferDuration) {
-            m_fullSince.reset();
-            return m_format.bufferBytes;
-        }
-        return room > 0 ? static_cast<int>(room) : 0;
+        return latencyUs == static_cast<pa_usec_t>(-1) ? 0 : static_cast<long long>(latencyUs);
     }
 
     bool write(const void* data, int bytes) override
@@ -93,7 +76,7 @@ public:
             return false;
         int error = 0;
         if (pa_simple_write(m_stream, data, static_cast<size_t>(bytes), &error) < 0) {
-            qDebug("audio: write failed: %s", pa_strerror(error));
+            qCWarning(lcAudio, "audio: write failed: %s", pa_strerror(error));
             return false;
         }
         m_queuedSinceDrain += bytes;
@@ -129,7 +112,6 @@ private:
     AudioFormat m_format;
     pa_simple* m_stream = nullptr;
     int64_t m_queuedSinceDrain = 0;
-    std::optional<std::chrono::steady_clock::time_point> m_fullSince; // when the buffer last looked full
 };
 
 } // namespace

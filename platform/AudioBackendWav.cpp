@@ -2,14 +2,19 @@
 // written under a temporary name and renamed on close. A model of a device buffer drained at the
 // sampling rate paces the writer unless it was asked to run fast.
 #include "platform/AudioBackend.h"
+#include "platform/AudioLog.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -18,7 +23,7 @@ namespace {
 constexpr int kHeaderBytes = 44;
 
 std::mutex g_openingsMutex;
-std::map<std::string, int> g_openings; // guarded by g_openingsMutex: openings so far per WAV path
+std::map<std::string, int> g_openings; // guarded by g_openingsMutex: the last opening per WAV path
 
 void putLe16(unsigned char* at, uint32_t value)
 {
@@ -44,7 +49,7 @@ public:
         m_tempName = fileName + ".part";
         m_file = std::fopen(m_tempName.c_str(), "wb");
         if (!m_file) {
-            qDebug("audio: cannot create %s", m_tempName.c_str());
+            qCWarning(lcAudio, "audio: cannot create %s", m_tempName.c_str());
             return false;
         }
         unsigned char header[kHeaderBytes] = {};
@@ -73,6 +78,14 @@ public:
         updateQueue();
         const double room = m_format.bufferBytes - m_queuedBytes;
         return room > 0 ? static_cast<int>(room) : 0;
+    }
+
+    long long queuedMicroseconds() override
+    {
+        if (m_fast)
+            return 0;
+        updateQueue();
+        return static_cast<long long>(m_queuedBytes * 1000000.0 / m_format.bytesPerSecond());
     }
 
     bool write(const void* data, int bytes) override
@@ -138,7 +151,7 @@ public:
         if (ok)
             ok = std::rename(m_tempName.c_str(), m_fileName.c_str()) == 0;
         if (!ok) {
-            qDebug("audio: cannot write %s", m_fileName.c_str());
+            qCWarning(lcAudio, "audio: cannot write %s", m_fileName.c_str());
             std::remove(m_tempName.c_str());
         }
         return ok;
@@ -194,6 +207,41 @@ std::string wavFileNameForOpening(const std::string& path, int opening)
     return stem + "-" + std::to_string(opening) + suffix;
 }
 
+int lastWavOpeningOnDisk(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path whole(path);
+    const std::string first = whole.filename().string();
+    // The later openings' names: "<stem>-<n>.wav".
+    const std::string later = fs::path(wavFileNameForOpening(path, 2)).filename().string();
+    const std::string prefix = later.substr(0, later.size() - std::string("2.wav").size());
+    fs::path dir = whole.parent_path();
+    if (dir.empty())
+        dir = ".";
+    int last = 0;
+    std::error_code error;
+    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        const std::string part = ".part";
+        if (name.size() > part.size() && name.compare(name.size() - part.size(), part.size(), part) == 0)
+            name.resize(name.size() - part.size());
+        if (name == first) {
+            last = std::max(last, 1);
+            continue;
+        }
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0
+            || name.compare(name.size() - 4, 4, ".wav") != 0)
+            continue;
+        const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        if (digits.size() > 9 || digits[0] == '0' || !std::all_of(digits.begin(), digits.end(), [](char c) {
+                return std::isdigit(static_cast<unsigned char>(c));
+            }))
+            continue;
+        last = std::max(last, std::stoi(digits));
+    }
+    return last;
+}
+
 std::unique_ptr<AudioBackend> openWavBackend(const AudioFormat& format, const std::string& path, bool fast)
 {
     if (path.empty())
@@ -201,7 +249,10 @@ std::unique_ptr<AudioBackend> openWavBackend(const AudioFormat& format, const st
     int opening;
     {
         std::lock_guard<std::mutex> lock(g_openingsMutex);
-        opening = ++g_openings[path];
+        // Past every opening of this process and every file already there (an earlier run's).
+        int& last = g_openings[path];
+        last = std::max(last, lastWavOpeningOnDisk(path));
+        opening = ++last;
     }
     auto backend = std::make_unique<WavBackend>();
     if (!backend->open(format, wavFileNameForOpening(path, opening), fast))

@@ -2,13 +2,15 @@
 #include "platform/AudioOutput.h"
 
 #include "platform/AudioBackend.h"
+#include "platform/AudioLog.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 AudioBackendChoice audioBackendChoice()
 {
@@ -32,6 +34,25 @@ AudioBackendChoice audioBackendChoice()
     }
     choice.wavPath = path;
     return choice;
+}
+
+namespace {
+
+std::mutex g_factoryMutex;
+AudioBackendFactory g_factory; // guarded by g_factoryMutex
+
+AudioBackendFactory backendFactory()
+{
+    std::lock_guard<std::mutex> lock(g_factoryMutex);
+    return g_factory;
+}
+
+} // namespace
+
+void setAudioBackendFactory(AudioBackendFactory factory)
+{
+    std::lock_guard<std::mutex> lock(g_factoryMutex);
+    g_factory = std::move(factory);
 }
 
 std::string VxAudioOut::settingError()
@@ -58,11 +79,12 @@ bool VxAudioOut::openDevice()
     format.bits = m_bits;
     format.bufferBytes = m_fragmentCount << m_fragmentSizeLog2;
     const AudioBackendChoice choice = audioBackendChoice();
-    if (choice.kind == AudioBackendChoice::Unknown) {
-        qWarning("audio: %s", settingError().c_str());
+    if (const AudioBackendFactory factory = backendFactory())
+        m_backend = factory(format);
+    else if (choice.kind == AudioBackendChoice::Unknown) {
+        qCWarning(lcAudio, "audio: %s", settingError().c_str());
         return false;
-    }
-    if (choice.kind == AudioBackendChoice::Wav)
+    } else if (choice.kind == AudioBackendChoice::Wav)
         m_backend = openWavBackend(format, choice.wavPath, choice.fast);
     else
         m_backend = openPulseBackend(format);
@@ -141,6 +163,27 @@ bool VxAudioOut::canWrite()
     if (!ensureFormat())
         return true; // let write() report the failure instead of being polled for ever
     return m_backend->freeBytes() >= std::min(kWriteChunkBytes, m_openBufferBytes);
+}
+
+int VxAudioOut::millisecondsUntilWritable()
+{
+    if (!ensureFormat())
+        return 0;
+    const int chunk = std::min(kWriteChunkBytes, m_openBufferBytes);
+    const int free = m_backend->freeBytes();
+    if (free >= chunk)
+        return 0;
+    const int period = std::min(1 << m_fragmentSizeLog2, m_openBufferBytes);
+    const long long missing = std::max(chunk, period) - free;
+    const long long bytesPerSecond = std::max(1, m_openRateHz * m_openChannels * (m_openBits / 8));
+    return static_cast<int>(std::max(1LL, (missing * 1000 + bytesPerSecond - 1) / bytesPerSecond));
+}
+
+int VxAudioOut::queuedMilliseconds()
+{
+    if (!m_backend || m_failed)
+        return 0;
+    return static_cast<int>(std::clamp(m_backend->queuedMicroseconds() / 1000, 0LL, 3600000LL));
 }
 
 int VxAudioOut::write(const void* data, int bytes)

@@ -5,10 +5,11 @@
 //   pulse (the default)          the sound service through the PulseAudio simple API (PipeWire serves it
 //                                too); PULSE_SERVER and the usual client settings apply
 //   wav:DIR/NAME.wav[,fast]      one WAV file per opening of the device: NAME.wav, NAME-2.wav, ... in
-//                                the order of the openings of this process; written to a temporary
-//                                name and renamed when the device is closed. Paced like a device
-//                                (a buffer of getBufferSize() bytes drained at the sampling rate),
-//                                or as fast as written with ",fast"
+//                                the order of the openings, numbered past the files that DIR holds
+//                                already (an earlier run's are kept); written to a temporary name
+//                                and renamed when the device is closed. Paced like a device (a
+//                                buffer of getBufferSize() bytes drained at the sampling rate), or
+//                                as fast as written with ",fast"
 // Unset or empty means pulse. Any other value names no backend: openDevice() says so on standard
 // error and fails, as an unreachable service does.
 //
@@ -17,10 +18,17 @@
 //   the format set afterwards with setFreq/setChannel/setBitsPerSample takes effect at the next
 //   canWrite/write/getBufferSize (the stream is reopened when it differs).
 // - setBufferFragment(count, sizeLog2) sets the device buffer to count x 2^sizeLog2 bytes (default
-//   3 x 32768); canWrite() is true while at least kWriteChunkBytes more fit into it, judged from
-//   the stream's latency. canWrite() is also true after a failure, so that write() reports it.
+//   3 x 32768), a fragment being the device's period. canWrite() is true while at least
+//   kWriteChunkBytes more fit into the buffer without waiting; it is also true after a failure,
+//   so that write() reports it. The sound service's stream always can: its write itself waits
+//   for room, which the service grants a write chunk at a time, so that no write waits longer
+//   than one chunk takes to play.
+// - millisecondsUntilWritable() tells a writer that must not block how long to sleep before the
+//   next write: 0 when canWrite(), else the time until a whole fragment is free, so that a paced
+//   writer wakes once a period instead of polling.
 // - write() blocks until the whole buffer is accepted; it returns the bytes written or -1.
-// - sync() drains: it returns when everything written has been played.
+// - sync() drains: it returns when everything written has been played. queuedMilliseconds() is
+//   how long that would take, for a writer that would rather wait where it can be interrupted.
 // - Volume is software gain per channel, 0-100, applied to the samples in write(); it starts at 100,
 //   which is unity gain, so what is written equals what the caller gave. increaseVolume() and
 //   decreaseVolume() move both channels by kVolumeStep. setVolume's third argument has no meaning
@@ -64,8 +72,10 @@ public:
     int getBufferSize();
 
     bool canWrite();
+    int millisecondsUntilWritable();
     int write(const void* data, int bytes);
     void sync();
+    int queuedMilliseconds();
 
     void increaseVolume();
     void decreaseVolume();

@@ -2,6 +2,7 @@
 #include "player/core/DlgError.h"
 
 #include "player/core/DialogOpenScope.h"
+#include "player/core/PlayerLog.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -75,7 +76,7 @@ bool isRichText(const QString& text)
 bool present(DlgError::Shown box)
 {
     if (!presenter) {
-        qDebug() << "DlgError: message" << box.number << box.caption << box.text;
+        qCDebug(lcPlayer) << "DlgError: message" << box.number << box.caption << box.text;
         log().append(std::move(box));
         return false;
     }

@@ -6,6 +6,7 @@
 #include "platform/PlatformPaths.h"
 #include "platform/TextCodecs.h"
 #include "player/core/SnqIndexFormat.h"
+#include "player/core/PlayerLog.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -154,7 +155,7 @@ bool EffectImageStore::readIndex()
         data.truncate(data.lastIndexOf('\n') + 1);
     }
     for (const SnqIndexLine& line : parseSnqIndex(data)) {
-        qDebug("fix ipath='%s'", qUtf8Printable(fromIndexBytes(line.path)));
+        qCDebug(lcPlayer, "fix ipath='%s'", qUtf8Printable(fromIndexBytes(line.path)));
         addEntry(line.start, line.path);
     }
     return true;
@@ -182,7 +183,7 @@ bool EffectImageStore::appendLoaded(int start, const QString& path)
     const QString full = fullPath(path);
     QImage image = readPicture(full);
     if (image.isNull()) {
-        qDebug("%s load error!", qUtf8Printable(platform::displayFileName(full)));
+        qCDebug(lcPlayer, "%s load error!", qUtf8Printable(platform::displayFileName(full)));
         return false;
     }
     const qint64 limit = freeBytes >= LargePictureFreeBytes ? LargeSideLimit : SmallSideLimit;
@@ -256,7 +257,7 @@ bool EffectImageStore::setFirstImage(const QString& path, int start)
         return appendLoaded(start, relative);
     const QImage image = readPicture(fullPath(relative));
     if (image.isNull()) {
-        qDebug("%s load error!", qUtf8Printable(platform::displayFileName(fullPath(relative))));
+        qCDebug(lcPlayer, "%s load error!", qUtf8Printable(platform::displayFileName(fullPath(relative))));
         return false;
     }
     EffectImageEntry& first = *entries_.front();

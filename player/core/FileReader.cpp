@@ -1,7 +1,7 @@
 // FileReader: the reader thread's fill passes and the decoder-side calls.
 #include "player/core/FileReader.h"
+#include "player/core/PlayerLog.h"
 
-#include <QDebug>
 #include <QFile>
 
 #include <algorithm>
@@ -15,7 +15,7 @@ FileReader::FileReader()
     try {
         thread_ = std::thread([this] { threadMain(); });
     } catch (const std::system_error&) {
-        qDebug("FileReader: Fatal! pthread_create Error!");
+        qCWarning(lcPlayer, "FileReader: Fatal! pthread_create Error!");
     }
 }
 
@@ -182,7 +182,7 @@ void FileReader::fillPass()
         if ((!isAllocated_ || allocatedSize_ != configuredSize_) && state_[0] == BufferFree
             && state_[1] == BufferFree) {
             if (!allocateLocked(configuredSize_))
-                qDebug("Not enough memory!");
+                qCWarning(lcPlayer, "Not enough memory!");
         }
     }
     for (;;) {
@@ -211,7 +211,7 @@ void FileReader::fillPass()
             int retries = 0;
             while (count == 0 && file_ && !file_->atEnd()) {
                 if (retries == kMaxZeroReadRetries) {
-                    qDebug("Error!! Unable to read file...");
+                    qCWarning(lcPlayer, "Error!! Unable to read file...");
                     failed = true;
                     break;
                 }
@@ -220,10 +220,10 @@ void FileReader::fillPass()
                     ? static_cast<int>(file_->read(buffer.data.get(), buffer.capacity))
                     : 0;
             }
-            qDebug("FileReader: read (%d) bytes", count);
+            qCDebug(lcPlayer, "FileReader: read (%d) bytes", count);
             if (count < 0) {
                 // A failed read counts as an empty buffer at the end of the file.
-                qDebug("Error occured!!");
+                qCWarning(lcPlayer, "Error occured!!");
                 count = 0;
                 failed = true;
             }
@@ -253,7 +253,7 @@ void FileReader::fillPass()
 int FileReader::readBlockSub(QFile* file, char* data, int size)
 {
     if (!file || !data || size <= 0) {
-        qDebug("readBlockSub param error.");
+        qCDebug(lcPlayer, "readBlockSub param error.");
         return 0;
     }
     int total = 0;

@@ -9,8 +9,8 @@
 #include "player/core/LibraryServices.h"
 #include "player/core/PlayerConfigKeys.h"
 #include "player/core/SystemHelpers.h"
+#include "player/core/PlayerLog.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,7 +95,7 @@ void GlobalObj::readConfig()
     currentPlaylist = platform::handheldToLocalPath(config.readEntry(key::CurrentPlaylist));
     bufferSize = config.readNumEntry(key::BufferSize, DefaultBufferSize);
     if (bufferSize < MinBufferSize || bufferSize > MaxBufferSize) {
-        qDebug("wrong buffer size=%d", bufferSize);
+        qCWarning(lcPlayer, "wrong buffer size=%d", bufferSize);
         bufferSize = DefaultBufferSize;
     }
 

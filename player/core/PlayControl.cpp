@@ -12,10 +12,10 @@
 #include "player/core/PlayQueue.h"
 #include "player/core/FileReader.h"
 #include "player/core/SystemHelpers.h"
+#include "player/core/PlayerLog.h"
 #include "platform/AudioOutput.h"
 #include "plugins/api/TuneDeckDecoder.h"
 
-#include <QDebug>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -93,7 +93,7 @@ void PlayControl::control(int id, int argument)
             device_->setMute(!device_->getMute());
         break;
     default:
-        qDebug("Control::Unexpected command id(%d)", id);
+        qCDebug(lcPlayer, "Control::Unexpected command id(%d)", id);
         break;
     }
 }
@@ -167,7 +167,8 @@ void PlayControl::playSelection()
         if (library.writePlaylistFile(gGlobal->currentPlaylist, gGlobal->currentPlaylistFiles)) {
             library.setPlaylistModified(false);
         } else {
-            qDebug("Error: Unable to write playlist(%s)", gGlobal->currentPlaylist.toUtf8().constData());
+            qCDebug(lcPlayer, "Error: Unable to write playlist(%s)",
+                gGlobal->currentPlaylist.toUtf8().constData());
             DlgError::showErrorArg(DlgError::UnableToSave, gGlobal->currentPlaylist);
         }
     }

@@ -10,6 +10,9 @@
 // also guards every decoder and device call. The run and decoder-open flags change under
 // wakeMutex_ with a notify, so no wake-up is lost; a stopper clears them and waits (on the same
 // condition) until the thread has left its pass before it touches the decoder or the device.
+// The thread never polls the device: between passes it rests on that condition for as long as
+// the device needs to make a period of room (or to play out the end of a tune), so a stopper
+// wakes it at once and never waits for the device.
 // The audio thread is started by the constructor and joined by the destructor.
 #pragma once
 
@@ -50,6 +53,7 @@ public:
     static constexpr int kFirstSeekStepMs = 5000;
     static constexpr int kFadeTicks = 20; // ticks after the first fade step
     static constexpr int kPreviousRestartSeconds = 2; // previous within this goes to the previous tune
+    static constexpr int kMaxEndRests = 3; // waits for the device to play out a tune's end
 
     explicit PlayControl(QObject* parent = nullptr);
     ~PlayControl() override;
@@ -82,7 +86,7 @@ protected:
 private:
     // Audio thread.
     void threadMain();
-    void outputPass();
+    int outputPass();
     void endTuneLocked(bool deviceFailed);
     void ensureDevice();
 
@@ -135,6 +139,8 @@ private:
     std::unique_ptr<VxAudioOut> device_; // decoderMutex_ (volume and mute calls are safe anywhere)
     std::vector<short> sampleBuffer_; // decoderMutex_
     TuneDeckDecoder* decoder_ = nullptr; // decoderMutex_: the decoder opened for the current tune
+    bool endOfTune_ = false; // decoderMutex_: the decoder gave its last samples; the device plays them out
+    int endRests_ = 0; // decoderMutex_: rests taken since, at most kMaxEndRests before the drain
 
     std::mutex wakeMutex_;
     std::condition_variable wakeCond_; // any change of the four flags below

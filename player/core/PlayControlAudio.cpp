@@ -9,10 +9,9 @@
 #include "player/core/PluginManager.h"
 #include "player/core/FileReader.h"
 #include "player/core/SystemHelpers.h"
+#include "player/core/PlayerLog.h"
 #include "platform/AudioOutput.h"
 #include "plugins/api/TuneDeckDecoder.h"
-
-#include <QDebug>
 
 #include <algorithm>
 #include <chrono>
@@ -27,7 +26,7 @@ PlayControl::PlayControl(QObject* parent)
     try {
         thread_ = std::thread([this] { threadMain(); });
     } catch (const std::system_error&) {
-        qDebug("Fatal! pthread_create Error!");
+        qCWarning(lcPlayer, "Fatal! pthread_create Error!");
     }
 }
 
@@ -80,40 +79,57 @@ void PlayControl::threadMain()
             return;
         busy_ = true;
         lock.unlock();
-        outputPass();
+        const int restMs = outputPass();
         lock.lock();
         busy_ = false;
         wakeCond_.notify_all();
+        // Waiting for the device happens here, outside the pass and with no lock but this one, so
+        // that a stop, a pause or a seek takes the thread back at once.
+        if (restMs > 0)
+            wakeCond_.wait_for(
+                lock, std::chrono::milliseconds(restMs), [this] { return quit_ || !run_ || !decoderOpen_; });
     }
 }
 
-void PlayControl::outputPass()
+// One write of at most a sample buffer. Returns how long the thread should rest before the next
+// pass: the time until the device has a period of room, or until it has played the end of the
+// tune; 0 to go on at once.
+int PlayControl::outputPass()
 {
     std::lock_guard<std::mutex> lock(decoderMutex_);
-    if (!decoder_ || !device_ || sampleBuffer_.empty())
-        return;
-    // Wait for room in the device, but give up as soon as a stopper wants the thread back.
-    while (!device_->canWrite()) {
-        if (!run_ || !decoderOpen_ || quit_)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
     if (!run_ || !decoderOpen_)
-        return;
-    long frames = 0;
-    const long wanted = static_cast<long>(sampleBuffer_.size() / 2);
-    decoder_->readSamples(sampleBuffer_.data(), wanted, frames);
-    frames = std::clamp(frames, 0L, wanted);
-    if (frames > 0) {
-        if (device_->write(sampleBuffer_.data(), static_cast<int>(frames) * channels_ * 2) < 0) {
-            endTuneLocked(true);
-            return;
+        return 0;
+    if (!decoder_ || !device_ || sampleBuffer_.empty())
+        return kTickMs; // cannot happen while a tune is open; never spin on it
+    if (const int untilWritable = device_->millisecondsUntilWritable(); untilWritable > 0)
+        return untilWritable;
+    if (!endOfTune_) {
+        long frames = 0;
+        const long wanted = static_cast<long>(sampleBuffer_.size() / 2);
+        decoder_->readSamples(sampleBuffer_.data(), wanted, frames);
+        frames = std::clamp(frames, 0L, wanted);
+        if (frames > 0) {
+            if (device_->write(sampleBuffer_.data(), static_cast<int>(frames) * channels_ * 2) < 0) {
+                endTuneLocked(true);
+                return 0;
+            }
+            samplesPlayed_ += frames;
+            return 0;
         }
-        samplesPlayed_ += frames;
-    } else {
-        device_->sync();
-        endTuneLocked(false);
+        endOfTune_ = true;
+        endRests_ = 0;
     }
+    // The decoder is done: rest while the device plays what it holds (a stop or a pause cuts that
+    // short; after a resume the rest goes on), then drain the little that is left.
+    if (endRests_ < kMaxEndRests) {
+        if (const int queued = device_->queuedMilliseconds(); queued > 0) {
+            ++endRests_;
+            return queued;
+        }
+    }
+    device_->sync();
+    endTuneLocked(false);
+    return 0;
 }
 
 // decoderMutex_ held. The tune is over (or the device failed); the timer moves on.
@@ -202,7 +218,7 @@ bool PlayControl::internalPlay(bool showErrors)
         if (showErrors)
             DlgError::showErrorArg(DlgError::NoDecoder, queue ? queue->currentPath : QString());
         else
-            qDebug("No appropriate decoder");
+            qCDebug(lcPlayer, "No appropriate decoder");
         return false;
     }
     TuneDeckDecoder* decoder = plugins->currentDecoder();
@@ -213,7 +229,7 @@ bool PlayControl::internalPlay(bool showErrors)
         if (showErrors)
             DlgError::showError(DlgError::UnableToPlay);
         else
-            qDebug("Unable to play");
+            qCDebug(lcPlayer, "Unable to play");
         return false;
     }
     if (queue->elapsed > 0) {
@@ -226,11 +242,12 @@ bool PlayControl::internalPlay(bool showErrors)
         if (showErrors)
             DlgError::showError(DlgError::UnableToOpenAudio);
         else
-            qDebug("Unable to open audio device");
+            qCDebug(lcPlayer, "Unable to open audio device");
         return false;
     }
     decoder_ = decoder; // handed to the audio thread
     deviceFailed_ = false;
+    endOfTune_ = false;
     samplesPlayed_ = static_cast<long long>(rateHz_) * queue->elapsed;
     {
         std::lock_guard<std::mutex> wake(wakeMutex_);
@@ -249,7 +266,7 @@ void PlayControl::internalStop(bool resetPosition)
     {
         std::lock_guard<std::mutex> lock(decoderMutex_);
         if (!decoder_) {
-            qDebug("internalPlay::No Decoder");
+            qCDebug(lcPlayer, "internalPlay::No Decoder");
             return;
         }
     }
@@ -280,23 +297,20 @@ void PlayControl::internalStop(bool resetPosition)
 void PlayControl::pause()
 {
     if (paused_) {
-        qDebug("Now already paused");
+        qCDebug(lcPlayer, "Now already paused");
         return;
     }
     stopTimer();
     waitWhileBusy();
-    {
-        std::lock_guard<std::mutex> lock(decoderMutex_);
-        if (device_ && device_->isOpen())
-            device_->sync();
-    }
+    // The device plays out what it holds on its own and the next write follows on from there;
+    // draining it here would hold the caller for up to a buffer of sound.
     setScreenSaverMode(true);
 }
 
 void PlayControl::resume()
 {
     if (!paused_) {
-        qDebug("Now already playing");
+        qCDebug(lcPlayer, "Now already playing");
         return;
     }
     startTimer();

@@ -4,13 +4,13 @@
 
 #include "platform/PlatformPaths.h"
 #include "player/core/FileReader.h"
+#include "player/core/PlayerLog.h"
 #include "plugins/api/MediaInfo.h"
 #include "plugins/api/MusicPluginInterface.h"
 #include "plugins/api/MusicSkinPluginInterface.h"
 #include "plugins/api/PluginEntry.h"
 #include "plugins/api/TuneDeckDecoder.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QLibrary>
 
@@ -97,7 +97,8 @@ bool PluginManager::loadPlugins()
                     = decoder->getSupportedExt().split(QLatin1Char(';'), Qt::SkipEmptyParts);
                 for (const QString& extension : extensions) {
                     byExtension_.insert(extension, decoder);
-                    qDebug("loading decoder: %s for [%s]", qPrintable(path), qPrintable(extension));
+                    qCDebug(
+                        lcPlayer, "loading decoder: %s for [%s]", qPrintable(path), qPrintable(extension));
                 }
                 isLoaded = true;
             } else {
@@ -118,7 +119,7 @@ bool PluginManager::loadPlugins()
         if (root)
             root->release();
         if (!isLoaded) {
-            qDebug("Error: load plugin fail! (%s)", qPrintable(name));
+            qCWarning(lcPlayer, "Error: load plugin fail! (%s)", qPrintable(name));
             if (!root)
                 library->unload(); // nothing of it is alive
             delete library;
@@ -127,11 +128,11 @@ bool PluginManager::loadPlugins()
     if (!decoders_.isEmpty())
         currentDecoder_ = decoders_.first().decoder;
     else
-        qDebug("No music decoder found");
+        qCWarning(lcPlayer, "No music decoder found");
     if (!skins_.isEmpty())
         currentSkin_ = skins_.first().skin;
     else
-        qDebug("No skin library found");
+        qCDebug(lcPlayer, "No skin library found");
     return true;
 }
 

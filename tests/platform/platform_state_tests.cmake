@@ -30,3 +30,9 @@ if(NOT LUMEN_FUZZ AND DBUS_RUN_SESSION)
   set_tests_properties(platform_system_events_session_test PROPERTIES
     ENVIRONMENT "${LUMEN_TEST_ENV}" LABELS playerstate)
 endif()
+
+# The offscreen platform for drawing programs without a display.
+lumen_add_gtest(platform_offscreen_fallback_test
+  SOURCES ${TEST_DIR}/OffscreenFallbackTest.cpp
+  LIBS platform Qt6::Core
+  LABELS tools)

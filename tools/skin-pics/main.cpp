@@ -3,6 +3,7 @@
 // screen units and multiplied by the scale. Cells and the background's boxes come from the
 // skin's own layout tables. Exits 1 when a file cannot be written.
 #include "plugins/defaultskin/SkinLayout.h"
+#include "platform/OffscreenFallback.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -334,6 +335,7 @@ QVector<Sheet> sheets()
 
 int main(int argc, char** argv)
 {
+    platform::useOffscreenWithoutDisplay();
     QGuiApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: skin-pics OUTDIR\n");

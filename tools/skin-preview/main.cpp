@@ -4,6 +4,7 @@
 // OUTDIR/skin-<w>x<h>-full.png, to be looked at. Exits 1 when a file cannot be written.
 #include "plugins/api/MediaInfo.h"
 #include "plugins/defaultskin/DefaultSkin.h"
+#include "platform/OffscreenFallback.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -46,6 +47,7 @@ bool save(const QImage& image, const QString& path)
 
 int main(int argc, char** argv)
 {
+    platform::useOffscreenWithoutDisplay();
     QGuiApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: skin-preview OUTDIR\n");

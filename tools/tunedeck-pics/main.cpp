@@ -3,6 +3,8 @@
 // reelview/*.png). Simple shapes in two colours, readable at the handheld's size. Also the two
 // 240x180 effect pictures tunedeck/default_effect.png and tunedeck/no_effect.png. Exits 1 when a
 // file cannot be written.
+#include "platform/OffscreenFallback.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -124,6 +126,7 @@ bool drawEffectPictures(const QString& outDir)
 
 int main(int argc, char** argv)
 {
+    platform::useOffscreenWithoutDisplay();
     QGuiApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: tunedeck-pics OUTDIR\n");

@@ -12,6 +12,7 @@
 #include "player/core/PlayControl.h"
 #include "player/core/PlayQueue.h"
 #include "player/core/PlayerTypes.h"
+#include "player/core/PlayerLog.h"
 #include "plugins/api/MediaInfo.h"
 #include "plugins/api/TuneDeckSkin.h"
 
@@ -511,7 +512,7 @@ void AudioWidget::doAction(int action)
             sendCommand(CmdStop);
         break;
     default:
-        qDebug("Play::Unexpected action(%d)", action);
+        qCDebug(lcPlayer, "Play::Unexpected action(%d)", action);
         break;
     }
 }

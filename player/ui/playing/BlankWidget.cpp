@@ -4,6 +4,7 @@
 
 #include "player/core/GlobalObj.h"
 #include "player/core/KeyTable.h"
+#include "player/core/PlayerLog.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -61,7 +62,7 @@ void BlankWidget::doAction(int action)
         playing::sendCommand(action);
         break;
     default:
-        qDebug("Blank::Unexpected action(%d)", action);
+        qCDebug(lcPlayer, "Blank::Unexpected action(%d)", action);
         break;
     }
 }

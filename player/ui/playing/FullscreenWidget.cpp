@@ -8,6 +8,7 @@
 #include "player/core/KeyTable.h"
 #include "player/core/PlayQueue.h"
 #include "player/core/PlayerTypes.h"
+#include "player/core/PlayerLog.h"
 #include "plugins/api/MediaInfo.h"
 #include "plugins/api/TuneDeckSkin.h"
 
@@ -132,7 +133,7 @@ void FullscreenWidget::doAction(int action)
         }
         break;
     default:
-        qDebug("Fullscreen::Unexpected action(%d)", action);
+        qCDebug(lcPlayer, "Fullscreen::Unexpected action(%d)", action);
         break;
     }
 }

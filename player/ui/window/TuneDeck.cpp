@@ -34,6 +34,7 @@
 #include "player/library/MediaLookup.h"
 #include "player/library/PlaylistFiles.h"
 #include "player/library/TuneAttributes.h"
+#include "player/core/PlayerLog.h"
 #include "plugins/api/MediaInfo.h"
 
 #include "platform/MessageChannel.h"
@@ -459,7 +460,7 @@ void TuneDeck::slotAppClosed()
     // With no playlist open there is nothing to write (an empty path names no file).
     if (!gGlobal->currentPlaylist.isEmpty()
         && !libraryServices().writePlaylistFile(gGlobal->currentPlaylist, gGlobal->currentPlaylistFiles))
-        qDebug("Error: Unable to write playlist(%s)", qUtf8Printable(gGlobal->currentPlaylist));
+        qCDebug(lcPlayer, "Error: Unable to write playlist(%s)", qUtf8Printable(gGlobal->currentPlaylist));
     // Skipped by the writer while the records were never read in this run, so an early close
     // never empties the stored play counts and ratings.
     writeAttributeFile(attributeFilePath(libraryFilePath()));
@@ -1272,6 +1273,10 @@ void TuneDeck::slotPowerOn()
         if (gGlobal->playControl) {
             gGlobal->playControl->control(CmdSeek, d->resumePosition);
             gGlobal->playControl->control(CmdEndSeek, -1);
+            // The sleep stopped the tune, so the end of the seek only set its place: a tune that
+            // was playing goes on from there; a paused one waits there for the play button.
+            if (state == PlayStatePlaying && gGlobal->playState == PlayStateStopped)
+                gGlobal->playControl->control(CmdPlayPause, -1);
         }
     }
     setFocusToCurrentView();

@@ -55,7 +55,8 @@ WavFile readWav(const QString& path)
     if (dataBytes != static_cast<uint32_t>(bytes.size() - 44) || le32(bytes, 4) != 36 + dataBytes)
         return wav;
     wav.samples.resize(dataBytes / 2);
-    std::memcpy(wav.samples.data(), bytes.constData() + 44, wav.samples.size() * 2);
+    if (!wav.samples.empty())
+        std::memcpy(wav.samples.data(), bytes.constData() + 44, wav.samples.size() * 2);
     wav.ok = true;
     return wav;
 }
@@ -143,6 +144,47 @@ TEST_F(AudioOutputTest, EachOpeningWritesItsOwnFile)
     }
 }
 
+// Files an earlier run left (or is still writing) are never overwritten: this run's openings are
+// numbered past the highest of them. Names that only look alike do not count.
+TEST_F(AudioOutputTest, OpeningsAreNumberedPastFilesAlreadyThere)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> existing;
+        const char* written[2]; // by the two openings of this run
+    };
+    const Case cases[] = {
+        { "none", {}, { "none.wav", "none-2.wav" } },
+        { "first", { "first.wav" }, { "first-2.wav", "first-3.wav" } },
+        { "gap", { "gap.wav", "gap-3.wav" }, { "gap-4.wav", "gap-5.wav" } },
+        { "part", { "part-2.wav.part" }, { "part-3.wav", "part-4.wav" } },
+        { "alike", { "alike-x.wav", "alike-07.wav", "alike-5.mp3", "alike2.wav", "alikes-9.wav" },
+            { "alike.wav", "alike-2.wav" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sub = dir.filePath(c.name);
+        ASSERT_TRUE(QDir().mkpath(sub));
+        for (const char* name : c.existing) {
+            QFile file(sub + "/" + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write("kept"), 4);
+        }
+        setenv("PLATFORM_AUDIO", ("wav:" + sub + "/" + c.name + ".wav,fast").toLocal8Bit().constData(), 1);
+        VxAudioOut out;
+        for (const char* name : c.written) {
+            openAs(out, 8000);
+            out.closeDevice();
+            EXPECT_TRUE(readWav(sub + "/" + name).ok) << name;
+        }
+        for (const char* name : c.existing) {
+            QFile file(sub + "/" + name);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("kept")) << name;
+        }
+    }
+}
+
 TEST_F(AudioOutputTest, GainAndMuteApplyPerChannelAndLeaveTheCallersBuffer)
 {
     struct Case {
@@ -214,10 +256,18 @@ TEST_F(AudioOutputTest, PacedDeviceFillsUpAndDrains)
     EXPECT_EQ(out.getBufferSize(), 8192);
     const std::vector<int16_t> pcm = ramp(2048);
     ASSERT_TRUE(out.canWrite());
+    EXPECT_EQ(out.millisecondsUntilWritable(), 0);
     ASSERT_EQ(out.write(pcm.data(), 8192), 8192);
-    EXPECT_FALSE(out.canWrite()); // full: less than one write chunk has played yet
+    // Full: a writer is told to rest at most until a period (4096 bytes, 128 ms) has played, and
+    // the drain takes at most the whole buffer (256 ms).
+    const int rest = out.millisecondsUntilWritable();
+    EXPECT_GE(rest, 0);
+    EXPECT_LE(rest, 128);
+    EXPECT_LE(out.queuedMilliseconds(), 256);
     out.sync();
     EXPECT_TRUE(out.canWrite());
+    EXPECT_EQ(out.millisecondsUntilWritable(), 0);
+    EXPECT_EQ(out.queuedMilliseconds(), 0);
     // A write larger than the room waits for the device instead of failing.
     ASSERT_EQ(out.write(pcm.data(), 8192), 8192);
     ASSERT_EQ(out.write(pcm.data(), 4096), 4096);

@@ -2,12 +2,15 @@
 // seek phase, failures with their messages, and stops that must return.
 #include "tests/support/player/EngineFixture.h"
 
+#include "platform/AudioBackend.h"
 #include "platform/AudioOutput.h"
 #include "player/core/LibraryServices.h"
 #include "player/core/PlayerTypes.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <atomic>
 
 namespace {
 
@@ -337,6 +340,158 @@ TEST_F(EngineTest, VolumeAndMuteReachTheOutput)
     engine->control(CmdMute);
     engine->control(99); // unknown: only a trace line
     EXPECT_TRUE(stopped());
+}
+
+// What the engine asked of a test's sound device.
+struct DeviceLog {
+    std::atomic<int> bytesTaken { 0 };
+    std::atomic<int> askedWhenFull { 0 }; // room asked for while there was none
+    std::atomic<int> askedForQueue { 0 }; // how long the queue plays, asked at the end of a tune
+    std::atomic<int> overruns { 0 }; // writes beyond the room, which would have blocked for ever
+    std::atomic<int> drains { 0 };
+};
+
+// A device that takes one buffer of sound and then plays nothing, ever: room never comes back and
+// a drain would never return.
+class StalledDevice final : public AudioBackend {
+public:
+    StalledDevice(std::shared_ptr<DeviceLog> log, const AudioFormat& format)
+        : log_(std::move(log))
+        , bufferBytes_(format.bufferBytes)
+    {
+    }
+    bool reformat(const AudioFormat& format) override
+    {
+        bufferBytes_ = format.bufferBytes;
+        return true;
+    }
+    int freeBytes() override
+    {
+        const int room = std::max(0, bufferBytes_ - taken_);
+        if (room < VxAudioOut::kWriteChunkBytes)
+            ++log_->askedWhenFull;
+        return room;
+    }
+    long long queuedMicroseconds() override
+    {
+        ++log_->askedForQueue;
+        return 3600LL * 1000000; // an hour: only a stop ends the wait
+    }
+    bool write(const void*, int bytes) override
+    {
+        if (taken_ + bytes > bufferBytes_) {
+            ++log_->overruns;
+            return false;
+        }
+        taken_ += bytes;
+        log_->bytesTaken += bytes;
+        return true;
+    }
+    void drain() override { ++log_->drains; }
+    bool close() override { return true; }
+
+private:
+    std::shared_ptr<DeviceLog> log_;
+    int bufferBytes_;
+    int taken_ = 0;
+};
+
+// Pausing, seeking and stopping take effect while the audio thread waits for a device that never
+// makes room; any of them waiting for the device would hang here. So does a stop while the end of
+// a tune is still to be played out.
+TEST_F(EngineTest, PauseSeekAndStopTakeEffectWhileTheDeviceIsFull)
+{
+    auto log = std::make_shared<DeviceLog>();
+    setAudioBackendFactory(
+        [log](const AudioFormat& format) { return std::make_unique<StalledDevice>(log, format); });
+    struct Restore {
+        ~Restore() { setAudioBackendFactory({}); }
+    } restore;
+    const QString longTune = makeTune("long.tdt", tone(44100, 60 * 44100, 15)); // far beyond the buffer
+    play({ longTune });
+    ASSERT_EQ(state(), PlayStatePlaying);
+    runUntil([&] { return log->askedWhenFull >= 1; });
+    const int taken = log->bytesTaken;
+
+    engine->control(CmdPlayPause);
+    EXPECT_EQ(state(), PlayStatePaused);
+    engine->control(CmdPlayPause);
+    EXPECT_EQ(state(), PlayStatePlaying);
+    engine->control(CmdSeek, 30);
+    EXPECT_TRUE(engine->isPaused());
+    engine->control(CmdEndSeek);
+    EXPECT_FALSE(engine->isSeeking());
+    EXPECT_EQ(global->playQueue()->elapsed, 30);
+    engine->control(CmdStop);
+    EXPECT_TRUE(stopped());
+    EXPECT_EQ(log->bytesTaken, taken);
+    EXPECT_EQ(log->overruns, 0);
+    EXPECT_EQ(log->drains, 0);
+
+    // A tune that fits the buffer: its end is written, then the engine waits for the device to
+    // play it out, and a stop cuts that wait short without a drain.
+    play({ makeTune("short.tdt", tone(8000, 8000, 16)) });
+    runUntil([&] { return log->askedForQueue >= 1; });
+    EXPECT_TRUE(engine->isDecoderOpen());
+    engine->control(CmdStop);
+    EXPECT_TRUE(stopped());
+    EXPECT_FALSE(engine->isDecoderOpen());
+    EXPECT_EQ(log->drains, 0);
+    EXPECT_EQ(log->overruns, 0);
+    EXPECT_TRUE(shownMessages().empty());
+}
+
+// The WAV device at real-time pace, with the engine's questions for room counted.
+class CountingDevice final : public AudioBackend {
+public:
+    CountingDevice(std::unique_ptr<AudioBackend> device, std::shared_ptr<DeviceLog> log)
+        : device_(std::move(device))
+        , log_(std::move(log))
+    {
+    }
+    bool reformat(const AudioFormat& format) override { return device_->reformat(format); }
+    int freeBytes() override
+    {
+        const int room = device_->freeBytes();
+        if (room < VxAudioOut::kWriteChunkBytes)
+            ++log_->askedWhenFull;
+        return room;
+    }
+    long long queuedMicroseconds() override { return device_->queuedMicroseconds(); }
+    bool write(const void* data, int bytes) override
+    {
+        log_->bytesTaken += bytes;
+        return device_->write(data, bytes);
+    }
+    void drain() override { device_->drain(); }
+    bool close() override { return device_->close(); }
+
+private:
+    std::unique_ptr<AudioBackend> device_;
+    std::shared_ptr<DeviceLog> log_;
+};
+
+// The sound thread sleeps until the device has a period of room instead of asking it again and
+// again: it finds the device full about once a period, however fast or loaded the machine.
+TEST_F(EngineTest, TheSoundThreadFindsTheDeviceFullAboutOnceAPeriod)
+{
+    auto log = std::make_shared<DeviceLog>();
+    const std::string path = dir.filePath("counted.wav").toStdString();
+    setAudioBackendFactory([log, path](const AudioFormat& format) {
+        return std::make_unique<CountingDevice>(openWavBackend(format, path, false), log);
+    });
+    struct Restore {
+        ~Restore() { setAudioBackendFactory({}); }
+    } restore;
+    const Header a = tone(44100, 2 * 44100, 17);
+    play({ makeTune("a.tdt", a) });
+    runUntil([&] { return stopped(); });
+    EXPECT_EQ(enginetest::wavSamples(dir.filePath("counted.wav")), expected(a, 0, a.frames));
+
+    // What did not fit into the first buffer (3 periods of 32768 bytes) waited period by period.
+    const int periods = (log->bytesTaken - 3 * 32768) / 32768 + 1;
+    EXPECT_GE(log->askedWhenFull, 1);
+    EXPECT_LE(log->askedWhenFull, 2 * periods + 2) << periods << " periods";
 }
 
 } // namespace

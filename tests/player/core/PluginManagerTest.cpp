@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 
 #include <atomic>
 #include <chrono>
@@ -18,10 +19,15 @@
 namespace {
 
 QStringList debugLines;
+// Every line with its level and category, as "debug lumen.player: TEXT".
+QStringList loggedLines;
 
-void captureDebug(QtMsgType, const QMessageLogContext&, const QString& text)
+void captureDebug(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     debugLines << text;
+    const char* level = type == QtDebugMsg ? "debug" : type == QtWarningMsg ? "warning" : "other";
+    loggedLines
+        << QStringLiteral("%1 %2: %3").arg(QLatin1String(level), QLatin1String(context.category), text);
 }
 
 class PluginManagerTest : public ::testing::Test {
@@ -29,9 +35,15 @@ protected:
     void SetUp() override
     {
         debugLines.clear();
+        loggedLines.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("lumen.player.debug=true"));
         previous = qInstallMessageHandler(captureDebug);
     }
-    void TearDown() override { qInstallMessageHandler(previous); }
+    void TearDown() override
+    {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
 
     // Copies fixture libraries into the plug-in folder under new names.
     void install(const char* fixture, const QString& name)
@@ -178,6 +190,41 @@ TEST_F(PluginManagerTest, TableServesTheGivenReaderUntilItsManagerGoes)
     EXPECT_FALSE(fileReaderStart(&tune));
     EXPECT_EQ(fileReaderRead(&byte, 1), 0);
     EXPECT_TRUE(fileReaderAtEnd());
+}
+
+// Loading is traced on request only; what is wrong with the folder is always told. The player's
+// lines all go to its category.
+TEST_F(PluginManagerTest, TraceLinesAreShownOnlyWhenAskedFor)
+{
+    install("fixture_deca", QStringLiteral("libAlpha.so"));
+    install("fixture_junk", QStringLiteral("libjunk.so"));
+    const QString loaded
+        = QStringLiteral("debug lumen.player: loading decoder: %1/libAlpha.so for [tst]").arg(folder.path());
+    const QString junk = QStringLiteral("warning lumen.player: Error: load plugin fail! (libjunk.so)");
+    const QString noSkin = QStringLiteral("debug lumen.player: No skin library found");
+
+    QLoggingCategory::setFilterRules(QString());
+    {
+        PluginManager quiet(folder.path());
+    }
+    EXPECT_EQ(loggedLines, QStringList { junk });
+
+    loggedLines.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("lumen.player.debug=true"));
+    {
+        PluginManager traced(folder.path());
+    }
+    EXPECT_TRUE(loggedLines.contains(loaded)) << loggedLines.join('\n').toStdString();
+    EXPECT_TRUE(loggedLines.contains(junk));
+    EXPECT_TRUE(loggedLines.contains(noSkin));
+
+    // With no decoder at all nothing can play: that is a warning too.
+    loggedLines.clear();
+    QLoggingCategory::setFilterRules(QString());
+    {
+        PluginManager empty(folder.path() + QStringLiteral("/none"));
+    }
+    EXPECT_EQ(loggedLines, QStringList { QStringLiteral("warning lumen.player: No music decoder found") });
 }
 
 TEST_F(PluginManagerTest, ReloadKeepsOnlyWhatIsThereNow)

@@ -89,6 +89,8 @@ TEST_F(TunedeckPlayToolTest, PlaysTheFilesInOrderAndExitsWhenStopped)
     EXPECT_TRUE(lines.filter("msg ").isEmpty());
     EXPECT_EQ(wavSamples("o.wav"), tdtone::expectedStereo(headers[0], 0, headers[0].frames));
     EXPECT_EQ(wavSamples("o-2.wav"), tdtone::expectedStereo(headers[1], 0, headers[1].frames));
+    // Nothing went wrong, so nothing is said on standard error (the player's trace lines are off).
+    EXPECT_EQ(errors.toStdString(), "");
 }
 
 TEST_F(TunedeckPlayToolTest, ReportsMessagesAndExitsWithOne)

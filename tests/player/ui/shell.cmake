@@ -28,8 +28,8 @@ if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDOTOO
   list(APPEND player_program_env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=0")
   set_tests_properties(player_program_test PROPERTIES ENVIRONMENT "${player_program_env}"
     LABELS "ui;program;xvfb" SKIP_RETURN_CODE 77 TIMEOUT 300)
-  # Remote control and card slot from outside: play after the start, a held forward button, a card
-  # that leaves while its tune plays.
+  # Remote control, sleep and card slot from outside: play after the start, a held forward button,
+  # play going on after a wake, a card that leaves while its tune plays.
   add_test(NAME player_remote_program_test
     COMMAND ${LUMEN_DBUS_RUN_SESSION} -- ${LUMEN_XVFB_RUN} -a -s "-screen 0 640x480x24"
       ${TEST_DIR}/program/tunedeck_remote_test.sh $<TARGET_FILE:TuneDeck> $<TARGET_FILE:mp3towav>)

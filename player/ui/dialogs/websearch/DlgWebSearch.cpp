@@ -5,6 +5,7 @@
 
 #include "player/core/DlgError.h"
 #include "player/core/GlobalObj.h"
+#include "player/core/PlayerLog.h"
 #include "plugins/api/MediaInfo.h"
 
 #include <QButtonGroup>
@@ -84,7 +85,7 @@ void DlgWebSearch::accept()
         DlgError::showError(DlgError::InputTooLong, this);
         return;
     }
-    qDebug("web search: %s", qUtf8Printable(address));
+    qCDebug(lcPlayer, "web search: %s", qUtf8Printable(address));
     const QUrl url = QUrl::fromEncoded(address.toUtf8(), QUrl::StrictMode);
     if (!url.isValid() || !QDesktopServices::openUrl(url)) {
         DlgError::showMessage(tr("The web browser could not be started for\n%1").arg(address), this);

@@ -7,10 +7,11 @@
 # Second start, on the card's folder, with messages sent by dbus-send from a second process: the
 # play button as soon as the window is there, which plays once the start has finished; the
 # forward button held (the tune jumps ahead) and released (it plays on from there); the machine
-# sleeping (the tune stops) and waking (play plays again); the card leaving the mount table (the
-# tune stops and the list leaves the card's folder). The samples of the first playing, from the
-# WAV backend, show the start of the tune and then a later part of it, against the decoder's own
-# (mp3towav).
+# sleeping (the tune stops) and waking (the tune plays on by itself from the place it had
+# reached); the card leaving the mount table (the tune stops and the list leaves the card's
+# folder). The samples of the first playing, from the WAV backend, show the start of the tune and
+# then a later part of it, and those after the wake (a second WAV file) go on from where the
+# first ended, against the decoder's own (mp3towav).
 # Usage: tunedeck_remote_test.sh TUNEDECK MP3TOWAV. Exits 77 (skipped) when sox or lame is missing.
 set -euo pipefail
 program=${1:?} mp3towav=${2:?}
@@ -130,7 +131,7 @@ remote 2 0 0
 released=$(written)
 wait_for "two seconds after the release" "$pid" written_beyond $((released + 2 * second))
 
-# The machine sleeps: the tune stops where it was. It wakes, and the play button plays on from
+# The machine sleeps: the tune stops where it was. It wakes, and the tune plays on by itself from
 # there (the device is opened again: a second WAV file).
 system_message() {
   dbus-send --session --type=signal /lumen/MessageChannel org.lumensuite.MessageChannel.messageText \
@@ -139,8 +140,7 @@ system_message() {
 system_message 'powerOff()'
 wait_for "the stop at power-off" "$pid" caption_is "Tune Deck - Filelist"
 system_message 'resumed()'
-remote 0 1 0
-wait_for "the tune to play again" "$pid" caption_is "sweep.mp3 - Tune Deck"
+wait_for "the tune to play on after the wake" "$pid" caption_is "sweep.mp3 - Tune Deck"
 wait_for "a second and a half after the wake" "$pid" written_beyond $((3 * second / 2)) sound-2
 
 # The card leaves the mount table (replaced in one step, as a mount would change it).
@@ -172,16 +172,19 @@ assert found >= 0, "the last sound heard is not a part of the tune"
 skipped = found - (end - second // 2)
 print("skipped %.2f s of %.2f s written" % (skipped / second, len(written) / second))
 assert skipped >= 4 * second, "less than four seconds were skipped"
-# After the wake: half a second from the second file lies at least as far into the tune as the
-# place reached before the sleep (in whole seconds), well past the jump.
+# After the wake the second file starts at the place reached before the sleep: the whole second
+# the player had counted when the tune stopped, so no later than where the first file ends and
+# at most the counting's lag (a second and a tick) before it.
+reached = len(written) + skipped
 again = open(sys.argv[4], 'rb').read()[44:]
 piece = again[second // 2:second]
 found = reference.find(piece)
 while found >= 0 and found % 4:
     found = reference.find(piece, found + 1)
 assert found >= 0, "what played after the wake is not a part of the tune"
-print("after the wake: from %.2f s of the tune" % ((found - second // 2) / second))
-assert found - second // 2 >= skipped + 2 * second, "the tune did not go on from where it was"
+start = found - second // 2
+print("before the sleep: up to %.2f s of the tune; after the wake: from %.2f s" % (reached / second, start / second))
+assert reached - 2 * second <= start <= reached + second // 10, "the tune did not go on from where it was"
 PY
 config="$HOME/.config/TuneDeck.conf"
 grep -q "^CurrentDir=$folder\$" "$config" && fail "the list stayed in the card's folder"
