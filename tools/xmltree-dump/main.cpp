@@ -45,11 +45,13 @@ void countEndElement(const char* name)
     onTreeEndElement(name);
 }
 
-// The offset of the first byte that is not part of well-formed UTF-8, or -1.
-long long firstNonUtf8Byte(const std::string& bytes)
+// Where the bytes stop being well-formed UTF-8: the offset of the first byte that is not part of a
+// character, or -1 when all are; `isCutAtEnd` when that is a character the data ends inside.
+long long firstNonUtf8Byte(const std::string& bytes, bool& isCutAtEnd)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
+    isCutAtEnd = false;
     std::size_t i = 0;
     while (i < size) {
         const unsigned char lead = p[i];
@@ -73,10 +75,14 @@ long long firstNonUtf8Byte(const std::string& bytes)
         } else {
             return static_cast<long long>(i);
         }
-        if (size - i < length || p[i + 1] < low || p[i + 1] > high)
-            return static_cast<long long>(i);
-        for (std::size_t k = 2; k < length; ++k) {
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+        for (std::size_t k = 1; k < length; ++k) {
+            if (i + k == size) {
+                isCutAtEnd = true;
+                return static_cast<long long>(i);
+            }
+            const unsigned char lowest = k == 1 ? low : 0x80;
+            const unsigned char highest = k == 1 ? high : 0xBF;
+            if (p[i + k] < lowest || p[i + k] > highest)
                 return static_cast<long long>(i);
         }
         i += length;
@@ -98,20 +104,21 @@ std::string readTree(InMemoryBook& book, XmlReaderState& state, const char* path
     xmlParse("text");
     if (state.encodingRefused)
         return "declares an encoding other than UTF-8 or Shift_JIS";
-    if (!xmlEncodingIsSjis) {
-        const long long bad = firstNonUtf8Byte(bytes);
-        if (bad >= 0) {
-            char byte[8];
-            std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(bytes[bad]));
-            return std::string("is not UTF-8 text (byte ") + byte + " at offset " + std::to_string(bad)
-                + ") and declares no other encoding";
-        }
+    bool isCutAtEnd = false;
+    const long long bad = xmlEncodingIsSjis ? -1 : firstNonUtf8Byte(bytes, isCutAtEnd);
+    if (bad >= 0 && !isCutAtEnd) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(bytes[bad]));
+        return std::string("is not UTF-8 text (byte ") + byte + " at offset " + std::to_string(bad)
+            + ") and declares no other encoding";
     }
     if (elements.started == 0)
         return "holds no XML element";
     if (!elements.open.empty())
         return "ends inside the element <" + elements.open.back() + "> ("
             + std::to_string(elements.open.size()) + " left open): the text is cut short";
+    if (isCutAtEnd)
+        return "ends inside a character: the text is cut short";
     return std::string();
 }
 
