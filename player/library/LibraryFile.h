@@ -28,8 +28,8 @@ using LibraryEntry = QString;
 // written, and are skipped whole when read.
 inline constexpr int kMaxLibraryLineBytes = 4093;
 inline constexpr int kLibraryEntryFields = 7;
-// The largest library file read: 16,384 lines of the longest length, or some 300,000 tunes of
-// usual paths and tags, more than a scan that looks each path up in the whole list can keep.
+// The largest library file read: 16,384 tunes at the longest line, some 330,000 at a usual line of
+// 200 bytes.
 inline constexpr qint64 kMaxLibraryFileBytes = qint64(64) << 20;
 
 // What a read met besides the tunes it took.
