@@ -8,13 +8,12 @@
 // with the expected image beside each file. Exit status: 0 done, 1 a file could not be read or
 // written, 2 bad arguments or input.
 #include "platform/LocalFiles.h"
+#include "platform/inputfile/InputFile.h"
 #include "tests/support/ccfgen/CcfFixtures.h"
 #include "tests/support/ccfgen/FixtureSet.h"
 #include "tests/support/ccfgen/Jbig2Writer.h"
 #include "tests/support/ccfgen/NetPbm.h"
 #include "tests/support/ccfgen/PlaneStream.h"
-
-#include <QByteArray>
 
 #include <cerrno>
 #include <cstdio>
@@ -40,16 +39,14 @@ int usage(const std::string& problem)
     return 2;
 }
 
+// A FIFO, a device or a folder is refused by its kind and a larger file by its size, unread.
 bool readInput(const std::string& path, std::vector<uint8_t>& bytes)
 {
-    QByteArray data;
-    platform::FileStatus status;
-    if (!platform::readRegularFile(path.c_str(), kInputLimitBytes, data, &status)) {
-        std::fprintf(stderr, "ccfgen: %s: cannot read: %s\n", path.c_str(),
-            status.error ? std::strerror(status.error) : "not a regular file");
+    platform::InputFile input(path.c_str(), { kInputLimitBytes, false, "a NetPBM picture" });
+    if (!input.readAll(bytes)) {
+        std::fprintf(stderr, "ccfgen: %s: cannot read: %s\n", path.c_str(), input.reason().c_str());
         return false;
     }
-    bytes.assign(data.begin(), data.end());
     return true;
 }
 

@@ -31,6 +31,7 @@
 #include "platform/Fonts.h"
 #include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
+#include "platform/inputfile/InputFile.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -46,11 +47,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -134,27 +132,13 @@ ArgumentError badValue(const std::string& option, const std::string& value, cons
 
 // The book must be a regular file that can be read. Its kind is judged before it is opened: a
 // FIFO or a device would block the open for ever. The name is taken as bytes (it need not be
-// UTF-8).
+// UTF-8). Its size is the engine's to judge, by the kind of book it turns out to be.
 ArgumentError checkBook(const std::string& book)
 {
-    platform::FileStatus status;
-    const int fd = platform::openRegularFile(book.c_str(), &status);
-    if (fd >= 0) {
-        ::close(fd);
+    const platform::InputFile input(book.c_str(), { UINT64_MAX, true, "a book" });
+    if (input.isOpen())
         return {};
-    }
-    switch (status.kind) {
-    case platform::FileKind::Missing:
-        return { book + ": no such file" };
-    case platform::FileKind::Folder:
-        return { book + ": not a readable file (a folder)" };
-    case platform::FileKind::Special:
-        return { book + ": not a readable file (a FIFO, device or socket)" };
-    case platform::FileKind::Regular:
-    case platform::FileKind::Inaccessible:
-        break;
-    }
-    return { book + ": not a readable file (" + std::strerror(status.error) + ")" };
+    return { input.message() };
 }
 
 bool takesValue(const std::string& option)
