@@ -169,8 +169,8 @@ int jbig2_decode_plane(
     Jbig2Page& page = decoder.pages[0];
     int result = -1;
     if (pageFitsTarget(page, *image) && jbig2_alloc_bitmap(page.width, page.height, &page.bitmap) == 0) {
-        jbig2_decode_page(&page);
-        result = jbig2_page_to_plane(&decoder, image, index);
+        if (jbig2_decode_page(&page) == 0)
+            result = jbig2_page_to_plane(&decoder, image, index);
         jbig2_free_bitmap(&page.bitmap);
     }
     jbig2_close(&decoder);
