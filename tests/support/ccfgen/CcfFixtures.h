@@ -22,4 +22,9 @@ std::vector<CcfFixture> ccfFixtures();
 // and 3, colour mode 1.
 CcfImagePlan benchmarkImagePlan();
 
+// A 2480 × 3508 one-bit grey page (kind 1: a full-page bilevel mask over a region layer of one
+// level bit, version 1.00): the size of a scanned A4 sheet at 300 dpi, where the time goes into
+// the bilevel pages and the planes around them.
+CcfImagePlan onebitPagePlan();
+
 } // namespace ccfgen

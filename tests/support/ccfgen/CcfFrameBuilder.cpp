@@ -22,10 +22,12 @@ std::string versionText(int version)
 }
 
 // A plane stream of the low `bits` bits of every sample, most significant plane first.
-std::vector<uint8_t> planeStreamOf(const GreyImage& image, int bits, bool packed, bool typicalPrediction)
+std::vector<uint8_t> planeStreamOf(const GreyImage& image, int bits, bool packed, const CcfFramePlan& plan)
 {
     Jbig2FileOptions options;
-    options.coding.typicalPrediction = typicalPrediction;
+    options.coding.typicalPrediction = plan.typicalPrediction;
+    options.coding.templateId = plan.templateId;
+    options.coding.atPixels = plan.atPixels;
     if (packed && bits > 1)
         return writePackedPlaneStream(image, descendingBitPositions(bits), options);
     return writePlaneStream(image, bits, options);
@@ -74,7 +76,7 @@ struct Region {
 Region region100(const CcfFramePlan& plan, int levelBits)
 {
     const GreyImage samples = greyPicture(plan.width, plan.height, levelBits, plan.seed);
-    Region region { planeStreamOf(samples, levelBits, plan.packedRegion, plan.typicalPrediction), samples };
+    Region region { planeStreamOf(samples, levelBits, plan.packedRegion, plan), samples };
     const std::vector<uint8_t> table = expansionTable(1 << levelBits);
     for (uint8_t& sample : region.plane.pixels)
         sample = table[sample];
@@ -97,11 +99,11 @@ Region region101(const CcfFramePlan& plan, int levelBits, const GreyImage& block
 
     std::vector<uint8_t> levelStream;
     if (plan.blockLevelBits > 0)
-        levelStream = planeStreamOf(levels, plan.blockLevelBits, false, plan.typicalPrediction);
-    const std::vector<uint8_t> mainStream = planeStreamOf(main, p, plan.packedRegion, plan.typicalPrediction);
+        levelStream = planeStreamOf(levels, plan.blockLevelBits, false, plan);
+    const std::vector<uint8_t> mainStream = planeStreamOf(main, p, plan.packedRegion, plan);
     std::vector<uint8_t> refineStream;
     if (q > 0)
-        refineStream = planeStreamOf(refinement, q, false, plan.typicalPrediction);
+        refineStream = planeStreamOf(refinement, q, false, plan);
 
     Region region;
     std::vector<uint8_t>& out = region.part;
@@ -182,7 +184,7 @@ Masks kind1Masks(const CcfFramePlan& plan)
                 if (masks.mask.at(x, y))
                     masks.blockMap.pixels[k] = 1;
     });
-    masks.parts[2] = planeStreamOf(masks.mask, 1, false, plan.typicalPrediction);
+    masks.parts[2] = planeStreamOf(masks.mask, 1, false, plan);
     return masks;
 }
 
@@ -192,7 +194,7 @@ Masks kind23Masks(const CcfFramePlan& plan)
     const int columns = (plan.width + 7) / 8;
     const int rows = (plan.height + 7) / 8;
     masks.blockMap = randomBlockMap(columns, rows, plan.markPercent, plan.seed + 31);
-    masks.parts[0] = planeStreamOf(masks.blockMap, 1, false, plan.typicalPrediction);
+    masks.parts[0] = planeStreamOf(masks.blockMap, 1, false, plan);
     if (plan.kind == 2)
         return masks;
 
@@ -210,8 +212,8 @@ Masks kind23Masks(const CcfFramePlan& plan)
     GreyImage packed(256, packedRows);
     for (uint8_t& value : packed.pixels)
         value = random.below(100) < 60 ? 1 : 0;
-    masks.parts[1] = planeStreamOf(mixed, 1, false, plan.typicalPrediction);
-    masks.parts[2] = planeStreamOf(packed, 1, false, plan.typicalPrediction);
+    masks.parts[1] = planeStreamOf(mixed, 1, false, plan);
+    masks.parts[2] = planeStreamOf(packed, 1, false, plan);
 
     masks.mask = GreyImage(plan.width, plan.height);
     int next = 0;

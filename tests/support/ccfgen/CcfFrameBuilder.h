@@ -9,6 +9,7 @@
 #pragma once
 
 #include "tests/support/ccfgen/CcfWriter.h"
+#include "tests/support/ccfgen/GenericRegionEncoder.h"
 #include "tests/support/ccfgen/Images.h"
 #include "tests/support/ccfgen/JpegCoding.h"
 
@@ -29,6 +30,9 @@ struct CcfFramePlan {
     // Region planes coded as one packed page instead of one page per bit.
     bool packedRegion = false;
     bool typicalPrediction = false;
+    // The coding of every JBIG2 page of the frame: template and adaptive pixels (empty: nominal).
+    int templateId = 2;
+    std::vector<AtPixel> atPixels;
     // Version 101: K bit planes of block levels (0: every block at `base`), the base, the P bits
     // of the main stream and the Q bits of the refinement stream (P + Q ≤ B).
     int blockLevelBits = 0;

@@ -5,14 +5,14 @@
 
 namespace ccfgen {
 
-std::vector<uint8_t> pageInformationData(uint32_t width, uint32_t height)
+std::vector<uint8_t> pageInformationData(uint32_t width, uint32_t height, uint8_t pageFlags)
 {
     std::vector<uint8_t> data;
     putU32(data, width);
     putU32(data, height);
     putU32(data, 0); // x resolution
     putU32(data, 0); // y resolution
-    putU8(data, 0); // page flags: default pixel 0, operator OR
+    putU8(data, pageFlags);
     putU16(data, 0); // striping: none
     return data;
 }
@@ -20,15 +20,30 @@ std::vector<uint8_t> pageInformationData(uint32_t width, uint32_t height)
 std::vector<uint8_t> genericRegionData(
     uint32_t width, uint32_t height, uint8_t flags, const std::vector<uint8_t>& coded, int8_t atX, int8_t atY)
 {
+    GenericRegionHeader header;
+    header.width = width;
+    header.height = height;
+    header.flags = flags;
+    header.atBytes = { atX, atY };
+    return genericRegionData(header, coded);
+}
+
+uint8_t genericRegionFlags(int templateId, bool typicalPrediction)
+{
+    return static_cast<uint8_t>((templateId << 1) | (typicalPrediction ? kTypicalPredictionFlag : 0));
+}
+
+std::vector<uint8_t> genericRegionData(const GenericRegionHeader& header, const std::vector<uint8_t>& coded)
+{
     std::vector<uint8_t> data;
-    putU32(data, width);
-    putU32(data, height);
-    putU32(data, 0); // x
-    putU32(data, 0); // y
-    putU8(data, 0); // combination operator OR
-    putU8(data, flags);
-    putU8(data, static_cast<uint8_t>(atX));
-    putU8(data, static_cast<uint8_t>(atY));
+    putU32(data, header.width);
+    putU32(data, header.height);
+    putU32(data, header.x);
+    putU32(data, header.y);
+    putU8(data, header.combinationOperator);
+    putU8(data, header.flags);
+    for (int8_t value : header.atBytes)
+        putU8(data, static_cast<uint8_t>(value));
     putBytes(data, coded);
     return data;
 }
