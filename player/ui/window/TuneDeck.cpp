@@ -87,6 +87,7 @@ struct TuneDeckPrivate {
     platform::MessageChannel* systemChannel = nullptr;
     platform::MessageChannel* cardChannel = nullptr;
     bool escKeyPressed = false;
+    bool terminating = false;
     QString pendingDocument;
     int resumePosition = 0;
     int resumePlayState = 0;
@@ -432,11 +433,11 @@ void TuneDeck::updateCaption()
 
 void TuneDeck::closeEvent(QCloseEvent* event)
 {
-    if (d->escKeyPressed) {
+    if (d->escKeyPressed && !d->terminating) {
         event->ignore();
         return;
     }
-    if (gGlobal && gGlobal->currentView != 0) {
+    if (gGlobal && gGlobal->currentView != 0 && !d->terminating) {
         event->ignore();
         if (gGlobal->eventMsg())
             gGlobal->eventMsg()->setView(0, true);
@@ -981,6 +982,14 @@ void TuneDeck::slotEscKeyPressed(bool pressed)
 
 void TuneDeck::closeWindow()
 {
+    close();
+}
+
+void TuneDeck::closeForTermination()
+{
+    if (!isVisible())
+        return;
+    d->terminating = true;
     close();
 }
 
