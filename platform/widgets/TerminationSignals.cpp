@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -28,6 +29,9 @@ constexpr std::array<int, 3> kHandledSignals = { SIGTERM, SIGINT, SIGHUP };
 // burst of signals never blocks the handler on a full pipe (one byte is enough to wake the
 // reader).
 int signalPipe[2] = { -1, -1 };
+// What each signal did before, given back at the end; whether it is handled here.
+std::array<struct sigaction, kHandledSignals.size()> previousActions {};
+std::array<bool, kHandledSignals.size()> isHandled {};
 
 extern "C" void onTerminationSignal(int number)
 {
@@ -81,16 +85,24 @@ TerminationSignals::TerminationSignals(QObject* parent)
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int number : kHandledSignals)
-        ::sigaction(number, &action, nullptr);
+    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+        // A signal the program was started with ignored (SIGHUP under nohup, SIGINT for a
+        // shell's background job) stays ignored.
+        isHandled[i] = ::sigaction(kHandledSignals[i], nullptr, &previousActions[i]) == 0
+            && previousActions[i].sa_handler != SIG_IGN
+            && ::sigaction(kHandledSignals[i], &action, nullptr) == 0;
+    }
 }
 
 TerminationSignals::~TerminationSignals()
 {
     if (!notifier_)
         return;
-    for (int number : kHandledSignals)
-        ::signal(number, SIG_DFL);
+    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+        if (isHandled[i])
+            ::sigaction(kHandledSignals[i], &previousActions[i], nullptr);
+        isHandled[i] = false;
+    }
     delete notifier_;
     notifier_ = nullptr;
     for (int& fd : signalPipe) {

@@ -11,8 +11,10 @@
 // for the user. A program whose start shows message boxes before its main event loop gets the
 // request once that loop runs; one that runs an event loop of its own at the start without a
 // modal window would get it there. Signals that arrive after the first are ignored (SIGKILL still
-// ends the program). One object a process; it lives as long as the program should heed the
-// signals, and its destructor gives them their default actions back. GUI thread only.
+// ends the program). A signal that was ignored when the object was made (SIGHUP under nohup,
+// SIGINT for a shell script's background job) stays ignored. One object a process; it lives as
+// long as the program should heed the signals, and its destructor gives them back the actions
+// they had before. GUI thread only.
 #pragma once
 
 #include <QObject>

@@ -55,11 +55,13 @@ lame --quiet --nohist -b 64 "$work/tone.wav" "$tunes/first.mp3"
 cp "$tunes/first.mp3" "$tunes/second.mp3"
 : > "$work/mounts"
 
+# The signals at their default actions (a shell script's background job has SIGINT ignored).
 HOME="$work/reader" PLATFORM_MESSAGE_ANSWER=yes PLATFORM_MOUNT_TABLE="$work/mounts" QT_QPA_PLATFORM=xcb \
-  "$reader" > "$work/reader.log" 2>&1 &
+  env --default-signal=TERM,INT "$reader" > "$work/reader.log" 2>&1 &
 reader_pid=$!
 HOME="$work/player" PLATFORM_MESSAGE_ANSWER=no PLATFORM_MOUNT_TABLE="$work/mounts" PLATFORM_SCREEN_SIZE=640x480 \
-  QT_QPA_PLATFORM=xcb PLATFORM_AUDIO="wav:$work/sound.wav,fast" "$player" > "$work/player.log" 2>&1 &
+  QT_QPA_PLATFORM=xcb PLATFORM_AUDIO="wav:$work/sound.wav,fast" env --default-signal=TERM,INT "$player" \
+  > "$work/player.log" 2>&1 &
 player_pid=$!
 wait_for "the reader's window" "$reader_pid" window_named reader '^ルーメンリスト$'
 list_caption=$(caption reader)

@@ -19,14 +19,25 @@
 
 namespace {
 
-// Made once and never destroyed: the toolkit's objects outlive the test functions.
+// Made once and never destroyed: the toolkit's objects outlive the test functions. The signals
+// start at their default actions, whatever the test was started with (a shell script's
+// background job has SIGINT ignored).
 QApplication& app()
 {
     static int argc = 1;
     static char name[] = "platform_termination_signals_test";
     static char* argv[] = { name, nullptr };
     static QApplication* instance = new QApplication(argc, argv);
+    for (int number : { SIGTERM, SIGINT, SIGHUP })
+        std::signal(number, SIG_DFL);
     return *instance;
+}
+
+void (*actionOf(int number))(int)
+{
+    struct sigaction action = {};
+    ::sigaction(number, nullptr, &action);
+    return action.sa_handler;
 }
 
 // Runs `start` from the loop that stands for the program's main loop, and that loop until the
@@ -111,26 +122,27 @@ TEST(TerminationSignalsTest, ASignalInsideASlotThatPumpsEventsWaitsForTheSlotToR
     EXPECT_EQ(events.join(QStringLiteral(" | ")), QStringLiteral("slot returned | ") + closedFromTheMainLoop);
 }
 
-TEST(TerminationSignalsTest, OnlyOneObjectHandlesTheSignalsAndItsEndGivesThemBack)
+TEST(TerminationSignalsTest, OneObjectHandlesTheSignalsNotIgnoredAndItsEndGivesBackTheirActions)
 {
     app();
+    std::signal(SIGHUP, SIG_IGN); // as under nohup
     {
         platform::TerminationSignals first;
         platform::TerminationSignals second;
         EXPECT_TRUE(first.isActive());
         EXPECT_FALSE(second.isActive());
-        struct sigaction action = {};
-        ASSERT_EQ(::sigaction(SIGHUP, nullptr, &action), 0);
-        EXPECT_NE(action.sa_handler, SIG_DFL);
+        EXPECT_NE(actionOf(SIGTERM), SIG_DFL);
+        EXPECT_NE(actionOf(SIGINT), SIG_DFL);
+        EXPECT_EQ(actionOf(SIGHUP), SIG_IGN);
     }
-    for (int number : { SIGTERM, SIGINT, SIGHUP }) {
-        struct sigaction action = {};
-        ASSERT_EQ(::sigaction(number, nullptr, &action), 0);
-        EXPECT_EQ(action.sa_handler, SIG_DFL) << number;
-    }
+    EXPECT_EQ(actionOf(SIGTERM), SIG_DFL);
+    EXPECT_EQ(actionOf(SIGINT), SIG_DFL);
+    EXPECT_EQ(actionOf(SIGHUP), SIG_IGN);
+    std::signal(SIGHUP, SIG_DFL);
     // A new object after the first has gone handles them again.
     platform::TerminationSignals again;
     EXPECT_TRUE(again.isActive());
+    EXPECT_NE(actionOf(SIGHUP), SIG_DFL);
 }
 
 } // namespace

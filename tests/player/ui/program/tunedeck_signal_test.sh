@@ -4,7 +4,8 @@
 # a close does, with exit status 0, whatever is open:
 #   - SIGTERM while a handed-over tune plays in the playing view: the configuration names the tune
 #     and its folder (it named another tune before), and the sound device was closed (the WAV
-#     file has its final name);
+#     file has its final name); a SIGHUP before, to a program started with it ignored (as under
+#     nohup), changed nothing;
 #   - SIGHUP while the same tune plays under the About dialog, opened with the keyboard: the
 #     dialog goes first, then the window, and the configuration is written the same way;
 #   - SIGINT on a fresh home while the start's library question is open: the box is answered "No"
@@ -68,6 +69,9 @@ wm=$!
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_for "the window manager" "$wm" wm_ready
 
+# The signals start at their default actions (a shell script's background job would have SIGINT
+# ignored), except those named in ignored.
+ignored=
 # start_playing: starts the program on a configuration that names the other tune, and hands the
 # long one over.
 start_playing() {
@@ -82,16 +86,18 @@ LibraryFirst=false
 CONF
   rm -f "$work"/sound*.wav*
   PLATFORM_MESSAGE_ANSWER=no PLATFORM_SCREEN_SIZE=640x480 QT_QPA_PLATFORM=xcb PLATFORM_AUDIO="wav:$work/sound.wav" \
-    "$program" > "$work/program.log" 2>&1 &
+    env --default-signal=TERM,INT,HUP ${ignored:+--ignore-signal=$ignored} "$program" > "$work/program.log" 2>&1 &
   pid=$!
   wait_for "the window" "$pid" window_found
+  # An ignored signal is dropped when it is sent: the hand-over below finds the program as it was.
+  [ -z "$ignored" ] || kill "-$ignored" "$pid"
   hand_over "$folder/long.mp3"
   wait_for "the handed-over tune to play" "$pid" caption_is "long.mp3 - Tune Deck"
   wait_for "the first sound" "$pid" sound_started
 }
 
-# SIGTERM while playing.
-start_playing
+# SIGTERM while playing, after a SIGHUP that the program was started ignoring.
+ignored=HUP start_playing
 ends_with TERM "playing"
 config_names "LastFocus=$folder/long.mp3" "playing"
 config_names "CurrentDir=$folder" "playing"
@@ -109,7 +115,7 @@ config_names "LastFocus=$folder/long.mp3" "About dialog"
 # SIGINT on a fresh home while the library question is open.
 rm -rf "$HOME/.config" "$HOME/Applications"
 PLATFORM_SCREEN_SIZE=640x480 QT_QPA_PLATFORM=xcb PLATFORM_AUDIO="wav:$work/sound.wav" \
-  "$program" > "$work/program.log" 2>&1 &
+  env --default-signal=TERM,INT,HUP "$program" > "$work/program.log" 2>&1 &
 pid=$!
 box_found() { xdotool search --name '^Tune Deck$' >/dev/null 2>&1; }
 wait_for "the library question" "$pid" box_found
