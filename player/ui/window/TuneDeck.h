@@ -93,6 +93,10 @@ public slots:
     void slotEscKeyPressed(bool pressed);
     void slotAppRaised(const QString& name);
     void slotAppClosed();
+    // A termination signal (platform/widgets/TerminationSignals.h): the window closes from any
+    // view, as a close in the list view does, so that the program ends through its normal exit
+    // path; nothing when it has closed already.
+    void closeForTermination();
     void slotmenuChangeView();
     void slotmenuAbout();
     void slotmenuView(int id);
