@@ -4,11 +4,13 @@
 // audio properties, the texts, the track and the length of each); the counter "ratio" is the
 // median of our scans over the median of TagLib's (goal: at most 1), "cpu_ratio" the same for the
 // thread's processor time, which a loaded machine disturbs less. The two alternate, each going
-// first every other time, over a warm page cache. "tag_mismatches" counts the UTF-16-tagged tunes
-// whose library entry does not carry what TagLib reads (it must stay 0; Shift_JIS texts, which
-// TagLib takes for Latin-1, are left out). Without TagLib only our scan is timed.
-// Unchanged rescan: 10,000 library entries whose files have not changed since the library was
-// written; "decoder_calls" counts the tunes whose tags were read again (it must stay 0).
+// first every other time, over a warm page cache. Our scan ends by saving the library file, which
+// waits for the disk twice (the file's and the folder's sync): "save_ms" times one more save of
+// the same library after each scan, to show how much of our wall time that wait is. "tag_mismatches" counts
+// the UTF-16-tagged tunes whose library entry does not carry what TagLib reads (it must stay 0; Shift_JIS
+// texts, which TagLib takes for Latin-1, are left out). Without TagLib only our scan is timed. Unchanged
+// rescan: 10,000 library entries whose files have not changed since the library was written; "decoder_calls"
+// counts the tunes whose tags were read again (it must stay 0).
 #include "player/core/GlobalObj.h"
 #include "player/core/LibraryServices.h"
 #include "player/core/PluginManager.h"
@@ -218,7 +220,7 @@ void BM_FirstScan2000VsTagLib(benchmark::State& state)
         state.SkipWithError("could not make the tunes (sox and lame are needed)");
         return;
     }
-    std::vector<double> oursWall, oursCpu, peerWall, peerCpu;
+    std::vector<double> oursWall, oursCpu, peerWall, peerCpu, saveWall;
     long read = 0;
     int round = 0;
     for (auto _ : state) {
@@ -227,6 +229,9 @@ void BM_FirstScan2000VsTagLib(benchmark::State& state)
             const Timing t = timed([&] { read = long(w.rescan().tagsRead.size()); });
             oursWall.push_back(t.wall);
             oursCpu.push_back(t.cpu);
+            saveWall.push_back(timed([&] {
+                saveLibrary(libraryFilePath(), w.global().libraryKeys, w.global().libraryEntries);
+            }).wall);
         };
 #if LUMEN_BENCH_TAGLIB
         const auto peer = [&] {
@@ -247,8 +252,10 @@ void BM_FirstScan2000VsTagLib(benchmark::State& state)
 #endif
     }
     const double oursMs = median(oursWall) * 1e3;
+    const double saveMs = median(saveWall) * 1e3;
     state.counters["tunes_read"] = double(read);
     state.counters["ours_ms"] = oursMs;
+    state.counters["save_ms"] = saveMs;
 #if LUMEN_BENCH_TAGLIB
     const double peerMs = median(peerWall) * 1e3;
     const double ratio = peerMs > 0 ? oursMs / peerMs : 0;
@@ -258,13 +265,17 @@ void BM_FirstScan2000VsTagLib(benchmark::State& state)
     state.counters["ratio"] = ratio;
     state.counters["cpu_ratio"] = cpuRatio;
     state.counters["tag_mismatches"] = mismatches;
-    std::printf("first scan of %ld tunes (median of %d): ours %.1f ms, TagLib %.1f ms, ratio %.2f (processor "
-                "time %.1f ms against %.1f ms, ratio %.2f); %d tag mismatches\n",
-        read, round, oursMs, peerMs, ratio, median(oursCpu) * 1e3, median(peerCpu) * 1e3, cpuRatio,
+    std::printf(
+        "first scan of %ld tunes (median of %d): ours %.1f ms (a save of the library file alone: %.1f "
+        "ms), TagLib %.1f ms, ratio %.2f (processor time %.1f ms against %.1f ms, ratio %.2f); %d tag "
+        "mismatches\n",
+        read, round, oursMs, saveMs, peerMs, ratio, median(oursCpu) * 1e3, median(peerCpu) * 1e3, cpuRatio,
         mismatches);
 #else
-    std::printf("first scan of %ld tunes (median of %d): ours %.1f ms; TagLib is not there to compare\n",
-        read, round, oursMs);
+    std::printf(
+        "first scan of %ld tunes (median of %d): ours %.1f ms (a save of the library file alone: %.1f "
+        "ms); TagLib is not there to compare\n",
+        read, round, oursMs, saveMs);
 #endif
     QDir(w.musicRoot() + QStringLiteral("/first")).removeRecursively();
     w.clearLibrary();
