@@ -2,6 +2,8 @@
 // repaints, the notice label, the book folders and the return to the book list.
 #include "reader/ui/FrontEndBridgeImpl.h"
 
+#include "reader/ui/EngineWaits.h"
+#include "reader/ui/ReaderLog.h"
 #include "reader/ui/dialogs/FontFamilyList.h"
 
 #include "reader/ui/MyScrollBar.h"
@@ -475,13 +477,25 @@ void openInBrowser(const QString& target)
 
 // The bridge object.
 
+// The engine's boxes, dialogs and pumped events are waits inside one of its steps (EngineWaits.h).
+// Once the program is closing they are no longer shown: the step returns, then the close runs.
 void FrontEndBridgeImpl::showWarning(const QString& text)
 {
+    if (engineWaitsEnding()) {
+        qCWarning(lcReader, "not shown while closing: %s", qUtf8Printable(text));
+        return;
+    }
+    EngineWait wait;
     ::showWarning(text);
 }
 
 int FrontEndBridgeImpl::showWarningUnlessSilent(const QString& text, int mode)
 {
+    if (engineWaitsEnding()) {
+        qCWarning(lcReader, "not shown while closing: %s", qUtf8Printable(text));
+        return 0;
+    }
+    EngineWait wait;
     return ::showWarningUnlessSilent(text, mode);
 }
 
@@ -558,7 +572,10 @@ void FrontEndBridgeImpl::hideViewerWindow()
 
 bool FrontEndBridgeImpl::runDialog(EngineDialog dialog)
 {
-    return dialogRunner ? dialogRunner(dialog) : false;
+    if (!dialogRunner || engineWaitsEnding())
+        return false;
+    EngineWait wait;
+    return dialogRunner(dialog);
 }
 
 void FrontEndBridgeImpl::openInBrowser(const char* sjisWord)
@@ -569,6 +586,7 @@ void FrontEndBridgeImpl::openInBrowser(const char* sjisWord)
 
 void FrontEndBridgeImpl::processPendingEvents()
 {
+    EngineWait wait;
     ::processPendingEvents();
 }
 

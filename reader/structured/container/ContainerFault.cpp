@@ -2,7 +2,6 @@
 
 #include "reader/structured/container/BvfStatus.h"
 
-
 namespace {
 
 thread_local ContainerFault threadFault;

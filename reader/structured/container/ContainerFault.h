@@ -28,7 +28,8 @@ struct ContainerFault {
 void clearContainerFault();
 // Records the fault unless one is recorded already; returns status, so that a failing return
 // reads `return noteContainerFault(kBvfReadError, ...)`.
-int noteContainerFault(int status, ContainerFaultKind kind, ContainerPart part, const std::string& detail = {});
+int noteContainerFault(
+    int status, ContainerFaultKind kind, ContainerPart part, const std::string& detail = {});
 const ContainerFault& lastContainerFault();
 // The fault as one sentence (UTF-8) for the reader; empty when none was recorded.
 std::string containerFaultText(const ContainerFault& fault);
