@@ -13,6 +13,7 @@
 
 #include "reader/engine/PageGeometry.h"
 #include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/bridges/UiBridge.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontSizes.h"
@@ -34,6 +35,7 @@
 #include <QPainter>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -459,12 +461,18 @@ bool followLinkAtPress()
 {
     if (!structuredBookOpen || !theViewState || theViewState->imageViewMode)
         return false;
-    const QPoint press = viewerUi().pressPoint;
-    if (structured().hitTestPageObjects(press.x(), press.y()))
-        return true;
     ViewFrame* frame = viewerUi().viewFrame;
+    if (!frame)
+        return false;
     const int mode = theSettings ? theSettings->layoutMode : 0;
-    const QPoint onPage = ViewFrame::frameToPage(press, frame->pageImage().size(), mode);
+    const QPoint onPage = ViewFrame::frameToPage(viewerUi().pressPoint, frame->pageImage().size(), mode);
+    // Spans are hit-tested in the layout frame, as a tap is: the page point turned by the mode.
+    PagePoint inLayout;
+    inLayout.x = static_cast<std::int16_t>(std::clamp(onPage.x(), 0, 0x7FFF));
+    inLayout.y = static_cast<std::int16_t>(std::clamp(onPage.y(), 0, 0x7FFF));
+    touchToLayout(inLayout, mode);
+    if (structured().hitTestPageObjects(inLayout.x, inLayout.y))
+        return true;
     return structured().openImageViewAtPointer(onPage.x(), onPage.y());
 }
 

@@ -464,6 +464,10 @@ void ViewFrame::timerEvent(QTimerEvent* e)
         killTimer(viewerUi().longPressTimer);
         viewerUi().longPressTimer = 0;
         pressActive_ = false;
+        // The press has acted (a link followed, a picture enlarged, or the popup shown): its
+        // release is no tap as well, which would carry out the link's action a second time (a
+        // started animation stopped again) or the tap area's command.
+        pressConsumed_ = true;
         if (!followLinkAtPress())
             showViewerPopup(popupMenuKind(), true);
         return;
