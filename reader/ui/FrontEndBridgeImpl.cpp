@@ -457,8 +457,10 @@ int selectInstalledFontFamily(const char* sjisNames, int size)
     return 0;
 }
 
-bool followLinkAtPress()
+bool followLinkAtPress(bool* linkFollowed)
 {
+    if (linkFollowed)
+        *linkFollowed = false;
     if (!structuredBookOpen || !theViewState || theViewState->imageViewMode)
         return false;
     ViewFrame* frame = viewerUi().viewFrame;
@@ -471,8 +473,11 @@ bool followLinkAtPress()
     inLayout.x = static_cast<std::int16_t>(std::clamp(onPage.x(), 0, 0x7FFF));
     inLayout.y = static_cast<std::int16_t>(std::clamp(onPage.y(), 0, 0x7FFF));
     touchToLayout(inLayout, mode);
-    if (structured().hitTestPageObjects(inLayout.x, inLayout.y))
+    if (structured().hitTestPageObjects(inLayout.x, inLayout.y)) {
+        if (linkFollowed)
+            *linkFollowed = true;
         return true;
+    }
     return structured().openImageViewAtPointer(onPage.x(), onPage.y());
 }
 
