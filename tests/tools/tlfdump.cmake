@@ -40,3 +40,12 @@ if(TARGET tlfdump AND TARGET tlfwrite)
     ${CMAKE_BINARY_DIR}/generated-many-entries.tlf)
   set_tests_properties(tlfdump_generated_many_entries PROPERTIES FIXTURES_REQUIRED generated_many-entries)
 endif()
+
+# Damaged and old containers are refused by tlfdump and render-page with the same line naming
+# the fault.
+if(TARGET tlfdump AND TARGET tlfwrite AND TARGET render-page)
+  add_test(NAME tlf_damaged_books_refused
+    COMMAND sh ${TEST_DIR}/damaged_books.sh $<TARGET_FILE:tlfdump> $<TARGET_FILE:render-page>
+            $<TARGET_FILE:tlfwrite> ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/tlf_damaged_books)
+  set_tests_properties(tlf_damaged_books_refused PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}" LABELS "tools")
+endif()

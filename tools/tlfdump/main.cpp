@@ -65,7 +65,8 @@ int main(int argc, char** argv)
     }
     OpenContainer container { bvfOpen(argv[1]) };
     if (container.handle < 0) {
-        std::fprintf(stderr, "tlfdump: %s: cannot open (%d)\n", argv[1], container.handle);
+        std::fprintf(stderr, "tlfdump: %s: cannot open (%d)\n%s\n", argv[1], container.handle,
+            bvfOpenFailureText(container.handle).c_str());
         return 1;
     }
     const int handle = container.handle;

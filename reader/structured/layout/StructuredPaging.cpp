@@ -419,9 +419,12 @@ bool prepareCurrentEntry()
     p.page = PageLayout {};
     p.geometry = currentPagingGeometry();
     if (!buildCurrentEntryFlow(p, true)) {
-        // An entry without a body is damaged data, whatever memory is left.
+        // An entry without a body is damaged data, whatever memory is left. A text that could
+        // not be read has been reported by name already.
         markDocumentError();
-        frontEnd().showWarning(QStringLiteral("Data Error(001)"));
+        const char* textEntry = entryItemName(currentEntryItem());
+        if (!textEntry || !xmlEntryUnreadable(textEntry))
+            frontEnd().showWarning(QStringLiteral("Data Error(001)"));
         p.entry = -1;
         return false;
     }

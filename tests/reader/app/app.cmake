@@ -22,6 +22,8 @@ if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN)
   lumen_add_app_test(app_book_list_test StructuredBookListTest.cpp "")
   lumen_add_app_test(app_structured_dialogs_test StructuredDialogsTest.cpp "")
   lumen_add_app_test(app_settings_round_trip_test SettingsRoundTripTest.cpp "")
+  lumen_add_app_test(app_structured_close_test StructuredStepCloseTest.cpp "")
+  lumen_add_app_test(app_structured_press_test StructuredLinkPressTest.cpp "")
 endif()
 
 # Every dialog opened from its entry in the program, in process, on a real X server with a window

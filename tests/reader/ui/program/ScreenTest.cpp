@@ -618,4 +618,111 @@ TEST_F(ProgramOnScreen, ALongPressOnAPictureShowsItEnlargedUntilClosed)
     }
 }
 
+// A structured book closed on its last page comes back there: closed with Escape and opened again
+// from the list, and ended with SIGTERM and resumed at the next start. The book's user-data file
+// holds automatic bookmark 1 at that page: the last entry, at the node the page starts at.
+TEST_F(ProgramOnScreen, AStructuredBookReopensOnThePageItWasClosedOn)
+{
+    ASSERT_TRUE(QFile::remove(book));
+    useBook("KAZEMACHI.TLF");
+    const Page first { 0, 1 };
+    const Page last { 0, 40 }; // render-page stops at the last page
+    allPages = { first, last };
+    writeSettings(0);
+    startProgram();
+    expectShown(first, "tlf_resumed");
+    for (int i = 0; i < 4; ++i)
+        keys({ "Next", "Next", "Next", "Next", "Next" });
+    expectShown(last, "tlf_last_page");
+
+    // Escape leaves the book for the list; the list's last row opens it again.
+    keys({ "Escape" });
+    const QImage lastPage = expectedPages[last.name()];
+    ASSERT_TRUE(waitFor([&] {
+        const QImage now = shownFrame();
+        return !now.isNull() && now != lastPage;
+    })) << "the book stayed open after Escape";
+    openLastRowOfTheList();
+    lastExpected = QImage();
+    expectShown(last, "tlf_reopened_after_escape");
+
+    // SIGTERM ends the program as a close does; the next start resumes the book there.
+    program->terminate();
+    ASSERT_TRUE(program->waitForFinished(60000));
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0);
+
+    // Automatic bookmark 1: the title "自動 1", the entry's 6-byte identifier, the node. The
+    // entries' identifiers follow in entry order, one section each (tag 0xFF40, a 4-byte length,
+    // the identifier); the node lies on render-page's last page.
+    const auto span = run(envPath("LUMEN_BINARY_DIR") + "/bin/render-page",
+        { book, root.filePath("span.png"), "--mode", "0", "--page", "40", "--fonts", fontFolder(), "--size",
+            QString("%1x%2").arg(renderedSize.width()).arg(renderedSize.height()) });
+    ASSERT_TRUE(span.has_value());
+    const QList<QByteArray> start = span->split(' ').value(0).split(':');
+    const QList<QByteArray> end = span->trimmed().split(' ').value(1).split(':');
+    ASSERT_EQ(start.size(), 3) << span->toStdString();
+    ASSERT_EQ(end.size(), 3) << span->toStdString();
+    QFile userData(home + "/Documents/Book_Files/KAZEMACHI.udt");
+    ASSERT_TRUE(userData.open(QIODevice::ReadOnly));
+    const QByteArray data = userData.readAll();
+    const QByteArray title = QByteArray("\x00\x08", 2) + QByteArray("自動 1");
+    const qsizetype at = data.indexOf(title);
+    ASSERT_GE(at, 0);
+    const QByteArray identifier = data.mid(at + title.size(), 6);
+    const QByteArray node = data.mid(at + title.size() + 6, 4);
+    ASSERT_EQ(node.size(), 4);
+    const quint32 nodeValue = (quint32(quint8(node[0])) << 24) | (quint32(quint8(node[1])) << 16)
+        | (quint32(quint8(node[2])) << 8) | quint32(quint8(node[3]));
+    EXPECT_GE(nodeValue, start[1].toUInt());
+    EXPECT_LT(nodeValue, end[1].toUInt());
+    QList<QByteArray> entries;
+    for (qsizetype section = data.indexOf("\xFF\x40"); section >= 0;
+         section = data.indexOf("\xFF\x40", section + 1))
+        entries << data.mid(section + 6, 6);
+    ASSERT_EQ(entries.size(), start[0].toInt() + 1);
+    EXPECT_EQ(identifier, entries.last());
+
+    startProgram();
+    lastExpected = QImage();
+    expectShown(last, "tlf_resumed_after_sigterm");
+    program->terminate();
+    ASSERT_TRUE(program->waitForFinished(60000));
+    EXPECT_EQ(program->exitCode(), 0);
+}
+
+// 設定 → 表示 → 書誌情報 shows the book information page, and leaving it (Escape, or 移動 → 戻る)
+// shows the page it was entered from, not the wait notice.
+TEST_F(ProgramOnScreen, LeavingTheBookInformationShowsThePageAgain)
+{
+    ASSERT_TRUE(QFile::remove(book));
+    useBook("KAZEMACHI.TLF");
+    const Page second { 0, 2 };
+    const Page information { 0, 1, -1, "4,93" };
+    allPages = { second, information };
+    writeSettings(0);
+    startProgram();
+    keys({ "Next" });
+    expectShown(second, "tlf_second_page");
+    // 設定 opens on お気に入り; Up wraps to its last entry, 表示, whose last entry is 書誌情報.
+    const auto showInformation = [] {
+        keysOpeningMenu({ "alt", "Right", "Down" });
+        keysOpeningMenu({ "Up", "Right" });
+        keys({ "Up", "Return" });
+    };
+    showInformation();
+    expectShown(information, "tlf_book_information");
+    keys({ "Escape" });
+    expectShown(second, "tlf_back_by_escape");
+    showInformation();
+    expectShown(information, "tlf_book_information_again");
+    // In the view the bar holds one menu, 移動, with one entry, 戻る.
+    keysOpeningMenu({ "alt", "Down" });
+    keys({ "Return" });
+    expectShown(second, "tlf_back_by_menu");
+    program->terminate();
+    ASSERT_TRUE(program->waitForFinished(60000));
+    EXPECT_EQ(program->exitCode(), 0);
+}
+
 } // namespace
