@@ -48,6 +48,8 @@ const Setting& setting()
         picture.scaled(5, 4).save(music + QStringLiteral("/q.png"));
         s->tune = music + QStringLiteral("/t.mp3");
         s->index = EffectImageStore::indexPathOfTune(s->tune);
+        // The setting outlives every input and is never destroyed; its folder goes at exit.
+        std::atexit([] { made->dir.reset(); });
         return s;
     }();
     return *made;
