@@ -1,9 +1,10 @@
 // Fuzz target for BMP files: the input is loaded from memory with kp_LoadBitmapBytes, and through a
-// stream with kp_LoadBitmap to the same DIB, and the packed DIB turned into a planar image. What
-// loads must be an uncompressed DIB within the size caps and what the file can hold; the
-// planar image must convert back to a DIB and from it to the same planes, and an 8-bit DIB must
-// come back from its own run-length coding. Pictures above 65536 pixels are skipped before
-// loading (their refusals are cheap, but loading them is slow); sizes the loader refuses still run.
+// stream with kp_LoadBitmap to the same DIB; the packed DIB turned into a planar image must be the
+// one kp_LoadBitmapPlanar makes from the bytes. What loads must be an uncompressed DIB within the
+// size caps and what the file can hold; the planar image must convert back to a DIB and from it
+// to the same planes, and an 8-bit DIB must come back from its own run-length coding. Pictures
+// above 65536 pixels are skipped before loading (their refusals are cheap, but loading them is
+// slow); sizes the loader refuses still run.
 #include "support/FuzzCheck.h"
 #include "reader/codecs/kip/PlanarImage.h"
 #include "reader/codecs/kip/bmp/DibLayout.h"
@@ -117,6 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK(dibImageBytes(header) <= size + 3);
     Image image(kp_PackedDibToPlanar(header));
     CHECK(image != nullptr);
+    Image direct(kp_LoadBitmapPlanar(bytes.data(), bytes.size()));
+    CHECK(direct != nullptr);
+    CHECK(std::memcmp(direct->header, image->header, sizeof image->header) == 0);
+    CHECK(std::memcmp(direct->pixels, image->pixels, kp_buffer_bytes(image->header)) == 0);
     CHECK(kp_width(image.get()) == width && kp_height(image.get()) == height);
     const std::int32_t depth = kp_depth(image.get());
     const std::int32_t planes = kp_planes(image.get());

@@ -18,7 +18,6 @@
 #include "reader/codecs/kip/write/KipWrite.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -34,9 +33,6 @@ constexpr std::uint64_t kInputLimitBytes = kKipMaxBufferBytes;
 
 struct ImageDeleter {
     void operator()(PlanarImage* image) const { kp_free(image); }
-};
-struct MallocDeleter {
-    void operator()(std::uint8_t* block) const { std::free(block); }
 };
 using Image = std::unique_ptr<PlanarImage, ImageDeleter>;
 
@@ -71,10 +67,7 @@ bool readInput(const char* path, std::vector<std::uint8_t>& bytes)
 Loaded loadBitmap(const char* path, const std::vector<std::uint8_t>& bytes)
 {
     Loaded loaded;
-    std::unique_ptr<std::uint8_t, MallocDeleter> dib(
-        kp_LoadBitmapBytes(bytes.data(), bytes.size(), &loaded.isPartial));
-    if (dib != nullptr)
-        loaded.image = Image(kp_PackedDibToPlanar(dib.get()));
+    loaded.image = Image(kp_LoadBitmapPlanar(bytes.data(), bytes.size(), &loaded.isPartial));
     if (loaded.image == nullptr)
         std::fprintf(stderr, "kipconvert: %s: not a bitmap this library reads\n", path);
     else if (loaded.isPartial)

@@ -158,29 +158,35 @@ std::string claimRefusal(const BitmapLayout& layout, std::uint64_t held)
         static_cast<unsigned long long>(needed), static_cast<unsigned long long>(held));
 }
 
-std::uint8_t* loadBitmap(const std::uint8_t* data, std::size_t size, bool* isShort)
+// The checked layout of the BMP file in `data`, and the bytes after its pixel start (`held`);
+// false, with the refusal written, for a file refused. Nothing is allocated here.
+bool checkBitmap(const std::uint8_t* data, std::size_t size, BitmapLayout& layout, std::uint64_t& held)
 {
     if (size < 2 || readLe16(data) != kBitmapMagic)
-        return nullptr;
-    BitmapLayout layout;
+        return false;
     std::string refusal = readLayout(data, size, layout);
     const std::uint64_t tableEnd = kHeadersBytes + 4 * layout.fileEntries;
     if (refusal.empty() && tableEnd > size)
         refusal = "file read error.\n";
-    const std::uint64_t held = layout.pixelStart < size ? size - layout.pixelStart : 0;
+    held = layout.pixelStart < size ? size - layout.pixelStart : 0;
     if (refusal.empty())
         refusal = claimRefusal(layout, held);
-    if (!refusal.empty()) {
-        std::fputs(refusal.c_str(), stderr);
-        return nullptr;
-    }
+    if (refusal.empty())
+        return true;
+    std::fputs(refusal.c_str(), stderr);
+    return false;
+}
 
+// A DIB block of the information header and the whole table, from the file's bytes, with room
+// for `rowBytes` of rows after them (left zero); null when memory runs out.
+DibBlock startDib(const std::uint8_t* data, const BitmapLayout& layout, std::uint64_t rowBytes)
+{
     const std::size_t tableBytes = 4 * std::size_t { layout.keptEntries };
     DibBlock dib(static_cast<std::uint8_t*>(
-        std::calloc(kDibHeaderBytes + tableBytes + static_cast<std::size_t>(layout.imageBytes), 1)));
+        std::calloc(kDibHeaderBytes + tableBytes + static_cast<std::size_t>(rowBytes), 1)));
     if (!dib) {
         std::fputs("Error: realloc error in kp_LoadBitmap()\n", stderr);
-        return nullptr;
+        return dib;
     }
     std::uint8_t* block = dib.get();
     std::memcpy(block, layout.info, kDibHeaderBytes);
@@ -202,8 +208,20 @@ std::uint8_t* loadBitmap(const std::uint8_t* data, std::size_t size, bool* isSho
         for (int i = 0; i < 3; ++i)
             writeLe32(table + 4 * i, masks[i]);
     }
+    return dib;
+}
 
-    std::uint8_t* bits = table + tableBytes;
+std::uint8_t* loadBitmap(const std::uint8_t* data, std::size_t size, bool* isShort)
+{
+    BitmapLayout layout;
+    std::uint64_t held = 0;
+    if (!checkBitmap(data, size, layout, held))
+        return nullptr;
+    DibBlock dib = startDib(data, layout, layout.imageBytes);
+    if (!dib)
+        return nullptr;
+    std::uint8_t* block = dib.get();
+    std::uint8_t* bits = block + kDibHeaderBytes + 4 * std::size_t { layout.keptEntries };
     const std::uint8_t* pixels = data + layout.pixelStart; // held > 0: no picture has no pixels
     bool isCut = false;
     if (layout.isRunLength()) {
@@ -224,6 +242,21 @@ std::uint8_t* loadBitmap(const std::uint8_t* data, std::size_t size, bool* isSho
     if (isShort != nullptr)
         *isShort = isCut;
     return dib.release();
+}
+
+PlanarImage* loadPlanar(const std::uint8_t* data, std::size_t size, bool* isShort)
+{
+    BitmapLayout layout;
+    std::uint64_t held = 0;
+    if (!checkBitmap(data, size, layout, held))
+        return nullptr;
+    if (layout.isRunLength() || held < layout.imageBytes) {
+        DibBlock dib(loadBitmap(data, size, isShort));
+        return dib ? kp_PackedDibToPlanar(dib.get()) : nullptr;
+    }
+    // Plain rows, all there with their padding: converted where they lie in the file's bytes.
+    DibBlock head = startDib(data, layout, 0);
+    return head ? kp_DibToPlanar(head.get(), data + layout.pixelStart) : nullptr;
 }
 
 // Reads from `stream` until `bytes` holds `until` bytes or the stream ends; false on a read error.
@@ -264,6 +297,20 @@ std::uint8_t* kp_LoadBitmapBytes(const std::uint8_t* data, std::size_t size, boo
         return nullptr;
     try {
         return loadBitmap(data, size, isShort);
+    } catch (const std::bad_alloc&) {
+        std::fputs("Error: realloc error in kp_LoadBitmap()\n", stderr);
+        return nullptr;
+    }
+}
+
+PlanarImage* kp_LoadBitmapPlanar(const std::uint8_t* data, std::size_t size, bool* isShort) noexcept
+{
+    if (isShort != nullptr)
+        *isShort = false;
+    if (data == nullptr)
+        return nullptr;
+    try {
+        return loadPlanar(data, size, isShort);
     } catch (const std::bad_alloc&) {
         std::fputs("Error: realloc error in kp_LoadBitmap()\n", stderr);
         return nullptr;

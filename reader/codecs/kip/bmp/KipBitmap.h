@@ -30,8 +30,12 @@ enum KipBitmapStatus : int {
 // *isShort (when given) set.
 std::uint8_t* kp_LoadBitmapBytes(
     const std::uint8_t* data, std::size_t size, bool* isShort = nullptr) noexcept;
-// The same from `stream` (positioned at "BM"), read up to the end of the picture's rows, or for
-// run-length codes to the end of the stream.
+// The planar image of the BMP file at `data`, as kp_PackedDibToPlanar of kp_LoadBitmapBytes gives
+// it, or null; plain rows are converted where they lie, without a DIB copy of them.
+PlanarImage* kp_LoadBitmapPlanar(
+    const std::uint8_t* data, std::size_t size, bool* isShort = nullptr) noexcept;
+// The same as kp_LoadBitmapBytes from `stream` (positioned at "BM"), read up to the end of the picture's
+// rows, or for run-length codes to the end of the stream.
 std::uint8_t* kp_LoadBitmap(std::FILE* stream) noexcept;
 // The same from a file; "-" reads standard input.
 std::uint8_t* kp_LoadBitmapFile(const char* path) noexcept;

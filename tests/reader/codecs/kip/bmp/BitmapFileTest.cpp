@@ -179,6 +179,14 @@ TEST_P(BitmapLoad, GivesThePlanesOfItsTable)
     EXPECT_EQ(readLe32(dib.get() + kDibCompression) % 3, 0u);
     bmptest::Image image(kp_PackedDibToPlanar(dib.get()));
     ASSERT_TRUE(image);
+    // Straight to planes, the rows converted where they lie in the file: the same image.
+    testing::internal::CaptureStderr();
+    bmptest::Image direct(kp_LoadBitmapPlanar(file.data(), file.size(), &isShort));
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(isShort, c.isShort);
+    EXPECT_EQ(0, std::memcmp(direct->header, image->header, sizeof image->header));
+    EXPECT_EQ(0, std::memcmp(direct->pixels, image->pixels, kp_buffer_bytes(image->header)));
     EXPECT_EQ(kp_depth(image.get()), c.depth);
     EXPECT_EQ(kp_planes(image.get()), c.planes);
     EXPECT_EQ(image->header[kKipXResolution], 2835);
