@@ -31,7 +31,8 @@ std::set<std::string> entriesOf(const QTemporaryDir& dir)
 {
     std::set<std::string> names;
     for (const QString& name :
-        QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System))
+        QDir(dir.path())
+            .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden))
         names.insert(name.toStdString());
     return names;
 }
