@@ -13,7 +13,7 @@ packages=(
   fonts-ipafont-mincho fonts-ipafont-gothic
   xvfb xauth xdotool openbox x11-utils dbus dbus-x11 libdbus-1-dev libglib2.0-bin pulseaudio pulseaudio-utils
   sox lame mpg123 ffmpeg hyperfine id3v2 eyed3 imagemagick jbig2dec libjbig2dec0-dev libfftw3-dev libliquid-dev
-  libtag1-dev
+  libtag1-dev zlib1g-dev libssl-dev ncompress
 )
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"

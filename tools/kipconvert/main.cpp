@@ -1,40 +1,38 @@
 // kipconvert IN OUT
-// Reads a BMP/DIB file (it starts with "BM") or a CCF picture, and writes it as the output name
-// asks: ".pbm", ".pgm", ".ppm", ".pnm", ".bmp", ".dib", ".jpg", ".jpeg", any of them followed by
-// ".gz", ".z" or ".Z" for a compressed file, "-" or "-.ppm" and the like for standard output, any
-// other name the library's raw format. Exit status: 0 done, 1 the input was refused (not a regular
-// file, empty, larger than any picture, or no picture this library reads) or the output could not
-// be written, 2 bad arguments, 3 a partial result: the bitmap ended before its last pixel, and
-// what it held was written, the pixels it lacks as zero bytes (black, or the first palette colour).
+// Reads a BMP/DIB file (it starts with "BM") or a CCF picture, from a file or from standard input
+// ("-"), and writes it as the output name asks: ".pbm", ".pgm", ".ppm", ".pnm", ".bmp", ".dib",
+// ".jpg", ".jpeg", any of them followed by ".gz", ".z" or ".Z" for a compressed file, "-" or
+// "-.ppm" and the like for standard output, any other name the library's raw format. The output
+// is the only file written, and an existing one is replaced only by a whole result. Exit status:
+// 0 done, 1 the input was refused (not a regular file, empty, larger than any picture, no picture
+// this library reads, or a bitmap larger than its file can hold) or the output could not be
+// written, 2 bad arguments, 3 a partial result: the run-length codes of a bitmap ended before its
+// last pixel, and what they gave was written, the pixels they lack as zero bytes (black, or the
+// first palette colour).
+#include "StandardInput.h"
+
 #include "platform/inputfile/InputFile.h"
 #include "reader/codecs/ccf/CcfDecode.h"
 #include "reader/codecs/kip/PlanarImage.h"
 #include "reader/codecs/kip/bmp/KipBitmap.h"
 #include "reader/codecs/kip/write/KipWrite.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
-const char kUsage[] = "usage: kipconvert IN OUT\n";
+const char kUsage[] = "usage: kipconvert IN OUT   (IN or OUT \"-\": standard input or output)\n";
 
 // The largest input read: the image library's cap on a picture's pixels (kKipMaxBufferBytes,
 // 256 MiB). Coded pictures are smaller than their pixels; one that is not is refused unread.
 constexpr std::uint64_t kInputLimitBytes = kKipMaxBufferBytes;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 struct ImageDeleter {
     void operator()(PlanarImage* image) const { kp_free(image); }
-};
-struct MallocDeleter {
-    void operator()(std::uint8_t* block) const { std::free(block); }
 };
 using Image = std::unique_ptr<PlanarImage, ImageDeleter>;
 
@@ -45,10 +43,17 @@ struct Loaded {
     bool isPartial = false;
 };
 
-// The picture's bytes. A FIFO, a device or a folder is refused by its kind and a file larger than
-// any picture by its size, before anything is read.
+// The picture's bytes, read once. A FIFO, a device or a folder is refused by its kind and a file
+// larger than any picture by its size, before anything is read.
 bool readInput(const char* path, std::vector<std::uint8_t>& bytes)
 {
+    if (std::strcmp(path, "-") == 0) {
+        std::string error;
+        if (readStandardInput(kInputLimitBytes, bytes, error))
+            return true;
+        std::fprintf(stderr, "kipconvert: %s\n", error.c_str());
+        return false;
+    }
     platform::InputFile input(path, { kInputLimitBytes, false, "a picture" });
     if (!input.readAll(bytes)) {
         std::fprintf(stderr, "kipconvert: %s\n", input.message().c_str());
@@ -57,23 +62,12 @@ bool readInput(const char* path, std::vector<std::uint8_t>& bytes)
     return true;
 }
 
-// A bitmap from the bytes already read (the file is not opened twice). The loader keeps the rows
-// of a file that ends early; it read to the end of the bytes only then.
-Loaded loadBitmap(const char* path, std::vector<std::uint8_t>& bytes)
+// A bitmap from the bytes already read. The loader refuses a picture larger than the bytes can
+// hold, and keeps the rows of run-length codes that end early.
+Loaded loadBitmap(const char* path, const std::vector<std::uint8_t>& bytes)
 {
     Loaded loaded;
-    std::unique_ptr<std::FILE, FileCloser> stream(fmemopen(bytes.data(), bytes.size(), "rb"));
-    if (stream == nullptr) {
-        std::fprintf(stderr, "kipconvert: %s: cannot read: %s\n", path, std::strerror(errno));
-        return loaded;
-    }
-    std::unique_ptr<std::uint8_t, MallocDeleter> dib(kp_LoadBitmap(stream.get()));
-    if (dib == nullptr) {
-        std::fprintf(stderr, "kipconvert: %s: not a bitmap this library reads\n", path);
-        return loaded;
-    }
-    loaded.isPartial = std::feof(stream.get()) != 0;
-    loaded.image = Image(kp_PackedDibToPlanar(dib.get()));
+    loaded.image = Image(kp_LoadBitmapPlanar(bytes.data(), bytes.size(), &loaded.isPartial));
     if (loaded.image == nullptr)
         std::fprintf(stderr, "kipconvert: %s: not a bitmap this library reads\n", path);
     else if (loaded.isPartial)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Tools never exit 0 with nothing or garbage: one case a line, with the exit status and a pattern
 # (extended regex) that standard error must hold ("" for none). An XML text that is empty, random
-# bytes or cut short gives no tree; a library file of random bytes is no library; a bitmap cut
-# short is converted as far as it goes and says so with its own status, 3; empty books are named.
+# bytes or cut short gives no tree; a library file of random bytes is no library; a bitmap whose
+# run-length codes are cut short is converted as far as they go and says so with its own status,
+# 3, one whose plain rows are cut short can hold no picture of its size and is refused; empty
+# books are named.
 # usage: exit_codes.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin=$1
@@ -68,9 +70,10 @@ check 0 'mixed.library: lines that are no tune, skipped: 2' "$bin/tunedeck-libra
 [ "$(cut -f1 "$work/out")" = /m/a.mp3 ] || { echo "FAIL: the tune of a mixed file was not listed"; failures=$((failures + 1)); }
 check 0 '' "$bin/tunedeck-library" list --library "$work/empty"
 
-check 3 'cut24.bmp: the bitmap is cut short' "$bin/kipconvert" "$work/cut24.bmp" "$work/cut24.ppm"
-[ -s "$work/cut24.ppm" ] || { echo "FAIL: nothing was written of a cut bitmap"; failures=$((failures + 1)); }
+check 1 'needs 499 bytes of pixels, but the file holds 246' "$bin/kipconvert" "$work/cut24.bmp" "$work/cut24.ppm"
+[ -e "$work/cut24.ppm" ] && { echo "FAIL: a refused bitmap was written"; failures=$((failures + 1)); }
 check 3 'cutrle8.bmp: the bitmap is cut short' "$bin/kipconvert" "$work/cutrle8.bmp" "$work/cutrle8.ppm"
+[ -s "$work/cutrle8.ppm" ] || { echo "FAIL: nothing was written of cut codes"; failures=$((failures + 1)); }
 check 0 '' "$bin/kipconvert" "$src/fuzz/corpus/bmp/im_rgb24.bmp" "$work/whole.ppm"
 check 1 'empty: the file is empty, not a picture' "$bin/kipconvert" "$work/empty" "$work/empty.ppm"
 check 1 'empty: the file is empty, not a CCF picture' "$bin/ccfdecode" "$work/empty" "$work/empty.pgm"
