@@ -1,7 +1,7 @@
 # The player's main window: caption, menus, close sequence and document hand-over, offscreen.
 lumen_add_gtest(player_main_window_test
   SOURCES ${TEST_DIR}/TuneDeckWindowTest.cpp
-  LIBS player_ui player_library testsupport_player Qt6::Test
+  LIBS player_ui player_library testsupport_player testsupport_modal Qt6::Test
   LABELS playerstate)
 # The Smartplay options are tried on a tune the list shows: the build's MP3 decoder makes it one.
 if(TARGET player_main_window_test AND TARGET vxippplugin)

@@ -215,40 +215,38 @@ protected:
         ASSERT_TRUE(windowManager.ensureUp())
             << file << ": no window manager: " << windowManager.errors().toStdString();
         bool seen = false;
-        auto waiting = std::make_shared<bool>(true);
-        whenModal(
-            [&](QDialog& modal) {
-                QDialog* dialog = &modal;
-                seen = true;
-                EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, kXServerExposeTimeoutMs)) << file;
-                // The window manager's frame has come when the frame is larger than the dialog.
-                EXPECT_TRUE(waitFor(
-                    [dialog] {
-                        return dialog->frameGeometry().size() != dialog->size()
-                            || serverFramed(dialog->winId());
-                    },
-                    30000))
-                    << file << ": no window frame (window manager up: " << windowManager.isUp() << ")";
-                const QImage shot = settledShot([dialog] { return dialog->frameGeometry(); });
-                EXPECT_TRUE(shot.save(screens + "/" + file + ".png")) << file;
-                EXPECT_EQ(dialog->windowTitle(), caption) << file;
-                EXPECT_EQ(serverCaption(dialog->winId()), caption) << file;
-                EXPECT_EQ(dialog->size(), size) << file;
-                EXPECT_EQ(serverSize(dialog->winId()), size) << file;
-                const QStringList shown = shownTexts(*dialog);
-                for (const QString& label : labels)
-                    EXPECT_TRUE(shown.contains(label)) << file << ": " << label.toStdString();
-                EXPECT_EQ(missingGlyphs(*dialog, shown), QString()) << file;
-                EXPECT_EQ(dialogOpenFlag, 1) << file;
-                if (drive)
-                    drive(*dialog);
-                if (dialog->isVisible())
-                    dialog->reject();
-            },
-            waiting);
+        const auto watch
+            = whenModal(QStringLiteral("the dialog of %1").arg(QLatin1String(file)), [&](QDialog& modal) {
+                  QDialog* dialog = &modal;
+                  seen = true;
+                  EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, kXServerExposeTimeoutMs)) << file;
+                  // The window manager's frame has come when the frame is larger than the dialog.
+                  EXPECT_TRUE(waitFor(
+                      [dialog] {
+                          return dialog->frameGeometry().size() != dialog->size()
+                              || serverFramed(dialog->winId());
+                      },
+                      30000))
+                      << file << ": no window frame (window manager up: " << windowManager.isUp() << ")";
+                  const QImage shot = settledShot([dialog] { return dialog->frameGeometry(); });
+                  EXPECT_TRUE(shot.save(screens + "/" + file + ".png")) << file;
+                  EXPECT_EQ(dialog->windowTitle(), caption) << file;
+                  EXPECT_EQ(serverCaption(dialog->winId()), caption) << file;
+                  EXPECT_EQ(dialog->size(), size) << file;
+                  EXPECT_EQ(serverSize(dialog->winId()), size) << file;
+                  const QStringList shown = shownTexts(*dialog);
+                  for (const QString& label : labels)
+                      EXPECT_TRUE(shown.contains(label)) << file << ": " << label.toStdString();
+                  EXPECT_EQ(missingGlyphs(*dialog, shown), QString()) << file;
+                  EXPECT_EQ(dialogOpenFlag, 1) << file;
+                  if (drive)
+                      drive(*dialog);
+                  if (dialog->isVisible())
+                      dialog->reject();
+              });
         entry->trigger();
         settle();
-        *waiting = false;
+        watch->cancelled = true;
         EXPECT_TRUE(seen) << file;
         EXPECT_EQ(dialogOpenFlag, 0) << file;
     }

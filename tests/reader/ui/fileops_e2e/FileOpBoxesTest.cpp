@@ -6,13 +6,14 @@
 
 #include "platform/widgets/MessageBoxes.h"
 
+#include "tests/support/modal/ModalWatch.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTextDocument>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -50,33 +51,28 @@ struct ShownBox {
 ShownBox showAndRead(const std::function<void()>& open)
 {
     ShownBox shown;
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, &shown] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        if (label) {
-            QTextDocument document;
-            if (label->textFormat() == Qt::RichText)
-                document.setHtml(label->text());
-            else
-                document.setPlainText(label->text());
-            shown.plainText = document.toPlainText();
-            shown.label = label->geometry();
-            shown.wraps = label->wordWrap();
-            const QFontMetrics metrics(label->font());
-            for (const QString& line : shown.plainText.split(QLatin1Char('\n')))
-                shown.widestLine = std::max(shown.widestLine, metrics.horizontalAdvance(line));
-            shown.lineSpacing = metrics.lineSpacing();
-        }
-        shown.box = box->frameGeometry();
-        box->reject();
-    });
-    poll->start(10);
+    const auto watch
+        = modaltest::whenShown<QMessageBox>(QStringLiteral("message box"), [&shown](QMessageBox& box) {
+              const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+              if (label) {
+                  QTextDocument document;
+                  if (label->textFormat() == Qt::RichText)
+                      document.setHtml(label->text());
+                  else
+                      document.setPlainText(label->text());
+                  shown.plainText = document.toPlainText();
+                  shown.label = label->geometry();
+                  shown.wraps = label->wordWrap();
+                  const QFontMetrics metrics(label->font());
+                  for (const QString& line : shown.plainText.split(QLatin1Char('\n')))
+                      shown.widestLine = std::max(shown.widestLine, metrics.horizontalAdvance(line));
+                  shown.lineSpacing = metrics.lineSpacing();
+              }
+              shown.box = box.frameGeometry();
+              box.reject();
+          });
     open();
+    watch->cancelled = true;
     return shown;
 }
 

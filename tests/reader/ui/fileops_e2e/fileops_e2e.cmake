@@ -32,7 +32,8 @@ endif()
 # The file operations' boxes in process on the same upright screen: their lines are kept.
 if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN)
   add_executable(ui_fileop_boxes_test ${TEST_DIR}/FileOpBoxesTest.cpp)
-  target_link_libraries(ui_fileop_boxes_test PRIVATE reader_ui platform_widgets Qt6::Widgets GTest::gtest GTest::gtest_main)
+  target_link_libraries(ui_fileop_boxes_test PRIVATE reader_ui platform_widgets testsupport_modal Qt6::Widgets
+    GTest::gtest GTest::gtest_main)
   lumen_test_include_root(ui_fileop_boxes_test)
   set_target_properties(ui_fileop_boxes_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ui_fileop_boxes_test
