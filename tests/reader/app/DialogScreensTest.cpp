@@ -1,5 +1,5 @@
 // Every dialog of the viewer opened from its menu entry in the running program on a real X server
-// (the test command runs it under xvfb-run) with a window manager that frames and captions the
+// (the test command runs it on a private Xvfb) with a window manager that frames and captions the
 // dialogs as on a desktop: each is photographed from the X server's screenshot of the whole screen
 // (import -window root) into LUMEN_SCREENS_DIR for a person to look at; its caption and size are
 // read back from the X server (xprop, xwininfo), its labels checked, with a glyph for every

@@ -1,5 +1,5 @@
 // The boxes of the file operations on a real X server held upright as the handheld is (the test
-// command runs this under xvfb-run on a 480x640 screen): the copy caution and the questions keep
+// command runs this on a private Xvfb on a 480x640 screen): the copy caution and the questions keep
 // the lines their texts give, none broken in the middle, while a line wider than the screen still
 // wraps inside it; the text shows as given, marks and leading blanks included.
 #include "reader/ui/library/BookFileOperations.h"

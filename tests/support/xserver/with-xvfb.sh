@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# with-xvfb.sh [-s "SERVER ARGUMENTS"] COMMAND [ARGUMENT...]
+# Runs COMMAND with DISPLAY on a private Xvfb and ends the server after it; exits with COMMAND's
+# status. The server itself takes a display number that is free and tells it back (-displayfd):
+# any number of test suites may start at once on one machine and no two share a display, where
+# choosing a free number first and starting the server on it after leaves a moment in which
+# another suite chooses the same number.
+set -uo pipefail
+
+server_args="-screen 0 1024x768x24"
+if [ "${1:-}" = "-s" ] && [ $# -ge 2 ]; then
+  server_args=$2
+  shift 2
+fi
+if [ $# -eq 0 ]; then
+  echo "usage: with-xvfb.sh [-s \"SERVER ARGUMENTS\"] COMMAND [ARGUMENT...]" >&2
+  exit 2
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/with-xvfb.XXXXXX") || exit 1
+server=
+finish() {
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+trap 'exit 130' INT
+
+mkfifo "$work/display" || exit 1
+# The server writes the number of the display it took, and a line end, once it accepts clients.
+# shellcheck disable=SC2086 # the server arguments are separate words
+Xvfb -displayfd 3 -nolisten tcp $server_args 3>"$work/display" 2>"$work/server.log" &
+server=$!
+display=
+read -r -t 120 display <"$work/display"
+if [ -z "$display" ]; then
+  echo "with-xvfb.sh: Xvfb did not start: $(tail -n 5 "$work/server.log")" >&2
+  exit 1
+fi
+
+DISPLAY=":$display" "$@"
+status=$?
+exit "$status"
