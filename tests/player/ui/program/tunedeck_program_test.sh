@@ -26,12 +26,14 @@ fail() {
   head -40 "$work/program.log" >&2 || true
   exit 1
 }
-# wait_for DESCRIPTION PID COMMAND...: while process PID lives, polls the condition until it holds (the program's pace is not
-# asserted; the ctest timeout bounds a hang).
+# wait_for DESCRIPTION PID COMMAND...: while process PID lives, polls the condition until it holds.
+# The program's pace is not asserted: the two minutes only turn a hang into a failure that names
+# what was waited for.
 wait_for() {
-  local what=$1 waited=$2; shift 2
+  local what=$1 waited=$2 deadline=$((SECONDS + 120)); shift 2
   until "$@"; do
     kill -0 "$waited" 2>/dev/null || fail "$what: the process waited on ended"
+    [ "$SECONDS" -lt "$deadline" ] || fail "$what: not within two minutes"
     sleep 0.2
   done
 }
