@@ -5,6 +5,7 @@
 // read back from the X server (xprop, xwininfo), its labels checked, with a glyph for every
 // character it shows. The message panel is shown directly in both holdings.
 #include "tests/support/readerui/ModalDialogs.h"
+#include "tests/support/xserver/DriverProcess.h"
 #include "tests/support/xserver/TestWindowManager.h"
 #include "reader/ui/dialogs/DialogLaunchers.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
@@ -192,7 +193,10 @@ protected:
         window = std::make_unique<TTVWindow>();
         ASSERT_TRUE(window->frame->engineStarted());
         ReaderApplication::showMainWidget(window.get(), true);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kXServerExposeTimeoutMs));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kXServerExposeTimeoutMs))
+            << "window manager up: " << windowManager.isUp()
+            << "; its errors: " << windowManager.errors().toStdString() << "; the server's windows:\n"
+            << runTool("xwininfo", { "-root", "-tree" }).value_or("(none)").toStdString();
         ASSERT_TRUE(window->startUp());
         settle();
     }

@@ -74,7 +74,9 @@ second=$((44100 * 4))
 
 openbox >/dev/null 2>&1 &
 wm=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# Activating a window needs a window manager that is up, not one that is starting: a window mapped
+# before the end of its start can be lost to it. The work area it publishes last says it is up.
+wm_ready() { xprop -root _NET_WORKAREA 2>/dev/null | grep -q '_NET_WORKAREA(CARDINAL) ='; }
 wait_for "the window manager" "$wm" wm_ready
 hand_over() {
   dbus-send --session --type=signal /lumen/MessageChannel org.lumensuite.MessageChannel.messageText \
