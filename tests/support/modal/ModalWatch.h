@@ -11,8 +11,8 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -73,7 +73,7 @@ struct WatchState {
 };
 
 // Looks every `intervalMs` for the window `find` returns (null while it is not up) and hands it to
-// `answer` once. `what` names the window in failure messages ("the file chooser").
+// `answer` once. `what` names the window in failure messages ("picture chooser").
 inline std::shared_ptr<WatchState> watchModal(const QString& what, std::function<QWidget*()> find,
     std::function<void(QWidget&)> answer, int intervalMs = 10, int deadlineMs = kModalDeadlineMs)
 {
@@ -103,7 +103,7 @@ inline std::shared_ptr<WatchState> watchModal(const QString& what, std::function
             } else if (deadline->hasExpired()) {
                 finish();
                 const QString open = describeWindow(QApplication::activeModalWidget());
-                ADD_FAILURE() << "no " << what.toStdString() << " came within " << deadlineMs / 1000
+                ADD_FAILURE() << what.toStdString() << ": none came within " << deadlineMs / 1000
                               << " s (modal window open: " << open.toStdString() << "); closed: "
                               << closeModalWindows().join(QStringLiteral(", ")).toStdString();
             }
@@ -114,7 +114,7 @@ inline std::shared_ptr<WatchState> watchModal(const QString& what, std::function
             finish();
         } else if (deadline->hasExpired()) {
             finish();
-            ADD_FAILURE() << what.toStdString() << " was answered but stayed open for " << deadlineMs / 1000
+            ADD_FAILURE() << what.toStdString() << ": answered, but still open after " << deadlineMs / 1000
                           << " s; closed: " << closeModalWindows().join(QStringLiteral(", ")).toStdString();
         }
     });
