@@ -32,9 +32,16 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 
 mkfifo "$work/display" || exit 1
+# Only the command's clients may connect: a program of another run that names this display by
+# chance is refused instead of drawing here. The server takes every cookie of its file, whatever
+# display the entry names; a client looks its cookie up by the display's number.
+cookie=$(mcookie) || exit 1
+: >"$work/server.auth" && : >"$work/client.auth" || exit 1 # xauth warns of files it makes
+xauth -q -f "$work/server.auth" add :0 . "$cookie" || exit 1
 # The server writes the number of the display it took, and a line end, once it accepts clients.
 # shellcheck disable=SC2086 # the server arguments are separate words
-Xvfb -displayfd 3 -nolisten tcp $server_args 3>"$work/display" 2>"$work/server.log" &
+Xvfb -displayfd 3 -nolisten tcp -auth "$work/server.auth" $server_args 3>"$work/display" \
+  2>"$work/server.log" &
 server=$!
 display=
 read -r -t 120 display <"$work/display"
@@ -42,7 +49,8 @@ if [ -z "$display" ]; then
   echo "with-xvfb.sh: Xvfb did not start: $(tail -n 5 "$work/server.log")" >&2
   exit 1
 fi
+xauth -q -f "$work/client.auth" add ":$display" . "$cookie" || exit 1
 
-DISPLAY=":$display" "$@"
+XAUTHORITY="$work/client.auth" DISPLAY=":$display" "$@"
 status=$?
 exit "$status"
