@@ -5,7 +5,7 @@ SECONDS_PER_TARGET ?= 60
 # Leaks inside the system font libraries are not ours to free.
 export LSAN_OPTIONS = suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: help run run-player test deps format tsan fuzz fuzz-all fuzz-table bench goldens
+.PHONY: help run run-player test test-release deps format tsan fuzz fuzz-all fuzz-table bench goldens
 
 help:            ## list the tasks
 	@grep -E '^[a-z-]+:.*##' Makefile | sed 's/:.*## /\t/'
@@ -21,6 +21,10 @@ run-player: deps ## build TuneDeck optimised (build-run/) and run it on generate
 
 test:            ## build once with ASan+UBSan and run every test (the CI command)
 	JOBS=$(JOBS) scripts/test.sh
+
+test-release: deps ## build optimised (build-release/) and run every test there
+	cmake --preset release >/dev/null && cmake --build build-release -j $(JOBS)
+	ctest --test-dir build-release --output-on-failure -j $(JOBS) --timeout 120
 
 format:          ## rewrite sources with clang-format
 	git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format -i

@@ -1,5 +1,5 @@
 // The library's file operations as a user does them: the real program on its own X server (the
-// test command runs this driver under xvfb-run on a screen held upright, 480x640, or sideways)
+// test command runs this driver on a private Xvfb on a screen held upright, 480x640, or sideways)
 // with a window manager, keys sent with xdotool and what it shows read from the X server (import
 // -window root). Nothing inside the program is asked to act. A book with its user-data and option
 // files goes from internal storage to the SD card through 編集 ▸ 移動 ▸ SDカードへ, the question

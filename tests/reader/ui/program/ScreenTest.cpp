@@ -1,5 +1,5 @@
 // lumenReader seen from outside, as a user sees it: the real program on its own X server (the test
-// command runs this driver under xvfb-run) with a window manager, keys and the wheel sent with
+// command runs this driver on a private Xvfb) with a window manager, keys and the wheel sent with
 // xdotool, and what it shows read from the X server's screenshot (import -window root). Nothing
 // inside the program is asked to paint. PageDown shows exactly the page render-page draws for
 // that page, in all four layout modes (reached through the 縦書／横書 menu), and so do PageUp,
