@@ -48,6 +48,13 @@ if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_XDOTOOL AND LUMEN_OPENBOX AND 
     COMMAND ${LUMEN_XSERVER_RUN} -s "-screen 0 800x600x24" $<TARGET_FILE:ui_program_screen_test>)
   set_tests_properties(ui_program_screen_test PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}"
     LABELS "ui;program;xvfb")
+  # A first start on a 1920x1080 screen: the window's frame (1920x1029) shows render-page's page
+  # drawn with its defaults.
+  add_test(NAME ui_program_screen_fullhd_test
+    COMMAND ${LUMEN_XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:ui_program_screen_test>
+            --gtest_filter=*FirstStart*)
+  set_tests_properties(ui_program_screen_fullhd_test PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}"
+    LABELS "ui;program;xvfb")
 elseif(NOT LUMEN_FUZZ)
   message(STATUS "ui_program_screen_test skipped: Xvfb, xdotool, openbox, import, xwininfo or xprop missing")
 endif()

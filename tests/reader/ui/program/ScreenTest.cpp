@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -77,10 +78,18 @@ struct Page {
     int page = 1;
     int lineSpacing = -1;
     QString commands {}; // instead of the page: viewer commands run after the open
+    // Drawn with render-page's defaults (no font folder chosen): the page of a reader's first
+    // start.
+    bool defaults = false;
 
     QString name() const
     {
-        return QString("page-%1-%2-%3-%4").arg(layoutMode).arg(page).arg(lineSpacing).arg(commands);
+        return QString("page-%1-%2-%3-%4%5")
+            .arg(layoutMode)
+            .arg(page)
+            .arg(lineSpacing)
+            .arg(commands)
+            .arg(defaults ? "-defaults" : "");
     }
 };
 
@@ -156,7 +165,7 @@ protected:
         engineStop();
     }
 
-    void startProgram()
+    void startProgram(const QStringList& arguments = {})
     {
         program = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -171,7 +180,7 @@ protected:
         program->setProcessEnvironment(environment);
         program->setStandardOutputFile(root.filePath("program.out"));
         program->setStandardErrorFile(root.filePath("program.err"));
-        program->start(envPath("LUMEN_BINARY_DIR") + "/bin/lumenReader", {});
+        program->start(envPath("LUMEN_BINARY_DIR") + "/bin/lumenReader", arguments);
         ASSERT_TRUE(program->waitForStarted());
         ASSERT_TRUE(waitFor([] { return mainWindowOnScreen().has_value(); })) << "no window";
     }
@@ -262,8 +271,10 @@ protected:
         std::vector<std::unique_ptr<QProcess>> renderers;
         for (const Page& wanted : pages) {
             const QString png = root.filePath(wanted.name() + ".png");
-            QStringList arguments { book, png, "--mode", QString::number(wanted.layoutMode), "--fonts",
-                fontFolder(), "--size", QString("%1x%2").arg(size.width()).arg(size.height()) };
+            QStringList arguments { book, png, "--mode", QString::number(wanted.layoutMode), "--size",
+                QString("%1x%2").arg(size.width()).arg(size.height()) };
+            if (!wanted.defaults)
+                arguments << "--fonts" << fontFolder();
             if (wanted.commands.isEmpty())
                 arguments << "--page" << QString::number(wanted.page);
             else
@@ -271,6 +282,10 @@ protected:
             if (wanted.lineSpacing >= 0)
                 arguments << "--line-spacing" << QString::number(wanted.lineSpacing);
             renderers.push_back(std::make_unique<QProcess>());
+            // The font folder the program has.
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("PLATFORM_FONT_DIR", fontFolder());
+            renderers.back()->setProcessEnvironment(environment);
             renderers.back()->start(envPath("LUMEN_BINARY_DIR") + "/bin/render-page", arguments);
         }
         for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -452,6 +467,29 @@ TEST_F(ProgramOnScreen, PageKeysMenusAndTheWheelShowTheirPageAtOnce)
     program->terminate();
     ASSERT_TRUE(program->waitForFinished(60000));
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0);
+}
+
+// A reader's first start, with a book named on the command line and no settings at all: the page
+// it shows is render-page's with its defaults (font family, size and weight as the program
+// chooses them), and so is the next. The test command also runs this on a 1920x1080 screen, where
+// the frame is 1920x1029.
+TEST_F(ProgramOnScreen, FirstStartShowsRenderPagesDefaultPage)
+{
+    Page first { 0, 1 };
+    first.defaults = true;
+    Page second { 0, 2 };
+    second.defaults = true;
+    allPages = { first, second };
+    startProgram({ book });
+    expectShown(first, "defaults");
+    keys({ "Next" });
+    expectShown(second, "defaults_pagedown");
+    QRect frame;
+    ASSERT_FALSE(shownFrame(&frame).isNull());
+    std::printf("first start: frame %dx%d\n", frame.width(), frame.height());
+    program->terminate();
+    ASSERT_TRUE(program->waitForFinished(60000));
     EXPECT_EQ(program->exitCode(), 0);
 }
 
