@@ -174,10 +174,26 @@ private:
         const int baseSize = !base || valueIs(base, "last", "l") ? style.charSize : settings_.charSize;
         int percent = 100;
         if (parseFontPercent(findAttribute(node, "size", "z"), &percent))
-            style.charSize = std::clamp(baseSize * percent / 100, kMinCharSize, kMaxCharSize);
+            style.charSize = availableSize(std::clamp(baseSize * percent / 100, kMinCharSize, kMaxCharSize));
         if (style.charSize <= 11)
             style.bold = false;
         return style;
+    }
+
+    // The largest font size there is not above `size`; the smallest when all are larger.
+    int availableSize(int size) const
+    {
+        const std::vector<int>& sizes = settings_.fontSizes;
+        if (sizes.empty())
+            return size;
+        int below = 0;
+        int smallest = sizes.front();
+        for (int available : sizes) {
+            if (available <= size)
+                below = std::max(below, available);
+            smallest = std::min(smallest, available);
+        }
+        return below > 0 ? below : smallest;
     }
 
     FlowStyle applyParagraph(const DocNode* node, FlowStyle style) const

@@ -68,6 +68,9 @@ struct EntryFlow {
 struct FlowSettings {
     int charSize = 24;
     int entryType = 1;
+    // The font sizes there are: a `font` size is brought down to the largest of them
+    // not above it (the smallest when all are larger). Empty: any size.
+    std::vector<int> fontSizes;
 };
 
 // Flattens the body `body` (a `text_body` node, or null for an empty flow).

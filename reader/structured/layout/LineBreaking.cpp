@@ -81,6 +81,31 @@ int groupAdvance(const EntryFlow& flow, std::size_t begin, std::size_t end, cons
     return advance + rubyBaseSpacing(flow, begin, end, charGap) * static_cast<int>(end - begin);
 }
 
+// The places that advance along the line in items [begin, end) of one group: each character, or
+// one cell for a horizontal run across a vertical line.
+int advancePlaces(const EntryFlow& flow, std::size_t begin, std::size_t end, const LineRules& rules)
+{
+    if (flow.items[begin].kind != FlowKind::Char || (flow.items[begin].yokoGroup != 0 && rules.vertical))
+        return 1;
+    return static_cast<int>(end - begin);
+}
+
+// Whether a mark of this size may hang past a full line of `places` advances (the mark's own
+// among them): when the room past the line holds its ink, or else when taking a pixel from the
+// spacing after every character makes that room, which needs at least two pixels of spacing
+// (`squeezed` then).
+bool hangingFits(const LineRules& rules, int charSize, int places, bool* squeezed)
+{
+    const int needed = hangingRoomNeeded(charSize, rules.vertical);
+    *squeezed = false;
+    if (rules.hangRoom >= needed)
+        return true;
+    if (rules.charGap < 2 || static_cast<long long>(rules.hangRoom) + places < needed)
+        return false;
+    *squeezed = true;
+    return true;
+}
+
 } // namespace
 
 const KinsokuSets& defaultKinsokuSets()
@@ -180,6 +205,7 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
     }
     std::size_t i = start;
     std::size_t groups = 0;
+    int places = 0; // advances on the line: a squeezed line takes a pixel from each
     bool overflow = false;
     while (i < count) {
         const FlowItem& item = flow.items[i];
@@ -206,6 +232,7 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
             line.pictureAcross = std::max(line.pictureAcross, pictureAcross);
         line.hasRuby = line.hasRuby || item.rubyGroup != 0;
         ++groups;
+        places += advancePlaces(flow, i, end, rules);
         i = end;
     }
     line.end = i;
@@ -229,12 +256,14 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
                 brk = stepBack(brk);
         }
     } else if (first.rubyGroup == 0 && first.yokoGroup == 0 && inSet(sets.hanging, first.unit)
-        && rules.hangRoom >= hangingRoomNeeded(first.style.charSize, rules.vertical)
         && inSet(sets.lineStartForbidden, first.unit)
         && !(i + 1 < count && isCharItem(flow.items[i + 1])
-            && inSet(sets.lineStartForbidden, flow.items[i + 1].unit))) {
+            && inSet(sets.lineStartForbidden, flow.items[i + 1].unit))
+        && hangingFits(rules, first.style.charSize, places + 1, &line.squeezed)) {
         line.hung = true;
         line.width += charAdvance(first.unit, first.style.charSize) + rules.charGap;
+        if (line.squeezed)
+            line.width -= places + 1;
         line.end = i + 1;
         line.next = i + 1;
         return line;

@@ -37,7 +37,8 @@ struct LineRules {
 
 // The room past the line's end that a hanging mark of this size needs: its ink sits in the first
 // third or so of its cell along the line (half of it for small sizes, and at 24 pixels in
-// horizontal writing).
+// horizontal writing). With less room the mark still hangs when the characters' spacing is two
+// pixels or more and a pixel less after each character on the line makes up the difference.
 int hangingRoomNeeded(int charSize, bool vertical);
 
 struct LineSpan {
@@ -49,6 +50,8 @@ struct LineSpan {
     int room = 0; // the line's length after its paragraph's indents
     int charSize = 0; // the largest character size on the line
     bool hung = false; // its last character hangs past the room
+    // The mark hangs only because every character on the line gives up a pixel of its spacing.
+    bool squeezed = false;
     bool hyphen = false; // a split Latin word: a hyphen follows the last character, past the room
     bool justified = false; // characters went to the next line: the slack is spread between the rest
     bool hasRuby = false;

@@ -220,6 +220,8 @@ void drawLine(
     else if (!line.justified && head.style.align == 2)
         along += slack;
     const int spread = line.justified && !line.hung && spreadPlaces > 0 ? slack : 0;
+    // A mark that hangs by squeezing: every advance on the line gives up a pixel.
+    const int squeeze = line.squeezed ? 1 : 0;
     int placeIndex = 0;
     std::size_t i = line.begin;
     while (i < line.end) {
@@ -228,7 +230,7 @@ void drawLine(
         const int size = first.style.charSize;
         int groupAdvance = 0;
         if (first.kind == FlowKind::Object) {
-            groupAdvance = drawInlinePicture(state, first, along, across, extent, placer);
+            groupAdvance = drawInlinePicture(state, first, along, across, extent, placer) - squeeze;
         } else if (first.yokoGroup != 0 && placer.vertical) {
             // A short horizontal run across a vertical line in one character cell along it, centred
             // on the line: half-width units take half a cell each, others a whole one.
@@ -247,7 +249,7 @@ void drawLine(
                     placer.canvas.glyph(runX, y, size, unit, first.style.colour, first.style.bold);
                 runX += advance + g.rules.charGap;
             }
-            groupAdvance = size + g.rules.charGap;
+            groupAdvance = size + g.rules.charGap - squeeze;
         } else {
             const int extra = rubyBaseSpacing(flow, i, end, g.rules.charGap);
             const std::u16string* reading = first.rubyGroup != 0 && first.rubyGroup <= flow.rubyTexts.size()
@@ -262,7 +264,7 @@ void drawLine(
                 // A link draws in its colour; a masked cell draws as a solid cell instead.
                 FlowStyle look = first.style;
                 if (placer.marks && !placer.marks->glyph(flow.items[k], x, y, size, size, &look.colour)) {
-                    at += advance + g.rules.charGap + extra;
+                    at += advance + g.rules.charGap + extra - squeeze;
                     continue;
                 }
                 const DocNode* node = flow.items[k].node;
@@ -285,7 +287,7 @@ void drawLine(
                         placer.canvas.glyph(x, y, size, unit, look.colour, look.bold);
                     }
                 }
-                at += advance + g.rules.charGap + extra;
+                at += advance + g.rules.charGap + extra - squeeze;
             }
             groupAdvance = at - along;
             if (reading) {

@@ -4,6 +4,7 @@
 #include "reader/structured/layout/StructuredPaging.h"
 
 #include "reader/engine/bridges/FrontEndBridge.h"
+#include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
@@ -183,6 +184,8 @@ FlowSettings currentFlowSettings(const PagingState& p)
     FlowSettings settings;
     settings.charSize = p.geometry.charSize;
     settings.entryType = std::max(currentEntryType(), 0) & 0xFF;
+    for (const std::uint16_t* size = fontSizeTable(); *size != 0; ++size)
+        settings.fontSizes.push_back(*size);
     return settings;
 }
 

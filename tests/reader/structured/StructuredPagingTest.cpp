@@ -3,6 +3,7 @@
 // page, page breaks and entry types that stop paging, and an entry without a body.
 #include "StructuredBookFixture.h"
 
+#include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/structured/book/BookPositions.h"
 #include "reader/structured/book/EntryTable.h"
@@ -379,7 +380,8 @@ TEST_F(StructuredPagingTest, DrawnPagesStayInsideTheViewWithRubyBesideItsBase)
         EXPECT_NEAR(along, middle, base.size) << mode;
         const auto large = find(u'大');
         EXPECT_EQ(large.colour, 0x00ff00u) << mode;
-        EXPECT_EQ(large.size, 2 * base.size) << mode;
+        // Twice the size, brought down to a size the fonts have.
+        EXPECT_EQ(large.size, fontSizeAtMost(2 * base.size)) << mode;
         // The rule and the object's grey 20 by 20 placeholder.
         ASSERT_EQ(canvas.boxes.size(), 2u) << mode;
         EXPECT_EQ(canvas.boxes[1].size(), QSize(20, 20)) << mode;
