@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 
 #include <cstdlib>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -702,7 +703,8 @@ struct NarrowRecorder : RecordingCanvas {
     }
 };
 
-DrawnLine drawFirstLine(int mode, const std::u16string& text = u"――abcdefghijklmnop")
+DrawnLine drawFirstLine(int mode, const std::u16string& text = u"――abcdefghijklmnop", int gap = 0,
+    int hangRoom = std::numeric_limits<int>::max())
 {
     PagingState state;
     std::uint32_t yoko = 0; // units between '[' and ']' are a horizontal run
@@ -722,6 +724,8 @@ DrawnLine drawFirstLine(int mode, const std::u16string& text = u"――abcdefghi
     g.charSize = 20;
     g.layoutMode = mode;
     g.rules.lineLength = 100;
+    g.rules.charGap = gap;
+    g.rules.hangRoom = hangRoom;
     g.rules.sets = defaultKinsokuSets();
     g.frame.linePitch = 30;
     g.frame.lineGap = 10;
@@ -784,6 +788,19 @@ TEST(StructuredPageDrawing, AJustifiedLineSpreadsOnlyAfterFullWidthCharacters)
     // The underline of "a" runs to "b" without a gap.
     ASSERT_EQ(line.boxes.size(), 2u);
     EXPECT_EQ(line.boxes[0].right() + 1, line.boxes[1].left());
+}
+
+TEST(StructuredPageDrawing, AMarkThatHangsBySqueezingTakesAPixelFromEveryAdvance)
+{
+    // Four characters of 20 with a gap of 2 fill the line; "。" needs 7 pixels past it. With 3
+    // pixels of room, each of the five advances gives one up; with room enough none does.
+    for (const auto& [room, advance] : { std::pair { 3, 21 }, std::pair { 7, 22 } }) {
+        const DrawnLine line = drawFirstLine(3, u"あいうえ。か", 2, room);
+        ASSERT_EQ(line.glyphs.size(), 5u) << room;
+        EXPECT_EQ(line.glyphs[4].unit, u'。') << room;
+        for (std::size_t k = 1; k < 5; ++k)
+            EXPECT_EQ(line.glyphs[k].x - line.glyphs[k - 1].x, advance) << room << " " << k;
+    }
 }
 
 } // namespace
