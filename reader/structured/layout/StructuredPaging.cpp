@@ -129,8 +129,12 @@ void applyEntryBaseline(const DocNode* root)
         }
     }
     EntryRecord* record = entryRecordAt(currentEntryIndex());
+    const bool fixedBefore = state->directionFixedNow;
     state->directionFixedNow
         = applyBaselineValue(baseline, state->directionFixedByBook, record ? &record->overrideByte : nullptr);
+    // The entry's text is read after the entry changed: the menu bar learns the new state here.
+    if (state->directionFixedNow != fixedBefore)
+        frontEnd().updateButtonState();
 }
 
 bool parseCurrentEntryWhole()

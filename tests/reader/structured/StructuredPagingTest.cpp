@@ -302,6 +302,53 @@ TEST_F(StructuredPagingTest, EntryTypesStopPagingAcrossEntries)
     }
 }
 
+// An entry's `baseline` may fix its writing direction while it is shown; the menu bar's switch
+// learns the state at every change of entry, whichever way it came.
+TEST_F(StructuredPagingTest, EveryEntryChangeGivesTheMenuBarWhatTheEntryFixes)
+{
+    const auto entry = [](const char* baseline) {
+        return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data>")
+            + (baseline ? QByteArray("<text_default_attribute baseline=\"") + baseline + "\"/>"
+                        : QByteArray())
+            + "<text_body><p>本文です。</p></text_body></text_data>";
+    };
+    MainDocumentPlan doc = documentOf(3);
+    doc.entries[0].text = entry("w"); // vertical, fixed
+    doc.entries[1].text = entry(nullptr); // the book's own: not fixed
+    doc.entries[2].text = entry("down"); // vertical, not fixed (four characters)
+    for (DocEntryPlan& plan : doc.entries)
+        plan.type = 1;
+    const std::string path = writeBook(doc);
+    const auto lastButtons = [this] {
+        std::string last = "none";
+        for (const std::string& call : frontEndFake->calls)
+            if (call.rfind("buttons:", 0) == 0)
+                last = call;
+        frontEndFake->calls.clear();
+        return last;
+    };
+    openInMode(path, 3);
+    EXPECT_EQ(lastButtons(), "buttons:fixed");
+    EXPECT_EQ(theSettings->layoutMode, 0);
+    const struct {
+        int (*step)(int);
+        int entry;
+        const char* buttons;
+    } steps[] = {
+        { structuredPageForward, 1, "buttons:free" },
+        { structuredPageBack, 0, "buttons:fixed" },
+        { structuredPageForward, 1, "buttons:free" },
+        { structuredPageForward, 2, "buttons:free" },
+        { [](int) { return gotoFirstEntry(); }, 0, "buttons:fixed" },
+        { [](int) { return gotoLastEntry(); }, 2, "buttons:free" },
+    };
+    for (const auto& step : steps) {
+        ASSERT_EQ(step.step(wholePage()), 1) << step.entry;
+        EXPECT_EQ(here().first, step.entry);
+        EXPECT_EQ(lastButtons(), step.buttons) << step.entry;
+    }
+}
+
 TEST_F(StructuredPagingTest, AnEntryWithoutABodyIsADataError)
 {
     MainDocumentPlan doc = documentOf(2);
