@@ -6,6 +6,7 @@
 #include "reader/engine/state/EngineState.h"
 #include "reader/structured/anim/PageAnimations.h"
 #include "reader/structured/image/ObjectPlacement.h"
+#include "reader/structured/image/PageImageCache.h"
 #include "reader/structured/image/PageObjects.h"
 #include "reader/structured/layout/ExternalChars.h"
 #include "reader/structured/layout/ObjectScroll.h"
@@ -72,11 +73,20 @@ void drawPictureAt(
     const bool magnified = picture.image && picture.image->magnified;
     recordPageObject({ node, x, y, picture.width, picture.height, magnified });
     if (isFlipAnimation(node))
-        animationObjectPlaced(node, x, y);
+        animationObjectPlaced(node, x, y, picture.width, picture.height);
     if (marks)
         marks->object(node, x, y, picture.width, picture.height, magnified);
     if (picture.image) {
-        canvas.picture(x, y, picture.width, picture.height, picture.image->image);
+        // An animation's frame may be of another size than the box laid out for it: it shows
+        // inside the box only.
+        const QImage& image = picture.image->image;
+        const bool sideways = currentImageContext().view.sideways;
+        const int w = sideways ? image.height() : image.width();
+        const int h = sideways ? image.width() : image.height();
+        if (w == picture.width && h == picture.height)
+            canvas.picture(x, y, w, h, image);
+        else
+            canvas.clippedPicture(x, y, w, h, image, QRect(x, y, picture.width, picture.height));
         return;
     }
     canvas.box(x, y, picture.width, picture.height, kPlaceholderOutline);
@@ -432,6 +442,17 @@ public:
             return;
         const QRect target = toImage(QRect(x, y, w, h));
         painter->drawImage(target.topLeft(), image);
+    }
+
+    void clippedPicture(int x, int y, int w, int h, const QImage& image, const QRect& clip) override
+    {
+        QPainter* painter = theDrawContext.painter();
+        if (!painter)
+            return;
+        painter->save();
+        painter->setClipRect(toImage(clip), Qt::IntersectClip);
+        painter->drawImage(toImage(QRect(x, y, w, h)).topLeft(), image);
+        painter->restore();
     }
 
 private:
