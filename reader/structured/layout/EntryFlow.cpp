@@ -47,6 +47,22 @@ void addIndent(const char* value, int charSize, int* pixels, int* gaps, int* per
     *gaps += count;
 }
 
+// The side an object's `align` sets it to: 1 the lines' start, 2 their end, 0 neither.
+std::uint8_t objectSide(const DocNode* node)
+{
+    const char* align = findAttribute(node, "align", "a");
+    return valueIs(align, "left", "l") ? 1 : valueIs(align, "right", "r") ? 2 : 0;
+}
+
+// The sides a line break's `clear` names: "left", "right" or "all" (long or short).
+std::uint8_t clearSides(const char* value)
+{
+    return valueIs(value, "left", "l") ? 1
+        : valueIs(value, "right", "r") ? 2
+        : valueIs(value, "all", "a")   ? 3
+                                       : 0;
+}
+
 class FlowBuilder {
 public:
     FlowBuilder(const std::uint16_t* text, const FlowSettings& settings)
@@ -227,14 +243,26 @@ private:
             if (!isEdge(node, &WindowEdges::leftOpen))
                 pendingParagraph_ = true;
             return;
-        case kDocBr:
+        case kDocBr: {
+            // The document tree gives every line break as the text unit 13, and keeps the element
+            // only for its attributes: its `clear` goes with that break.
+            const std::uint8_t clear = clearSides(findAttribute(node, "clear", "c"));
+            if (!flow.items.empty() && flow.items.back().kind == FlowKind::LineBreak
+                && flow.items.back().unit == kCarriageReturn) {
+                flow.items.back().clear = clear;
+                return;
+            }
             pushMark(FlowKind::LineBreak, node, style);
+            flow.items.back().clear = clear;
             return;
+        }
         case kDocHr:
             pushMark(FlowKind::Rule, node, style);
             return;
         case kDocObject:
             pushMark(FlowKind::Object, node, style);
+            flow.items.back().side = objectSide(node);
+            flow.sideObjects = flow.sideObjects || flow.items.back().side != 0;
             return;
         case kDocExternalChar:
             pushExternalChar(node, style, 0);

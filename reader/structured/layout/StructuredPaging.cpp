@@ -40,6 +40,30 @@ struct PendingStart {
 PendingStart pendingStart; // outlives the paging state: a new parse resets that
 
 constexpr int kMinCharSize = 8;
+constexpr std::size_t kPagedStartsKept = 1024;
+
+void forgetPagedStarts(PagingState& p)
+{
+    p.pagedFrom.clear();
+    p.pagedBackFrom.clear();
+}
+
+void keepStart(std::vector<std::size_t>& starts, std::size_t start)
+{
+    if (starts.size() >= kPagedStartsKept)
+        starts.erase(starts.begin());
+    starts.push_back(start);
+}
+
+// The latest start kept, taken off; 0 when none is.
+std::size_t takeLast(std::vector<std::size_t>& starts)
+{
+    if (starts.empty())
+        return 0;
+    const std::size_t last = starts.back();
+    starts.pop_back();
+    return last;
+}
 
 bool bookInfoShown()
 {
@@ -329,6 +353,7 @@ void rebuildFlowKeepingPlace()
     const PagePosition place = positionOfItem(p.pageStart);
     const bool atEnd = p.pageStart >= p.flow.items.size();
     buildCurrentEntryFlow(p, false);
+    forgetPagedStarts(p);
     if (atEnd)
         p.pageStart = previousPageStart(p.flow, p.flow.items.size(), p.geometry.rules, p.geometry.frame);
     else
@@ -409,6 +434,7 @@ PagingGeometry currentPagingGeometry()
     g.rules.vertical = g.frame.vertical;
     g.rules.pageAcross = g.frame.across;
     g.rules.linePitch = g.frame.linePitch;
+    g.rules.lineGap = g.frame.lineGap;
     g.viewWidth = g.landscape ? viewHeight : viewWidth;
     g.viewHeight = g.landscape ? viewWidth : viewHeight;
     return g;
@@ -422,6 +448,7 @@ bool prepareCurrentEntry()
     p.entry = currentEntryIndex();
     p.flow = EntryFlow {};
     p.windows.clear();
+    forgetPagedStarts(p);
     p.pageStart = 0;
     p.page = PageLayout {};
     p.geometry = currentPagingGeometry();
@@ -471,6 +498,7 @@ bool showDocumentTreePage()
     PagingState& p = *thePaging;
     p.entry = currentEntryIndex();
     p.windows.clear();
+    forgetPagedStarts(p);
     p.pageStart = 0;
     p.page = PageLayout {};
     p.geometry = currentPagingGeometry();
@@ -525,10 +553,20 @@ int structuredPageForward(int lines)
         return 0;
     loadPendingPageImage();
     const std::size_t whole = p.page.lines.size();
-    if (lines <= 0 || static_cast<std::size_t>(lines) >= whole)
-        p.pageStart = p.page.next;
-    else
+    if (lines <= 0 || static_cast<std::size_t>(lines) >= whole) {
+        std::size_t next = p.page.next;
+        // Back where a page back came from, when that skips nothing of this page.
+        const std::size_t backFrom = takeLast(p.pagedBackFrom);
+        if (backFrom > p.pageStart && backFrom <= next)
+            next = backFrom;
+        else
+            p.pagedBackFrom.clear();
+        keepStart(p.pagedFrom, p.pageStart);
+        p.pageStart = next;
+    } else {
+        forgetPagedStarts(p);
         p.pageStart = p.page.lines[static_cast<std::size_t>(lines)].begin;
+    }
     return renderStructuredPage() ? 1 : 0;
 }
 
@@ -548,6 +586,18 @@ int structuredPageBack(int lines)
     }
     if (pageBreakBefore(p.pageStart, 1, 4))
         return 0;
+    if (!p.pagedFrom.empty()) {
+        // Back to the page paged forward from, when its page still reaches this one.
+        const std::size_t from = takeLast(p.pagedFrom);
+        const PageLayout page = layoutPage(p.flow, from, p.geometry.rules, p.geometry.frame);
+        if (from < p.pageStart && page.next >= p.pageStart
+            && (lines <= 0 || static_cast<std::size_t>(lines) >= page.lines.size())) {
+            keepStart(p.pagedBackFrom, p.pageStart);
+            p.pageStart = from;
+            return renderStructuredPage() ? 1 : 0;
+        }
+        p.pagedFrom.clear();
+    }
     const std::size_t before = previousPageStart(p.flow, p.pageStart, p.geometry.rules, p.geometry.frame);
     if (lines > 0) {
         // Fewer lines than a page: the lines of that page that end at the old start.
@@ -557,12 +607,14 @@ int structuredPageBack(int lines)
             std::size_t k = shown;
             while (k > 0 && page.lines[k - 1].begin >= p.pageStart)
                 --k;
+            forgetPagedStarts(p);
             p.pageStart
                 = page.lines[k >= static_cast<std::size_t>(lines) ? k - static_cast<std::size_t>(lines) : 0]
                       .begin;
             return renderStructuredPage() ? 1 : 0;
         }
     }
+    keepStart(p.pagedBackFrom, p.pageStart);
     p.pageStart = before;
     return renderStructuredPage() ? 1 : 0;
 }
@@ -696,6 +748,7 @@ void jumpToFractionStructured(float fraction)
         start = page.next;
     }
     p.pageStart = start;
+    forgetPagedStarts(p);
     renderStructuredPage();
 }
 
@@ -713,6 +766,7 @@ void setPageStartAtSource(std::uint32_t sourceOffset, std::uint32_t unit)
 {
     if (!thePaging)
         return;
+    forgetPagedStarts(*thePaging);
     const EntryFlow& flow = thePaging->flow;
     // The node at the place; inside ruby the page opens on the ruby's base.
     const DocNode* target = nullptr;
@@ -750,17 +804,8 @@ void setPageStartAtSource(std::uint32_t sourceOffset, std::uint32_t unit)
             flow, flow.items.size(), thePaging->geometry.rules, thePaging->geometry.frame);
         return;
     }
-    // The line that holds the item, counted from the line start before it that is one anyway.
-    std::size_t at = item;
-    while (at > 0 && !isHardLineStart(flow, at))
-        --at;
-    while (at < item) {
-        const LineSpan line = breakLine(flow, at, thePaging->geometry.rules);
-        if (line.next > item)
-            break;
-        at = line.next;
-    }
-    thePaging->pageStart = at;
+    // The line that holds the item.
+    thePaging->pageStart = lineStartOf(flow, item, thePaging->geometry.rules, thePaging->geometry.frame);
 }
 
 void requestPageStartAtSource(std::uint32_t sourceOffset, std::uint32_t unit)
