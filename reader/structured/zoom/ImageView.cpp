@@ -297,6 +297,15 @@ void closeImageView()
     }
 }
 
+bool screenBeforeImageView(std::int32_t* scrollBar, std::int32_t* fullScreen)
+{
+    if (!theView)
+        return false;
+    *scrollBar = savedScrollBarSetting;
+    *fullScreen = savedFullScreen ? 1 : 0;
+    return true;
+}
+
 void discardImageView()
 {
     if (!theView)

@@ -1,6 +1,7 @@
 // The enlarged-image view opened from a picture of an open book: from the picture's place on the
-// page, switching to full screen without the scroll bar and back, and keeping its picture when
-// the page-image cache lets go of it.
+// page, switching to full screen without the scroll bar and back (settings saved meanwhile keep
+// the reader's own), keeping its picture when the page-image cache lets go of it, and reaching
+// every part of a picture larger than the view.
 #include "tests/reader/structured/StructuredBookFixture.h"
 
 #include "reader/engine/state/EngineState.h"
@@ -84,6 +85,17 @@ TEST_F(ImageViewBookTest, OpensFromThePicturesPlaceAndOutlivesTheCache)
     EXPECT_EQ(imageView()->originX, (viewWidth - 300) / 2);
     EXPECT_EQ(imageView()->originY, (viewHeight - 200) / 2);
     EXPECT_EQ(frontEndFake->countCalls("toggleFullScreen"), 3);
+
+    // Settings saved while the view holds the screen keep the reader's own scroll bar and
+    // window state; the view keeps its own.
+    frontEndFake->fullScreen = true;
+    ASSERT_TRUE(saveSettings(true, true));
+    ViewerSettings saved;
+    decodeSettings(theSettings->fileImage.data(), saved);
+    EXPECT_EQ(saved.scrollBarShown, 1);
+    EXPECT_EQ(saved.fullScreen, 0);
+    EXPECT_EQ(theSettings->scrollBarShown, 0);
+    EXPECT_EQ(theSettings->fullScreen, 1);
 }
 
 // A picture larger than the view shows a view of it at a time on the page, across the lines; the
