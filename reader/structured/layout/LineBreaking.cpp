@@ -465,7 +465,7 @@ LineSpan breakLine(
     }
     line.before = before;
     line.cleared = cleared;
-    line.floatRest = 0;
+    // A line a float shares has the rest of the floats beside it already, its own among them.
     for (int s = 0; s < 2; ++s) {
         if (inUse(here, s))
             line.floatRest = std::max(line.floatRest, here.sides[s].across - here.sides[s].covered);

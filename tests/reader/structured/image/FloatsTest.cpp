@@ -238,6 +238,29 @@ TEST_F(FloatsTest, AClearMovesTheNextLinePastTheFloatsItNames)
     }
 }
 
+TEST_F(FloatsTest, TheContentsLastLineHoldsTheRestOfEveryFloatBesideIt)
+{
+    // Floats of both sides on the line of a short text that ends the entry: the deeper one is
+    // the right one in horizontal writing (120 against 60), the left one in vertical (80 against
+    // 50). The page holds both whole.
+    MainDocumentPlan doc = documentOf(1);
+    doc.entries[0].text
+        = entryWith(object("p/l.png", "left") + object("p/r.png", "right") + "<p>短い文。</p>");
+    const std::string path = writeBook(doc, pictures());
+    for (int mode : { 0, 3 }) {
+        SCOPED_TRACE(mode);
+        openInMode(path, mode);
+        EXPECT_EQ(structured().structuredPageLines(), std::vector<std::string>({ "□□短い文。" }));
+        const PlacesCanvas canvas = drawn();
+        ASSERT_EQ(canvas.pictures.size(), 2u);
+        EXPECT_EQ(canvas.pictures, canvas.whole);
+        const PagingState& state = *pagingState();
+        const int deeper = mode == 0 ? 80 : 120;
+        EXPECT_EQ(state.page.extents.back(), state.geometry.frame.lineGap + deeper + kFloatSpacing);
+        closeStructuredBook();
+    }
+}
+
 TEST_F(FloatsTest, SidePicturesWithoutRoomTakeALineOfTheirOwn)
 {
     // In horizontal writing at 480 pixels a picture 440 wide leaves no room for three characters
