@@ -143,27 +143,15 @@ PageLayout layoutPage(const EntryFlow& flow, std::size_t start, const FloatConte
     PageLayout page;
     page.startFloats = floats;
     FloatContext beside = floats;
-    std::vector<FloatContext> besideLines; // beside each line laid
     std::size_t at = start;
     int used = 0;
     while (at < flow.items.size()) {
         const LineSpan line = breakLine(flow, at, rules, beside);
         const int extent = lineExtent(line, flow, frame);
-        if (!page.lines.empty() && used + extent > frame.across) {
-            // A float whose line holds nothing else goes to the page where the lines beside it
-            // are: a page never ends with one.
-            while (page.lines.size() > 1 && page.lines.back().floatOnly) {
-                at = page.lines.back().begin;
-                beside = besideLines.back();
-                page.lines.pop_back();
-                page.extents.pop_back();
-                besideLines.pop_back();
-            }
+        if (!page.lines.empty() && used + extent > frame.across)
             break;
-        }
         page.lines.push_back(line);
         page.extents.push_back(extent);
-        besideLines.push_back(beside);
         used += extent;
         at = line.next;
         beside = nextFloatContext(beside, line, extent);
@@ -189,7 +177,6 @@ std::size_t previousPageStart(
     std::size_t anchor = start;
     std::vector<std::size_t> starts;
     std::vector<int> extents;
-    bool endsWithFloatOnly = false; // the line before `start` holds a float alone
     FloatContext atStart; // the floats beside the line at `start`
     for (;;) {
         std::size_t candidate = anchor - 1;
@@ -207,7 +194,6 @@ std::size_t previousPageStart(
             extents.push_back(lineExtent(line, flow, frame));
             total += extents.back();
             atStart = nextFloatContext(atStart, line, extents.back());
-            endsWithFloatOnly = line.floatOnly;
             at = line.next;
         }
         const bool boundedByBreak = anchor > 0 && flow.items[anchor - 1].kind == FlowKind::PageBreak;
@@ -237,10 +223,12 @@ std::size_t previousPageStart(
         if (suffix + extents[k] > frame.across && k + 1 < n)
             break;
         suffix += extents[k];
-        // A page of more than a line never ends with a float alone where the next line would
-        // not fit (see layoutPage).
-        const bool fullPage = !startEndsPage && suffix + nextExtent > frame.across;
-        if (startEndsPage || (fullPage && !(endsWithFloatOnly && k + 1 < n)))
+        // A line that takes no room across (a float alone on its line) always fits at the end
+        // of the page before: a page begins with one only where no page ends before it.
+        const bool pageBoundary = starts[k] == 0 || flow.items[starts[k] - 1].kind == FlowKind::PageBreak;
+        if (extents[k] == 0 && !pageBoundary)
+            continue;
+        if (startEndsPage || suffix + nextExtent > frame.across)
             earliest = k;
     }
     if (earliest < n)
