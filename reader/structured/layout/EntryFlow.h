@@ -78,6 +78,7 @@ struct FlowSettings {
     // The font sizes there are: a `font` size is brought down to the largest of them
     // not above it (the smallest when all are larger). Empty: any size.
     std::vector<int> fontSizes;
+    std::string fontFamily; // whose sizes they are
 };
 
 // Flattens the body `body` (a `text_body` node, or null for an empty flow).

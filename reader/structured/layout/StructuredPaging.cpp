@@ -212,8 +212,11 @@ FlowSettings currentFlowSettings(const PagingState& p)
     FlowSettings settings;
     settings.charSize = p.geometry.charSize;
     settings.entryType = std::max(currentEntryType(), 0) & 0xFF;
-    for (const std::uint16_t* size = fontSizeTable(); *size != 0; ++size)
+    // The sizes of the family the text is drawn with, taken afresh: the entry's own font list
+    // may just have changed the family.
+    for (const std::uint16_t* size = fontSizeTable(true); *size != 0; ++size)
         settings.fontSizes.push_back(*size);
+    settings.fontFamily = fontFamilyName.toStdString();
     return settings;
 }
 
@@ -308,6 +311,7 @@ bool buildWindowedFlow(PagingState& p, XmlReaderState* reader, const std::vector
         p.windows.emplace_back(detachDocumentTree());
     }
     p.flowCharSize = settings.charSize;
+    p.flowFamily = settings.fontFamily;
     return bodySeen;
 }
 
@@ -342,6 +346,7 @@ bool buildCurrentEntryFlow(PagingState& p, bool withHeader)
     const FlowSettings settings = currentFlowSettings(p);
     p.flow = buildEntryFlow(body, documentTreeText(), settings);
     p.flowCharSize = settings.charSize;
+    p.flowFamily = settings.fontFamily;
     return true;
 }
 
@@ -477,7 +482,10 @@ bool renderStructuredPage()
     KinsokuSets sets = std::move(thePaging->geometry.rules.sets);
     thePaging->geometry = currentPagingGeometry();
     thePaging->geometry.rules.sets = std::move(sets);
-    if (thePaging->geometry.charSize != thePaging->flowCharSize)
+    // A new size, or a family of other sizes (an entry's fonts taken or given back): the text
+    // takes them, and the page stays on the line that holds its first character.
+    if (thePaging->geometry.charSize != thePaging->flowCharSize
+        || fontFamilyName.toStdString() != thePaging->flowFamily)
         rebuildFlowKeepingPlace();
     layOut();
     drawStructuredPage(*thePaging);
@@ -506,6 +514,7 @@ bool showDocumentTreePage()
     const FlowSettings settings = currentFlowSettings(p);
     p.flow = buildEntryFlow(textBodyNode(), documentTreeText(), settings);
     p.flowCharSize = settings.charSize;
+    p.flowFamily = settings.fontFamily;
     return renderStructuredPage();
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct BookEntry;
@@ -45,6 +46,7 @@ struct PagingState {
     PageLayout page; // the page shown from pageStart
     PagingGeometry geometry;
     int flowCharSize = 0; // the base size the flow was built with
+    std::string flowFamily; // and the font family, whose sizes its `font` sizes came down to
     // A picture larger across than the page is shown a page at a time: how far it is scrolled,
     // for the entry and page start it was scrolled on.
     int objectScroll = 0;
