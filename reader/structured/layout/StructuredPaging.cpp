@@ -65,6 +65,13 @@ std::size_t takeLast(std::vector<std::size_t>& starts)
     return last;
 }
 
+bool samePageShape(const PagingGeometry& a, const PagingGeometry& b)
+{
+    return a.layoutMode == b.layoutMode && a.rules.lineLength == b.rules.lineLength
+        && a.rules.charGap == b.rules.charGap && a.frame.across == b.frame.across
+        && a.frame.linePitch == b.frame.linePitch && a.charSize == b.charSize;
+}
+
 bool bookInfoShown()
 {
     return theViewState && theViewState->bookInfoMode;
@@ -480,8 +487,12 @@ bool renderStructuredPage()
         return false;
     // The settings may have changed since the entry was prepared; the entry's sets stay.
     KinsokuSets sets = std::move(thePaging->geometry.rules.sets);
+    const PagingGeometry before = thePaging->geometry;
     thePaging->geometry = currentPagingGeometry();
     thePaging->geometry.rules.sets = std::move(sets);
+    // Pages of another shape: the pages paged through are not these.
+    if (!samePageShape(before, thePaging->geometry))
+        forgetPagedStarts(*thePaging);
     // A new size, or a family of other sizes (an entry's fonts taken or given back): the text
     // takes them, and the page stays on the line that holds its first character.
     if (thePaging->geometry.charSize != thePaging->flowCharSize
