@@ -1,12 +1,11 @@
 # Both real programs against session-bus signals of every wrong signature, under a private bus and
 # their own Xvfb display: each refuses every one, lives, answers a correct hand-over and ends with
 # status 0 on SIGTERM or SIGINT. Skipped when a tool is missing.
-find_program(LUMEN_XVFB_RUN xvfb-run)
 find_program(LUMEN_DBUS_RUN_SESSION dbus-run-session)
 find_program(LUMEN_XDOTOOL xdotool)
-if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDOTOOL)
+if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDOTOOL)
   add_test(NAME platform_bus_signature_programs_test
-    COMMAND ${LUMEN_DBUS_RUN_SESSION} -- ${LUMEN_XVFB_RUN} -a -s "-screen 0 1024x768x24"
+    COMMAND ${LUMEN_DBUS_RUN_SESSION} -- ${LUMEN_XSERVER_RUN} -s "-screen 0 1024x768x24"
       ${TEST_DIR}/bus_signature_programs_test.sh $<TARGET_FILE:lumenReader> $<TARGET_FILE:TuneDeck>
       ${CMAKE_SOURCE_DIR})
   set(bus_programs_env ${LUMEN_TEST_ENV})

@@ -114,6 +114,13 @@ lumen_add_gtest(structured_picture_pages_test
   LIBS reader_structured reader_engine testsupport_container testsupport_engine testsupport_pictures platform Qt6::Gui
   LABELS structured)
 
+# Pictures floated to a side of the text: lines beside them, clears, side pictures without room,
+# and paging forward and back over many pages of floats in the four modes.
+lumen_add_gtest(structured_floats_test
+  SOURCES ${TEST_DIR}/image/FloatsTest.cpp ${TEST_DIR}/StructuredBookFixture.h
+  LIBS reader_structured reader_engine testsupport_container testsupport_engine testsupport_pictures platform Qt6::Gui
+  LABELS structured)
+
 # External characters: the route chosen, the code's notation, pictures in the character cell.
 lumen_add_gtest(structured_external_char_test
   SOURCES ${TEST_DIR}/image/ExternalCharTest.cpp ${TEST_DIR}/StructuredBookFixture.h

@@ -51,9 +51,25 @@ if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_XDOTOOL AND LUMEN_OPENBOX AND 
   # A first start on a 1920x1080 screen: the window's frame (1920x1029) shows render-page's page
   # drawn with its defaults.
   add_test(NAME ui_program_screen_fullhd_test
-    COMMAND ${LUMEN_XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:ui_program_screen_test>
+    COMMAND ${LUMEN_XSERVER_RUN} -s "-screen 0 1920x1080x24" $<TARGET_FILE:ui_program_screen_test>
             --gtest_filter=*FirstStart*)
   set_tests_properties(ui_program_screen_fullhd_test PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}"
+    LABELS "ui;program;xvfb")
+  # Structured books with pictures from outside: floats with text beside them in the four modes
+  # and paging back over them, a picture larger than the screen seen whole in the enlarged view.
+  add_executable(ui_structured_screen_test ${TEST_DIR}/program/StructuredScreenTest.cpp)
+  target_link_libraries(ui_structured_screen_test PRIVATE reader_engine testsupport_xserver Qt6::Gui GTest::gtest GTest::gtest_main)
+  lumen_test_include_root(ui_structured_screen_test)
+  set_target_properties(ui_structured_screen_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_dependencies(ui_structured_screen_test lumenReader)
+  foreach(tool render-page tlfwrite)
+    if(TARGET ${tool})
+      add_dependencies(ui_structured_screen_test ${tool})
+    endif()
+  endforeach()
+  add_test(NAME ui_structured_screen_test
+    COMMAND ${LUMEN_XSERVER_RUN} -s "-screen 0 800x600x24" $<TARGET_FILE:ui_structured_screen_test>)
+  set_tests_properties(ui_structured_screen_test PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}"
     LABELS "ui;program;xvfb")
 elseif(NOT LUMEN_FUZZ)
   message(STATUS "ui_program_screen_test skipped: Xvfb, xdotool, openbox, import, xwininfo or xprop missing")

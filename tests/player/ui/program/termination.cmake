@@ -2,13 +2,12 @@
 # dbus-run-session and Xvfb with a window manager, while it plays, under its About dialog, and
 # under the start's library question; each time exit status 0 and the configuration written.
 # Skipped when a tool is missing.
-find_program(LUMEN_XVFB_RUN xvfb-run)
 find_program(LUMEN_DBUS_RUN_SESSION dbus-run-session)
 find_program(LUMEN_XDOTOOL xdotool)
 find_program(LUMEN_OPENBOX openbox)
-if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDOTOOL AND LUMEN_OPENBOX)
+if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDOTOOL AND LUMEN_OPENBOX)
   add_test(NAME player_signal_program_test
-    COMMAND ${LUMEN_DBUS_RUN_SESSION} -- ${LUMEN_XVFB_RUN} -a -s "-screen 0 640x480x24"
+    COMMAND ${LUMEN_DBUS_RUN_SESSION} -- ${LUMEN_XSERVER_RUN} -s "-screen 0 640x480x24"
       ${TEST_DIR}/tunedeck_signal_test.sh $<TARGET_FILE:TuneDeck>)
   set(player_signal_env ${LUMEN_TEST_ENV})
   list(FILTER player_signal_env EXCLUDE REGEX "^(QT_QPA_PLATFORM|ASAN_OPTIONS)=")

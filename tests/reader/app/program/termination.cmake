@@ -1,14 +1,13 @@
 # lumenReader ended by SIGTERM and SIGHUP while a message box is open, from outside: the real
 # program under dbus-run-session and Xvfb with a window manager; each time exit status 0 and the
 # settings written. Skipped when a tool is missing.
-find_program(LUMEN_XVFB_RUN xvfb-run)
 find_program(LUMEN_DBUS_RUN_SESSION dbus-run-session)
 find_program(LUMEN_XDOTOOL xdotool)
 find_program(LUMEN_OPENBOX openbox)
 find_program(LUMEN_XPROP xprop)
-if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDOTOOL AND LUMEN_OPENBOX AND LUMEN_XPROP)
+if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDOTOOL AND LUMEN_OPENBOX AND LUMEN_XPROP)
   add_test(NAME app_signal_program_test
-    COMMAND ${LUMEN_DBUS_RUN_SESSION} -- ${LUMEN_XVFB_RUN} -a -s "-screen 0 1024x768x24"
+    COMMAND ${LUMEN_DBUS_RUN_SESSION} -- ${LUMEN_XSERVER_RUN} -s "-screen 0 1024x768x24"
       ${TEST_DIR}/reader_signal_test.sh $<TARGET_FILE:lumenReader> ${CMAKE_SOURCE_DIR})
   set(reader_signal_env ${LUMEN_TEST_ENV})
   list(FILTER reader_signal_env EXCLUDE REGEX "^(QT_QPA_PLATFORM|ASAN_OPTIONS)=")
