@@ -6,7 +6,6 @@
 // iteration is the time per page.
 #include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/PageGeometry.h"
-#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/fonts/FontSizes.h"
@@ -14,7 +13,7 @@
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
-#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/structured/StructuredBookEngine.h"
 #include "reader/structured/image/PageImageCache.h"
 #include "reader/structured/layout/StructuredPaging.h"
 
@@ -53,14 +52,14 @@ const Picture kPictures[] = {
 
 struct Engine {
     std::unique_ptr<QTemporaryDir> home;
-    StructuredServicesImpl services;
+    StructuredBookEngine structuredBooks;
     std::string pictures;
     std::string textOnly;
     QImage page;
 
     Engine()
     {
-        home = bench_support::startHeadlessReader("structuredimage_bench", &services);
+        home = bench_support::startHeadlessReader("structuredimage_bench", &structuredBooks);
         pictures = write(true, "PICTURES.TLF");
         textOnly = write(false, "TEXT.TLF");
     }
@@ -154,7 +153,7 @@ void pageThrough(benchmark::State& state, const std::string& book, bool cold)
         redrawPage(0);
     }
     state.SetItemsProcessed(state.iterations());
-    e.services.closeStructuredBook();
+    e.structuredBooks.book.closeStructuredBook();
 }
 
 void BM_PageTextOnly(benchmark::State& state)

@@ -5,7 +5,6 @@
 // page drawn.
 #include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/PageGeometry.h"
-#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/fonts/FontSizes.h"
@@ -13,7 +12,7 @@
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
-#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/structured/StructuredBookEngine.h"
 
 #include "tests/support/container/ContainerWriter.h"
 #include "tests/support/container/GeneratedBooks.h"
@@ -35,7 +34,7 @@ namespace {
 
 struct Engine {
     std::unique_ptr<QTemporaryDir> home;
-    StructuredServicesImpl services;
+    StructuredBookEngine structuredBooks;
     std::string sample;
     std::string longEntry;
     std::string manyEntries;
@@ -43,7 +42,7 @@ struct Engine {
 
     Engine()
     {
-        home = bench_support::startHeadlessReader("structuredpage_bench", &services);
+        home = bench_support::startHeadlessReader("structuredpage_bench", &structuredBooks);
         sample = bench_support::sourceDir() + "/samples/Book_Files/KAZEMACHI.TLF";
         longEntry = write(longEntryDocument(), "LONG.TLF");
         manyEntries = write(manyEntriesDocument(), "MANY.TLF");
@@ -105,7 +104,7 @@ void BM_OpenSampleToFirstPage(benchmark::State& state)
         if (!open(state, e.sample))
             break;
         state.PauseTiming();
-        e.services.closeStructuredBook();
+        e.structuredBooks.book.closeStructuredBook();
         state.ResumeTiming();
     }
 }
@@ -128,7 +127,7 @@ void BM_PageForward(benchmark::State& state, std::string Engine::*book)
             break;
         }
     }
-    engine().services.closeStructuredBook();
+    engine().structuredBooks.book.closeStructuredBook();
 }
 
 // One page back per iteration. At the book's start its last page is shown again, untimed, and
@@ -149,7 +148,7 @@ void BM_PageBack(benchmark::State& state, std::string Engine::*book)
             break;
         }
     }
-    engine().services.closeStructuredBook();
+    engine().structuredBooks.book.closeStructuredBook();
 }
 
 void sizes(benchmark::internal::Benchmark* b)

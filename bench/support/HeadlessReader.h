@@ -1,13 +1,13 @@
 // A reading engine started without a screen for benchmarks: an offscreen application, the private
-// home with the pinned fonts, the plain-text layout, the structured-book services when given, and
+// home with the pinned fonts, the plain-text layout, the structured-book engine when given, and
 // the first display family, so every page benchmark measures the same set-up.
 #pragma once
 
 #include "reader/engine/EngineLifecycle.h"
-#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/layout/PlainPage.h"
+#include "reader/structured/StructuredBookEngine.h"
 #include "PinnedFontHome.h"
 
 #include <QGuiApplication>
@@ -21,7 +21,7 @@ namespace bench_support {
 // Starts the engine once per process; `program` names the application. Returns the home, which
 // the caller keeps for as long as the engine runs.
 inline std::unique_ptr<QTemporaryDir> startHeadlessReader(
-    const char* program, StructuredServices* services = nullptr)
+    const char* program, StructuredBookEngine* structuredBooks = nullptr)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -30,8 +30,8 @@ inline std::unique_ptr<QTemporaryDir> startHeadlessReader(
     static QGuiApplication app(argc, argv);
     auto home = makePinnedFontHome();
     installPlainTextLayout();
-    if (services)
-        setStructuredServices(services);
+    if (structuredBooks)
+        structuredBooks->install();
     engineStart();
     scanDisplayFonts();
     QStringList families;

@@ -27,7 +27,7 @@
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/text/TextConversion.h"
-#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/structured/StructuredBookEngine.h"
 
 #include "platform/Fonts.h"
 #include "platform/LocalFiles.h"
@@ -438,8 +438,8 @@ int main(int argc, char** argv)
 
     installPlainTextLayout();
     // A structured book is opened by its own engine.
-    StructuredServicesImpl structuredBooks;
-    setStructuredServices(&structuredBooks);
+    StructuredBookEngine structuredBooks;
+    structuredBooks.install();
     if (!engineStart()) {
         std::fprintf(stderr, "render-page: the engine did not start\n");
         return kExitFailure;

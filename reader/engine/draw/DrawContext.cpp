@@ -8,6 +8,7 @@
 #include "reader/engine/draw/PortLayer.h"
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/FreeMemory.h"
 #include "reader/engine/text/CharCodeMemo.h"
 #include "reader/engine/text/TextConversion.h"
 
@@ -494,7 +495,7 @@ bool DrawContext::setOffscreen(bool on)
     if (!offscreen_ || offscreen_->width() != viewWidth || offscreen_->height() != viewHeight) {
         offscreen_.reset();
         const std::int64_t request = std::int64_t { viewWidth } * viewHeight * 4 + kOffscreenReserveBytes;
-        if (!structured().ensureFreeMemory(request, 0)) {
+        if (!ensureFreeMemory(request, 0)) {
             offscreenActive_ = false;
             return false;
         }
