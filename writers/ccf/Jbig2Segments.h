@@ -38,6 +38,11 @@ uint8_t genericRegionFlags(int templateId, bool typicalPrediction);
 
 // A region's header as written, any value allowed: its size and place, the combination operator
 // byte (0 OR, 1 AND, 2 XOR, 3 XNOR, 4 REPLACE), the flags byte and the adaptive-pixel bytes.
+// The one adaptive pixel of template 2 at its usual place (2, -1), as the header writes it. A
+// function rather than a brace list in the member's initialiser, which the optimiser's
+// uninitialised-use check misreads once the header is copied into a lambda.
+inline std::vector<int8_t> defaultAtBytes() { return std::vector<int8_t>({ 2, -1 }); }
+
 struct GenericRegionHeader {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -45,7 +50,7 @@ struct GenericRegionHeader {
     uint32_t y = 0;
     uint8_t combinationOperator = 0;
     uint8_t flags = kTemplate2Flags;
-    std::vector<int8_t> atBytes = { 2, -1 };
+    std::vector<int8_t> atBytes = defaultAtBytes();
 };
 std::vector<uint8_t> genericRegionData(const GenericRegionHeader& header, const std::vector<uint8_t>& coded);
 
