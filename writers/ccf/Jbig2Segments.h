@@ -41,7 +41,10 @@ uint8_t genericRegionFlags(int templateId, bool typicalPrediction);
 // The one adaptive pixel of template 2 at its usual place (2, -1), as the header writes it. A
 // function rather than a brace list in the member's initialiser, which the optimiser's
 // uninitialised-use check misreads once the header is copied into a lambda.
-inline std::vector<int8_t> defaultAtBytes() { return std::vector<int8_t>({ 2, -1 }); }
+inline std::vector<int8_t> defaultAtBytes()
+{
+    return std::vector<int8_t>({ 2, -1 });
+}
 
 struct GenericRegionHeader {
     uint32_t width = 0;
