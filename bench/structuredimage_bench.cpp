@@ -6,6 +6,7 @@
 // iteration is the time per page.
 #include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/PageGeometry.h"
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/fonts/FontSizes.h"
@@ -124,7 +125,7 @@ void pageThrough(benchmark::State& state, const std::string& book, bool cold)
 {
     Engine& e = engine();
     e.configure();
-    if (book.empty() || !engineOpenBook(book.c_str()) || !structuredBookOpen) {
+    if (book.empty() || !engineOpenBook(book.c_str()) || openBook().kind() != BookKind::Structured) {
         state.SkipWithError("the book did not open");
         return;
     }

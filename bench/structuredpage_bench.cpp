@@ -5,6 +5,7 @@
 // page drawn.
 #include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/PageGeometry.h"
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/fonts/FontSizes.h"
@@ -89,7 +90,7 @@ bool open(benchmark::State& state, const std::string& book)
 {
     Engine& e = engine();
     e.configure(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    if (book.empty() || !engineOpenBook(book.c_str()) || !structuredBookOpen) {
+    if (book.empty() || !engineOpenBook(book.c_str()) || openBook().kind() != BookKind::Structured) {
         state.SkipWithError("the book did not open");
         return false;
     }

@@ -3,6 +3,7 @@
 #include "reader/engine/draw/DrawContext.h"
 
 #include "reader/engine/PageGeometry.h"
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/draw/GlyphCache.h"
 #include "reader/engine/draw/PortLayer.h"
@@ -242,7 +243,7 @@ void DrawContext::applyFont(const QString& family, int size, int bold, int calle
     }
     requestedPixelSize = size;
     selectFont();
-    if (relayout && structuredBookOpen) {
+    if (relayout && openBook().followsFontChange()) {
         requestedPixelSize = size;
         structured().applyFontAttributes(0);
         structured().applyBoldAttribute(0);
