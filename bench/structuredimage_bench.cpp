@@ -60,7 +60,8 @@ struct Engine {
 
     Engine()
     {
-        home = bench_support::startHeadlessReader("structuredimage_bench", &structuredBooks);
+        home = bench_support::startHeadlessReader(
+            "structuredimage_bench", [this] { structuredBooks.install(); });
         pictures = write(true, "PICTURES.TLF");
         textOnly = write(false, "TEXT.TLF");
     }

@@ -43,7 +43,8 @@ struct Engine {
 
     Engine()
     {
-        home = bench_support::startHeadlessReader("structuredpage_bench", &structuredBooks);
+        home = bench_support::startHeadlessReader(
+            "structuredpage_bench", [this] { structuredBooks.install(); });
         sample = bench_support::sourceDir() + "/samples/Book_Files/KAZEMACHI.TLF";
         longEntry = write(longEntryDocument(), "LONG.TLF");
         manyEntries = write(manyEntriesDocument(), "MANY.TLF");
