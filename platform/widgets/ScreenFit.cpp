@@ -17,8 +17,8 @@ namespace platform {
 
 namespace {
 
-// Before any window has been framed, room is kept for a frame this large: a caption bar and thin
-// borders, as desktop window managers draw them.
+// Room is kept for a frame at least this large: a caption bar and thin borders, as desktop window
+// managers draw them. A window shown maximised may report less (no borders) than a dialog gets.
 constexpr int kFrameGuessWidthPx = 8;
 constexpr int kFrameGuessHeightPx = 32;
 
@@ -35,16 +35,14 @@ bool isFramedKind(const QWidget* window)
     }
 }
 
-// What the window manager has put around the windows shown so far (the largest frame), or the
-// guess while none has one.
+// What the window manager puts around a window: the largest frame of the windows shown so far, and
+// at least the guess.
 QSize frameOfShownWindows()
 {
-    QSize frame(0, 0);
+    QSize frame(kFrameGuessWidthPx, kFrameGuessHeightPx);
     for (const QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible() && isFramedKind(window))
             frame = frame.expandedTo(window->frameGeometry().size() - window->size());
-    if (frame.isEmpty())
-        return { kFrameGuessWidthPx, kFrameGuessHeightPx };
     return frame;
 }
 

@@ -13,8 +13,8 @@ class QWidget;
 namespace platform {
 
 // The largest size of a top-level window's contents that, framed, lies wholly on the screen.
-// `frame` is what the window manager adds around a window (QSize() for the frames of the windows
-// shown so far, or a guess before the first).
+// `frame` is what the window manager adds around a window (QSize(): the largest frame of the
+// windows shown so far, and at least a caption bar and thin borders).
 QSize windowRoom(QSize frame = QSize());
 
 // Makes `window` no larger than the room; a window that is not a dialog (a dialog places itself

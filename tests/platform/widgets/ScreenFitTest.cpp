@@ -1,5 +1,6 @@
 // Top-level windows fitted to the device's screen as they are shown, on the offscreen platform (a
-// screen larger than the 480 x 640 device; its windows have a thin frame of their own).
+// screen larger than the 480 x 640 device; its windows have a thin frame of their own, less than
+// the room kept for a caption bar and borders).
 #include "platform/widgets/ScreenFit.h"
 
 #include <QApplication>
@@ -61,18 +62,21 @@ TEST_F(ScreenFitTest, TheRoomIsTheSmallerOfTheDeviceAndTheScreenLessTheFrame)
 
 TEST_F(ScreenFitTest, ADialogShownLargerThanTheRoomIsMadeSmallerButNeverBelowWhatItNeeds)
 {
-    const QSize device(480, 640);
+    const QRect device(0, 0, 480, 640);
+    const QSize room = platform::windowRoom();
+    ASSERT_LE(room.width(), 472); // room for a caption bar and borders at least
+    ASSERT_LE(room.height(), 608);
     struct Case {
         const char* what;
         QSize asked;
         int neededWidth; // of a child the layout must show whole; 0 for none
-        QSize framed; // the dialog with its frame; an empty width: as wide as the layout needs
+        QSize shown; // a width of 0: as wide as the layout needs
     };
     const Case cases[] = {
-        { "larger than the screen", QSize(1020, 1000), 0, device },
-        { "wider only", QSize(900, 200), 0, QSize(480, -1) },
-        { "small enough", QSize(300, 200), 0, QSize(-1, -1) },
-        { "needing more than the room", QSize(1020, 1000), 600, QSize(0, 640) },
+        { "larger than the screen", QSize(1020, 1000), 0, room },
+        { "wider only", QSize(900, 200), 0, QSize(room.width(), 200) },
+        { "small enough", QSize(300, 200), 0, QSize(300, 200) },
+        { "needing more than the room", QSize(1020, 1000), 600, QSize(0, room.height()) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -83,17 +87,16 @@ TEST_F(ScreenFitTest, ADialogShownLargerThanTheRoomIsMadeSmallerButNeverBelowWha
         layout->addWidget(child);
         dialog.resize(c.asked);
         dialog.show();
-        const QSize framed = dialog.frameGeometry().size();
-        if (c.framed.width() < 0)
-            EXPECT_EQ(dialog.width(), c.asked.width());
-        else if (c.framed.width() == 0)
+        if (c.shown.width() == 0) {
             EXPECT_EQ(dialog.width(), dialog.minimumSizeHint().width());
-        else
-            EXPECT_EQ(framed.width(), c.framed.width());
-        if (c.framed.height() < 0)
-            EXPECT_EQ(dialog.height(), c.asked.height());
-        else
-            EXPECT_EQ(framed.height(), c.framed.height());
+            EXPECT_GT(dialog.width(), room.width());
+        } else {
+            EXPECT_EQ(dialog.width(), c.shown.width());
+            // Framed, it lies on the device's screen.
+            EXPECT_LE(dialog.frameGeometry().width(), device.width());
+        }
+        EXPECT_EQ(dialog.height(), c.shown.height());
+        EXPECT_LE(dialog.frameGeometry().height(), device.height());
     }
 }
 
@@ -103,7 +106,7 @@ TEST_F(ScreenFitTest, AWindowThatIsNoDialogIsMadeSmallerAndPutOnTheScreen)
     window.resize(1000, 1000);
     window.move(screen.right() - 100, screen.bottom() - 100);
     window.show();
-    EXPECT_EQ(window.frameGeometry().size(), QSize(480, 640));
+    EXPECT_EQ(window.size(), platform::windowRoom());
     EXPECT_TRUE(screen.contains(window.frameGeometry()))
         << window.frameGeometry().x() << "," << window.frameGeometry().y();
 }
