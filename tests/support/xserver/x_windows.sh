@@ -1,7 +1,8 @@
 # Sourced by the test scripts that drive a real program on an X server from outside: waiting for a
 # state, the windows the server shows and whether each lies wholly on the screen, menus opened
-# with the pointer and the keyboard as a user opens them, screenshots. Needs xdotool, xwininfo and
-# import (ImageMagick). The script defines fail MESSAGE (reports and exits non-zero).
+# with the pointer and the keyboard as a user opens them, where a colour shows, screenshots. Needs
+# xdotool, xwininfo, xprop, and import and convert (ImageMagick). The script defines fail MESSAGE
+# (reports and exits non-zero) and, for the menus, program_pid (the program being driven).
 
 # wait_for DESCRIPTION PID COMMAND...: while process PID lives, polls COMMAND until it succeeds.
 # Nothing is asserted on time: the test's own timeout bounds a hang.
@@ -51,7 +52,7 @@ main_window() {
 # reachable too). all_fitted fails when any did not fit.
 misfits=""
 windows_fit() {
-  local label=$1 owner=$2 sw sh id x y w h pid name
+  local label=$1 owner=$2 sw sh id x y w h pid client name
   read -r sw sh < <(screen_size)
   while read -r id x y w h pid client name; do
     [ "$pid" = "$owner" ] || continue
