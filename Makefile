@@ -5,7 +5,7 @@ SECONDS_PER_TARGET ?= 60
 # Leaks inside the system font libraries are not ours to free.
 export LSAN_OPTIONS = suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: help run run-player test deps format tsan fuzz fuzz-all bench goldens
+.PHONY: help run run-player test test-release deps format tsan fuzz fuzz-all fuzz-table bench goldens
 
 help:            ## list the tasks
 	@grep -E '^[a-z-]+:.*##' Makefile | sed 's/:.*## /\t/'
@@ -22,6 +22,10 @@ run-player: deps ## build TuneDeck optimised (build-run/) and run it on generate
 test:            ## build once with ASan+UBSan and run every test (the CI command)
 	JOBS=$(JOBS) scripts/test.sh
 
+test-release: deps ## build optimised (build-release/) and run every test there
+	cmake --preset release >/dev/null && cmake --build build-release -j $(JOBS)
+	ctest --test-dir build-release --output-on-failure -j $(JOBS) --timeout 120
+
 format:          ## rewrite sources with clang-format
 	git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format -i
 
@@ -30,22 +34,29 @@ tsan: deps       ## build with ThreadSanitizer and run the threaded suites
 	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L threads
 
 # Fuzz runs stop at the first sanitizer report of any kind (undefined behaviour included), and
-# keep the input that caused it; a target's dictionary fuzz/<target>.dict is used when present.
+# keep the input that caused it; a target's dictionary fuzz/<target>.dict and its libFuzzer
+# options fuzz/<target>.options (one a line, "#" lines skipped) are used when present.
 FUZZ_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:allocator_may_return_null=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 fuzz_dict = $(if $(wildcard fuzz/$(1).dict),-dict=fuzz/$(1).dict)
+fuzz_options = $(if $(wildcard fuzz/$(1).options),$(shell grep -v '^\#' fuzz/$(1).options))
+FUZZ_JOBS ?= 3
 
 fuzz: deps       ## fuzz one target for a while: make fuzz T=settings SECONDS_PER_TARGET=600
 	cmake --preset fuzz >/dev/null && cmake --build build-fuzz -j $(JOBS) --target $(T)
 	mkdir -p build-fuzz/corpus/$(T)
-	$(FUZZ_ENV) build-fuzz/fuzz/$(T) $(call fuzz_dict,$(T)) -max_total_time=$(SECONDS_PER_TARGET) \
-	  build-fuzz/corpus/$(T) fuzz/corpus/$(T)
+	$(FUZZ_ENV) build-fuzz/fuzz/$(T) $(call fuzz_dict,$(T)) $(call fuzz_options,$(T)) \
+	  -max_total_time=$(SECONDS_PER_TARGET) build-fuzz/corpus/$(T) fuzz/corpus/$(T)
 
 fuzz-all: deps   ## fuzz every target for SECONDS_PER_TARGET seconds each
 	cmake --preset fuzz >/dev/null && cmake --build build-fuzz -j $(JOBS)
 	for f in build-fuzz/fuzz/*; do [ -f $$f ] && [ -x $$f ] || continue; t=$$(basename $$f); \
 	  mkdir -p build-fuzz/corpus/$$t; d=; [ -f fuzz/$$t.dict ] && d=-dict=fuzz/$$t.dict; \
-	  $(FUZZ_ENV) $$f $$d -max_total_time=$(SECONDS_PER_TARGET) build-fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; done
+	  o=; [ -f fuzz/$$t.options ] && o=$$(grep -v '^#' fuzz/$$t.options); \
+	  $(FUZZ_ENV) $$f $$d $$o -max_total_time=$(SECONDS_PER_TARGET) build-fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; done
+
+fuzz-table: deps ## every fuzz target SECONDS_PER_TARGET seconds, FUZZ_JOBS at a time, as a table of runs/s
+	scripts/fuzz-table.sh -s $(SECONDS_PER_TARGET) -j $(FUZZ_JOBS) -b $(JOBS)
 
 bench: deps      ## build optimised and run the benchmarks
 	cmake --preset release >/dev/null && cmake --build build-release -j $(JOBS)

@@ -1,9 +1,16 @@
 // The music library scan. First scan: 2,000 tagged MP3 tunes (Japanese titles, made at start with
 // Debian's sox and lame) read into an empty library through the build's MP3 decoder plug-in, and,
-// in the same run, the same tags and lengths read by TagLib (Debian libtag1-dev) over the same
-// files; the counter "ratio" is our time over TagLib's. Unchanged rescan: 10,000 library entries
-// whose files have not changed since the library was written; "decoder_calls" counts the tunes
-// whose tags were read again (it must stay 0).
+// in the same run, the same files walked and read by TagLib (Debian libtag1-dev: FileRef with fast
+// audio properties, the texts, the track and the length of each); the counter "ratio" is the
+// median of our scans over the median of TagLib's (goal: at most 1), "cpu_ratio" the same for the
+// thread's processor time, which a loaded machine disturbs less. The two alternate, each going
+// first every other time, over a warm page cache. Our scan ends by saving the library file, which
+// waits for the disk twice (the file's and the folder's sync): "save_ms" times one more save of
+// the same library after each scan, to show how much of our wall time that wait is. "tag_mismatches" counts
+// the UTF-16-tagged tunes whose library entry does not carry what TagLib reads (it must stay 0; Shift_JIS
+// texts, which TagLib takes for Latin-1, are left out). Without TagLib only our scan is timed. Unchanged
+// rescan: 10,000 library entries whose files have not changed since the library was written; "decoder_calls"
+// counts the tunes whose tags were read again (it must stay 0).
 #include "player/core/GlobalObj.h"
 #include "player/core/LibraryServices.h"
 #include "player/core/PluginManager.h"
@@ -20,13 +27,18 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#if LUMEN_BENCH_TAGLIB
 #include <taglib/fileref.h>
-#include <taglib/mpegfile.h>
 #include <taglib/tag.h>
+#endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -106,28 +118,99 @@ QStringList makeTaggedTunes(const QString& root)
     return paths;
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start)
+// Wall-clock and thread processor seconds of one call.
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double threadCpuSeconds()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// What the library keeps of each tune, read by TagLib: the walk, then the four texts, the track
-// and the length of every MP3 file.
-long readWithTagLib(const QString& root)
+Timing timed(const std::function<void()>& run)
+{
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuSeconds();
+    run();
+    return { std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(),
+        threadCpuSeconds() - cpuStart };
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+#if LUMEN_BENCH_TAGLIB
+// What the library keeps of a tune, as TagLib reads it.
+struct PeerTags {
+    QString title;
+    QString artist;
+    QString album;
+    QString genre;
+    int track = 0;
+    int seconds = 0;
+};
+
+QString qt(const TagLib::String& text)
+{
+    return QString::fromStdWString(text.toWString());
+}
+
+// The walk, then the four texts, the track and the length of every MP3 file, as the library
+// keeps them; `onTune` sees them outside the timing only.
+long readWithTagLib(
+    const QString& root, const std::function<void(const QString&, const PeerTags&)>& onTune = {})
 {
     long total = 0;
     QDirIterator it(root, { QStringLiteral("*.mp3") }, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        const QByteArray path = QFile::encodeName(it.next());
-        TagLib::MPEG::File file(path.constData(), true, TagLib::AudioProperties::Average);
-        if (!file.isValid() || !file.tag() || !file.audioProperties())
+        const QString path = it.next();
+        const TagLib::FileRef file(QFile::encodeName(path).constData(), true, TagLib::AudioProperties::Fast);
+        if (file.isNull() || !file.tag() || !file.audioProperties())
             continue;
         const TagLib::Tag* tag = file.tag();
         total += long(tag->title().size() + tag->artist().size() + tag->album().size() + tag->genre().size())
             + long(tag->track()) + file.audioProperties()->lengthInSeconds();
+        if (onTune) {
+            onTune(path,
+                { qt(tag->title()), qt(tag->artist()), qt(tag->album()), qt(tag->genre()), int(tag->track()),
+                    file.audioProperties()->lengthInSeconds() });
+        }
     }
     return total;
 }
+
+// The UTF-16-tagged tunes (even numbers) whose entry differs from what TagLib reads.
+int tagMismatches(ScanWorld& w)
+{
+    int mismatches = 0;
+    readWithTagLib(w.musicRoot(), [&](const QString& path, const PeerTags& peer) {
+        if (QFileInfo(path).completeBaseName().mid(4).toInt() % 2 != 0)
+            return;
+        MediaInfo ours;
+        parseLibraryEntry(w.global().libraryEntries.value(path), ours);
+        if (ours.title != peer.title || ours.artist != peer.artist || ours.album != peer.album
+            || ours.genre != peer.genre || ours.track != peer.track || ours.playTime != peer.seconds) {
+            if (mismatches++ == 0) {
+                std::printf("first difference, %s: ours %s|%s|%s|%s|%d|%d, TagLib %s|%s|%s|%s|%d|%d\n",
+                    qPrintable(path), qPrintable(ours.title), qPrintable(ours.artist), qPrintable(ours.album),
+                    qPrintable(ours.genre), ours.track, ours.playTime, qPrintable(peer.title),
+                    qPrintable(peer.artist), qPrintable(peer.album), qPrintable(peer.genre), peer.track,
+                    peer.seconds);
+            }
+        }
+    });
+    return mismatches;
+}
+#endif
 
 void BM_FirstScan2000VsTagLib(benchmark::State& state)
 {
@@ -137,30 +220,67 @@ void BM_FirstScan2000VsTagLib(benchmark::State& state)
         state.SkipWithError("could not make the tunes (sox and lame are needed)");
         return;
     }
-    double ours = 0;
-    double taglib = 0;
+    std::vector<double> oursWall, oursCpu, peerWall, peerCpu, saveWall;
     long read = 0;
+    int round = 0;
     for (auto _ : state) {
-        w.clearLibrary();
-        auto start = std::chrono::steady_clock::now();
-        const LibraryScanReport report = w.rescan();
-        ours += secondsSince(start);
-        read = long(report.tagsRead.size());
-        start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(readWithTagLib(w.musicRoot()));
-        taglib += secondsSince(start);
+        const auto ours = [&] {
+            w.clearLibrary();
+            const Timing t = timed([&] { read = long(w.rescan().tagsRead.size()); });
+            oursWall.push_back(t.wall);
+            oursCpu.push_back(t.cpu);
+            saveWall.push_back(timed([&] {
+                saveLibrary(libraryFilePath(), w.global().libraryKeys, w.global().libraryEntries);
+            }).wall);
+        };
+#if LUMEN_BENCH_TAGLIB
+        const auto peer = [&] {
+            const Timing t = timed([&] { benchmark::DoNotOptimize(readWithTagLib(w.musicRoot())); });
+            peerWall.push_back(t.wall);
+            peerCpu.push_back(t.cpu);
+        };
+        if (round++ % 2 == 0) {
+            ours();
+            peer();
+        } else {
+            peer();
+            ours();
+        }
+#else
+        ours();
+        ++round;
+#endif
     }
-    const double n = double(state.iterations());
+    const double oursMs = median(oursWall) * 1e3;
+    const double saveMs = median(saveWall) * 1e3;
     state.counters["tunes_read"] = double(read);
-    state.counters["ours_ms"] = ours / n * 1e3;
-    state.counters["taglib_ms"] = taglib / n * 1e3;
-    state.counters["ratio"] = taglib > 0 ? ours / taglib : 0;
-    std::printf("first scan of %ld tunes: ours %.1f ms, TagLib %.1f ms, ratio %.2f\n", read, ours / n * 1e3,
-        taglib / n * 1e3, taglib > 0 ? ours / taglib : 0.0);
+    state.counters["ours_ms"] = oursMs;
+    state.counters["save_ms"] = saveMs;
+#if LUMEN_BENCH_TAGLIB
+    const double peerMs = median(peerWall) * 1e3;
+    const double ratio = peerMs > 0 ? oursMs / peerMs : 0;
+    const double cpuRatio = median(peerCpu) > 0 ? median(oursCpu) / median(peerCpu) : 0;
+    const int mismatches = tagMismatches(w);
+    state.counters["taglib_ms"] = peerMs;
+    state.counters["ratio"] = ratio;
+    state.counters["cpu_ratio"] = cpuRatio;
+    state.counters["tag_mismatches"] = mismatches;
+    std::printf(
+        "first scan of %ld tunes (median of %d): ours %.1f ms (a save of the library file alone: %.1f "
+        "ms), TagLib %.1f ms, ratio %.2f (processor time %.1f ms against %.1f ms, ratio %.2f); %d tag "
+        "mismatches\n",
+        read, round, oursMs, saveMs, peerMs, ratio, median(oursCpu) * 1e3, median(peerCpu) * 1e3, cpuRatio,
+        mismatches);
+#else
+    std::printf(
+        "first scan of %ld tunes (median of %d): ours %.1f ms (a save of the library file alone: %.1f "
+        "ms); TagLib is not there to compare\n",
+        read, round, oursMs, saveMs);
+#endif
     QDir(w.musicRoot() + QStringLiteral("/first")).removeRecursively();
     w.clearLibrary();
 }
-BENCHMARK(BM_FirstScan2000VsTagLib)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstScan2000VsTagLib)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // 10,000 empty files with the extension the decoder claims, in 100 folders, and a library file
 // whose entries carry their current stamps, as a finished scan leaves it.

@@ -1,8 +1,8 @@
 // tlfdump verifying a 50 MB book (five entries of 10 MB with SHA-1 digests, written here by the
 // container writer) against `sha1sum` over the same file: both are run as programs on the same
 // bytes, after one untimed read that brings the file into the page cache. One run each; the
-// counter "ratio" is tlfdump's time over sha1sum's (goal at most 1.5), also printed.
-#include "tests/support/container/ContainerWriter.h"
+// counter "ratio" is tlfdump's time over sha1sum's (goal at most 1.2), also printed.
+#include "writers/container/ContainerWriter.h"
 
 #include "support/TimedProcess.h"
 

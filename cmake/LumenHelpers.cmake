@@ -144,7 +144,8 @@ endfunction()
 
 # lumen_add_fuzz(NAME SOURCES target.cpp LIBS libs...)
 # A normal build makes NAME_replay (a plain main that replays files) and a CTest that runs it
-# over fuzz/corpus/NAME; a LUMEN_FUZZ build (clang) makes the libFuzzer binary NAME.
+# over fuzz/corpus/NAME (and fuzz/regress/NAME); a LUMEN_FUZZ build (clang) makes the libFuzzer
+# binary NAME.
 function(lumen_add_fuzz name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   if(LUMEN_FUZZ)
@@ -157,7 +158,13 @@ function(lumen_add_fuzz name)
     add_executable(${name}_replay ${F_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/fuzz_main.cpp)
     target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
     set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-    add_test(NAME fuzz_${name}_corpus COMMAND ${name}_replay ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
+    # Inputs too large to seed the fuzzer (past its -max_len) are kept in fuzz/regress/<name>/ and
+    # replayed with the seeds.
+    set(replayed ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
+    if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/fuzz/regress/${name})
+      list(APPEND replayed ${CMAKE_SOURCE_DIR}/fuzz/regress/${name})
+    endif()
+    add_test(NAME fuzz_${name}_corpus COMMAND ${name}_replay ${replayed})
     set_tests_properties(fuzz_${name}_corpus PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}" LABELS fuzz)
   endif()
 endfunction()

@@ -1,8 +1,10 @@
-// Fuzz target for BMP files: the input is loaded from memory with kp_LoadBitmap and the packed DIB
-// turned into a planar image. What loads must be an uncompressed DIB within the size caps; the
-// planar image must convert back to a DIB and from it to the same planes, and an 8-bit DIB must
-// come back from its own run-length coding. Pictures above 65536 pixels are skipped before
-// loading (their refusals are cheap, but loading them is slow); sizes the loader refuses still run.
+// Fuzz target for BMP files: the input is loaded from memory with kp_LoadBitmapBytes, and through a
+// stream with kp_LoadBitmap to the same DIB; the packed DIB turned into a planar image must be the
+// one kp_LoadBitmapPlanar makes from the bytes. What loads must be an uncompressed DIB within the
+// size caps and what the file can hold; the planar image must convert back to a DIB and from it
+// to the same planes, and an 8-bit DIB must come back from its own run-length coding. Pictures
+// above 65536 pixels are skipped before loading (their refusals are cheap, but loading them is
+// slow); sizes the loader refuses still run.
 #include "support/FuzzCheck.h"
 #include "reader/codecs/kip/PlanarImage.h"
 #include "reader/codecs/kip/bmp/DibLayout.h"
@@ -41,7 +43,8 @@ bool isLargePicture(const std::uint8_t* data, std::size_t size)
     return isInRange && std::int64_t { width } * height > kMaxPixels;
 }
 
-Dib loadFromMemory(std::vector<std::uint8_t>& bytes)
+// The same bytes through the stream loader, which reads only as far as the picture needs.
+Dib loadFromStream(std::vector<std::uint8_t>& bytes)
 {
     std::FILE* stream = fmemopen(bytes.data(), bytes.size(), "rb");
     if (stream == nullptr)
@@ -49,6 +52,11 @@ Dib loadFromMemory(std::vector<std::uint8_t>& bytes)
     Dib dib(kp_LoadBitmap(stream));
     std::fclose(stream);
     return dib;
+}
+
+std::size_t dibBytes(const std::uint8_t* dib)
+{
+    return static_cast<std::size_t>(dibBitsOffset(dib) + dibImageBytes(dib));
 }
 
 // Planes to a DIB and back give the same image.
@@ -72,11 +80,8 @@ void checkRoundTrip(PlanarImage* image)
         return;
     std::vector<std::uint8_t> coded(raw + offset, raw + offset + readLe32(raw + kDibImageSize));
     CHECK(coded.size() < plainBytes);
-    std::FILE* stream = fmemopen(coded.data(), coded.size(), "rb");
-    CHECK(stream != nullptr);
     std::vector<std::uint8_t> decoded(plainBytes, 0);
-    CHECK(decodeRle8(stream, decoded.data(), kp_width(image), kp_height(image)) == 0);
-    std::fclose(stream);
+    CHECK(decodeRle8(coded.data(), coded.size(), decoded.data(), kp_width(image), kp_height(image)) == 0);
     CHECK(decoded == plain);
 }
 
@@ -87,9 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0 || isLargePicture(data, size))
         return 0;
     std::vector<std::uint8_t> bytes(data, data + size);
-    Dib dib = loadFromMemory(bytes);
+    bool isShort = false;
+    Dib dib(kp_LoadBitmapBytes(bytes.data(), bytes.size(), &isShort));
+    Dib streamed = loadFromStream(bytes);
+    CHECK((dib == nullptr) == (streamed == nullptr));
     if (!dib)
         return 0;
+    CHECK(dibBytes(dib.get()) == dibBytes(streamed.get()));
+    CHECK(std::memcmp(dib.get(), streamed.get(), dibBytes(dib.get())) == 0);
     const std::uint8_t* header = dib.get();
     const auto width = static_cast<std::int32_t>(readLe32(header + kDibWidth));
     const auto height = static_cast<std::int32_t>(readLe32(header + kDibHeight));
@@ -97,8 +107,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(width >= 1 && height >= 1 && width <= kKipMaxSide && height <= kKipMaxSide);
     const std::uint32_t compression = readLe32(header + kDibCompression);
     CHECK(compression == kDibUncompressed || compression == kDibBitFields);
+    // A loaded picture is one the file could hold: plain rows no larger than the file, codes
+    // setting at most 255 pixels a pair of bytes; only codes end early.
+    const std::uint32_t original = readLe32(data + 30);
+    const bool isCoded = original == kDibRle8 || original == kDibRle4;
+    CHECK(!isShort || isCoded);
+    if (isCoded)
+        CHECK(std::uint64_t(width) * std::uint64_t(height) <= rleMostPixels(size));
+    else
+        CHECK(dibImageBytes(header) <= size + 3);
     Image image(kp_PackedDibToPlanar(header));
     CHECK(image != nullptr);
+    Image direct(kp_LoadBitmapPlanar(bytes.data(), bytes.size()));
+    CHECK(direct != nullptr);
+    CHECK(std::memcmp(direct->header, image->header, sizeof image->header) == 0);
+    CHECK(std::memcmp(direct->pixels, image->pixels, kp_buffer_bytes(image->header)) == 0);
     CHECK(kp_width(image.get()) == width && kp_height(image.get()) == height);
     const std::int32_t depth = kp_depth(image.get());
     const std::int32_t planes = kp_planes(image.get());

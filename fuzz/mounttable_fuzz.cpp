@@ -6,6 +6,7 @@
 // root, and bits 1 to 3 equal to 1 (one input in eight) read the table through its file
 // (PLATFORM_MOUNT_TABLE) as the programs do.
 #include "support/FuzzCheck.h"
+#include "support/ScratchFolder.h"
 #include "platform/Storage.h"
 
 #include <QByteArray>
@@ -19,14 +20,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
 // The card roots, made at the first input, removed at exit.
 struct CardFolders {
-    QTemporaryDir folder;
-    QString sd = folder.path() + QStringLiteral("/sd");
-    QString cf = folder.path() + QStringLiteral("/cf");
+    std::unique_ptr<QTemporaryDir> folder = makeScratchFolder(QStringLiteral("mounttable_fuzz"));
+    QString sd = folder->path() + QStringLiteral("/sd");
+    QString cf = folder->path() + QStringLiteral("/cf");
     CardFolders()
     {
         QDir().mkpath(sd);
@@ -50,7 +52,11 @@ const CardFolders& cards()
 // Each run's table file, removed when the input is done.
 struct TableFile {
     QString path;
-    ~TableFile() { QFile::remove(path); }
+    ~TableFile()
+    {
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
 };
 
 } // namespace
@@ -59,26 +65,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const TableFile table { cards().folder.filePath(QStringLiteral("mounts")) };
     QByteArray input(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     input.replace("@SD", cards().sd.toLocal8Bit()).replace("@CF", cards().cf.toLocal8Bit());
-    {
+    // The marker is made or removed only when the input asks for the other state than the last.
+    static bool marked = false;
+    if (bool(data[0] & 1) != marked) {
+        marked = data[0] & 1;
+        const QString marker = cards().sd + QLatin1Char('/') + QLatin1String(platform::kCardMarkerName);
+        if (marked)
+            QFile(marker).open(QIODevice::WriteOnly);
+        else
+            QFile::remove(marker);
+    }
+
+    // One input in eight reads the table through its file, as the programs do; the others hand
+    // the text to the parser directly and touch no file.
+    const bool throughFile = (data[0] & 0x0E) == 0x02;
+    const TableFile table { throughFile ? cards().folder->filePath(QStringLiteral("mounts")) : QString() };
+    if (throughFile) {
         QFile out(table.path);
         if (!out.open(QIODevice::WriteOnly) || out.write(input) != input.size())
             return 0;
+        qputenv("PLATFORM_MOUNT_TABLE", table.path.toLocal8Bit());
     }
-    qputenv("PLATFORM_MOUNT_TABLE", table.path.toLocal8Bit());
-    const QString marker = cards().sd + QLatin1Char('/') + QLatin1String(platform::kCardMarkerName);
-    if (data[0] & 1) {
-        QFile markerFile(marker);
-        markerFile.open(QIODevice::WriteOnly);
-    } else {
-        QFile::remove(marker);
-    }
-
-    // Reading the table from its file reserves the reader's whole limit (4 MiB), which is slow
-    // under the sanitizers: only one input in eight goes through the file.
-    const bool throughFile = (data[0] & 0x0E) == 0x02;
     const QByteArray text = throughFile ? platform::readMountTable() : input;
     CHECK(text.size() == qMin(input.size(), qsizetype(4 * 1024 * 1024)));
     const QStringList points = platform::parseMountPoints(text);

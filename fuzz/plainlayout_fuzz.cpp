@@ -124,7 +124,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (next < start || next > text.data() + textSize || row.cellCount > row.capacity()
         || plainLayout.annotationFill > static_cast<int>(plainLayout.annotations.size()))
         std::abort();
-    applyKinsoku(row, next);
+    // Kinsoku never empties a row nor breaks outside the text.
+    const int composed = row.cellCount;
+    const KinsokuResult broken = applyKinsoku(row, next);
+    if ((composed > 0 && row.cellCount == 0) || row.cellCount > row.capacity() || broken.next < start
+        || broken.next > text.data() + textSize)
+        std::abort();
 
     int measuredEnd = 0;
     int drawnEnd = 0;

@@ -2,6 +2,7 @@
 // bytes read as a playlist, written back and read again keep their entries, and a second round
 // changes nothing.
 #include "support/FuzzCheck.h"
+#include "support/ScratchFolder.h"
 #include "player/core/LibraryServices.h"
 
 #include <QDir>
@@ -13,15 +14,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
-// The player's folders live under a temporary home for the whole run.
+// The player's folders live under a temporary home for the whole run (in memory where the
+// machine has it: every input is written, saved atomically twice and removed).
 const QString& playlistPath()
 {
-    static QTemporaryDir home;
+    static const std::unique_ptr<QTemporaryDir> home = makeScratchFolder(QStringLiteral("playlist_fuzz"));
     static const QString path = [] {
-        qputenv("HOME", home.path().toUtf8());
+        qputenv("HOME", home->path().toUtf8());
         QDir().mkpath(playlistDir());
         return playlistDir() + QStringLiteral("fuzz.m3u");
     }();

@@ -4,6 +4,7 @@
 // path, a second unforced call hands out nothing new, and the index the store writes back reads
 // back into the same index.
 #include "support/FuzzCheck.h"
+#include "support/ScratchFolder.h"
 #include "player/core/EffectImageStore.h"
 #include "player/core/SnqIndexFormat.h"
 
@@ -16,11 +17,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
 struct Setting {
-    QTemporaryDir dir;
+    // In memory where the machine has it: every input is written and saved twice.
+    std::unique_ptr<QTemporaryDir> dir = makeScratchFolder(QStringLiteral("snq_index_fuzz"));
     QString tune;
     QString index;
 };
@@ -37,7 +40,7 @@ const Setting& setting()
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
         qputenv("PLATFORM_MEMAVAILABLE_KB", "1048576");
         auto* s = new Setting;
-        const QString music = s->dir.path() + QStringLiteral("/music");
+        const QString music = s->dir->path() + QStringLiteral("/music");
         QDir().mkpath(music + QStringLiteral("/snq"));
         QImage picture(3, 2, QImage::Format_RGB32);
         picture.fill(Qt::blue);
@@ -45,6 +48,8 @@ const Setting& setting()
         picture.scaled(5, 4).save(music + QStringLiteral("/q.png"));
         s->tune = music + QStringLiteral("/t.mp3");
         s->index = EffectImageStore::indexPathOfTune(s->tune);
+        // The setting outlives every input and is never destroyed; its folder goes at exit.
+        std::atexit([] { made->dir.reset(); });
         return s;
     }();
     return *made;

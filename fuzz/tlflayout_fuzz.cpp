@@ -13,11 +13,12 @@
 #include "reader/structured/layout/PageDrawing.h"
 #include "reader/structured/layout/PageFlow.h"
 #include "reader/structured/layout/StructuredPaging.h"
+#include "reader/structured/image/PageImageCache.h"
 
 #include "support/FuzzCheck.h"
-#include "tests/support/container/EntrySegmenter.h"
-#include "tests/support/pictures/BookPictures.h"
 #include "tests/support/xml/InMemoryBook.h"
+#include "writers/container/EntrySegmenter.h"
+#include "writers/pictures/BookPictures.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -347,5 +348,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pageThrough(state, startChoice);
     }
     resetDocumentTree();
+    // Every input starts from an empty picture cache: what it loads is not kept for the next.
+    pageImageCache().release();
     return 0;
 }

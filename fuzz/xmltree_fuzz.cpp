@@ -21,7 +21,12 @@ namespace {
 
 const char* const kPrefixes[] = { "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><t><p>", "<t><p>" };
 
-void checkNode(const DocNode* node, std::uint32_t textUsed)
+// How much of each node a walk checks: the links and neighbours only, or also the checks that
+// cost as much as the node's text (source offsets, unit counts, the copy). A node's text does not
+// change once it is stored, so the costly checks run once, on the tree the input ends with.
+enum class Depth { Links, Everything };
+
+void checkNode(const DocNode* node, std::uint32_t textUsed, Depth depth)
 {
     CHECK(node->parent == nullptr || node->parent->firstChild != nullptr);
     if (node->nextSibling)
@@ -45,6 +50,8 @@ void checkNode(const DocNode* node, std::uint32_t textUsed)
         (void)charAtOffset(node, i);
         (void)charAtOffset(node, length + i);
     }
+    if (depth == Depth::Links)
+        return;
     const std::uint32_t start = sourceOffsetOfChar(node, 0);
     const std::uint32_t middle = sourceOffsetOfChar(node, length / 2);
     const std::uint32_t end = sourceOffsetOfChar(node, length);
@@ -60,7 +67,7 @@ void checkNode(const DocNode* node, std::uint32_t textUsed)
     (void)firstCharOfNextText(node);
 }
 
-void walkTree()
+void walkTree(Depth depth)
 {
     const DocumentTree* tree = documentTree();
     CHECK(tree != nullptr);
@@ -68,7 +75,7 @@ void walkTree()
     std::size_t nodes = 0;
     for (const DocNode* node = documentTreeRoot(); node; node = nextNodeInOrder(node)) {
         ++nodes;
-        checkNode(node, tree->textUsed);
+        checkNode(node, tree->textUsed, depth);
         const DocNode* next = nextNodeInOrder(node);
         if (next && next != textBodyNode())
             CHECK(prevNodeInOrder(next) == node);
@@ -122,14 +129,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ready)
         return 0;
     xmlParse("text");
-    walkTree();
     // Page on through the rest of the entry, a window at a time, as the layout does.
     for (int step = 0; step < 64 && xmlAtEnd() == kXmlStopped && !state->encodingRefused; ++step) {
+        walkTree(Depth::Links);
         documentTree()->continueFlag = false;
         documentTree()->unitsSinceTarget = 0;
         xmlParseAll();
-        walkTree();
     }
+    walkTree(Depth::Everything);
     CHECK(xmlAtEnd() != kXmlReading);
     resetDocumentTree();
     return 0;

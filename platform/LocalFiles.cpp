@@ -2,6 +2,7 @@
 #include "platform/LocalFiles.h"
 
 #include "platform/TextCodecs.h"
+#include "platform/inputfile/InputFile.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -108,18 +109,33 @@ QString displayPart(const QByteArray& part)
     return QString::fromUtf8(part);
 }
 
-FileStatus statusFromStat(const struct stat& info)
+// The kinds that are never opened as files to read are all one kind here.
+FileStatus fileStatusOf(const InputStatus& input)
 {
     FileStatus status;
-    if (S_ISREG(info.st_mode)) {
+    switch (input.kind) {
+    case InputKind::Missing:
+        status.kind = FileKind::Missing;
+        break;
+    case InputKind::Regular:
         status.kind = FileKind::Regular;
-        status.sizeBytes = static_cast<std::int64_t>(info.st_size);
-    } else if (S_ISDIR(info.st_mode)) {
+        break;
+    case InputKind::Folder:
         status.kind = FileKind::Folder;
-    } else {
+        break;
+    case InputKind::Fifo:
+    case InputKind::CharacterDevice:
+    case InputKind::BlockDevice:
+    case InputKind::Socket:
         status.kind = FileKind::Special;
+        break;
+    case InputKind::Inaccessible:
+        status.kind = FileKind::Inaccessible;
+        break;
     }
-    status.modifiedSecs = static_cast<std::int64_t>(info.st_mtime);
+    status.sizeBytes = static_cast<std::int64_t>(input.sizeBytes);
+    status.modifiedSecs = input.modifiedSecs;
+    status.error = input.error;
     return status;
 }
 
@@ -424,43 +440,14 @@ FileStatus fileStatus(const QString& name)
 
 FileStatus fileStatus(const char* path)
 {
-    if (!path || !*path)
-        return statusFromError(ENOENT);
-    struct stat info = {};
-    if (::stat(path, &info) != 0)
-        return statusFromError(errno);
-    return statusFromStat(info);
+    return fileStatusOf(inputStatus(path));
 }
 
 int openRegularFile(const char* path, FileStatus* status)
 {
-    FileStatus before = fileStatus(path);
-    if (before.kind != FileKind::Regular) {
-        setStatus(status, before);
-        return -1;
-    }
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        setStatus(status, statusFromError(errno));
-        return -1;
-    }
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        setStatus(status, statusFromError(error));
-        return -1;
-    }
-    const FileStatus opened = statusFromStat(info);
-    if (opened.kind != FileKind::Regular) {
-        ::close(fd);
-        setStatus(status, opened);
-        return -1;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    setStatus(status, opened);
+    InputStatus opened;
+    const int fd = openRegularInput(path, &opened);
+    setStatus(status, fileStatusOf(opened));
     return fd;
 }
 

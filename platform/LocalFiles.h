@@ -31,6 +31,9 @@ bool hasUndecodedBytes(const QString& name);
 QString displayFileName(const QString& name);
 
 // ---- Kinds ----------------------------------------------------------------------------------
+// The judgement of platform/inputfile/InputFile.h (inputStatus, openRegularInput), with the kinds
+// that are never read as files taken together as Special. A reader that must also bound the size
+// by its format, or name the cause to a person, uses platform::InputFile itself.
 enum class FileKind {
     Missing, // nothing there (or a path through something that is not a folder)
     Regular, // a regular file (through symbolic links)

@@ -3,7 +3,6 @@
 #include "platform/MessageChannel.h"
 
 #include <QDBusConnection>
-#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDataStream>
 #include <QHash>
@@ -20,6 +19,11 @@ Q_LOGGING_CATEGORY(lcMessageChannel, "lumen.platform.message", QtWarningMsg)
 
 static const char* const BusPath = "/lumen/MessageChannel";
 static const char* const BusInterface = "org.lumensuite.MessageChannel";
+static const char* const BusMember = "message";
+static const char* const BusTextMember = "messageText";
+// The one D-Bus signature each of the two signals is accepted with.
+static const char* const BusSignature = "ssay";
+static const char* const BusTextSignature = "ssas";
 
 namespace {
 
@@ -102,9 +106,36 @@ private:
 // At most this much of a refused message's name goes into the log.
 constexpr int LoggedNameChars = 120;
 
+// The arguments of a message given as text, one text a parameter, as data.
+QByteArray textArgumentsToData(const QString& message, const QStringList& texts)
+{
+    const QStringList types = MessageChannel::parameterTypes(message);
+    QVariantList args;
+    for (int i = 0; i < types.size() && i < texts.size(); ++i) {
+        const QString& type = types.at(i);
+        const QString& text = texts.at(i);
+        if (type == QLatin1String("int") || type == QLatin1String("bool"))
+            args << QVariant(
+                type == QLatin1String("bool") && text == QLatin1String("true") ? 1 : text.toInt());
+        else if (type == QLatin1String("uint"))
+            args << QVariant(text.toUInt());
+        else if (type == QLatin1String("long long") || type == QLatin1String("qint64"))
+            args << QVariant(text.toLongLong());
+        else if (type == QLatin1String("QStringList"))
+            args << QVariant(QStringList { text });
+        else if (type == QLatin1String("double"))
+            args << QVariant(text.toDouble());
+        else if (type == QLatin1String("QCString") || type == QLatin1String("QByteArray"))
+            args << QVariant(text.toUtf8());
+        else
+            args << QVariant(text);
+    }
+    return MessageChannel::encode(args);
+}
+
 } // namespace
 
-class MessageChannelHub : public QObject, protected QDBusContext {
+class MessageChannelHub : public QObject {
     Q_OBJECT
 public:
     static MessageChannelHub& instance()
@@ -148,7 +179,7 @@ public:
         if (!connectBus())
             return;
         QDBusMessage signal = QDBusMessage::createSignal(
-            QLatin1String(BusPath), QLatin1String(BusInterface), QStringLiteral("message"));
+            QLatin1String(BusPath), QLatin1String(BusInterface), QLatin1String(BusMember));
         signal << channel << message << data;
         QDBusConnection::sessionBus().send(signal);
     }
@@ -162,9 +193,9 @@ public:
         if (!bus.isConnected())
             return false;
         const bool binary = bus.connect(QString(), QLatin1String(BusPath), QLatin1String(BusInterface),
-            QStringLiteral("message"), this, SLOT(onBusMessage(QString, QString, QByteArray)));
+            QLatin1String(BusMember), this, SLOT(onBusSignal(QDBusMessage)));
         const bool text = bus.connect(QString(), QLatin1String(BusPath), QLatin1String(BusInterface),
-            QStringLiteral("messageText"), this, SLOT(onBusText(QString, QString, QStringList)));
+            QLatin1String(BusTextMember), this, SLOT(onBusSignal(QDBusMessage)));
         busConnected_ = binary && text;
         return busConnected_;
     }
@@ -172,47 +203,27 @@ public:
     bool isBusConnected() const { return busConnected_; }
 
 private slots:
-    void onBusMessage(const QString& channel, const QString& message, const QByteArray& data)
+    // Every signal of the two names arrives here whole, whatever its arguments: a slot with typed
+    // parameters would have the bus library convert the arguments to them first, and it ends the
+    // program when they do not convert (an array of numbers where bytes are expected).
+    void onBusSignal(const QDBusMessage& signal)
     {
-        if (isFromThisProcess())
-            return; // delivered in-process already
-        deliverLocal(channel, message, data);
-    }
-
-    void onBusText(const QString& channel, const QString& message, const QStringList& texts)
-    {
-        const QStringList types = MessageChannel::parameterTypes(message);
-        QVariantList args;
-        for (int i = 0; i < types.size() && i < texts.size(); ++i) {
-            const QString& type = types.at(i);
-            const QString& text = texts.at(i);
-            if (type == QLatin1String("int") || type == QLatin1String("bool"))
-                args << QVariant(
-                    type == QLatin1String("bool") && text == QLatin1String("true") ? 1 : text.toInt());
-            else if (type == QLatin1String("uint"))
-                args << QVariant(text.toUInt());
-            else if (type == QLatin1String("long long") || type == QLatin1String("qint64"))
-                args << QVariant(text.toLongLong());
-            else if (type == QLatin1String("QStringList"))
-                args << QVariant(QStringList { text });
-            else if (type == QLatin1String("double"))
-                args << QVariant(text.toDouble());
-            else if (type == QLatin1String("QCString") || type == QLatin1String("QByteArray"))
-                args << QVariant(text.toUtf8());
-            else
-                args << QVariant(text);
+        // What this process broadcast was delivered in-process already.
+        if (signal.service() == QDBusConnection::sessionBus().baseService())
+            return;
+        const std::optional<MessageChannel::BusMessage> message = MessageChannel::fromBusSignal(
+            signal.path(), signal.interface(), signal.member(), signal.signature(), signal.arguments());
+        if (!message) {
+            qCWarning(lcMessageChannel, "refused a bus signal %s with the signature \"%s\" from %s",
+                qUtf8Printable(signal.member().left(LoggedNameChars)),
+                qUtf8Printable(signal.signature().left(LoggedNameChars)),
+                qUtf8Printable(signal.service().left(LoggedNameChars)));
+            return;
         }
-        deliverLocal(channel, message, MessageChannel::encode(args));
+        deliverLocal(message->channel, message->message, message->data);
     }
 
 private:
-    bool isFromThisProcess() const
-    {
-        if (!calledFromDBus())
-            return false;
-        return message().service() == QDBusConnection::sessionBus().baseService();
-    }
-
     QMultiHash<QString, MessageChannel*> listeners_;
     bool busTried_ = false;
     bool busConnected_ = false;
@@ -297,6 +308,27 @@ QByteArray MessageChannel::encode(const QVariantList& args)
         }
     }
     return data;
+}
+
+std::optional<MessageChannel::BusMessage> MessageChannel::fromBusSignal(const QString& path,
+    const QString& interface, const QString& member, const QString& signature, const QVariantList& arguments)
+{
+    if (path != QLatin1String(BusPath) || interface != QLatin1String(BusInterface))
+        return std::nullopt;
+    const bool binary = member == QLatin1String(BusMember) && signature == QLatin1String(BusSignature);
+    const bool text = member == QLatin1String(BusTextMember) && signature == QLatin1String(BusTextSignature);
+    if (!binary && !text)
+        return std::nullopt;
+    // The signature promises these types; the values are checked all the same, as the one thing
+    // read from them.
+    const QMetaType last = binary ? QMetaType::fromType<QByteArray>() : QMetaType::fromType<QStringList>();
+    if (arguments.size() != 3 || arguments.at(0).metaType() != QMetaType::fromType<QString>()
+        || arguments.at(1).metaType() != QMetaType::fromType<QString>() || arguments.at(2).metaType() != last)
+        return std::nullopt;
+    BusMessage message { arguments.at(0).toString(), arguments.at(1).toString(), QByteArray() };
+    message.data = binary ? arguments.at(2).toByteArray()
+                          : textArgumentsToData(message.message, arguments.at(2).toStringList());
+    return message;
 }
 
 QStringList MessageChannel::parameterTypes(const QString& message)

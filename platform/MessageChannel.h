@@ -11,6 +11,10 @@
 //   dbus-send --session --type=signal /lumen/MessageChannel
 //     org.lumensuite.MessageChannel.messageText string:QPE/System string:'setBlankLCD(int)'
 //     array:string:1
+// Any program on the session bus may send these signals with any arguments: each arrives whole,
+// is checked by fromBusSignal() before anything reads its arguments, and is refused (logged
+// under "lumen.platform.message", never delivered) unless its signature is exactly "ssay" or
+// "ssas" as above.
 #pragma once
 
 #include <QByteArray>
@@ -63,6 +67,24 @@ public:
     static std::optional<QVariantList> decodeBytes(const QByteArray& bytes);
     // Parameter type names of a signature: "f(int,QString)" gives {"int", "QString"}.
     static QStringList parameterTypes(const QString& message);
+
+    // A message as it travels on the session bus: the channel, the message signature and the
+    // argument data as encode() makes it.
+    struct BusMessage {
+        QString channel;
+        QString message;
+        QByteArray data;
+    };
+    // The checked reading of a signal from the session bus: its path, interface, member name,
+    // D-Bus signature and arguments as the bus library gives them. Only "message" with the
+    // signature "ssay" and "messageText" with "ssas" on the path and interface above are
+    // accepted, and only when each argument has the type its signature promises; the text
+    // arguments of "messageText" are turned into data by the message's parameter types (a number
+    // that does not read as one is 0, "true" is a true bool, a text past the parameters is
+    // dropped). Anything else gives nothing. The data is not decoded here: decode() does that for
+    // the listeners.
+    static std::optional<BusMessage> fromBusSignal(const QString& path, const QString& interface,
+        const QString& member, const QString& signature, const QVariantList& arguments);
 
     // Whether cross-process delivery over the session bus is active in this process.
     static bool isBusConnected();

@@ -12,6 +12,9 @@ namespace platform {
 namespace {
 
 constexpr qint64 kMountTableLimitBytes = 4 * 1024 * 1024;
+// A real table is a few KiB: it is read a piece at a time so that a read does not reserve the
+// whole limit.
+constexpr qint64 kMountTablePieceBytes = 16 * 1024;
 
 bool isOctal(char c)
 {
@@ -71,7 +74,14 @@ QByteArray readMountTable()
     if (!file.open(QIODevice::ReadOnly))
         return {};
     // The kernel's tables report a size of 0: read until the end, within the limit.
-    return file.read(kMountTableLimitBytes);
+    QByteArray table;
+    while (table.size() < kMountTableLimitBytes) {
+        const QByteArray piece = file.read(qMin(kMountTablePieceBytes, kMountTableLimitBytes - table.size()));
+        if (piece.isEmpty())
+            break;
+        table += piece;
+    }
+    return table;
 }
 
 QString cardRoot(int card)

@@ -1,7 +1,8 @@
 // Shared set-up of the fuzz targets that open a plain-text book through the engine: an offscreen
-// application, a fresh HOME with a display-font folder, page images of 240x320 and 120x160, the
-// plain-text layout and a started engine, all made once per process. The input's last three bytes (when it
-// has more than three) are option bytes; the rest is the text, written out as the book.
+// application, a fresh HOME (in memory where the machine has it) with a display-font folder, page
+// images of 240x320 and 120x160, the plain-text layout and a started engine, all made once per
+// process. The input's last three bytes (when it has more than three) are option bytes; the rest
+// is the text, written out as the book.
 //
 // An input changes only the settings, the view state, the book and the drawing context's device:
 // beginInput() puts the settings and the view state back as they were after set-up and
@@ -21,6 +22,8 @@
 #include "reader/engine/layout/PlainPage.h"
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/state/EngineState.h"
+
+#include "ScratchFolder.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -78,7 +81,7 @@ inline bool setUpEngine(const char* programName, std::initializer_list<const cha
     static char* argv[] = { name.data(), nullptr };
     static QGuiApplication app(argc, argv);
     Harness& h = harness();
-    h.home = std::make_unique<QTemporaryDir>();
+    h.home = makeScratchFolder(QString::fromLatin1(programName)); // every input's book is written there
     qputenv("HOME", QFile::encodeName(h.home->path()));
     const QString fontDir = h.home->path() + "/fonts";
     QDir().mkpath(fontDir);

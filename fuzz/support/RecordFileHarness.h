@@ -1,4 +1,5 @@
-// Shared set-up of the per-book file fuzzers: a scratch folder holding the book's file, a front
+// Shared set-up of the per-book file fuzzers: a scratch folder (in memory where the machine has
+// it: every input is written, and may be set aside and written back) holding the book's file, a front
 // end that answers every call and shows nothing (an unreadable user-data file is set aside with a
 // message), and a fixed clock for the backup name, so that the one backup an input can make is
 // removed after it. Made once per process.
@@ -6,6 +7,8 @@
 
 #include "reader/engine/bridges/QuietFrontEnd.h"
 #include "reader/engine/records/FileCopy.h"
+
+#include "ScratchFolder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,8 +30,8 @@ public:
     // `extension` names the book's file: "cop" or "udt".
     explicit RecordFileHarness(const char* extension)
     {
-        char root[] = "/tmp/recordfile_fuzz.XXXXXX";
-        if (!::mkdtemp(root))
+        std::string root = scratchParent() + "/recordfile_fuzz.XXXXXX";
+        if (!::mkdtemp(root.data()))
             std::abort();
         folder = root;
         bookPath = folder + "/book.bvf";

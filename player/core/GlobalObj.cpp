@@ -38,7 +38,9 @@ GlobalObj::~GlobalObj()
     playQueue_.reset();
     fileReader_.reset();
     // Settings that were never loaded are never written over the user's file. A failed save has
-    // kept the old file; the user is told that the settings of this run are lost.
+    // kept the old file; the user is told that the settings of this run are lost. Written last
+    // of the run's files, after the attribute file (TuneDeck::slotAppClosed says why the two
+    // stay usable when a kill comes between them).
     if (hasReadConfig_ && !writeConfig())
         DlgError::showErrorArg(DlgError::UnableToSave, configFilePath());
 }

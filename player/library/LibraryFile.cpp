@@ -2,13 +2,18 @@
 
 #include "player/core/LibraryServices.h"
 #include "platform/LocalFiles.h"
+#include "platform/inputfile/InputFile.h"
 #include "player/library/BoundedLineReader.h"
 #include "plugins/api/MediaInfo.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QIODevice>
+#include <QStringDecoder>
 
+#include <cstdint>
+#include <cstdio>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -52,16 +57,33 @@ bool isStorableKey(const QString& key)
     return true;
 }
 
-// Appends a line, keeping the first place of a path and the last entry text given for it.
-void addLine(const QByteArray& line, QStringList& keys, QMap<QString, LibraryEntry>& entries)
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The line as UTF-8 text, a mark at its start kept as U+FEFF; false when it is not UTF-8.
+bool decodeLine(const QByteArray& line, QString& text)
 {
-    const int tab = line.indexOf('\t');
-    if (tab <= 0)
-        return;
-    const QString key = QString::fromUtf8(line.constData(), tab);
+    QStringDecoder decoder(QStringConverter::Utf8,
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    text = decoder.decode(line);
+    return !decoder.hasError();
+}
+
+// Appends a line that is a tune, keeping the first place of a path and the last entry text given
+// for it; false for a line that is none.
+bool addLine(const QByteArray& line, QStringList& keys, QMap<QString, LibraryEntry>& entries)
+{
+    QString text;
+    if (line.contains('\0') || !decodeLine(line, text))
+        return false;
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    // Paths are absolute: a line whose path does not begin with "/" is no tune of a scan.
+    if (tab <= 0 || text.at(0) != QLatin1Char('/'))
+        return false;
+    const QString key = text.left(tab);
     if (!entries.contains(key))
         keys.append(key);
-    entries.insert(key, QString::fromUtf8(line.constData() + tab + 1, line.size() - tab - 1));
+    entries.insert(key, text.mid(tab + 1));
+    return true;
 }
 
 } // namespace
@@ -71,37 +93,63 @@ QString libraryFilePath()
     return playerDataDir() + QStringLiteral("/.library");
 }
 
-void readLibrary(QIODevice& device, QStringList& keys, QMap<QString, LibraryEntry>& entries)
+void readLibrary(
+    QIODevice& device, QStringList& keys, QMap<QString, LibraryEntry>& entries, LibraryReadReport* report)
 {
     keys.clear();
     entries.clear();
+    LibraryReadReport counts;
     // Room for the longest line written and the CR of a CR LF line end; what is longer after its
     // CRs are dropped is skipped whole.
     BoundedLineReader reader(device, kMaxLibraryLineBytes + 1);
     QByteArray line;
-    for (;;) {
+    for (bool isFirst = true;; isFirst = false) {
         const BoundedLineReader::Result result = reader.next(line);
         if (result == BoundedLineReader::Result::End)
             break;
-        if (result == BoundedLineReader::Result::Overlong)
+        if (result == BoundedLineReader::Result::Overlong) {
+            ++counts.skippedLines;
             continue;
+        }
+        if (isFirst && line.startsWith(kByteOrderMark))
+            line.remove(0, 3);
         // Line ends of other systems; all of them, so a line reads back as it is written again.
         while (line.endsWith('\r'))
             line.chop(1);
-        if (line.size() > kMaxLibraryLineBytes)
+        if (line.isEmpty())
             continue;
-        addLine(line, keys, entries);
+        if (line.size() <= kMaxLibraryLineBytes && addLine(line, keys, entries))
+            ++counts.entryLines;
+        else
+            ++counts.skippedLines;
     }
+    if (report)
+        *report = counts;
 }
 
-bool loadLibrary(const QString& path, QStringList& keys, QMap<QString, LibraryEntry>& entries)
+bool loadLibrary(const QString& path, QStringList& keys, QMap<QString, LibraryEntry>& entries, QString* why,
+    LibraryReadReport* report)
 {
     keys.clear();
     entries.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (report)
+        *report = LibraryReadReport {};
+    // A FIFO or a device at the library's place would block the read or never end.
+    platform::InputFile input(platform::encodeFileName(path).constData(),
+        { static_cast<std::uint64_t>(kMaxLibraryFileBytes), true, "a library file" });
+    std::string bytes;
+    if (!input.readAll(bytes)) {
+        if (why)
+            *why = QString::fromStdString(input.reason());
         return false;
-    readLibrary(file, keys, entries);
+    }
+    QByteArray data = QByteArray::fromStdString(bytes);
+    bytes = std::string();
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    readLibrary(buffer, keys, entries, report);
+    if (why)
+        why->clear();
     return true;
 }
 
@@ -127,7 +175,7 @@ bool saveLibrary(const QString& path, const QStringList& keys, const QMap<QStrin
 
 bool clearLibrary(const QString& path, QStringList& keys, QMap<QString, LibraryEntry>& entries)
 {
-    QFile::remove(path);
+    std::remove(platform::encodeFileName(path).constData());
     keys.clear();
     entries.clear();
     return true;

@@ -5,7 +5,9 @@
 // Everything after the path's TAB is the tune's entry text (`LibraryEntry`): seven fields, each
 // followed by one TAB. Play time and track are signed decimals, -1 when unknown; the stamp is
 // secondsToEpoch() of the file's modification time as an unsigned 32-bit decimal, only ever
-// compared for equality. A line holds at most kMaxLibraryLineBytes bytes before its LF.
+// compared for equality. A line holds at most kMaxLibraryLineBytes bytes before its LF. The path
+// is absolute. A byte-order mark at the start of the file is an editor's mark of UTF-8, not part
+// of the first path; anywhere else it is part of its line.
 //
 // In memory the library is a list of paths in library order (`libraryKeys`) and a map from path
 // to entry text (`libraryEntries`); the functions here keep the two holding the same paths, each
@@ -26,17 +28,33 @@ using LibraryEntry = QString;
 // written, and are skipped whole when read.
 inline constexpr int kMaxLibraryLineBytes = 4093;
 inline constexpr int kLibraryEntryFields = 7;
+// The largest library file read: 16,384 tunes at the longest line, some 330,000 at a usual line of
+// 200 bytes.
+inline constexpr qint64 kMaxLibraryFileBytes = qint64(64) << 20;
+
+// What a read met besides the tunes it took.
+struct LibraryReadReport {
+    int entryLines = 0; // lines taken as tunes (a path that comes again counts each time)
+    // Lines that are no tune and are skipped: without a TAB, with a path that is empty or not
+    // absolute, not UTF-8 text, holding a NUL byte, or longer than the limit. Empty lines carry
+    // nothing and are not counted.
+    int skippedLines = 0;
+};
 
 // The library file of the player's data folder.
 QString libraryFilePath();
 
-// Replaces the library by the file's lines. A line without a TAB, with an empty path, or longer
-// than the limit is skipped; a last line without LF and CRs before an LF are taken as written
-// elsewhere. A path that appears again keeps its first place and takes the later entry text.
-// False (with an empty library) when the file cannot be opened.
-bool loadLibrary(const QString& path, QStringList& keys, QMap<QString, LibraryEntry>& entries);
+// Replaces the library by the file's lines. A line that is no tune (LibraryReadReport) is skipped;
+// a last line without LF and CRs before an LF are taken as written elsewhere. A path that appears
+// again keeps its first place and takes the later entry text. False (with an empty library and
+// `why` saying why, after the path) when the file cannot be read: it is missing, not a regular
+// file (a FIFO or a device is never opened), larger than kMaxLibraryFileBytes or unreadable. The
+// path is in platform::decodeFileName's form. `why` and `report` may be null.
+bool loadLibrary(const QString& path, QStringList& keys, QMap<QString, LibraryEntry>& entries,
+    QString* why = nullptr, LibraryReadReport* report = nullptr);
 // The same from any readable device (the whole of what it holds).
-void readLibrary(QIODevice& device, QStringList& keys, QMap<QString, LibraryEntry>& entries);
+void readLibrary(QIODevice& device, QStringList& keys, QMap<QString, LibraryEntry>& entries,
+    LibraryReadReport* report = nullptr);
 // Writes the library in key order, atomically: false, with the old file left as it was, when it
 // cannot be written completely. A key without an entry is written with an empty entry text; a
 // key that cannot be stored (empty, holding a TAB or a line break, or a line over the limit) is

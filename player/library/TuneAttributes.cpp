@@ -5,17 +5,25 @@
 #include "player/core/GlobalObj.h"
 #include "player/core/TuneAttrStore.h"
 #include "platform/LocalFiles.h"
+#include "platform/inputfile/InputFile.h"
 #include "player/library/BoundedLineReader.h"
+#include "player/library/LibraryFile.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdint>
 #include <limits>
+#include <string>
 
 namespace {
+
+// The largest attribute file read: one record a tune, as the library file has one line a tune.
+constexpr std::uint64_t kMaxAttributeFileBytes = kMaxLibraryFileBytes;
 
 // A decimal field; `fallback` when it is no number or lies outside [min, max].
 qint64 numberField(const QByteArray& field, qint64 min, qint64 max, qint64 fallback)
@@ -58,7 +66,10 @@ void parseRecord(const QByteArray& line, TuneAttrStore& store)
     info.rate = TuneAttrStore::storableRate(
         numberField(rate, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), 0));
     info.comment = QString::fromUtf8(comment);
-    store.set(QString::fromUtf8(line.constData(), pathEnd), info);
+    // Decoding drops a byte-order mark before the path: what is left may be empty.
+    const QString path = QString::fromUtf8(line.constData(), pathEnd);
+    if (!path.isEmpty())
+        store.set(path, info);
 }
 
 } // namespace
@@ -131,14 +142,21 @@ AttributeRead readAttributeFile(const QString& path, TuneAttrStore& store)
     if (!store.needsLoad())
         return AttributeRead::Skipped;
     store.clear();
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    // A FIFO or a device in the file's place is never opened: it would block or never end.
+    platform::InputFile input(
+        platform::encodeFileName(path).constData(), { kMaxAttributeFileBytes, true, "an attribute file" });
+    std::string bytes;
+    if (!input.readAll(bytes)) {
         // Something there that cannot be read keeps the store unread, so that no write replaces
         // its records with nothing; a file that is not there has no records to lose.
-        store.setNeedsLoad(QFileInfo::exists(path));
+        store.setNeedsLoad(input.refusal() != platform::InputFile::Refusal::Missing);
         return AttributeRead::Missing;
     }
     store.setNeedsLoad(false);
+    QByteArray data = QByteArray::fromStdString(bytes);
+    bytes = std::string();
+    QBuffer file(&data);
+    file.open(QIODevice::ReadOnly);
     readAttributeRecords(file, store);
     return AttributeRead::Read;
 }

@@ -10,6 +10,7 @@
 #include "player/library/MusicLibraryServices.h"
 
 #include "platform/LocalFiles.h"
+#include "platform/widgets/TerminationSignals.h"
 
 #include <memory>
 
@@ -18,6 +19,10 @@ int main(int argc, char** argv)
     debugTrace("main() begin");
     QPEAppCustom app(argc, argv);
     debugTrace("QPEApplication() end");
+    // SIGTERM, SIGINT and SIGHUP close the window once its boxes are closed, so that the exit
+    // below writes the playlist, the attribute file and the configuration. Heeded (and further
+    // signals ignored) until everything is written.
+    platform::TerminationSignals termination;
     // Every byte of the name is kept: a Shift_JIS name from a card plays too.
     const QString document = argc > 1 && argv[1] ? platform::decodeFileName(QByteArray(argv[1])) : QString();
 
@@ -38,6 +43,8 @@ int main(int argc, char** argv)
     // The raise comes once the window is shown: the read-ahead buffers are allocated then and the
     // delayed start runs.
     QObject::connect(&app, &QPEAppCustom::appRaised, window.get(), &TuneDeck::slotAppRaised);
+    QObject::connect(&termination, &platform::TerminationSignals::closeRequested, window.get(),
+        &TuneDeck::closeForTermination);
     app.showMainDocumentWidget(window.get());
     if (!document.isEmpty())
         window->setDocument(document);

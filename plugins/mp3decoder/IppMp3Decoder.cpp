@@ -1,5 +1,6 @@
 #include "IppMp3Decoder.h"
 
+#include "BlockCachedFile.h"
 #include "Id3Tags.h"
 #include "Ippmp3PluginData.h"
 #include "plugins/api/MediaInfo.h"
@@ -55,10 +56,17 @@ bool IppMp3Decoder::queryInformation(MediaInfo& info, CodecInfo* codec)
         qCWarning(lcMp3Stream, "%s: %s", qUtf8Printable(path), qUtf8Printable(why));
         return false;
     }
-    getID3v2Tag(file.get(), info);
-    getID3Tag(file.get(), info);
+    // The tags and the first frames are read through a few cached blocks: a library scan asks
+    // this of every tune, and QFile would read 16 KiB again after each seek between them.
+    auto cached = std::make_unique<BlockCachedFile>(std::move(file));
+    if (!cached->open(QIODevice::ReadOnly)) {
+        qCWarning(lcMp3Stream, "%s: %s", qUtf8Printable(path), qUtf8Printable(cached->errorString()));
+        return false;
+    }
+    getID3v2Tag(cached.get(), info);
+    getID3Tag(cached.get(), info);
     // The stream owns the file from here on and deletes it when it closes.
-    if (!m_information->open(file.release(), codec == nullptr, nullptr, path))
+    if (!m_information->open(cached.release(), codec == nullptr, nullptr, path))
         return false;
     info.playTime = m_information->getPlayTime();
     if (codec) {
@@ -73,7 +81,7 @@ bool IppMp3Decoder::queryInformation(MediaInfo& info, CodecInfo* codec)
     return true;
 }
 
-bool IppMp3Decoder::getID3v2Tag(QFile* file, MediaInfo& info)
+bool IppMp3Decoder::getID3v2Tag(QIODevice* file, MediaInfo& info)
 {
     const Ippmp3PluginData* stream = m_playback.get();
     return file
@@ -81,7 +89,7 @@ bool IppMp3Decoder::getID3v2Tag(QFile* file, MediaInfo& info)
             *file, [stream] { return stream->textCodec(); }, info);
 }
 
-bool IppMp3Decoder::getID3Tag(QFile* file, MediaInfo& info)
+bool IppMp3Decoder::getID3Tag(QIODevice* file, MediaInfo& info)
 {
     const Ippmp3PluginData* stream = m_playback.get();
     return !file

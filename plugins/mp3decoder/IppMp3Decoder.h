@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class QFile;
+class QIODevice;
 class Ippmp3PluginData;
 
 class IppMp3Decoder : public TuneDeckDecoder {
@@ -27,8 +27,8 @@ public:
     bool readSamples(short* buffer, long frames, long& got) override;
 
     // Tag reading on an open file; the ID3v1 tag fills only what the ID3v2 tag left empty.
-    bool getID3v2Tag(QFile* file, MediaInfo& info);
-    bool getID3Tag(QFile* file, MediaInfo& info);
+    bool getID3v2Tag(QIODevice* file, MediaInfo& info);
+    bool getID3Tag(QIODevice* file, MediaInfo& info);
 
 private:
     bool queryInformation(MediaInfo& info, CodecInfo* codec);

@@ -22,6 +22,9 @@ namespace {
 constexpr int RefillThresholdBytes = 2880;
 // The first fill reads only this much: enough for the first frame and its VBR header.
 constexpr int FirstFillBytes = 1024;
+// Each later fill of an information query reads at most this much: the query decodes one frame
+// after the first confirmed one, where a player's fill takes the whole free ring.
+constexpr int InformationFillBytes = 4096;
 // Keeps the sample count of one call within int.
 constexpr int kMaxFramesPerCall = 0x3fffffff;
 
@@ -78,13 +81,15 @@ bool Ippmp3PluginData::open(const QString& path, const FileReaderCallback* reade
 }
 
 bool Ippmp3PluginData::open(
-    QFile* file, bool informationOnly, const FileReaderCallback* reader, const QString& name)
+    QIODevice* file, bool informationOnly, const FileReaderCallback* reader, const QString& name)
 {
     close();
     if (!file)
         return false;
     m_file.reset(file);
-    m_name = name.isEmpty() ? file->fileName() : name;
+    const QFile* asFile = qobject_cast<const QFile*>(file);
+    m_name = name.isEmpty() && asFile ? asFile->fileName() : name;
+    m_fillLimit = informationOnly ? InformationFillBytes : MP3BitStream::kSize;
     check_datasize(file);
     initBuffer();
     initParam();
@@ -110,10 +115,11 @@ bool Ippmp3PluginData::open(
     } while (status != kMP3FrameDecoded);
 
     initBuffer();
-    if (reader && !informationOnly) {
+    QFile* const readerFile = qobject_cast<QFile*>(m_file.get());
+    if (reader && !informationOnly && readerFile) {
         m_reader = reader;
         if (m_reader->start)
-            m_reader->start(m_file.get());
+            m_reader->start(readerFile);
     }
     if (!m_parametersSet) {
         close();
@@ -131,7 +137,9 @@ void Ippmp3PluginData::close()
     }
     m_file.reset();
     initParam();
-    initBuffer();
+    // The decoder and the ring are cleared when the next file opens; clearing them here as well
+    // cost every information query two passes over the decoder's state.
+    resetPosition();
     m_dataSize = 0;
     m_dataStart = 0;
 }
@@ -141,7 +149,7 @@ int Ippmp3PluginData::getCurTime() const
     return isOpen() ? int(m_currentTimeMs / 1000) : 0;
 }
 
-void Ippmp3PluginData::check_datasize(QFile* file)
+void Ippmp3PluginData::check_datasize(QIODevice* file)
 {
     const qint64 size = file->size();
     m_dataSize = size;
@@ -179,6 +187,14 @@ void Ippmp3PluginData::initParam()
 
 void Ippmp3PluginData::initBuffer()
 {
+    resetPosition();
+    if (m_file)
+        m_file->seek(m_dataStart);
+    InitMP3Decoder(m_decoderState.get(), m_bitStream.get(), 1);
+}
+
+void Ippmp3PluginData::resetPosition()
+{
     m_endOfData = false;
     m_nextSample = 0;
     m_samplesAvailable = 0;
@@ -189,9 +205,6 @@ void Ippmp3PluginData::initBuffer()
     m_inLoss = false;
     m_damage = Damage {};
     m_ringEndOffset = m_dataStart;
-    if (m_file)
-        m_file->seek(m_dataStart);
-    InitMP3Decoder(m_decoderState.get(), m_bitStream.get(), 1);
 }
 
 int Ippmp3PluginData::readBlock(char* buffer, unsigned int length)
@@ -217,7 +230,7 @@ void Ippmp3PluginData::ReadMinimumStreamBuf(MP3BitStream* stream)
 
 int Ippmp3PluginData::FillStreamBuf(MP3BitStream* stream)
 {
-    const int space = stream->size - StreamBytesRemaining(stream);
+    const int space = std::min(stream->size - StreamBytesRemaining(stream), m_fillLimit);
     if (space <= 0)
         return 0;
     const int got = std::min(readBlock(m_readBuffer.get(), unsigned(space)), space);

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QFile;
+class QIODevice;
 class QTextCodec;
 struct FileReaderCallback;
 namespace id3 {
@@ -43,11 +44,13 @@ public:
     // only a regular file (see plugins/api/NativePath.h, which also tells how the path keeps
     // bytes that are not UTF-8).
     bool open(const QString& path, const FileReaderCallback* reader);
-    // Takes ownership of `file` (already open for reading), whatever the result. With
-    // `informationOnly` the format texts are not built and the reader is not started. `name`
-    // names the file in warnings (the file's own name when empty).
-    bool open(
-        QFile* file, bool informationOnly, const FileReaderCallback* reader, const QString& name = QString());
+    // Takes ownership of `file` (already open for reading, at random access), whatever the
+    // result. With `informationOnly` the format texts are not built, the reader is not started
+    // and the ring is refilled a few KiB at a time (a query needs the first frames only). The
+    // reader is started only on a QFile. `name` names the file in warnings (the file's own name
+    // when empty).
+    bool open(QIODevice* file, bool informationOnly, const FileReaderCallback* reader,
+        const QString& name = QString());
     void close();
     bool isOpen() const { return m_file != nullptr; }
 
@@ -86,9 +89,12 @@ public:
     static int getSizeFromID3(const id3::ID3V2TAG& header);
 
 private:
-    void check_datasize(QFile* file);
+    void check_datasize(QIODevice* file);
     void initParam();
+    // Back to the first byte of audio with an empty ring and a cleared decoder.
     void initBuffer();
+    // The counters, flags and damage record of a stream at its start.
+    void resetPosition();
     // Decodes one frame into `pcm` (kMP3MaxPcmPerFrame samples; the frame buffer when null).
     int decodeProc(bool informationOnly, short* pcm = nullptr);
     int readBlock(char* buffer, unsigned int length);
@@ -120,7 +126,7 @@ private:
     qint64 currentMs() const;
     bool holdsMpeg25Audio();
 
-    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<QIODevice> m_file;
     QString m_name; // the file's name in warnings
     const FileReaderCallback* m_reader = nullptr;
     // Large and fixed: kept off the stack and allocated once with the stream.
@@ -128,6 +134,7 @@ private:
     std::unique_ptr<MP3DecoderState> m_decoderState;
     short m_pcm[kMP3MaxPcmPerFrame] = {}; // the last decoded frame, left/right interleaved
     std::unique_ptr<char[]> m_readBuffer; // one ring's worth, for refills
+    int m_fillLimit = 0; // most bytes one refill reads; the ring's size when playing
     int m_nextSample = 0;
     int m_samplesAvailable = 0;
     bool m_parametersSet = false;

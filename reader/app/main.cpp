@@ -29,7 +29,8 @@ int main(int argc, char** argv)
     window->takeFullScreenFromSettings();
     if (!app.document().isEmpty())
         window->setDocument(app.document());
-    // A termination request during a message box above has already closed the window.
+    // A close while a message box above was open has already shut the window down. (A
+    // termination signal then only closes the box: the window follows once the main loop runs.)
     if (window->isShutDown())
         return 0;
     if (!window->frame->isDocumentOpen() && !window->startUp()) {

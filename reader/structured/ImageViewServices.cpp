@@ -20,6 +20,11 @@ bool StructuredServicesImpl::openImageViewAtPointer(int x, int y)
     return ::openImageViewAtPointer(x, y);
 }
 
+bool StructuredServicesImpl::screenBeforeImageView(std::int32_t* scrollBar, std::int32_t* fullScreen) const
+{
+    return ::screenBeforeImageView(scrollBar, fullScreen);
+}
+
 void StructuredServicesImpl::imageViewKeyEvent(int key)
 {
     ::imageViewKeyEvent(key);

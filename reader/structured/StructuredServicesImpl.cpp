@@ -2,6 +2,7 @@
 #include "reader/structured/StructuredServicesImpl.h"
 
 #include "reader/engine/commands/Dispatcher.h"
+#include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/records/UserDataFile.h"
 #include "reader/structured/layout/PageText.h"
 #include "reader/structured/layout/StructuredPaging.h"
@@ -206,6 +207,8 @@ void StructuredServicesImpl::gotoBookmarkPosition(const JumpSlot& position)
     if (position.offset < 0)
         return;
     ::gotoPosition(BookPosition { position.entry, position.node, position.offset });
+    // The jump drew only the wait notice: the page at the place follows.
+    redrawPage(0);
 }
 
 void StructuredServicesImpl::releasePageImages()

@@ -33,6 +33,7 @@ public:
     void closeImageView() override;
     void openImageViewForCurrentObject() override;
     bool openImageViewAtPointer(int x, int y) override;
+    bool screenBeforeImageView(std::int32_t* scrollBar, std::int32_t* fullScreen) const override;
     void imageViewKeyEvent(int key) override;
     void imageViewPointerEvent(int eventCode, int x, int y) override;
     bool imageMenuItemDisabled(int item) override;

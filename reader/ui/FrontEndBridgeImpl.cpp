@@ -2,6 +2,8 @@
 // repaints, the notice label, the book folders and the return to the book list.
 #include "reader/ui/FrontEndBridgeImpl.h"
 
+#include "reader/ui/EngineWaits.h"
+#include "reader/ui/ReaderLog.h"
 #include "reader/ui/dialogs/FontFamilyList.h"
 
 #include "reader/ui/MyScrollBar.h"
@@ -11,6 +13,7 @@
 
 #include "reader/engine/PageGeometry.h"
 #include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/bridges/UiBridge.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontSizes.h"
@@ -32,6 +35,7 @@
 #include <QPainter>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -453,16 +457,27 @@ int selectInstalledFontFamily(const char* sjisNames, int size)
     return 0;
 }
 
-bool followLinkAtPress()
+bool followLinkAtPress(bool* linkFollowed)
 {
+    if (linkFollowed)
+        *linkFollowed = false;
     if (!structuredBookOpen || !theViewState || theViewState->imageViewMode)
         return false;
-    const QPoint press = viewerUi().pressPoint;
-    if (structured().hitTestPageObjects(press.x(), press.y()))
-        return true;
     ViewFrame* frame = viewerUi().viewFrame;
+    if (!frame)
+        return false;
     const int mode = theSettings ? theSettings->layoutMode : 0;
-    const QPoint onPage = ViewFrame::frameToPage(press, frame->pageImage().size(), mode);
+    const QPoint onPage = ViewFrame::frameToPage(viewerUi().pressPoint, frame->pageImage().size(), mode);
+    // Spans are hit-tested in the layout frame, as a tap is: the page point turned by the mode.
+    PagePoint inLayout;
+    inLayout.x = static_cast<std::int16_t>(std::clamp(onPage.x(), 0, 0x7FFF));
+    inLayout.y = static_cast<std::int16_t>(std::clamp(onPage.y(), 0, 0x7FFF));
+    touchToLayout(inLayout, mode);
+    if (structured().hitTestPageObjects(inLayout.x, inLayout.y)) {
+        if (linkFollowed)
+            *linkFollowed = true;
+        return true;
+    }
     return structured().openImageViewAtPointer(onPage.x(), onPage.y());
 }
 
@@ -475,13 +490,25 @@ void openInBrowser(const QString& target)
 
 // The bridge object.
 
+// The engine's boxes, dialogs and pumped events are waits inside one of its steps (EngineWaits.h).
+// Once the program is closing they are no longer shown: the step returns, then the close runs.
 void FrontEndBridgeImpl::showWarning(const QString& text)
 {
+    if (engineWaitsEnding()) {
+        qCWarning(lcReader, "not shown while closing: %s", qUtf8Printable(text));
+        return;
+    }
+    EngineWait wait;
     ::showWarning(text);
 }
 
 int FrontEndBridgeImpl::showWarningUnlessSilent(const QString& text, int mode)
 {
+    if (engineWaitsEnding()) {
+        qCWarning(lcReader, "not shown while closing: %s", qUtf8Printable(text));
+        return 0;
+    }
+    EngineWait wait;
     return ::showWarningUnlessSilent(text, mode);
 }
 
@@ -558,7 +585,10 @@ void FrontEndBridgeImpl::hideViewerWindow()
 
 bool FrontEndBridgeImpl::runDialog(EngineDialog dialog)
 {
-    return dialogRunner ? dialogRunner(dialog) : false;
+    if (!dialogRunner || engineWaitsEnding())
+        return false;
+    EngineWait wait;
+    return dialogRunner(dialog);
 }
 
 void FrontEndBridgeImpl::openInBrowser(const char* sjisWord)
@@ -569,6 +599,7 @@ void FrontEndBridgeImpl::openInBrowser(const char* sjisWord)
 
 void FrontEndBridgeImpl::processPendingEvents()
 {
+    EngineWait wait;
     ::processPendingEvents();
 }
 

@@ -94,7 +94,9 @@ void resetListToBookFiles();
 // "lcfont" select "lcfont". Returns 1 when a family was selected, else 0.
 int selectInstalledFontFamily(const char* sjisNames, int size);
 
-bool followLinkAtPress();
+// A long press on the page: follows the span or linked object under it (`*linkFollowed` set), else
+// opens the picture under it enlarged; false when neither is there.
+bool followLinkAtPress(bool* linkFollowed = nullptr);
 void openInBrowser(const QString& target);
 
 // The bridge object the engine calls.

@@ -12,14 +12,10 @@
 #include "platform/MessageChannel.h"
 #include "platform/MountWatcher.h"
 #include "platform/widgets/MainWidget.h"
+#include "platform/widgets/TerminationSignals.h"
 
 #include <QKeyEvent>
-#include <QSocketNotifier>
 #include <QWidget>
-
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 int autoPlayRegionGrace = 0;
 
@@ -28,16 +24,6 @@ namespace {
 // The handheld's key for the quick popup (F11 on a desktop keyboard).
 constexpr int kQuickPopupKey = 0x103a;
 constexpr int kImageViewPopupKind = 18;
-
-// The signal handler only writes a byte here; the GUI thread reads it and acts.
-int signalPipe[2] = { -1, -1 };
-
-extern "C" void onTerminationSignal(int)
-{
-    const char byte = 1;
-    if (signalPipe[0] >= 0)
-        (void)!::write(signalPipe[0], &byte, 1);
-}
 
 } // namespace
 
@@ -69,35 +55,17 @@ ReaderApplication::ReaderApplication(int& argc, char** argv)
                 emit documentHandedOver(args.first().toString());
         });
     mountWatcher_ = new platform::MountWatcher(this);
-    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
-        signalNotifier_ = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
-        connect(signalNotifier_, &QSocketNotifier::activated, this, [this] {
-            char byte = 0;
-            (void)!::read(signalPipe[1], &byte, 1);
-            emit terminationRequested();
-        });
-        struct sigaction action = {};
-        action.sa_handler = onTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction(SIGTERM, &action, nullptr);
-        ::sigaction(SIGINT, &action, nullptr);
-    }
+    terminationSignals_ = new platform::TerminationSignals(this);
+    connect(terminationSignals_, &platform::TerminationSignals::closeRequested, this,
+        &ReaderApplication::terminationRequested);
     installEventFilter(this);
 }
 
 ReaderApplication::~ReaderApplication()
 {
-    if (!signalNotifier_)
-        return;
-    ::signal(SIGTERM, SIG_DFL);
-    ::signal(SIGINT, SIG_DFL);
-    delete signalNotifier_;
-    signalNotifier_ = nullptr;
-    for (int& fd : signalPipe) {
-        ::close(fd);
-        fd = -1;
-    }
+    // Its notifier goes while the event dispatcher, which the base destructor ends, still exists.
+    delete terminationSignals_;
+    terminationSignals_ = nullptr;
 }
 
 void ReaderApplication::showMainWidget(QWidget* widget, bool noMaximize)

@@ -2,20 +2,21 @@
 // handheld's application class: the document handed over (the first command-line argument, later
 // ones as "setDocument(QString)" on the channel "QPE/Application/lumenReader"), showing the main
 // widget at the device screen size, the watcher that announces card changes, a request to end
-// on SIGTERM or SIGINT (so that the program closes as if its window were closed, saving what it
-// keeps), and one application-wide filter over key and window events. Lives for the whole
+// on SIGTERM, SIGINT or SIGHUP (once open boxes are closed, so that the program closes as if its
+// window were closed, saving what it keeps), and one application-wide filter over key and window
+// events. Lives for the whole
 // process; GUI thread.
 #pragma once
 
 #include <QApplication>
 #include <QString>
 
-class QSocketNotifier;
 class QWidget;
 
 namespace platform {
 class MessageChannel;
 class MountWatcher;
+class TerminationSignals;
 } // namespace platform
 
 inline constexpr char kReaderChannel[] = "QPE/Application/lumenReader";
@@ -43,7 +44,8 @@ public:
 signals:
     // A document handed over while the program runs.
     void documentHandedOver(const QString& path);
-    // SIGTERM or SIGINT arrived: the main window should close.
+    // SIGTERM, SIGINT or SIGHUP arrived, and the boxes that were open are closed: the main
+    // window should close.
     void terminationRequested();
 
 protected:
@@ -53,5 +55,5 @@ private:
     QString document_;
     platform::MessageChannel* channel_ = nullptr;
     platform::MountWatcher* mountWatcher_ = nullptr;
-    QSocketNotifier* signalNotifier_ = nullptr;
+    platform::TerminationSignals* terminationSignals_ = nullptr;
 };

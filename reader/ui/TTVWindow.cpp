@@ -1,6 +1,7 @@
 // The main window: modes, full screen, documents, cards, start-up and the end of the program.
 #include "reader/ui/TTVWindow.h"
 
+#include "reader/ui/EngineWaits.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/ReaderLog.h"
 #include "reader/ui/menus/mainmenubar.h"
@@ -315,6 +316,11 @@ bool TTVWindow::isStorageRootSelected() const
 
 void TTVWindow::setDocument(const QString& path)
 {
+    // Opening closes the open book: not under a step of the engine that waits on a box.
+    if (engineWaiting()) {
+        whenEngineIdle(this, [this, path] { setDocument(path); });
+        return;
+    }
     const QByteArray local = platform::encodeFileName(path);
     if (local.size() > kMaxBookPathBytes) {
         showWarning(u(kTooLongPathMessage));
@@ -328,10 +334,15 @@ void TTVWindow::setDocument(const QString& path)
         refreshList();
 }
 
-void TTVWindow::pcmciaMessage(const QString& message, const QByteArray&)
+void TTVWindow::pcmciaMessage(const QString& message, const QByteArray& data)
 {
     if (message != QLatin1String(platform::kMountTableChangedMessage))
         return;
+    // The book may be closed below: not under a step of the engine that waits on a box.
+    if (engineWaiting()) {
+        whenEngineIdle(this, [this, message, data] { pcmciaMessage(message, data); });
+        return;
+    }
     reloadExternalCharFonts();
     if (frame->isDocumentOpen()) {
         // A book on a card that went away cannot be read on: back to the list.
@@ -412,6 +423,21 @@ void TTVWindow::keyPressEvent(QKeyEvent* event)
 
 void TTVWindow::closeEvent(QCloseEvent* event)
 {
+    // Asked for while the engine waits on a box of its own (a book that opens or a page that is
+    // laid out, with its text half read): closing now would free the book under that step. The
+    // box goes, the step returns, and then the window closes.
+    if (engineWaiting()) {
+        event->ignore();
+        endEngineWaits();
+        if (!closeDeferred_) {
+            closeDeferred_ = true;
+            whenEngineIdle(this, [this] {
+                closeDeferred_ = false;
+                close();
+            });
+        }
+        return;
+    }
     event->accept();
     shutdown();
     QCoreApplication::exit(0);

@@ -119,6 +119,7 @@ private:
     QStackedWidget* pages_ = nullptr;
     platform::MessageChannel* cardChannel_ = nullptr;
     bool shutDown_ = false;
+    bool closeDeferred_ = false; // a close asked for while the engine waited, carried out after
 };
 
 extern TTVWindow* mainWindow;

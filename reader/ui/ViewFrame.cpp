@@ -464,8 +464,13 @@ void ViewFrame::timerEvent(QTimerEvent* e)
         killTimer(viewerUi().longPressTimer);
         viewerUi().longPressTimer = 0;
         pressActive_ = false;
-        if (!followLinkAtPress())
+        bool linkFollowed = false;
+        if (!followLinkAtPress(&linkFollowed))
             showViewerPopup(popupMenuKind(), true);
+        // A link followed by the long press has acted: its release is no tap as well, which
+        // would carry out the action a second time (a started animation stopped again).
+        if (linkFollowed)
+            pressConsumed_ = true;
         return;
     }
     if (engineTimerId_ && e->timerId() == engineTimerId_) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include <sys/resource.h>
@@ -343,6 +344,64 @@ TEST(MessageChannelTest, DecodeRefusesDataThatDoesNotMatchItsSignature)
         QByteArray("f(int)") + '\0' + QByteArray::fromHex("ffffffff"));
     ASSERT_TRUE(framed);
     EXPECT_EQ(*framed, QVariantList { -1 });
+}
+
+// A signal from the session bus is read only in its one shape: path, interface, name and D-Bus
+// signature exact, and the argument values of the types the signature promises. The text form's
+// texts become data by the message's parameter types.
+TEST(MessageChannelTest, BusSignalsAreAcceptedOnlyInTheirOneShape)
+{
+    const QString path = QStringLiteral("/lumen/MessageChannel");
+    const QString interface = QStringLiteral("org.lumensuite.MessageChannel");
+    const QString channel = QStringLiteral("QPE/Card");
+    const QString message = QStringLiteral("f(int,bool,QString)");
+    const QByteArray data = platform::MessageChannel::encode({ 7, true, QStringLiteral("a b") });
+    const QStringList texts { QStringLiteral("7"), QStringLiteral("true"), QStringLiteral("a b"),
+        QStringLiteral("past the parameters") };
+
+    for (const auto& [member, signature, third] : { std::tuple { "message", "ssay", QVariant(data) },
+             std::tuple { "messageText", "ssas", QVariant(texts) } }) {
+        SCOPED_TRACE(member);
+        const std::optional<platform::MessageChannel::BusMessage> read
+            = platform::MessageChannel::fromBusSignal(path, interface, QLatin1String(member),
+                QLatin1String(signature), { channel, message, third });
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->channel, channel);
+        EXPECT_EQ(read->message, message);
+        EXPECT_EQ(read->data, data);
+    }
+
+    const QVariant bytes(data);
+    const QVariant numbers = QVariant::fromValue(QList<int> { 1, 2 });
+    const struct Case {
+        const char* what;
+        QString path;
+        QString interface;
+        const char* member;
+        const char* signature;
+        QVariantList arguments;
+    } refused[] = {
+        { "another path", QStringLiteral("/lumen"), interface, "message", "ssay",
+            { channel, message, bytes } },
+        { "another interface", path, QStringLiteral("org.x"), "message", "ssay",
+            { channel, message, bytes } },
+        { "another name", path, interface, "messages", "ssay", { channel, message, bytes } },
+        { "numbers for bytes", path, interface, "message", "ssai", { channel, message, numbers } },
+        { "numbers for texts", path, interface, "messageText", "ssai", { channel, message, numbers } },
+        { "the text form's signature", path, interface, "message", "ssas", { channel, message, texts } },
+        { "the binary form's signature", path, interface, "messageText", "ssay",
+            { channel, message, bytes } },
+        { "an argument missing", path, interface, "message", "ss", { channel, message } },
+        { "an argument more", path, interface, "message", "ssays", { channel, message, bytes, channel } },
+        { "values unlike the signature", path, interface, "message", "ssay", { channel, message, numbers } },
+        { "too few values", path, interface, "message", "ssay", { channel, message } },
+        { "a number for the channel", path, interface, "message", "ssay", { 1, message, bytes } },
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(platform::MessageChannel::fromBusSignal(
+            c.path, c.interface, QLatin1String(c.member), QLatin1String(c.signature), c.arguments));
+    }
 }
 
 std::vector<QByteArray>* caughtCategories = nullptr;

@@ -88,4 +88,28 @@ TEST_F(StorageTest, FreeSpaceInKiB)
     EXPECT_GT(platform::freeKiBAt(dir_.path()), 0);
 }
 
+TEST_F(StorageTest, ReadsTheMountTableWholeUpToItsLimit)
+{
+    // Tables around the size of one read and around the 4 MiB limit, of bytes that differ from
+    // place to place, so that a piece read twice or left out shows.
+    const qsizetype limit = 4 * 1024 * 1024;
+    const QString path = dir_.path() + QStringLiteral("/mounts");
+    for (const qsizetype size : { qsizetype(0), qsizetype(1), qsizetype(16383), qsizetype(16384),
+             qsizetype(16385), qsizetype(100000), limit - 1, limit, limit + 1, limit + 20000 }) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+        QFile table(path);
+        ASSERT_TRUE(table.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(table.write(bytes), size);
+        table.close();
+        EXPECT_EQ(platform::readMountTable(), bytes.left(limit)) << size;
+    }
+    // The kernel's own table reports a size of 0 and is read to its end all the same.
+    qputenv("PLATFORM_MOUNT_TABLE", "/proc/self/mounts");
+    const QByteArray kernelTable = platform::readMountTable();
+    EXPECT_TRUE(kernelTable.endsWith('\n'));
+    EXPECT_FALSE(platform::parseMountPoints(kernelTable).isEmpty());
+}
+
 } // namespace

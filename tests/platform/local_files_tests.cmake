@@ -3,3 +3,9 @@ lumen_add_gtest(platform_local_files_test
   SOURCES ${TEST_DIR}/LocalFilesTest.cpp
   LIBS platform testsupport_files
   LABELS platform)
+
+# The check every input path passes before it is read: kinds, bounds, names that are not UTF-8.
+lumen_add_gtest(platform_input_file_test
+  SOURCES ${TEST_DIR}/InputFileTest.cpp
+  LIBS platform_inputfile Qt6::Core
+  LABELS platform)

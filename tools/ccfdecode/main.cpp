@@ -2,8 +2,9 @@
 // Decodes a CCF picture and writes it as a binary greymap (P5, one plane) or pixmap (P6, three
 // planes), maxval 255. --grey decodes the base frame only. The output name's extension must
 // match what the picture is. On a refused picture the decoder's error status is reported.
-// Exit status: 0 done, 1 the picture was refused or a file could not be read or written, 2 bad
-// arguments.
+// Exit status: 0 done, 1 the picture was refused or a file could not be read (not a regular file,
+// empty, larger than any picture) or written, 2 bad arguments.
+#include "platform/inputfile/InputFile.h"
 #include "reader/codecs/ccf/CcfDecode.h"
 #include "reader/codecs/kip/PlanarImage.h"
 
@@ -21,12 +22,10 @@ namespace {
 
 const char kUsage[] = "usage: ccfdecode IN.ccf OUT.pgm|OUT.ppm [--grey]\n";
 
-// Larger entries than any picture the decoder accepts.
-constexpr long kInputLimitBytes = 1L << 28;
+// The largest input read: the image library's cap on a picture's pixels (kKipMaxBufferBytes,
+// 256 MiB). Coded pictures are smaller than their pixels; one that is not is refused unread.
+constexpr std::uint64_t kInputLimitBytes = kKipMaxBufferBytes;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 struct ImageDeleter {
     void operator()(PlanarImage* image) const { kp_free(image); }
 };
@@ -37,24 +36,13 @@ bool endsWith(const std::string& text, const char* suffix)
     return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
 }
 
+// The picture's bytes. A FIFO, a device or a folder is refused by its kind and a file larger than
+// any picture by its size, before anything is read.
 bool readInput(const char* path, std::vector<std::uint8_t>& bytes)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-    if (file == nullptr) {
-        std::fprintf(stderr, "ccfdecode: %s: cannot read: %s\n", path, std::strerror(errno));
-        return false;
-    }
-    std::uint8_t chunk[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-        if (bytes.size() + n > static_cast<std::size_t>(kInputLimitBytes)) {
-            std::fprintf(stderr, "ccfdecode: %s: too large for a picture\n", path);
-            return false;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    if (std::ferror(file.get())) {
-        std::fprintf(stderr, "ccfdecode: %s: cannot read: %s\n", path, std::strerror(errno));
+    platform::InputFile input(path, { kInputLimitBytes, false, "a CCF picture" });
+    if (!input.readAll(bytes)) {
+        std::fprintf(stderr, "ccfdecode: %s\n", input.message().c_str());
         return false;
     }
     return true;

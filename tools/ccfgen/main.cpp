@@ -1,20 +1,20 @@
-// ccfgen jbig2 IN.pbm OUT.jb2 [--tpgdon] [--template N]
+// ccfgen jbig2 IN.pbm OUT.jb2 [--tpgdon] [--template N] [--at DX,DY[,DX,DY...]]
 // ccfgen planes IN.pgm OUT.bin [--packed] [--bits B] [--tpgdon]
-// ccfgen bench OUT.ccf
+// ccfgen bench [--page] OUT.ccf
 // ccfgen --all DIR
 // Writes a JBIG2 file of one page coded as one generic region, a plane stream of an 8-bit grey
 // picture (one page per bit, or every bit in one packed page), the 640 × 480 colour CCF picture
-// the decoding benchmark times (with its expected OUT.ppm beside it), or the whole fixture corpus
+// the decoding benchmark times (with its expected OUT.ppm beside it) or with --page its 2480 × 3508
+// one-bit grey page (with OUT.pgm), or the whole fixture corpus
 // with the expected image beside each file. Exit status: 0 done, 1 a file could not be read or
 // written, 2 bad arguments or input.
 #include "platform/LocalFiles.h"
+#include "platform/inputfile/InputFile.h"
 #include "tests/support/ccfgen/CcfFixtures.h"
 #include "tests/support/ccfgen/FixtureSet.h"
-#include "tests/support/ccfgen/Jbig2Writer.h"
-#include "tests/support/ccfgen/NetPbm.h"
-#include "tests/support/ccfgen/PlaneStream.h"
-
-#include <QByteArray>
+#include "writers/ccf/Jbig2Writer.h"
+#include "writers/ccf/NetPbm.h"
+#include "writers/ccf/PlaneStream.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -26,9 +26,9 @@
 
 namespace {
 
-const char kUsage[] = "usage: ccfgen jbig2 IN.pbm OUT.jb2 [--tpgdon] [--template N]\n"
+const char kUsage[] = "usage: ccfgen jbig2 IN.pbm OUT.jb2 [--tpgdon] [--template N] [--at DX,DY[,DX,DY...]]\n"
                       "       ccfgen planes IN.pgm OUT.bin [--packed] [--bits B] [--tpgdon]\n"
-                      "       ccfgen bench OUT.ccf\n"
+                      "       ccfgen bench [--page] OUT.ccf\n"
                       "       ccfgen --all DIR\n";
 
 // The largest input read: a 64-megapixel greymap and its header.
@@ -40,16 +40,14 @@ int usage(const std::string& problem)
     return 2;
 }
 
+// A FIFO, a device or a folder is refused by its kind and a larger file by its size, unread.
 bool readInput(const std::string& path, std::vector<uint8_t>& bytes)
 {
-    QByteArray data;
-    platform::FileStatus status;
-    if (!platform::readRegularFile(path.c_str(), kInputLimitBytes, data, &status)) {
-        std::fprintf(stderr, "ccfgen: %s: cannot read: %s\n", path.c_str(),
-            status.error ? std::strerror(status.error) : "not a regular file");
+    platform::InputFile input(path.c_str(), { kInputLimitBytes, false, "a NetPBM picture" });
+    if (!input.readAll(bytes)) {
+        std::fprintf(stderr, "ccfgen: %s: cannot read: %s\n", path.c_str(), input.reason().c_str());
         return false;
     }
-    bytes.assign(data.begin(), data.end());
     return true;
 }
 
@@ -77,6 +75,35 @@ bool parseInt(const std::string& text, int low, int high, int& value)
     }
 }
 
+// The adaptive pixels of --at: (dx, dy) pairs, each pixel decoded before the one it codes (on a row
+// above, or left of it on its own row) within the signed bytes the file stores.
+bool parseAdaptivePixels(const std::string& text, std::vector<ccfgen::AtPixel>& pixels)
+{
+    std::vector<int> values;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        int value = 0;
+        if (!parseInt(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start),
+                -128, 127, value))
+            return false;
+        values.push_back(value);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    if (values.size() % 2 != 0)
+        return false;
+    pixels.clear();
+    for (std::size_t i = 0; i < values.size(); i += 2) {
+        const ccfgen::AtPixel pixel { values[i], values[i + 1] };
+        if (pixel.dy > 0 || (pixel.dy == 0 && pixel.dx >= 0))
+            return false;
+        pixels.push_back(pixel);
+    }
+    return true;
+}
+
 int runJbig2(const std::vector<std::string>& args)
 {
     if (args.size() < 3)
@@ -90,10 +117,20 @@ int runJbig2(const std::vector<std::string>& args)
                 return usage("--template needs a value");
             if (!parseInt(args[++i], 0, 3, options.coding.templateId))
                 return usage("--template " + args[i] + ": expected 0 to 3");
+        } else if (args[i] == "--at") {
+            if (i + 1 >= args.size())
+                return usage("--at needs a value");
+            if (!parseAdaptivePixels(args[++i], options.coding.atPixels))
+                return usage(
+                    "--at " + args[i] + ": expected DX,DY pairs on a row above or left on the same row");
         } else {
             return usage("unknown option " + args[i]);
         }
     }
+    if (!options.coding.atPixels.empty()
+        && options.coding.atPixels.size() != ccfgen::nominalAtPixels(options.coding.templateId).size())
+        return usage("--at: template " + std::to_string(options.coding.templateId) + " takes "
+            + std::to_string(ccfgen::nominalAtPixels(options.coding.templateId).size()) + " adaptive pixels");
     std::vector<uint8_t> input;
     if (!readInput(args[1], input))
         return 1;
@@ -176,12 +213,17 @@ int runAll(const std::vector<std::string>& args)
 
 int runBench(const std::vector<std::string>& args)
 {
-    if (args.size() != 2)
-        return usage("bench needs OUT.ccf");
-    const ccfgen::BuiltImage image = ccfgen::buildImage(ccfgen::benchmarkImagePlan());
-    std::filesystem::path expected(args[1]);
-    expected.replace_extension(".ppm");
-    return writeOutput(args[1], image.bytes) && writeOutput(expected.string(), ccfgen::writePpm(image.rgb))
+    const bool page = args.size() == 3 && args[1] == "--page";
+    if (args.size() != 2 && !page)
+        return usage("bench needs [--page] OUT.ccf");
+    const std::string& out = args.back();
+    const ccfgen::BuiltImage image
+        = ccfgen::buildImage(page ? ccfgen::onebitPagePlan() : ccfgen::benchmarkImagePlan());
+    std::filesystem::path expected(out);
+    expected.replace_extension(page ? ".pgm" : ".ppm");
+    return writeOutput(out, image.bytes)
+            && writeOutput(
+                expected.string(), page ? ccfgen::writePgm(image.grey) : ccfgen::writePpm(image.rgb))
         ? 0
         : 1;
 }

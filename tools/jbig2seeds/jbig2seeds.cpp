@@ -1,9 +1,13 @@
 // Writes the seeds of the JBIG2 fuzzer into the folder given: JBIG2 files of small random and
-// text-like pages (typical prediction on and off, widths on and off byte bounds), plane streams of
-// two and three 64 × 64 pages, and one 64 × 128 page packing two bits of a 64 × 64 plane.
-#include "tests/support/ccfgen/FixturePatterns.h"
-#include "tests/support/ccfgen/Jbig2Segments.h"
-#include "tests/support/ccfgen/PlaneStream.h"
+// text-like pages (typical prediction on and off, widths on and off byte bounds), of every
+// template with its adaptive pixels moved, and of two regions placed on a page of default pixel 1;
+// plane streams of two and three 64 × 64 pages, and one 64 × 128 page packing two bits of a
+// 64 × 64 plane.
+#include "writers/ccf/FixturePatterns.h"
+#include "writers/ccf/GenericRegionEncoder.h"
+#include "writers/ccf/Jbig2Segments.h"
+#include "writers/ccf/Jbig2Writer.h"
+#include "writers/ccf/PlaneStream.h"
 
 #include <cstdio>
 #include <string>
@@ -49,6 +53,54 @@ int main(int argc, char** argv)
             ? ccfgen::textLikeBitmap(p.width, p.height, p.width)
             : ccfgen::randomBitmap(p.width, p.height, p.width + p.height, 30);
         ok = writeFile(folder + "/" + p.name + ".jb2", ccfgen::writeJbig2Page(page, p.typicalPrediction))
+            && ok;
+    }
+    // Every template with moved adaptive pixels, typical prediction on.
+    struct Coded {
+        const char* name;
+        int templateId;
+        std::vector<ccfgen::AtPixel> at;
+    };
+    const Coded coded[] = {
+        { "template0_at_30x20", 0, { { -1, -1 }, { -7, -2 }, { 9, -4 }, { -2, 0 } } },
+        { "template1_at_30x20", 1, { { -12, 0 } } },
+        { "template2_at_30x20", 2, { { -3, -1 } } },
+        { "template3_at_30x20", 3, { { 5, -3 } } },
+    };
+    for (const Coded& c : coded) {
+        ccfgen::Jbig2FileOptions options;
+        options.coding.templateId = c.templateId;
+        options.coding.atPixels = c.at;
+        options.coding.typicalPrediction = true;
+        ok = writeFile(folder + "/" + c.name + ".jb2",
+                 ccfgen::writeJbig2File(ccfgen::textLikeBitmap(30, 20, 3), options))
+            && ok;
+    }
+    // A page of default pixel 1 under a page-wide region (XNOR) and a lossless one placed off byte
+    // bounds (AND).
+    {
+        const ccfgen::GenericRegionCoding plainCoding;
+        ccfgen::GenericRegionHeader first;
+        first.width = 40;
+        first.height = 24;
+        first.combinationOperator = 3;
+        ccfgen::GenericRegionHeader second;
+        second.width = 13;
+        second.height = 9;
+        second.x = 21;
+        second.y = 11;
+        second.combinationOperator = 1;
+        const std::vector<std::uint8_t> firstCode
+            = ccfgen::encodeGenericRegion(ccfgen::randomBitmap(40, 24, 5, 40), plainCoding);
+        const std::vector<std::uint8_t> secondCode
+            = ccfgen::encodeGenericRegion(ccfgen::randomBitmap(13, 9, 6, 60), plainCoding);
+        ok = writeFile(folder + "/placed_regions_40x24.jb2",
+                 ccfgen::assembleJbig2File({
+                     { 0, 48, 1, ccfgen::pageInformationData(40, 24, 0x04) },
+                     { 1, 38, 1, ccfgen::genericRegionData(first, firstCode) },
+                     { 2, 39, 1, ccfgen::genericRegionData(second, secondCode) },
+                     { 3, 51, 0, {} },
+                 }))
             && ok;
     }
     for (int planes : { 2, 3 }) {

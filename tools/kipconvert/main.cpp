@@ -1,87 +1,95 @@
 // kipconvert IN OUT
-// Reads a BMP/DIB file (it starts with "BM") or a CCF picture, and writes it as the output name
-// asks: ".pbm", ".pgm", ".ppm", ".pnm", ".bmp", ".dib", ".jpg", ".jpeg", any of them followed by
-// ".gz", ".z" or ".Z" for a compressed file, "-" or "-.ppm" and the like for standard output, any
-// other name the library's raw format. Exit status: 0 done, 1 the input was refused or the output
-// could not be written, 2 bad arguments.
+// Reads a BMP/DIB file (it starts with "BM") or a CCF picture, from a file or from standard input
+// ("-"), and writes it as the output name asks: ".pbm", ".pgm", ".ppm", ".pnm", ".bmp", ".dib",
+// ".jpg", ".jpeg", any of them followed by ".gz", ".z" or ".Z" for a compressed file, "-" or
+// "-.ppm" and the like for standard output, any other name the library's raw format. The output
+// is the only file written, and an existing one is replaced only by a whole result. Exit status:
+// 0 done, 1 the input was refused (not a regular file, empty, larger than any picture, no picture
+// this library reads, or a bitmap larger than its file can hold) or the output could not be
+// written, 2 bad arguments, 3 a partial result: the run-length codes of a bitmap ended before its
+// last pixel, and what they gave was written, the pixels they lack as zero bytes (black, or the
+// first palette colour).
+#include "StandardInput.h"
+
+#include "platform/inputfile/InputFile.h"
 #include "reader/codecs/ccf/CcfDecode.h"
 #include "reader/codecs/kip/PlanarImage.h"
 #include "reader/codecs/kip/bmp/KipBitmap.h"
 #include "reader/codecs/kip/write/KipWrite.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
-const char kUsage[] = "usage: kipconvert IN OUT\n";
+const char kUsage[] = "usage: kipconvert IN OUT   (IN or OUT \"-\": standard input or output)\n";
 
-// Larger than any picture the decoders accept.
-constexpr std::size_t kInputLimitBytes = std::size_t { 1 } << 28;
+// The largest input read: the image library's cap on a picture's pixels (kKipMaxBufferBytes,
+// 256 MiB). Coded pictures are smaller than their pixels; one that is not is refused unread.
+constexpr std::uint64_t kInputLimitBytes = kKipMaxBufferBytes;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 struct ImageDeleter {
     void operator()(PlanarImage* image) const { kp_free(image); }
 };
-struct MallocDeleter {
-    void operator()(std::uint8_t* block) const { std::free(block); }
-};
 using Image = std::unique_ptr<PlanarImage, ImageDeleter>;
 
+enum ExitStatus { Done = 0, Refused = 1, BadArguments = 2, Partial = 3 };
+
+struct Loaded {
+    Image image;
+    bool isPartial = false;
+};
+
+// The picture's bytes, read once. A FIFO, a device or a folder is refused by its kind and a file
+// larger than any picture by its size, before anything is read.
 bool readInput(const char* path, std::vector<std::uint8_t>& bytes)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-    if (file == nullptr) {
-        std::fprintf(stderr, "kipconvert: %s: cannot read: %s\n", path, std::strerror(errno));
+    if (std::strcmp(path, "-") == 0) {
+        std::string error;
+        if (readStandardInput(kInputLimitBytes, bytes, error))
+            return true;
+        std::fprintf(stderr, "kipconvert: %s\n", error.c_str());
         return false;
     }
-    std::uint8_t chunk[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-        if (bytes.size() + n > kInputLimitBytes) {
-            std::fprintf(stderr, "kipconvert: %s: too large for a picture\n", path);
-            return false;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    if (std::ferror(file.get())) {
-        std::fprintf(stderr, "kipconvert: %s: cannot read: %s\n", path, std::strerror(errno));
+    platform::InputFile input(path, { kInputLimitBytes, false, "a picture" });
+    if (!input.readAll(bytes)) {
+        std::fprintf(stderr, "kipconvert: %s\n", input.message().c_str());
         return false;
     }
     return true;
 }
 
-Image loadBitmap(const char* path)
+// A bitmap from the bytes already read. The loader refuses a picture larger than the bytes can
+// hold, and keeps the rows of run-length codes that end early.
+Loaded loadBitmap(const char* path, const std::vector<std::uint8_t>& bytes)
 {
-    std::unique_ptr<std::uint8_t, MallocDeleter> dib(kp_LoadBitmapFile(path));
-    if (dib == nullptr)
-        return nullptr;
-    return Image(kp_PackedDibToPlanar(dib.get()));
+    Loaded loaded;
+    loaded.image = Image(kp_LoadBitmapPlanar(bytes.data(), bytes.size(), &loaded.isPartial));
+    if (loaded.image == nullptr)
+        std::fprintf(stderr, "kipconvert: %s: not a bitmap this library reads\n", path);
+    else if (loaded.isPartial)
+        std::fprintf(stderr,
+            "kipconvert: %s: the bitmap is cut short: the pixels it lacks are written as zero\n", path);
+    return loaded;
 }
 
-Image load(const char* path)
+Loaded load(const char* path)
 {
     std::vector<std::uint8_t> bytes;
     if (!readInput(path, bytes))
-        return nullptr;
-    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
-        Image image = loadBitmap(path);
-        if (image == nullptr)
-            std::fprintf(stderr, "kipconvert: %s: not a bitmap this library reads\n", path);
-        return image;
-    }
-    Image image(ccf_decode_memory(bytes.data(), bytes.size(), 1));
-    if (image == nullptr) {
+        return {};
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
+        return loadBitmap(path, bytes);
+    Loaded loaded;
+    loaded.image = Image(ccf_decode_memory(bytes.data(), bytes.size(), 1));
+    if (loaded.image == nullptr) {
         std::fprintf(stderr, "kipconvert: %s: neither a bitmap nor a CCF picture this library reads: ", path);
         ccf_report_error(stderr);
     }
-    return image;
+    return loaded;
 }
 
 } // namespace
@@ -90,15 +98,15 @@ int main(int argc, char** argv)
 {
     if (argc != 3) {
         std::fputs(kUsage, stderr);
-        return 2;
+        return BadArguments;
     }
-    const Image image = load(argv[1]);
-    if (image == nullptr)
-        return 1;
-    const int code = kp_write(argv[2], image.get(), 0);
+    const Loaded loaded = load(argv[1]);
+    if (loaded.image == nullptr)
+        return Refused;
+    const int code = kp_write(argv[2], loaded.image.get(), 0);
     if (code != 0) {
         std::fprintf(stderr, "kipconvert: %s: not written (error %d)\n", argv[2], code);
-        return 1;
+        return Refused;
     }
-    return 0;
+    return loaded.isPartial ? Partial : Done;
 }

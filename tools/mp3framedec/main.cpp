@@ -5,10 +5,14 @@
 //   -n  decode the file n times (for timing; output written once, by the last pass)
 // Mono streams are written as mono. Frames the reservoir cannot serve produce no samples.
 // The PCM goes out as it is decoded, in large blocks, behind a WAV header whose sizes are
-// written last; the file appears under its name only when complete.
+// written last; the file appears under its name only when complete. A FIFO or a device is
+// refused unopened, and a file without a frame in its first 8 MiB after an ID3v2 tag unread
+// further. Exit status: 0 decoded, 1 no frame or a file could not be read or written, 2 usage.
 #include "Mp3FrameDecoder.h"
+#include "platform/inputfile/InputFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +135,22 @@ private:
     bool ok_ = true;
 };
 
+// A stream whose first frame is not within this many bytes after its ID3v2 tag holds none: the
+// search gives up instead of reading a long file (or gigabytes of a sparse one) to its end.
+constexpr long long kMaxFirstFrameSearchBytes = 8 * 1024 * 1024;
+
+// The bytes of the ID3v2 tag that begins `head` (10-byte header, @6: u32 size in 7-bit groups,
+// big-endian, plus 10 more for a footer when flag 0x10 is set), or 0 when there is none.
+long long id3v2TagBytes(const unsigned char* head, size_t count)
+{
+    if (count < 10 || head[0] != 'I' || head[1] != 'D' || head[2] != '3')
+        return 0;
+    long long size = 0;
+    for (int i = 6; i < 10; ++i)
+        size = (size << 7) | (head[i] & 0x7F);
+    return 10 + size + ((head[5] & 0x10) ? 10 : 0);
+}
+
 struct Decoded {
     int channels = 0;
     int rate = 0;
@@ -149,10 +169,17 @@ bool decodeFile(std::FILE* file, Decoded& out, PcmSink& sink)
     std::vector<short> left(kMP3MaxPcmPerFrame);
     std::vector<char> block(MP3BitStream::kSize);
     bool atEnd = false;
+    long long bytesRead = 0;
+    long long searchLimit = kMaxFirstFrameSearchBytes;
     for (;;) {
         if (StreamBytesRemaining(stream.get()) < 4096 && !atEnd) {
+            if (out.frames == 0 && out.skipped == 0 && bytesRead > searchLimit)
+                break;
             const size_t room = static_cast<size_t>(MP3BitStream::kSize - StreamBytesRemaining(stream.get()));
             const size_t n = std::fread(block.data(), 1, room, file);
+            if (bytesRead == 0)
+                searchLimit += id3v2TagBytes(reinterpret_cast<const unsigned char*>(block.data()), n);
+            bytesRead += static_cast<long long>(n);
             atEnd = n < room;
             PutStreamBytes(stream.get(), block.data(), static_cast<int>(n));
         }
@@ -213,9 +240,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: mp3framedec [-r] [-q] [-n repeats] in.mp3 [out.wav|out.raw]\n");
         return 2;
     }
-    std::FILE* in = std::fopen(args[0].c_str(), "rb");
+    // A FIFO or a device is refused by its kind, unopened. An MP3 stream has no largest size.
+    platform::InputFile input(args[0].c_str(), { UINT64_MAX, false, "an MP3 file" });
+    std::FILE* in = input.releaseStream();
     if (!in) {
-        std::fprintf(stderr, "mp3framedec: cannot open %s\n", args[0].c_str());
+        std::fprintf(stderr, "mp3framedec: cannot open %s\n", input.message().c_str());
         return 1;
     }
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(in, std::fclose);

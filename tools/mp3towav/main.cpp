@@ -11,6 +11,7 @@
 //      stderr as the decoder reports it
 #include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
+#include "platform/inputfile/InputFile.h"
 #include "plugins/api/DirectFileReader.h"
 #include "plugins/api/MediaInfo.h"
 #include "plugins/api/MusicPluginInterface.h"
@@ -216,33 +217,14 @@ int fail(const QString& input, const char* what)
 }
 
 // Why IN cannot be decoded before the decoder is asked, or 0 when it is a readable, non-empty
-// regular file. The type is checked before anything is opened: a FIFO would block the open for
-// ever and a device such as /dev/zero never ends.
+// regular file. The kind is judged before anything is opened: a FIFO would block the open for
+// ever and a device such as /dev/zero never ends. An MP3 stream has no largest size; the
+// decoder bounds its own search for a first frame instead.
 int checkInput(const QString& input)
 {
-    const platform::FileStatus status = platform::fileStatus(input);
-    switch (status.kind) {
-    case platform::FileKind::Missing:
-        return fail(input, status.error == ENOENT ? "no such file" : std::strerror(status.error));
-    case platform::FileKind::Inaccessible:
-        return fail(input, std::strerror(status.error));
-    case platform::FileKind::Folder:
-        return fail(input, "is a folder, not an MP3 file");
-    case platform::FileKind::Special:
-        return fail(input, "is not a regular file (a FIFO, a device or a socket), not an MP3 file");
-    case platform::FileKind::Regular:
-        break;
-    }
-    platform::FileStatus opened;
-    const int fd = platform::openRegularFile(shown(input).constData(), &opened);
-    if (fd < 0) {
-        std::fprintf(stderr, "mp3towav: %s: cannot be read: %s\n", shown(input).constData(),
-            opened.error != 0 ? std::strerror(opened.error) : "not a regular file");
-        return NothingToDecode;
-    }
-    ::close(fd);
-    if (opened.sizeBytes == 0)
-        return fail(input, "the file is empty");
+    const platform::InputFile file(shown(input).constData(), { UINT64_MAX, false, "an MP3 file" });
+    if (!file.isOpen())
+        return fail(input, file.reason().c_str());
     return 0;
 }
 

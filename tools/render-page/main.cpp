@@ -6,12 +6,13 @@
 // and emphasis as 《ヽヽ》. `render-page --help` explains the options.
 //
 // Starts from the default settings in a private HOME (the user's settings file is never read or
-// written). WxH is the size of the PNG, which shows the page upright in every layout mode: the
-// page image of a landscape holding (modes 1 and 2) is turned for output. The page image follows
-// the layout mode as the viewer frame's does, so a structured book that brings its own mode, and
-// the mode then chosen for it, give the page a frame of that size shows. Exit status: 0 the page
-// was written, 1 the book could not be opened or laid out or the PNG not written, 2 a bad
-// argument.
+// written), so that it draws the page a reader's first start draws in a frame of that size: the
+// same font family (the outline family, whatever TEC fonts there are), size and weight. WxH is the size of
+// the PNG, which shows the page upright in every layout mode: the page image of a landscape holding (modes 1
+// and 2) is turned for output. The page image follows the layout mode as the viewer frame's does, so a
+// structured book that brings its own mode, and the mode then chosen for it, give the page a frame of that
+// size shows. Exit status: 0 the page was written, 1 the book could not be opened or laid out or the PNG not
+// written, 2 a bad argument.
 #include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/PageGeometry.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
@@ -31,6 +32,7 @@
 #include "platform/Fonts.h"
 #include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
+#include "platform/inputfile/InputFile.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -46,11 +48,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -99,8 +98,9 @@ const char kHelp[]
       "                    in order after the book is opened (e.g. 4,4,3)\n"
       "  --lines           after START END, print each line of the page as UTF-8 text, ruby\n"
       "                    after its base as 漢字《かんじ》\n"
-      "  --fonts DIR       folder of TEC display fonts (default: the fonts the build made); the\n"
-      "                    first TEC family found draws the page, else an outline font\n"
+      "  --fonts DIR       draw with the first TEC family of the folder DIR (else the outline\n"
+      "                    family); without it the page is drawn as the reader draws it at its\n"
+      "                    first start: with the outline family\n"
       "  --font-size PX    font size in pixels: one of the sizes of the TEC fonts in the folder,\n"
       "                    or with an outline font any size it draws, within 8..64\n"
       "  --ruby R          ruby notation read from the text: 0 none, 1 《ルビ》, 2 （ルビ）\n"
@@ -134,27 +134,13 @@ ArgumentError badValue(const std::string& option, const std::string& value, cons
 
 // The book must be a regular file that can be read. Its kind is judged before it is opened: a
 // FIFO or a device would block the open for ever. The name is taken as bytes (it need not be
-// UTF-8).
+// UTF-8). Its size is the engine's to judge, by the kind of book it turns out to be.
 ArgumentError checkBook(const std::string& book)
 {
-    platform::FileStatus status;
-    const int fd = platform::openRegularFile(book.c_str(), &status);
-    if (fd >= 0) {
-        ::close(fd);
+    const platform::InputFile input(book.c_str(), { UINT64_MAX, true, "a book" });
+    if (input.isOpen())
         return {};
-    }
-    switch (status.kind) {
-    case platform::FileKind::Missing:
-        return { book + ": no such file" };
-    case platform::FileKind::Folder:
-        return { book + ": not a readable file (a folder)" };
-    case platform::FileKind::Special:
-        return { book + ": not a readable file (a FIFO, device or socket)" };
-    case platform::FileKind::Regular:
-    case platform::FileKind::Inaccessible:
-        break;
-    }
-    return { book + ": not a readable file (" + std::strerror(status.error) + ")" };
+    return { input.message() };
 }
 
 bool takesValue(const std::string& option)
@@ -459,7 +445,10 @@ int main(int argc, char** argv)
         return kExitFailure;
     }
     scanDisplayFonts();
-    chooseDisplayFont();
+    // The reader draws with the family its settings name (at first the outline family) whatever
+    // fonts the folder holds; a folder given here is a choice of its first TEC family.
+    if (!o.fonts.empty())
+        chooseDisplayFont();
     // A size the family cannot draw would give blank glyphs: refuse it before drawing.
     QString offered;
     if (o.fontSize > 0 && !familyDrawsSize(o.fontSize, &offered)) {

@@ -2,6 +2,7 @@
 // Prints the container's version, magic and book information, then each entry: name, size,
 // digest kind and whether its digest verified. Exits non-zero on any failure.
 #include "platform/LocalFiles.h"
+#include "platform/inputfile/InputFile.h"
 #include "reader/structured/container/BookContainer.h"
 
 #include <QByteArray>
@@ -12,6 +13,10 @@
 #include <vector>
 
 namespace {
+
+// Nothing a container addresses ends beyond its last entry: a header at a 32-bit offset, its data
+// 61 bytes on, as long as a signed 32-bit length allows (blocks end sooner: 5 bytes and a length).
+constexpr std::uint64_t kMaxContainerBytes = 0xFFFFFFFFull + 61 + 0x7FFFFFFFull;
 
 struct OpenContainer {
     int handle;
@@ -52,9 +57,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: tlfdump BOOK [--extract NAME OUT]\n");
         return 2;
     }
+    // What the path is and whether it can hold a container, judged before the container is opened.
+    if (platform::InputFile input(argv[1], { kMaxContainerBytes, false, "a book container" });
+        !input.isOpen()) {
+        std::fprintf(stderr, "tlfdump: %s: cannot open: %s\n", argv[1], input.reason().c_str());
+        return 1;
+    }
     OpenContainer container { bvfOpen(argv[1]) };
     if (container.handle < 0) {
-        std::fprintf(stderr, "tlfdump: %s: cannot open (%d)\n", argv[1], container.handle);
+        std::fprintf(stderr, "tlfdump: %s: cannot open (%d)\n%s\n", argv[1], container.handle,
+            bvfOpenFailureText(container.handle).c_str());
         return 1;
     }
     const int handle = container.handle;

@@ -63,20 +63,23 @@
 //           mask: "idType": 2, "id", "secondId", "variable", "scope", "colour", "toggle": 1,
 //           skipped: "tag", conditional: "block": BLOCK }
 #include "platform/LocalFiles.h"
-#include "tests/support/container/ContainerWriter.h"
-#include "tests/support/container/FlipAnimationWriter.h"
-#include "tests/support/container/MainDocumentWriter.h"
-#include "tests/support/pictures/BookPictures.h"
+#include "platform/inputfile/InputFile.h"
+#include "tests/support/container/GeneratedBooks.h"
+#include "writers/container/ContainerWriter.h"
+#include "writers/container/FlipAnimationWriter.h"
+#include "writers/container/MainDocumentWriter.h"
+#include "writers/pictures/BookPictures.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -116,12 +119,25 @@ bool drawPictures(QJsonObject* manifest, QString* error)
     return true;
 }
 
+// A manifest is a few kilobytes of JSON: anything past this is no manifest (the entries it names
+// are files of their own).
+constexpr std::uint64_t kMaxManifestBytes = std::uint64_t { 64 } << 20;
+
+void printError(const QString& text)
+{
+    std::fprintf(stderr, "tlfwrite: %s\n", platform::encodeFileName(text).constData());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    // From the bytes of argv, not QCoreApplication::arguments(), which loses bytes that are not
+    // UTF-8 (Shift_JIS file names).
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << platform::decodeFileName(QByteArray(argv[i]));
     if (args.size() < 3) {
         std::fprintf(stderr,
             "usage: tlfwrite OUT.TLF MANIFEST.json [--damage NAME[=VALUE]]...\n"
@@ -131,17 +147,19 @@ int main(int argc, char** argv)
             qPrintable(containerDamageHelp()), qPrintable(mainDocumentDamageHelp()));
         return 2;
     }
-    QFile manifestFile(args[2]);
-    if (!manifestFile.open(QIODevice::ReadOnly)) {
-        std::fprintf(
-            stderr, "tlfwrite: %s: %s\n", qPrintable(args[2]), qPrintable(manifestFile.errorString()));
+    platform::InputFile manifestFile(
+        platform::encodeFileName(args[2]).constData(), { kMaxManifestBytes, false, "a manifest" });
+    std::string manifestText;
+    if (!manifestFile.readAll(manifestText)) {
+        std::fprintf(stderr, "tlfwrite: %s\n", manifestFile.message().c_str());
         return 1;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(manifestFile.readAll(), &parseError);
+    const QJsonDocument document
+        = QJsonDocument::fromJson(QByteArray::fromStdString(manifestText), &parseError);
     if (!document.isObject()) {
-        std::fprintf(stderr, "tlfwrite: %s: %s\n", qPrintable(args[2]),
-            document.isNull() ? qPrintable(parseError.errorString()) : "not a JSON object");
+        printError(args[2] + QStringLiteral(": ")
+            + (document.isNull() ? parseError.errorString() : QStringLiteral("not a JSON object")));
         return 1;
     }
     // Switches of the main document go into the manifest's "document" before it is written.
@@ -149,7 +167,7 @@ int main(int argc, char** argv)
     std::map<QByteArray, QByteArray> containerDamage;
     for (int i = 3; i < args.size(); ++i) {
         if (args[i] != QLatin1String("--damage") || i + 1 >= args.size()) {
-            std::fprintf(stderr, "tlfwrite: unexpected argument %s\n", qPrintable(args[i]));
+            printError(QStringLiteral("unexpected argument ") + args[i]);
             return 2;
         }
         const QString item = args[++i];
@@ -169,22 +187,23 @@ int main(int argc, char** argv)
     ContainerPlan plan;
     QString error;
     if (manifest.contains(QLatin1String("entries")) && !drawPictures(&manifest, &error)) {
-        std::fprintf(stderr, "tlfwrite: %s: %s\n", qPrintable(args[2]), qPrintable(error));
+        printError(args[2] + QStringLiteral(": ") + error);
         return 1;
     }
-    if (!containerPlanFromManifest(manifest, QFileInfo(args[2]).absolutePath(), &plan, &error)) {
-        std::fprintf(stderr, "tlfwrite: %s: %s\n", qPrintable(args[2]), qPrintable(error));
+    if (!containerPlanFromManifest(
+            manifest, QFileInfo(args[2]).absolutePath(), &plan, &error, generatedDocumentFromJson)) {
+        printError(args[2] + QStringLiteral(": ") + error);
         return 1;
     }
     for (const auto& [name, value] : containerDamage)
         plan.damage[name] = value;
     const QByteArray bytes = buildContainer(plan, &error);
     if (bytes.isEmpty()) {
-        std::fprintf(stderr, "tlfwrite: %s\n", qPrintable(error));
+        printError(error);
         return 1;
     }
     if (!platform::replaceFileContents(args[1], bytes, &error)) {
-        std::fprintf(stderr, "tlfwrite: %s\n", qPrintable(error));
+        printError(error);
         return 1;
     }
     return 0;

@@ -3,6 +3,7 @@
 // them, and applied as the library views apply them.
 #include "LimitCommand.h"
 
+#include "platform/LocalFiles.h"
 #include "player/core/LibraryLimit.h"
 #include "player/core/TuneAttrStore.h"
 #include "player/library/LibraryFile.h"
@@ -11,10 +12,10 @@
 #include "plugins/api/MediaInfo.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QMap>
 #include <QTextStream>
 
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -120,10 +121,11 @@ int refuse(const QString& reason)
     return 2;
 }
 
-int failToRead(const QString& reason)
+int failToRead(const QString& path, const QString& why = QString())
 {
-    QTextStream err(stderr);
-    err << "tunedeck-library limit: cannot read " << reason << "\n";
+    const QString text = why.isEmpty() ? path : path + QStringLiteral(": ") + why;
+    std::fprintf(
+        stderr, "tunedeck-library limit: cannot read %s\n", platform::encodeFileName(text).constData());
     return 1;
 }
 
@@ -173,14 +175,15 @@ int runLimitCommand(const QStringList& arguments)
 
     QStringList keys;
     QMap<QString, LibraryEntry> entries;
-    if (!loadLibrary(libraryPath, keys, entries))
-        return failToRead(libraryPath);
+    QString why;
+    if (!loadLibrary(libraryPath, keys, entries, &why))
+        return failToRead(libraryPath, why);
     TuneAttrStore records;
     const bool isNamed = !attributesPath.isEmpty();
     if (!isNamed)
         attributesPath = attributeFilePath(libraryPath);
     // Without a file beside the library no tune has attributes; a named file must be there.
-    if ((isNamed || QFileInfo::exists(attributesPath))
+    if ((isNamed || platform::fileStatus(attributesPath).kind != platform::FileKind::Missing)
         && readAttributeFile(attributesPath, records) != AttributeRead::Read)
         return failToRead(attributesPath);
 

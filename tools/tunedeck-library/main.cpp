@@ -15,10 +15,14 @@
 //   --other-dir DIR  the Other folder
 //   --library FILE   the library file (default: ".library" in the player's data folder)
 // Tags are read by the decoder plug-ins of the installation folder (PLATFORM_INSTALL_DIR).
-// Exits 0 on success, 1 when the library file cannot be read (list) or written (scan), 2 on bad
-// arguments.
+// A library file is read only when it is a regular file (a FIFO or a device would block or never
+// end) of at most kMaxLibraryFileBytes; its lines that are no tune are skipped, and list says how
+// many. Paths are taken as bytes: they need not be UTF-8.
+// Exits 0 on success, 1 when the library file cannot be read (list) or written (scan), or holds
+// lines but no tune (list: it is no library file), 2 on bad arguments.
 #include "LimitCommand.h"
 #include "platform/Config.h"
+#include "platform/LocalFiles.h"
 #include "player/core/DlgError.h"
 #include "player/core/GlobalObj.h"
 #include "player/core/LibraryServices.h"
@@ -40,14 +44,15 @@
 
 namespace {
 
+// Texts that may hold a path go out with the path's own bytes.
 void printLine(const QString& text)
 {
-    std::printf("%s\n", text.toUtf8().constData());
+    std::printf("%s\n", platform::encodeFileName(text).constData());
 }
 
 void printError(const QString& text)
 {
-    std::fprintf(stderr, "tunedeck-library: %s\n", text.toUtf8().constData());
+    std::fprintf(stderr, "tunedeck-library: %s\n", platform::encodeFileName(text).constData());
 }
 
 int usage()
@@ -136,10 +141,22 @@ int scan(GlobalObj& global, const QString& libraryFile)
 
 int list(GlobalObj& global, const QString& libraryFile)
 {
-    if (!loadLibrary(libraryFile, global.libraryKeys, global.libraryEntries)) {
-        printError(QStringLiteral("cannot read the library file %1").arg(libraryFile));
+    QString why;
+    LibraryReadReport report;
+    if (!loadLibrary(libraryFile, global.libraryKeys, global.libraryEntries, &why, &report)) {
+        printError(QStringLiteral("cannot read the library file %1: %2").arg(libraryFile, why));
         return 1;
     }
+    if (report.skippedLines > 0 && report.entryLines == 0) {
+        printError(QStringLiteral("%1: not a library file: none of its %2 lines is a tune")
+                       .arg(libraryFile)
+                       .arg(report.skippedLines));
+        return 1;
+    }
+    if (report.skippedLines > 0)
+        printError(QStringLiteral("warning: %1: lines that are no tune, skipped: %2")
+                       .arg(libraryFile)
+                       .arg(report.skippedLines));
     readAttributeFile(attributeFilePath(libraryFile), global.attrStore());
     const QChar tab = QLatin1Char('\t');
     for (const QString& path : global.libraryKeys) {
@@ -162,7 +179,11 @@ int list(GlobalObj& global, const QString& libraryFile)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    // From the bytes of argv, not QCoreApplication::arguments(), which loses bytes that are not
+    // UTF-8 (Shift_JIS file names).
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << platform::decodeFileName(QByteArray(argv[i]));
     if (args.isEmpty())
         return usage();
     const QString command = args.first();

@@ -24,6 +24,7 @@
 #include "player/core/FileReader.h"
 #include "platform/AudioOutput.h"
 #include "platform/LocalFiles.h"
+#include "platform/inputfile/InputFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -146,13 +147,15 @@ int main(int argc, char** argv)
             ok = false;
         } else {
             // A FIFO would block the plug-in's open for ever and a device never ends: refused
-            // by type here, before anything opens them. A missing file is the core's to report.
-            const platform::FileKind kind = platform::fileStatus(args[i]).kind;
-            if (kind == platform::FileKind::Folder || kind == platform::FileKind::Special) {
-                std::fprintf(stderr, "tunedeck-play: %s: %s\n", platform::encodeFileName(args[i]).constData(),
-                    kind == platform::FileKind::Folder
-                        ? "is a folder, not a file"
-                        : "is not a regular file (a FIFO, a device or a socket)");
+            // by kind here, before anything opens them. A file that is missing, unreadable or
+            // holds no tune is the core's to report, as the player does.
+            const platform::InputFile input(
+                platform::encodeFileName(args[i]).constData(), { UINT64_MAX, true, "a tune" });
+            const platform::InputFile::Refusal refusal = input.refusal();
+            if (refusal != platform::InputFile::Refusal::None
+                && refusal != platform::InputFile::Refusal::Missing
+                && refusal != platform::InputFile::Refusal::Unreadable) {
+                std::fprintf(stderr, "tunedeck-play: %s\n", input.message().c_str());
                 return 2;
             }
             files << QFileInfo(args[i]).absoluteFilePath();

@@ -64,6 +64,8 @@ public:
     // The drawing size and where it shows; the control panel lays its skin out on its screen.
     const PlayingLayout& layout() const { return layout_; }
     bool isFullDrawPending() const { return needsFullDraw_; }
+    // The next titles or the effect picture are still to be drawn, a moment after the rest.
+    bool isDelayedDrawPending() const { return nextTitlePending_ || effectPending_; }
     int pressedButton() const { return pressedButton_; }
     int scrollTimerId() const { return scrollTimerId_; }
 

@@ -89,6 +89,7 @@ struct TuneDeckPrivate {
     platform::MessageChannel* systemChannel = nullptr;
     platform::MessageChannel* cardChannel = nullptr;
     bool escKeyPressed = false;
+    bool terminating = false;
     QString pendingDocument;
     int resumePosition = 0;
     int resumePlayState = 0;
@@ -438,11 +439,11 @@ void TuneDeck::updateCaption()
 
 void TuneDeck::closeEvent(QCloseEvent* event)
 {
-    if (d->escKeyPressed) {
+    if (d->escKeyPressed && !d->terminating) {
         event->ignore();
         return;
     }
-    if (gGlobal && gGlobal->currentView != 0) {
+    if (gGlobal && gGlobal->currentView != 0 && !d->terminating) {
         event->ignore();
         if (gGlobal->eventMsg())
             gGlobal->eventMsg()->setView(0, true);
@@ -468,6 +469,21 @@ void TuneDeck::slotAppClosed()
         qCDebug(lcPlayer, "Error: Unable to write playlist(%s)", qUtf8Printable(gGlobal->currentPlaylist));
     // Skipped by the writer while the records were never read in this run, so an early close
     // never empties the stored play counts and ratings.
+    // The attribute file goes first of the pair it makes with the configuration, which the
+    // global state writes last, once this window and the engine are gone (~GlobalObj); the
+    // Preferences dialog's OK writes the configuration alone as well. Each file is replaced
+    // whole or not at all, so a kill between the two writes (or after a Preferences save) leaves
+    // files of two different runs, and the pair stays usable because neither holds anything the
+    // other must agree with: the records here are keyed by tune path and looked up by it (a
+    // record without a tune, or a tune without a record, is harmless), and their header carries
+    // the storage snapshot the library's freshness is judged by; the configuration holds modes
+    // and places (folders, the focused tune, the playlist), each looked up again when read (a
+    // folder or playlist that is gone gives way to the top folder or the first playlist found). The one value
+    // that touches both, the configuration's "library needs an update", is only ever a reason more to update,
+    // tested before the snapshot is: an older one that is set asks once more, and a change an older one that
+    // is clear missed is found again (the snapshot differs from the disk, or a listed tune's file is gone).
+    // Writing the play counts and ratings first puts what the user cannot make again on the disk before the
+    // slower stop of the engine.
     writeAttributeFile(attributeFilePath(libraryFilePath()));
     gGlobal->isRaised = false;
     if (gGlobal->playControl) {
@@ -987,6 +1003,14 @@ void TuneDeck::slotEscKeyPressed(bool pressed)
 
 void TuneDeck::closeWindow()
 {
+    close();
+}
+
+void TuneDeck::closeForTermination()
+{
+    if (!isVisible())
+        return;
+    d->terminating = true;
     close();
 }
 

@@ -93,6 +93,10 @@ public slots:
     void slotEscKeyPressed(bool pressed);
     void slotAppRaised(const QString& name);
     void slotAppClosed();
+    // A termination signal (platform/widgets/TerminationSignals.h): the window closes from any
+    // view, as a close in the list view does, so that the program ends through its normal exit
+    // path; nothing when it has closed already.
+    void closeForTermination();
     void slotmenuChangeView();
     void slotmenuAbout();
     // The help page of the view shown (the list or the playing view), in the help window.

@@ -105,6 +105,26 @@ void jbig2_expand_bits(std::uint32_t width, std::uint32_t height, std::uint8_t* 
     }
 }
 
+void jbig2_store_bits(std::uint32_t width, std::uint32_t height, std::uint8_t* plane, int bit,
+    std::uint32_t stride, const std::uint8_t* bitmap) noexcept
+{
+    const std::uint8_t value = bit >= 0 && bit <= 7 ? static_cast<std::uint8_t>(1u << bit) : 0;
+    const std::array<std::uint64_t, 256>& spread = spreadBits();
+    const std::uint32_t wholeBytes = width / 8;
+    const std::uint32_t tailPixels = width % 8;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::uint8_t* target = plane + std::size_t { y } * width;
+        const std::uint8_t* source = bitmap + std::size_t { y } * stride;
+        for (std::uint32_t b = 0; b < wholeBytes; ++b, target += 8) {
+            // Each lane 0 or 1 times a value below 256: no lane carries into the next.
+            const std::uint64_t lanes = spread[source[b]] * value;
+            std::memcpy(target, &lanes, 8);
+        }
+        for (std::uint32_t k = 0; k < tailPixels; ++k)
+            target[k] = (source[wholeBytes] & (0x80 >> k)) != 0 ? value : 0;
+    }
+}
+
 int jbig2_page_to_plane(Jbig2Decoder* decoder, PlanarImage** image, int index) noexcept
 {
     if (decoder->pageCount < 1)
@@ -169,8 +189,8 @@ int jbig2_decode_plane(
     Jbig2Page& page = decoder.pages[0];
     int result = -1;
     if (pageFitsTarget(page, *image) && jbig2_alloc_bitmap(page.width, page.height, &page.bitmap) == 0) {
-        jbig2_decode_page(&page);
-        result = jbig2_page_to_plane(&decoder, image, index);
+        if (jbig2_decode_page(&page) == 0)
+            result = jbig2_page_to_plane(&decoder, image, index);
         jbig2_free_bitmap(&page.bitmap);
     }
     jbig2_close(&decoder);
@@ -182,8 +202,18 @@ int jbig2_decode_bilevel(const std::uint8_t* data, std::uint64_t length, PlanarI
     return jbig2_decode_plane(data, length, image, 8);
 }
 
-int jbig2_planes_decode(
-    const std::uint8_t* stream, std::uint64_t length, PlanarImage** image, int limit) noexcept
+namespace {
+
+// The table of a plane stream: its N JBIG2 files, where each lies and how long it is.
+struct PlaneStreamTable {
+    int count = 0;
+    std::uint64_t offsets[255] = {};
+    std::uint64_t lengths[255] = {};
+};
+
+// Reads the version, N and the lengths, checked against the stream; N must not pass `asked`.
+int readPlaneStreamTable(
+    const std::uint8_t* stream, std::uint64_t length, int limit, int asked, PlaneStreamTable* table) noexcept
 {
     if (stream == nullptr || length < 2 || stream[0] != kPlaneStreamVersion) {
         std::fputs("Now nonsupport!!\n", stderr);
@@ -193,24 +223,79 @@ int jbig2_planes_decode(
     const std::uint64_t tableEnd = 2 + 4 * std::uint64_t(planeCount);
     if (tableEnd > length)
         return -1;
-    std::uint64_t lengths[255];
-    std::uint64_t total = 0;
-    for (int i = 0; i < planeCount; ++i) {
-        lengths[i] = readBe32(stream + 2 + 4 * i);
-        total += lengths[i];
-    }
-    if (total > length - tableEnd)
-        return -1;
-    const bool bilevel = *image != nullptr && kp_depth(*image) == 1;
-    // A stream with more planes than the target can hold would lose its low bits silently.
-    const int asked = bilevel ? 1 : limit;
-    if (limit < 1 || limit > kMaxPlanes || planeCount > asked)
-        return -1;
     std::uint64_t offset = tableEnd;
     for (int i = 0; i < planeCount; ++i) {
-        if (jbig2_decode_plane(stream + offset, lengths[i], image, i + 8 - planeCount) != 0)
+        table->lengths[i] = readBe32(stream + 2 + 4 * i);
+        table->offsets[i] = offset;
+        offset += table->lengths[i];
+    }
+    if (offset > length)
+        return -1;
+    // A stream with more planes than the target can hold would lose its low bits silently.
+    if (limit < 1 || limit > kMaxPlanes || planeCount > asked)
+        return -1;
+    table->count = planeCount;
+    return 0;
+}
+
+// One JBIG2 file of a width × height page into bit `bit` of an 8-bit plane: stored (the other
+// bits cleared) or added.
+int decodePageIntoPlane(const std::uint8_t* data, std::uint64_t length, std::uint32_t width,
+    std::uint32_t height, std::uint8_t* plane, int bit, bool store) noexcept
+{
+    Jbig2Decoder decoder;
+    decoder.data = data;
+    decoder.length = length;
+    if (jbig2_open(&decoder) != 0)
+        return -1;
+    Jbig2Page& page = decoder.pages[0];
+    int result = -1;
+    if (page.width == width && page.height == height
+        && jbig2_alloc_bitmap(page.width, page.height, &page.bitmap) == 0) {
+        if (jbig2_decode_page(&page) == 0) {
+            if (store)
+                jbig2_store_bits(width, height, plane, bit, page.bitmap.stride, page.bitmap.data.data());
+            else
+                jbig2_expand_bits(width, height, plane, bit, page.bitmap.stride, page.bitmap.data.data());
+            result = 0;
+        }
+        jbig2_free_bitmap(&page.bitmap);
+    }
+    jbig2_close(&decoder);
+    return result;
+}
+
+} // namespace
+
+int jbig2_planes_decode(
+    const std::uint8_t* stream, std::uint64_t length, PlanarImage** image, int limit) noexcept
+{
+    const bool bilevel = stream != nullptr && *image != nullptr && kp_depth(*image) == 1;
+    PlaneStreamTable table;
+    if (readPlaneStreamTable(stream, length, limit, bilevel ? 1 : limit, &table) != 0)
+        return -1;
+    for (int i = 0; i < table.count; ++i) {
+        if (jbig2_decode_plane(stream + table.offsets[i], table.lengths[i], image, i + 8 - table.count) != 0)
             return -1;
-        offset += lengths[i];
+    }
+    return 0;
+}
+
+int jbig2_planes_decode_into(const std::uint8_t* stream, std::uint64_t length, std::uint32_t width,
+    std::uint32_t height, std::uint8_t* plane, int limit) noexcept
+{
+    PlaneStreamTable table;
+    if (readPlaneStreamTable(stream, length, limit, limit, &table) != 0)
+        return -1;
+    if (table.count == 0) {
+        std::memset(plane, 0, std::size_t { width } * height);
+        return 0;
+    }
+    for (int i = 0; i < table.count; ++i) {
+        if (decodePageIntoPlane(stream + table.offsets[i], table.lengths[i], width, height, plane,
+                table.count - 1 - i, i == 0)
+            != 0)
+            return -1;
     }
     return 0;
 }

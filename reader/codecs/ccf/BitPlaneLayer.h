@@ -18,6 +18,12 @@
 // target (*image null) a one-plane 8-bit image of the first page's size is made and stored there.
 int jbig2_planes_decode(
     const std::uint8_t* stream, std::uint64_t length, PlanarImage** image, int limit) noexcept;
+// The same into an 8-bit plane of width × height bytes (rows unpadded) that need not be cleared
+// first: the first page decoded stores its bit and clears the others, later pages add theirs, and
+// a stream of no pages clears the plane. Refused as above (a page of another size included); a
+// page that fails leaves the plane partly written.
+int jbig2_planes_decode_into(const std::uint8_t* stream, std::uint64_t length, std::uint32_t width,
+    std::uint32_t height, std::uint8_t* plane, int limit) noexcept;
 // One JBIG2 file into bit 7 − index of the target (index 8 sets no bit of an 8-bit target).
 int jbig2_decode_plane(
     const std::uint8_t* data, std::uint64_t length, PlanarImage** image, int index) noexcept;
@@ -27,4 +33,7 @@ int jbig2_page_to_plane(Jbig2Decoder* decoder, PlanarImage** image, int index) n
 // Adds 2^bit (nothing for a bit outside 0..7) to every byte of an 8-bit plane of width × height
 // whose pixel is set in the packed, most-significant-bit-first bitmap.
 void jbig2_expand_bits(std::uint32_t width, std::uint32_t height, std::uint8_t* plane, int bit,
+    std::uint32_t stride, const std::uint8_t* bitmap) noexcept;
+// Stores 2^bit (0 for a bit outside 0..7) into every byte whose pixel is set, and 0 into the others.
+void jbig2_store_bits(std::uint32_t width, std::uint32_t height, std::uint8_t* plane, int bit,
     std::uint32_t stride, const std::uint8_t* bitmap) noexcept;

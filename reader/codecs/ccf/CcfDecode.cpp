@@ -8,6 +8,7 @@
 #include "reader/codecs/ccf/CcfFrame.h"
 #include "reader/codecs/ccf/CcfLayers.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -64,12 +65,11 @@ bool growToThreePlanes(PlanarImage* image)
 {
     const std::size_t planeBytes
         = static_cast<std::size_t>(kp_width(image)) * static_cast<std::size_t>(kp_height(image));
-    auto* pixels = new (std::nothrow) std::uint8_t[3 * planeBytes];
+    // Grown in place where the allocator can, which keeps plane 0 where it is.
+    auto* pixels = static_cast<std::uint8_t*>(std::realloc(image->pixels, 3 * planeBytes));
     if (pixels == nullptr)
         return false;
-    std::memcpy(pixels, image->pixels, planeBytes);
     std::memset(pixels + planeBytes, kNeutralChroma, 2 * planeBytes);
-    delete[] image->pixels;
     image->pixels = pixels;
     image->header[kKipPlanes] = 3;
     return true;

@@ -3,6 +3,7 @@
 // the length reader, which has checked every length against the bytes there.
 #include "reader/codecs/ccf/CcfFrame.h"
 
+#include "reader/codecs/ccf/BitPlaneLayer.h"
 #include "reader/codecs/ccf/CcfContext.h"
 #include "reader/codecs/ccf/CcfFrameHeader.h"
 #include "reader/codecs/ccf/CcfJpeg.h"
@@ -69,20 +70,66 @@ struct Geometry {
     std::int32_t mapHeight;
 };
 
-// Sets the clipped 8 × 8 area of block (bx, by) of the mask from a source (or to a value when the
-// source is null).
-void fillBlock(const Geometry& g, std::int32_t bx, std::int32_t by, std::uint8_t* mask,
-    const std::uint8_t* source, std::int32_t sourceStride, std::uint8_t value)
+struct ImageDeleter {
+    void operator()(PlanarImage* image) const { kp_free(image); }
+};
+using ImagePtr = std::unique_ptr<PlanarImage, ImageDeleter>;
+
+// A mask kept at one bit per pixel, as a 1-bit planar image holds it: rows of ceil(W/8) bytes,
+// pixel x in bit x mod 8 of byte x / 8, so that byte b of a row holds the row's part of block
+// column b. Bits beyond the width are 0.
+struct BitMask {
+    ImagePtr image;
+    std::size_t rowBytes = 0;
+
+    std::uint8_t* row(std::int32_t y) const { return image->pixels + static_cast<std::size_t>(y) * rowBytes; }
+    bool at(std::int32_t x, std::int32_t y) const { return ((row(y)[x / 8] >> (x % 8)) & 1) != 0; }
+};
+
+// A cleared mask of width × height; false when it cannot be made.
+bool makeMask(std::int32_t width, std::int32_t height, BitMask& mask)
 {
+    const std::int32_t header[kKipHeaderWords] = { 0, 0, width, height, 1, 0, 1, 0, 0 };
+    mask.image.reset(kp_create(header));
+    mask.rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+    return mask.image != nullptr;
+}
+
+// A plane stream of one bit plane (or none: a clear mask) into a mask of exactly width × height.
+int decodeBilevelMask(
+    std::int32_t width, std::int32_t height, BitMask& mask, std::uint64_t length, const std::uint8_t* stream)
+{
+    // Refused quietly, as the plane layer refuses a stream of another version.
+    if (stream == nullptr || length < 2 || stream[0] != 1)
+        return 1;
+    if (!makeMask(width, height, mask))
+        return 1;
+    PlanarImage* target = mask.image.get();
+    return jbig2_planes_decode(stream, length, &target, 1) == 0 && target == mask.image.get() ? 0 : 1;
+}
+
+// The valid pixels of block column bx in a row's byte: all 8 but at the right edge.
+std::uint8_t blockColumnBits(const Geometry& g, std::int32_t bx)
+{
+    const std::int32_t pixels = g.width - bx * kBlock;
+    return pixels >= kBlock ? 0xFF : static_cast<std::uint8_t>((1u << pixels) - 1);
+}
+
+// Sets the clipped 8 × 8 area of block (bx, by) of the mask from the 8 row bytes of a source mask
+// at (sourceColumn, sourceRow), or to all set or all clear when there is no source.
+void fillBlock(const Geometry& g, std::int32_t bx, std::int32_t by, const BitMask& mask,
+    const BitMask* source, std::int32_t sourceColumn, std::int32_t sourceRow, bool value)
+{
+    const std::uint8_t valid = blockColumnBits(g, bx);
     for (std::int32_t dy = 0; dy < kBlock && by * kBlock + dy < g.height; ++dy) {
-        std::uint8_t* row = mask + area(g.width, by * kBlock + dy) + static_cast<std::size_t>(bx) * kBlock;
-        for (std::int32_t dx = 0; dx < kBlock && bx * kBlock + dx < g.width; ++dx)
-            row[dx] = source == nullptr ? value : source[static_cast<std::size_t>(dy) * sourceStride + dx];
+        const std::uint8_t bits
+            = source == nullptr ? (value ? 0xFF : 0) : source->row(sourceRow + dy)[sourceColumn];
+        mask.row(by * kBlock + dy)[bx] = static_cast<std::uint8_t>(bits & valid);
     }
 }
 
 // Kind 3: block map from part 1, mixed-block map from part 2, the packed 8 × 8 masks of part 3.
-int decodeBlockMasks(const Geometry& g, const CcfFrameLengths& frame, Bytes& map, Bytes& mask)
+int decodeBlockMasks(const Geometry& g, const CcfFrameLengths& frame, Bytes& map, BitMask& mask)
 {
     const std::uint64_t l1 = frame.lengths[1], l2 = frame.lengths[2], l3 = frame.lengths[3];
     const std::uint8_t* run = frame.parts123.data();
@@ -92,7 +139,7 @@ int decodeBlockMasks(const Geometry& g, const CcfFrameLengths& frame, Bytes& map
     if (decodeBilevel(g.mapWidth, g.mapHeight, mixed.data(), l2, run + l1) != 0)
         return 1;
     std::uint64_t mixedCount = countMarked(mixed);
-    Bytes packed;
+    BitMask packed;
     if (l3 < 1 || mixedCount < 1) {
         std::fill(mixed.begin(), mixed.end(), 0);
         mixedCount = 0;
@@ -101,44 +148,45 @@ int decodeBlockMasks(const Geometry& g, const CcfFrameLengths& frame, Bytes& map
         const std::uint64_t rows = kBlock * mixedCount / 32;
         if (rows > static_cast<std::uint64_t>(kKipMaxSide))
             return 1;
-        packed.assign(area(kMaskRowWidth, static_cast<std::int32_t>(rows)), 0);
-        if (decodeBilevel(kMaskRowWidth, static_cast<std::int32_t>(rows), packed.data(), l3, run + l1 + l2)
-            != 0)
+        if (decodeBilevelMask(kMaskRowWidth, static_cast<std::int32_t>(rows), packed, l3, run + l1 + l2) != 0)
             return 1;
     }
+    if (!makeMask(g.width, g.height, mask))
+        return 1;
     std::uint64_t next = 0;
     std::size_t k = 0;
     for (std::int32_t by = 0; by < g.mapHeight; ++by) {
         for (std::int32_t bx = 0; bx < g.mapWidth; ++bx, ++k) {
             if (mixed[k] == 0) {
-                fillBlock(g, bx, by, mask.data(), nullptr, 0, map[k] != 0 ? 1 : 0);
+                fillBlock(g, bx, by, mask, nullptr, 0, 0, map[k] != 0);
                 continue;
             }
-            const std::uint8_t* source = packed.data()
-                + area(kMaskRowWidth, static_cast<std::int32_t>(next / 32 * kBlock)) + (next % 32) * kBlock;
-            fillBlock(g, bx, by, mask.data(), source, kMaskRowWidth, 0);
+            // Mask n of the packed rows: 32 masks of 8 × 8 side by side per 8 rows.
+            fillBlock(g, bx, by, mask, &packed, static_cast<std::int32_t>(next % 32),
+                static_cast<std::int32_t>(next / 32 * kBlock), false);
             ++next;
         }
     }
     return 0;
 }
 
-void maskToBlockMap(const Geometry& g, const Bytes& mask, Bytes& map)
+// Marks each block that holds a set mask pixel: a row's byte b is its part of block column b.
+void maskToBlockMap(const Geometry& g, const BitMask& mask, Bytes& map)
 {
     std::fill(map.begin(), map.end(), 0);
     for (std::int32_t y = 0; y < g.height; ++y) {
-        const std::uint8_t* row = mask.data() + area(g.width, y);
+        const std::uint8_t* row = mask.row(y);
         std::uint8_t* mapRow = map.data() + area(g.mapWidth, y / kBlock);
-        for (std::int32_t x = 0; x < g.width; ++x) {
-            if (row[x] != 0)
-                mapRow[x / kBlock] = 1;
+        for (std::size_t b = 0; b < mask.rowBytes; ++b) {
+            if (row[b] != 0)
+                mapRow[b] = 1;
         }
     }
 }
 
 // Places the patch image's blocks, row by row, at the marked blocks in map order; through the mask
 // when there is one.
-void copyPatches(const Geometry& g, const Bytes& map, const std::uint8_t* mask, const std::uint8_t* patches,
+void copyPatches(const Geometry& g, const Bytes& map, const BitMask* mask, const std::uint8_t* patches,
     std::int32_t patchWidth, std::int32_t patchHeight, std::uint8_t* plane)
 {
     const std::int32_t perRow = patchWidth / kBlock;
@@ -158,8 +206,10 @@ void copyPatches(const Geometry& g, const Bytes& map, const std::uint8_t* mask, 
                 const std::uint8_t* source = patches + area(patchWidth, row * kBlock + dy)
                     + static_cast<std::size_t>(column) * kBlock;
                 const std::size_t offset = area(g.width, y0 + dy) + static_cast<std::size_t>(x0);
+                // The block's 8 mask pixels of this row in one byte.
+                const std::uint8_t maskBits = mask == nullptr ? 0xFF : mask->row(y0 + dy)[x0 / kBlock];
                 for (std::int32_t dx = 0; dx < kBlock && x0 + dx < g.width; ++dx) {
-                    if (mask == nullptr || mask[offset + dx] != 0)
+                    if ((maskBits >> dx) & 1)
                         plane[offset + dx] = source[dx];
                 }
             }
@@ -167,11 +217,6 @@ void copyPatches(const Geometry& g, const Bytes& map, const std::uint8_t* mask, 
         }
     }
 }
-
-struct ImageDeleter {
-    void operator()(PlanarImage* image) const { kp_free(image); }
-};
-using ImagePtr = std::unique_ptr<PlanarImage, ImageDeleter>;
 
 // Part 4 as a grey image that fits: null when it does not (the status then set).
 ImagePtr decodePart4(const CcfFrameLengths& frame, const CcfJpegFit& fit)
@@ -218,9 +263,10 @@ int decodeBody(const Geometry& g, const CcfFrameLengths& frame, int bits, std::u
     // A kind-1 frame reads its mask from the start of the run, where a part 2 would lie.
     if (kind == 1 && l[2] != 0)
         return 1;
-    Bytes mask(area(g.width, g.height), 0);
+    // Kinds 1 and 3 mask pixel by pixel, at one bit per pixel.
+    BitMask mask;
     Bytes map(area(g.mapWidth, g.mapHeight), 0);
-    if (kind == 1 && decodeBilevel(g.width, g.height, mask.data(), l[3], frame.parts123.data()) != 0)
+    if (kind == 1 && decodeBilevelMask(g.width, g.height, mask, l[3], frame.parts123.data()) != 0)
         return 1;
     if (kind == 2 && decodeBilevel(g.mapWidth, g.mapHeight, map.data(), l[1], frame.parts123.data()) != 0)
         return 1;
@@ -254,7 +300,7 @@ int decodeBody(const Geometry& g, const CcfFrameLengths& frame, int bits, std::u
         return 1;
     if (ccf_tone_map(patchWidth, patchHeight, patches->pixels, frame.tone) != 0)
         return 1;
-    copyPatches(g, map, kind == 2 ? nullptr : mask.data(), patches->pixels, patchWidth, patchHeight, plane);
+    copyPatches(g, map, kind == 2 ? nullptr : &mask, patches->pixels, patchWidth, patchHeight, plane);
     return 0;
 }
 

@@ -99,14 +99,11 @@ int ccf_decode_plane_layer(std::int32_t width, std::int32_t height, std::int32_t
                 width, height, planeCount, planes, bits, planeOfBit, positionOfBit, length, stream);
         } else if (planeCount == 1 && streamPlanes <= bits) {
             // A stream with more pages than the bits asked would fill bits the caller did not ask for.
-            const std::int32_t header[kKipHeaderWords] = { 0, 0, width, height, 8, 0, 1, 0, 0 };
-            std::unique_ptr<PlanarImage, ImageDeleter> scratch(kp_create(header));
-            PlanarImage* target = scratch.get();
-            if (target != nullptr && jbig2_planes_decode(stream, length, &target, kMaxBits) == 0) {
-                std::memcpy(planes[0], scratch->pixels,
-                    static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+            // The pages go straight into the target, the first one writing every pixel.
+            if (jbig2_planes_decode_into(stream, length, static_cast<std::uint32_t>(width),
+                    static_cast<std::uint32_t>(height), planes[0], kMaxBits)
+                == 0)
                 result = 0;
-            }
         }
     } catch (const std::bad_alloc&) {
         result = 1;

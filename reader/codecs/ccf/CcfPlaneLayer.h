@@ -11,10 +11,10 @@
 // Packed (the stream holds one page and B is above 1): the page is width pixels wide and B × height
 // rows high, row y of bit k at page row y × B + k; every target is cleared, then 2^q[k] is added to
 // each pixel of plane p[k] whose bit k is set. Otherwise the stream's N pages go into the low N bits
-// of the one target (N must not exceed B; only one target plane is allowed), which is cleared
-// first. On success width and height are written to the outputs and 0 is returned; on failure 1,
-// with the targets untouched when the stream or the arguments are refused before decoding. No
-// error status is set.
+// of the one target (N must not exceed B; only one target plane is allowed), the others cleared.
+// Every target pixel is written: the targets need not be cleared first. On success width and
+// height are written to the outputs and 0 is returned; on failure 1, with the targets untouched
+// when the stream or the arguments are refused before decoding. No error status is set.
 int ccf_decode_plane_layer(std::int32_t width, std::int32_t height, std::int32_t* outWidth,
     std::int32_t* outHeight, int planeCount, std::uint8_t* const* planes, const int* bitsPerPlane,
     const int* planeOfBit, const int* positionOfBit, std::uint64_t length,

@@ -53,7 +53,7 @@ int ccf_decode_bit_planes(std::int32_t width, std::int32_t height, std::int32_t*
 {
     if (n < 1 || n > 8)
         return 1;
-    ccf_fill_plane(width, height, plane, 0);
+    // The plane layer writes every pixel of the plane.
     int positions[8];
     int planeOfBit[8] = {};
     for (int k = 0; k < n; ++k)
@@ -152,7 +152,6 @@ int ccf_decode_region_layer(std::int32_t width, std::int32_t height, std::int32_
 {
     if (width < 1 || height < 1 || bits < 1 || bits > 8)
         return 1;
-    ccf_fill_plane(width, height, plane, 0);
     if (ccf_version_above_100())
         return ccf_decode_levels101(
             width, height, outWidth, outHeight, plane, blockMap, bits, length, stream);

@@ -12,13 +12,14 @@
 
 #include <cstdint>
 
-// Clears the W × H plane and decodes the layer into it. The block map (ceil(W/8) × ceil(H/8)
-// bytes, or null) marks blocks that the version-101 level mapping leaves out. bits is B (1..8).
+// Decodes the layer into the W × H plane, writing every pixel on success. The block map (ceil(W/8) ×
+// ceil(H/8) bytes, or null) marks blocks that the version-101 level mapping leaves out. bits is B (1..8).
 int ccf_decode_region_layer(std::int32_t width, std::int32_t height, std::int32_t* outWidth,
     std::int32_t* outHeight, std::uint8_t* plane, const std::uint8_t* blockMap, int bits,
     std::uint64_t length, const std::uint8_t* stream) noexcept;
 
-// Clears the plane and decodes a plane stream of n bit planes into it, stream plane 0 in bit n − 1.
+// Decodes a plane stream of n bit planes into the plane, stream plane 0 in bit n − 1 (its other
+// bits 0), writing every pixel on success.
 int ccf_decode_bit_planes(std::int32_t width, std::int32_t height, std::int32_t* outWidth,
     std::int32_t* outHeight, std::uint8_t* plane, int n, std::uint64_t length,
     const std::uint8_t* stream) noexcept;

@@ -1,8 +1,11 @@
 // The JBIG2 subset carried by bit-plane layers: a file in random-access organisation with at most
 // four segment headers (the end-of-file header included), one page information segment and
-// immediate generic regions of template 2 coded with the MQ coder, with or without typical
-// prediction. Numbers in the file are big-endian. Calling order: jbig2_open, jbig2_alloc_bitmap at
-// the page's size, jbig2_decode_page, read the page bitmap, jbig2_free_bitmap, jbig2_close.
+// immediate generic regions coded with the MQ coder: templates 0 to 3 with their adaptive pixels
+// where the region puts them, with or without typical prediction, placed on the page with their
+// combination operator. Numbers in the file are big-endian. Calling order: jbig2_open,
+// jbig2_alloc_bitmap at the page's size, jbig2_decode_page, read the page bitmap,
+// jbig2_free_bitmap, jbig2_close. What the decoder cannot do makes jbig2_decode_page fail: it never
+// hands back a page that lacks part of its content.
 #pragma once
 
 #include "reader/codecs/jbig2/Jbig2BitReader.h"
@@ -12,12 +15,21 @@
 #include <vector>
 
 enum : std::uint8_t {
+    kJbig2SymbolDictionary = 0,
+    kJbig2PatternDictionary = 16,
     kJbig2ImmediateGenericRegion = 38,
+    kJbig2ImmediateLosslessGenericRegion = 39,
     kJbig2PageInformation = 48,
+    kJbig2EndOfPage = 49,
+    kJbig2EndOfStripe = 50,
     kJbig2EndOfFile = 51,
+    kJbig2Profiles = 52,
+    kJbig2Tables = 53,
+    kJbig2Extension = 62,
 };
 constexpr int kJbig2MaxSegments = 4;
-constexpr std::size_t kJbig2ContextTableBytes = 4096;
+// One entry per context of the largest template (16 pixels).
+constexpr std::size_t kJbig2ContextTableBytes = 65536;
 // Page bitmaps beyond these are refused before allocation (a 2480 × 3508 page takes 1.1 MB).
 constexpr std::uint32_t kJbig2MaxSide = 65535;
 constexpr std::uint64_t kJbig2MaxBitmapBytes = 64u << 20;
@@ -32,11 +44,13 @@ struct Jbig2Bitmap {
     std::vector<std::uint8_t> data;
 };
 
+struct Jbig2Page;
+
 struct Jbig2Segment {
     std::uint32_t number = 0;
     std::uint8_t type = 0;
     std::uint32_t pageAssociation = 0;
-    Jbig2Bitmap* page = nullptr;
+    Jbig2Page* page = nullptr;
     std::uint32_t dataLength = 0;
     const std::uint8_t* data = nullptr;
     std::uint32_t regionWidth = 0;
@@ -51,6 +65,8 @@ struct Jbig2Page {
     Jbig2Bitmap bitmap;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    std::uint8_t flags = 0; // page information flags; bit 2 the default pixel value
+    bool painted = false; // a region has been placed on the bitmap since it was set up
 };
 
 // Open segments point into their decoder (reader, arithmetic decoder, page), so it stays put.
@@ -88,10 +104,20 @@ int jbig2_open(Jbig2Decoder* decoder) noexcept;
 // The zeroed page bitmap; non-zero when a side is 0 or above kJbig2MaxSide, the bitmap would pass
 // kJbig2MaxBitmapBytes, or memory runs out.
 int jbig2_alloc_bitmap(std::uint32_t width, std::uint32_t height, Jbig2Bitmap* bitmap) noexcept;
-void jbig2_decode_page(Jbig2Page* page) noexcept;
-void jbig2_generic_region(Jbig2Segment* segment) noexcept;
-// Decodes a region of the page's size, template 2, without MMR, into the page bitmap; any other
-// region is passed over and leaves the bitmap as it was.
-void jbig2_generic_region_body(Jbig2Segment* segment) noexcept;
+// Sets the page bitmap to the page's default pixel and decodes every segment of the page into it,
+// in order; 0, or non-zero at the first segment that cannot be decoded (the bitmap then holds
+// what came before it). Passed over: dictionaries (only the refused text and halftone regions use
+// them), end of page, end of stripe, end of file, profiles, tables, and extensions not marked as
+// necessary. Every other segment type is refused.
+int jbig2_decode_page(Jbig2Page* page) noexcept;
+// One segment of its page: an immediate generic region (lossless or not) is decoded and placed,
+// a type passed over gives 0, anything else non-zero.
+int jbig2_generic_region(Jbig2Segment* segment) noexcept;
+// Decodes an immediate generic region and combines it into the page bitmap at its place with its
+// operator; non-zero, with the bitmap unchanged, for a region the decoder cannot take: MMR coding,
+// unknown flag bits, an adaptive pixel outside the decoded area (on a later row, or at or right of
+// the pixel on its own row), an unknown combination operator, a size of 0, a region that does not
+// lie within the page, or data shorter than the region's header.
+int jbig2_generic_region_body(Jbig2Segment* segment) noexcept;
 void jbig2_free_bitmap(Jbig2Bitmap* bitmap) noexcept;
 void jbig2_close(Jbig2Decoder* decoder) noexcept;

@@ -52,12 +52,13 @@ std::uint32_t readBe32(const std::uint8_t* p) noexcept
         | p[3];
 }
 
-// Page information data: @0 u32 width, @4 u32 height; resolutions, flags and striping follow and
-// are not used.
+// Page information data: @0 u32 width, @4 u32 height, @8 and @12 the resolutions (not used),
+// @16 the page flags (bit 2 the default pixel value), @17 u16 striping (not used).
 void jbig2_read_page_info(const Jbig2Segment& segment, Jbig2Page* page) noexcept
 {
     page->width = readBe32(segment.data);
     page->height = readBe32(segment.data + 4);
+    page->flags = segment.data[16];
     page->number = segment.pageAssociation;
 }
 
@@ -116,7 +117,7 @@ int openStructure(Jbig2Decoder* decoder)
     Jbig2Page& page = decoder->pages[0];
     jbig2_read_page_info(*pageInfo, &page);
     for (Jbig2Segment& segment : decoder->segments) {
-        segment.page = &page.bitmap;
+        segment.page = &page;
         page.segments.push_back(&segment);
     }
     return 0;
@@ -166,12 +167,6 @@ int jbig2_alloc_bitmap(std::uint32_t width, std::uint32_t height, Jbig2Bitmap* b
     bitmap->rowBytes = rowBytes;
     bitmap->stride = stride;
     return 0;
-}
-
-void jbig2_decode_page(Jbig2Page* page) noexcept
-{
-    for (Jbig2Segment* segment : page->segments)
-        jbig2_generic_region(segment);
 }
 
 void jbig2_free_bitmap(Jbig2Bitmap* bitmap) noexcept

@@ -76,8 +76,10 @@ PlanarImage* kp_create(const std::int32_t* header) noexcept
     const std::uint64_t bytes = header == nullptr ? 0 : kp_buffer_bytes(header);
     PlanarImage* image = bytes == 0 ? nullptr : new (std::nothrow) PlanarImage;
     if (image != nullptr) {
-        // Cleared, so that a plane a decoder leaves untouched reads the same on every run.
-        image->pixels = new (std::nothrow) std::uint8_t[bytes]();
+        // Cleared, so that a plane a decoder leaves untouched reads the same on every run. A large
+        // cleared block comes as fresh pages from the system, cleared when first written, so a
+        // plane the decoder fills is not written twice.
+        image->pixels = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(bytes), 1));
         if (image->pixels == nullptr) {
             delete image;
             image = nullptr;
@@ -96,7 +98,7 @@ void kp_free(PlanarImage* image) noexcept
 {
     if (image == nullptr)
         return;
-    delete[] image->pixels;
+    std::free(image->pixels);
     delete image;
 }
 

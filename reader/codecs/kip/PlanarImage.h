@@ -24,7 +24,8 @@ enum : int {
 
 struct PlanarImage {
     std::int32_t header[kKipHeaderWords] = {};
-    std::uint8_t* pixels = nullptr; // owned; planes × plane size bytes
+    // Owned, planes × plane size bytes, from the C library's allocator (calloc, realloc to grow).
+    std::uint8_t* pixels = nullptr;
 };
 
 // Error codes kept in the library's error word.

@@ -120,11 +120,48 @@ void clear(std::int32_t* values, int count) noexcept
         values[i] = 0;
 }
 
+// Complex transforms run from 1 to 4096 points, real ones from 2 to 4096 samples: the twiddle
+// table's resolution.
+constexpr int kLargestOrder = 12;
+
+bool complexOrder(int order) noexcept
+{
+    return order >= 0 && order <= kLargestOrder;
+}
+
+bool realOrder(int order) noexcept
+{
+    return order >= 1 && order <= kLargestOrder;
+}
+
+// A record filled for this order: its twiddle count says which order it was filled for, and an
+// array it counts must be there.
+bool complexSpecFits(const DspFftSpec* setup, int order) noexcept
+{
+    if (setup == nullptr || setup->twiddleCount != (1 << order) / 8 - 1)
+        return false;
+    return setup->twiddleCount <= 0
+        || (setup->twiddleCos != nullptr && setup->twiddleSin != nullptr && setup->twiddleCos3 != nullptr
+            && setup->twiddleSin3 != nullptr);
+}
+
+bool realSpecFits(const DspRealFftSpec* realSpec, const DspFftSpec* complexSpec, int order) noexcept
+{
+    return realSpec != nullptr && realSpec->halfLength == (1 << order) / 2 && realSpec->splitCos != nullptr
+        && realSpec->splitSin != nullptr && complexSpecFits(complexSpec, order - 1);
+}
+
 } // namespace
 
 int dspFftInitSpec(DspFftSpec* setup, int order) noexcept
 {
+    if (setup == nullptr || !complexOrder(order))
+        return kDspBadArgument;
     const int n = 1 << order;
+    if (n / 8 - 1 > 0
+        && (setup->twiddleCos == nullptr || setup->twiddleSin == nullptr || setup->twiddleCos3 == nullptr
+            || setup->twiddleSin3 == nullptr))
+        return kDspBadArgument;
     setup->twiddleCount = n / 8 - 1;
     fillSplitRadixTwiddles(tables::quarterCosTable4096, 1 << (12 - order), n, setup->twiddleCos,
         setup->twiddleSin, setup->twiddleCos3, setup->twiddleSin3);
@@ -133,6 +170,8 @@ int dspFftInitSpec(DspFftSpec* setup, int order) noexcept
 
 int dspRealFftInitSpec(DspRealFftSpec* setup, int order) noexcept
 {
+    if (setup == nullptr || !realOrder(order) || setup->splitCos == nullptr || setup->splitSin == nullptr)
+        return kDspBadArgument;
     const int n = (1 << order) / 2;
     const int stride = 1 << (12 - order);
     const std::int16_t* table = tables::quarterCosTable4096;
@@ -416,6 +455,8 @@ __attribute__((noinline)) int smallRealForward(
 
 int dspFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
 {
+    if (src == nullptr || dst == nullptr || !complexOrder(order) || !complexSpecFits(setup, order))
+        return kDspBadArgument;
     if (order == 1)
         return smallForward<1>(src, dst);
     if (order == 2)
@@ -430,6 +471,8 @@ int dspFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order, cons
 
 int dspFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const DspFftSpec* setup) noexcept
 {
+    if (src == nullptr || dst == nullptr || !complexOrder(order) || !complexSpecFits(setup, order))
+        return kDspBadArgument;
     if (order == 1)
         return smallInverse<1>(src, dst);
     if (order == 2) {
@@ -447,6 +490,8 @@ int dspFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const D
 int dspRealFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order,
     const DspRealFftSpec* realSpec, const DspFftSpec* complexSpec) noexcept
 {
+    if (src == nullptr || dst == nullptr || !realOrder(order) || !realSpecFits(realSpec, complexSpec, order))
+        return kDspBadArgument;
     switch (order) {
     case 1:
         return smallRealForward<1>(src, dst, realSpec);
@@ -466,6 +511,8 @@ int dspRealFftFwd_16s32s(const std::int16_t* src, std::int32_t* dst, int order,
 int dspRealFftInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const DspRealFftSpec* realSpec,
     const DspFftSpec* complexSpec) noexcept
 {
+    if (src == nullptr || dst == nullptr || !realOrder(order) || !realSpecFits(realSpec, complexSpec, order))
+        return kDspBadArgument;
     switch (order) {
     case 1:
         return smallRealInverse<1>(src, dst, realSpec);

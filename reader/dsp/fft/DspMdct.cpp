@@ -132,10 +132,42 @@ DspFftTwiddles specTwiddles(const DspMdctSpec* setup) noexcept
     return { setup->twiddleCos, setup->twiddleSin, setup->twiddleCos3, setup->twiddleSin3 };
 }
 
+constexpr int kSmallestOrder = 2;
+constexpr int kLargestOrder = 12; // the stack buffers and the rotation tables stop at N = 4096
+constexpr int kSmallestTwiddledOrder = 6;
+
+bool orderInRange(int order) noexcept
+{
+    return order >= kSmallestOrder && order <= kLargestOrder;
+}
+
+int twiddleCountOf(int order) noexcept
+{
+    return order < kSmallestTwiddledOrder ? 0 : (1 << (order - 2)) / 8 - 1;
+}
+
+bool hasTwiddleArrays(const DspMdctSpec* setup) noexcept
+{
+    return setup->twiddleCos != nullptr && setup->twiddleSin != nullptr && setup->twiddleCos3 != nullptr
+        && setup->twiddleSin3 != nullptr;
+}
+
+// A record filled for this order: its lengths say which order it was filled for, and the arrays
+// they count are there.
+bool specFits(const DspMdctSpec* setup, int order) noexcept
+{
+    return setup != nullptr && setup->quarterLength == 1 << (order - 2) && setup->rotationCos != nullptr
+        && setup->rotationSin != nullptr && setup->twiddleCount == twiddleCountOf(order)
+        && (setup->twiddleCount == 0 || hasTwiddleArrays(setup));
+}
+
 } // namespace
 
 int dspMdctInitSpec(DspMdctSpec* setup, int order) noexcept
 {
+    if (setup == nullptr || !orderInRange(order) || setup->rotationCos == nullptr
+        || setup->rotationSin == nullptr || (twiddleCountOf(order) > 0 && !hasTwiddleArrays(setup)))
+        return kDspBadArgument;
     const int n = 1 << (order - 2);
     setup->quarterLength = n;
     for (int k = 0; k < n; ++k) {
@@ -167,6 +199,8 @@ int dspMdctFwd2048_16s32s(const std::int16_t* src, std::int32_t* dst) noexcept
 int dspMdctFwd_16s32s(
     const std::int16_t* src, std::int32_t* dst, int order, const DspMdctSpec* setup) noexcept
 {
+    if (src == nullptr || dst == nullptr || !orderInRange(order) || !specFits(setup, order))
+        return kDspBadArgument;
     mdctForward(src, dst, order, specRotation(setup), specTwiddles(setup));
     return kDspOk;
 }
@@ -185,6 +219,8 @@ int dspMdctInv2048_32s(const std::int32_t* src, std::int32_t* dst) noexcept
 
 int dspMdctInv_32s(const std::int32_t* src, std::int32_t* dst, int order, const DspMdctSpec* setup) noexcept
 {
+    if (src == nullptr || dst == nullptr || !orderInRange(order) || !specFits(setup, order))
+        return kDspBadArgument;
     mdctInverse(src, dst, order, specRotation(setup), specTwiddles(setup));
     return kDspOk;
 }

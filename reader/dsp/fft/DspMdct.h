@@ -2,7 +2,9 @@
 // (X[k] = sum x[t] cos a(t, k), unscaled) and inverse from N/2 coefficients to N samples
 // (y[t] = (2/N) sum X[k] cos a(t, k)), a(t, k) = 2 pi / N (t + 1/2 + N/4)(k + 1/2). Both run an
 // N/4-point complex FFT between two Q14 rotations. Nothing allocates: the members work in stack
-// buffers sized for N = 4096, and a setup record only points at arrays its caller owns.
+// buffers sized for N = 4096, and a setup record only points at arrays its caller owns. The members
+// of any order return 0, or kDspBadArgument with nothing written for an order outside 2..12, a null
+// array or record, or a record filled for another order.
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,9 @@ namespace dsp {
 
 // Status results of every member.
 constexpr int kDspOk = 0;
+// An argument the member cannot work with (an order outside its range, a missing or mismatched
+// setup record, a window parameter beyond its fixed-point range): nothing was written.
+constexpr int kDspBadArgument = -1;
 // At least one source element lay outside the member's domain; the others were still processed.
 constexpr int kDspOutOfDomain = -2;
 

@@ -9,7 +9,6 @@ constexpr std::int32_t kThreeAndThreeQuarters = 0x780000; // 3.75 in Q21
 constexpr std::int64_t kLog2E = 1549082005; // log2(e) in Q30
 constexpr std::int64_t kRootHalf = 1518500250; // sqrt(1/2) in Q31
 constexpr std::int32_t kOne = 1 << 21; // 1.0 in Q21
-constexpr std::int32_t kExpRange = 0x58a00000; // 709.0 in Q21: e^x fits the exponent below it
 
 std::int16_t narrowExponent(int exponent) noexcept
 {
@@ -28,7 +27,9 @@ std::int64_t interpolate(const std::int32_t* table, int i, std::int64_t rest, in
 std::int32_t dspExpOverSqrt_32s(std::int16_t* exponent, std::int32_t x) noexcept
 {
     *exponent = 0;
-    if (x < kOne || x - kOne >= kExpRange)
+    // Every Q21 value from 1 up (below 1024) has its e^x within the 16-bit exponent (e^1024 is
+    // about 2^1477), so the whole range is computed; I0 of a long Kaiser window's middle needs it.
+    if (x < kOne)
         return 0;
     // e^x = 2^(x log2 e): an integer power of two and 2^fraction from the table (Q30, halved).
     const std::int64_t power = std::int64_t { x } * kLog2E; // Q51

@@ -1,4 +1,5 @@
 // Kaiser: I0(a sqrt(n (N-1-n))) / I0(a (N-1) / 2) with I0 as mantissa and exponent.
+#include "reader/dsp/frame/DspFrame.h"
 #include "reader/dsp/window/DspWindow.h"
 #include "reader/dsp/window/WindowWalk.h"
 
@@ -6,24 +7,52 @@ namespace dsp {
 
 namespace {
 
+// The largest weight exponent a store meets: the weights are at most 1, which a Q31 fraction
+// reaches with an exponent of 1 at most.
+constexpr int kLargestWeightExponent = 32;
+
 std::int32_t clampArgument(std::int64_t value) noexcept
 {
     return value > INT32_MAX ? INT32_MAX : (value < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(value));
 }
 
+// a (N-1) / 2 in Q21 (alpha x (N-1) x 32), the largest Bessel argument of the window; false when
+// it does not fit 32 bits.
+bool middleArgument(int length, int alpha, std::int32_t* argument) noexcept
+{
+    const std::int64_t value = std::int64_t { alpha } * (length - 1) * 32;
+    if (value > INT32_MAX || value < -INT32_MAX)
+        return false;
+    *argument = static_cast<std::int32_t>(value);
+    return true;
+}
+
+// sqrt(P) in Q15 for P >= 0 of up to 62 bits: P beyond 32 bits is quartered until it fits and
+// its root doubled back, which keeps the root's 30 leading bits.
+std::int64_t rootQ15(std::int64_t product) noexcept
+{
+    int doublings = 0;
+    while (product > INT32_MAX) {
+        product >>= 2;
+        ++doublings;
+    }
+    return std::int64_t { dspSqrtQ15_32s(static_cast<std::int32_t>(product)) } << doublings;
+}
+
 // The walk of both Kaiser members: pairs n = 0, 1, ... (ends included) with the weight as a Q31
-// fraction q and a power of two, q 2^(exponent) / 2^31.
-template <typename Store> void kaiserPairs(std::int16_t* x, int length, int alpha, Store store) noexcept
+// fraction q and a power of two, q 2^(exponent) / 2^31. The caller has checked the middle argument.
+template <typename Store>
+void kaiserPairs(std::int16_t* x, int length, int alpha, std::int32_t middle, Store store) noexcept
 {
     std::int16_t denominatorExponent = 0;
-    std::int32_t denominator
-        = dspBesselI0_32s(&denominatorExponent, clampArgument(std::int64_t { alpha } * (length - 1) * 32));
+    std::int32_t denominator = dspBesselI0_32s(&denominatorExponent, middle);
     denominatorExponent = static_cast<std::int16_t>(denominatorExponent - dspNormalize_32s(&denominator));
-    // n (N-1-n) as a running sum: it grows by N - 2 - 2n from pair n to pair n + 1.
-    std::int32_t product = 0;
+    // n (N-1-n) as a running sum: it grows by N - 2 - 2n from pair n to pair n + 1; it passes 32
+    // bits from N of about 92682.
+    std::int64_t product = 0;
     for (int n = 0; length - 1 - 2 * n > 0; ++n) {
-        const std::int32_t root = dspSqrtQ15_32s(product); // Q15
-        // a sqrt(P) in Q21: a Q15 alpha times a Q15 root needs up to 41 bits before the shift.
+        const std::int64_t root = rootQ15(product);
+        // a sqrt(P) in Q21: a Q15 alpha times a Q15 root, at most the middle argument.
         std::int16_t exponent = 0;
         std::int32_t value = dspBesselI0_32s(&exponent, clampArgument((std::int64_t { alpha } * root) >> 9));
         if (value >= denominator) {
@@ -32,7 +61,9 @@ template <typename Store> void kaiserPairs(std::int16_t* x, int length, int alph
         }
         const std::int32_t q
             = dspDivFraction_32s(static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(denominator));
-        const int k = exponent - denominatorExponent;
+        const int k = exponent - denominatorExponent > kLargestWeightExponent
+            ? kLargestWeightExponent
+            : exponent - denominatorExponent;
         x[n] = store(x[n], q, k);
         x[length - 1 - n] = store(x[length - 1 - n], q, k);
         product += length - 2 - 2 * n;
@@ -45,8 +76,11 @@ int dspWinKaiser_16s_InPlace(std::int16_t* sourceDestination, int length, int al
 {
     if (length < 2)
         return kDspOk;
+    std::int32_t middle = 0;
+    if (!middleArgument(length, alpha, &middle))
+        return kDspBadArgument;
     // The middle of an odd length has weight 1 and stays as it is.
-    kaiserPairs(sourceDestination, length, alpha, [](std::int16_t v, std::int32_t q, int k) {
+    kaiserPairs(sourceDestination, length, alpha, middle, [](std::int16_t v, std::int32_t q, int k) {
         std::int64_t weight = 0;
         if (k >= 0)
             weight = std::int64_t { q } << k;
@@ -64,7 +98,10 @@ int dspWinKaiser_16s_InPlace_Scaled(
 {
     if (length < 2)
         return kDspOk;
-    kaiserPairs(sourceDestination, length, alpha, [scale](std::int16_t v, std::int32_t q, int k) {
+    std::int32_t middle = 0;
+    if (!middleArgument(length, alpha, &middle))
+        return kDspBadArgument;
+    kaiserPairs(sourceDestination, length, alpha, middle, [scale](std::int16_t v, std::int32_t q, int k) {
         std::int32_t normalised = q;
         const int z = dspNormalize_32s(&normalised);
         const int shift = k - scale - z;

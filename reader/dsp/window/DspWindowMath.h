@@ -12,8 +12,8 @@ std::int32_t dspCosTurn_32s(std::int32_t angle) noexcept;
 // I0(x) for x in Q21, as mantissa x 2^(exponent - 31); the mantissa is returned.
 std::int32_t dspBesselI0_32s(std::int16_t* exponent, std::int32_t x) noexcept;
 
-// e^x / sqrt(x) for x >= 1 in Q21, in the same form (mantissa 0 and exponent 0 when e^x is beyond
-// every exponent, x >= 710).
+// e^x / sqrt(x) for x >= 1 in Q21 (the whole range up to 1024), in the same form; mantissa 0 and
+// exponent 0 below 1.
 std::int32_t dspExpOverSqrt_32s(std::int16_t* exponent, std::int32_t x) noexcept;
 
 // Shifts a positive value left until bit 30 is set and returns the shift; values below 1 stay

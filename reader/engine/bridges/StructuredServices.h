@@ -85,6 +85,13 @@ public:
     // A long press on a picture of the page (page image coordinates) opens it enlarged; false
     // when no picture lies there or it cannot be shown.
     virtual bool openImageViewAtPointer(int /*x*/, int /*y*/) { return false; }
+    // While the enlarged-image view holds the screen (full screen, no scroll bar): the reader's
+    // own scroll-bar setting and full-screen flag from before it, which are the ones to save.
+    // False when the view is not shown.
+    virtual bool screenBeforeImageView(std::int32_t* /*scrollBar*/, std::int32_t* /*fullScreen*/) const
+    {
+        return false;
+    }
     // Rows of the image view's popups (kinds 18 and 19) that cannot be carried out now.
     virtual bool imageMenuItemDisabled(int /*item*/) { return false; }
     virtual bool zoomMenuItemDisabled(int /*item*/) { return false; }

@@ -5,6 +5,8 @@
 #include "reader/engine/layout/LineCompose.h"
 #include "reader/engine/state/EngineState.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::uint8_t kCr = 0x0D;
@@ -54,12 +56,70 @@ bool moveLastCell(CellRow& row, KinsokuResult& result)
         return true;
     for (int i = 0; i < rest.cells; ++i) {
         row.removeLast();
-        stepBackChar(back); // keeps the ring of positions in step with the row
+        stepBackChar(back); // keeps the character starts in step with the row
     }
     result.unitCells += rest.cells;
     plainLayout.heldBackPx += rest.advancePx;
     result.next = start;
     return true;
+}
+
+// The line ends there anyway: the end of the text or a line end of the source.
+bool endsLine(const std::uint8_t* p)
+{
+    return *p == 0 || *p == kCr || *p == kLf;
+}
+
+// Whether the row may end after its first `kept` cells with the next line beginning at `start`:
+// nothing that must not begin a line comes first there, nothing that must not end one comes last.
+bool mayBreakAt(const CellRow& row, int kept, const std::uint8_t* start)
+{
+    if (kept < 1 || !start)
+        return false;
+    if (endsLine(start))
+        return true;
+    return lineStartClass(start) == 0 && !cellIsLineEndProhibited(row.cell(kept - 1));
+}
+
+// The row offers no place to break (every break in it is forbidden too): the characters after
+// it are pressed into the row up to the first place it may end (the run of closing marks at
+// `result.next`; or, after a run of opening brackets, the character they open onto), and the
+// drawing narrows the row's advance so that it still ends at the line end. At most three lines'
+// characters are pressed in, so that a glyph keeps a quarter of its advance; a longer run (a text
+// of nothing but closing marks) breaks where that ends.
+void pressRunIntoRow(CellRow& row, KinsokuResult& result)
+{
+    const int limit = 3 * std::max<int>(1, pageMetrics.charsPerLine);
+    const std::uint8_t* p = result.next;
+    while (result.pressedCells < limit && row.cellCount < row.capacity() - 2 && !endsLine(p)
+        && !mayBreakAt(row, row.cellCount, p)) {
+        const std::uint8_t* after = composeCharacter(row, p, plainLayout.rowLine);
+        if (after == p)
+            break;
+        p = after;
+        ++result.pressedCells;
+    }
+    result.next = p;
+}
+
+// Where a run of closing marks, or of opening ones, is longer than the moves above clear: more
+// characters go to the next line with the run, back to the nearest place the row may end, as
+// long as the row keeps a character. A row without such a place takes the run in instead.
+void settleRowEnd(CellRow& row, KinsokuResult& result)
+{
+    while (row.cellCount > 1 && !mayBreakAt(row, row.cellCount, result.next)) {
+        int kept = row.cellCount - 1;
+        while (kept >= 1 && !mayBreakAt(row, kept, charStartAt(kept)))
+            --kept;
+        if (kept < 1) {
+            pressRunIntoRow(row, result);
+            return;
+        }
+        const int before = row.cellCount;
+        while (row.cellCount > kept && moveLastCell(row, result)) { }
+        if (row.cellCount == before)
+            return;
+    }
 }
 
 } // namespace
@@ -115,12 +175,10 @@ bool canHang(int cls, const std::uint8_t* text, int allowancePx, int rowAdvanceP
 
 const std::uint8_t* stepBackChar(const std::uint8_t* position)
 {
-    PlainLayoutState& s = plainLayout;
-    s.ringIndex = (s.ringIndex + kCharRingSize - 1) % kCharRingSize;
-    const std::uint8_t* previous = s.charRing[s.ringIndex];
-    s.charRing[s.ringIndex] = nullptr;
+    const std::uint8_t* previous = lastCharStart();
     if (!previous || previous >= position)
         return position;
+    --plainLayout.charCount;
     // Markup between the character and `position` goes with the character to the next line.
     if (position - previous > 2 && plainBookOpen)
         dropAnnotationEndingAt(position);
@@ -134,6 +192,7 @@ KinsokuResult applyKinsoku(CellRow& row, const std::uint8_t* next)
     const bool afterBreak = isAfterBreak(next);
     if (row.cellCount > 1 && !afterBreak && cellIsLineEndProhibited(row.cell(row.cellCount - 1))) {
         moveLastCell(row, result);
+        settleRowEnd(row, result);
         return result;
     }
     const int cls = lineStartClass(next);
@@ -153,5 +212,7 @@ KinsokuResult applyKinsoku(CellRow& row, const std::uint8_t* next)
             && (lineStartClass(result.next) != 0 || cellIsLineEndProhibited(row.cell(row.cellCount - 1))))
             moveLastCell(row, result);
     }
+    if (!afterBreak)
+        settleRowEnd(row, result);
     return result;
 }

@@ -207,14 +207,26 @@ int rubySizePx()
 
 void pushCharPosition(const std::uint8_t* position)
 {
-    plainLayout.charRing[plainLayout.ringIndex] = position;
-    plainLayout.ringIndex = (plainLayout.ringIndex + 1) % kCharRingSize;
+    PlainLayoutState& s = plainLayout;
+    if (s.charCount >= static_cast<int>(s.charStarts.size()))
+        s.charStarts.resize(s.charStarts.size() * 2 + 1, nullptr);
+    s.charStarts[static_cast<std::size_t>(s.charCount++)] = position;
 }
 
 void resetCharRing()
 {
-    std::fill(std::begin(plainLayout.charRing), std::end(plainLayout.charRing), nullptr);
-    plainLayout.ringIndex = 0;
+    plainLayout.charCount = 0;
+}
+
+const std::uint8_t* lastCharStart()
+{
+    return charStartAt(plainLayout.charCount - 1);
+}
+
+const std::uint8_t* charStartAt(int index)
+{
+    const PlainLayoutState& s = plainLayout;
+    return index >= 0 && index < s.charCount ? s.charStarts[static_cast<std::size_t>(index)] : nullptr;
 }
 
 void clearAnnotations()
@@ -585,10 +597,7 @@ bool isNumberByte(const std::uint8_t* p, const std::uint8_t* floor)
 void rewindCharRing(int chars)
 {
     PlainLayoutState& s = plainLayout;
-    for (int i = 0; i < std::min(chars, kCharRingSize); ++i) {
-        s.ringIndex = (s.ringIndex + kCharRingSize - 1) % kCharRingSize;
-        s.charRing[s.ringIndex] = nullptr;
-    }
+    s.charCount = std::max(0, s.charCount - chars);
 }
 
 // The row is full and the next row would begin at `p`: when that splits a ruby base or a number
@@ -717,13 +726,26 @@ const std::uint8_t* takeLineEnd(const std::uint8_t* cr, CellRow& row)
 
 } // namespace
 
+const std::uint8_t* composeCharacter(CellRow& row, const std::uint8_t* position, int line)
+{
+    pushCharPosition(position);
+    const int consumed = classifyChar(position, row, &plainLayout.counters.advancePx);
+    if (consumed == 0) {
+        rewindCharRing(1);
+        return position;
+    }
+    return consumeMarkup(position + consumed, row, line);
+}
+
 const std::uint8_t* composeLine(
     CellRow& row, const std::uint8_t* position, int lineNumber, int* cellCount, int* endOfText)
 {
     row.clear();
     plainLayout.counters = LineCounters {};
     plainLayout.rowStart = position;
+    plainLayout.rowLine = lineNumber;
     plainLayout.heldBackPx = 0;
+    resetCharRing();
     clearAnnotations();
     if (endOfText)
         *endOfText = 0;
@@ -758,14 +780,13 @@ const std::uint8_t* composeLine(
             p += 2;
             continue;
         }
-        pushCharPosition(p);
-        const int consumed = classifyChar(p, row, &plainLayout.counters.advancePx);
-        if (consumed == 0) {
+        const std::uint8_t* after = composeCharacter(row, p, lineNumber);
+        if (after == p) {
             if (endOfText)
                 *endOfText = 1;
             break;
         }
-        p = consumeMarkup(p + consumed, row, lineNumber);
+        p = after;
         if (plainLayout.counters.advancePx + size > available) {
             const std::uint8_t* kept = keepRunWhole(row, p, available);
             if (kept != p) {

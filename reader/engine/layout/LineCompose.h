@@ -19,7 +19,6 @@ inline constexpr int kRowCellCapacity = 640;
 // longer line gets kAnnotationBytesPerColumn bytes per column, and never less than the floor.
 inline constexpr int kAnnotationAreaFloor = 253;
 inline constexpr int kAnnotationBytesPerColumn = 6;
-inline constexpr int kCharRingSize = 8;
 // Column positions recorded per row outside a page; a page sizes them like its row.
 inline constexpr int kColumnTableSize = 256;
 
@@ -72,9 +71,11 @@ struct LineCounters {
 
 struct PlainLayoutState {
     LineCounters counters;
-    // The last source positions of characters, for stepping back; reset at each page.
-    const std::uint8_t* charRing[kCharRingSize] = {};
-    int ringIndex = 0;
+    // Where each character of the row being composed begins in the source, one per cell in the
+    // order of the cells, for stepping back: kinsoku may move any number of them to the next line
+    // (never past the row's start). Sized like the row's cells.
+    std::vector<const std::uint8_t*> charStarts = std::vector<const std::uint8_t*>(kRowCellCapacity, nullptr);
+    int charCount = 0;
     // Annotation records of the row being composed (layout above kAnnotationLineAt).
     std::vector<std::uint8_t> annotations = std::vector<std::uint8_t>(kAnnotationAreaFloor, 0);
     int annotationFill = 0;
@@ -84,6 +85,8 @@ struct PlainLayoutState {
         = std::vector<const std::uint8_t*>(kAnnotationAreaFloor / kAnnotationMinRecord + 1, nullptr);
     int recordCount = 0;
 
+    // The page line of the row being composed.
+    int rowLine = 0;
     // Where the row being composed began, and the advance of characters it handed on to the next
     // row to keep a ruby base or a number whole (the drawing spreads the row over the line).
     const std::uint8_t* rowStart = nullptr;
@@ -157,8 +160,18 @@ SpanMeasure measureSpan(const std::uint8_t* from, const std::uint8_t* to);
 // `start` gets where the run begins (its bar), `end` where it ends (its reading's bracket).
 bool insideUnbreakableRun(const std::uint8_t* position, const std::uint8_t** start, const std::uint8_t** end);
 
+// Lays the character at `position` into the row being composed as composition does: its cell,
+// its start for stepping back, and the markup that follows it (ruby and emphasis records for
+// line `line`). Returns the position after them, or `position` at the end of the text.
+const std::uint8_t* composeCharacter(CellRow& row, const std::uint8_t* position, int line);
+
+// The start of the row's next character, kept for stepping back; a row begins with none.
 void pushCharPosition(const std::uint8_t* position);
 void resetCharRing();
+// Where the row's last character begins (null when the row has none).
+const std::uint8_t* lastCharStart();
+// Where the row's character `index` (its cell index) begins; null when not known.
+const std::uint8_t* charStartAt(int index);
 void clearAnnotations();
 // Sizes the annotation area for rows of `columns` columns (never below the floor, never shrinks).
 void reserveAnnotationArea(int columns);

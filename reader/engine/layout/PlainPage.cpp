@@ -213,8 +213,7 @@ bool endsInsideWord(const CellRow& row, const std::uint8_t* next)
     if (last[0] != kCellHalfWidth || !isLetter(last[1]) || !isLetter(next[0]))
         return false;
     // The last cell's character lies right before the break: no markup or line end between.
-    const PlainLayoutState& st = plainLayout;
-    if (st.charRing[(st.ringIndex + kCharRingSize - 1) % kCharRingSize] != next - 1)
+    if (lastCharStart() != next - 1)
         return false;
     auto printable = [](int c) { return c >= 33 && c <= 126; };
     std::string token;
@@ -253,8 +252,13 @@ const std::uint8_t* layJapaneseRow(CellRow& row, const std::uint8_t* next, int l
     // Characters handed on whole (a ruby base, a number) count as the full-width cells their
     // advance fills, so that the shortened row is spread over the line as after kinsoku.
     const int moved = k.movedCells + (plainLayout.heldBackPx + a / 2) / std::max(a, 1);
-    if (moved > 0 && cpl >= moved + 2)
+    if (k.pressedCells > 0) {
+        // Marks pressed in from the next line: the row's cells share the line's columns.
+        if (row.cellCount > cpl)
+            a = a * (cpl - 1) / (row.cellCount - 1);
+    } else if (moved > 0 && cpl >= moved + 2) {
         a = a * (cpl - 1) / (cpl - 1 - moved);
+    }
     if (endsInsideWord(row, next))
         row.append(kCellHyphen, '-', 0);
     notifyRowObserver(row);
@@ -408,6 +412,8 @@ void reservePageLayout(int rowCells, int columns)
         st.columnCount = 0;
         st.previousColumnCount = 0;
     }
+    if (static_cast<std::size_t>(std::max(rowCells, 0)) > st.charStarts.size())
+        st.charStarts.resize(static_cast<std::size_t>(rowCells), nullptr);
     reserveAnnotationArea(columns);
 }
 

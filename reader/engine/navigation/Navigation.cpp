@@ -371,6 +371,8 @@ JumpSlot currentPosition()
     JumpSlot position;
     if (!theSettings)
         return position;
+    if (structuredBookOpen)
+        return structured().bookmarkPositionHere();
     position.entry = theSettings->bookPosition[0];
     position.node = theSettings->bookPosition[1];
     position.offset = plainPageShown() ? static_cast<std::int32_t>(currentPageOffset()) : 0;
@@ -595,7 +597,13 @@ int pageBack(int n)
 void gotoJumpSlot(const JumpSlot& position)
 {
     // An empty slot holds no position to go to.
-    if (position.offset < 0 || !plainPageShown())
+    if (position.offset < 0)
+        return;
+    if (structuredBookOpen) {
+        structured().gotoBookmarkPosition(position);
+        return;
+    }
+    if (!plainPageShown())
         return;
     const std::int64_t offset = position.offset;
     const std::int64_t back = offset >= kJumpBack ? kJumpBack : 0;
@@ -616,14 +624,24 @@ void storeJumpPosition(int slot)
         return;
     ViewerSettings& s = *theSettings;
     RecentBookEntry& entry = *theViewState->currentBookEntry;
-    if (structuredBookOpen)
-        s.bookPosition[2] = 0;
-    else if (plainPageShown())
-        s.bookPosition[2] = static_cast<std::int32_t>(currentPageOffset());
     JumpSlot position;
-    position.entry = s.bookPosition[0];
-    position.node = s.bookPosition[1];
-    position.offset = s.bookPosition[2];
+    if (structuredBookOpen) {
+        // The structured engine knows where its page starts (entry, node, character in the node;
+        // in the book-information view the place it returns to); the settings keep it for the
+        // list's resume.
+        position = structured().bookmarkPositionHere();
+        if (position.offset < 0)
+            position.offset = 0;
+        s.bookPosition[0] = position.entry;
+        s.bookPosition[1] = position.node;
+        s.bookPosition[2] = position.offset;
+    } else {
+        if (plainPageShown())
+            s.bookPosition[2] = static_cast<std::int32_t>(currentPageOffset());
+        position.entry = s.bookPosition[0];
+        position.node = s.bookPosition[1];
+        position.offset = s.bookPosition[2];
+    }
     if (slot == 0) {
         const JumpSlot& first = entry.jumpSlots[0];
         const bool unchanged = !structuredBookOpen && first.entry == position.entry

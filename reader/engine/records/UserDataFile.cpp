@@ -192,8 +192,14 @@ void storeBookmark(BookmarkTable& table, int n, const StoredBookmark& stored)
     if (n >= kAutoBookmarkCount && stored.title.length > 0)
         record.title = QString::fromUtf8(
             reinterpret_cast<const char*>(stored.title.bytes), static_cast<qsizetype>(stored.title.length));
-    if (n < 4 && theViewState && theViewState->currentBookEntry)
-        theViewState->currentBookEntry->jumpSlots[n] = record.position;
+    if (n < 4 && theViewState && theViewState->currentBookEntry) {
+        // The file keeps a place to its node; a jump slot at the same node also knows the
+        // character inside it, and keeps it.
+        JumpSlot& slot = theViewState->currentBookEntry->jumpSlots[n];
+        if (slot.entry == record.position.entry && slot.node == record.position.node && slot.offset > 0)
+            record.position.offset = slot.offset;
+        slot = record.position;
+    }
 }
 
 // The settings were saved after automatic bookmark 1 was stamped: their position wins.

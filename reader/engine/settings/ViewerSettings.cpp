@@ -469,9 +469,19 @@ bool saveSettings(bool withPosition, bool withWindowState)
         structured().restoreUserDisplayAttributes(1);
     if (withWindowState && !frontEnd().windowStateChanging())
         s.fullScreen = frontEnd().isFullScreen() ? 1 : 0;
+    // The enlarged-image view holds the screen only while it is shown: the reader's own scroll
+    // bar and window state are saved, and the view keeps its own afterwards.
+    const std::int32_t viewScrollBar = s.scrollBarShown;
+    const std::int32_t viewFullScreen = s.fullScreen;
+    const bool imageViewShown
+        = structuredBookOpen && structured().screenBeforeImageView(&s.scrollBarShown, &s.fullScreen);
 
     std::array<std::uint8_t, kSettingsFileSize> image {};
     encodeSettings(s, image.data());
+    if (imageViewShown) {
+        s.scrollBarShown = viewScrollBar;
+        s.fullScreen = viewFullScreen;
+    }
     const bool written = platform::replaceFileContents(path, image.data(), image.size());
     if (written)
         s.fileImage = image;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 XmlReaderState* xmlReaderState = nullptr;
 bool xmlEncodingIsSjis = false;
@@ -17,6 +19,20 @@ bool xmlEncodingIsSjis = false;
 namespace {
 
 constexpr std::uint16_t kReplacement = 0xFFFD;
+
+// Entries whose text could not be read while their book is open: each is reported once, though
+// every pass over it (the open's, the page layout's) meets the failure again.
+std::vector<std::string> unreadableEntries;
+
+void reportUnreadableEntry(const std::string& name)
+{
+    if (xmlEntryUnreadable(name))
+        return;
+    unreadableEntries.push_back(name);
+    frontEnd().showWarning(QString::fromUtf8("本文「%1」を読み込めません。\n"
+                                             "データが壊れているか、欠けています。")
+                               .arg(QString::fromUtf8(name.c_str())));
+}
 
 struct Entity {
     std::uint16_t character;
@@ -49,8 +65,8 @@ std::uint8_t nextByte(XmlReaderState& s)
     const std::uint32_t wanted = std::min<std::uint32_t>(s.rangeLength - s.blockBase, kXmlBlockBytes);
     const int got = xmlReadEntryBlock(s.rangeStart + s.blockBase, wanted);
     if (got < 1) {
-        frontEnd().showWarning(QStringLiteral("read error"));
         s.inputEnded = true;
+        reportUnreadableEntry(s.entryName);
         return 0;
     }
     s.blockLength = std::min(static_cast<std::uint32_t>(got), wanted);
@@ -666,6 +682,17 @@ void xmlParseAll()
 int xmlAtEnd()
 {
     return xmlReaderState ? static_cast<int>(xmlReaderState->status) : static_cast<int>(kXmlEnded);
+}
+
+bool xmlEntryUnreadable(const std::string& entryName)
+{
+    return std::find(unreadableEntries.begin(), unreadableEntries.end(), entryName)
+        != unreadableEntries.end();
+}
+
+void xmlForgetUnreadableEntries()
+{
+    unreadableEntries.clear();
 }
 
 int xmlReadEntryBlock(std::uint32_t offset, std::uint32_t length)

@@ -99,3 +99,8 @@ int xmlAtEnd();
 // A guarded read of `length` bytes at `offset` of the state's entry into its block buffer: the
 // bytes read, or a negative status.
 int xmlReadEntryBlock(std::uint32_t offset, std::uint32_t length);
+// True when a read of the named entry failed (and was reported, once, naming the entry) since
+// the failed entries were last forgotten.
+bool xmlEntryUnreadable(const std::string& entryName);
+// Forgets the failed entries: their book closed.
+void xmlForgetUnreadableEntries();

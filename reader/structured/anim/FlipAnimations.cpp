@@ -134,6 +134,16 @@ bool FlipAnimations::layoutFrame(int slot, int* type, std::string* name)
     return true;
 }
 
+void FlipAnimations::setBoxFrame(int slot, int type, const std::string& name)
+{
+    if (slot < 0 || slot >= kAnimationSlots || !slots_[static_cast<std::size_t>(slot)].used)
+        return;
+    AnimationSlot& s = slots_[static_cast<std::size_t>(slot)];
+    s.boxKnown = true;
+    s.boxType = type;
+    s.boxFrame = name;
+}
+
 void FlipAnimations::placed(int slot, int x, int y)
 {
     if (slot < 0 || slot >= kAnimationSlots || !slots_[static_cast<std::size_t>(slot)].used)

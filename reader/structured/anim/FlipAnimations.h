@@ -73,6 +73,11 @@ struct AnimationSlot {
     PageImagePtr nextImage;
     std::string nextImageName;
     bool warned = false; // a frame did not load: said once, not at every pass
+    // The frame whose size the object is laid out with: the first one that can be read, so that
+    // a frame that cannot be shown gives the object no size of its own. Found once by the reader.
+    bool boxKnown = false;
+    int boxType = 0;
+    std::string boxFrame;
 };
 
 class FlipAnimations {
@@ -87,6 +92,8 @@ public:
     // The frame an object of the slot shows when the page is laid out (the frame on display
     // when the page is drawn again): its type and entry.
     bool layoutFrame(int slot, int* type, std::string* name);
+    // Keeps the frame the slot's object is laid out with.
+    void setBoxFrame(int slot, int type, const std::string& name);
     // The page drew the animation's object at (x, y). The first time it starts the animation
     // when it starts at once and shows its frame; a page drawn again only moves it.
     void placed(int slot, int x, int y);

@@ -4,6 +4,7 @@
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/commands/EngineTimers.h"
 #include "reader/engine/draw/DrawContext.h"
+#include "reader/engine/state/EngineState.h"
 #include "reader/engine/xml/DocNode.h"
 #include "reader/engine/xml/GuardedEntryReads.h"
 #include "reader/structured/book/BookOpen.h"
@@ -15,6 +16,7 @@
 #include "reader/structured/links/CharIdActions.h"
 #include "reader/structured/sound/SoundThread.h"
 
+#include <QRect>
 #include <QString>
 
 #include <algorithm>
@@ -56,6 +58,13 @@ std::vector<std::string>& sourcesOnPage()
 {
     static std::vector<std::string> sources;
     return sources;
+}
+
+// The boxes of the animation objects on the page, by their corner.
+std::vector<QRect>& animationBoxes()
+{
+    static std::vector<QRect> boxes;
+    return boxes;
 }
 
 std::string trimmedId(const DocId& id)
@@ -114,7 +123,18 @@ void EngineAnimationHost::drawFrame(const PageImagePtr& image, int x, int y)
     const int w = sideways ? image->image.height() : image->image.width();
     const int h = sideways ? image->image.width() : image->image.height();
     theDrawContext.begin();
-    contextCanvasFor(state->geometry)->picture(x, y, w, h, image->image);
+    const std::unique_ptr<PageCanvas> canvas = contextCanvasFor(state->geometry);
+    const std::vector<QRect>& boxes = animationBoxes();
+    const auto box = std::find_if(
+        boxes.begin(), boxes.end(), [&](const QRect& r) { return r.topLeft() == QPoint(x, y); });
+    if (box == boxes.end()) {
+        canvas->picture(x, y, w, h, image->image);
+    } else {
+        // The frame takes the box's place alone: what an earlier frame left goes, and a larger
+        // frame never reaches the text beside the box.
+        canvas->box(box->x(), box->y(), box->width(), box->height(), currentBackgroundColour);
+        canvas->clippedPicture(x, y, w, h, image->image, *box);
+    }
     theDrawContext.end(true);
 }
 
@@ -165,7 +185,7 @@ bool isFlipAnimation(const DocNode* node)
     return type && std::strcmp(type, kFlipAnimationType) == 0;
 }
 
-bool animationLayoutFrame(const DocNode* node, int* type, std::string* name)
+bool animationFrames(const DocNode* node, AnimationFrames* out)
 {
     const char* src = findAttribute(node, "src", "s");
     if (!src)
@@ -175,21 +195,46 @@ bool animationLayoutFrame(const DocNode* node, int* type, std::string* name)
             findAttribute(node, "char_id", "c"))
         < 0)
         return false;
-    return animations.layoutFrame(animations.currentSlot(), type, name);
+    const int slot = animations.currentSlot();
+    if (!animations.layoutFrame(slot, &out->shownType, &out->shown))
+        return false;
+    const AnimationSlot& s = animations.slot(slot);
+    if (!s.boxKnown) {
+        const std::vector<FlipFrame>& frames = s.animation.frames;
+        const ImageContext ctx = currentImageContext();
+        std::size_t chosen = 0;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const int type = frameImageType(frames[i].mimeType);
+            int w = 0;
+            int h = 0;
+            if (type != kImageNone
+                && pageImageCache().logicalSize(
+                    type, frames[i].entryName.c_str(), &w, &h, nullptr, nullptr, ctx)) {
+                chosen = i;
+                break;
+            }
+        }
+        animations.setBoxFrame(slot, frameImageType(frames[chosen].mimeType), frames[chosen].entryName);
+    }
+    out->boxType = s.boxType;
+    out->box = s.boxFrame;
+    return true;
 }
 
 void beginPageAnimations()
 {
     setEventObjectHandler(dispatchEventObject);
     sourcesOnPage().clear();
+    animationBoxes().clear();
     readerHost().setPageWalk(true);
 }
 
-void animationObjectPlaced(const DocNode* node, int x, int y)
+void animationObjectPlaced(const DocNode* node, int x, int y, int w, int h)
 {
     const char* src = findAttribute(node, "src", "s");
     if (!src)
         return;
+    animationBoxes().push_back(QRect(x, y, w, h));
     FlipAnimations& animations = pageAnimations();
     const int slot = animations.slotOf(src);
     if (slot < 0)

@@ -43,12 +43,21 @@ private:
 
 FlipAnimations& pageAnimations();
 bool isFlipAnimation(const DocNode* node);
-// The frame an animation object is laid out with; false when its entry does not load.
-bool animationLayoutFrame(const DocNode* node, int* type, std::string* name);
-// The page walk: begins a drawing, places each animation object drawn, ends the drawing (which
-// frees the animations no longer on the page).
+// The frames of an animation object: the one its box is laid out from (the first frame that can
+// be read; the first frame when none can) and the one drawn in the box when the page is drawn.
+struct AnimationFrames {
+    int boxType = 0;
+    std::string box;
+    int shownType = 0;
+    std::string shown;
+};
+// False when the animation's entry does not load.
+bool animationFrames(const DocNode* node, AnimationFrames* out);
+// The page walk: begins a drawing, places each animation object drawn in its box of w by h at
+// (x, y), ends the drawing (which frees the animations no longer on the page). Every frame is
+// drawn inside its object's box, whatever its own size.
 void beginPageAnimations();
-void animationObjectPlaced(const DocNode* node, int x, int y);
+void animationObjectPlaced(const DocNode* node, int x, int y, int w, int h);
 void endPageAnimations();
 // A tap on an event object: with an id it starts or stops the animation carrying it, without
 // one it plays or stops its sound.

@@ -17,6 +17,7 @@
 #include "reader/structured/book/StructuredBookState.h"
 #include "reader/structured/bookinfo/BookInfoView.h"
 #include "reader/structured/container/BookContainer.h"
+#include "reader/structured/container/ContainerFault.h"
 #include "reader/structured/document/MainDocumentLoader.h"
 #include "reader/structured/image/PageImageCache.h"
 
@@ -54,31 +55,17 @@ void injectBookStateAllocationFailure(bool fail)
 
 QString openErrorText(int code)
 {
-    switch (code) {
-    case kDamagedBook:
-        return QString::fromUtf8("この書籍データは、\n本ビューアで対応していない形式\nもしくは、\n"
-                                 "壊れているため読み込むことができません。");
-    case kBvfUnsupported:
-        return QString::fromUtf8("この書籍データは、\n本ビューアで対応していない形式のため\n"
-                                 "読み込むことができません。");
-    case kBvfInconsistent:
-    case kBvfBadArgument:
-    case kBvfNoMemory:
-    case kBvfReadError:
-    case kBvfCloseFailed:
-    case kBvfNotOpen:
-    case kBvfOpenFailed:
-        return QString::fromUtf8("この書籍データの\n読み込みに失敗しました。");
-    default:
-        return QString::fromUtf8("この書籍データの読み込みに失敗しました。");
-    }
+    return QString::fromStdString(containerStatusMessage(code));
+}
+
+QString containerOpenErrorText(int code)
+{
+    return QString::fromStdString(bvfOpenFailureText(code));
 }
 
 bool isStructuredBookFile(const char* path)
 {
-    char idValue[64];
-    char text[4][256];
-    return path && bvfBookInfoByPath(path, idValue, text[0], text[1], text[2], text[3]) >= 0;
+    return bvfHasContainerMagic(path);
 }
 
 int openBookHandle()
@@ -93,7 +80,7 @@ bool openStructuredBook(const char* path)
     closeStructuredBook();
     const int handle = bvfOpen(path);
     if (handle < 0) {
-        warn(openErrorText(handle));
+        warn(containerOpenErrorText(handle));
         return false;
     }
     openingContainerHandle = handle;
@@ -200,6 +187,7 @@ void closeDocumentRoot()
 void closeStructuredBook()
 {
     endBookInfoViewOnClose();
+    xmlForgetUnreadableEntries();
     StructuredBookState* state = bookState();
     if (state) {
         restoreUserDisplayAttributes(state->layers, true);

@@ -14,10 +14,14 @@ bool openStructuredBook(const char* path);
 void closeStructuredBook();
 // The container handle of the open book, else that of a container being opened; -1 when none.
 int openBookHandle();
-// True when the container reader can read the file's book information.
+// True when the file starts with a container's magic: it is opened as a structured book (and
+// refused as one when the container cannot be read), never shown as text.
 bool isStructuredBookFile(const char* path);
 // The message for a negative open status.
 QString openErrorText(int code);
+// The message of a container that did not open: openErrorText(code) and, on a line of its own,
+// what the container reader found wrong with the file.
+QString containerOpenErrorText(int code);
 // Parses the current entry's text into the document tree: from its start, or in an entry of more
 // than 8192 bytes from a segment shortly before the target offset (negative: the pending
 // position's). False when there is no text to parse or its encoding was refused.

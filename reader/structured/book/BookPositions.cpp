@@ -3,6 +3,7 @@
 
 #include "reader/structured/layout/StructuredPaging.h"
 
+#include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/records/UserDataFile.h"
 #include "reader/engine/state/EngineState.h"
@@ -167,6 +168,8 @@ void onEntryChanged()
     const EntryRecord* record = entryRecordAt(currentEntryIndex());
     applyEffectiveDisplayAttributes(
         state->layers, false, record ? record->overrideByte : 0, record ? record->fontList : std::string());
+    // The writing-direction switch of the menu bar follows what the new entry fixes.
+    frontEnd().updateButtonState();
 }
 
 void openEntryAt(int entryIndex, const char* anchor)

@@ -4,6 +4,7 @@
 
 #include "reader/engine/PageGeometry.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
+#include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/xml/DocumentTree.h"
@@ -93,6 +94,8 @@ void leaveBookInfoView()
     theSettings->scrollBarShown = state->savedDisplayBytes[1];
     recomputeLayoutMetrics();
     returnToSavedPosition(state->savedPosition);
+    // The jump read the entry again but drew only the wait notice: the page comes back here.
+    redrawPage(0);
     frontEnd().leaveBookInfo();
 }
 

@@ -1,6 +1,7 @@
 #include "reader/structured/container/BookContainer.h"
 
 #include "reader/structured/container/ContainerContext.h"
+#include "reader/structured/container/ContainerFault.h"
 #include "reader/structured/container/ContainerFormat.h"
 #include "reader/structured/container/ContainerLookup.h"
 
@@ -78,6 +79,7 @@ bool isMediaName(const char* name)
 
 int bvfProbe(const char* path)
 {
+    clearContainerFault();
     if (path == nullptr || path[0] == '\0')
         return kBvfBadArgument;
     BusyHold hold;
@@ -94,6 +96,7 @@ int bvfProbe(const char* path)
 int bvfOpen(const char* path)
 {
     BusyHold hold;
+    clearContainerFault();
     if (!tableReady) {
         for (auto& slot : slots)
             slot.reset();
@@ -286,6 +289,7 @@ int bvfBookInfoByHandle(int handle, char* idKey, char* idValue, char* text1, cha
 int bvfBookInfoByPath(const char* path, char* idValue, char* text1, char* text2, char* text3, char* text4)
 {
     BusyHold hold;
+    clearContainerFault();
     BvfBookInfo info;
     char magic[5] = {};
     int status = readBookInfoByPath(path, info, magic);
@@ -300,6 +304,7 @@ int bvfBookInfoByPath(const char* path, char* idValue, char* text1, char* text2,
 int bvfFormatByPath(const char* path, char* formatName, char* magic)
 {
     BusyHold hold;
+    clearContainerFault();
     BvfBookInfo info;
     char localMagic[5] = {};
     int status = readBookInfoByPath(path, info, localMagic);
@@ -311,6 +316,27 @@ int bvfFormatByPath(const char* path, char* formatName, char* magic)
     if (magic)
         std::memcpy(magic, localMagic, 5);
     return kBvfOk;
+}
+
+std::string bvfFaultText()
+{
+    return containerFaultText(lastContainerFault());
+}
+
+std::string bvfOpenFailureText(int status)
+{
+    const std::string fault = bvfFaultText();
+    return containerStatusMessage(status) + (fault.empty() ? std::string() : "\n" + fault);
+}
+
+bool bvfHasContainerMagic(const char* path)
+{
+    if (path == nullptr || path[0] == '\0')
+        return false;
+    ContainerFile file(std::fopen(path, "rb"));
+    char magic[4];
+    return file && std::fread(magic, 1, sizeof magic, file.get()) == sizeof magic
+        && std::memcmp(magic + 1, "VFA", 3) == 0;
 }
 
 int bvfEntryDigestKind(int handle, const char* name)

@@ -7,6 +7,7 @@
 #include "reader/structured/container/BvfStatus.h"
 
 #include <cstdint>
+#include <string>
 
 int bvfProbe(const char* path);
 int bvfOpen(const char* path);
@@ -36,6 +37,15 @@ int bvfBookInfoByHandle(int handle, char* idKey, char* idValue, char* text1, cha
 int bvfBookInfoByPath(const char* path, char* idValue, char* text1, char* text2, char* text3, char* text4);
 // Buffers of 32 and 5 bytes.
 int bvfFormatByPath(const char* path, char* formatName, char* magic);
+// What the last failed open, probe or by-path read of this thread found wrong, named for the
+// reader in one sentence (UTF-8): the part of the file and the fault; empty when it named none.
+std::string bvfFaultText();
+// The message of an open that failed with `status`, for the reader (UTF-8): what the status means
+// and, on a line of its own, what bvfFaultText names.
+std::string bvfOpenFailureText(int status);
+// True when the file starts with a container's magic (a letter and "VFA"): such a file is a
+// structured book, whether this reader can read it or not.
+bool bvfHasContainerMagic(const char* path);
 // The digest kind of an entry's header (0 SHA-1, 1 CRC), validating the header if needed; for
 // tools that list a container.
 int bvfEntryDigestKind(int handle, const char* name);

@@ -1,9 +1,11 @@
+// SHA-1 comes from libcrypto's EVP interface, which uses the processor's SHA instructions where
+// it has them: verifying a book reads every byte of it, and the digest is most of that time.
 #include "reader/structured/container/ContainerDigest.h"
-
-#include <QCryptographicHash>
 
 #include <array>
 #include <cstring>
+
+#include <openssl/evp.h>
 
 namespace {
 
@@ -44,8 +46,16 @@ std::uint32_t containerCrc(const std::uint8_t* data, std::size_t size, std::uint
     return crc;
 }
 
+// A context that could not be made or started computes nothing: its result is 20 zero bytes,
+// which no stored digest is expected to match, so the entry fails instead of passing unchecked.
 struct DigestAccumulator::Sha1State {
-    QCryptographicHash hash { QCryptographicHash::Sha1 };
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    bool isUsable = context != nullptr && EVP_DigestInit_ex(context, EVP_sha1(), nullptr) == 1;
+
+    Sha1State() = default;
+    ~Sha1State() { EVP_MD_CTX_free(context); }
+    Sha1State(const Sha1State&) = delete;
+    Sha1State& operator=(const Sha1State&) = delete;
 };
 
 DigestAccumulator::DigestAccumulator(std::uint8_t kind)
@@ -62,8 +72,7 @@ void DigestAccumulator::add(const std::uint8_t* data, std::size_t size)
     if (size == 0)
         return;
     if (kind_ == kDigestSha1)
-        sha1_->hash.addData(
-            QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+        sha1_->isUsable = sha1_->isUsable && EVP_DigestUpdate(sha1_->context, data, size) == 1;
     else if (kind_ == kDigestCrc)
         crc_ = containerCrc(data, size, crc_);
 }
@@ -72,9 +81,15 @@ DigestField DigestAccumulator::result() const
 {
     DigestField field;
     field.kind = kind_;
-    if (kind_ == kDigestSha1) {
-        const QByteArray digest = sha1_->hash.result();
-        std::memcpy(field.bytes, digest.constData(), kDigestBytes);
+    if (kind_ == kDigestSha1 && sha1_->isUsable) {
+        // Finished on a copy, so that more may still be added and the result taken again.
+        EVP_MD_CTX* copy = EVP_MD_CTX_new();
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (copy != nullptr && EVP_MD_CTX_copy_ex(copy, sha1_->context) == 1
+            && EVP_DigestFinal_ex(copy, digest, &length) == 1 && length == kDigestBytes)
+            std::memcpy(field.bytes, digest, kDigestBytes);
+        EVP_MD_CTX_free(copy);
     } else if (kind_ == kDigestCrc) {
         field.bytes[0] = static_cast<std::uint8_t>(crc_ >> 24);
         field.bytes[1] = static_cast<std::uint8_t>(crc_ >> 16);

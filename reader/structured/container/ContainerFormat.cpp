@@ -1,8 +1,10 @@
 #include "reader/structured/container/ContainerFormat.h"
 
 #include "reader/structured/container/BvfStatus.h"
+#include "reader/structured/container/ContainerFault.h"
 #include "reader/structured/container/EntryHeaderLayout.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -23,6 +25,29 @@ std::uint32_t be32(const std::uint8_t* p)
 std::uint16_t be16(const std::uint8_t* p)
 {
     return std::uint16_t((p[0] << 8) | p[1]);
+}
+
+using Kind = ContainerFaultKind;
+using Part = ContainerPart;
+
+int fault(int status, Kind kind, Part part, const std::string& detail = {})
+{
+    return noteContainerFault(status, kind, part, detail);
+}
+
+Part partOfTag(std::uint8_t tag)
+{
+    if (tag == kInfoTag)
+        return Part::Information;
+    return tag == kDirectoryTag ? Part::Directory : Part::VolumeList;
+}
+
+// The version value as its text: 100 is "1.00".
+std::string versionText(int version)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%02d", version / 100, version % 100);
+    return text;
 }
 
 std::int64_t fileSizeOf(std::FILE* file)
@@ -55,20 +80,25 @@ bool readU32(std::FILE* file, std::uint32_t& out)
 int readFramedBlock(std::FILE* file, std::int64_t fileSize, std::uint8_t tag,
     std::vector<std::uint8_t>& block, DigestField& stored)
 {
+    const Part part = partOfTag(tag);
     std::uint8_t head[5];
-    if (!readExactly(file, head, 5) || head[0] != tag)
-        return kBvfReadError;
+    if (!readExactly(file, head, 5))
+        return fault(kBvfReadError, Kind::EndsEarly, part);
+    if (head[0] != tag)
+        return fault(kBvfReadError, Kind::Damaged, part);
     const std::int64_t length = static_cast<std::int32_t>(be32(head + 1));
     const std::int64_t position = ftello(file);
-    if (length < kBlockOverhead || position < 0 || length > fileSize - position)
-        return kBvfReadError;
+    if (length < kBlockOverhead || position < 0)
+        return fault(kBvfReadError, Kind::Damaged, part);
+    if (length > fileSize - position)
+        return fault(kBvfReadError, Kind::EndsEarly, part);
     try {
         block.resize(static_cast<std::size_t>(length));
     } catch (const std::bad_alloc&) {
         return kBvfNoMemory;
     }
     if (!readExactly(file, block.data(), block.size()))
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::EndsEarly, part);
     const std::size_t payloadSize = block.size() - kBlockOverhead;
     stored.kind = block[payloadSize];
     std::memcpy(stored.bytes, block.data() + payloadSize + 1, kDigestBytes);
@@ -85,8 +115,11 @@ int readInfoBlock(std::FILE* file, std::int64_t fileSize, int version, BvfBookIn
     const std::size_t payloadSize = block.size() - kBlockOverhead;
     info.digest = stored;
     if (computeDigest(stored.kind, block.data(), payloadSize) != stored)
-        return kBvfInconsistent;
-    return parseBookInfo(info, block.data(), payloadSize, version, nullptr);
+        return fault(kBvfInconsistent, Kind::DigestMismatch, Part::Information);
+    const int parsed = parseBookInfo(info, block.data(), payloadSize, version, nullptr);
+    if (parsed != kBvfOk)
+        fault(parsed, Kind::Damaged, Part::Information);
+    return parsed;
 }
 
 int readVolumeList(BvfContext& ctx)
@@ -99,33 +132,33 @@ int readVolumeList(BvfContext& ctx)
     const std::size_t size = block.size() - kBlockOverhead;
     const std::uint8_t* p = block.data();
     if (computeDigest(dir.volumeListDigest.kind, p, size) != dir.volumeListDigest)
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::DigestMismatch, Part::VolumeList);
 
     // Every count is bounded by the payload it claims to fill.
     std::size_t pos = 0;
     if (size < 2)
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::Damaged, Part::VolumeList);
     const std::size_t extensionCount = be16(p);
     pos = 2;
     for (std::size_t i = 0; i < extensionCount; ++i) {
         if (size - pos < 2)
-            return kBvfReadError;
+            return fault(kBvfReadError, Kind::Damaged, Part::VolumeList);
         const std::size_t length = be16(p + pos);
         pos += 2;
         if (size - pos < length)
-            return kBvfReadError;
+            return fault(kBvfReadError, Kind::Damaged, Part::VolumeList);
         dir.extensions.emplace_back(reinterpret_cast<const char*>(p + pos), length);
         pos += length;
     }
     if (size - pos < 3)
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::Damaged, Part::VolumeList);
     dir.hashKind = p[pos];
     if (dir.hashKind != 0)
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::Damaged, Part::VolumeList);
     const std::size_t volumeCount = be16(p + pos + 1);
     pos += 3;
     if ((size - pos) / 8 < volumeCount)
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::Damaged, Part::VolumeList);
     int first = 0;
     for (std::size_t v = 0; v < volumeCount; ++v, pos += 8) {
         BvfVolume volume;
@@ -141,7 +174,7 @@ int readVolumeList(BvfContext& ctx)
     // Each entry takes a directory record and an entry header in the file, so a volume list that
     // promises more entries than the file can hold is refused before the tables are sized.
     if (first > ctx.fileSize / (kSmallestRecord + kEntryDataOffsetWithVolumes))
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::Damaged, Part::VolumeList);
     dir.entryCount = first;
     dir.entries.assign(static_cast<std::size_t>(first), BvfDirEntry {});
     dir.states.assign(static_cast<std::size_t>(first), BvfEntryState {});
@@ -160,20 +193,20 @@ int parseDirectoryRecord(const std::uint8_t* p, std::size_t left, std::int64_t d
     std::int64_t fileSize, int version, ParsedRecord& out, std::size_t* recordSize)
 {
     if (left < 6 || p[0] != kRecordTag)
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::Damaged, Part::Directory);
     const std::uint64_t r = be32(p + 1);
     if (r < 15 || r + 5 > left)
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::Damaged, Part::Directory);
     const std::uint64_t total = r + 5;
     const std::uint64_t n = be16(p + 5);
     if (n + 8 >= total || p[7 + n] != 0x01)
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::Damaged, Part::Directory);
     const std::uint64_t x = be16(p + 8 + n);
     if (n + x + 10 >= total || n + x + 19 > total)
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::Damaged, Part::Directory);
     const std::uint8_t* tail = p + 10 + n + x;
     if (tail[8] == 0 && n + x + 19 != total)
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::Damaged, Part::Directory);
     out.nameOffset = 7;
     out.nameLength = static_cast<std::uint16_t>(n);
     out.dataLength = be32(tail);
@@ -182,9 +215,10 @@ int parseDirectoryRecord(const std::uint8_t* p, std::size_t left, std::int64_t d
     // here can later turn negative or wrap a size computed from it.
     if (out.dataLength > 0x7FFFFFFFu || out.dataLength > static_cast<std::uint64_t>(directoryEnd)
         || out.headerOffset > static_cast<std::uint64_t>(directoryEnd))
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::Damaged, Part::Directory);
     if (std::int64_t(out.headerOffset) + entryDataOffset(version) + std::int64_t(out.dataLength) > fileSize)
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::EndsEarly, Part::Entry,
+            std::string(reinterpret_cast<const char*>(p + out.nameOffset), out.nameLength));
     *recordSize = static_cast<std::size_t>(total);
     return kBvfOk;
 }
@@ -215,15 +249,19 @@ int containerVersionValue(const char text[4])
 int testFormatKind(int version, const std::string& formatName, const char* magic)
 {
     if (formatName.empty() || magic == nullptr || magic[0] == '\0')
-        return kBvfInconsistent;
+        return fault(kBvfInconsistent, Kind::Damaged, Part::Information);
     if (version < 200 || version > 220)
-        return kBvfUnsupported;
+        return fault(kBvfUnsupported, Kind::VersionUnsupported, Part::Header, versionText(version));
     const std::string prefix = formatName.substr(0, 9);
-    if (prefix == "bvf_flow:" && (std::strcmp(magic, "TVFA") == 0 || std::strcmp(magic, "PVFA") == 0))
+    const bool flow = prefix == "bvf_flow:";
+    const bool revision = prefix == "bvf_rvsn:";
+    if (flow && (std::strcmp(magic, "TVFA") == 0 || std::strcmp(magic, "PVFA") == 0))
         return kBvfOk;
-    if (prefix == "bvf_rvsn:" && std::strcmp(magic, "RVFA") == 0)
+    if (revision && std::strcmp(magic, "RVFA") == 0)
         return kBvfOk;
-    return kBvfUnsupported;
+    if (flow || revision)
+        return fault(kBvfUnsupported, Kind::MagicUnsupported, Part::Header, magic);
+    return fault(kBvfUnsupported, Kind::FormatUnsupported, Part::Information, formatName);
 }
 
 int readDirectoryBlock(BvfContext& ctx, int volume)
@@ -245,12 +283,12 @@ int readDirectoryBlock(BvfContext& ctx, int volume)
     else
         computed = computeDigest(stored.kind, p, size);
     if (computed != stored)
-        return kBvfInconsistent;
+        return fault(kBvfInconsistent, Kind::DigestMismatch, Part::Directory);
     if (size < 4)
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::Damaged, Part::Directory);
     const std::uint64_t count = be32(p);
     if (count > (block.size() - kBlockOverhead) / kSmallestRecord + 1)
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::Damaged, Part::Directory);
 
     int first = 0;
     if (volume < 0) {
@@ -263,7 +301,7 @@ int readDirectoryBlock(BvfContext& ctx, int volume)
         dir.entryCount = static_cast<int>(count);
     } else {
         if (count != dir.volumes[static_cast<std::size_t>(volume)].entryCount)
-            return kBvfNoMemory;
+            return fault(kBvfNoMemory, Kind::Damaged, Part::Directory);
         first = dir.volumes[static_cast<std::size_t>(volume)].firstEntry;
     }
 
@@ -283,7 +321,7 @@ int readDirectoryBlock(BvfContext& ctx, int volume)
         pos += recordSize;
     }
     if (pos != size)
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::Damaged, Part::Directory);
 
     std::unique_ptr<char[]> names(new (std::nothrow) char[namesSize + 1]);
     if (!names)
@@ -323,48 +361,50 @@ int readContainerHeader(BvfContext& ctx)
     std::FILE* file = ctx.file.get();
     ctx.fileSize = fileSizeOf(file);
     if (ctx.fileSize < 0 || !seekTo(file, 0))
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::EndsEarly, Part::Header);
     std::uint8_t magic[4];
     if (!readExactly(file, magic, 4))
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::NoMagic, Part::Header);
     std::memcpy(ctx.magic, magic, 4);
     ctx.magic[4] = '\0';
     if (std::memcmp(ctx.magic + 1, "VFA", 3) != 0)
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::NoMagic, Part::Header);
     char versionText[4];
     if (!readExactly(file, reinterpret_cast<std::uint8_t*>(versionText), 4))
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::EndsEarly, Part::Header);
     const int version = containerVersionValue(versionText);
     if (version > 220)
-        return kBvfUnsupported;
+        return fault(kBvfUnsupported, Kind::VersionUnsupported, Part::Header, std::string(versionText, 4));
     ctx.version = version;
     ctx.directory.version = version;
     std::uint8_t length1 = 0;
     if (!readU8(file, ctx.headerFlag) || !readU32(file, ctx.directoryOffset) || !readU32(file, ctx.infoOffset)
         || !readU8(file, length1))
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::EndsEarly, Part::Header);
     ctx.reserved1.resize(length1);
     if (!readExactly(file, reinterpret_cast<std::uint8_t*>(ctx.reserved1.data()), length1))
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::EndsEarly, Part::Header);
     if (!seekTo(file, ctx.directoryOffset))
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::EndsEarly, Part::Header);
     const int status = version < kVolumeVersion ? readDirectoryBlock(ctx, -1) : readVolumeList(ctx);
     if (status != kBvfOk)
         return status;
     std::uint8_t length2 = 0;
-    if (!readU8(file, length2) || length1 + length2 != 20)
-        return kBvfReadError;
+    if (!readU8(file, length2))
+        return fault(kBvfReadError, Kind::EndsEarly, Part::Header);
+    if (length1 + length2 != 20)
+        return fault(kBvfReadError, Kind::Damaged, Part::Header);
     ctx.reserved2.resize(length2);
     if (!readExactly(file, reinterpret_cast<std::uint8_t*>(ctx.reserved2.data()), length2))
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::EndsEarly, Part::Header);
     const std::int64_t resume = ftello(file);
     if (resume < 0 || resume > std::int64_t(ctx.infoOffset) || !seekTo(file, ctx.infoOffset))
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::Damaged, Part::Header);
     const int infoStatus = readInfoBlock(file, ctx.fileSize, version, ctx.info);
     if (infoStatus != kBvfOk)
         return infoStatus;
     if (!seekTo(file, resume))
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::EndsEarly, Part::Header);
     return testFormatKind(version, ctx.info.formatName, ctx.magic);
 }
 
@@ -376,19 +416,23 @@ int readBookInfoByPath(const char* path, BvfBookInfo& info, char magic[5])
     if (!file)
         return kBvfOpenFailed;
     const std::int64_t fileSize = fileSizeOf(file.get());
-    std::uint8_t head[17];
-    if (fileSize < 0 || !readExactly(file.get(), head, sizeof head))
+    std::uint8_t head[17] = {};
+    if (fileSize < 0)
         return kBvfReadError;
+    if (!readExactly(file.get(), head, sizeof head))
+        return fault(kBvfReadError, std::memcmp(head + 1, "VFA", 3) == 0 ? Kind::EndsEarly : Kind::NoMagic,
+            Part::Header);
     std::memcpy(magic, head, 4);
     magic[4] = '\0';
     if (std::memcmp(magic + 1, "VFA", 3) != 0)
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::NoMagic, Part::Header);
     const int version = containerVersionValue(reinterpret_cast<const char*>(head + 4));
     if (version > 220)
-        return kBvfUnsupported;
+        return fault(kBvfUnsupported, Kind::VersionUnsupported, Part::Header,
+            std::string(reinterpret_cast<const char*>(head + 4), 4));
     info = BvfBookInfo {};
     if (!seekTo(file.get(), be32(head + 13)))
-        return kBvfReadError;
+        return fault(kBvfReadError, Kind::Damaged, Part::Header);
     if (readInfoBlock(file.get(), fileSize, version, info) != kBvfOk)
         return kBvfReadError;
     return kBvfOk;

@@ -12,7 +12,7 @@
 namespace {
 
 std::atomic<std::uint64_t> dataReads { 0 };
-constexpr std::size_t kVerifyPiece = 4096;
+constexpr std::size_t kVerifyPiece = 256 * 1024;
 
 bool sameName(const BvfDirEntry& entry, const char* name, std::size_t length, std::uint8_t hash)
 {
@@ -89,7 +89,8 @@ int checkEntryHeader(BvfContext& ctx, int index)
 }
 
 // Verifies the entry's digest over its whole data, into the buffer when one is given (it must
-// hold the whole data) or else in pieces.
+// hold the whole data) or else through a piece of memory. Either way the data is read in large
+// sequential pieces, each digested while it is still in the processor's cache.
 int verifyEntry(BvfContext& ctx, int index, std::uint8_t* buffer)
 {
     BvfEntryState& state = ctx.directory.states[static_cast<std::size_t>(index)];
@@ -99,20 +100,20 @@ int verifyEntry(BvfContext& ctx, int index, std::uint8_t* buffer)
     DigestAccumulator digest(state.digest.kind);
     static const std::uint8_t zeros[2] = { 0, 0 };
     digest.add(zeros, 2);
+    std::unique_ptr<std::uint8_t[]> piece;
+    if (buffer == nullptr) {
+        piece.reset(new (std::nothrow) std::uint8_t[kVerifyPiece]);
+        if (!piece)
+            return kBvfNoMemory;
+    }
     std::uint64_t count = 0;
-    if (buffer != nullptr) {
-        if (readData(ctx, index, 0, entry.dataLength, buffer, &count) != kBvfOk || count != entry.dataLength)
+    for (std::uint64_t offset = 0; offset < entry.dataLength; offset += count) {
+        const std::uint64_t wanted
+            = entry.dataLength - offset < kVerifyPiece ? entry.dataLength - offset : kVerifyPiece;
+        std::uint8_t* into = buffer != nullptr ? buffer + offset : piece.get();
+        if (readData(ctx, index, offset, wanted, into, &count) != kBvfOk || count != wanted)
             return kBvfReadError;
-        digest.add(buffer, static_cast<std::size_t>(count));
-    } else {
-        std::uint8_t piece[kVerifyPiece];
-        for (std::uint64_t offset = 0; offset < entry.dataLength; offset += count) {
-            const std::uint64_t wanted
-                = entry.dataLength - offset < kVerifyPiece ? entry.dataLength - offset : kVerifyPiece;
-            if (readData(ctx, index, offset, wanted, piece, &count) != kBvfOk || count != wanted)
-                return kBvfReadError;
-            digest.add(piece, static_cast<std::size_t>(count));
-        }
+        digest.add(into, static_cast<std::size_t>(count));
     }
     if (!entryDigestMatches(state.digest, digest.result())) {
         state.verification = kEntryFailed;

@@ -29,6 +29,35 @@ std::string longAlign(const std::string& value)
     return value;
 }
 
+// The size and alignment of a picture from its cache entry; false for a name no entry can hold,
+// which lays out as the small square an unreadable picture gets.
+bool placeEntry(const PageImageCacheEntry* entry, const std::string& align, int roomAcross, int cellAcross,
+    const ImageContext& ctx, ObjectImage* out)
+{
+    if (!entry) {
+        out->width = out->height = 20;
+        out->align = effectiveImageAlign(20, 20, align, roomAcross, cellAcross);
+        return false;
+    }
+    // Held sideways the cache keeps pictures turned; the page is laid out upright.
+    out->width = ctx.view.sideways ? entry->height : entry->width;
+    out->height = ctx.view.sideways ? entry->width : entry->height;
+    out->align = effectiveImageAlign(out->width, out->height, align, roomAcross, cellAcross);
+    return true;
+}
+
+// The decoded picture of an entry, one-bit pictures repainted once in the page colours.
+void takeImage(PageImageCacheEntry* entry, const ImageContext& ctx, ObjectImage* out)
+{
+    if (!entry || !entry->image)
+        return;
+    if (entry->image->header.oneBit) {
+        recolorImage(&entry->image->image, ctx.text, ctx.background);
+        entry->image->header.oneBit = 0;
+    }
+    out->image = entry->image;
+}
+
 } // namespace
 
 std::string objectImageAlign(const DocNode* node, bool vertical)
@@ -65,32 +94,27 @@ bool objectImage(
         return false;
     out->type = imageTypeOf(findAttribute(node, "type", "t"));
     out->src = findAttribute(node, "src", "s");
-    std::string frame;
-    if (isFlipAnimation(node)) {
-        // An animation takes the place of the frame it shows; one that does not load takes none.
-        if (!animationLayoutFrame(node, &out->type, &frame))
-            return false;
-    }
-    const char* picture = frame.empty() ? out->src : frame.c_str();
     const ImageContext ctx = currentImageContext();
-    PageImageCacheEntry* entry = pageImageCache().load(out->type, picture, -1, -1, false, decode, false, ctx);
-    if (!entry) {
-        // A name no entry can hold: the small square an unreadable picture gets.
-        out->width = out->height = 20;
-        out->align = effectiveImageAlign(20, 20, align, roomAcross, cellAcross);
+    if (isFlipAnimation(node)) {
+        // An animation takes the place of its first frame that can be read and shows each frame
+        // in it; one that does not load takes none.
+        AnimationFrames frames;
+        if (!animationFrames(node, &frames))
+            return false;
+        PageImageCacheEntry* box
+            = pageImageCache().load(frames.boxType, frames.box.c_str(), -1, -1, false, false, false, ctx);
+        if (!placeEntry(box, align, roomAcross, cellAcross, ctx, out))
+            return true;
+        if (decode)
+            takeImage(pageImageCache().load(
+                          frames.shownType, frames.shown.c_str(), -1, -1, false, true, false, ctx),
+                ctx, out);
         return true;
     }
-    // Held sideways the cache keeps pictures turned; the page is laid out upright.
-    out->width = ctx.view.sideways ? entry->height : entry->width;
-    out->height = ctx.view.sideways ? entry->width : entry->height;
-    out->align = effectiveImageAlign(out->width, out->height, align, roomAcross, cellAcross);
-    if (decode && entry->image) {
-        if (entry->image->header.oneBit) {
-            recolorImage(&entry->image->image, ctx.text, ctx.background);
-            entry->image->header.oneBit = 0;
-        }
-        out->image = entry->image;
-    }
+    PageImageCacheEntry* entry
+        = pageImageCache().load(out->type, out->src, -1, -1, false, decode, false, ctx);
+    if (placeEntry(entry, align, roomAcross, cellAcross, ctx, out) && decode)
+        takeImage(entry, ctx, out);
     return true;
 }
 

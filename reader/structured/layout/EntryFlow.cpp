@@ -47,6 +47,22 @@ void addIndent(const char* value, int charSize, int* pixels, int* gaps, int* per
     *gaps += count;
 }
 
+// The side an object's `align` sets it to: 1 the lines' start, 2 their end, 0 neither.
+std::uint8_t objectSide(const DocNode* node)
+{
+    const char* align = findAttribute(node, "align", "a");
+    return valueIs(align, "left", "l") ? 1 : valueIs(align, "right", "r") ? 2 : 0;
+}
+
+// The sides a line break's `clear` names: "left", "right" or "all" (long or short).
+std::uint8_t clearSides(const char* value)
+{
+    return valueIs(value, "left", "l") ? 1
+        : valueIs(value, "right", "r") ? 2
+        : valueIs(value, "all", "a")   ? 3
+                                       : 0;
+}
+
 class FlowBuilder {
 public:
     FlowBuilder(const std::uint16_t* text, const FlowSettings& settings)
@@ -174,10 +190,26 @@ private:
         const int baseSize = !base || valueIs(base, "last", "l") ? style.charSize : settings_.charSize;
         int percent = 100;
         if (parseFontPercent(findAttribute(node, "size", "z"), &percent))
-            style.charSize = std::clamp(baseSize * percent / 100, kMinCharSize, kMaxCharSize);
+            style.charSize = availableSize(std::clamp(baseSize * percent / 100, kMinCharSize, kMaxCharSize));
         if (style.charSize <= 11)
             style.bold = false;
         return style;
+    }
+
+    // The largest font size there is not above `size`; the smallest when all are larger.
+    int availableSize(int size) const
+    {
+        const std::vector<int>& sizes = settings_.fontSizes;
+        if (sizes.empty())
+            return size;
+        int below = 0;
+        int smallest = sizes.front();
+        for (int available : sizes) {
+            if (available <= size)
+                below = std::max(below, available);
+            smallest = std::min(smallest, available);
+        }
+        return below > 0 ? below : smallest;
     }
 
     FlowStyle applyParagraph(const DocNode* node, FlowStyle style) const
@@ -211,14 +243,26 @@ private:
             if (!isEdge(node, &WindowEdges::leftOpen))
                 pendingParagraph_ = true;
             return;
-        case kDocBr:
+        case kDocBr: {
+            // The document tree gives every line break as the text unit 13, and keeps the element
+            // only for its attributes: its `clear` goes with that break.
+            const std::uint8_t clear = clearSides(findAttribute(node, "clear", "c"));
+            if (!flow.items.empty() && flow.items.back().kind == FlowKind::LineBreak
+                && flow.items.back().unit == kCarriageReturn) {
+                flow.items.back().clear = clear;
+                return;
+            }
             pushMark(FlowKind::LineBreak, node, style);
+            flow.items.back().clear = clear;
             return;
+        }
         case kDocHr:
             pushMark(FlowKind::Rule, node, style);
             return;
         case kDocObject:
             pushMark(FlowKind::Object, node, style);
+            flow.items.back().side = objectSide(node);
+            flow.sideObjects = flow.sideObjects || flow.items.back().side != 0;
             return;
         case kDocExternalChar:
             pushExternalChar(node, style, 0);

@@ -56,11 +56,18 @@ struct FlowItem {
     // A `yoko` run: its characters stay on one line together, like a ruby base.
     std::uint32_t yokoGroup = 0;
     std::uint8_t pageControl = 0; // page breaks: 1 on, 2 off, 3 forward, 4 back
+    // An object set to a side of the text by its `align`: 1 the lines' start ("left"), 2 their
+    // end ("right"). Whether it floats beside the lines is the page geometry's to say.
+    std::uint8_t side = 0;
+    // A line break's `clear`: the sides whose floats the next line moves past (bit 0 the start
+    // side, bit 1 the end side).
+    std::uint8_t clear = 0;
 };
 
 struct EntryFlow {
     std::vector<FlowItem> items;
     std::vector<std::u16string> rubyTexts; // reading of group g at g - 1
+    bool sideObjects = false; // some item is an object set to a side
 };
 
 // The base look of the entry's text and the entry type (which gives a page break without a
@@ -68,6 +75,10 @@ struct EntryFlow {
 struct FlowSettings {
     int charSize = 24;
     int entryType = 1;
+    // The font sizes there are: a `font` size is brought down to the largest of them
+    // not above it (the smallest when all are larger). Empty: any size.
+    std::vector<int> fontSizes;
+    std::string fontFamily; // whose sizes they are
 };
 
 // Flattens the body `body` (a `text_body` node, or null for an empty flow).

@@ -81,6 +81,31 @@ int groupAdvance(const EntryFlow& flow, std::size_t begin, std::size_t end, cons
     return advance + rubyBaseSpacing(flow, begin, end, charGap) * static_cast<int>(end - begin);
 }
 
+// The places that advance along the line in items [begin, end) of one group: each character, or
+// one cell for a horizontal run across a vertical line.
+int advancePlaces(const EntryFlow& flow, std::size_t begin, std::size_t end, const LineRules& rules)
+{
+    if (flow.items[begin].kind != FlowKind::Char || (flow.items[begin].yokoGroup != 0 && rules.vertical))
+        return 1;
+    return static_cast<int>(end - begin);
+}
+
+// Whether a mark of this size may hang past a full line of `places` advances (the mark's own
+// among them): when the room past the line holds its ink, or else when taking a pixel from the
+// spacing after every character makes that room, which needs at least two pixels of spacing
+// (`squeezed` then).
+bool hangingFits(const LineRules& rules, int hangRoom, int charSize, int places, bool* squeezed)
+{
+    const int needed = hangingRoomNeeded(charSize, rules.vertical);
+    *squeezed = false;
+    if (hangRoom >= needed)
+        return true;
+    if (rules.charGap < 2 || static_cast<long long>(hangRoom) + places < needed)
+        return false;
+    *squeezed = true;
+    return true;
+}
+
 } // namespace
 
 const KinsokuSets& defaultKinsokuSets()
@@ -144,7 +169,13 @@ int rubySizeFor(int charSize)
     return std::max(charSize / 2, 10);
 }
 
-LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& rules)
+namespace {
+
+// The line of text (or of a mark) that begins at `start`, in the room left between floats that
+// take `startRoom` at the lines' start and `endRoom` at their end; a mark may hang into
+// `hangRoom` past the line's end.
+LineSpan breakTextLine(const EntryFlow& flow, std::size_t start, const LineRules& rules, int startRoom,
+    int endRoom, int hangRoom)
 {
     LineSpan line;
     line.begin = start;
@@ -166,6 +197,11 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
     line.indent = static_cast<int>(std::clamp<long long>(before, 0, most));
     const int endIndent = static_cast<int>(std::clamp<long long>(after, 0, most - line.indent));
     line.room = std::max(rules.lineLength - line.indent - endIndent, head.style.charSize);
+    if (startRoom > 0 || endRoom > 0) {
+        // Beside floats: the paragraph's indents count from the float's edge.
+        line.indent += startRoom;
+        line.room = std::max(line.room - startRoom - endRoom, head.style.charSize);
+    }
     int pictureAlong = 0;
     int pictureAcross = 0;
     if (head.kind != FlowKind::Char && !inlinePicture(head, rules, &pictureAlong, &pictureAcross)) {
@@ -180,6 +216,7 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
     }
     std::size_t i = start;
     std::size_t groups = 0;
+    int places = 0; // advances on the line: a squeezed line takes a pixel from each
     bool overflow = false;
     while (i < count) {
         const FlowItem& item = flow.items[i];
@@ -206,6 +243,7 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
             line.pictureAcross = std::max(line.pictureAcross, pictureAcross);
         line.hasRuby = line.hasRuby || item.rubyGroup != 0;
         ++groups;
+        places += advancePlaces(flow, i, end, rules);
         i = end;
     }
     line.end = i;
@@ -229,12 +267,14 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
                 brk = stepBack(brk);
         }
     } else if (first.rubyGroup == 0 && first.yokoGroup == 0 && inSet(sets.hanging, first.unit)
-        && rules.hangRoom >= hangingRoomNeeded(first.style.charSize, rules.vertical)
         && inSet(sets.lineStartForbidden, first.unit)
         && !(i + 1 < count && isCharItem(flow.items[i + 1])
-            && inSet(sets.lineStartForbidden, flow.items[i + 1].unit))) {
+            && inSet(sets.lineStartForbidden, flow.items[i + 1].unit))
+        && hangingFits(rules, hangRoom, first.style.charSize, places + 1, &line.squeezed)) {
         line.hung = true;
         line.width += charAdvance(first.unit, first.style.charSize) + rules.charGap;
+        if (line.squeezed)
+            line.width -= places + 1;
         line.end = i + 1;
         line.next = i + 1;
         return line;
@@ -296,4 +336,165 @@ LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& ru
     // broke where it filled keeps its natural spacing.
     line.justified = brk != i && !pushedByWordWrap;
     return line;
+}
+
+bool inUse(const FloatContext& floats, int side)
+{
+    return floats.sides[side].across > 0;
+}
+
+std::uint8_t sidesInUse(const FloatContext& floats)
+{
+    return static_cast<std::uint8_t>((inUse(floats, 0) ? 1 : 0) | (inUse(floats, 1) ? 2 : 0));
+}
+
+// Whether the item after a float shares the float's line: text, a line break, a rule, a picture
+// among the text, or a float of the other side that leaves room for three characters beside both.
+bool sharesFloatLine(const EntryFlow& flow, std::size_t i, const LineRules& rules, const FloatContext& floats)
+{
+    if (i >= flow.items.size())
+        return false;
+    const FlowItem& item = flow.items[i];
+    switch (item.kind) {
+    case FlowKind::Char:
+        return !item.style.telop;
+    case FlowKind::LineBreak:
+    case FlowKind::Rule:
+        return true;
+    case FlowKind::Object: {
+        SideFloat other;
+        if (floatPicture(item, rules, &other)) {
+            const int side = item.side - 1;
+            const int pitch = item.style.charSize + rules.charGap;
+            return !inUse(floats, side)
+                && rules.lineLength - floats.sides[1 - side].along - other.along >= kFloatRoomPitches * pitch;
+        }
+        int along = 0;
+        int across = 0;
+        return inlinePicture(item, rules, &along, &across);
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool floatPicture(const FlowItem& item, const LineRules& rules, SideFloat* out)
+{
+    if (item.kind != FlowKind::Object || item.side == 0)
+        return false;
+    ObjectImage picture;
+    if (!objectImage(item.node, rules.vertical, false, rules.pageAcross, rules.linePitch, &picture))
+        return false;
+    if (picture.align != "left" && picture.align != "right")
+        return false;
+    const int along = rules.vertical ? picture.height : picture.width;
+    const int across = rules.vertical ? picture.width : picture.height;
+    const int pitch = item.style.charSize + rules.charGap;
+    out->along = along + kFloatSpacing + rules.charGap;
+    out->inset = std::max(rules.lineGap, 0);
+    out->across = out->inset + across + kFloatSpacing;
+    out->covered = 0;
+    out->pictureAlong = along;
+    out->pictureAcross = across;
+    // Text beside it needs room for three characters; the page must hold it and a line after it.
+    return rules.lineLength - out->along >= kFloatRoomPitches * pitch
+        && out->across + rules.linePitch <= rules.pageAcross;
+}
+
+LineSpan breakLine(
+    const EntryFlow& flow, std::size_t start, const LineRules& rules, const FloatContext& floats)
+{
+    const FlowItem& head = flow.items[start];
+    if (!floats.any() && head.side == 0)
+        return breakTextLine(flow, start, rules, 0, 0, rules.hangRoom);
+    FloatContext here = floats;
+    std::uint8_t clearing = head.kind == FlowKind::PageBreak ? 0 : floats.pendingClear;
+    SideFloat placed;
+    const bool isFloat = floatPicture(head, rules, &placed);
+    const int side = isFloat ? head.side - 1 : 0;
+    int along = 0;
+    int across = 0;
+    if (isFloat) {
+        // A float goes below one of its side still in use, and below one of the other side that
+        // would leave too little room between them.
+        const int pitch = head.style.charSize + rules.charGap;
+        if (inUse(here, side))
+            clearing |= static_cast<std::uint8_t>(1 << side);
+        if (rules.lineLength - here.sides[1 - side].along - placed.along < kFloatRoomPitches * pitch)
+            clearing |= static_cast<std::uint8_t>(1 << (1 - side));
+    } else if (head.kind == FlowKind::Object && !inlinePicture(head, rules, &along, &across)) {
+        clearing = 3; // a picture that takes its own line goes below the floats
+    }
+    int before = 0;
+    std::uint8_t cleared = 0;
+    for (int s = 0; s < 2; ++s) {
+        if ((clearing & (1 << s)) && inUse(here, s)) {
+            before = std::max(before, here.sides[s].across - here.sides[s].covered);
+            cleared |= static_cast<std::uint8_t>(1 << s);
+            here.sides[s] = SideFloat {};
+        }
+    }
+    here.pendingClear = 0;
+    LineSpan line;
+    if (isFloat) {
+        placed.item = start;
+        here.sides[side] = placed;
+        if (sharesFloatLine(flow, start + 1, rules, here)) {
+            line = breakLine(flow, start + 1, rules, here);
+        } else {
+            line.charSize = head.style.charSize;
+            line.end = line.next = start + 1;
+            line.mark = FlowKind::Object;
+            line.floatOnly = true;
+        }
+        line.begin = start;
+        ++line.floats;
+        line.placed[side] = placed;
+    } else {
+        const int startRoom = inUse(here, 0) ? here.sides[0].along : 0;
+        const int endRoom = inUse(here, 1) ? here.sides[1].along : 0;
+        // Beside a float at the end, a mark hangs only into the spacing before it.
+        line = breakTextLine(
+            flow, start, rules, startRoom, endRoom, endRoom > 0 ? kFloatSpacing : rules.hangRoom);
+        const std::size_t ended = line.end;
+        if (line.next == ended + 1 && ended < flow.items.size()
+            && flow.items[ended].kind == FlowKind::LineBreak)
+            line.clearAfter = flow.items[ended].clear;
+    }
+    line.before = before;
+    line.cleared = cleared;
+    // A line a float shares has the rest of the floats beside it already, its own among them.
+    for (int s = 0; s < 2; ++s) {
+        if (inUse(here, s))
+            line.floatRest = std::max(line.floatRest, here.sides[s].across - here.sides[s].covered);
+    }
+    return line;
+}
+
+LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& rules)
+{
+    return breakLine(flow, start, rules, FloatContext {});
+}
+
+FloatContext nextFloatContext(const FloatContext& floats, const LineSpan& line, int extent)
+{
+    FloatContext next = floats;
+    next.pendingClear = 0;
+    for (int s = 0; s < 2; ++s) {
+        if (line.cleared & (1 << s))
+            next.sides[s] = SideFloat {};
+        if (inUse(next, s))
+            next.sides[s].covered += extent;
+        if (line.placed[s].across > 0) {
+            next.sides[s] = line.placed[s];
+            next.sides[s].covered = extent - line.before;
+        }
+        // Floats end where the lines beside them have covered them, and at a page break.
+        if (next.sides[s].covered >= next.sides[s].across || line.mark == FlowKind::PageBreak)
+            next.sides[s] = SideFloat {};
+    }
+    next.pendingClear = static_cast<std::uint8_t>(line.clearAfter & sidesInUse(next));
+    return next;
 }

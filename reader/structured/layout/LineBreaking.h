@@ -33,12 +33,43 @@ struct LineRules {
     // the room across the page and the line pitch.
     int pageAcross = 0;
     int linePitch = 0;
+    // The room across a line between its outer edge and its characters' cells: a float stands
+    // beside the cells of its line.
+    int lineGap = 0;
 };
 
 // The room past the line's end that a hanging mark of this size needs: its ink sits in the first
 // third or so of its cell along the line (half of it for small sizes, and at 24 pixels in
-// horizontal writing).
+// horizontal writing). With less room the mark still hangs when the characters' spacing is two
+// pixels or more and a pixel less after each character on the line makes up the difference.
 int hangingRoomNeeded(int charSize, bool vertical);
+
+// Pictures set at a side of the text float beside it: "left" at the lines' start, "right" at
+// their end. A float begins a line; that line and the ones after it run beside it, narrowed by
+// its size along the line and some spacing, until the lines have covered its size across (and
+// the spacing); a page break ends it. A line break's `clear` moves the next line past the floats
+// it names, as does a picture that takes a line of its own. A float needs room for three
+// characters beside it and a page that holds it with a line more; a side picture without that
+// takes a line of its own.
+inline constexpr int kFloatSpacing = 5;
+inline constexpr int kFloatRoomPitches = 3;
+
+struct SideFloat {
+    std::size_t item = 0; // its flow item
+    int along = 0; // room it takes from the lines, spacing included
+    int across = 0; // across the lines to cover, spacing included; 0: no float
+    int covered = 0; // across covered by the lines beside it so far
+    int pictureAlong = 0; // the picture's own size
+    int pictureAcross = 0;
+    int inset = 0; // from the outer edge of its line across to the picture
+};
+
+// The floats beside the line about to be laid out: 0 the lines' start side, 1 their end side.
+struct FloatContext {
+    SideFloat sides[2];
+    std::uint8_t pendingClear = 0; // a `clear` before the line: bit 0 start side, bit 1 end side
+    bool any() const { return sides[0].across > 0 || sides[1].across > 0 || pendingClear != 0; }
+};
 
 struct LineSpan {
     std::size_t begin = 0; // first item on the line
@@ -49,12 +80,26 @@ struct LineSpan {
     int room = 0; // the line's length after its paragraph's indents
     int charSize = 0; // the largest character size on the line
     bool hung = false; // its last character hangs past the room
+    // The mark hangs only because every character on the line gives up a pixel of its spacing.
+    bool squeezed = false;
     bool hyphen = false; // a split Latin word: a hyphen follows the last character, past the room
     bool justified = false; // characters went to the next line: the slack is spread between the rest
     bool hasRuby = false;
     FlowKind mark = FlowKind::Char; // Rule, Object or PageBreak for a line of that mark
     const DocNode* telop = nullptr; // a telop's line, which never wraps
     int pictureAcross = 0; // the largest picture set among the text, across the line
+    // Floats: the line's first `floats` items are floats it begins (their places by side); a
+    // float alone (what follows it cannot share its line) takes no room across. `before` is the
+    // room across the line leaves empty before it to get past the floats it clears.
+    int floats = 0;
+    bool floatOnly = false;
+    SideFloat placed[2];
+    int before = 0;
+    std::uint8_t cleared = 0; // sides whose floats the line moved past
+    std::uint8_t clearAfter = 0; // the `clear` of the line break that ends it
+    // Across from the line's outer edge that the floats beside it still need: the last line of
+    // the content, and a page break, hold the floats' rest, so that no part of a float is lost.
+    int floatRest = 0;
 };
 
 // The advance of a character of this size along the line: half-width units (ASCII, the
@@ -70,5 +115,12 @@ int rubyCharSize(int half, bool bold);
 // shorter than its ruby (at least 1 then); 0 for a base as long, or a ruby of as many characters.
 int rubyBaseSpacing(const EntryFlow& flow, std::size_t begin, std::size_t end, int charGap);
 
-// Lays out the line that begins at item `start` (which must be below the item count).
+// Lays out the line that begins at item `start` (which must be below the item count), beside
+// the floats in use (none for the first form).
 LineSpan breakLine(const EntryFlow& flow, std::size_t start, const LineRules& rules);
+LineSpan breakLine(
+    const EntryFlow& flow, std::size_t start, const LineRules& rules, const FloatContext& floats);
+// The floats beside the line after `line`, which took `extent` across the page.
+FloatContext nextFloatContext(const FloatContext& floats, const LineSpan& line, int extent);
+// Whether an item is a side picture that floats in this geometry, and its float.
+bool floatPicture(const FlowItem& item, const LineRules& rules, SideFloat* out);

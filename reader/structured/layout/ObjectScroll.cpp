@@ -16,10 +16,10 @@ int viewAcross(const PagingGeometry& g)
 int tallExtent(const PagingState& state)
 {
     const PageLayout& page = state.page;
-    if (page.lines.size() != 1 || page.lines[0].mark != FlowKind::Object)
+    if (page.lines.size() != 1 || page.lines[0].mark != FlowKind::Object || page.lines[0].floatOnly)
         return 0;
     const PagingGeometry& g = state.geometry;
-    const int across = page.extents[0] - g.frame.lineGap;
+    const int across = page.extents[0] - page.lines[0].before - g.frame.lineGap;
     return across > viewAcross(g) ? across : 0;
 }
 

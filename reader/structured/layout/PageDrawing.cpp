@@ -6,6 +6,7 @@
 #include "reader/engine/state/EngineState.h"
 #include "reader/structured/anim/PageAnimations.h"
 #include "reader/structured/image/ObjectPlacement.h"
+#include "reader/structured/image/PageImageCache.h"
 #include "reader/structured/image/PageObjects.h"
 #include "reader/structured/layout/ExternalChars.h"
 #include "reader/structured/layout/ObjectScroll.h"
@@ -65,23 +66,63 @@ struct LinePlacer {
 };
 
 // A decoded picture, or for one that does not decode a grey box of its size with a black outline;
-// the page's list of pictures and its link places record it.
-void drawPictureAt(
-    PageCanvas& canvas, PageLinkMarks* marks, int x, int y, const DocNode* node, const ObjectImage& picture)
+// the page's list of pictures and its link places record it. With `area` only what lies inside
+// it shows (a float cut at the page's edge).
+void drawPictureAt(PageCanvas& canvas, PageLinkMarks* marks, int x, int y, const DocNode* node,
+    const ObjectImage& picture, const QRect* area = nullptr)
 {
+    const QRect box(x, y, picture.width, picture.height);
+    const QRect shown = area ? box.intersected(*area) : box;
     const bool magnified = picture.image && picture.image->magnified;
     recordPageObject({ node, x, y, picture.width, picture.height, magnified });
     if (isFlipAnimation(node))
-        animationObjectPlaced(node, x, y);
+        animationObjectPlaced(node, x, y, picture.width, picture.height);
     if (marks)
         marks->object(node, x, y, picture.width, picture.height, magnified);
     if (picture.image) {
-        canvas.picture(x, y, picture.width, picture.height, picture.image->image);
+        // An animation's frame may be of another size than the box laid out for it: it shows
+        // inside the box only.
+        const QImage& image = picture.image->image;
+        const bool sideways = currentImageContext().view.sideways;
+        const int w = sideways ? image.height() : image.width();
+        const int h = sideways ? image.width() : image.height();
+        if (w == picture.width && h == picture.height && shown == box)
+            canvas.picture(x, y, w, h, image);
+        else if (!shown.isEmpty())
+            canvas.clippedPicture(x, y, w, h, image, shown);
+        return;
+    }
+    if (shown != box) {
+        if (!shown.isEmpty())
+            canvas.box(shown.x(), shown.y(), shown.width(), shown.height(), kPlaceholderGrey);
         return;
     }
     canvas.box(x, y, picture.width, picture.height, kPlaceholderOutline);
     if (picture.width > 2 && picture.height > 2)
         canvas.box(x + 1, y + 1, picture.width - 2, picture.height - 2, kPlaceholderGrey);
+}
+
+// A float beside the lines: at the lines' start or end along them, beside the cells of the line
+// whose outer edge is at `across`;
+// only its part on the page's lines shows (a float of an earlier page shows its rest).
+void drawFloat(
+    const PagingState& state, const SideFloat& side, bool atEnd, int across, const LinePlacer& placer)
+{
+    const PagingGeometry& g = state.geometry;
+    if (side.item >= state.flow.items.size())
+        return;
+    const DocNode* node = state.flow.items[side.item].node;
+    ObjectImage picture;
+    if (!objectImage(node, placer.vertical, true, g.frame.across, g.frame.linePitch, &picture))
+        return;
+    const int along = atEnd ? g.rules.lineLength - side.pictureAlong : 0;
+    int x = 0;
+    int y = 0;
+    placer.place(along, across + side.inset, side.pictureAcross, side.pictureAcross, 0, &x, &y);
+    const QRect lines = placer.vertical
+        ? QRect(g.viewWidth - g.originAcross - g.frame.across, 0, g.frame.across, g.viewHeight)
+        : QRect(0, g.originAcross, g.viewWidth, g.frame.across);
+    drawPictureAt(placer.canvas, placer.marks, x, y, node, picture, &lines);
 }
 
 // A picture object's line: the picture at the line's start, or at its end for "right"; a page
@@ -168,9 +209,11 @@ void drawLine(
 {
     const EntryFlow& flow = state.flow;
     const PagingGeometry& g = state.geometry;
-    if (line.begin >= flow.items.size())
+    // The floats a line begins are drawn beside it (drawFloat); its own items follow them.
+    const std::size_t begin = line.begin + static_cast<std::size_t>(line.floats);
+    if (line.floatOnly || begin >= flow.items.size())
         return;
-    const FlowItem& head = flow.items[line.begin];
+    const FlowItem& head = flow.items[begin];
     int x = 0;
     int y = 0;
     if (line.mark == FlowKind::Rule) {
@@ -207,7 +250,7 @@ void drawLine(
             || charAdvance(item.unit, item.style.charSize) >= item.style.charSize;
     };
     int spreadPlaces = 0;
-    for (std::size_t i = line.begin; i < line.end;) {
+    for (std::size_t i = begin; i < line.end;) {
         const std::size_t next = static_cast<std::size_t>(groupEndOf(flow, i, line.end));
         if (next < line.end && isWide(i))
             ++spreadPlaces;
@@ -220,15 +263,17 @@ void drawLine(
     else if (!line.justified && head.style.align == 2)
         along += slack;
     const int spread = line.justified && !line.hung && spreadPlaces > 0 ? slack : 0;
+    // A mark that hangs by squeezing: every advance on the line gives up a pixel.
+    const int squeeze = line.squeezed ? 1 : 0;
     int placeIndex = 0;
-    std::size_t i = line.begin;
+    std::size_t i = begin;
     while (i < line.end) {
         const std::size_t end = static_cast<std::size_t>(groupEndOf(flow, i, line.end));
         const FlowItem& first = flow.items[i];
         const int size = first.style.charSize;
         int groupAdvance = 0;
         if (first.kind == FlowKind::Object) {
-            groupAdvance = drawInlinePicture(state, first, along, across, extent, placer);
+            groupAdvance = drawInlinePicture(state, first, along, across, extent, placer) - squeeze;
         } else if (first.yokoGroup != 0 && placer.vertical) {
             // A short horizontal run across a vertical line in one character cell along it, centred
             // on the line: half-width units take half a cell each, others a whole one.
@@ -247,7 +292,7 @@ void drawLine(
                     placer.canvas.glyph(runX, y, size, unit, first.style.colour, first.style.bold);
                 runX += advance + g.rules.charGap;
             }
-            groupAdvance = size + g.rules.charGap;
+            groupAdvance = size + g.rules.charGap - squeeze;
         } else {
             const int extra = rubyBaseSpacing(flow, i, end, g.rules.charGap);
             const std::u16string* reading = first.rubyGroup != 0 && first.rubyGroup <= flow.rubyTexts.size()
@@ -262,7 +307,7 @@ void drawLine(
                 // A link draws in its colour; a masked cell draws as a solid cell instead.
                 FlowStyle look = first.style;
                 if (placer.marks && !placer.marks->glyph(flow.items[k], x, y, size, size, &look.colour)) {
-                    at += advance + g.rules.charGap + extra;
+                    at += advance + g.rules.charGap + extra - squeeze;
                     continue;
                 }
                 const DocNode* node = flow.items[k].node;
@@ -271,7 +316,7 @@ void drawLine(
                         placer.canvas, node, x, y, size, placer.vertical, look.colour, findRegisteredFont);
                 } else if (advance < size) {
                     placer.narrow(x, y, size, advance, unit, look);
-                    if (unit == '-' && k > line.begin && flow.items[k - 1].unit == '-') {
+                    if (unit == '-' && k > begin && flow.items[k - 1].unit == '-') {
                         // Hyphens in a row join into one line.
                         placer.place(at + extra / 2 - advance / 2, across, extent, size, 0, &x, &y);
                         placer.narrow(x, y, size, advance, unit, look);
@@ -285,7 +330,7 @@ void drawLine(
                         placer.canvas.glyph(x, y, size, unit, look.colour, look.bold);
                     }
                 }
-                at += advance + g.rules.charGap + extra;
+                at += advance + g.rules.charGap + extra - squeeze;
             }
             groupAdvance = at - along;
             if (reading) {
@@ -432,6 +477,17 @@ public:
         painter->drawImage(target.topLeft(), image);
     }
 
+    void clippedPicture(int x, int y, int w, int h, const QImage& image, const QRect& clip) override
+    {
+        QPainter* painter = theDrawContext.painter();
+        if (!painter)
+            return;
+        painter->save();
+        painter->setClipRect(toImage(clip), Qt::IntersectClip);
+        painter->drawImage(toImage(QRect(x, y, w, h)).topLeft(), image);
+        painter->restore();
+    }
+
 private:
     // The upright page's rectangle in the page image: a quarter turn anticlockwise in the
     // landscape holdings.
@@ -456,9 +512,12 @@ int firstLineAcross(const PagingState& state)
     const PagingGeometry& g = state.geometry;
     int content = 0;
     std::size_t at = 0;
+    FloatContext floats;
     for (int lines = 0; lines < kMeasuredLines && at < state.flow.items.size(); ++lines) {
-        const LineSpan line = breakLine(state.flow, at, g.rules);
-        content += lineExtent(line, state.flow, g.frame);
+        const LineSpan line = breakLine(state.flow, at, g.rules, floats);
+        const int extent = lineExtent(line, state.flow, g.frame);
+        content += extent;
+        floats = nextFloatContext(floats, line, extent);
         at = line.next;
         if (line.mark == FlowKind::PageBreak)
             break;
@@ -478,8 +537,20 @@ void drawPageOn(const PagingState& state, PageCanvas& canvas)
         marks.setLinePitch(state.page.extents.front());
     const LinePlacer placer { g, canvas, g.layoutMode == 0 || g.layoutMode == 2, &marks };
     int across = firstLineAcross(state);
+    // Floats of earlier pages that reach this one show their rest at its top.
+    for (int side = 0; side < 2; ++side) {
+        const SideFloat& carried = state.page.startFloats.sides[side];
+        if (carried.across > 0)
+            drawFloat(state, carried, side == 1, across - carried.covered, placer);
+    }
     for (std::size_t k = 0; k < state.page.lines.size(); ++k) {
-        drawLine(state, state.page.lines[k], across, state.page.extents[k], placer);
+        const LineSpan& line = state.page.lines[k];
+        const int lineAcross = across + line.before;
+        for (int side = 0; side < 2; ++side) {
+            if (line.placed[side].across > 0)
+                drawFloat(state, line.placed[side], side == 1, lineAcross, placer);
+        }
+        drawLine(state, line, lineAcross, lineOwnExtent(line, state.flow, g.frame), placer);
         across += state.page.extents[k];
     }
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QImage;
+class QRect;
 struct PagingGeometry;
 struct PagingState;
 
@@ -25,6 +26,12 @@ public:
     // A picture of `w` by `h` with its top-left corner at (x, y). In the landscape holdings the
     // picture is held turned a quarter anticlockwise, as the page image holds the page.
     virtual void picture(int /*x*/, int /*y*/, int /*w*/, int /*h*/, const QImage& /*image*/) { }
+    // The same, of which only the part inside `clip` shows: an animation's frame larger than the
+    // box laid out for it, a side picture cut at the page's edge.
+    virtual void clippedPicture(int x, int y, int w, int h, const QImage& image, const QRect& /*clip*/)
+    {
+        picture(x, y, w, h, image);
+    }
     // A half-width character in its own cell of w by h; `turned` turns it a quarter clockwise, as
     // Latin letters run down a vertical line (upright, the narrow letters would overlap).
     virtual void narrowGlyph(

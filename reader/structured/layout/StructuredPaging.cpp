@@ -4,6 +4,7 @@
 #include "reader/structured/layout/StructuredPaging.h"
 
 #include "reader/engine/bridges/FrontEndBridge.h"
+#include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
@@ -39,6 +40,37 @@ struct PendingStart {
 PendingStart pendingStart; // outlives the paging state: a new parse resets that
 
 constexpr int kMinCharSize = 8;
+constexpr std::size_t kPagedStartsKept = 1024;
+
+void forgetPagedStarts(PagingState& p)
+{
+    p.pagedFrom.clear();
+    p.pagedBackFrom.clear();
+}
+
+void keepStart(std::vector<std::size_t>& starts, std::size_t start)
+{
+    if (starts.size() >= kPagedStartsKept)
+        starts.erase(starts.begin());
+    starts.push_back(start);
+}
+
+// The latest start kept, taken off; 0 when none is.
+std::size_t takeLast(std::vector<std::size_t>& starts)
+{
+    if (starts.empty())
+        return 0;
+    const std::size_t last = starts.back();
+    starts.pop_back();
+    return last;
+}
+
+bool samePageShape(const PagingGeometry& a, const PagingGeometry& b)
+{
+    return a.layoutMode == b.layoutMode && a.rules.lineLength == b.rules.lineLength
+        && a.rules.charGap == b.rules.charGap && a.frame.across == b.frame.across
+        && a.frame.linePitch == b.frame.linePitch && a.charSize == b.charSize;
+}
 
 bool bookInfoShown()
 {
@@ -128,8 +160,12 @@ void applyEntryBaseline(const DocNode* root)
         }
     }
     EntryRecord* record = entryRecordAt(currentEntryIndex());
+    const bool fixedBefore = state->directionFixedNow;
     state->directionFixedNow
         = applyBaselineValue(baseline, state->directionFixedByBook, record ? &record->overrideByte : nullptr);
+    // The entry's text is read after the entry changed: the menu bar learns the new state here.
+    if (state->directionFixedNow != fixedBefore)
+        frontEnd().updateButtonState();
 }
 
 bool parseCurrentEntryWhole()
@@ -183,6 +219,11 @@ FlowSettings currentFlowSettings(const PagingState& p)
     FlowSettings settings;
     settings.charSize = p.geometry.charSize;
     settings.entryType = std::max(currentEntryType(), 0) & 0xFF;
+    // The sizes of the family the text is drawn with, taken afresh: the entry's own font list
+    // may just have changed the family.
+    for (const std::uint16_t* size = fontSizeTable(true); *size != 0; ++size)
+        settings.fontSizes.push_back(*size);
+    settings.fontFamily = fontFamilyName.toStdString();
     return settings;
 }
 
@@ -277,6 +318,7 @@ bool buildWindowedFlow(PagingState& p, XmlReaderState* reader, const std::vector
         p.windows.emplace_back(detachDocumentTree());
     }
     p.flowCharSize = settings.charSize;
+    p.flowFamily = settings.fontFamily;
     return bodySeen;
 }
 
@@ -311,6 +353,7 @@ bool buildCurrentEntryFlow(PagingState& p, bool withHeader)
     const FlowSettings settings = currentFlowSettings(p);
     p.flow = buildEntryFlow(body, documentTreeText(), settings);
     p.flowCharSize = settings.charSize;
+    p.flowFamily = settings.fontFamily;
     return true;
 }
 
@@ -322,6 +365,7 @@ void rebuildFlowKeepingPlace()
     const PagePosition place = positionOfItem(p.pageStart);
     const bool atEnd = p.pageStart >= p.flow.items.size();
     buildCurrentEntryFlow(p, false);
+    forgetPagedStarts(p);
     if (atEnd)
         p.pageStart = previousPageStart(p.flow, p.flow.items.size(), p.geometry.rules, p.geometry.frame);
     else
@@ -402,6 +446,7 @@ PagingGeometry currentPagingGeometry()
     g.rules.vertical = g.frame.vertical;
     g.rules.pageAcross = g.frame.across;
     g.rules.linePitch = g.frame.linePitch;
+    g.rules.lineGap = g.frame.lineGap;
     g.viewWidth = g.landscape ? viewHeight : viewWidth;
     g.viewHeight = g.landscape ? viewWidth : viewHeight;
     return g;
@@ -415,13 +460,17 @@ bool prepareCurrentEntry()
     p.entry = currentEntryIndex();
     p.flow = EntryFlow {};
     p.windows.clear();
+    forgetPagedStarts(p);
     p.pageStart = 0;
     p.page = PageLayout {};
     p.geometry = currentPagingGeometry();
     if (!buildCurrentEntryFlow(p, true)) {
-        // An entry without a body is damaged data, whatever memory is left.
+        // An entry without a body is damaged data, whatever memory is left. A text that could
+        // not be read has been reported by name already.
         markDocumentError();
-        frontEnd().showWarning(QStringLiteral("Data Error(001)"));
+        const char* textEntry = entryItemName(currentEntryItem());
+        if (!textEntry || !xmlEntryUnreadable(textEntry))
+            frontEnd().showWarning(QStringLiteral("Data Error(001)"));
         p.entry = -1;
         return false;
     }
@@ -441,9 +490,16 @@ bool renderStructuredPage()
         return false;
     // The settings may have changed since the entry was prepared; the entry's sets stay.
     KinsokuSets sets = std::move(thePaging->geometry.rules.sets);
+    const PagingGeometry before = thePaging->geometry;
     thePaging->geometry = currentPagingGeometry();
     thePaging->geometry.rules.sets = std::move(sets);
-    if (thePaging->geometry.charSize != thePaging->flowCharSize)
+    // Pages of another shape: the pages paged through are not these.
+    if (!samePageShape(before, thePaging->geometry))
+        forgetPagedStarts(*thePaging);
+    // A new size, or a family of other sizes (an entry's fonts taken or given back): the text
+    // takes them, and the page stays on the line that holds its first character.
+    if (thePaging->geometry.charSize != thePaging->flowCharSize
+        || fontFamilyName.toStdString() != thePaging->flowFamily)
         rebuildFlowKeepingPlace();
     layOut();
     drawStructuredPage(*thePaging);
@@ -464,6 +520,7 @@ bool showDocumentTreePage()
     PagingState& p = *thePaging;
     p.entry = currentEntryIndex();
     p.windows.clear();
+    forgetPagedStarts(p);
     p.pageStart = 0;
     p.page = PageLayout {};
     p.geometry = currentPagingGeometry();
@@ -471,6 +528,7 @@ bool showDocumentTreePage()
     const FlowSettings settings = currentFlowSettings(p);
     p.flow = buildEntryFlow(textBodyNode(), documentTreeText(), settings);
     p.flowCharSize = settings.charSize;
+    p.flowFamily = settings.fontFamily;
     return renderStructuredPage();
 }
 
@@ -518,10 +576,20 @@ int structuredPageForward(int lines)
         return 0;
     loadPendingPageImage();
     const std::size_t whole = p.page.lines.size();
-    if (lines <= 0 || static_cast<std::size_t>(lines) >= whole)
-        p.pageStart = p.page.next;
-    else
+    if (lines <= 0 || static_cast<std::size_t>(lines) >= whole) {
+        std::size_t next = p.page.next;
+        // Back where a page back came from, when that skips nothing of this page.
+        const std::size_t backFrom = takeLast(p.pagedBackFrom);
+        if (backFrom > p.pageStart && backFrom <= next)
+            next = backFrom;
+        else
+            p.pagedBackFrom.clear();
+        keepStart(p.pagedFrom, p.pageStart);
+        p.pageStart = next;
+    } else {
+        forgetPagedStarts(p);
         p.pageStart = p.page.lines[static_cast<std::size_t>(lines)].begin;
+    }
     return renderStructuredPage() ? 1 : 0;
 }
 
@@ -541,6 +609,18 @@ int structuredPageBack(int lines)
     }
     if (pageBreakBefore(p.pageStart, 1, 4))
         return 0;
+    if (!p.pagedFrom.empty()) {
+        // Back to the page paged forward from, when its page still reaches this one.
+        const std::size_t from = takeLast(p.pagedFrom);
+        const PageLayout page = layoutPage(p.flow, from, p.geometry.rules, p.geometry.frame);
+        if (from < p.pageStart && page.next >= p.pageStart
+            && (lines <= 0 || static_cast<std::size_t>(lines) >= page.lines.size())) {
+            keepStart(p.pagedBackFrom, p.pageStart);
+            p.pageStart = from;
+            return renderStructuredPage() ? 1 : 0;
+        }
+        p.pagedFrom.clear();
+    }
     const std::size_t before = previousPageStart(p.flow, p.pageStart, p.geometry.rules, p.geometry.frame);
     if (lines > 0) {
         // Fewer lines than a page: the lines of that page that end at the old start.
@@ -550,12 +630,14 @@ int structuredPageBack(int lines)
             std::size_t k = shown;
             while (k > 0 && page.lines[k - 1].begin >= p.pageStart)
                 --k;
+            forgetPagedStarts(p);
             p.pageStart
                 = page.lines[k >= static_cast<std::size_t>(lines) ? k - static_cast<std::size_t>(lines) : 0]
                       .begin;
             return renderStructuredPage() ? 1 : 0;
         }
     }
+    keepStart(p.pagedBackFrom, p.pageStart);
     p.pageStart = before;
     return renderStructuredPage() ? 1 : 0;
 }
@@ -689,6 +771,7 @@ void jumpToFractionStructured(float fraction)
         start = page.next;
     }
     p.pageStart = start;
+    forgetPagedStarts(p);
     renderStructuredPage();
 }
 
@@ -706,6 +789,7 @@ void setPageStartAtSource(std::uint32_t sourceOffset, std::uint32_t unit)
 {
     if (!thePaging)
         return;
+    forgetPagedStarts(*thePaging);
     const EntryFlow& flow = thePaging->flow;
     // The node at the place; inside ruby the page opens on the ruby's base.
     const DocNode* target = nullptr;
@@ -743,17 +827,8 @@ void setPageStartAtSource(std::uint32_t sourceOffset, std::uint32_t unit)
             flow, flow.items.size(), thePaging->geometry.rules, thePaging->geometry.frame);
         return;
     }
-    // The line that holds the item, counted from the line start before it that is one anyway.
-    std::size_t at = item;
-    while (at > 0 && !isHardLineStart(flow, at))
-        --at;
-    while (at < item) {
-        const LineSpan line = breakLine(flow, at, thePaging->geometry.rules);
-        if (line.next > item)
-            break;
-        at = line.next;
-    }
-    thePaging->pageStart = at;
+    // The line that holds the item.
+    thePaging->pageStart = lineStartOf(flow, item, thePaging->geometry.rules, thePaging->geometry.frame);
 }
 
 void requestPageStartAtSource(std::uint32_t sourceOffset, std::uint32_t unit)

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct BookEntry;
@@ -45,12 +46,19 @@ struct PagingState {
     PageLayout page; // the page shown from pageStart
     PagingGeometry geometry;
     int flowCharSize = 0; // the base size the flow was built with
+    std::string flowFamily; // and the font family, whose sizes its `font` sizes came down to
     // A picture larger across than the page is shown a page at a time: how far it is scrolled,
     // for the entry and page start it was scrolled on.
     int objectScroll = 0;
     int scrolledEntry = -1;
     std::size_t scrolledStart = 0;
     bool middle = false; // a short entry stands in the middle of the page across its lines
+    // The page starts paged forward from and paged back from, the latest last: paging the other
+    // way returns to them, so that pages back are the pages forward and the other way round,
+    // even where a page ended early before a line too deep for its rest (a picture, the rest of
+    // a float). Forgotten when the place jumps or moves by lines.
+    std::vector<std::size_t> pagedFrom;
+    std::vector<std::size_t> pagedBackFrom;
 };
 
 // A stretch of a long entry's text parsed on its own: its bytes, after a prefix that reopens the

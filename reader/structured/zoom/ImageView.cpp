@@ -258,7 +258,8 @@ bool openImageViewAtPointer(int x, int y)
     const LinkArea* area = findLinkAreaAt(x, y);
     if (!area)
         return false;
-    const ImagePlacement placement { area->x, area->y, area->width, area->height };
+    // An area's size reaches its last pixel (its bounds are inclusive): the picture is one more.
+    const ImagePlacement placement { area->x, area->y, area->width + 1, area->height + 1 };
     if (!openImageView(area->node, &placement))
         return false;
     theView->lastX = x;
@@ -294,6 +295,15 @@ void closeImageView()
         if (!savedFullScreen)
             frontEnd().toggleFullScreen();
     }
+}
+
+bool screenBeforeImageView(std::int32_t* scrollBar, std::int32_t* fullScreen)
+{
+    if (!theView)
+        return false;
+    *scrollBar = savedScrollBarSetting;
+    *fullScreen = savedFullScreen ? 1 : 0;
+    return true;
 }
 
 void discardImageView()

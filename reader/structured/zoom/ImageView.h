@@ -61,6 +61,8 @@ bool openImageViewAtPointer(int x, int y);
 bool openImageViewForCurrentObject();
 // Puts the page, the timers, the scroll bar and the window state back.
 void closeImageView();
+// While the view is open: the settings' scroll-bar word and full-screen flag from before it.
+bool screenBeforeImageView(std::int32_t* scrollBar, std::int32_t* fullScreen);
 // Forgets the view without drawing: the book it belongs to is closing.
 void discardImageView();
 

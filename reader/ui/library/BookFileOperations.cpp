@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -70,6 +72,25 @@ struct FreeDeleter {
     void operator()(char* p) const { std::free(p); }
 };
 
+// Gives the copy at `target` the modification time of `source` (to the nanosecond), so that a
+// moved book keeps its place in a list sorted by date and the date the list shows. The copy stays
+// a good copy when the medium cannot store the time: false then, and nothing else changes.
+bool keepFileTime(const char* target, const char* source)
+{
+    struct stat from { };
+    if (::stat(source, &from) != 0)
+        return false;
+    const timespec times[2] = { from.st_atim, from.st_mtim };
+    return ::utimensat(AT_FDCWD, target, times, 0) == 0;
+}
+
+// The folder of a move target ("/" at its end dropped), as the listing names its folders.
+QString listedFolder(const QString& targetFolder)
+{
+    return targetFolder.size() > 1 && targetFolder.endsWith(QLatin1Char('/')) ? targetFolder.chopped(1)
+                                                                              : targetFolder;
+}
+
 } // namespace
 
 int removeRecentBooks(ViewerSettings& settings, const QByteArray& localPath, bool firstOnly)
@@ -110,8 +131,8 @@ QString titleQuestion(const QString& title, const char* question)
     return u("｢") + title + u("｣\n") + u(question);
 }
 
-BookFileOperations::BookFileOperations(
-    BookLibrary& library, PendingMove& pending, QWidget* parent, std::function<void()> refreshList)
+BookFileOperations::BookFileOperations(BookLibrary& library, PendingMove& pending, QWidget* parent,
+    std::function<void(const QString& select)> refreshList)
     : library_(library)
     , pending_(pending)
     , parent_(parent)
@@ -152,7 +173,7 @@ bool BookFileOperations::deleteTitle(bool confirm, QString book, QString title)
     if (book == pending_.pendingPath)
         pending_.pendingPath.clear();
     if (refreshList_)
-        refreshList_();
+        refreshList_(QString());
     return true;
 }
 
@@ -187,6 +208,7 @@ bool BookFileOperations::moveBook(QString source, QString title, QString targetF
         return false;
     CopiedFiles copied;
     copied.add(target);
+    keepFileTime(target.c_str(), sourceBytes.constData());
 
     // The per-book files follow the book; the source goes only when all of them arrived.
     CopyOptions sideCopy = bookCopy;
@@ -200,10 +222,17 @@ bool BookFileOperations::moveBook(QString source, QString title, QString targetF
         if (!copyFile(to.c_str(), from.c_str(), sideCopy))
             return false;
         copied.add(to);
+        keepFileTime(to.c_str(), from.c_str());
     }
     copied.keep();
 
-    deleteTitle(false, source, title);
+    // The source goes with its per-book files and entries; the listing then follows the book to
+    // its folder (the storage choice with it), the book the current row.
+    if (removeBookFile(source) && source == pending_.pendingPath)
+        pending_.pendingPath.clear();
+    library_.currentFolder = listedFolder(targetFolder);
+    if (refreshList_)
+        refreshList_(platform::decodeFileName(QByteArray::fromStdString(target)));
     return true;
 }
 
@@ -219,7 +248,7 @@ bool BookFileOperations::deleteBookmarkInfo(QString book, QString title)
         if (entry.path == book)
             entry.flags &= ~kEntryHasReadingRecord;
     if (refreshList_)
-        refreshList_();
+        refreshList_(QString());
     return true;
 }
 

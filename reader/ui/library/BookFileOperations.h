@@ -50,8 +50,10 @@ QString titleQuestion(const QString& title, const char* question);
 // The paths and titles are taken by value: the listing they may come from is rebuilt on the way.
 class BookFileOperations {
 public:
-    BookFileOperations(
-        BookLibrary& library, PendingMove& pending, QWidget* parent, std::function<void()> refreshList);
+    // `refreshList` lists the current folder again, with the row of `select` current when it
+    // names one (an empty `select` leaves the choice to the listing).
+    BookFileOperations(BookLibrary& library, PendingMove& pending, QWidget* parent,
+        std::function<void(const QString& select)> refreshList);
 
     // Deletes `book` (asking first with `confirm`), its per-book files and entries, then lists
     // the folder again. False when it was not deleted.
@@ -62,7 +64,9 @@ public:
     // Moves `source` into `targetFolder` (ending in "/"): asks, shows the copy caution, offers a
     // free name on a clash, copies the book and its per-book files, and only when all arrived
     // removes the source. A failure removes every file it copied and leaves the source as it
-    // was; a source or target that cannot be opened ends the move silently. `fromList`: the busy
+    // was; a source or target that cannot be opened ends the move silently. The book and its
+    // per-book files keep their file times. Once the book arrived, the listing shows the target
+    // folder (the storage choice follows) with the book as its current row. `fromList`: the busy
     // text says "moving" (a move from the list) rather than "copying" (a paste). True when the
     // book arrived.
     bool moveBook(QString source, QString title, QString targetFolder, bool fromList);
@@ -84,5 +88,5 @@ private:
     BookLibrary& library_;
     PendingMove& pending_;
     QWidget* parent_;
-    std::function<void()> refreshList_;
+    std::function<void(const QString& select)> refreshList_;
 };

@@ -396,7 +396,11 @@ BookFileOperations mainmenubar::operations()
     static PendingMove nothingPending;
     PendingMove* pending = host_->pendingMove();
     return BookFileOperations(
-        host_->library(), pending ? *pending : nothingPending, window(), [this] { host_->refreshList(); });
+        host_->library(), pending ? *pending : nothingPending, window(), [this](const QString& select) {
+            if (!select.isEmpty())
+                list_->pathToSelect = select;
+            host_->refreshList();
+        });
 }
 
 void mainmenubar::cautionMessage()

@@ -3,6 +3,7 @@
 // the entry fields the views read.
 #include "player/library/LibraryFile.h"
 
+#include "platform/LocalFiles.h"
 #include "plugins/api/MediaInfo.h"
 
 #include <QBuffer>
@@ -11,6 +12,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -88,6 +93,87 @@ TEST(LibraryFileTest, LinesWrittenElsewhereAreReadAsFarAsTheyCanBe)
     readBytes(libraryFileBytes(keys, entries), again, againEntries);
     EXPECT_EQ(again, keys);
     EXPECT_EQ(againEntries, entries);
+}
+
+// A line is a tune only when it is UTF-8 text with an absolute path before its TAB; a mark of UTF-8
+// is the file's at its very start and part of the line anywhere else. The read counts the lines
+// it skipped, so that a file of other bytes is told from a library.
+TEST(LibraryFileTest, LinesThatAreNoTuneAreSkippedAndCounted)
+{
+    const QByteArray tune = "\tT\t\t\t\t1\t1\t1\t\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList keys;
+        int skipped;
+    } cases[] = {
+        { "a mark, then a TAB", "\xEF\xBB\xBF\tT\t\t\t\t1\t1\t1\t\t\n", {}, 1 },
+        { "a mark before the first path", "\xEF\xBB\xBF/m/a.mp3" + tune, { "/m/a.mp3" }, 0 },
+        { "a mark before a later path", "/m/a.mp3" + tune + "\xEF\xBB\xBF/m/b.mp3" + tune, { "/m/a.mp3" },
+            1 },
+        { "a relative path", "m/a.mp3" + tune + "/m/b.mp3" + tune, { "/m/b.mp3" }, 1 },
+        { "Shift_JIS bytes", "/m/\x83\x65.mp3" + tune, {}, 1 },
+        { "a NUL byte in the entry", QByteArray("/m/a.mp3\tT\0\t\n", 13), {}, 1 },
+        { "empty lines carry nothing", "\n\r\n/m/a.mp3" + tune + "\n", { "/m/a.mp3" }, 0 },
+        { "an overlong line", "/m/" + QByteArray(5000, 'x') + tune, {}, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QBuffer buffer;
+        buffer.setData(c.bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        QStringList keys;
+        Entries entries;
+        LibraryReadReport report;
+        readLibrary(buffer, keys, entries, &report);
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(entries.size(), c.keys.size());
+        EXPECT_EQ(report.entryLines, c.keys.size());
+        EXPECT_EQ(report.skippedLines, c.skipped);
+    }
+}
+
+// The library file is read only when it is a regular file no larger than a library can be; its
+// name is bytes and need not be UTF-8.
+TEST(LibraryFileTest, OnlyARegularFileOfALibrarysSizeIsRead)
+{
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray sjis = folder + "/\x83\x65\x83\x58\x83\x67.library";
+    {
+        QFile file(QFile::decodeName(folder + "/plain.library"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("/m/a.mp3\tA\t\t\t\t1\t1\t0\t\n");
+    }
+    ASSERT_EQ(::rename((folder + "/plain.library").constData(), sjis.constData()), 0);
+    const QByteArray fifo = folder + "/fifo.library";
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const QByteArray sparse = folder + "/sparse.library";
+    {
+        QFile file(QFile::decodeName(sparse));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(kMaxLibraryFileBytes + 1));
+    }
+    const struct {
+        QByteArray path;
+        bool isRead;
+        const char* why;
+    } cases[] = {
+        { sjis, true, "" },
+        { fifo, false, "is a FIFO" },
+        { "/dev/zero", false, "is a character device" },
+        { folder, false, "is a folder" },
+        { sparse, false, "more than a library file can be" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QStringList keys { QStringLiteral("stale") };
+        Entries entries;
+        QString why = QStringLiteral("stale");
+        EXPECT_EQ(loadLibrary(platform::decodeFileName(c.path), keys, entries, &why), c.isRead);
+        EXPECT_TRUE(why.contains(QLatin1String(c.why))) << why.toStdString();
+        EXPECT_EQ(keys, c.isRead ? QStringList { "/m/a.mp3" } : QStringList());
+    }
 }
 
 TEST(LibraryFileTest, PathsNoLineCanHoldAreNotWritten)

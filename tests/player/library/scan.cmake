@@ -2,7 +2,7 @@
 # tool's scan and list commands.
 lumen_add_gtest(player_library_file_test
   SOURCES ${TEST_DIR}/LibraryFileTest.cpp
-  LIBS player_library player_core
+  LIBS player_library player_core platform
   LABELS library)
 
 # The scan reads real MP3 tunes (made with sox and lame) through the build's MP3 decoder plug-in.

@@ -20,6 +20,8 @@
 #include "tests/support/player/SampleMusic.h"
 #include "tests/support/player/TestApplication.h"
 
+#include "tests/support/modal/ModalWatch.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,11 +30,12 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
-#include <QTimer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -140,22 +143,11 @@ protected:
     void answerChooser(const QString& path)
     {
         chooserCaption.clear();
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, path] {
-            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!chooser)
-                return;
-            poll->stop();
-            poll->deleteLater();
-            chooserCaption = chooser->windowTitle();
-            if (path.isEmpty()) {
-                chooser->reject();
-                return;
-            }
-            chooser->selectFile(path);
-            static_cast<QDialog*>(chooser)->accept(); // as its Open button does
-        });
-        poll->start(10);
+        modaltest::whenShown<QFileDialog>(
+            QStringLiteral("picture chooser"), [this, path](QFileDialog& chooser) {
+                chooserCaption = chooser.windowTitle();
+                modaltest::answerFileChooser(chooser, path);
+            });
     }
     static void click(QDialog& dialog, const char* name)
     {
@@ -321,6 +313,36 @@ TEST_F(DlgInfoTest, ChosenPictureIsWrittenToTheIndexByItsFullPath)
     EXPECT_EQ(pictureOf(tune), picture);
     EXPECT_TRUE(global->effectImages().key().isEmpty());
     EXPECT_TRUE(presenter.shown.isEmpty());
+}
+
+// The chooser's file-name field takes the keyboard focus when its window becomes active, which
+// may come before or after the chooser is answered: the picture is taken either way.
+TEST_F(DlgInfoTest, ChooserAnsweredBeforeOrAfterItsNameFieldHasTheFocus)
+{
+    const QString tune = seasons + QStringLiteral("02_natsu.mp3");
+    const QString picture = writePicture(home.path() + QStringLiteral("/sun.png"), { 80, 40 }, Qt::red);
+    CodecInfo codec;
+    const MediaInfo media = readTune(tune, codec);
+    for (const bool focused : { false, true }) {
+        SCOPED_TRACE(focused ? "field focused" : "field not focused yet");
+        DlgInfo dialog(media, codec, nullptr);
+        dialog.show();
+        modaltest::whenShown<QFileDialog>(
+            QStringLiteral("picture chooser"), [focused, picture](QFileDialog& chooser) {
+                if (focused) {
+                    chooser.activateWindow();
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+                    auto* field = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_NE(field, nullptr);
+                    field->setFocus();
+                    ASSERT_TRUE(field->hasFocus());
+                }
+                modaltest::answerFileChooser(chooser, picture);
+            });
+        click(dialog, "btnRef");
+        EXPECT_FALSE(dialog.findChild<QLabel*>(QStringLiteral("PixmapLabel1"))->isHidden());
+        EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("btnDel"))->isEnabled());
+    }
 }
 
 TEST_F(DlgInfoTest, PictureThatCannotBeReadGivesMessage23AndChangesNothing)

@@ -24,13 +24,13 @@
 #include "tests/support/player/CoreTestSupport.h"
 #include "tests/support/player/SampleMusic.h"
 #include "tests/support/player/TestApplication.h"
+#include "tests/support/modal/ModalWatch.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -66,26 +66,19 @@ protected:
     }
     void TearDown() override { closePlayer(global, window); }
 
-    // Runs `look` on the next modal dialog of type D, then closes it with Cancel. The poll goes
-    // with the window when no such dialog came.
-    template <class D> void whenOpen(std::function<void(D&)> look)
+    // Runs `look` on the next modal dialog of type D (named `what` when it does not come), then
+    // closes it with Cancel.
+    template <class D> void whenOpen(const QString& what, std::function<void(D&)> look)
     {
-        auto* poll = new QTimer(window.get());
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, look] {
-            auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            poll->stop();
-            poll->deleteLater();
-            look(*dialog);
-            dialog->reject();
+        modaltest::whenShown<D>(what, [look](D& dialog) {
+            look(dialog);
+            dialog.reject();
         });
-        poll->start(10);
     }
     InfoSeen runInfo()
     {
         InfoSeen seen;
-        whenOpen<DlgInfo>([&seen](DlgInfo& dialog) {
+        whenOpen<DlgInfo>(QStringLiteral("information dialog"), [&seen](DlgInfo& dialog) {
             seen.opened = true;
             seen.wasDialogOpenMarked = gGlobal->isDialogOpen;
             seen.title = dialog.findChild<QLabel*>(QStringLiteral("titleValue"))->text();
@@ -156,7 +149,7 @@ TEST_F(InfoCommandsTest, WebSearchIsOfferedInTheFileMenuForTheCurrentTune)
     EXPECT_TRUE(fileMenu->actions().contains(webSearch));
     QString title;
     QString artist;
-    whenOpen<DlgWebSearch>([&](DlgWebSearch& dialog) {
+    whenOpen<DlgWebSearch>(QStringLiteral("web search dialog"), [&](DlgWebSearch& dialog) {
         title = dialog.findChild<QLineEdit*>(QStringLiteral("titleEdit"))->text();
         artist = dialog.findChild<QLineEdit*>(QStringLiteral("artistEdit"))->text();
     });

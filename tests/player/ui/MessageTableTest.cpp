@@ -6,12 +6,12 @@
 #include "player/ui/dialogs/MessageBoxPresenter.h"
 #include "tests/support/player/CoreTestSupport.h"
 #include "tests/support/player/TestApplication.h"
+#include "tests/support/modal/ModalWatch.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -181,16 +181,8 @@ protected:
     // Runs `act` on the next message box once it is open (polled from the event loop).
     void onNextBox(std::function<void(QMessageBox*)> act)
     {
-        auto* poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            poll->stop();
-            poll->deleteLater();
-            act(box);
-        });
-        poll->start(10);
+        modaltest::whenShown<QMessageBox>(
+            QStringLiteral("message box"), [act](QMessageBox& box) { act(&box); });
     }
     static QAbstractButton* buttonWithText(QMessageBox* box, const QString& text)
     {

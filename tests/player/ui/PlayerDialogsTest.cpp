@@ -7,6 +7,7 @@
 #include "plugins/api/MediaInfo.h"
 #include "tests/support/player/CoreTestSupport.h"
 #include "tests/support/player/TestApplication.h"
+#include "tests/support/modal/ModalWatch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,7 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
+#include <QPointer>
 
 #include <functional>
 
@@ -32,14 +33,11 @@ protected:
     // Runs `act` on the dialog once exec() has opened it, from the event loop.
     static void whenOpen(QDialog& dialog, std::function<void()> act)
     {
-        auto* poll = new QTimer(&dialog);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, &dialog, act] {
-            if (!dialog.isVisible())
-                return;
-            poll->stop();
-            act();
-        });
-        poll->start(10);
+        QPointer<QDialog> watched = &dialog;
+        modaltest::watchModal(
+            modaltest::describeWindow(&dialog),
+            [watched]() -> QWidget* { return watched && watched->isVisible() ? watched.data() : nullptr; },
+            [act](QWidget&) { act(); });
     }
     static void pressOk(QDialog& dialog)
     {

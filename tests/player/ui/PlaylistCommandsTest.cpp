@@ -25,6 +25,7 @@
 #include "tests/support/player/AnsweringPresenter.h"
 #include "tests/support/player/CoreTestSupport.h"
 #include "tests/support/player/TestApplication.h"
+#include "tests/support/modal/ModalWatch.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -36,7 +37,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -75,29 +75,23 @@ protected:
     void answerNameDialog(const QString& text, bool accept = true)
     {
         seen = NameDialogSeen();
-        auto* poll = new QTimer(window.get());
-        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, text, accept] {
-            auto* dialog = qobject_cast<DlgInput*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            poll->stop();
-            poll->deleteLater();
-            auto* line = dialog->findChild<QLineEdit*>();
-            seen.opened = true;
-            seen.caption = dialog->windowTitle();
-            seen.offered = line->text();
-            seen.maxLength = line->maxLength();
-            line->selectAll();
-            // Typed one character at a time, as a keyboard (or input method) delivers them.
-            for (const QChar ch : text) {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-                QCoreApplication::sendEvent(line, &press);
-            }
-            seen.typed = line->text();
-            auto* buttons = dialog->findChild<QDialogButtonBox*>();
-            buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
-        });
-        poll->start(10);
+        modaltest::whenShown<DlgInput>(
+            QStringLiteral("playlist name dialog"), [this, text, accept](DlgInput& dialog) {
+                auto* line = dialog.findChild<QLineEdit*>();
+                seen.opened = true;
+                seen.caption = dialog.windowTitle();
+                seen.offered = line->text();
+                seen.maxLength = line->maxLength();
+                line->selectAll();
+                // Typed one character at a time, as a keyboard (or input method) delivers them.
+                for (const QChar ch : text) {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                    QCoreApplication::sendEvent(line, &press);
+                }
+                seen.typed = line->text();
+                auto* buttons = dialog.findChild<QDialogButtonBox*>();
+                buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+            });
     }
 
     // What the browser shows, and what a playlist file holds (read without touching the
@@ -372,17 +366,14 @@ TEST_F(PlaylistCommandsTest, RemoveAllAsksAndTheRowMenuFitsTheRowAndListMode)
     // Row -1 is the empty space below the rows.
     const auto rowMenu = [this](int row) {
         QStringList names;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &poll, [&poll, &names] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
-            for (QAction* entry : menu->actions())
-                names << (entry->isSeparator() ? QStringLiteral("-") : entry->objectName());
-            menu->close();
-        });
-        poll.start(10);
+        const auto watch = modaltest::watchModal(
+            QStringLiteral("row menu"),
+            [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+            [&names](QWidget& menu) {
+                for (QAction* entry : menu.actions())
+                    names << (entry->isSeparator() ? QStringLiteral("-") : entry->objectName());
+                menu.close();
+            });
         MediaListView* list = browser().list();
         QPoint at(4, list->viewport()->height() - 2);
         if (QTreeWidgetItem* item = list->topLevelItem(row)) {
@@ -392,6 +383,7 @@ TEST_F(PlaylistCommandsTest, RemoveAllAsksAndTheRowMenuFitsTheRowAndListMode)
         }
         QContextMenuEvent press(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
         QCoreApplication::sendEvent(list->viewport(), &press);
+        watch->cancelled = true;
         return names;
     };
     EXPECT_EQ(rowMenu(1),

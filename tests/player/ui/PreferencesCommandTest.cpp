@@ -24,6 +24,7 @@
 #include "tests/support/player/AnsweringPresenter.h"
 #include "tests/support/player/CoreTestSupport.h"
 #include "tests/support/player/TestApplication.h"
+#include "tests/support/modal/ModalWatch.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,7 +32,6 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QSlider>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -72,22 +72,17 @@ protected:
     bool runPreferences(std::function<void(DlgPref&)> edit, bool accept = true)
     {
         bool opened = false;
-        auto* poll = new QTimer(window.get());
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, edit, accept, &opened] {
-            auto* dialog = qobject_cast<DlgPref*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            poll->stop();
-            poll->deleteLater();
-            opened = true;
-            edit(*dialog);
-            dialog->buttonBox->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
-            // OK refused: the dialog is still there and is closed without taking anything.
-            if (dialog->isVisible())
-                dialog->reject();
-        });
-        poll->start(10);
+        const auto watch = modaltest::whenShown<DlgPref>(
+            QStringLiteral("Preferences dialog"), [edit, accept, &opened](DlgPref& dialog) {
+                opened = true;
+                edit(dialog);
+                dialog.buttonBox->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+                // OK refused: the dialog is still there and is closed without taking anything.
+                if (dialog.isVisible())
+                    dialog.reject();
+            });
         window->action("preferencesAction")->trigger();
+        watch->cancelled = true;
         EXPECT_FALSE(global->isDialogOpen);
         return opened;
     }

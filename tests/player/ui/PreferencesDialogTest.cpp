@@ -12,6 +12,7 @@
 
 #include "tests/support/player/CoreTestSupport.h"
 #include "tests/support/player/TestApplication.h"
+#include "tests/support/modal/ModalWatch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -192,19 +193,12 @@ TEST_F(PreferencesDialogTest, FolderDialogStartsAtTheHeldFolderAndOffersFolders)
     QString caption;
     QString shownFolder;
     bool isFolderMode = false;
-    auto* poll = new QTimer(&dialog);
-    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
-        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!chooser)
-            return;
-        poll->stop();
-        caption = chooser->windowTitle();
-        shownFolder = chooser->directory().absolutePath();
-        isFolderMode = chooser->fileMode() == QFileDialog::Directory;
-        chooser->selectFile(h("Chosen"));
-        static_cast<QDialog*>(chooser)->accept(); // as the dialog's own OK does
+    modaltest::whenShown<QFileDialog>(QStringLiteral("folder chooser"), [&](QFileDialog& chooser) {
+        caption = chooser.windowTitle();
+        shownFolder = chooser.directory().absolutePath();
+        isFolderMode = chooser.fileMode() == QFileDialog::Directory;
+        modaltest::answerFileChooser(chooser, h("Chosen"));
     });
-    poll->start(10);
     dialog.btn->click();
 
     EXPECT_EQ(caption, QStringLiteral("Select Folder"));

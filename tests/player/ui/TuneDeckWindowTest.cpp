@@ -24,6 +24,7 @@
 
 #include "tests/support/player/CoreTestSupport.h"
 #include "tests/support/player/TestApplication.h"
+#include "tests/support/modal/ModalWatch.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -37,7 +38,6 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 
@@ -543,24 +543,23 @@ TEST_F(TuneDeckTest, LibraryLimitIsChosenInItsDialogAndCancelled)
     global().libraryLimit.setAndOr(true);
     bool sawDialog = false;
     bool dialogOpenMeanwhile = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<DlgLimLibrary*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        sawDialog = true;
-        dialogOpenMeanwhile = global().isDialogOpen;
-        int item = 0;
-        int match = 0;
-        QString value;
-        dialog->getRow(0, item, value, match);
-        EXPECT_EQ(item, int(LimitItemArtist));
-        EXPECT_EQ(value, QStringLiteral("桜木"));
-        EXPECT_EQ(dialog->selectedId(), int(DlgLimLibrary::OrId));
-        dialog->setRow(1, LimitItemGenre, QStringLiteral("Pop"), 0);
-        dialog->setSelectedId(DlgLimLibrary::AndId);
-        dialog->accept();
-    });
+    auto watch = modaltest::whenShown<DlgLimLibrary>(
+        QStringLiteral("library limit dialog"), [&](DlgLimLibrary& dialog) {
+            sawDialog = true;
+            dialogOpenMeanwhile = global().isDialogOpen;
+            int item = 0;
+            int match = 0;
+            QString value;
+            dialog.getRow(0, item, value, match);
+            EXPECT_EQ(item, int(LimitItemArtist));
+            EXPECT_EQ(value, QStringLiteral("桜木"));
+            EXPECT_EQ(dialog.selectedId(), int(DlgLimLibrary::OrId));
+            dialog.setRow(1, LimitItemGenre, QStringLiteral("Pop"), 0);
+            dialog.setSelectedId(DlgLimLibrary::AndId);
+            dialog.accept();
+        });
     window->slotmenuLibrary(TuneDeck::LibraryLimited);
+    watch->cancelled = true;
     ASSERT_TRUE(sawDialog);
     EXPECT_TRUE(dialogOpenMeanwhile);
     EXPECT_FALSE(global().isDialogOpen);
@@ -572,11 +571,10 @@ TEST_F(TuneDeckTest, LibraryLimitIsChosenInItsDialogAndCancelled)
     EXPECT_TRUE(window->libraryEntry(TuneDeck::LibraryCancelLimited)->isEnabled());
 
     // A cancelled dialog changes nothing.
-    QTimer::singleShot(0, [] {
-        if (QWidget* dialog = QApplication::activeModalWidget())
-            static_cast<QDialog*>(dialog)->reject();
-    });
+    watch = modaltest::whenShown<DlgLimLibrary>(
+        QStringLiteral("library limit dialog"), [](DlgLimLibrary& dialog) { dialog.reject(); });
     window->slotmenuLibrary(TuneDeck::LibraryLimited);
+    watch->cancelled = true;
     EXPECT_EQ(global().libraryLimit.condition(1).value, QStringLiteral("Pop"));
 
     window->slotmenuLibrary(TuneDeck::LibraryCancelLimited);
@@ -621,21 +619,20 @@ TEST_F(TuneDeckTest, RandomPreferencesSetTheSmartplayLimitAndLastFile)
     global().eventMsg()->setPlayMode(PlayOrderSmartplay, true);
 
     const auto answer = [this](int limit, const char* hour, const char* minutes, int lastFile, bool accept) {
-        QTimer::singleShot(0, [=] {
-            auto* dialog = qobject_cast<DlgRandomOpt*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            EXPECT_TRUE(global().isDialogOpen);
-            dialog->limitGroup()->button(limit)->click();
-            dialog->lastFileGroup()->button(lastFile)->click();
-            dialog->hourEdit()->setText(QLatin1String(hour));
-            dialog->hourMinutesEdit()->setText(QLatin1String(minutes));
-            if (accept)
-                dialog->accept();
-            else
-                dialog->reject();
-        });
+        const auto watch = modaltest::whenShown<DlgRandomOpt>(
+            QStringLiteral("random preferences dialog"), [=](DlgRandomOpt& dialog) {
+                EXPECT_TRUE(global().isDialogOpen);
+                dialog.limitGroup()->button(limit)->click();
+                dialog.lastFileGroup()->button(lastFile)->click();
+                dialog.hourEdit()->setText(QLatin1String(hour));
+                dialog.hourMinutesEdit()->setText(QLatin1String(minutes));
+                if (accept)
+                    dialog.accept();
+                else
+                    dialog.reject();
+            });
         window->slotmenuPrefRandom();
+        watch->cancelled = true;
     };
     // A time of day with the selected tune as the last file.
     answer(3, "23", "59", 2, true);

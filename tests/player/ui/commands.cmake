@@ -4,7 +4,7 @@ if(TARGET vxippplugin)
   find_package(Qt6 REQUIRED COMPONENTS Test)
   lumen_add_gtest(player_playlist_commands_test
     SOURCES ${TEST_DIR}/PlaylistCommandsTest.cpp
-    LIBS player_ui player_library player_core platform testsupport_player Qt6::Test
+    LIBS player_ui player_library player_core platform testsupport_player testsupport_modal Qt6::Test
     LABELS playerui)
   if(TARGET player_playlist_commands_test)
     add_dependencies(player_playlist_commands_test vxippplugin)

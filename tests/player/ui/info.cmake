@@ -10,7 +10,7 @@ lumen_add_gtest(player_websearch_test
 if(TARGET vxippplugin)
   lumen_add_gtest(player_info_dialog_test
     SOURCES ${TEST_DIR}/DlgInfoTest.cpp
-    LIBS player_ui player_library player_core platform testsupport_player Qt6::Test
+    LIBS player_ui player_library player_core platform testsupport_player testsupport_modal Qt6::Test
     LABELS playerui)
   if(TARGET player_info_dialog_test)
     add_dependencies(player_info_dialog_test vxippplugin)
@@ -20,7 +20,7 @@ endif()
 if(TARGET vxippplugin)
   lumen_add_gtest(player_info_commands_test
     SOURCES ${TEST_DIR}/InfoCommandsTest.cpp
-    LIBS player_ui player_library player_core platform testsupport_player Qt6::Test
+    LIBS player_ui player_library player_core platform testsupport_player testsupport_modal Qt6::Test
     LABELS playerui)
   if(TARGET player_info_commands_test)
     add_dependencies(player_info_commands_test vxippplugin)

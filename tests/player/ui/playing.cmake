@@ -21,12 +21,11 @@ foreach(playing_test audio_widget panel_widget screen_views main_window)
   endif()
 endforeach()
 
-# The same main-window test in a real X window: a private Xvfb through xvfb-run, QT_QPA_PLATFORM
-# xcb. Skipped when xvfb-run is missing.
-find_program(LUMEN_XVFB_RUN xvfb-run)
-if(TARGET player_playing_main_window_test AND LUMEN_XVFB_RUN)
+# The same main-window test in a real X window: a private Xvfb (with-xvfb.sh), QT_QPA_PLATFORM
+# xcb. Skipped when Xvfb is missing.
+if(TARGET player_playing_main_window_test AND LUMEN_XSERVER_RUN)
   add_test(NAME player_playing_main_window_xvfb_test
-    COMMAND ${LUMEN_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:player_playing_main_window_test>)
+    COMMAND ${LUMEN_XSERVER_RUN} -s "-screen 0 1024x768x24" $<TARGET_FILE:player_playing_main_window_test>)
   set(playing_xvfb_env ${LUMEN_TEST_ENV})
   list(FILTER playing_xvfb_env EXCLUDE REGEX "^(QT_QPA_PLATFORM|ASAN_OPTIONS)=")
   # The X keyboard library reads past the end of its own strings with strndup, which the strict

@@ -5,7 +5,7 @@ if(TARGET vxippplugin)
   find_package(Qt6 REQUIRED COMPONENTS Test)
   lumen_add_gtest(player_preferences_test
     SOURCES ${TEST_DIR}/PreferencesDialogTest.cpp ${TEST_DIR}/PreferencesCommandTest.cpp
-    LIBS player_ui player_library player_core platform testsupport_player Qt6::Test
+    LIBS player_ui player_library player_core platform testsupport_player testsupport_modal Qt6::Test
     LABELS playerui)
   if(TARGET player_preferences_test)
     add_dependencies(player_preferences_test vxippplugin)

@@ -4,10 +4,10 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 
 lumen_add_gtest(player_message_table_test
   SOURCES ${TEST_DIR}/MessageTableTest.cpp
-  LIBS player_ui testsupport_player
+  LIBS player_ui testsupport_player testsupport_modal
   LABELS playerstate)
 
 lumen_add_gtest(player_dialogs_test
   SOURCES ${TEST_DIR}/PlayerDialogsTest.cpp
-  LIBS player_ui testsupport_player Qt6::Test
+  LIBS player_ui testsupport_player testsupport_modal Qt6::Test
   LABELS playerstate)

@@ -184,6 +184,83 @@ TEST(Mp3Stream, TagsAreExcludedFromTheAudioData)
     EXPECT_FALSE(decoder.isOpen());
 }
 
+// The information query reads through cached blocks and refills its ring a few KiB at a time;
+// what it answers must be what the same tag readers and a playing stream take from a plain file.
+// The cases put the reads where the blocks and the refills matter: a tag reaching past a block
+// (a big frame skipped, texts after it), an unsynchronised tag read byte by byte, frames longer
+// than the first fill, junk of several blocks before the first frame, and files with no frame.
+TEST(Mp3Stream, InformationQueryAnswersAsAPlainRead)
+{
+    REQUIRE_TOOLS();
+    using namespace id3test;
+    const QByteArray cbr = readAll(cbr128());
+    const QByteArray loud = readAll(encode("cbr320", 44100, 2, mixedSignal(1), { "-b", "320", "--cbr" }));
+    ASSERT_FALSE(cbr.isEmpty());
+    ASSERT_FALSE(loud.isEmpty());
+    QByteArray picture(9000, '\0');
+    for (int i = 0; i < picture.size(); ++i)
+        picture[i] = char(i * 13);
+    const QByteArray texts = frame(3, "TIT2", text(1, utf16(QStringLiteral("題名"), false, true)))
+        + frame(3, "TRCK", text(0, "7"));
+    const QByteArray bigTag
+        = tag(3, 0, frame(3, "APIC", picture) + texts + frame(3, "TPE1", text(0, "After")));
+    QByteArray junk(3 * 4096 + 77, '\0');
+    for (int i = 0; i < junk.size(); ++i)
+        junk[i] = char(i % 7 == 0 ? 0xff : i);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool isTune;
+        const char* title;
+    } cases[] = {
+        { "tag_past_a_block", bigTag + cbr + v1Tag("v1", "v1 artist", "v1 album", 17), true, "題名" },
+        { "unsynchronised_tag",
+            tag(3, 0x80, unsynchronise(texts + frame(3, "TALB", text(0, "\xff\xfe!")))) + cbr, true, "題名" },
+        { "long_first_frames", tag(3, 0, texts, 500) + loud, true, "題名" },
+        { "junk_before_the_frames", tag(3, 0, texts) + junk + cbr, true, "題名" },
+        { "only_the_version_one_tag", cbr + v1Tag("Title", "Artist", "", 3, 4), true, "Title" },
+        { "no_frame", bigTag + junk + v1Tag("v1", "", "", 255), false, "題名" },
+        { "shorter_than_its_tail", QByteArray("ID3"), false, "" },
+    };
+    IppMp3Decoder decoder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = fixtureDir().filePath(QStringLiteral("plain_%1.mp3").arg(c.name));
+        ASSERT_TRUE(writeAll(path, c.bytes));
+
+        MediaInfo expected = infoFor(path);
+        QFile tags(path);
+        ASSERT_TRUE(tags.open(QIODevice::ReadOnly));
+        decoder.getID3v2Tag(&tags, expected);
+        decoder.getID3Tag(&tags, expected);
+        auto* file = new QFile(path);
+        ASSERT_TRUE(file->open(QIODevice::ReadOnly));
+        Ippmp3PluginData stream;
+        const bool isTune = stream.open(file, false, nullptr);
+        ASSERT_EQ(isTune, c.isTune);
+        EXPECT_EQ(expected.title, QString::fromUtf8(c.title));
+        if (isTune)
+            expected.playTime = stream.getPlayTime();
+
+        MediaInfo info = infoFor(path);
+        EXPECT_EQ(decoder.getMediaInformation(info), isTune);
+        MediaInfo withCodec = infoFor(path);
+        CodecInfo codec;
+        EXPECT_EQ(decoder.getCodecInformation(withCodec, codec), isTune);
+        for (const MediaInfo* got : { &info, &withCodec }) {
+            EXPECT_EQ(got->title, expected.title);
+            EXPECT_EQ(got->artist, expected.artist);
+            EXPECT_EQ(got->album, expected.album);
+            EXPECT_EQ(got->genre, expected.genre);
+            EXPECT_EQ(got->track, expected.track);
+            EXPECT_EQ(got->playTime, expected.playTime);
+        }
+        EXPECT_EQ(codec.bitRate, isTune ? stream.getBitRate() : 0);
+        EXPECT_EQ(codec.frequency, isTune ? stream.getFrequency() : 0);
+        EXPECT_EQ(codec.display, stream.getDisplayInfo());
+    }
+}
+
 // The 8-bit text codec is looked up only when tag text needs it; both tags must still get it.
 TEST(Mp3Stream, ShiftJisTagTextThroughTheDecoder)
 {

@@ -33,6 +33,10 @@ if(TARGET mp3towav)
 endif()
 
 if(TARGET mp3plugin_core)
+  lumen_add_gtest(mp3plugin_block_cache_test
+    SOURCES ${TEST_DIR}/BlockCachedFileTest.cpp
+    LIBS mp3plugin_core Qt6::Core
+    LABELS mp3plugin)
   lumen_add_gtest(mp3plugin_damage_test
     SOURCES ${TEST_DIR}/Mp3DamageTest.cpp
     LIBS mp3plugin_core testsupport_tunes platform

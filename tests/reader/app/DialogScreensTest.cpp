@@ -1,10 +1,11 @@
 // Every dialog of the viewer opened from its menu entry in the running program on a real X server
-// (the test command runs it under xvfb-run) with a window manager that frames and captions the
+// (the test command runs it on a private Xvfb) with a window manager that frames and captions the
 // dialogs as on a desktop: each is photographed from the X server's screenshot of the whole screen
 // (import -window root) into LUMEN_SCREENS_DIR for a person to look at; its caption and size are
 // read back from the X server (xprop, xwininfo), its labels checked, with a glyph for every
 // character it shows. The message panel is shown directly in both holdings.
 #include "tests/support/readerui/ModalDialogs.h"
+#include "tests/support/xserver/DriverProcess.h"
 #include "tests/support/xserver/TestWindowManager.h"
 #include "reader/ui/dialogs/DialogLaunchers.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
@@ -192,7 +193,10 @@ protected:
         window = std::make_unique<TTVWindow>();
         ASSERT_TRUE(window->frame->engineStarted());
         ReaderApplication::showMainWidget(window.get(), true);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kXServerExposeTimeoutMs));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kXServerExposeTimeoutMs))
+            << "window manager up: " << windowManager.isUp()
+            << "; its errors: " << windowManager.errors().toStdString() << "; the server's windows:\n"
+            << runTool("xwininfo", { "-root", "-tree" }).value_or("(none)").toStdString();
         ASSERT_TRUE(window->startUp());
         settle();
     }
@@ -215,40 +219,38 @@ protected:
         ASSERT_TRUE(windowManager.ensureUp())
             << file << ": no window manager: " << windowManager.errors().toStdString();
         bool seen = false;
-        auto waiting = std::make_shared<bool>(true);
-        whenModal(
-            [&](QDialog& modal) {
-                QDialog* dialog = &modal;
-                seen = true;
-                EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, kXServerExposeTimeoutMs)) << file;
-                // The window manager's frame has come when the frame is larger than the dialog.
-                EXPECT_TRUE(waitFor(
-                    [dialog] {
-                        return dialog->frameGeometry().size() != dialog->size()
-                            || serverFramed(dialog->winId());
-                    },
-                    30000))
-                    << file << ": no window frame (window manager up: " << windowManager.isUp() << ")";
-                const QImage shot = settledShot([dialog] { return dialog->frameGeometry(); });
-                EXPECT_TRUE(shot.save(screens + "/" + file + ".png")) << file;
-                EXPECT_EQ(dialog->windowTitle(), caption) << file;
-                EXPECT_EQ(serverCaption(dialog->winId()), caption) << file;
-                EXPECT_EQ(dialog->size(), size) << file;
-                EXPECT_EQ(serverSize(dialog->winId()), size) << file;
-                const QStringList shown = shownTexts(*dialog);
-                for (const QString& label : labels)
-                    EXPECT_TRUE(shown.contains(label)) << file << ": " << label.toStdString();
-                EXPECT_EQ(missingGlyphs(*dialog, shown), QString()) << file;
-                EXPECT_EQ(dialogOpenFlag, 1) << file;
-                if (drive)
-                    drive(*dialog);
-                if (dialog->isVisible())
-                    dialog->reject();
-            },
-            waiting);
+        const auto watch
+            = whenModal(QStringLiteral("the dialog of %1").arg(QLatin1String(file)), [&](QDialog& modal) {
+                  QDialog* dialog = &modal;
+                  seen = true;
+                  EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, kXServerExposeTimeoutMs)) << file;
+                  // The window manager's frame has come when the frame is larger than the dialog.
+                  EXPECT_TRUE(waitFor(
+                      [dialog] {
+                          return dialog->frameGeometry().size() != dialog->size()
+                              || serverFramed(dialog->winId());
+                      },
+                      30000))
+                      << file << ": no window frame (window manager up: " << windowManager.isUp() << ")";
+                  const QImage shot = settledShot([dialog] { return dialog->frameGeometry(); });
+                  EXPECT_TRUE(shot.save(screens + "/" + file + ".png")) << file;
+                  EXPECT_EQ(dialog->windowTitle(), caption) << file;
+                  EXPECT_EQ(serverCaption(dialog->winId()), caption) << file;
+                  EXPECT_EQ(dialog->size(), size) << file;
+                  EXPECT_EQ(serverSize(dialog->winId()), size) << file;
+                  const QStringList shown = shownTexts(*dialog);
+                  for (const QString& label : labels)
+                      EXPECT_TRUE(shown.contains(label)) << file << ": " << label.toStdString();
+                  EXPECT_EQ(missingGlyphs(*dialog, shown), QString()) << file;
+                  EXPECT_EQ(dialogOpenFlag, 1) << file;
+                  if (drive)
+                      drive(*dialog);
+                  if (dialog->isVisible())
+                      dialog->reject();
+              });
         entry->trigger();
         settle();
-        *waiting = false;
+        watch->cancelled = true;
         EXPECT_TRUE(seen) << file;
         EXPECT_EQ(dialogOpenFlag, 0) << file;
     }

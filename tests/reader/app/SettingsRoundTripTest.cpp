@@ -129,16 +129,14 @@ protected:
         QAction* entry = findMenuEntry(entries, u(label));
         ASSERT_NE(entry, nullptr) << label;
         bool seen = false;
-        auto waiting = std::make_shared<bool>(true);
-        whenModal(
-            [&seen, drive](QDialog& d) {
-                seen = true;
-                drive(d);
-            },
-            waiting);
+        const auto watch
+            = whenModal(QStringLiteral("the dialog of \"%1\"").arg(u(label)), [&seen, drive](QDialog& d) {
+                  seen = true;
+                  drive(d);
+              });
         entry->trigger();
         settle();
-        *waiting = false;
+        watch->cancelled = true;
         EXPECT_TRUE(seen) << label;
     }
 
@@ -182,16 +180,13 @@ TEST_F(SettingsRoundTrip, EveryChangedFieldSurvivesANormalExitAndShowsAtTheNextS
     ASSERT_EQ(theSettings->enterKeyCommand, 67);
     // Return on the page runs the search OK was given.
     QString caption;
-    auto waiting = std::make_shared<bool>(true);
-    whenModal(
-        [&caption](QDialog& d) {
-            caption = d.windowTitle();
-            d.reject();
-        },
-        waiting);
+    const auto watch = whenModal(QStringLiteral("the search dialog"), [&caption](QDialog& d) {
+        caption = d.windowTitle();
+        d.reject();
+    });
     QTest::keyClick(window->frame, Qt::Key_Return);
     settle();
-    *waiting = false;
+    watch->cancelled = true;
     EXPECT_EQ(caption, u("検索／起動"));
 
     // Touch areas: actions 10 to 17.

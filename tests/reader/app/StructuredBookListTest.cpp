@@ -2,7 +2,7 @@
 // shows the title and author of its book information, not its file name, and a structured book
 // with a user-data file is marked as having a reading record; opened, it shows the structured-book
 // menu bar with its entries in order and a position bar that follows its pages and jumps, and
-// closed, the list's bar again. On a real X server (the test command runs it under xvfb-run); the
+// closed, the list's bar again. On a real X server (the test command runs it on a private Xvfb); the
 // screenshots of the list and of the open book are kept
 // in the build folder.
 #include "reader/engine/bridges/StructuredServices.h"

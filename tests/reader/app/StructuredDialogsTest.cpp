@@ -76,20 +76,17 @@ TEST(StructuredDialogs, ContentsAndBookmarksOfTheSampleBook)
     const std::vector<std::string> titles = structured().tocTitles();
     ASSERT_FALSE(titles.empty()) << "the sample book has a contents list";
     int row = -1;
-    auto waiting = std::make_shared<bool>(true);
-    whenModal(
-        [&titles](QDialog& d) {
-            auto& contents = static_cast<MokujiDialog&>(d);
-            ASSERT_EQ(contents.tocList->count(), static_cast<int>(titles.size()));
-            for (int n = 0; n < contents.tocList->count(); ++n)
-                EXPECT_EQ(contents.tocList->item(n)->text(),
-                    QString::fromLocal8Bit(titles[static_cast<std::size_t>(n)].c_str()));
-            const QRect first = contents.tocList->visualItemRect(contents.tocList->item(0));
-            QTest::mouseClick(contents.tocList->viewport(), Qt::LeftButton, {}, first.center());
-        },
-        waiting);
+    auto watch = whenModal(QStringLiteral("the contents dialog"), [&titles](QDialog& d) {
+        auto& contents = static_cast<MokujiDialog&>(d);
+        ASSERT_EQ(contents.tocList->count(), static_cast<int>(titles.size()));
+        for (int n = 0; n < contents.tocList->count(); ++n)
+            EXPECT_EQ(contents.tocList->item(n)->text(),
+                QString::fromLocal8Bit(titles[static_cast<std::size_t>(n)].c_str()));
+        const QRect first = contents.tocList->visualItemRect(contents.tocList->item(0));
+        QTest::mouseClick(contents.tocList->viewport(), Qt::LeftButton, {}, first.center());
+    });
     const bool accepted = execMokujiDialog(&row);
-    *waiting = false;
+    watch->cancelled = true;
     EXPECT_TRUE(accepted);
     EXPECT_EQ(row, 0);
     EXPECT_EQ(dialogOpenFlag, 0);
@@ -97,17 +94,14 @@ TEST(StructuredDialogs, ContentsAndBookmarksOfTheSampleBook)
     BookmarkTable* table = structured().bookmarks();
     ASSERT_NE(table, nullptr);
     const int before = table->count;
-    waiting = std::make_shared<bool>(true);
-    whenModal(
-        [](QDialog& d) {
-            auto& marks = static_cast<SioriDialog&>(d);
-            QTest::mouseClick(marks.addButton, Qt::LeftButton);
-            d.reject();
-        },
-        waiting);
+    watch = whenModal(QStringLiteral("the bookmark dialog"), [](QDialog& d) {
+        auto& marks = static_cast<SioriDialog&>(d);
+        QTest::mouseClick(marks.addButton, Qt::LeftButton);
+        d.reject();
+    });
     QTest::mouseClick(window->structuredMenuBar->buttons[3], Qt::LeftButton);
     settle();
-    *waiting = false;
+    watch->cancelled = true;
     ASSERT_EQ(table->count, std::max(before, kAutoBookmarkCount) + 1);
     const BookmarkRecord& added = table->records[static_cast<std::size_t>(table->count - 1)];
     EXPECT_TRUE(added.title.has_value());
@@ -116,17 +110,14 @@ TEST(StructuredDialogs, ContentsAndBookmarksOfTheSampleBook)
 
     // Shown the next time, under its name.
     QStringList rows;
-    waiting = std::make_shared<bool>(true);
-    whenModal(
-        [&rows](QDialog& d) {
-            auto& marks = static_cast<SioriDialog&>(d);
-            for (int n = 0; n < marks.markList->count(); ++n)
-                rows << marks.markList->item(n)->text();
-            d.reject();
-        },
-        waiting);
+    watch = whenModal(QStringLiteral("the bookmark dialog"), [&rows](QDialog& d) {
+        auto& marks = static_cast<SioriDialog&>(d);
+        for (int n = 0; n < marks.markList->count(); ++n)
+            rows << marks.markList->item(n)->text();
+        d.reject();
+    });
     window->structuredMenuBar->Siori();
-    *waiting = false;
+    watch->cancelled = true;
     ASSERT_EQ(rows.size(), table->count);
     EXPECT_EQ(rows.last(), added.title.value_or(QString()));
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();

@@ -1,9 +1,9 @@
 // Bit-plane layers: which stream goes to which bit, 1-bit targets, targets of another size, new
 // images, and streams that are refused (version, lengths, more planes than asked, every prefix).
 #include "reader/codecs/ccf/BitPlaneLayer.h"
-#include "tests/support/ccfgen/FixturePatterns.h"
-#include "tests/support/ccfgen/Jbig2Segments.h"
-#include "tests/support/ccfgen/PlaneStream.h"
+#include "writers/ccf/FixturePatterns.h"
+#include "writers/ccf/Jbig2Segments.h"
+#include "writers/ccf/PlaneStream.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +142,13 @@ TEST(BitPlaneLayer, RefusedStreams)
     std::vector<std::uint8_t> lengthsTooLong = three.stream;
     lengthsTooLong[2 + 4 * 2 + 3] += 1; // the last stream one byte past the end
     std::vector<std::uint8_t> tableCut = { 1, 3, 0, 0, 0, 1 };
+    // One page whose region the decoder cannot take (MMR coding): refused, never a blank plane.
+    const std::vector<std::uint8_t> mmr = ccfgen::assemblePlaneStream({ ccfgen::assembleJbig2File({
+        { 0, 48, 1, ccfgen::pageInformationData(16, 4) },
+        { 1, 38, 1,
+            ccfgen::genericRegionData(16, 4, ccfgen::kTemplate2Flags | 0x01, { 0x12, 0x34, 0xFF, 0xAC }) },
+        { 2, 51, 0, {} },
+    }) });
     struct Case {
         const char* what;
         const std::vector<std::uint8_t>* stream;
@@ -163,6 +170,8 @@ TEST(BitPlaneLayer, RefusedStreams)
         { "limit 9", &three.stream, 8, 9, false },
         { "two planes into a bilevel target", &two.stream, 1, 8, false },
         { "page taller than the target", &other.stream, 8, 8, false },
+        { "a region the decoder cannot take", &mmr, 8, 8, false },
+        { "a region the decoder cannot take, bilevel", &mmr, 1, 8, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,7 @@
 // The JBIG2 files and plane streams of the fixture generator (ccfgen, written apart from the
-// decoder): each file decodes to the page the generator expects of this decoder's subset, and the
-// system's jbig2dec decodes it to the generator's source page; the refused forms are refused; each
+// decoder): each file decodes to the page the generator expects, and the system's jbig2dec
+// decodes it to the generator's source page (a file that misstates its coding, to the page ours
+// gives); the refused forms are refused; each
 // plane stream decodes to its grey image: one page per bit through the bit-plane layer, packed
 // pages through the plane-layer front end.
 #include "tests/reader/codecs/CorpusFiles.h"
@@ -91,30 +92,42 @@ TEST_F(GeneratorCorpus, Jbig2FilesDecodeToTheExpectedPages)
     const bool haveOracle = std::system("command -v jbig2dec >/dev/null 2>&1") == 0;
     const std::string dir = folder_ + "/jbig2/";
     const std::vector<std::string> stems = filesEndingWith(dir, ".jb2");
-    EXPECT_GE(stems.size(), 40u);
+    EXPECT_GE(stems.size(), 50u);
+    int oracleOnly = 0;
     for (const std::string& stem : stems) {
         SCOPED_TRACE(stem);
-        const Bitmap expected = pbmPage(readFile(dir + stem + ".pbm"));
-        ASSERT_GT(expected.width, 0u);
         const Bitmap ours = decodeJbig2(readFile(dir + stem + ".jb2"));
-        EXPECT_EQ(ours.width, expected.width);
-        EXPECT_EQ(ours.height, expected.height);
-        EXPECT_TRUE(ours.pixels == expected.pixels);
-        // A file whose adaptive-pixel bytes misstate the place its data was coded with decodes
-        // only here, where the pixel is always taken at its nominal place; a code without its end
-        // marker is read on with 0xFF bytes here, which the oracle does not do for the last pixels.
-        if (!haveOracle || stem.rfind("at-bytes-misstated", 0) == 0
-            || stem.rfind("code-without-end-marker", 0) == 0)
-            continue;
-        const std::string source
-            = exists(dir + stem + ".source.pbm") ? dir + stem + ".source.pbm" : dir + stem + ".pbm";
         const std::string out = folder_ + "/oracle.pbm";
         const std::string command
             = "jbig2dec -q -t pbm -o " + out + " " + dir + stem + ".jb2 >/dev/null 2>&1";
+        // A file without an expected page misstates its coding: only a decoder can tell its page,
+        // and ours must give the oracle's.
+        if (!exists(dir + stem + ".pbm")) {
+            ++oracleOnly;
+            if (!haveOracle)
+                continue;
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            const Bitmap theirs = pbmPage(readFile(out));
+            ASSERT_GT(theirs.width, 0u);
+            EXPECT_TRUE(ours == theirs) << "our decoder differs from jbig2dec";
+            continue;
+        }
+        const Bitmap expected = pbmPage(readFile(dir + stem + ".pbm"));
+        ASSERT_GT(expected.width, 0u);
+        EXPECT_EQ(ours.width, expected.width);
+        EXPECT_EQ(ours.height, expected.height);
+        EXPECT_TRUE(ours.pixels == expected.pixels);
+        // A code without its end marker is read on with 0xFF bytes here, which the oracle does
+        // not do for the last pixels.
+        if (!haveOracle || stem.rfind("code-without-end-marker", 0) == 0)
+            continue;
+        const std::string source
+            = exists(dir + stem + ".source.pbm") ? dir + stem + ".source.pbm" : dir + stem + ".pbm";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         EXPECT_TRUE(pbmPage(readFile(out)).pixels == pbmPage(readFile(source)).pixels)
             << "jbig2dec differs from the source page";
     }
+    EXPECT_GE(oracleOnly, 1);
 }
 
 TEST_F(GeneratorCorpus, RefusedFormsAreRefused)

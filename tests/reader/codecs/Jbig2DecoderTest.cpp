@@ -1,8 +1,9 @@
 // The JBIG2 decoder on files of the test writer: round trips over widths on and off byte bounds,
-// regions of one and two rows, what is refused and what is passed over, and damaged files (every
-// prefix, every length field set to 0xFFFFFFFF) refused cleanly.
+// regions of one and two rows, what is refused and what is passed over, regions placed on a page
+// of either default pixel, and damaged files (every prefix, every length field set to 0xFFFFFFFF)
+// refused cleanly.
 #include "tests/reader/codecs/Jbig2TestDecode.h"
-#include "tests/support/ccfgen/GenericRegionEncoder.h"
+#include "writers/ccf/GenericRegionEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,6 @@ namespace {
 
 using ccfgen::Bitmap;
 using Segment = ccfgen::Jbig2RawSegment;
-
-bool allZero(const Bitmap& page)
-{
-    return std::all_of(page.pixels.begin(), page.pixels.end(), [](std::uint8_t p) { return p == 0; });
-}
 
 TEST(Jbig2Decoder, RoundTripsOverWidthsAndHeights)
 {
@@ -65,7 +61,7 @@ TEST(Jbig2Decoder, CodedDataCutShortFinishesTheRegionThroughTheFill)
     EXPECT_TRUE(std::equal(page.pixels.begin(), page.pixels.begin() + 64, decoded.pixels.begin()));
 }
 
-enum class Outcome { Refused, Blank, Decoded };
+enum class Outcome { Refused, Decoded, Placed };
 
 TEST(Jbig2Decoder, WhatIsRefusedPassedOverOrDecoded)
 {
@@ -75,6 +71,39 @@ TEST(Jbig2Decoder, WhatIsRefusedPassedOverOrDecoded)
     const auto info = ccfgen::pageInformationData(24, 6);
     const auto region = ccfgen::genericRegionData(24, 6, flags, coded);
     const Segment eof { 9, 51, 0, {} };
+    // A 10 × 4 part of the page placed at (7, 1) of a white page, and a page coded with its
+    // adaptive pixel at (−3, −2).
+    Bitmap part(10, 4);
+    Bitmap placed(24, 6);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            part.set(x, y, page.at(x + 7, y + 1));
+            placed.set(x + 7, y + 1, page.at(x + 7, y + 1));
+        }
+    }
+    ccfgen::GenericRegionHeader partHeader;
+    partHeader.width = 10;
+    partHeader.height = 4;
+    partHeader.x = 7;
+    partHeader.y = 1;
+    const auto partRegion = ccfgen::genericRegionData(
+        partHeader, ccfgen::encodeGenericRegion(part, ccfgen::GenericRegionCoding {}));
+    ccfgen::GenericRegionCoding moved;
+    moved.atPixels = { { -3, -2 } };
+    const auto movedRegion
+        = ccfgen::genericRegionData(24, 6, flags, ccfgen::encodeGenericRegion(page, moved), -3, -2);
+    // Region headers that ask for what the decoder cannot do, each from the plain one.
+    auto header = [](void (*change)(ccfgen::GenericRegionHeader&)) {
+        ccfgen::GenericRegionHeader h;
+        h.width = 24;
+        h.height = 6;
+        change(h);
+        return h;
+    };
+    auto refusedRegion = [&](void (*change)(ccfgen::GenericRegionHeader&)) {
+        return std::vector<Segment> { { 0, 48, 1, info },
+            { 1, 38, 1, ccfgen::genericRegionData(header(change), coded) }, eof };
+    };
     struct Case {
         const char* what;
         std::vector<Segment> segments;
@@ -94,12 +123,21 @@ TEST(Jbig2Decoder, WhatIsRefusedPassedOverOrDecoded)
         { "no page count", { { 0, 48, 1, info }, { 1, 38, 1, region }, eof }, 0x02, Outcome::Decoded },
         { "four-byte page association", { { 0, 48, 300, info }, { 1, 38, 300, region }, eof }, 0x00,
             Outcome::Decoded },
-        { "other segment passed over by its length",
+        { "lossless generic region", { { 0, 48, 1, info }, { 1, 39, 1, region }, eof }, 0x00,
+            Outcome::Decoded },
+        { "extension passed over by its length",
             { { 0, 48, 1, info }, { 1, 62, 1, { 1, 2, 3, 4, 5 } }, { 2, 38, 1, region }, eof }, 0x00,
             Outcome::Decoded },
-        { "adaptive pixel bytes ignored",
-            { { 0, 48, 1, info }, { 1, 38, 1, ccfgen::genericRegionData(24, 6, flags, coded, -3, -2) }, eof },
-            0x00, Outcome::Decoded },
+        { "symbol dictionary passed over",
+            { { 0, 48, 1, info }, { 1, 0, 1, { 9, 9, 9 } }, { 2, 38, 1, region }, eof }, 0x00,
+            Outcome::Decoded },
+        { "end of stripe passed over",
+            { { 0, 48, 1, info }, { 1, 38, 1, region }, { 2, 50, 1, { 0, 0, 0, 5 } }, eof }, 0x00,
+            Outcome::Decoded },
+        { "adaptive pixel moved", { { 0, 48, 1, info }, { 1, 38, 1, movedRegion }, eof }, 0x00,
+            Outcome::Decoded },
+        { "region placed inside the page", { { 0, 48, 1, info }, { 1, 38, 1, partRegion }, eof }, 0x00,
+            Outcome::Placed },
         { "sequential organisation", { { 0, 48, 1, info }, { 1, 38, 1, region }, eof }, 0x01,
             Outcome::Refused },
         { "two page information segments",
@@ -113,20 +151,53 @@ TEST(Jbig2Decoder, WhatIsRefusedPassedOverOrDecoded)
         { "no end of file", { { 0, 48, 1, info }, { 1, 38, 1, region } }, 0x00, Outcome::Refused },
         { "data length of 0xFFFFFFFF", { { 0, 48, 1, info }, hugeData, eof }, 0x00, Outcome::Refused },
         { "data past the end of the file", { { 0, 48, 1, info }, pastTheEnd }, 0x00, Outcome::Refused },
-        { "template 0",
-            { { 0, 48, 1, info }, { 1, 38, 1, ccfgen::genericRegionData(24, 6, 0x00, coded) }, eof }, 0x00,
-            Outcome::Blank },
-        { "MMR",
-            { { 0, 48, 1, info }, { 1, 38, 1, ccfgen::genericRegionData(24, 6, flags | 0x01, coded) }, eof },
-            0x00, Outcome::Blank },
-        { "flag bits 4 to 7",
-            { { 0, 48, 1, info }, { 1, 38, 1, ccfgen::genericRegionData(24, 6, flags | 0x10, coded) }, eof },
-            0x00, Outcome::Blank },
-        { "region narrower than the page",
-            { { 0, 48, 1, info }, { 1, 38, 1, ccfgen::genericRegionData(23, 6, flags, coded) }, eof }, 0x00,
-            Outcome::Blank },
+        { "MMR", refusedRegion([](ccfgen::GenericRegionHeader& h) { h.flags |= 0x01; }), 0x00,
+            Outcome::Refused },
+        { "extended template flag", refusedRegion([](ccfgen::GenericRegionHeader& h) { h.flags |= 0x10; }),
+            0x00, Outcome::Refused },
+        { "flag bit 7", refusedRegion([](ccfgen::GenericRegionHeader& h) { h.flags |= 0x80; }), 0x00,
+            Outcome::Refused },
+        { "adaptive pixel on the pixel itself", refusedRegion([](ccfgen::GenericRegionHeader& h) {
+             h.atBytes = { 0, 0 };
+         }),
+            0x00, Outcome::Refused },
+        { "adaptive pixel right of the pixel", refusedRegion([](ccfgen::GenericRegionHeader& h) {
+             h.atBytes = { 1, 0 };
+         }),
+            0x00, Outcome::Refused },
+        { "adaptive pixel on the next row", refusedRegion([](ccfgen::GenericRegionHeader& h) {
+             h.atBytes = { -2, 1 };
+         }),
+            0x00, Outcome::Refused },
+        { "combination operator 5",
+            refusedRegion([](ccfgen::GenericRegionHeader& h) { h.combinationOperator = 5; }), 0x00,
+            Outcome::Refused },
+        { "combination operator byte bit 3",
+            refusedRegion([](ccfgen::GenericRegionHeader& h) { h.combinationOperator = 0x08; }), 0x00,
+            Outcome::Refused },
+        { "region of width 0", refusedRegion([](ccfgen::GenericRegionHeader& h) { h.width = 0; }), 0x00,
+            Outcome::Refused },
+        { "region past the right edge", refusedRegion([](ccfgen::GenericRegionHeader& h) { h.x = 1; }), 0x00,
+            Outcome::Refused },
+        { "region past the bottom", refusedRegion([](ccfgen::GenericRegionHeader& h) { h.height = 7; }), 0x00,
+            Outcome::Refused },
         { "region data shorter than its header", { { 0, 48, 1, info }, { 1, 38, 1, { 0, 0, 0, 24 } }, eof },
-            0x00, Outcome::Blank },
+            0x00, Outcome::Refused },
+        { "adaptive pixels cut short",
+            { { 0, 48, 1, info },
+                { 1, 38, 1, std::vector<std::uint8_t>(region.begin(), region.begin() + 19) }, eof },
+            0x00, Outcome::Refused },
+        { "text region", { { 0, 48, 1, info }, { 1, 6, 1, region }, eof }, 0x00, Outcome::Refused },
+        { "intermediate generic region", { { 0, 48, 1, info }, { 1, 36, 1, region }, eof }, 0x00,
+            Outcome::Refused },
+        { "immediate refinement region", { { 0, 48, 1, info }, { 1, 42, 1, region }, eof }, 0x00,
+            Outcome::Refused },
+        { "extension a decoder must understand",
+            { { 0, 48, 1, info }, { 1, 62, 1, { 0x80, 0, 0, 1 } }, { 2, 38, 1, region }, eof }, 0x00,
+            Outcome::Refused },
+        { "extension without its type",
+            { { 0, 48, 1, info }, { 1, 62, 1, { 0, 0, 1 } }, { 2, 38, 1, region }, eof }, 0x00,
+            Outcome::Refused },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,14 +206,43 @@ TEST(Jbig2Decoder, WhatIsRefusedPassedOverOrDecoded)
         case Outcome::Refused:
             EXPECT_EQ(decoded.width, 0u);
             break;
-        case Outcome::Blank:
-            ASSERT_EQ(decoded.width, 24u);
-            EXPECT_TRUE(allZero(decoded));
-            break;
         case Outcome::Decoded:
             ASSERT_EQ(decoded.width, 24u);
             EXPECT_TRUE(decoded.pixels == page.pixels);
             break;
+        case Outcome::Placed:
+            ASSERT_EQ(decoded.width, 24u);
+            EXPECT_TRUE(decoded.pixels == placed.pixels);
+            break;
+        }
+    }
+}
+
+TEST(Jbig2Decoder, DefaultPixelOneUnderARegionAtEachOperator)
+{
+    // A page whose default pixel is 1, and one region of the page's top-left 16 × 3 pixels: the
+    // rest of the page stays 1, and the covered part is the operator of 1 and the region.
+    const Bitmap region = ccfgen::randomBitmap(16, 3, 8);
+    const std::vector<std::uint8_t> coded
+        = ccfgen::encodeGenericRegion(region, ccfgen::GenericRegionCoding {});
+    const int expectedOf[5][2] = { { 1, 1 }, { 0, 1 }, { 1, 0 }, { 0, 1 }, { 0, 1 } }; // [op][region pixel]
+    for (std::uint8_t op = 0; op <= 4; ++op) {
+        SCOPED_TRACE(int { op });
+        ccfgen::GenericRegionHeader header;
+        header.width = 16;
+        header.height = 3;
+        header.combinationOperator = op;
+        const Bitmap decoded = decodeJbig2(ccfgen::assembleJbig2File({
+            { 0, 48, 1, ccfgen::pageInformationData(21, 5, 0x04) },
+            { 1, 38, 1, ccfgen::genericRegionData(header, coded) },
+            { 2, 51, 0, {} },
+        }));
+        ASSERT_EQ(decoded.width, 21);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 21; ++x) {
+                const int want = x < 16 && y < 3 ? expectedOf[op][region.at(x, y)] : 1;
+                ASSERT_EQ(decoded.at(x, y), want) << x << "," << y;
+            }
         }
     }
 }
@@ -182,8 +282,8 @@ TEST(Jbig2Decoder, EveryLengthFieldSetToAllOnesIsRefusedOrPassedOver)
         { "end of file length", 46 + 7, true },
         { "page width", 57, true },
         { "page height", 61, true },
-        { "region width", 76, false },
-        { "region height", 80, false },
+        { "region width", 76, true },
+        { "region height", 80, true },
     };
     for (const Field& f : fields) {
         SCOPED_TRACE(f.what);

@@ -3,16 +3,16 @@
 #pragma once
 
 #include "reader/codecs/jbig2/Jbig2Decoder.h"
-#include "tests/support/ccfgen/FixturePatterns.h"
-#include "tests/support/ccfgen/Jbig2Segments.h"
-#include "tests/support/ccfgen/NetPbm.h"
-#include "tests/support/ccfgen/PlaneStream.h"
+#include "writers/ccf/FixturePatterns.h"
+#include "writers/ccf/Jbig2Segments.h"
+#include "writers/ccf/NetPbm.h"
+#include "writers/ccf/PlaneStream.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The decoded page, or width 0 when the file is refused.
+// The decoded page, or width 0 when the file or one of its segments is refused.
 inline ccfgen::Bitmap decodeJbig2(const std::uint8_t* data, std::size_t length)
 {
     ccfgen::Bitmap page;
@@ -22,8 +22,8 @@ inline ccfgen::Bitmap decodeJbig2(const std::uint8_t* data, std::size_t length)
     if (jbig2_open(&decoder) != 0)
         return page;
     Jbig2Page& jbig2Page = decoder.pages[0];
-    if (jbig2_alloc_bitmap(jbig2Page.width, jbig2Page.height, &jbig2Page.bitmap) == 0) {
-        jbig2_decode_page(&jbig2Page);
+    if (jbig2_alloc_bitmap(jbig2Page.width, jbig2Page.height, &jbig2Page.bitmap) == 0
+        && jbig2_decode_page(&jbig2Page) == 0) {
         const Jbig2Bitmap& bitmap = jbig2Page.bitmap;
         page = ccfgen::Bitmap(static_cast<int>(bitmap.width), static_cast<int>(bitmap.height));
         for (std::uint32_t y = 0; y < bitmap.height; ++y) {
@@ -36,8 +36,8 @@ inline ccfgen::Bitmap decodeJbig2(const std::uint8_t* data, std::size_t length)
                     page.width = 0;
             }
         }
-        jbig2_free_bitmap(&jbig2Page.bitmap);
     }
+    jbig2_free_bitmap(&jbig2Page.bitmap);
     jbig2_close(&decoder);
     return page;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -62,6 +63,35 @@ TEST(ContainerDigest, EntryDigestEqualsSha1sumOfTwoZeroBytesAndData)
         const DigestField field = computeEntryDigest(
             kDigestSha1, bytesOf(data.constData()), static_cast<std::size_t>(data.size()));
         EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(field.bytes), kDigestBytes), expected);
+    }
+}
+
+// Data added in pieces that cut the 64-byte blocks anywhere, with the result taken between pieces,
+// digests as the whole added at once, and SHA-1 as sha1sum gives it.
+TEST(ContainerDigest, PiecesDigestAsTheWhole)
+{
+    QByteArray data(200000, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char((i * 131 + i / 7) & 0xFF);
+    const std::size_t pieces[] = { 1, 63, 64, 65, 127, 4096, 70001 };
+    // sha1sum of the data.
+    const QByteArray sha1 = QByteArray::fromHex("af1e4266bc337f13daf2f79b470c0066bad05c3b");
+    for (const std::uint8_t kind : { kDigestSha1, kDigestCrc }) {
+        SCOPED_TRACE(int(kind));
+        const DigestField whole = computeDigest(kind, bytesOf(data.constData()), std::size_t(data.size()));
+        DigestAccumulator accumulator(kind);
+        std::size_t at = 0;
+        for (std::size_t i = 0; at < std::size_t(data.size()); ++i) {
+            const std::size_t size = std::min(pieces[i % std::size(pieces)], std::size_t(data.size()) - at);
+            accumulator.add(bytesOf(data.constData()) + at, size);
+            at += size;
+            (void)accumulator.result();
+        }
+        EXPECT_TRUE(accumulator.result() == whole);
+        if (kind == kDigestSha1) {
+            EXPECT_EQ(
+                QByteArray(reinterpret_cast<const char*>(whole.bytes), kDigestBytes).toHex(), sha1.toHex());
+        }
     }
 }
 

@@ -102,20 +102,39 @@ TEST(StructuredLineBreaking, AMarkHangsOnlyWhereItsInkStaysOnThePage)
         { 24, false, 12 }, { 32, false, 10 } };
     for (const auto& c : sizes)
         EXPECT_EQ(hangingRoomNeeded(c.charSize, c.vertical), c.needed) << c.charSize << " " << c.vertical;
+    // Five characters fill the line; the mark needs 5 pixels past it. With spacing of two pixels
+    // or more, a pixel taken from each of the six advances (the mark's own among them) makes up
+    // what the room lacks.
     const struct {
         int room;
+        int gap;
         std::size_t end;
         bool hung;
-    } cases[] = { { 5, 6, true }, { 4, 4, false }, { 0, 4, false } };
+        bool squeezed;
+    } cases[] = {
+        { 5, 0, 6, true, false },
+        { 4, 0, 4, false, false },
+        { 0, 0, 4, false, false },
+        { 4, 1, 4, false, false },
+        { 4, 2, 6, true, true },
+        { 0, 2, 6, true, true },
+        { 5, 2, 6, true, false },
+    };
     for (const auto& c : cases) {
         LineRules rules;
-        rules.lineLength = 50;
+        rules.lineLength = 5 * (kSize + c.gap);
+        rules.charGap = c.gap;
         rules.sets = defaultKinsokuSets();
         rules.hangRoom = c.room;
         const LineSpan line = breakLine(flowOf(u"あいうえお。か"), 0, rules);
-        EXPECT_EQ(line.end, c.end) << c.room;
-        EXPECT_EQ(line.hung, c.hung) << c.room;
-        EXPECT_EQ(line.justified, !c.hung) << c.room;
+        SCOPED_TRACE(testing::Message() << "room " << c.room << ", gap " << c.gap);
+        EXPECT_EQ(line.end, c.end);
+        EXPECT_EQ(line.hung, c.hung);
+        EXPECT_EQ(line.squeezed, c.squeezed);
+        EXPECT_EQ(line.justified, !c.hung);
+        if (c.hung) {
+            EXPECT_EQ(line.width, 6 * (kSize + c.gap) - (c.squeezed ? 6 : 0));
+        }
     }
 }
 
@@ -374,10 +393,11 @@ public:
         inner_.firstChild = inner_.lastChild = &text_;
     }
 
-    FlowItem firstItem(int charSize) const
+    FlowItem firstItem(int charSize, std::vector<int> fontSizes = {}) const
     {
         FlowSettings settings;
         settings.charSize = charSize;
+        settings.fontSizes = std::move(fontSizes);
         const EntryFlow flow = buildEntryFlow(&body_, units_, settings);
         return flow.items.empty() ? FlowItem {} : flow.items.front();
     }
@@ -431,6 +451,35 @@ TEST(StructuredTextAttributes, FontElementTable)
         EXPECT_EQ(item.style.underline, c.underline) << c.name;
         EXPECT_EQ(item.style.colour, c.colour) << c.name;
     }
+}
+
+TEST(StructuredTextAttributes, FontSizesComeDownToTheSizesThereAre)
+{
+    // Fonts of 12, 16, 24 and 32 pixels, beside a text of 20.
+    const struct {
+        const char* name;
+        std::vector<const char*> outer, inner;
+        int size;
+        bool bold;
+    } cases[] = {
+        { "twice the size: the largest below", {}, { "size", "200" }, 32, false },
+        { "one and a half", {}, { "size", "150" }, 24, false },
+        { "unchanged when it is there", {}, { "size", "80", "bold", "yes" }, 16, true },
+        { "smaller than all: the smallest", {}, { "size", "25" }, 12, false },
+        { "the running size is the one there is", { "size", "70" }, { "size", "200" }, 24, false },
+        { "no size: the running size stays", { "size", "150" }, { "bold", "yes" }, 24, true },
+    };
+    for (const auto& c : cases) {
+        const FlowItem item
+            = ElementTree(kDocFont, c.outer, kDocFont, c.inner).firstItem(20, { 24, 12, 32, 16 });
+        EXPECT_EQ(item.style.charSize, c.size) << c.name;
+        EXPECT_EQ(item.style.bold, c.bold) << c.name;
+    }
+    // Brought down to 11 or less, bold text is plain.
+    const FlowItem small
+        = ElementTree(kDocFont, {}, kDocFont, { "size", "60", "bold", "yes" }).firstItem(20, { 10, 20 });
+    EXPECT_EQ(small.style.charSize, 10);
+    EXPECT_FALSE(small.style.bold);
 }
 
 TEST(StructuredTextAttributes, ParagraphElementTable)

@@ -3,6 +3,7 @@
 // page, page breaks and entry types that stop paging, and an entry without a body.
 #include "StructuredBookFixture.h"
 
+#include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/structured/book/BookPositions.h"
 #include "reader/structured/book/EntryTable.h"
@@ -10,14 +11,15 @@
 #include "reader/structured/layout/PageDrawing.h"
 #include "reader/structured/layout/PageText.h"
 #include "reader/structured/layout/StructuredPaging.h"
-#include "tests/support/container/EntrySegmenter.h"
 #include "tests/support/container/GeneratedBooks.h"
+#include "writers/container/EntrySegmenter.h"
 
 #include <QFile>
 #include <QFontDatabase>
 #include <QRegularExpression>
 
 #include <cstdlib>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -300,6 +302,53 @@ TEST_F(StructuredPagingTest, EntryTypesStopPagingAcrossEntries)
     }
 }
 
+// An entry's `baseline` may fix its writing direction while it is shown; the menu bar's switch
+// learns the state at every change of entry, whichever way it came.
+TEST_F(StructuredPagingTest, EveryEntryChangeGivesTheMenuBarWhatTheEntryFixes)
+{
+    const auto entry = [](const char* baseline) {
+        return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data>")
+            + (baseline ? QByteArray("<text_default_attribute baseline=\"") + baseline + "\"/>"
+                        : QByteArray())
+            + "<text_body><p>本文です。</p></text_body></text_data>";
+    };
+    MainDocumentPlan doc = documentOf(3);
+    doc.entries[0].text = entry("w"); // vertical, fixed
+    doc.entries[1].text = entry(nullptr); // the book's own: not fixed
+    doc.entries[2].text = entry("down"); // vertical, not fixed (four characters)
+    for (DocEntryPlan& plan : doc.entries)
+        plan.type = 1;
+    const std::string path = writeBook(doc);
+    const auto lastButtons = [this] {
+        std::string last = "none";
+        for (const std::string& call : frontEndFake->calls)
+            if (call.rfind("buttons:", 0) == 0)
+                last = call;
+        frontEndFake->calls.clear();
+        return last;
+    };
+    openInMode(path, 3);
+    EXPECT_EQ(lastButtons(), "buttons:fixed");
+    EXPECT_EQ(theSettings->layoutMode, 0);
+    const struct {
+        int (*step)(int);
+        int entry;
+        const char* buttons;
+    } steps[] = {
+        { structuredPageForward, 1, "buttons:free" },
+        { structuredPageBack, 0, "buttons:fixed" },
+        { structuredPageForward, 1, "buttons:free" },
+        { structuredPageForward, 2, "buttons:free" },
+        { [](int) { return gotoFirstEntry(); }, 0, "buttons:fixed" },
+        { [](int) { return gotoLastEntry(); }, 2, "buttons:free" },
+    };
+    for (const auto& step : steps) {
+        ASSERT_EQ(step.step(wholePage()), 1) << step.entry;
+        EXPECT_EQ(here().first, step.entry);
+        EXPECT_EQ(lastButtons(), step.buttons) << step.entry;
+    }
+}
+
 TEST_F(StructuredPagingTest, AnEntryWithoutABodyIsADataError)
 {
     MainDocumentPlan doc = documentOf(2);
@@ -379,7 +428,8 @@ TEST_F(StructuredPagingTest, DrawnPagesStayInsideTheViewWithRubyBesideItsBase)
         EXPECT_NEAR(along, middle, base.size) << mode;
         const auto large = find(u'大');
         EXPECT_EQ(large.colour, 0x00ff00u) << mode;
-        EXPECT_EQ(large.size, 2 * base.size) << mode;
+        // Twice the size, brought down to a size the fonts have.
+        EXPECT_EQ(large.size, fontSizeAtMost(2 * base.size)) << mode;
         // The rule and the object's grey 20 by 20 placeholder.
         ASSERT_EQ(canvas.boxes.size(), 2u) << mode;
         EXPECT_EQ(canvas.boxes[1].size(), QSize(20, 20)) << mode;
@@ -700,7 +750,8 @@ struct NarrowRecorder : RecordingCanvas {
     }
 };
 
-DrawnLine drawFirstLine(int mode, const std::u16string& text = u"――abcdefghijklmnop")
+DrawnLine drawFirstLine(int mode, const std::u16string& text = u"――abcdefghijklmnop", int gap = 0,
+    int hangRoom = std::numeric_limits<int>::max())
 {
     PagingState state;
     std::uint32_t yoko = 0; // units between '[' and ']' are a horizontal run
@@ -720,6 +771,8 @@ DrawnLine drawFirstLine(int mode, const std::u16string& text = u"――abcdefghi
     g.charSize = 20;
     g.layoutMode = mode;
     g.rules.lineLength = 100;
+    g.rules.charGap = gap;
+    g.rules.hangRoom = hangRoom;
     g.rules.sets = defaultKinsokuSets();
     g.frame.linePitch = 30;
     g.frame.lineGap = 10;
@@ -782,6 +835,19 @@ TEST(StructuredPageDrawing, AJustifiedLineSpreadsOnlyAfterFullWidthCharacters)
     // The underline of "a" runs to "b" without a gap.
     ASSERT_EQ(line.boxes.size(), 2u);
     EXPECT_EQ(line.boxes[0].right() + 1, line.boxes[1].left());
+}
+
+TEST(StructuredPageDrawing, AMarkThatHangsBySqueezingTakesAPixelFromEveryAdvance)
+{
+    // Four characters of 20 with a gap of 2 fill the line; "。" needs 7 pixels past it. With 3
+    // pixels of room, each of the five advances gives one up; with room enough none does.
+    for (const auto& [room, advance] : { std::pair { 3, 21 }, std::pair { 7, 22 } }) {
+        const DrawnLine line = drawFirstLine(3, u"あいうえ。か", 2, room);
+        ASSERT_EQ(line.glyphs.size(), 5u) << room;
+        EXPECT_EQ(line.glyphs[4].unit, u'。') << room;
+        for (std::size_t k = 1; k < 5; ++k)
+            EXPECT_EQ(line.glyphs[k].x - line.glyphs[k - 1].x, advance) << room << " " << k;
+    }
 }
 
 } // namespace

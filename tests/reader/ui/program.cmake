@@ -1,8 +1,7 @@
-# lumenReader as a whole under a real X server: the test command starts a private Xvfb through
-# xvfb-run and runs the in-process program test there (QT_QPA_PLATFORM=xcb), so that the
-# screenshots come from the X server. Skipped when xvfb-run is missing.
-find_program(LUMEN_XVFB_RUN xvfb-run)
-if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN)
+# lumenReader as a whole under a real X server: the test command starts a private Xvfb
+# (with-xvfb.sh) and runs the in-process program test there (QT_QPA_PLATFORM=xcb), so that the
+# screenshots come from the X server. Skipped when Xvfb is missing.
+if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN)
   find_package(Qt6 REQUIRED COMPONENTS Test)
   add_executable(ui_program_test ${TEST_DIR}/program/ReaderProgramTest.cpp)
   target_link_libraries(ui_program_test PRIVATE reader_ui testsupport_readerui platform platform_widgets Qt6::Test GTest::gtest GTest::gtest_main)
@@ -12,7 +11,7 @@ if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN)
     add_dependencies(ui_program_test render-page)
   endif()
   add_test(NAME ui_program_test
-    COMMAND ${LUMEN_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:ui_program_test>)
+    COMMAND ${LUMEN_XSERVER_RUN} -s "-screen 0 1024x768x24" $<TARGET_FILE:ui_program_test>)
   set(program_test_env ${LUMEN_TEST_ENV})
   list(FILTER program_test_env EXCLUDE REGEX "^(QT_QPA_PLATFORM|ASAN_OPTIONS)=")
   # The X keyboard library reads past the end of its own strings with strndup, which the strict
@@ -21,7 +20,7 @@ if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN)
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=0")
   set_tests_properties(ui_program_test PROPERTIES ENVIRONMENT "${program_test_env}" LABELS "ui;program;xvfb")
   add_test(NAME ui_program_process_test
-    COMMAND ${LUMEN_XVFB_RUN} -a -s "-screen 0 1024x768x24"
+    COMMAND ${LUMEN_XSERVER_RUN} -s "-screen 0 1024x768x24"
             ${TEST_DIR}/program/program_process_test.sh $<TARGET_FILE:lumenReader> ${CMAKE_SOURCE_DIR})
   set_tests_properties(ui_program_process_test PROPERTIES ENVIRONMENT "${program_test_env}"
     LABELS "ui;program;xvfb")
@@ -35,7 +34,7 @@ find_program(LUMEN_OPENBOX openbox)
 find_program(LUMEN_IMPORT import)
 find_program(LUMEN_XWININFO xwininfo)
 find_program(LUMEN_XPROP xprop)
-if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN AND LUMEN_XDOTOOL AND LUMEN_OPENBOX AND LUMEN_IMPORT
+if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_XDOTOOL AND LUMEN_OPENBOX AND LUMEN_IMPORT
    AND LUMEN_XWININFO AND LUMEN_XPROP)
   add_executable(ui_program_screen_test ${TEST_DIR}/program/ScreenTest.cpp)
   target_link_libraries(ui_program_screen_test PRIVATE reader_engine testsupport_xserver Qt6::Gui GTest::gtest GTest::gtest_main)
@@ -46,11 +45,34 @@ if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN AND LUMEN_XDOTOOL AND LUMEN_OPENBOX AND LUM
     add_dependencies(ui_program_screen_test render-page)
   endif()
   add_test(NAME ui_program_screen_test
-    COMMAND ${LUMEN_XVFB_RUN} -a -s "-screen 0 800x600x24" $<TARGET_FILE:ui_program_screen_test>)
+    COMMAND ${LUMEN_XSERVER_RUN} -s "-screen 0 800x600x24" $<TARGET_FILE:ui_program_screen_test>)
   set_tests_properties(ui_program_screen_test PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}"
     LABELS "ui;program;xvfb")
+  # A first start on a 1920x1080 screen: the window's frame (1920x1029) shows render-page's page
+  # drawn with its defaults.
+  add_test(NAME ui_program_screen_fullhd_test
+    COMMAND ${LUMEN_XSERVER_RUN} -s "-screen 0 1920x1080x24" $<TARGET_FILE:ui_program_screen_test>
+            --gtest_filter=*FirstStart*)
+  set_tests_properties(ui_program_screen_fullhd_test PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}"
+    LABELS "ui;program;xvfb")
+  # Structured books with pictures from outside: floats with text beside them in the four modes
+  # and paging back over them, a picture larger than the screen seen whole in the enlarged view.
+  add_executable(ui_structured_screen_test ${TEST_DIR}/program/StructuredScreenTest.cpp)
+  target_link_libraries(ui_structured_screen_test PRIVATE reader_engine testsupport_xserver Qt6::Gui GTest::gtest GTest::gtest_main)
+  lumen_test_include_root(ui_structured_screen_test)
+  set_target_properties(ui_structured_screen_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_dependencies(ui_structured_screen_test lumenReader)
+  foreach(tool render-page tlfwrite)
+    if(TARGET ${tool})
+      add_dependencies(ui_structured_screen_test ${tool})
+    endif()
+  endforeach()
+  add_test(NAME ui_structured_screen_test
+    COMMAND ${LUMEN_XSERVER_RUN} -s "-screen 0 800x600x24" $<TARGET_FILE:ui_structured_screen_test>)
+  set_tests_properties(ui_structured_screen_test PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}"
+    LABELS "ui;program;xvfb")
 elseif(NOT LUMEN_FUZZ)
-  message(STATUS "ui_program_screen_test skipped: xvfb-run, xdotool, openbox, import, xwininfo or xprop missing")
+  message(STATUS "ui_program_screen_test skipped: Xvfb, xdotool, openbox, import, xwininfo or xprop missing")
 endif()
 
 # Every dialog and message box fits the handheld's screen in both holdings: the real program driven

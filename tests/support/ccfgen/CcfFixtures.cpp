@@ -1,6 +1,6 @@
 #include "tests/support/ccfgen/CcfFixtures.h"
 
-#include "tests/support/ccfgen/PlaneStream.h"
+#include "writers/ccf/PlaneStream.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -80,6 +80,26 @@ CcfFixture refusedFrom(const std::string& name, CcfFixture fixture)
     fixture.name = "ccf-refused/" + name;
     fixture.refused = true;
     return fixture;
+}
+
+// Frames whose bit planes are coded with the other templates and moved adaptive pixels.
+void addTemplateFrames(std::vector<CcfFixture>& out)
+{
+    CcfFramePlan t0 = frame({ 61, 43 }, 1, 100, 800);
+    t0.templateId = 0;
+    t0.atPixels = { { -2, -1 }, { 4, -2 }, { -6, -1 }, { -3, 0 } };
+    out.push_back(grey("ccf/kind1-v100-b3-template0-at-moved-61x43", t0));
+    CcfFramePlan t1 = frame({ 100, 48 }, 0, 100, 801);
+    setLevelBits(t1, 1, 1, 1);
+    t1.packedRegion = true;
+    t1.typicalPrediction = true;
+    t1.templateId = 1;
+    out.push_back(grey("ccf/kind0-v100-b111-packed-tpgdon-template1-100x48", t1));
+    CcfFramePlan t3 = frame({ 20, 20 }, 3, 101, 802);
+    setV101(t3, 1, 2, 2, 1);
+    t3.templateId = 3;
+    t3.atPixels = { { -1, -2 } };
+    out.push_back(grey("ccf/kind3-v101-k1-p2-q1-template3-at-moved-20x20", t3));
 }
 
 void addFrames(std::vector<CcfFixture>& out)
@@ -356,10 +376,19 @@ CcfImagePlan benchmarkImagePlan()
     return plan;
 }
 
+CcfImagePlan onebitPagePlan()
+{
+    CcfImagePlan plan;
+    plan.frame = frame({ 2480, 3508 }, 1, 100, 1001);
+    setLevelBits(plan.frame, 1, 0, 0);
+    return plan;
+}
+
 std::vector<CcfFixture> ccfFixtures()
 {
     std::vector<CcfFixture> fixtures;
     addFrames(fixtures);
+    addTemplateFrames(fixtures);
     addColour(fixtures);
     addRefused(fixtures);
     return fixtures;

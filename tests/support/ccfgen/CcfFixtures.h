@@ -3,7 +3,7 @@
 // with the images a decoder must give back; and pictures a decoder must refuse.
 #pragma once
 
-#include "tests/support/ccfgen/CcfImageBuilder.h"
+#include "writers/ccf/CcfImageBuilder.h"
 
 #include <string>
 #include <vector>
@@ -21,5 +21,10 @@ std::vector<CcfFixture> ccfFixtures();
 // The 640 × 480 colour picture the decoding benchmark times: kind 3, version 101, layer types 2
 // and 3, colour mode 1.
 CcfImagePlan benchmarkImagePlan();
+
+// A 2480 × 3508 one-bit grey page (kind 1: a full-page bilevel mask over a region layer of one
+// level bit, version 1.00): the size of a scanned A4 sheet at 300 dpi, where the time goes into
+// the bilevel pages and the planes around them.
+CcfImagePlan onebitPagePlan();
 
 } // namespace ccfgen

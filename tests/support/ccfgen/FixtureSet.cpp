@@ -2,9 +2,9 @@
 
 #include "tests/support/ccfgen/CcfFixtures.h"
 #include "tests/support/ccfgen/JpegFixtures.h"
-#include "tests/support/ccfgen/FixturePatterns.h"
-#include "tests/support/ccfgen/NetPbm.h"
-#include "tests/support/ccfgen/PlaneStream.h"
+#include "writers/ccf/FixturePatterns.h"
+#include "writers/ccf/NetPbm.h"
+#include "writers/ccf/PlaneStream.h"
 
 namespace ccfgen {
 namespace {
@@ -114,13 +114,31 @@ std::vector<Jbig2Fixture> jbig2Fixtures()
         fixtures.push_back(fixture);
     }
 
-    // Regions the viewer's decoder passes over, leaving a white page: other templates, a region
-    // smaller than the page.
+    // Every template, with its adaptive pixels at their nominal places and moved, and a region
+    // smaller than the page at its top left.
     for (int templateId : { 0, 1, 3 }) {
         Jbig2Fixture fixture = plain("template" + std::to_string(templateId) + "-61x43", page, true);
         fixture.options.coding.templateId = templateId;
-        fixture.expected = Bitmap(page.width, page.height);
         fixtures.push_back(fixture);
+    }
+    struct Moved {
+        const char* name;
+        int templateId;
+        std::vector<AtPixel> at;
+    };
+    const Moved moved[] = {
+        { "template0-at-moved-61x43", 0, { { -1, -1 }, { -7, -2 }, { 9, -4 }, { -2, 0 } } },
+        { "template1-at-moved-61x43", 1, { { -12, 0 } } },
+        { "template2-at-moved-61x43", 2, { { -3, -1 } } },
+        { "template3-at-moved-61x43", 3, { { 5, -3 } } },
+    };
+    for (const Moved& m : moved) {
+        for (bool typical : { false, true }) {
+            Jbig2Fixture fixture = plain(m.name, page, typical);
+            fixture.options.coding.templateId = m.templateId;
+            fixture.options.coding.atPixels = m.at;
+            fixtures.push_back(fixture);
+        }
     }
     {
         Jbig2Fixture fixture = plain("region-smaller-than-page-61x43", page, false);
@@ -130,7 +148,7 @@ std::vector<Jbig2Fixture> jbig2Fixtures()
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 40; ++x)
                 fixture.source.set(x, y, page.at(x, y));
-        fixture.expected = Bitmap(page.width, page.height);
+        fixture.expected = fixture.source;
         fixtures.push_back(fixture);
     }
     // A code without its end marker: the viewer's decoder reads 0xFF bytes past the end of the
@@ -142,12 +160,14 @@ std::vector<Jbig2Fixture> jbig2Fixtures()
         fixture.conformingDecodesSource = false;
         fixtures.push_back(fixture);
     }
-    // Adaptive-pixel bytes that misstate the nominal place the pixels were coded with: the
-    // viewer's decoder always uses the nominal place.
+    // Adaptive-pixel bytes that misstate the nominal place the pixels were coded with: every
+    // decoder reads the pixels through the stated place, which gives another page, the same in
+    // all of them.
     {
         Jbig2Fixture fixture = plain("at-bytes-misstated-61x43", page, false);
         fixture.options.writtenAtBytes = { -1, -1 };
         fixture.conformingDecodesSource = false;
+        fixture.expectedKnown = false;
         fixtures.push_back(fixture);
     }
 
@@ -213,6 +233,22 @@ std::vector<PlaneFixture> planeFixtures()
         fixture.options.coding.typicalPrediction = plan.typical;
         fixtures.push_back(fixture);
     }
+    // Planes coded with the other templates, adaptive pixels moved.
+    PlaneFixture t0;
+    t0.name = "planes/grey-61x43-b3-template0-at-moved";
+    t0.image = greyPicture(61, 43, 3, 150);
+    t0.bits = 3;
+    t0.options.coding.templateId = 0;
+    t0.options.coding.atPixels = { { 1, -1 }, { -5, -1 }, { 0, -3 }, { -2, 0 } };
+    fixtures.push_back(t0);
+    PlaneFixture t3;
+    t3.name = "planes/grey-100x48-b4-packed-tpgdon-template3";
+    t3.image = greyPicture(100, 48, 4, 151);
+    t3.bits = 4;
+    t3.packed = true;
+    t3.options.coding.templateId = 3;
+    t3.options.coding.typicalPrediction = true;
+    fixtures.push_back(t3);
     // Packed planes that carry the high bits 7, 6 and 5 of each pixel.
     PlaneFixture high;
     high.name = "planes/grey-61x43-b3-packed-q765";
@@ -231,7 +267,7 @@ std::vector<FixtureFile> fixtureFiles()
     std::vector<FixtureFile> files;
     for (const Jbig2Fixture& fixture : jbig2Fixtures()) {
         files.push_back({ fixture.name + ".jb2", writeJbig2File(fixture.source, fixture.options) });
-        if (!fixture.viewerRefuses)
+        if (!fixture.viewerRefuses && fixture.expectedKnown)
             files.push_back({ fixture.name + ".pbm", writePbm(fixture.expected) });
         if (fixture.conformingDecodesSource
             && (fixture.viewerRefuses || !(fixture.source == fixture.expected)))

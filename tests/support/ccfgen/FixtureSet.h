@@ -2,8 +2,8 @@
 // the fuzz seeds, each with the image the viewer's decoder must give back.
 #pragma once
 
-#include "tests/support/ccfgen/Images.h"
-#include "tests/support/ccfgen/Jbig2Writer.h"
+#include "writers/ccf/Images.h"
+#include "writers/ccf/Jbig2Writer.h"
 
 #include <string>
 #include <vector>
@@ -14,8 +14,11 @@ struct Jbig2Fixture {
     std::string name; // path below the corpus folder, without extension
     Bitmap source; // the page as coded
     Jbig2FileOptions options;
-    // What the viewer's decoder gives: the source, or a white page for a region it passes over.
+    // What the viewer's decoder gives: the source, unless `expectedKnown` is false.
     Bitmap expected;
+    // False for a file whose page only a decoder can tell (one that misstates its coding): it has
+    // no expected page, and the viewer's decoder must give what the system's jbig2dec gives.
+    bool expectedKnown = true;
     // Whether a conforming decoder gives the source (false for a file that misstates its coding).
     bool conformingDecodesSource = true;
     // A file the viewer's decoder must refuse: it goes to jbig2-refused/, without an expected page.
@@ -44,8 +47,9 @@ struct FixtureFile {
     std::vector<uint8_t> bytes;
 };
 
-// Every fixture as files: NAME.jb2 with NAME.pbm (the expected page) and, where a conforming
-// decoder's page differs from it, NAME.source.pbm; NAME.bin with NAME.pgm for plane streams.
+// Every fixture as files: NAME.jb2 with NAME.pbm (the expected page, when known) and, where a
+// conforming decoder's page differs from it, NAME.source.pbm; NAME.bin with NAME.pgm for plane
+// streams.
 // Files the viewer must refuse lie in jbig2-refused/, with NAME.source.pbm only. CCF pictures:
 // NAME.ccf with NAME.pgm for grey ones; colour ones with NAME.ppm (a full decode, when both
 // layers write their planes) and NAME.grey.pgm (the base frame alone); ccf-refused/NAME.ccf alone.

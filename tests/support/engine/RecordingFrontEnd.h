@@ -7,6 +7,7 @@
 #pragma once
 
 #include "reader/engine/bridges/FrontEndBridge.h"
+#include "reader/engine/bridges/StructuredServices.h"
 
 #include <QString>
 
@@ -131,6 +132,11 @@ public:
     void returnToBookList() override { calls.emplace_back("returnToList"); }
     void hideViewerWindow() override { calls.emplace_back("hideWindow"); }
     void leaveBookInfo() override { calls.emplace_back("leaveBookInfo"); }
+    // What the menu bar's writing-direction switch would be set to.
+    void updateButtonState() override
+    {
+        calls.emplace_back(structured().structuredWritingFixed() ? "buttons:fixed" : "buttons:free");
+    }
     void showQuickPopup(int kind, int argument) override
     {
         calls.push_back("popup:" + std::to_string(kind) + "," + std::to_string(argument));

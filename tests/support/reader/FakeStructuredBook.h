@@ -46,6 +46,10 @@ public:
 
     std::intptr_t openBookHandle() override { return handle; }
 
+    // ---- Where the reader is ----
+    JumpSlot here { 0, 0, 0 };
+    JumpSlot bookmarkPositionHere() override { return here; }
+
     int bvfReadEntry(
         std::intptr_t containerHandle, const char* name, void* buffer, std::size_t capacity) override
     {

@@ -1,7 +1,9 @@
 // Driving the viewer's modal dialogs from a test: a launcher's exec() blocks the test's call, so
-// what the user would do is queued on the event loop and runs once the dialog is up. Also finds a
-// menu entry by its label, through the submenus.
+// what the user would do is queued on the event loop and runs once the dialog is up, within a
+// deadline. Also finds a menu entry by its label, through the submenus.
 #pragma once
+
+#include "tests/support/modal/ModalWatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,7 +11,6 @@
 #include <QList>
 #include <QMenu>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -25,23 +26,15 @@ inline QDialog* shownModalDialog()
 }
 
 // Runs `act` once on the modal dialog as soon as one is up (its exec() is running then), looking
-// every `intervalMs`. With a `waiting` flag the caller can stop the search (set it false); the flag
-// is false once `act` ran.
-inline void whenModal(
-    std::function<void(QDialog&)> act, std::shared_ptr<bool> waiting = {}, int intervalMs = 20)
+// every `intervalMs`. `what` names the dialog in the failure that follows when none comes within
+// the deadline, or when it stays open after `act` (modaltest::watchModal); setting `cancelled` on
+// the returned state stops the search.
+inline std::shared_ptr<modaltest::WatchState> whenModal(
+    const QString& what, std::function<void(QDialog&)> act, int intervalMs = 20)
 {
-    if (!waiting)
-        waiting = std::make_shared<bool>(true);
-    QTimer::singleShot(intervalMs, [act, waiting, intervalMs] {
-        if (!*waiting)
-            return;
-        if (QDialog* dialog = shownModalDialog()) {
-            *waiting = false;
-            act(*dialog);
-        } else {
-            whenModal(act, waiting, intervalMs);
-        }
-    });
+    return modaltest::watchModal(
+        what, [] { return static_cast<QWidget*>(shownModalDialog()); },
+        [act](QWidget& dialog) { act(static_cast<QDialog&>(dialog)); }, intervalMs);
 }
 
 // The entry labelled `label` among `actions` or their submenus, or null.

@@ -29,15 +29,21 @@ public:
         process_->waitForStarted();
     }
 
-    // Running and named on the root window. The root's mark outlives a window manager that ended,
-    // so the process is asked too.
+    // Running, and through its start. It names itself on the root window as soon as it holds the
+    // screen, but a window mapped between then and the end of its start can be lost to it (never
+    // framed nor shown); the work area it publishes on the root window last says the start is
+    // over. The root's marks outlive a window manager that ended, so the process is asked too.
     bool isUp() const
     {
         if (!process_ || process_->state() != QProcess::Running)
             return false;
         QProcess xprop;
-        xprop.start("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
-        return xprop.waitForFinished(10000) && xprop.readAllStandardOutput().contains("window id");
+        xprop.start("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA" });
+        if (!xprop.waitForFinished(10000))
+            return false;
+        const QByteArray marks = xprop.readAllStandardOutput();
+        return marks.contains("_NET_SUPPORTING_WM_CHECK(WINDOW): window id")
+            && marks.contains("_NET_WORKAREA(CARDINAL) =");
     }
 
     // True once it is up, starting it again while it has ended, at most `attempts` starts.

@@ -7,7 +7,7 @@ if(TARGET testsupport_ccfgen AND TARGET GTest::gtest)
     SOURCES ${TEST_DIR}/QeTableTest.cpp ${TEST_DIR}/MqEncoderTest.cpp ${TEST_DIR}/Jbig2OracleTest.cpp
             ${TEST_DIR}/Jbig2Oracle.h ${TEST_DIR}/Jbig2Oracle.cpp ${TEST_DIR}/WriterLayoutTest.cpp
             ${TEST_DIR}/CcfReferenceTest.cpp ${TEST_DIR}/CcfWriterTest.cpp ${TEST_DIR}/CcfOracleTest.cpp
-    LIBS testsupport_ccfgen
+    LIBS testsupport_ccfgen writers_ccf
     LABELS tools)
   target_compile_definitions(ccfgen_test PRIVATE
     LUMEN_JBIG2DEC="${LUMEN_JBIG2DEC}"
@@ -30,10 +30,12 @@ if(TARGET ccfgen)
   set(in ${CMAKE_BINARY_DIR}/ccfgen-corpus/planes/grey-61x43-b3.pgm)
   ccfgen_case(unknown_command 2 "unknown command frames" frames)
   ccfgen_case(bad_template 2 "--template 4: expected 0 to 3" jbig2 ${in} x.jb2 --template 4)
+  ccfgen_case(at_not_decoded_yet 2 "--at 0,0: expected DX,DY pairs" jbig2 ${in} x.jb2 --at 0,0)
+  ccfgen_case(at_count 2 "template 0 takes 4 adaptive pixels" jbig2 ${in} x.jb2 --template 0 --at -1,-1)
   ccfgen_case(greymap_as_bitmap 2 "not a portable bitmap" jbig2 ${in} x.jb2)
   ccfgen_case(bad_bits 2 "--bits 9: expected 1 to 8" planes ${in} x.bin --bits 9)
   ccfgen_case(value_above_bits 2 "does not fit 2 bits" planes ${in} x.bin --bits 2)
   ccfgen_case(missing_input 1 "cannot read" planes ${CMAKE_BINARY_DIR}/no-such.pgm x.bin)
-  set_tests_properties(ccfgen_bad_template ccfgen_greymap_as_bitmap ccfgen_bad_bits ccfgen_value_above_bits
+  set_tests_properties(ccfgen_bad_template ccfgen_at_not_decoded_yet ccfgen_at_count ccfgen_greymap_as_bitmap ccfgen_bad_bits ccfgen_value_above_bits
     PROPERTIES DEPENDS ccfgen_all)
 endif()

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Runs "ccfgen --all DIR" and checks what it wrote: an expected image beside every file, and every
 # JBIG2 file decoded by the conforming decoder equal to the page it should give (NAME.source.pbm
-# where the viewer's decoder passes the region over or refuses the file, else NAME.pbm). The file
-# whose header misstates its coding on purpose, the code without its end marker, and a refused
-# one without NAME.source.pbm, are the ones a conforming decoder may read otherwise.
+# where the viewer's decoder refuses the file, else NAME.pbm). The file whose header misstates its
+# coding on purpose (it has no expected page), the code without its end marker, and a refused one
+# without NAME.source.pbm, are the ones a conforming decoder may read otherwise.
 # usage: writes_corpus.sh CCFGEN JBIG2DEC DIR
 ccfgen=$1
 jbig2dec=$2
@@ -71,8 +71,10 @@ same_as "$dir/planes/grey-61x43-b3-packed-tpgdon.bin" planes "$dir/planes/grey-6
     "$dir/out" --tpgdon --packed --bits 3
 same_as "$dir/planes/grey-640x480-b8.bin" planes "$dir/planes/grey-640x480-b8.pgm" "$dir/out"
 same_as "$dir/jbig2/text-100x48-tpgdon.jb2" jbig2 "$dir/jbig2/text-100x48-tpgdon.pbm" "$dir/out" --tpgdon
-same_as "$dir/jbig2/template3-61x43-tpgdon.jb2" jbig2 "$dir/jbig2/template3-61x43-tpgdon.source.pbm" \
+same_as "$dir/jbig2/template3-61x43-tpgdon.jb2" jbig2 "$dir/jbig2/template3-61x43-tpgdon.pbm" \
     "$dir/out" --template 3 --tpgdon
+same_as "$dir/jbig2/template0-at-moved-61x43-tpgdon.jb2" jbig2 "$dir/jbig2/template0-at-moved-61x43-tpgdon.pbm" \
+    "$dir/out" --template 0 --tpgdon --at -1,-1,-7,-2,9,-4,-2,0
 rm -f "$dir/out"
 [ "$count" -ge 40 ] || { echo "only $count JBIG2 files checked"; status=1; }
 exit $status

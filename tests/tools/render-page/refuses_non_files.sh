@@ -21,7 +21,7 @@ for special in "$work/pipe.txt" /dev/zero; do
     timeout 300 "$program" "$special" "$work/out.png" > "$work/special.log" 2>&1
     status=$?
     [ "$status" -eq 2 ] || fail "$special: exit status $status"
-    grep -q "not a readable file (a FIFO, device or socket)" "$work/special.log" || fail "$special: no refusal"
+    grep -q "not a regular file" "$work/special.log" || fail "$special: no refusal"
 done
 [ ! -e "$work/out.png" ] || fail "a page was written for a special file"
 

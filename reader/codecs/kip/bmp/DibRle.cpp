@@ -1,4 +1,4 @@
-// RLE8 and RLE4 pixel arrays. Decoding reads the stream pair by pair and writes only inside the
+// RLE8 and RLE4 pixel arrays. Decoding reads the codes pair by pair and writes only inside the
 // rows it was given: runs and literals are cut at the row's width, moves at the last column, and
 // rows below the last end the picture. Rows run in stored order (the bottom row first).
 #include "reader/codecs/kip/bmp/DibRle.h"
@@ -63,19 +63,36 @@ private:
     std::int32_t column_ = 0;
 };
 
-bool readByte(std::FILE* stream, int& byte) noexcept
-{
-    byte = std::getc(stream);
-    return byte != EOF;
-}
+// The coded bytes, taken one at a time; reading past the end fails.
+class CodedBytes {
+public:
+    CodedBytes(const std::uint8_t* data, std::size_t size) noexcept
+        : data_(data)
+        , size_(size)
+    {
+    }
 
-// 0 when the rows are done or the picture ends, `truncated` when the stream ends first.
-int decodeRle(std::FILE* stream, RleTarget& target, bool isNibbles, int truncated) noexcept
+    bool next(int& byte) noexcept
+    {
+        if (at_ >= size_)
+            return false;
+        byte = data_[at_++];
+        return true;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+// 0 when the rows are done or the picture ends, `truncated` when the codes end first.
+int decodeRle(CodedBytes& stream, RleTarget& target, bool isNibbles, int truncated) noexcept
 {
     int first = 0;
     int second = 0;
     while (!target.isDone()) {
-        if (!readByte(stream, first) || !readByte(stream, second))
+        if (!stream.next(first) || !stream.next(second))
             return truncated;
         if (first > 0) {
             for (int i = 0; i < first; ++i)
@@ -89,7 +106,7 @@ int decodeRle(std::FILE* stream, RleTarget& target, bool isNibbles, int truncate
         } else if (second == 2) {
             int dx = 0;
             int dy = 0;
-            if (!readByte(stream, dx) || !readByte(stream, dy))
+            if (!stream.next(dx) || !stream.next(dy))
                 return truncated;
             target.move(dx, dy);
         } else {
@@ -97,7 +114,7 @@ int decodeRle(std::FILE* stream, RleTarget& target, bool isNibbles, int truncate
             int pixels = second;
             for (int i = 0; i < bytes + bytes % 2; ++i) {
                 int byte = 0;
-                if (!readByte(stream, byte))
+                if (!stream.next(byte))
                     return truncated;
                 if (i >= bytes)
                     continue;
@@ -117,16 +134,25 @@ int decodeRle(std::FILE* stream, RleTarget& target, bool isNibbles, int truncate
 
 } // namespace
 
-int decodeRle8(std::FILE* stream, std::uint8_t* bits, std::int32_t width, std::int32_t height) noexcept
+int decodeRle8(const std::uint8_t* coded, std::size_t size, std::uint8_t* bits, std::int32_t width,
+    std::int32_t height) noexcept
 {
+    CodedBytes stream(coded, size);
     RleTarget target(bits, width, height, 8);
     return decodeRle(stream, target, false, 1);
 }
 
-int decodeRle4(std::FILE* stream, std::uint8_t* bits, std::int32_t width, std::int32_t height) noexcept
+int decodeRle4(const std::uint8_t* coded, std::size_t size, std::uint8_t* bits, std::int32_t width,
+    std::int32_t height) noexcept
 {
+    CodedBytes stream(coded, size);
     RleTarget target(bits, width, height, 4);
     return decodeRle(stream, target, true, 2);
+}
+
+std::uint64_t rleMostPixels(std::uint64_t codedBytes) noexcept
+{
+    return codedBytes / 2 * kRleLongestRun;
 }
 
 int encodeRle8(std::uint8_t* dib) noexcept

@@ -7,6 +7,7 @@
 
 #include "reader/codecs/kip/PlanarImage.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -20,10 +21,21 @@ enum KipBitmapStatus : int {
     kKipBitmapShortWrite = 21,
 };
 
-// A packed DIB read from `stream` (positioned at "BM"), or null. Release it with std::free.
+// A packed DIB from the `size` bytes of a BMP file at `data`, or null. Release it with std::free.
 // Information headers of another size than 40, widths or heights below 1 or above kKipMaxSide,
-// and pixel arrays above kKipMaxBufferBytes are refused. RLE pixels are expanded into plain rows.
-// A file that ends early loads as far as it was read, after "Warning: image file is short.".
+// and pixel arrays above kKipMaxBufferBytes are refused, and so is a picture larger than the file
+// can hold: plain rows must all be there (the last may lack its padding), and run-length codes
+// set at most 255 pixels per pair of bytes. RLE pixels are expanded into plain rows; codes that
+// end before the last pixel load as far as they go, after "Warning: image file is short.", with
+// *isShort (when given) set.
+std::uint8_t* kp_LoadBitmapBytes(
+    const std::uint8_t* data, std::size_t size, bool* isShort = nullptr) noexcept;
+// The planar image of the BMP file at `data`, as kp_PackedDibToPlanar of kp_LoadBitmapBytes gives
+// it, or null; plain rows are converted where they lie, without a DIB copy of them.
+PlanarImage* kp_LoadBitmapPlanar(
+    const std::uint8_t* data, std::size_t size, bool* isShort = nullptr) noexcept;
+// The same as kp_LoadBitmapBytes from `stream` (positioned at "BM"), read up to the end of the picture's
+// rows, or for run-length codes to the end of the stream.
 std::uint8_t* kp_LoadBitmap(std::FILE* stream) noexcept;
 // The same from a file; "-" reads standard input.
 std::uint8_t* kp_LoadBitmapFile(const char* path) noexcept;

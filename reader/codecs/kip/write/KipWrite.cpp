@@ -1,11 +1,12 @@
 // kp_write: the name decides the format and the compression, every refusal comes before the
-// output is opened, and every write, flush and close is checked. Compression runs the outside
-// program with an argument vector, never through a shell, so a name is never read as a command.
+// output is opened, and every write, flush and close is checked. The file is compressed as it is
+// written and replaces its target only when whole: no other file is made, compressed or removed.
 #include "reader/codecs/kip/write/KipWrite.h"
 
 #include "reader/codecs/kip/bmp/KipBitmap.h"
-#include "reader/codecs/kip/write/KipCommand.h"
+#include "reader/codecs/kip/write/KipCompressedStream.h"
 #include "reader/codecs/kip/write/KipJpegWriter.h"
+#include "reader/codecs/kip/write/KipOutputFile.h"
 #include "reader/codecs/kip/write/KipPnmWriter.h"
 #include "reader/codecs/kip/write/KipRawWriter.h"
 #include "reader/codecs/kip/write/KipWriteErrors.h"
@@ -17,17 +18,16 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <vector>
 
 #include <unistd.h>
 
 namespace {
 
 struct Target {
-    std::string file; // the name without its compression suffix
+    std::string path; // the file written, as named
+    std::string file; // the name without its compression suffix: its extension gives the format
     int format = kKipFormatRaw;
     int compression = kKipCompressNone;
-    bool shortGzipSuffix = false; // ".z": gzip is told to use it instead of its own ".gz"
     bool toStandardOutput = false;
 };
 
@@ -55,13 +55,13 @@ int formatOfExtension(const std::string& extension)
 Target targetOf(const char* fileName)
 {
     Target target;
+    target.path = fileName;
     target.file = fileName;
     if (target.file.size() >= 3 && endsWith(target.file, ".Z")) {
         target.compression = kKipCompressZ;
         target.file.resize(target.file.size() - 2);
     } else if (endsWith(target.file, ".z")) {
         target.compression = kKipCompressGzip;
-        target.shortGzipSuffix = true;
         target.file.resize(target.file.size() - 2);
     } else if (target.file.size() >= 4 && endsWith(target.file, ".gz")) {
         target.compression = kKipCompressGzip;
@@ -155,87 +155,56 @@ int overwriteCheck(const std::string& file)
     return userAllowsOverwrite(file) ? 0 : kKipWriteFileExists;
 }
 
-// Closes a stream the writer opened; false when the close (the last flush) failed.
-bool closeStream(std::FILE* stream)
+// Writes the format to `destination`, through the compressor when the name asks for one.
+int writeCompressed(std::FILE* destination, const Target& target, const PlanarImage* image)
 {
-    return std::fclose(stream) == 0;
-}
-
-// The program and its arguments that compress `file`: to standard output, or in place (forced in
-// overwrite mode 0) under the name asked for. A name starting with '-' is given as "./name", so
-// that it is not read as an option.
-std::vector<std::string> compressionCommand(
-    const Target& target, const std::string& file, bool toStandardOutput)
-{
-    std::vector<std::string> command { target.compression == kKipCompressZ ? "compress" : "gzip" };
-    if (toStandardOutput)
-        command.push_back("-c");
-    else if (kp_overwrite_mode() == 0)
-        command.push_back("-f");
-    if (!toStandardOutput && target.shortGzipSuffix) {
-        command.push_back("-S");
-        command.push_back(".z");
-    }
-    command.push_back(file[0] == '-' ? "./" + file : file);
-    return command;
-}
-
-int writeCompressedToStandardOutput(const Target& target, const PlanarImage* image)
-{
-    char path[] = "/tmp/kpwriteXXXXXX";
-    const int descriptor = mkstemp(path);
-    if (descriptor < 0) {
-        std::fprintf(stderr, "Error: %s: mkstemp() error in function \"kp_write\".\n", target.file.c_str());
-        return kKipWriteOpenFailed;
-    }
-    std::FILE* stream = fdopen(descriptor, "wb");
+    if (target.compression == kKipCompressNone)
+        return writeFormat(destination, target.format, image);
+    std::FILE* stream = kp_openCompressedStream(destination, target.compression);
     if (stream == nullptr) {
-        std::fprintf(stderr, "Error: %s\n", std::strerror(errno));
-        std::fprintf(stderr, "Error: %s: create error in function \"kp_write\".\n", path);
-        close(descriptor);
-        unlink(path);
-        return kKipWriteOpenFailed;
+        std::fputs("Error: the compressor cannot start in function \"kp_write\".\n", stderr);
+        return kKipWriteCompressFailed;
     }
     int code = writeFormat(stream, target.format, image);
-    if (!closeStream(stream) && code == 0)
+    // The close writes the end of the compressed data.
+    if (std::fclose(stream) != 0 && code == 0)
         code = kKipWriteFailed;
-    if (code == 0 && !kp_runProgram(compressionCommand(target, path, true))) {
-        std::fputs("Error: error in function \"kp_write\".\n", stderr);
-        code = kKipWriteCompressFailed;
-    }
-    unlink(path);
     return code;
+}
+
+void reportWriteFailure(const std::string& name, int error)
+{
+    std::fprintf(stderr, "Error: %s: write error in function \"kp_write\": %s.\n", name.c_str(),
+        std::strerror(error != 0 ? error : EIO));
 }
 
 int writeTarget(const Target& target, const PlanarImage* image)
 {
-    if (target.toStandardOutput && target.compression != kKipCompressNone)
-        return writeCompressedToStandardOutput(target, image);
     if (target.toStandardOutput) {
-        int code = writeFormat(stdout, target.format, image);
+        int code = writeCompressed(stdout, target, image);
         if (std::fflush(stdout) != 0 && code == 0)
             code = kKipWriteFailed;
+        if (code == kKipWriteFailed)
+            reportWriteFailure("-", errno);
         return code;
     }
-    const int refused = overwriteCheck(target.file);
+    const int refused = overwriteCheck(target.path);
     if (refused != 0)
         return refused;
-    std::FILE* stream = std::fopen(target.file.c_str(), "wb");
-    if (stream == nullptr) {
-        std::fprintf(stderr, "Error: %s\n", std::strerror(errno));
-        std::fprintf(stderr, "Error: %s: fopen() error in function \"kp_write()\".\n", target.file.c_str());
+    KipOutputFile output(target.path);
+    if (output.stream() == nullptr) {
+        std::fprintf(stderr, "Error: %s\n", std::strerror(output.error()));
+        std::fprintf(stderr, "Error: %s: fopen() error in function \"kp_write()\".\n", target.path.c_str());
         return kKipWriteOpenFailed;
     }
-    int code = writeFormat(stream, target.format, image);
-    if (!closeStream(stream) && code == 0)
+    int code = writeCompressed(output.stream(), target, image);
+    int error = errno;
+    if (code == 0 && !output.commit()) {
         code = kKipWriteFailed;
-    if (code == kKipWriteFailed)
-        std::fprintf(stderr, "Error: %s: write error in function \"kp_write\".\n", target.file.c_str());
-    if (code == 0 && target.compression != kKipCompressNone
-        && !kp_runProgram(compressionCommand(target, target.file, false))) {
-        std::fputs("Error: error in function \"kp_write\".\n", stderr);
-        code = kKipWriteCompressFailed;
+        error = output.error();
     }
+    if (code == kKipWriteFailed)
+        reportWriteFailure(target.path, error);
     return code;
 }
 

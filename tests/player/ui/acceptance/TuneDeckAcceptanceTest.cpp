@@ -27,6 +27,7 @@
 #include "tests/support/player/QtPrinters.h"
 #include "tests/support/player/SampleMusic.h"
 #include "tests/support/player/TestApplication.h"
+#include "tests/support/modal/ModalWatch.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -36,7 +37,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -117,20 +117,11 @@ protected:
         browser()->collectFilePaths(files);
         return files;
     }
-    // Runs `answer` on the next modal dialog once it is up.
-    static void whenDialogOpens(std::function<void(QDialog*)> answer)
+    // Runs `answer` on the next modal dialog (named `what` when it does not come) once it is up.
+    static void whenDialogOpens(const QString& what, std::function<void(QDialog*)> answer)
     {
-        auto* poll = new QTimer;
-        poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            poll->stop();
-            poll->deleteLater();
-            answer(dialog);
-        });
-        poll->start();
+        modaltest::whenShown<QDialog>(
+            what, [answer](QDialog& dialog) { answer(&dialog); }, 20);
     }
 
     TempHome home;
@@ -250,7 +241,7 @@ TEST_F(TuneDeckAcceptanceTest, FirstStartBrowsesPlaysListsTheLibraryEditsPlaylis
     EXPECT_EQ(global->currentPlaylist, renamed);
 
     // The comment dialog: typed text, OK.
-    whenDialogOpens([](QDialog* dialog) {
+    whenDialogOpens(QStringLiteral("comment dialog"), [](QDialog* dialog) {
         EXPECT_TRUE(gGlobal->isDialogOpen);
         // The tune as its tags name it: title, artist, album.
         QStringList labels;

@@ -34,6 +34,7 @@
 #include "tests/support/player/QtPrinters.h"
 #include "tests/support/player/SampleMusic.h"
 #include "tests/support/player/TestApplication.h"
+#include "tests/support/modal/ModalWatch.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -45,7 +46,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -153,22 +153,15 @@ protected:
     // Answers the next name dialog with typed text and OK.
     void answerNameDialog(const QString& text)
     {
-        auto* poll = new QTimer(window.get());
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, text] {
-            auto* dialog = qobject_cast<DlgInput*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            poll->stop();
-            poll->deleteLater();
-            auto* line = dialog->findChild<QLineEdit*>();
+        modaltest::whenShown<DlgInput>(QStringLiteral("playlist name dialog"), [text](DlgInput& dialog) {
+            auto* line = dialog.findChild<QLineEdit*>();
             line->selectAll();
             for (const QChar ch : text) {
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
                 QCoreApplication::sendEvent(line, &press);
             }
-            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         });
-        poll->start(10);
     }
 
     TempHome home;
@@ -256,28 +249,24 @@ TEST_F(WholePlayerTest, StartScanPlaySmartplayPauseSeekRateCloseAndResume)
     EXPECT_TRUE(window->modeEntry(TuneDeck::ModeRandom2)->isChecked());
     selectWithArrowKeys(ra);
     bool answered = false;
-    auto* poll = new QTimer(window.get());
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, &answered] {
-        auto* dialog = qobject_cast<DlgRandomOpt*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        // Radio buttons take a click on their mark.
-        const auto clickMark = [](QAbstractButton* button) {
-            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
-        };
-        clickMark(dialog->limitGroup()->button(2));
-        QTest::keyClicks(dialog->minutesEdit(), QStringLiteral("1"));
-        QAbstractButton* chosen = dialog->lastFileGroup()->button(2);
-        EXPECT_EQ(chosen->text(), QStringLiteral("ラの音"));
-        clickMark(chosen);
-        EXPECT_TRUE(chosen->isChecked());
-        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-        answered = true;
-    });
-    poll->start(10);
+    const auto watch = modaltest::whenShown<DlgRandomOpt>(
+        QStringLiteral("random preferences dialog"), [&answered](DlgRandomOpt& shown) {
+            DlgRandomOpt* dialog = &shown;
+            // Radio buttons take a click on their mark.
+            const auto clickMark = [](QAbstractButton* button) {
+                QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
+            };
+            clickMark(dialog->limitGroup()->button(2));
+            QTest::keyClicks(dialog->minutesEdit(), QStringLiteral("1"));
+            QAbstractButton* chosen = dialog->lastFileGroup()->button(2);
+            EXPECT_EQ(chosen->text(), QStringLiteral("ラの音"));
+            clickMark(chosen);
+            EXPECT_TRUE(chosen->isChecked());
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            answered = true;
+        });
     window->action("randomPreferencesAction")->trigger();
+    watch->cancelled = true;
     ASSERT_TRUE(answered);
     EXPECT_EQ(global->smartPlay.limitType(), int(SmartplayLimitMinutes));
     EXPECT_EQ(global->smartPlay.limitNum(), 60);

@@ -1,8 +1,7 @@
 # TuneDeck as a user meets it: the main window in the test's own process on a private X server
-# (xvfb-run, QT_QPA_PLATFORM=xcb), driven with QTest, over tunes made with sox and lame, its sound
-# written into WAV files and compared with mp3towav's. Skipped when xvfb-run is missing; the tests
+# (Xvfb, QT_QPA_PLATFORM=xcb), driven with QTest, over tunes made with sox and lame, its sound
+# written into WAV files and compared with mp3towav's. Skipped when Xvfb is missing; the tests
 # skip themselves when sox or lame is.
-find_program(LUMEN_XVFB_RUN xvfb-run)
 
 # lumen_add_window_test(NAME SOURCE SCREEN PLUGINS...): one such test program on an X screen of
 # SCREEN (WxH), run with the installation tree's plug-ins, pictures and mp3towav.
@@ -15,12 +14,12 @@ function(lumen_add_window_test name source screen)
   find_package(Qt6 REQUIRED COMPONENTS Test)
   add_executable(${name} ${TEST_DIR}/${source})
   target_link_libraries(${name} PRIVATE player_ui player_library player_core platform
-    testsupport_player Qt6::Test GTest::gtest GTest::gtest_main)
+    testsupport_player testsupport_modal Qt6::Test GTest::gtest GTest::gtest_main)
   lumen_test_include_root(${name})
   target_compile_definitions(${name} PRIVATE LUMEN_MP3TOWAV="$<TARGET_FILE:mp3towav>")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_dependencies(${name} vxippplugin mp3towav tunedeck_pics ${ARGN})
-  add_test(NAME ${name} COMMAND ${LUMEN_XVFB_RUN} -a -s "-screen 0 ${screen}x24" $<TARGET_FILE:${name}>)
+  add_test(NAME ${name} COMMAND ${LUMEN_XSERVER_RUN} -s "-screen 0 ${screen}x24" $<TARGET_FILE:${name}>)
   set(env ${LUMEN_TEST_ENV})
   list(FILTER env EXCLUDE REGEX "^(QT_QPA_PLATFORM|ASAN_OPTIONS)=")
   # The X keyboard library reads past the end of its own strings with strndup, which the strict
@@ -30,7 +29,7 @@ function(lumen_add_window_test name source screen)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "ui;program;xvfb" TIMEOUT 600)
 endfunction()
 
-if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN)
+if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN)
   # Browsing, playing, the library views, playlists, comments, closing and a second start.
   lumen_add_window_test(player_acceptance_test TuneDeckAcceptanceTest.cpp 640x800)
   # The playing screen drawn by the default skin plug-in that the plug-in manager loads.

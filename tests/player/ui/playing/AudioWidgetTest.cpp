@@ -299,9 +299,10 @@ TEST_F(AudioWidgetTest, ATapOnTheEffectPictureAsksForTheFullScreenView)
 TEST_F(AudioWidgetTest, ADesktopWindowShowsTheHandheldPictureScaledAndTapsHitTheSameButtons)
 {
     playLongTune();
-    const auto grabbed = [](AudioWidget& w) {
+    // The whole picture: the elements drawn a moment after the rest (the next titles) included.
+    const auto grabbed = [this](AudioWidget& w) {
         w.drawNow();
-        QCoreApplication::processEvents();
+        runUntil([&w] { return !w.isDelayedDrawPending(); });
         return w.grab().toImage();
     };
     AudioWidget handheld;

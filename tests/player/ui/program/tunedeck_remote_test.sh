@@ -45,12 +45,14 @@ fail() {
   head -40 "$work/program.log" >&2 || true
   exit 1
 }
-# wait_for DESCRIPTION PID COMMAND...: while process PID lives, polls the condition until it holds
-# (the program's pace is not asserted; the ctest timeout bounds a hang).
+# wait_for DESCRIPTION PID COMMAND...: while process PID lives, polls the condition until it holds.
+# The program's pace is not asserted: the two minutes only turn a hang into a failure that names
+# what was waited for (a message box that never came, say).
 wait_for() {
-  local what=$1 waited=$2; shift 2
+  local what=$1 waited=$2 deadline=$((SECONDS + 120)); shift 2
   until "$@"; do
     kill -0 "$waited" 2>/dev/null || fail "$what: the process waited on ended"
+    [ "$SECONDS" -lt "$deadline" ] || fail "$what: not within two minutes"
     sleep 0.1
   done
 }
@@ -73,7 +75,9 @@ second=$((44100 * 4))
 
 openbox >/dev/null 2>&1 &
 wm=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# Activating a window needs a window manager that is up, not one that is starting: a window mapped
+# before the end of its start can be lost to it. The work area it publishes last says it is up.
+wm_ready() { xprop -root _NET_WORKAREA 2>/dev/null | grep -q '_NET_WORKAREA(CARDINAL) ='; }
 wait_for "the window manager" "$wm" wm_ready
 hand_over() {
   dbus-send --session --type=signal /lumen/MessageChannel org.lumensuite.MessageChannel.messageText \

@@ -47,34 +47,36 @@ TEST(CosTurn, FollowsTheCosineOverTheWholeTurn)
 
 TEST(BesselI0, WithinAFewMillionthsOnBothBranches)
 {
-    for (double x : { 0.0, 0.5, 1.0, 3.0, 3.7499, 3.75, 4.0, 10.0, 50.5, 200.0, 511.5, 700.0 }) {
+    // Up to the top of the Q21 range, where I0 passes the largest double: compared in long double.
+    for (double x : { 0.0, 0.5, 1.0, 3.0, 3.7499, 3.75, 4.0, 10.0, 50.5, 200.0, 511.5, 700.0, 709.5, 749.5,
+             900.0, 1023.999 }) {
         std::int16_t exponent = 0;
         const auto argument = static_cast<std::int32_t>(std::lround(std::ldexp(x, 21)));
         const std::int32_t mantissa = dsp::dspBesselI0_32s(&exponent, argument);
-        const double got = std::ldexp(mantissa, exponent - 31);
-        const double want = std::cyl_bessel_i(0.0, std::ldexp(argument, -21));
-        EXPECT_NEAR(got / want, 1.0, 2e-6) << x;
+        const long double got = std::ldexp(static_cast<long double>(mantissa), exponent - 31);
+        const long double want = std::cyl_bessel_i(0.0L, std::ldexp(static_cast<long double>(argument), -21));
+        EXPECT_NEAR(static_cast<double>(got / want), 1.0, 2e-6) << x;
         std::int16_t negativeExponent = 0;
         EXPECT_EQ(dsp::dspBesselI0_32s(&negativeExponent, -argument), mantissa) << x;
         EXPECT_EQ(negativeExponent, exponent);
     }
 }
 
-TEST(ExpOverSqrt, WithinAFewMillionthsInItsRange)
+TEST(ExpOverSqrt, WithinAFewMillionthsOverTheWholeQ21Range)
 {
-    for (double x : { 1.0, 1.5, 2.0, 3.75, 7.0, 100.0, 333.3, 708.9 }) {
+    for (double x : { 1.0, 1.5, 2.0, 3.75, 7.0, 100.0, 333.3, 708.9, 709.1, 768.0, 1023.999 }) {
         std::int16_t exponent = 0;
         const auto argument = static_cast<std::int32_t>(std::lround(std::ldexp(x, 21)));
         const std::int32_t mantissa = dsp::dspExpOverSqrt_32s(&exponent, argument);
         const double y = std::ldexp(argument, -21);
-        // Compared in logarithms, since e^709 is close to the largest double.
+        // Compared in logarithms, since e^709 is close to the largest double and the range goes on
+        // to e^1024.
         const double got = std::log(static_cast<double>(mantissa)) + (exponent - 31) * std::log(2.0);
         EXPECT_NEAR(got, y - 0.5 * std::log(y), 1e-5) << x;
     }
     std::int16_t exponent = 7;
-    EXPECT_EQ(dsp::dspExpOverSqrt_32s(&exponent, 0x60000000), 0); // beyond e^709
-    EXPECT_EQ(exponent, 0);
     EXPECT_EQ(dsp::dspExpOverSqrt_32s(&exponent, 1 << 20), 0); // below 1
+    EXPECT_EQ(exponent, 0);
 }
 
 TEST(SqrtQ15, IsTheTruncatedRoot)

@@ -1,5 +1,6 @@
 // Every window member against its double formula times the data, for short, odd, even and long
 // lengths, plus the fixtures that pin the walk: ends, middles, saturation and the scale factor.
+#include "reader/dsp/frame/DspFrame.h"
 #include "reader/dsp/window/DspWindow.h"
 #include "tests/support/dsp/RandomSamples.h"
 
@@ -255,6 +256,77 @@ TEST(Kaiser, WithinOneThousandthOfItsFormula)
                 }
             }
         }
+    }
+}
+
+// The weight in long double, whose range holds I0 at every Q21 argument (a double ends near 713).
+long double kaiserLong(int n, int length, long double a)
+{
+    return std::cyl_bessel_i(0.0L, a * std::sqrt(static_cast<long double>(n) * (length - 1 - n)))
+        / std::cyl_bessel_i(0.0L, a * (length - 1) / 2);
+}
+
+TEST(Kaiser, LongWindowsFollowTheirFormulaUpToTheTopOfTheArgumentRange)
+{
+    // a (N-1) / 2 past e^709 and up to the top of Q21 (1024): the middle's I0 must not vanish,
+    // which gave garbage (and a shift overflow) from N of about 1500 with alpha 1.0. The last
+    // rows pass 32 bits in n (N-1-n).
+    const struct {
+        int alpha; // Q15
+        int length;
+    } rows[] = {
+        { 32768, 1420 }, // a (N-1) / 2 = 709.5
+        { 32768, 1500 },
+        { 32768, 2047 }, // 1023
+        { 3 * 32768, 683 }, // 1023
+        { 65535, 1024 }, // just below 2 x 511.5
+        { 1, 100001 }, // a tiny alpha over a window whose n (N-1-n) passes 32 bits
+        { 20, 200003 },
+    };
+    for (const auto& row : rows) {
+        std::vector<double> weights(static_cast<size_t>(row.length));
+        for (int n = 0; n < row.length; ++n)
+            weights[static_cast<size_t>(n)]
+                = static_cast<double>(kaiserLong(n, row.length, row.alpha / 32768.0L));
+        const Samples x = randomSamples(row.length, 4);
+        for (int scale : { 0, 3, -1 }) {
+            Samples plain = x;
+            Samples scaled = x;
+            ASSERT_EQ(dsp::dspWinKaiser_16s_InPlace(plain.data(), row.length, row.alpha), 0);
+            ASSERT_EQ(dsp::dspWinKaiser_16s_InPlace_Scaled(scaled.data(), row.length, row.alpha, scale), 0);
+            for (int n = 0; n < row.length; ++n) {
+                const double w = weights[static_cast<size_t>(n)];
+                const std::int16_t v = x[static_cast<size_t>(n)];
+                const double want = expected(w, v, scale);
+                ASSERT_LE(std::abs(scaled[static_cast<size_t>(n)] - want), 1e-3 * std::abs(want) + 1)
+                    << "scaled alpha " << row.alpha << " N=" << row.length << " S=" << scale << " n=" << n;
+                ASSERT_LE(std::abs(plain[static_cast<size_t>(n)] - w * v), 1e-3 * std::abs(w * v) + 1)
+                    << "alpha " << row.alpha << " N=" << row.length << " n=" << n;
+            }
+        }
+    }
+}
+
+TEST(Kaiser, AnArgumentBeyondItsRangeIsRefusedAndLeavesTheArray)
+{
+    // a (N-1) / 2 of 1024 and more does not fit Q21: refused, nothing written.
+    const struct {
+        int alpha;
+        int length;
+    } rows[] = { { 32768, 2049 }, { -32768, 2049 }, { 2 * 32768, 1500 }, { INT32_MAX, 3 }, { INT32_MIN, 3 },
+        { 1000, 70000 } };
+    for (const auto& row : rows) {
+        const int length = row.length;
+        const Samples x = randomSamples(length, 5);
+        Samples plain = x;
+        Samples scaled = x;
+        EXPECT_EQ(dsp::dspWinKaiser_16s_InPlace(plain.data(), length, row.alpha), dsp::kDspBadArgument)
+            << row.alpha << " N=" << length;
+        EXPECT_EQ(
+            dsp::dspWinKaiser_16s_InPlace_Scaled(scaled.data(), length, row.alpha, 0), dsp::kDspBadArgument)
+            << row.alpha << " N=" << length;
+        EXPECT_TRUE(plain == x);
+        EXPECT_TRUE(scaled == x);
     }
 }
 

@@ -1,5 +1,7 @@
-// Kinsoku on rows of ten characters: hanging full stops, characters moved to the next line, the
-// line-start classes, ruby records moving with their base, and ruby bases and numbers kept whole.
+// Kinsoku on rows of ten characters: hanging full stops, characters moved to the next line, runs
+// of marks longer than two moves clear (more characters moved, or the run pressed into a row that
+// offers no break), the line-start classes, ruby records moving with their base, and ruby bases
+// and numbers kept whole.
 #include "LayoutFixture.h"
 
 #include "reader/engine/layout/Kinsoku.h"
@@ -16,6 +18,7 @@ struct KinsokuCase {
     int moved;
     bool hung;
     const char* records;
+    int pressed = 0;
 };
 
 const KinsokuCase kKinsokuCases[] = {
@@ -40,6 +43,18 @@ const KinsokuCase kKinsokuCases[] = {
         "漢《かん》」さ", 1, false, "" },
     { "RubyRecordStaysWithUnmovedBase", "あいうえおかきくけ漢《かん》さ", 0, "あ い う え お か き く け 漢",
         "さ", 0, false, "0/10/1:かん" },
+    // Runs of marks longer than two moves clear: the character before the run goes with it.
+    { "ThreeClosingMarksTakeTheirCharacter", "あいうえおかきく。」』）〕さ", 0, "あ い う え お か き",
+        "く。」』）〕さ", 3, false, "" },
+    { "NineCellsMoveBeforeAClosingRun", "あい。」』）〕】》〉｝さ", 0, "あ", "い。」』）〕】》〉｝さ", 9,
+        false, "" },
+    { "OpeningRunGoesWithItsCharacter", "あいうえおか「『（【こさ", 0, "あ い う え お か", "「『（【こさ", 4,
+        false, "" },
+    { "RubyRecordMovesWithTheRun", "あいうえおか漢《かん》字《じ》。」』）〕さ", 0, "あ い う え お か 漢",
+        "字《じ》。」』）〕さ", 3, false, "0/7/1:かん" },
+    // No place to break in the row: the rest of the run is pressed into it.
+    { "RunLongerThanTheLineIsPressedIn", "あ」』）〕】》〉｝］’”さ", 0, "あ 」 』 ） 〕 】 》 〉 ｝ ］ ’ ”",
+        "さ", 2, false, "", 4 },
 };
 
 class KinsokuTable : public LayoutTest, public ::testing::WithParamInterface<KinsokuCase> { };
@@ -64,6 +79,7 @@ TEST_P(KinsokuTable, RowEnd)
         c.nextLine);
     EXPECT_EQ(result.movedCells, c.moved);
     EXPECT_EQ(result.hung, c.hung);
+    EXPECT_EQ(result.pressedCells, c.pressed);
     EXPECT_EQ(dumpAnnotations(), c.records);
 }
 

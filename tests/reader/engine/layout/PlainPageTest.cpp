@@ -350,6 +350,36 @@ TEST_F(LayoutTest, RubyOfBaseSplitAcrossRowsDrawsBesideTheFirstRow)
     EXPECT_EQ(inkIn(page, x0 + s + 1, 0, x0 + pageMetrics.lineStep, 3 * s), 0);
 }
 
+// A row that took in a run of closing marks longer than the line (twelve cells on a line of ten)
+// is drawn narrowed: its ink reaches the end of a full line of ten and not beyond.
+TEST_F(LayoutTest, PressedRunStaysWithinTheLine)
+{
+    PageSetup setup;
+    setup.height = 168; // ten characters per line
+    configure(setup);
+    ASSERT_EQ(pageMetrics.charsPerLine, 10);
+    // Line 0 a full row of ten, line 1 the pressed row.
+    const SjisBlock block("あいうえおかきくけこ\r\nあ」』）〕】》〉｝］’”");
+    setPlainTextBlock(block.data());
+    page.fill(Qt::white);
+    drawPage(block.data(), 1);
+    // The last pixel along the line (y, vertical writing) that a row's column holds ink at.
+    const auto inkEnd = [&](int line) {
+        const int x0 = pageMetrics.pageAcross - plainLayout.sideMarginPx - (line + 1) * pageMetrics.lineStep;
+        for (int y = page.height() - 1; y >= 0; --y)
+            if (inkIn(page, x0, y, x0 + pageMetrics.lineStep, y + 1) > 0)
+                return y;
+        return -1;
+    };
+    const int full = inkEnd(0);
+    const int pressed = inkEnd(1);
+    ASSERT_GT(full, 0);
+    const int a = pageMetrics.charStep;
+    EXPECT_LE(pressed, full + a / 4) << "the pressed row runs past the line";
+    EXPECT_GE(pressed, full - a) << "the pressed row stops short";
+    EXPECT_EQ(lineTableCount(), 2) << "the run stays on its row";
+}
+
 } // namespace
 } // namespace layout_test
 

@@ -27,3 +27,10 @@ if(NOT LUMEN_FUZZ)
   set_tests_properties(navigation_capacity_test navigation_capacity_uhd_test PROPERTIES
     ENVIRONMENT "${LUMEN_TEST_ENV}" LABELS "engine;navigation")
 endif()
+
+# Kinsoku at every window size: a dense book of closing-mark runs paged to its end and back at
+# sizes from 240x320 to 3840x2160 in every layout mode.
+lumen_add_gtest(kinsoku_sweep_test
+  SOURCES ${TEST_DIR}/KinsokuSweepTest.cpp
+  LIBS reader_engine testsupport_engine testsupport_reader Qt6::Gui
+  LABELS engine navigation layout)

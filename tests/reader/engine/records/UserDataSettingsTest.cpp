@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -88,17 +89,45 @@ TEST_F(UserDataSettingsTest, NewerSettingsTakeJumpSlotZero)
     EXPECT_EQ(book->bookmarkTable.records[0].position.node, 5);
 }
 
+// The place stored is where the structured engine's page starts (entry, node, character in the
+// node), whatever the plain-text words of the settings hold; the list's resume takes it too.
 TEST_F(UserDataSettingsTest, StoringJumpSlotZeroMovesTheAutomaticBookmarks)
 {
     book->bookmarkTable.count = 2;
     book->bookmarkTable.records[0].position = JumpSlot { 1, 5, 0 };
+    JumpSlot* slotsOfBook = theViewState->currentBookEntry->jumpSlots;
+    slotsOfBook[0] = JumpSlot { 1, 5, 0 };
+    book->here = JumpSlot { 2, 31, 4 };
+    theSettings->bookPosition[0] = 0;
+    theSettings->bookPosition[1] = 0;
     structuredBookOpen = 1;
-    theSettings->bookPosition[0] = 2;
-    theSettings->bookPosition[1] = 31;
     storeJumpPosition(0);
     structuredBookOpen = 0;
+    EXPECT_EQ(book->bookmarkTable.records[0].position.entry, 2);
     EXPECT_EQ(book->bookmarkTable.records[0].position.node, 31);
     EXPECT_EQ(book->bookmarkTable.records[1].position.node, 5);
+    EXPECT_EQ(slotsOfBook[0].entry, 2);
+    EXPECT_EQ(slotsOfBook[0].node, 31);
+    EXPECT_EQ(slotsOfBook[0].offset, 4);
+    EXPECT_EQ(slotsOfBook[1].node, 5);
+    EXPECT_EQ(theSettings->bookPosition[0], 2);
+    EXPECT_EQ(theSettings->bookPosition[1], 31);
+    EXPECT_EQ(theSettings->bookPosition[2], 4);
+}
+
+// The file keeps a place to its node: read back over a jump slot at the same node, the slot keeps
+// the character inside it; at another node the file's place wins whole.
+TEST_F(UserDataSettingsTest, FileReadKeepsTheCharacterOfAJumpSlotAtTheSameNode)
+{
+    JumpSlot* slotsOfBook = theViewState->currentBookEntry->jumpSlots;
+    for (const auto& [before, offset] :
+        { std::pair { JumpSlot { 1, 5, 12 }, 12 }, std::pair { JumpSlot { 1, 6, 12 }, 0 } }) {
+        slotsOfBook[0] = before;
+        ASSERT_EQ(readUserData(bookPath.c_str(), false), 1);
+        EXPECT_EQ(slotsOfBook[0].node, 5);
+        EXPECT_EQ(slotsOfBook[0].offset, offset);
+        EXPECT_EQ(book->bookmarkTable.records[0].position.offset, offset);
+    }
 }
 
 // The settings save writes the book's files after its own; when they cannot be written the old

@@ -145,15 +145,29 @@ TEST(XmlReaderTest, StopInsideALongRunLosesNoCharacter)
     EXPECT_EQ(run.log.joined(), "<p@0> '" + std::string(255, 'a') + "'@3+255 'ab'@258+2 </p>");
 }
 
-TEST(XmlReaderTest, FailedReadWarnsAndEndsTheInput)
+// The warning names the entry, once while its book is open, however many passes meet the
+// failure; a book closed and opened again hears of it again.
+TEST(XmlReaderTest, FailedReadWarnsOnceNamingTheEntryAndEndsTheInput)
 {
+    xmlForgetUnreadableEntries();
     RecordingFrontEnd frontEnd;
-    XmlRun run("<p>x</p>" + commentPadding(3000) + "<q>y</q>");
-    run.book.failReadsFrom = 2048;
-    EXPECT_EQ(run.parse(), "<p@0> 'x'@3+1 </p>");
-    EXPECT_EQ(xmlAtEnd(), kXmlEnded);
-    ASSERT_EQ(frontEnd.warnings.size(), 1u);
-    EXPECT_EQ(frontEnd.warnings[0].text, QStringLiteral("read error"));
+    const std::string text = "<p>x</p>" + commentPadding(3000) + "<q>y</q>";
+    const QString named
+        = QString::fromUtf8("本文「text」を読み込めません。\nデータが壊れているか、欠けています。");
+    for (int pass = 0; pass < 2; ++pass) {
+        XmlRun run(text);
+        run.book.failReadsFrom = 2048;
+        EXPECT_EQ(run.parse(), "<p@0> 'x'@3+1 </p>");
+        EXPECT_EQ(xmlAtEnd(), kXmlEnded);
+        ASSERT_EQ(frontEnd.warnings.size(), 1u);
+        EXPECT_EQ(frontEnd.warnings[0].text, named);
+    }
+    EXPECT_TRUE(xmlEntryUnreadable("text"));
+    xmlForgetUnreadableEntries();
+    XmlRun again(text);
+    again.book.failReadsFrom = 2048;
+    again.parse();
+    EXPECT_EQ(frontEnd.warnings.size(), 2u);
 }
 
 TEST(XmlReaderTest, ManyAttributesStopAtTheBufferAndTheTextGoesOn)

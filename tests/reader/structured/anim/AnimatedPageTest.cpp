@@ -7,11 +7,12 @@
 #include "reader/engine/state/EngineState.h"
 #include "reader/structured/anim/PageAnimations.h"
 #include "reader/structured/image/PageImageCache.h"
+#include "reader/structured/image/PageObjects.h"
 #include "reader/structured/layout/PageDrawing.h"
 #include "reader/structured/layout/StructuredPaging.h"
 #include "reader/structured/links/CharIdActions.h"
-#include "tests/support/container/FlipAnimationWriter.h"
-#include "tests/support/pictures/BookPictures.h"
+#include "writers/container/FlipAnimationWriter.h"
+#include "writers/pictures/BookPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,57 @@ TEST_F(AnimatedPageTest, TapOnItsCharIdStartsAndStopsAnEventAnimation)
     EXPECT_FALSE(slot.running);
     EXPECT_EQ(slot.frameOnDisplay, "f/1.png");
     EXPECT_EQ(timerSlot().callback, nullptr);
+}
+
+// A frame never reaches past the box its object was laid out in, so the text beside stays: the
+// box is the first frame that can be read (a frame that is not a picture, or is missing, gives it
+// no size), and a later frame larger than the box shows only inside it.
+TEST_F(AnimatedPageTest, FramesStayInsideTheBoxTheirObjectWasLaidOutIn)
+{
+    const struct {
+        const char* name;
+        std::vector<FlipFramePlan> frames;
+        QSize box;
+    } cases[] = {
+        { "frames that cannot be shown first",
+            { { "text/plain", "f/t.txt", 100 }, { "image/png", "f/none.png", 100 },
+                { "image/png", "f/big.png", 100 } },
+            QSize(60, 40) },
+        { "a larger frame after a small one",
+            { { "image/png", "f/small.png", 100 }, { "image/png", "f/big.png", 100 } }, QSize(20, 20) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainDocumentPlan doc = documentOf(1);
+        doc.entries[0].text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><text_data><text_body><p>前の文"
+                              "<object type=\"application/x-bvf-flip-animation\" src=\"a.anim\"/>"
+                              "後の文字が続く</p></text_body></text_data>";
+        FlipAnimationPlan plan;
+        plan.frames = c.frames;
+        const std::string path = writeBook(doc,
+            { { "a.anim", makeFlipAnimation(plan), 0 }, { "f/t.txt", "not a picture", 0 },
+                { "f/small.png", makePicture({ "png", 20, 20, 1 }, nullptr), 0 },
+                { "f/big.png", makePicture({ "png", 60, 40, 2 }, nullptr), 0 } });
+        openInMode(path, 3);
+        ASSERT_TRUE(renderStructuredPage());
+        ASSERT_EQ(pageObjects().size(), 1u);
+        const PageObjectRecord& object = pageObjects().front();
+        const QRect box(object.x, object.y, object.width, object.height);
+        EXPECT_EQ(box.size(), c.box);
+        const QImage before = page.copy();
+        while (pageAnimations().slot(0).frameOnDisplay != "f/big.png")
+            ASSERT_TRUE(frontEndFake->fireTimer());
+        // The large frame shows from the box's corner; nothing outside the box changed.
+        const QImage big = picturePattern(60, 40, 2);
+        EXPECT_EQ(page.pixel(box.topLeft()), big.pixel(0, 0));
+        EXPECT_EQ(page.pixel(box.bottomRight()), big.pixel(box.width() - 1, box.height() - 1));
+        int changedOutside = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                changedOutside += !box.contains(x, y) && page.pixel(x, y) != before.pixel(x, y);
+        EXPECT_EQ(changedOutside, 0);
+        closeStructuredBook();
+    }
 }
 
 TEST_F(AnimatedPageTest, LeavingThePageOrABadEntryLeavesNoAnimation)

@@ -8,7 +8,7 @@
 #include "reader/structured/image/PageObjects.h"
 #include "reader/structured/layout/PageDrawing.h"
 #include "reader/structured/layout/StructuredPaging.h"
-#include "tests/support/pictures/BookPictures.h"
+#include "writers/pictures/BookPictures.h"
 
 #include <QImage>
 
@@ -79,23 +79,31 @@ TEST_F(PicturePagesTest, PicturesTakeTheirSizeAndAlignAlongTheLine)
         EXPECT_EQ(canvas.pictures[0].image.size(), QSize(60, 40));
         EXPECT_EQ(canvas.pictures[1].rect.size(), QSize(50, 30));
         const bool vertical = mode == 0;
-        // Across the page each picture's line is as deep as the picture and the line gap.
-        const int gap = state.geometry.frame.lineGap;
-        ASSERT_EQ(state.page.lines.size(), 4u);
-        EXPECT_EQ(
-            state.page.extents[1], std::max(state.geometry.frame.linePitch, (vertical ? 60 : 40) + gap));
-        EXPECT_EQ(
-            state.page.extents[2], std::max(state.geometry.frame.linePitch, (vertical ? 50 : 30) + gap));
-        // "left" starts its line, "right" ends it.
+        const PagingGeometry& g = state.geometry;
+        // "left" and "right" float at the start and the end of one line, which the unreadable
+        // picture shares between them; the content's last line holds the floats' rest across.
+        ASSERT_EQ(state.page.lines.size(), 2u);
+        EXPECT_EQ(state.page.lines[1].floats, 2);
+        EXPECT_EQ(state.page.extents[1], g.frame.lineGap + (vertical ? 60 : 40) + kFloatSpacing);
         const QRect left = canvas.pictures[0].rect;
         const QRect right = canvas.pictures[1].rect;
-        const LineSpan& line = state.page.lines[2];
+        const LineSpan& line = state.page.lines[1];
+        // Along the lines: the floats at the ends, the line's room between them.
+        const int along = vertical ? left.top() : left.left();
+        const int alongEnd = vertical ? right.bottom() + 1 : right.right() + 1;
+        EXPECT_EQ(along, g.originAlong);
+        EXPECT_EQ(alongEnd, g.originAlong + g.rules.lineLength);
+        EXPECT_EQ(line.indent, (vertical ? 40 : 60) + kFloatSpacing + g.rules.charGap);
+        EXPECT_EQ(line.indent + line.room,
+            g.rules.lineLength - (vertical ? 30 : 50) - kFloatSpacing - g.rules.charGap);
+        // Across: both beside the cells of the second line.
+        const int outer = g.frame.lineGap + state.page.extents[0];
         if (vertical) {
-            EXPECT_EQ(left.top(), state.geometry.originAlong + state.page.lines[1].indent);
-            EXPECT_EQ(right.bottom() + 1, state.geometry.originAlong + line.indent + line.room);
+            EXPECT_EQ(left.right() + 1, g.viewWidth - g.originAcross - outer);
+            EXPECT_EQ(right.right() + 1, g.viewWidth - g.originAcross - outer);
         } else {
-            EXPECT_EQ(left.left(), state.geometry.originAlong + state.page.lines[1].indent);
-            EXPECT_EQ(right.right() + 1, state.geometry.originAlong + line.indent + line.room);
+            EXPECT_EQ(left.top(), g.originAcross + outer);
+            EXPECT_EQ(right.top(), g.originAcross + outer);
         }
         // The page's list of pictures holds all three where they were drawn.
         const std::vector<PageObjectRecord>& objects = pageObjects();

@@ -126,7 +126,7 @@ TEST_F(DialogTest, SearchFindsALaterPageGoesBackCancelsAndHandsWordsToTheBrowser
 {
     openMarkedBook();
     ASSERT_FALSE(pageHolds("目印"));
-    whenModal([](QDialog& d) {
+    whenModal(QStringLiteral("the search dialog"), [](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), QString::fromUtf8("検索／起動"));
         EXPECT_EQ(d.size(), QSize(450, 120));
         EXPECT_EQ(dialogOpenFlag, 1);
@@ -138,7 +138,7 @@ TEST_F(DialogTest, SearchFindsALaterPageGoesBackCancelsAndHandsWordsToTheBrowser
     EXPECT_GT(currentPageOffset(), 0);
     EXPECT_TRUE(pageHolds("目印"));
 
-    whenModal([](QDialog& d) {
+    whenModal(QStringLiteral("the search dialog"), [](QDialog& d) {
         typeAndPress(d, QString::fromUtf8("起点"), static_cast<kensaku_new&>(d).agoButton);
     });
     engineCommand(cmdSearch);
@@ -147,7 +147,7 @@ TEST_F(DialogTest, SearchFindsALaterPageGoesBackCancelsAndHandsWordsToTheBrowser
 
     // 中止 keeps the page and clears the key; the next dialog starts empty.
     std::strcpy(theViewState->searchKey, "abc");
-    whenModal(
+    whenModal(QStringLiteral("the search dialog"),
         [](QDialog& d) { QTest::mouseClick(static_cast<kensaku_new&>(d).cancelButton, Qt::LeftButton); });
     engineCommand(cmdSearch);
     EXPECT_EQ(dialogOpenFlag, 0);
@@ -155,7 +155,7 @@ TEST_F(DialogTest, SearchFindsALaterPageGoesBackCancelsAndHandsWordsToTheBrowser
     EXPECT_EQ(currentPageOffset(), 0);
 
     // Return with an empty text leaves the dialog up; Return with a text searches forward, once.
-    whenModal([](QDialog& d) {
+    whenModal(QStringLiteral("the search dialog"), [](QDialog& d) {
         QLineEdit* edit = d.findChild<QLineEdit*>();
         edit->clear();
         QTest::keyClick(edit, Qt::Key_Return);
@@ -170,7 +170,7 @@ TEST_F(DialogTest, SearchFindsALaterPageGoesBackCancelsAndHandsWordsToTheBrowser
 
     BrowserSpy spy;
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &spy, "open");
-    whenModal([](QDialog& d) {
+    whenModal(QStringLiteral("the search dialog"), [](QDialog& d) {
         typeAndPress(d, QString::fromUtf8("星座"), static_cast<kensaku_new&>(d).netButton);
     });
     engineCommand(cmdSearch);
@@ -184,7 +184,7 @@ TEST_F(DialogTest, SearchFindsALaterPageGoesBackCancelsAndHandsWordsToTheBrowser
     // character.
     const QString longWord(200, QChar(0x6F22));
     std::string keyAtSearch;
-    whenModal([&longWord, &keyAtSearch](QDialog& d) {
+    whenModal(QStringLiteral("the search dialog"), [&longWord, &keyAtSearch](QDialog& d) {
         typeAndPress(d, longWord, static_cast<kensaku_new&>(d).nextButton);
         keyAtSearch = theViewState->searchKey;
     });
@@ -240,7 +240,7 @@ TEST_F(DialogTest, PercentJumpLandsWhereTheFractionJumpDoesAndRefusesBadNumbers)
     const std::int64_t middle = landings[0].offset;
 
     const char* const refused[] = { "100.5", "-1", "abc", "", "nan", "inf" };
-    whenModal([&refused, this](QDialog& d) {
+    whenModal(QStringLiteral("the percent dialog"), [&refused, this](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), QString::fromUtf8("％指定移動"));
         EXPECT_EQ(d.size(), QSize(221, 68));
         auto& percent = static_cast<pasent_new&>(d);
@@ -261,7 +261,7 @@ TEST_F(DialogTest, PercentJumpLandsWhereTheFractionJumpDoesAndRefusesBadNumbers)
     EXPECT_EQ(currentPageOffset(), middle);
     for (const Landing& landing : landings) {
         jumpToFraction(0.0);
-        whenModal([&landing](QDialog& d) {
+        whenModal(QStringLiteral("the percent dialog"), [&landing](QDialog& d) {
             auto& percent = static_cast<pasent_new&>(d);
             percent.percentEdit->setText(QString::fromUtf8(landing.text));
             QTest::keyClick(percent.percentEdit, Qt::Key_Return);
@@ -292,7 +292,7 @@ TEST_F(DialogTest, FlagIsClearedAfterAcceptRejectAndAnExceptionAndFullScreenIsLe
 
     for (const bool accept : { true, false }) {
         int seen = -1;
-        whenModal([&](QDialog& d) {
+        whenModal(QStringLiteral("the menu dialog"), [&](QDialog& d) {
             seen = dialogOpenFlag;
             accept ? d.accept() : d.reject();
         });
@@ -304,7 +304,7 @@ TEST_F(DialogTest, FlagIsClearedAfterAcceptRejectAndAnExceptionAndFullScreenIsLe
     // From full screen: the search dialog switches it off and it stays off.
     theSettings->fullScreen = 1;
     host.fullScreen = true;
-    whenModal([this](QDialog& d) {
+    whenModal(QStringLiteral("the search dialog"), [this](QDialog& d) {
         EXPECT_FALSE(host.fullScreen);
         d.reject();
     });
@@ -347,7 +347,7 @@ TEST_F(StructuredDialogTest, ContentsFirstTapOnRowZeroAcceptsAndAnotherRowTakesT
     fake.titles = { "Chapter 1", "Chapter 2", "Chapter 3" };
     for (const int row : { 0, 2 }) {
         int row_out = -1;
-        whenModal([row](QDialog& d) {
+        whenModal(QStringLiteral("the contents dialog"), [row](QDialog& d) {
             EXPECT_EQ(d.windowTitle(), QString::fromUtf8("目次"));
             auto& contents = static_cast<MokujiDialog&>(d);
             ASSERT_EQ(contents.tocList->count(), 3);
@@ -363,7 +363,7 @@ TEST_F(StructuredDialogTest, ContentsFirstTapOnRowZeroAcceptsAndAnotherRowTakesT
     }
     // Cancelled: the caller's row stays.
     int untouched = 7;
-    whenModal([](QDialog& d) { d.reject(); });
+    whenModal(QStringLiteral("the contents dialog"), [](QDialog& d) { d.reject(); });
     EXPECT_FALSE(execMokujiDialog(&untouched));
     EXPECT_EQ(untouched, 7);
 }
@@ -377,7 +377,7 @@ TEST_F(StructuredDialogTest, BookmarksNameTheFirstFreeNumberRefuseTheThirtyFirst
     fake.table.records[2].title = QString::fromUtf8("しおり 1");
     fake.table.records[3].title = QString::fromUtf8("しおり 3");
 
-    whenModal([this](QDialog& d) {
+    whenModal(QStringLiteral("the bookmark dialog"), [this](QDialog& d) {
         auto& marks = static_cast<SioriDialog&>(d);
         EXPECT_EQ(marks.autoItem1->foreground().color(), QColor(Qt::gray));
         EXPECT_EQ(marks.autoItem2->foreground().color(), QColor(Qt::black));
@@ -456,7 +456,7 @@ TEST_F(DialogTest, EnlargementRescalesTheCharacterSpacingAndKeepsItsLevel)
     ASSERT_EQ(theSettings->charSpacing, 2);
     appliedEnlarge = 0;
     appliedFit = 0;
-    whenModal([](QDialog& d) {
+    whenModal(QStringLiteral("the other-settings dialog"), [](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), QString::fromUtf8("その他設定"));
         auto& others = static_cast<OthersDialog&>(d);
         EXPECT_FALSE(others.enlargeBox->isChecked());
@@ -472,7 +472,8 @@ TEST_F(DialogTest, EnlargementRescalesTheCharacterSpacingAndKeepsItsLevel)
 
     // OK with nothing changed posts nothing: a spacing outside the levels stays.
     theSettings->charSpacing = 10;
-    whenModal([](QDialog& d) { QTest::mouseClick(static_cast<OthersDialog&>(d).okButton, Qt::LeftButton); });
+    whenModal(QStringLiteral("the other-settings dialog"),
+        [](QDialog& d) { QTest::mouseClick(static_cast<OthersDialog&>(d).okButton, Qt::LeftButton); });
     bar.Others();
     EXPECT_EQ(theSettings->charSpacing, 10);
 }
@@ -498,7 +499,7 @@ TEST_F(DialogTest, KeyAndTouchAssignmentsStoreTheChosenCommands)
     theSettings->touchCommands[5] = 8;
     theSettings->touchCommands[6] = 72;
     const int firstArea = theSettings->touchCommands[0];
-    whenModal([](QDialog& d) {
+    whenModal(QStringLiteral("the key dialog"), [](QDialog& d) {
         EXPECT_EQ(d.size(), QSize(370, 370));
         auto& keys = static_cast<KeyDialog&>(d);
         EXPECT_EQ(keys.boxes[0]->currentText(), QString::fromUtf8("無し"));
@@ -512,7 +513,7 @@ TEST_F(DialogTest, KeyAndTouchAssignmentsStoreTheChosenCommands)
     EXPECT_EQ(theSettings->cursorKeyCommands[0], 67);
     EXPECT_EQ(theSettings->spaceKeyCommand, 4);
 
-    whenModal([](QDialog& d) {
+    whenModal(QStringLiteral("the touch dialog"), [](QDialog& d) {
         EXPECT_EQ(d.size(), QSize(450, 357));
         auto& touch = static_cast<TouchDialog&>(d);
         EXPECT_EQ(touch.boxes[5]->currentText(), QString::fromUtf8("無し"));
@@ -523,7 +524,7 @@ TEST_F(DialogTest, KeyAndTouchAssignmentsStoreTheChosenCommands)
     bar.Touchdlg();
     EXPECT_EQ(theSettings->touchCommands[0], firstArea) << "cancelled";
     EXPECT_EQ(theSettings->touchCommands[5], 8);
-    whenModal([](QDialog& d) {
+    whenModal(QStringLiteral("the touch dialog"), [](QDialog& d) {
         static_cast<TouchDialog&>(d).boxes[0]->setCurrentIndex(1);
         d.accept();
     });
@@ -538,7 +539,7 @@ TEST_F(DialogTest, ColoursShowOnThePageAndCancelChangesNothing)
     openMarkedBook();
     const QImage before = frame->pageImage().copy();
     txtmenubar bar;
-    whenModal([](QDialog& d) {
+    whenModal(QStringLiteral("the colour dialog"), [](QDialog& d) {
         auto& colours = static_cast<ColorDialog&>(d);
         colours.backgroundBox->setCurrentIndex(6);
         d.reject();
@@ -547,7 +548,7 @@ TEST_F(DialogTest, ColoursShowOnThePageAndCancelChangesNothing)
     EXPECT_EQ(theSettings->backgroundColour, 0);
     EXPECT_EQ(frame->pageImage(), before);
 
-    whenModal([](QDialog& d) {
+    whenModal(QStringLiteral("the colour dialog"), [](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), QString::fromUtf8("カラー設定"));
         auto& colours = static_cast<ColorDialog&>(d);
         EXPECT_EQ(colours.backgroundBox->currentText(), QString::fromUtf8("ホワイト"));
@@ -579,7 +580,7 @@ TEST_F(DialogTest, FontDialogListsJapaneseFamiliesAppliesItsSizeAndCancelKeepsAl
     openMarkedBook();
     const int sizeBefore = theSettings->fontSize;
     const QString familyBefore = fontFamilyName;
-    whenModal([](QDialog& d) {
+    whenModal(QStringLiteral("the font dialog"), [](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), QString::fromUtf8("文字設定"));
         auto& fonts = static_cast<FontDialog_new&>(d);
         fonts.japaneseBox->click();
@@ -601,7 +602,7 @@ TEST_F(DialogTest, FontDialogListsJapaneseFamiliesAppliesItsSizeAndCancelKeepsAl
     EXPECT_EQ(fontDialogOpenFlag, 0);
 
     const int linesBefore = pageMetrics.linesPerPage;
-    whenModal([](QDialog& d) {
+    whenModal(QStringLiteral("the font dialog"), [](QDialog& d) {
         auto& fonts = static_cast<FontDialog_new&>(d);
         fonts.familyList->setCurrentItem(
             fonts.familyList->findItems(QStringLiteral("IPAGothic"), Qt::MatchExactly).value(0));
@@ -661,7 +662,7 @@ TEST_F(DialogTest, SettingsDialogsButtonsCancelAndStore)
         ASSERT_NE(before, row.chosen) << row.name;
         for (const bool ok : { false, true }) {
             bool pressed = false;
-            whenModal([&](QDialog& d) {
+            whenModal(QStringLiteral("the %1 dialog").arg(QLatin1String(row.name)), [&](QDialog& d) {
                 row.choose(d);
                 QPushButton* button = nullptr;
                 for (QPushButton* candidate : d.findChildren<QPushButton*>())

@@ -21,8 +21,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -241,6 +243,13 @@ TEST_F(FileOps, BookWithItsFilesGoesToEachCardAndBack)
 {
     const Book book { bytesOf(5000, 1), bytesOf(700, 2), bytesOf(90, 3) };
     writeBook(internal, "a", book);
+    // Written long ago: every hop keeps the files' time, to the millisecond.
+    const QDateTime written(QDate(2021, 4, 5), QTime(12, 37, 9, 250), Qt::UTC);
+    for (const char* name : { "a.TXT", "a.udt", "a.cop" }) {
+        QFile file(internal + "/" + name);
+        ASSERT_TRUE(
+            file.open(QIODevice::ReadWrite) && file.setFileTime(written, QFileDevice::FileModificationTime));
+    }
     struct Hop {
         const char* name;
         QString from;
@@ -267,6 +276,12 @@ TEST_F(FileOps, BookWithItsFilesGoesToEachCardAndBack)
 
         expectBook(hop.to, "a", book);
         EXPECT_EQ(namesIn(hop.to), (QStringList { "a.TXT", "a.cop", "a.udt" }));
+        for (const char* name : { "a.TXT", "a.udt", "a.cop" })
+            EXPECT_EQ(QFileInfo(hop.to + "/" + name).lastModified().toUTC().toString(Qt::ISODateWithMs),
+                written.toString(Qt::ISODateWithMs))
+                << name;
+        // The listing followed the book.
+        EXPECT_EQ(host.lib.currentFolder.toStdString(), hop.to.toStdString());
         EXPECT_EQ(namesIn(hop.from), QStringList {});
         EXPECT_EQ(recentPaths(), (QStringList { root.filePath("other.TXT"), root.filePath("last.TXT") }));
         EXPECT_FALSE(isHidden(source));

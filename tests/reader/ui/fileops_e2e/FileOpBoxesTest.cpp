@@ -1,10 +1,12 @@
 // The boxes of the file operations on a real X server held upright as the handheld is (the test
-// command runs this under xvfb-run on a 480x640 screen): the copy caution and the questions keep
+// command runs this on a private Xvfb on a 480x640 screen): the copy caution and the questions keep
 // the lines their texts give, none broken in the middle, while a line wider than the screen still
 // wraps inside it; the text shows as given, marks and leading blanks included.
 #include "reader/ui/library/BookFileOperations.h"
 
 #include "platform/widgets/MessageBoxes.h"
+
+#include "tests/support/modal/ModalWatch.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -12,7 +14,6 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTextDocument>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -50,33 +51,28 @@ struct ShownBox {
 ShownBox showAndRead(const std::function<void()>& open)
 {
     ShownBox shown;
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, &shown] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        if (label) {
-            QTextDocument document;
-            if (label->textFormat() == Qt::RichText)
-                document.setHtml(label->text());
-            else
-                document.setPlainText(label->text());
-            shown.plainText = document.toPlainText();
-            shown.label = label->geometry();
-            shown.wraps = label->wordWrap();
-            const QFontMetrics metrics(label->font());
-            for (const QString& line : shown.plainText.split(QLatin1Char('\n')))
-                shown.widestLine = std::max(shown.widestLine, metrics.horizontalAdvance(line));
-            shown.lineSpacing = metrics.lineSpacing();
-        }
-        shown.box = box->frameGeometry();
-        box->reject();
-    });
-    poll->start(10);
+    const auto watch
+        = modaltest::whenShown<QMessageBox>(QStringLiteral("message box"), [&shown](QMessageBox& box) {
+              const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+              if (label) {
+                  QTextDocument document;
+                  if (label->textFormat() == Qt::RichText)
+                      document.setHtml(label->text());
+                  else
+                      document.setPlainText(label->text());
+                  shown.plainText = document.toPlainText();
+                  shown.label = label->geometry();
+                  shown.wraps = label->wordWrap();
+                  const QFontMetrics metrics(label->font());
+                  for (const QString& line : shown.plainText.split(QLatin1Char('\n')))
+                      shown.widestLine = std::max(shown.widestLine, metrics.horizontalAdvance(line));
+                  shown.lineSpacing = metrics.lineSpacing();
+              }
+              shown.box = box.frameGeometry();
+              box.reject();
+          });
     open();
+    watch->cancelled = true;
     return shown;
 }
 

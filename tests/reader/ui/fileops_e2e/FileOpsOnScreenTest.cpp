@@ -1,11 +1,11 @@
 // The library's file operations as a user does them: the real program on its own X server (the
-// test command runs this driver under xvfb-run on a screen held upright, 480x640, or sideways)
+// test command runs this driver on a private Xvfb on a screen held upright, 480x640, or sideways)
 // with a window manager, keys sent with xdotool and what it shows read from the X server (import
 // -window root). Nothing inside the program is asked to act. A book with its user-data and option
 // files goes from internal storage to the SD card through 編集 ▸ 移動 ▸ SDカードへ, the question
-// and the copy caution answered; the storage choice then lists the card, where 編集 ▸ 削除 ▸
-// タイトル deletes it. The screens along the way are saved to LUMEN_SCREENS_DIR for a person to
-// look at.
+// and the copy caution answered; the files keep their time, and the list follows the book to the
+// card (the storage choice with it), where 編集 ▸ 削除 ▸ タイトル deletes it. The screens along the way are
+// saved to LUMEN_SCREENS_DIR for a person to look at.
 //
 // Every wait polls for what is expected (files, windows by name, a settled screen); the time
 // limit only ends a test that fails.
@@ -16,8 +16,10 @@
 #include "reader/engine/state/EngineState.h"
 
 #include <QDeadlineTimer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -243,10 +245,12 @@ protected:
     }
 
     // 編集 from the keyboard (Alt, then down into the menu), `down` entries further, and into
-    // that entry's submenu; the first entry that may be chosen there is then current.
-    void openEditSubmenu(int down)
+    // that entry's submenu; the first entry that may be chosen there is then current. With
+    // `lastRow` the list's last row is made current first.
+    void openEditSubmenu(int down, bool lastRow = true)
     {
-        ASSERT_NO_FATAL_FAILURE(keys({ "End", "alt", "Down" }));
+        ASSERT_NO_FATAL_FAILURE(
+            keys(lastRow ? QStringList { "End", "alt", "Down" } : QStringList { "alt", "Down" }));
         ASSERT_TRUE(waitForWindowCount(2)) << "編集 did not open" << programSaid();
         QStringList names;
         for (int i = 0; i < down; ++i)
@@ -262,6 +266,16 @@ protected:
         QString differing;
         for (const auto& [name, bytes] : bookFiles)
             if (!QFile::exists(folder + "/" + name) || readFile(folder + "/" + name) != bytes)
+                differing += name + " ";
+        return differing;
+    }
+
+    // The files in `folder` whose time is not `time`, to the second; empty when all have it.
+    QString timesDifferingIn(const QString& folder, const QDateTime& time) const
+    {
+        QString differing;
+        for (const auto& [name, bytes] : bookFiles)
+            if (QFileInfo(folder + "/" + name).lastModified().toSecsSinceEpoch() != time.toSecsSinceEpoch())
                 differing += name + " ";
         return differing;
     }
@@ -293,9 +307,12 @@ TEST_F(FileOpsOnScreen, ABookMovedToTheCardIsListedThereAndDeleted)
     ASSERT_FALSE(bookFiles[kBook].isEmpty());
     bookFiles["TABIBITO.udt"] = patternBytes(300, 1);
     bookFiles["TABIBITO.cop"] = patternBytes(200, 2);
+    // Written at 12:37 some days ago: the move keeps that time.
+    const QDateTime written(QDate::currentDate().addDays(-3), QTime(12, 37));
     for (const auto& [name, bytes] : bookFiles) {
         QFile file(internal + "/" + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush());
+        ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
     }
     startProgram();
     // Nothing recorded: the internal book folder is listed, ".." and the book.
@@ -322,13 +339,27 @@ TEST_F(FileOpsOnScreen, ABookMovedToTheCardIsListedThereAndDeleted)
         << "on the card, missing or differing: " << differencesIn(sdBooks).toStdString()
         << (noneIn(internal) ? "" : "; the source stays") << programSaid();
     EXPECT_EQ(QDir(sdBooks).entryList(QDir::Files | QDir::Hidden).size(), 3) << "a temporary file stays";
+    // Each file's time is set once it arrived whole.
+    EXPECT_TRUE(waitFor([&] { return timesDifferingIn(sdBooks, written).isEmpty(); }))
+        << "the move changed the time of " << timesDifferingIn(sdBooks, written).toStdString();
     ASSERT_NO_FATAL_FAILURE(waitForTheList("moved"));
-    settledScreen("internal_after_move");
+    settledScreen("sd_card_after_move");
 
-    // The storage choice (the list's Tab opens it): SDカード, below 本体.
+    // The list followed the book to the card, the book its current row: 編集 ▸ 削除 ▸ タイトル
+    // asks about it without a row chosen first. Answered No (Escape).
+    ASSERT_NO_FATAL_FAILURE(openEditSubmenu(0, false));
+    ASSERT_NO_FATAL_FAILURE(keys({ "Return" }));
+    ASSERT_TRUE(waitForActiveNamed(u("削除")).has_value())
+        << "no 削除 question: the list did not follow the book to the card" << programSaid();
+    ASSERT_NO_FATAL_FAILURE(keys({ "Escape" }));
+    ASSERT_NO_FATAL_FAILURE(waitForTheList("kept"));
+    EXPECT_TRUE(differencesIn(sdBooks).isEmpty()) << "answered No, yet the book changed";
+
+    // The storage choice (the list's Tab opens it) stands on SDカード: chosen as it stands, the
+    // card is listed again (on 本体 the list would show no book).
     ASSERT_NO_FATAL_FAILURE(keys({ "Tab" }));
     ASSERT_TRUE(waitForWindowCount(2)) << "the storage choice did not open" << programSaid();
-    ASSERT_NO_FATAL_FAILURE(keys({ "Down", "Return" }));
+    ASSERT_NO_FATAL_FAILURE(keys({ "Return" }));
     ASSERT_NO_FATAL_FAILURE(waitForTheList("card"));
     settledScreen("sd_card_listing");
 

@@ -49,6 +49,8 @@ struct FakeBook : StructuredServices {
         ++tocEntryOpens;
         return tocEntry;
     }
+    // The reader stands at the start of entry 3.
+    JumpSlot bookmarkPositionHere() override { return JumpSlot { 3, 0, 0 }; }
 };
 
 class RecordingBar : public tlfmenubar {
@@ -279,12 +281,14 @@ TEST_F(StructuredBar, ContentsPostsOrNothing)
         book.tocEntryOpens = 0;
         for (JumpSlot& slot : view.positionHistory)
             slot.offset = -1;
-        settings.bookPosition[0] = 3;
         RecordingBar bar;
         find(bar.moveMenu, " 目次")->trigger();
         EXPECT_EQ(bar.posted, c.posted) << c.tocList << c.tocEntry;
         EXPECT_EQ(book.tocEntryOpens, c.tocEntryOpens);
         EXPECT_EQ(view.positionHistory[0].offset != -1, c.historyPushed);
+        if (c.historyPushed) {
+            EXPECT_EQ(view.positionHistory[0].entry, 3);
+        }
     }
 }
 

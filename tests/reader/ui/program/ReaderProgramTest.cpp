@@ -1,5 +1,5 @@
-// lumenReader as a whole, in process, on a real X server (the test command runs it under
-// xvfb-run): the application object and the main window on a temporary tree that holds the
+// lumenReader as a whole, in process, on a real X server (the test command runs it on a
+// private Xvfb): the application object and the main window on a temporary tree that holds the
 // sample library. The book list, opening a book (its first page compared with render-page's PNG
 // of the same page at the frame's size), page keys and the scroll bar, closing and resuming,
 // cards coming and going in a fake mount table, the screen check and over-long documents.

@@ -1,5 +1,5 @@
 // lumenReader seen from outside, as a user sees it: the real program on its own X server (the test
-// command runs this driver under xvfb-run) with a window manager, keys and the wheel sent with
+// command runs this driver on a private Xvfb) with a window manager, keys and the wheel sent with
 // xdotool, and what it shows read from the X server's screenshot (import -window root). Nothing
 // inside the program is asked to paint. PageDown shows exactly the page render-page draws for
 // that page, in all four layout modes (reached through the 縦書／横書 menu), and so do PageUp,
@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -77,10 +78,18 @@ struct Page {
     int page = 1;
     int lineSpacing = -1;
     QString commands {}; // instead of the page: viewer commands run after the open
+    // Drawn with render-page's defaults (no font folder chosen): the page of a reader's first
+    // start.
+    bool defaults = false;
 
     QString name() const
     {
-        return QString("page-%1-%2-%3-%4").arg(layoutMode).arg(page).arg(lineSpacing).arg(commands);
+        return QString("page-%1-%2-%3-%4%5")
+            .arg(layoutMode)
+            .arg(page)
+            .arg(lineSpacing)
+            .arg(commands)
+            .arg(defaults ? "-defaults" : "");
     }
 };
 
@@ -156,7 +165,7 @@ protected:
         engineStop();
     }
 
-    void startProgram()
+    void startProgram(const QStringList& arguments = {})
     {
         program = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -171,7 +180,7 @@ protected:
         program->setProcessEnvironment(environment);
         program->setStandardOutputFile(root.filePath("program.out"));
         program->setStandardErrorFile(root.filePath("program.err"));
-        program->start(envPath("LUMEN_BINARY_DIR") + "/bin/lumenReader", {});
+        program->start(envPath("LUMEN_BINARY_DIR") + "/bin/lumenReader", arguments);
         ASSERT_TRUE(program->waitForStarted());
         ASSERT_TRUE(waitFor([] { return mainWindowOnScreen().has_value(); })) << "no window";
     }
@@ -262,8 +271,10 @@ protected:
         std::vector<std::unique_ptr<QProcess>> renderers;
         for (const Page& wanted : pages) {
             const QString png = root.filePath(wanted.name() + ".png");
-            QStringList arguments { book, png, "--mode", QString::number(wanted.layoutMode), "--fonts",
-                fontFolder(), "--size", QString("%1x%2").arg(size.width()).arg(size.height()) };
+            QStringList arguments { book, png, "--mode", QString::number(wanted.layoutMode), "--size",
+                QString("%1x%2").arg(size.width()).arg(size.height()) };
+            if (!wanted.defaults)
+                arguments << "--fonts" << fontFolder();
             if (wanted.commands.isEmpty())
                 arguments << "--page" << QString::number(wanted.page);
             else
@@ -271,6 +282,10 @@ protected:
             if (wanted.lineSpacing >= 0)
                 arguments << "--line-spacing" << QString::number(wanted.lineSpacing);
             renderers.push_back(std::make_unique<QProcess>());
+            // The font folder the program has.
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("PLATFORM_FONT_DIR", fontFolder());
+            renderers.back()->setProcessEnvironment(environment);
             renderers.back()->start(envPath("LUMEN_BINARY_DIR") + "/bin/render-page", arguments);
         }
         for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -455,6 +470,29 @@ TEST_F(ProgramOnScreen, PageKeysMenusAndTheWheelShowTheirPageAtOnce)
     EXPECT_EQ(program->exitCode(), 0);
 }
 
+// A reader's first start, with a book named on the command line and no settings at all: the page
+// it shows is render-page's with its defaults (font family, size and weight as the program
+// chooses them), and so is the next. The test command also runs this on a 1920x1080 screen, where
+// the frame is 1920x1029.
+TEST_F(ProgramOnScreen, FirstStartShowsRenderPagesDefaultPage)
+{
+    Page first { 0, 1 };
+    first.defaults = true;
+    Page second { 0, 2 };
+    second.defaults = true;
+    allPages = { first, second };
+    startProgram({ book });
+    expectShown(first, "defaults");
+    keys({ "Next" });
+    expectShown(second, "defaults_pagedown");
+    QRect frame;
+    ASSERT_FALSE(shownFrame(&frame).isNull());
+    std::printf("first start: frame %dx%d\n", frame.width(), frame.height());
+    program->terminate();
+    ASSERT_TRUE(program->waitForFinished(60000));
+    EXPECT_EQ(program->exitCode(), 0);
+}
+
 // The sample structured book opened from the book list as a user opens it: PageDown and PageUp
 // show render-page's pages in the mode the book asks for and in the three others chosen from
 // 縦書／横書, the landscape holdings upright as everywhere.
@@ -616,6 +654,113 @@ TEST_F(ProgramOnScreen, ALongPressOnAPictureShowsItEnlargedUntilClosed)
         ASSERT_TRUE(program->waitForFinished(60000));
         EXPECT_EQ(program->exitCode(), 0);
     }
+}
+
+// A structured book closed on its last page comes back there: closed with Escape and opened again
+// from the list, and ended with SIGTERM and resumed at the next start. The book's user-data file
+// holds automatic bookmark 1 at that page: the last entry, at the node the page starts at.
+TEST_F(ProgramOnScreen, AStructuredBookReopensOnThePageItWasClosedOn)
+{
+    ASSERT_TRUE(QFile::remove(book));
+    useBook("KAZEMACHI.TLF");
+    const Page first { 0, 1 };
+    const Page last { 0, 40 }; // render-page stops at the last page
+    allPages = { first, last };
+    writeSettings(0);
+    startProgram();
+    expectShown(first, "tlf_resumed");
+    for (int i = 0; i < 4; ++i)
+        keys({ "Next", "Next", "Next", "Next", "Next" });
+    expectShown(last, "tlf_last_page");
+
+    // Escape leaves the book for the list; the list's last row opens it again.
+    keys({ "Escape" });
+    const QImage lastPage = expectedPages[last.name()];
+    ASSERT_TRUE(waitFor([&] {
+        const QImage now = shownFrame();
+        return !now.isNull() && now != lastPage;
+    })) << "the book stayed open after Escape";
+    openLastRowOfTheList();
+    lastExpected = QImage();
+    expectShown(last, "tlf_reopened_after_escape");
+
+    // SIGTERM ends the program as a close does; the next start resumes the book there.
+    program->terminate();
+    ASSERT_TRUE(program->waitForFinished(60000));
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0);
+
+    // Automatic bookmark 1: the title "自動 1", the entry's 6-byte identifier, the node. The
+    // entries' identifiers follow in entry order, one section each (tag 0xFF40, a 4-byte length,
+    // the identifier); the node lies on render-page's last page.
+    const auto span = run(envPath("LUMEN_BINARY_DIR") + "/bin/render-page",
+        { book, root.filePath("span.png"), "--mode", "0", "--page", "40", "--fonts", fontFolder(), "--size",
+            QString("%1x%2").arg(renderedSize.width()).arg(renderedSize.height()) });
+    ASSERT_TRUE(span.has_value());
+    const QList<QByteArray> start = span->split(' ').value(0).split(':');
+    const QList<QByteArray> end = span->trimmed().split(' ').value(1).split(':');
+    ASSERT_EQ(start.size(), 3) << span->toStdString();
+    ASSERT_EQ(end.size(), 3) << span->toStdString();
+    QFile userData(home + "/Documents/Book_Files/KAZEMACHI.udt");
+    ASSERT_TRUE(userData.open(QIODevice::ReadOnly));
+    const QByteArray data = userData.readAll();
+    const QByteArray title = QByteArray("\x00\x08", 2) + QByteArray("自動 1");
+    const qsizetype at = data.indexOf(title);
+    ASSERT_GE(at, 0);
+    const QByteArray identifier = data.mid(at + title.size(), 6);
+    const QByteArray node = data.mid(at + title.size() + 6, 4);
+    ASSERT_EQ(node.size(), 4);
+    const quint32 nodeValue = (quint32(quint8(node[0])) << 24) | (quint32(quint8(node[1])) << 16)
+        | (quint32(quint8(node[2])) << 8) | quint32(quint8(node[3]));
+    EXPECT_GE(nodeValue, start[1].toUInt());
+    EXPECT_LT(nodeValue, end[1].toUInt());
+    QList<QByteArray> entries;
+    for (qsizetype section = data.indexOf("\xFF\x40"); section >= 0;
+         section = data.indexOf("\xFF\x40", section + 1))
+        entries << data.mid(section + 6, 6);
+    ASSERT_EQ(entries.size(), start[0].toInt() + 1);
+    EXPECT_EQ(identifier, entries.last());
+
+    startProgram();
+    lastExpected = QImage();
+    expectShown(last, "tlf_resumed_after_sigterm");
+    program->terminate();
+    ASSERT_TRUE(program->waitForFinished(60000));
+    EXPECT_EQ(program->exitCode(), 0);
+}
+
+// 設定 → 表示 → 書誌情報 shows the book information page, and leaving it (Escape, or 移動 → 戻る)
+// shows the page it was entered from, not the wait notice.
+TEST_F(ProgramOnScreen, LeavingTheBookInformationShowsThePageAgain)
+{
+    ASSERT_TRUE(QFile::remove(book));
+    useBook("KAZEMACHI.TLF");
+    const Page second { 0, 2 };
+    const Page information { 0, 1, -1, "4,93" };
+    allPages = { second, information };
+    writeSettings(0);
+    startProgram();
+    keys({ "Next" });
+    expectShown(second, "tlf_second_page");
+    // 設定 opens on お気に入り; Up wraps to its last entry, 表示, whose last entry is 書誌情報.
+    const auto showInformation = [] {
+        keysOpeningMenu({ "alt", "Right", "Down" });
+        keysOpeningMenu({ "Up", "Right" });
+        keys({ "Up", "Return" });
+    };
+    showInformation();
+    expectShown(information, "tlf_book_information");
+    keys({ "Escape" });
+    expectShown(second, "tlf_back_by_escape");
+    showInformation();
+    expectShown(information, "tlf_book_information_again");
+    // In the view the bar holds one menu, 移動, with one entry, 戻る.
+    keysOpeningMenu({ "alt", "Down" });
+    keys({ "Return" });
+    expectShown(second, "tlf_back_by_menu");
+    program->terminate();
+    ASSERT_TRUE(program->waitForFinished(60000));
+    EXPECT_EQ(program->exitCode(), 0);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real lumenReader process on an X server (run under xvfb-run by the test command): a screen
+# The real lumenReader process on an X server (run on a private Xvfb by the test command): a screen
 # below 640x480 in both orientations is refused with the warning and exit status 0, writing
 # nothing; a document path over 255 bytes on the command line is refused with its warning and the
 # program goes on to its list, and SIGTERM then ends it cleanly. Message boxes are answered through PLATFORM_MESSAGE_ANSWER, which

@@ -52,6 +52,14 @@ std::vector<std::uint32_t> greyTable()
     return table;
 }
 
+// A row of 255 pixels of grey 7, then 255 of grey 9.
+std::vector<std::uint32_t> longRuns()
+{
+    std::vector<std::uint32_t> pixels(255, 0x070707);
+    pixels.resize(2 * 255, 0x090909);
+    return pixels;
+}
+
 std::vector<LoadCase> loadCases()
 {
     const std::vector<std::uint32_t> bw = { 0x000000, 0xFFFFFF };
@@ -108,8 +116,19 @@ std::vector<LoadCase> loadCases()
             1, { 0, 0, 0x090909, 0x090909 }, false },
         { "Rle4File", { 3, 1, 4, 2, 0, 0, 40, 0, sixteenColours(), { 3, 0x21, 0, 1 } }, true, 8, 3,
             { 0x2000FD, 0x1000FE, 0x2000FD }, false },
-        { "ShortFileKeepsWhatWasRead", { 2, 2, 8, 0, 0, 0, 40, 0, greyTable(), { 5, 6 } }, true, 8, 1,
-            { 0, 0, 0x050505, 0x060606 }, true },
+        // Plain rows must all be there: a file cannot hold a picture larger than itself.
+        { "ShortFileRefused", { 2, 2, 8, 0, 0, 0, 40, 0, greyTable(), { 5, 6 } }, false, 0, 0, {}, false },
+        { "LastRowWithoutItsPaddingLoadsWhole",
+            { 2, 2, 8, 0, 0, 0, 40, 0, greyTable(), { 1, 2, 0, 0, 3, 4 } }, true, 8, 1,
+            { 0x030303, 0x040404, 0x010101, 0x020202 }, false },
+        { "LastRowShortOfAPixelRefused",
+            { 3, 2, 24, 0, 0, 0, 40, 0, {}, std::vector<std::uint8_t>(12 + 8, 9) }, false, 0, 0, {}, false },
+        { "PixelsAfterTheEndRefused", { 1, 1, 24, 0, 0, 0, 40, 400, {}, {} }, false, 0, 0, {}, false },
+        // Codes set at most a run of 255 pixels per pair of bytes (these end without the row's end).
+        { "RleOfTheLongestRunsLoads", { 510, 1, 8, 1, 0, 0, 40, 0, greyTable(), { 255, 7, 255, 9 } }, true, 8,
+            1, longRuns(), true },
+        { "RleClaimingAPixelMoreThanItsCodesRefused",
+            { 511, 1, 8, 1, 0, 0, 40, 0, greyTable(), { 255, 7, 255, 9 } }, false, 0, 0, {}, false },
         { "TruncatedRleKeepsWhatWasRead", { 2, 2, 8, 1, 0, 0, 40, 0, greyTable(), { 2, 5, 0 } }, true, 8, 1,
             { 0, 0, 0x050505, 0x050505 }, true },
         { "PixelsAfterAGap", { 1, 1, 24, 0, 0, 0, 40, 60, {}, { 1, 2, 3, 0 } }, true, 8, 3, { 0x030201 },
@@ -139,16 +158,35 @@ class BitmapLoad : public testing::TestWithParam<LoadCase> { };
 TEST_P(BitmapLoad, GivesThePlanesOfItsTable)
 {
     const LoadCase& c = GetParam();
+    const std::vector<std::uint8_t> file = bmptest::bmpBytes(c.fields);
     testing::internal::CaptureStderr();
-    bmptest::Dib dib = bmptest::loadBytes(bmptest::bmpBytes(c.fields));
+    bmptest::Dib dib = bmptest::loadBytes(file);
     const std::string messages = testing::internal::GetCapturedStderr();
     ASSERT_EQ(dib != nullptr, c.isLoaded) << messages;
     EXPECT_EQ(messages.find("Warning: image file is short.\n") != std::string::npos, c.isShort) << messages;
+    // The bytes in memory load as the stream does.
+    bool isShort = !c.isShort;
+    testing::internal::CaptureStderr();
+    bmptest::Dib fromBytes(kp_LoadBitmapBytes(file.data(), file.size(), &isShort));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), messages);
+    ASSERT_EQ(fromBytes != nullptr, c.isLoaded);
     if (!c.isLoaded)
         return;
+    EXPECT_EQ(isShort, c.isShort);
+    const std::size_t dibBytes
+        = static_cast<std::size_t>(dibBitsOffset(dib.get()) + dibImageBytes(dib.get()));
+    EXPECT_EQ(0, std::memcmp(dib.get(), fromBytes.get(), dibBytes));
     EXPECT_EQ(readLe32(dib.get() + kDibCompression) % 3, 0u);
     bmptest::Image image(kp_PackedDibToPlanar(dib.get()));
     ASSERT_TRUE(image);
+    // Straight to planes, the rows converted where they lie in the file: the same image.
+    testing::internal::CaptureStderr();
+    bmptest::Image direct(kp_LoadBitmapPlanar(file.data(), file.size(), &isShort));
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(isShort, c.isShort);
+    EXPECT_EQ(0, std::memcmp(direct->header, image->header, sizeof image->header));
+    EXPECT_EQ(0, std::memcmp(direct->pixels, image->pixels, kp_buffer_bytes(image->header)));
     EXPECT_EQ(kp_depth(image.get()), c.depth);
     EXPECT_EQ(kp_planes(image.get()), c.planes);
     EXPECT_EQ(image->header[kKipXResolution], 2835);
@@ -174,6 +212,32 @@ TEST(BitmapLoad, PaletteKeptWholeWithMissingEntriesWhite)
     for (std::size_t i = 16; i < 256; ++i)
         EXPECT_EQ(readLe32(dib.get() + kDibHeaderBytes + 4 * i) & 0xFFFFFF, 0xFFFFFFu) << i;
     EXPECT_EQ(readLe32(dib.get() + kDibHeaderBytes + 4 * 15), sixteenColours()[15]);
+}
+
+// 126 bytes whose headers claim 20999 x 4099 pixels at 24 bits (258 MB of rows): refused from the
+// headers and the file's length, with both sizes named, before any block is made.
+TEST(BitmapLoad, HeadersClaimingMoreThanTheFileHoldsAreRefused)
+{
+    struct Case {
+        const char* name;
+        BmpFields fields;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "plain", { 20999, 4099, 24, 0, 0, 0, 40, 0, {}, std::vector<std::uint8_t>(72, 0x55) },
+            "needs 258236997 bytes of pixels, but the file holds 72" },
+        { "rle8", { 20999, 4099, 8, 1, 0, 0, 40, 0, greyTable(), std::vector<std::uint8_t>(72, 0x55) },
+            "cannot be coded in the 72 bytes the file holds (they set at most 9180 pixels)" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> file = bmptest::bmpBytes(c.fields);
+        testing::internal::CaptureStderr();
+        bmptest::Dib dib(kp_LoadBitmapBytes(file.data(), file.size()));
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(dib, nullptr);
+        EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
+    }
 }
 
 TEST(DibLayout, StrideOfEachBitCount)

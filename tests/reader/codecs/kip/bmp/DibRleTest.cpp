@@ -79,15 +79,13 @@ class RleDecode : public testing::TestWithParam<RleCase> { };
 TEST_P(RleDecode, WritesOnlyInsideTheRows)
 {
     const RleCase& c = GetParam();
-    std::vector<std::uint8_t> stream = c.stream;
-    std::FILE* file = fmemopen(stream.data(), stream.size(), "rb");
-    ASSERT_NE(file, nullptr);
+    const std::vector<std::uint8_t>& stream = c.stream;
     const auto stride = static_cast<std::size_t>(dibStride(c.width, c.bitCount));
     std::vector<std::uint8_t> bits(
         stride * static_cast<std::size_t>(c.height), c.bitCount == 4 ? kUntouched * 0x11 : kUntouched);
-    const int result = c.bitCount == 8 ? decodeRle8(file, bits.data(), c.width, c.height)
-                                       : decodeRle4(file, bits.data(), c.width, c.height);
-    std::fclose(file);
+    const int result = c.bitCount == 8
+        ? decodeRle8(stream.data(), stream.size(), bits.data(), c.width, c.height)
+        : decodeRle4(stream.data(), stream.size(), bits.data(), c.width, c.height);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(bits, expectedBits(c));
 }
@@ -136,11 +134,8 @@ TEST(RleEncode, CodedRowsDecodeBackOrStayPlain)
         EXPECT_EQ(raw[offset + codedBytes - 2], 0);
         EXPECT_EQ(raw[offset + codedBytes - 1], 1);
         std::vector<std::uint8_t> coded(raw + offset, raw + offset + codedBytes);
-        std::FILE* file = fmemopen(coded.data(), coded.size(), "rb");
-        ASSERT_NE(file, nullptr);
         std::vector<std::uint8_t> decoded(plainBytes, 0);
-        EXPECT_EQ(decodeRle8(file, decoded.data(), c.width, c.height), 0);
-        std::fclose(file);
+        EXPECT_EQ(decodeRle8(coded.data(), coded.size(), decoded.data(), c.width, c.height), 0);
         EXPECT_EQ(decoded, plain);
     }
 }

@@ -1,15 +1,19 @@
 // tools/kipconvert end to end: a CCF picture from the fixture generator and bitmaps saved by Qt go
-// in; what comes out is read by Qt (or gzip) and compared with the generator's image or the
-// bitmap Qt saved.
+// in, from files or standard input; what comes out is read by Qt (or gzip, or compress) and
+// compared with the generator's image or the bitmap Qt saved. No run touches another file, and a
+// bitmap larger than its file can hold is refused.
 #include "tests/reader/codecs/kip/write/WriteTestSupport.h"
-#include "tests/support/ccfgen/CcfImageBuilder.h"
+#include "writers/ccf/CcfImageBuilder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace writetest;
 
@@ -96,7 +100,7 @@ TEST(KipConvertTool, CcfPicturesBecomeTheGeneratorsImage)
         ASSERT_EQ(image.height(), 13);
         EXPECT_EQ(samplesOf(image, isColour), isColour ? colour.rgb.pixels : grey.grey.pixels);
     }
-    // Compressing to standard output goes through a temporary file, removed afterwards.
+    // Compressing to standard output needs no temporary file.
     EXPECT_EQ(temporaryFiles(), temporaryBefore);
 }
 
@@ -163,6 +167,157 @@ TEST(KipConvertTool, JpegRawAndRefusals)
     ASSERT_TRUE(bilevel.save(dir.filePath("bilevel.bmp"), "BMP"));
     EXPECT_EQ(runProgram(kTool, { "bilevel.bmp", "bilevel.jpg" }, dir.path()).exitCode, 1);
     EXPECT_FALSE(QFile::exists(dir.filePath("bilevel.jpg")));
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray output;
+    QString errors;
+};
+
+// kipconvert with standard input fed from `input` (a file to redirect, or bytes to pipe).
+ToolRun runWithInput(const QTemporaryDir& dir, const QStringList& arguments, const QString& inputFile,
+    const QByteArray& inputBytes = {})
+{
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    if (!inputFile.isEmpty())
+        process.setStandardInputFile(inputFile);
+    process.start(kTool, arguments);
+    ToolRun run;
+    if (!process.waitForStarted())
+        return run;
+    if (inputFile.isEmpty()) {
+        process.write(inputBytes);
+        process.closeWriteChannel();
+    }
+    if (!process.waitForFinished(-1))
+        return run;
+    run.output = process.readAllStandardOutput();
+    run.errors = QString::fromUtf8(process.readAllStandardError());
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return run;
+}
+
+std::set<QString> filesIn(const QTemporaryDir& dir)
+{
+    const QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return std::set<QString>(names.begin(), names.end());
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A compressed output name leaves the plain file of the same stem alone (it may be the user's),
+// and the compressed file decodes to the plain conversion.
+TEST(KipConvertTool, CompressedOutputsTouchNoOtherFile)
+{
+    QImage rgb(40, 30, QImage::Format_RGB888);
+    for (int y = 0; y < rgb.height(); ++y) {
+        for (int x = 0; x < rgb.width(); ++x)
+            rgb.setPixel(x, y, qRgb(x * 6, y * 8, (x * y) % 256));
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(rgb.save(dir.filePath("in.bmp"), "BMP"));
+    ASSERT_EQ(runProgram(kTool, { "in.bmp", "reference.ppm" }, dir.path()).exitCode, 0);
+    const QByteArray reference = contentsOf(dir.filePath("reference.ppm"));
+    struct Case {
+        const char* output;
+        const char* sibling; // the user's file beside it
+        const char* decoder;
+    };
+    const Case cases[] = {
+        { "keep.ppm.gz", "keep.ppm", "gzip" },
+        { "k2.ppm.Z", "k2.ppm", "compress" },
+        { "k3.ppm.z", "k3.ppm", "gzip" },
+    };
+    std::set<QString> expected = { "in.bmp", "reference.ppm" };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const QByteArray userBytes = QByteArray("the user's own ") + c.sibling;
+        QFile sibling(dir.filePath(c.sibling));
+        ASSERT_TRUE(sibling.open(QIODevice::WriteOnly));
+        sibling.write(userBytes);
+        sibling.close();
+        // Twice: the second run replaces the output it made.
+        for (int run = 0; run < 2; ++run)
+            ASSERT_EQ(runProgram(kTool, { "in.bmp", c.output }, dir.path()).exitCode, 0);
+        expected.insert({ c.output, c.sibling });
+        EXPECT_EQ(filesIn(dir), expected);
+        EXPECT_EQ(contentsOf(dir.filePath(c.sibling)), userBytes);
+        const ProgramResult decoded = runProgram(c.decoder, { "-dc", dir.filePath(c.output) });
+        EXPECT_EQ(decoded.exitCode, 0);
+        EXPECT_TRUE(decoded.output == reference);
+    }
+}
+
+// Standard input ("-") as a pipe or a redirected file gives what the file gives; a device, an
+// empty input and a bitmap larger than its bytes can hold are refused, and nothing is written.
+TEST(KipConvertTool, StandardInputAndImpossibleBitmaps)
+{
+    QImage grey(33, 9, QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y) {
+        for (int x = 0; x < grey.width(); ++x)
+            grey.setPixel(x, y, (x * 7 + y * 31) % 256);
+    }
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.bmp");
+    ASSERT_TRUE(grey.convertToFormat(QImage::Format_Indexed8).save(in, "BMP"));
+    ASSERT_EQ(runProgram(kTool, { "in.bmp", "reference.pgm" }, dir.path()).exitCode, 0);
+    const QByteArray reference = contentsOf(dir.filePath("reference.pgm"));
+    ASSERT_FALSE(reference.isEmpty());
+
+    const ToolRun piped = runWithInput(dir, { "-", "-.pgm" }, {}, contentsOf(in));
+    EXPECT_EQ(piped.exitCode, 0) << piped.errors.toStdString();
+    EXPECT_TRUE(piped.output == reference);
+    const ToolRun redirected = runWithInput(dir, { "-", "redirected.pgm" }, in);
+    EXPECT_EQ(redirected.exitCode, 0) << redirected.errors.toStdString();
+    EXPECT_TRUE(contentsOf(dir.filePath("redirected.pgm")) == reference);
+
+    // 126 bytes whose headers claim 20999 x 4099 pixels at 24 bits: 258 MB of rows.
+    QByteArray impossible = contentsOf(in).left(54);
+    const auto putLe32 = [&](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            impossible[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    putLe32(10, 54);
+    putLe32(18, 20999);
+    putLe32(22, 4099);
+    impossible[28] = 24;
+    impossible[29] = 0;
+    putLe32(46, 0);
+    impossible.append(72, char(0x55));
+    ASSERT_EQ(impossible.size(), 126);
+    QFile file(dir.filePath("impossible.bmp"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(impossible);
+    file.close();
+
+    struct Refusal {
+        QStringList arguments;
+        QString inputFile;
+        QByteArray inputBytes;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        { { "impossible.bmp", "impossible.ppm" }, {}, {},
+            "needs 258236997 bytes of pixels, but the file holds 72" },
+        { { "-", "impossible.ppm" }, {}, impossible,
+            "needs 258236997 bytes of pixels, but the file holds 72" },
+        { { "-", "zero.ppm" }, "/dev/zero", {}, "standard input is a character device" },
+        { { "-", "empty.ppm" }, {}, {}, "standard input is empty" },
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.message);
+        const ToolRun run = runWithInput(dir, r.arguments, r.inputFile, r.inputBytes);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(r.message))) << run.errors.toStdString();
+    }
+    EXPECT_EQ(
+        filesIn(dir), (std::set<QString> { "in.bmp", "reference.pgm", "redirected.pgm", "impossible.bmp" }));
 }
 
 } // namespace

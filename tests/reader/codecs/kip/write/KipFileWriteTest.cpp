@@ -1,5 +1,6 @@
-// kp_write as a file writer: failed writes and closes are reported, refusals leave an existing
-// file alone, compressed names go through the outside program as one argument whatever they hold.
+// kp_write as a file writer: failed writes and closes are reported, refusals and failures leave an
+// existing file alone, compressed files are made in the process and decode with gzip and compress,
+// and no file but the one named is touched.
 #include "reader/codecs/kip/write/KipWrite.h"
 #include "tests/reader/codecs/kip/write/WriteTestSupport.h"
 
@@ -8,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,7 +31,8 @@ std::set<std::string> entriesOf(const QTemporaryDir& dir)
 {
     std::set<std::string> names;
     for (const QString& name :
-        QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System))
+        QDir(dir.path())
+            .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden))
         names.insert(name.toStdString());
     return names;
 }
@@ -81,7 +85,8 @@ TEST(KipWriteFiles, AFullDeviceGivesCode21ForEveryFormat)
         { "big.bmp", "big.bmp", 300, 300 },
         { "a.jpg", "a.jpg", 12, 5 },
         { "big.jpg", "big.jpg", 300, 300 },
-        { "z.pgm", "z.pgm.gz", 12, 5 },
+        { "z.pgm.gz", "z.pgm.gz", 12, 5 },
+        { "y.ppm.Z", "y.ppm.Z", 300, 300 },
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
@@ -125,70 +130,129 @@ TEST(KipWriteFiles, RefusalsComeBeforeAnyByteIsWritten)
     EXPECT_EQ(entriesOf(dir).size(), std::size(cases));
 }
 
-TEST(KipWriteFiles, GzipNameIsWrittenThenCompressedInPlace)
+// Compressed files decode, with gzip and with compress (ncompress) as independent readers, to the
+// file the plain name gives. The pictures take the LZW coder through every code width, a full
+// table and its clears (noise), and long strings (bands).
+TEST(KipWriteFiles, CompressedFilesDecodeToThePlainFile)
 {
+    struct Case {
+        const char* plain;
+        const char* compressed;
+        int width, height, depth, planes;
+        bool isNoise;
+    };
+    const Case cases[] = {
+        { "a.PGM", "a.PGM.gz", 9, 7, 8, 1, true },
+        { "b.pgm", "b.pgm.z", 9, 7, 8, 1, true },
+        { "c.pgm", "c.pgm.Z", 9, 7, 8, 1, true },
+        { "d.pbm", "d.pbm.Z", 33, 3, 1, 1, true },
+        { "e.ppm", "e.ppm.Z", 700, 500, 8, 3, true },
+        { "f.raw", "f.raw.Z", 900, 700, 8, 1, false },
+        { "g.bmp", "g.bmp.gz", 300, 200, 8, 3, false },
+    };
     QTemporaryDir dir;
-    const ImagePtr image = randomImage(9, 7, 8, 1, 2);
-    ASSERT_EQ(kp_write(pathIn(dir, "b.PGM").c_str(), image.get(), 0), 0);
-    for (const char* name : { "a.PGM.gz", "c.pgm.z" }) {
-        SCOPED_TRACE(name);
-        ASSERT_EQ(kp_write(pathIn(dir, name).c_str(), image.get(), 0), 0);
-        const ProgramResult unzipped
-            = runProgram("gzip", { "-dc", QString::fromStdString(pathIn(dir, name)) });
+    std::set<std::string> written;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.compressed);
+        ImagePtr image = randomImage(c.width, c.height, c.depth, c.planes, 7);
+        if (!c.isNoise) {
+            const std::uint64_t bytes = kp_buffer_bytes(image->header);
+            for (std::uint64_t i = 0; i < bytes; ++i)
+                image->pixels[i] = static_cast<std::uint8_t>(i / 4099 * 3);
+        }
+        ASSERT_EQ(kp_write(pathIn(dir, c.plain).c_str(), image.get(), 0), 0);
+        ASSERT_EQ(kp_write(pathIn(dir, c.compressed).c_str(), image.get(), 0), 0);
+        written.insert({ c.plain, c.compressed });
+        const Bytes plain = readFile(pathIn(dir, c.plain));
+        const QString compressed = QString::fromStdString(pathIn(dir, c.compressed));
+        const bool isLzw = std::string(c.compressed).back() == 'Z';
+        ASSERT_LT(readFile(compressed.toStdString()).size(), plain.size() + plain.size() / 2);
+        const ProgramResult unzipped = runProgram("gzip", { "-dc", compressed });
         ASSERT_EQ(unzipped.exitCode, 0);
-        EXPECT_EQ(bytesOf(unzipped.output), readFile(pathIn(dir, "b.PGM")));
+        EXPECT_TRUE(bytesOf(unzipped.output) == plain);
+        if (isLzw) {
+            const ProgramResult uncompressed = runProgram("compress", { "-dc", compressed });
+            ASSERT_EQ(uncompressed.exitCode, 0) << "is ncompress installed?";
+            EXPECT_TRUE(bytesOf(uncompressed.output) == plain);
+        }
     }
-    // gzip keeps the compressed file only; a second write overwrites it.
-    EXPECT_EQ(kp_write(pathIn(dir, "a.PGM.gz").c_str(), image.get(), 0), 0);
-    EXPECT_EQ(entriesOf(dir), (std::set<std::string> { "a.PGM.gz", "b.PGM", "c.pgm.z" }));
+    // A second write replaces the file; no other file was made or removed.
+    EXPECT_EQ(kp_write(pathIn(dir, "a.PGM.gz").c_str(), randomImage(3, 3, 8, 1).get(), 0), 0);
+    EXPECT_EQ(entriesOf(dir), written);
 }
 
-TEST(KipWriteFiles, NamesReachTheCompressorAsOneArgument)
+// The name's file is the only one touched: the plain file beside a compressed name, and names
+// holding a shell's special characters or starting with '-', are taken for nothing else.
+TEST(KipWriteFiles, OnlyTheNamedFileIsWritten)
 {
     const char* const names[] = {
-        "a b;touch X.pgm.gz", "$(touch Y).pgm.gz", "`touch Z`.gz",
-        "-v.pgm.gz", // not an option either
+        "keep.ppm.gz",
+        "keep.ppm.Z",
+        "keep.ppm.z",
+        "a b;touch X.pgm.gz",
+        "$(touch Y).pgm.gz",
+        "`touch Z`.gz",
+        "-v.pgm.gz",
     };
-    const ImagePtr image = randomImage(6, 6, 8, 1, 4);
+    const ImagePtr image = randomImage(6, 6, 8, 3, 4);
     for (const char* name : names) {
         SCOPED_TRACE(name);
         QTemporaryDir dir;
+        writeFile(pathIn(dir, "keep.ppm"), { 'k', 'e', 'e', 'p' });
         {
             WorkingDirectory here(dir.path().toStdString());
             ASSERT_EQ(kp_write(name, image.get(), 0), 0);
         }
-        EXPECT_EQ(entriesOf(dir), std::set<std::string> { name });
+        EXPECT_EQ(entriesOf(dir), (std::set<std::string> { name, "keep.ppm" }));
+        EXPECT_EQ(readFile(pathIn(dir, "keep.ppm")), Bytes({ 'k', 'e', 'e', 'p' }));
     }
 }
 
-TEST(KipWriteFiles, AFailingOrMissingCompressorGivesCode20)
+// Compression is done in the process: compressors on the search path that fail change nothing.
+TEST(KipWriteFiles, CompressionNeedsNoOutsideProgram)
 {
-    struct Case {
-        const char* program; // a script put on the search path, or null for none
-        const char* name;
-    };
-    const Case cases[] = {
-        { nullptr, "a.pgm.Z" }, { nullptr, "b.pgm.gz" }, { "compress", "c.pgm.Z" }, { "gzip", "d.pgm.gz" },
-        { "gzip", "-.pgm.gz" }, // to standard output through a temporary file
-    };
-    const ImagePtr image = randomImage(6, 6, 8, 1, 4);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir bin;
-        QTemporaryDir dir;
-        if (c.program != nullptr) {
-            const std::string script = pathIn(bin, c.program);
-            const std::string text = "#!/bin/sh\nexit 3\n";
-            writeFile(script, Bytes(text.begin(), text.end()));
-            ASSERT_EQ(chmod(script.c_str(), 0755), 0);
-        }
-        const std::string name = c.name[0] == '-' ? c.name : pathIn(dir, c.name);
-        {
-            SearchPath path(bin.path().toStdString());
-            EXPECT_EQ(kp_write(name.c_str(), image.get(), 0), 20);
-        }
-        EXPECT_EQ(kp_error_state().code, 20);
+    QTemporaryDir bin;
+    for (const char* program : { "compress", "gzip" }) {
+        const std::string script = pathIn(bin, program);
+        const std::string text = "#!/bin/sh\nexit 3\n";
+        writeFile(script, Bytes(text.begin(), text.end()));
+        ASSERT_EQ(chmod(script.c_str(), 0755), 0);
     }
+    const ImagePtr image = randomImage(6, 6, 8, 1, 4);
+    QTemporaryDir dir;
+    const char* const names[] = { "a.pgm.Z", "b.pgm.gz", "c.pgm.z" };
+    {
+        SearchPath path(bin.path().toStdString());
+        for (const char* name : names)
+            EXPECT_EQ(kp_write(pathIn(dir, name).c_str(), image.get(), 0), 0) << name;
+    }
+    EXPECT_EQ(entriesOf(dir), (std::set<std::string> { "a.pgm.Z", "b.pgm.gz", "c.pgm.z" }));
+}
+
+// Writes 120 kB of noise to `path` with files limited to 4 kB, and exits with kp_write's code.
+[[noreturn]] void writeUnderSizeLimit(const std::string& path)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit { 4096, 4096 };
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const ImagePtr noise = randomImage(200, 200, 8, 3, 9);
+    std::_Exit(kp_write(path.c_str(), noise.get(), 0));
+}
+
+// A write that fails part way (here at a file-size limit, in a child process) leaves the file it
+// was to replace as it was, and nothing beside it.
+TEST(KipWriteFilesDeathTest, AFailedWriteLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    const char* const names[] = { "old.ppm", "old.ppm.Z", "old.ppm.gz" };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::string path = pathIn(dir, name);
+        writeFile(path, { 'o', 'l', 'd' });
+        EXPECT_EXIT(writeUnderSizeLimit(path), testing::ExitedWithCode(21), "write error.*File too large");
+        EXPECT_EQ(readFile(path), Bytes({ 'o', 'l', 'd' }));
+    }
+    EXPECT_EQ(entriesOf(dir), (std::set<std::string> { "old.ppm", "old.ppm.Z", "old.ppm.gz" }));
 }
 
 TEST(KipWriteFiles, AskingWithNoAnswerKeepsTheFile)

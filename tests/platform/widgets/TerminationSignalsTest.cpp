@@ -1,0 +1,148 @@
+// The termination signals in one process: a signal raised while boxes are open closes them,
+// topmost first, and the close request comes only after the code that opened them has gone on,
+// from the loop the test runs as the program's main loop; a signal raised inside a slot that
+// pumps events waits for that slot to return; later signals add nothing.
+#include "platform/widgets/TerminationSignals.h"
+
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+
+// Made once and never destroyed: the toolkit's objects outlive the test functions. The signals
+// start at their default actions, whatever the test was started with (a shell script's
+// background job has SIGINT ignored).
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "platform_termination_signals_test";
+    static char* argv[] = { name, nullptr };
+    static QApplication* instance = new QApplication(argc, argv);
+    for (int number : { SIGTERM, SIGINT, SIGHUP })
+        std::signal(number, SIG_DFL);
+    return *instance;
+}
+
+void (*actionOf(int number))(int)
+{
+    struct sigaction action = {};
+    ::sigaction(number, nullptr, &action);
+    return action.sa_handler;
+}
+
+// Runs `start` from the loop that stands for the program's main loop, and that loop until the
+// close request arrives, adding to `events` where the request came from.
+void runUntilCloseRequested(
+    platform::TerminationSignals& termination, QStringList& events, const std::function<void()>& start)
+{
+    QEventLoop mainLoop;
+    QObject::connect(&termination, &platform::TerminationSignals::closeRequested, &mainLoop, [&] {
+        events << QStringLiteral("close requested at loop level %1, modal %2")
+                      .arg(QThread::currentThread()->loopLevel())
+                      .arg(QApplication::activeModalWidget() != nullptr);
+        mainLoop.quit();
+    });
+    QTimer::singleShot(0, &mainLoop, start);
+    // Only keeps a broken run from hanging; the assertions are on the events.
+    QTimer::singleShot(60000, &mainLoop, [&] {
+        events << QStringLiteral("gave up");
+        mainLoop.quit();
+    });
+    mainLoop.exec();
+}
+
+const QString closedFromTheMainLoop = QStringLiteral("close requested at loop level 1, modal 0");
+
+TEST(TerminationSignalsTest, OpenBoxesCloseTopmostFirstAndTheRequestWaitsForTheirCallers)
+{
+    app();
+    struct Case {
+        int signal;
+        bool withMenu; // a popup menu above the two boxes
+    };
+    for (const Case c : { Case { SIGTERM, false }, Case { SIGINT, true }, Case { SIGHUP, false } }) {
+        SCOPED_TRACE(c.signal);
+        platform::TerminationSignals termination;
+        ASSERT_TRUE(termination.isActive());
+        QStringList events;
+        QMessageBox question(QMessageBox::Question, QStringLiteral("q"), QStringLiteral("Go on?"),
+            QMessageBox::Yes | QMessageBox::No);
+        QDialog dialog;
+        dialog.setModal(true);
+        QMenu menu;
+        menu.addAction(QStringLiteral("entry"));
+        const auto raiseTwice = [&] {
+            std::raise(c.signal);
+            std::raise(c.signal);
+        };
+        const auto openMenu = [&] {
+            QTimer::singleShot(0, &menu, raiseTwice);
+            events << QStringLiteral("menu chose %1").arg(menu.exec(QPoint(10, 10)) != nullptr);
+        };
+        const auto openDialog = [&] {
+            QTimer::singleShot(0, &dialog, [&] { c.withMenu ? openMenu() : raiseTwice(); });
+            events << QStringLiteral("dialog result %1").arg(dialog.exec());
+        };
+        runUntilCloseRequested(termination, events, [&] {
+            QTimer::singleShot(0, &question, openDialog);
+            const int answer = question.exec();
+            events << QStringLiteral("question answered %1").arg(answer == QMessageBox::Yes ? "yes" : "no");
+        });
+        QStringList expected;
+        if (c.withMenu)
+            expected << QStringLiteral("menu chose 0");
+        expected << QStringLiteral("dialog result 0") << QStringLiteral("question answered no")
+                 << closedFromTheMainLoop;
+        EXPECT_EQ(events.join(QStringLiteral(" | ")), expected.join(QStringLiteral(" | ")));
+        EXPECT_TRUE(termination.isRequested());
+    }
+}
+
+TEST(TerminationSignalsTest, ASignalInsideASlotThatPumpsEventsWaitsForTheSlotToReturn)
+{
+    app();
+    platform::TerminationSignals termination;
+    QStringList events;
+    runUntilCloseRequested(termination, events, [&] {
+        std::raise(SIGTERM);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        events << QStringLiteral("slot returned");
+    });
+    EXPECT_EQ(events.join(QStringLiteral(" | ")), QStringLiteral("slot returned | ") + closedFromTheMainLoop);
+}
+
+TEST(TerminationSignalsTest, OneObjectHandlesTheSignalsNotIgnoredAndItsEndGivesBackTheirActions)
+{
+    app();
+    std::signal(SIGHUP, SIG_IGN); // as under nohup
+    {
+        platform::TerminationSignals first;
+        platform::TerminationSignals second;
+        EXPECT_TRUE(first.isActive());
+        EXPECT_FALSE(second.isActive());
+        EXPECT_NE(actionOf(SIGTERM), SIG_DFL);
+        EXPECT_NE(actionOf(SIGINT), SIG_DFL);
+        EXPECT_EQ(actionOf(SIGHUP), SIG_IGN);
+    }
+    EXPECT_EQ(actionOf(SIGTERM), SIG_DFL);
+    EXPECT_EQ(actionOf(SIGINT), SIG_DFL);
+    EXPECT_EQ(actionOf(SIGHUP), SIG_IGN);
+    std::signal(SIGHUP, SIG_DFL);
+    // A new object after the first has gone handles them again.
+    platform::TerminationSignals again;
+    EXPECT_TRUE(again.isActive());
+    EXPECT_NE(actionOf(SIGHUP), SIG_DFL);
+}
+
+} // namespace

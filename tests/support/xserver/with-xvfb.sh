@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# with-xvfb.sh [-s "SERVER ARGUMENTS"] COMMAND [ARGUMENT...]
+# Runs COMMAND with DISPLAY on a private Xvfb and ends the server after it; exits with COMMAND's
+# status. The server itself takes a display number that is free and tells it back (-displayfd):
+# any number of test suites may start at once on one machine and no two share a display, where
+# choosing a free number first and starting the server on it after leaves a moment in which
+# another suite chooses the same number.
+set -uo pipefail
+
+server_args="-screen 0 1024x768x24"
+if [ "${1:-}" = "-s" ] && [ $# -ge 2 ]; then
+  server_args=$2
+  shift 2
+fi
+if [ $# -eq 0 ]; then
+  echo "usage: with-xvfb.sh [-s \"SERVER ARGUMENTS\"] COMMAND [ARGUMENT...]" >&2
+  exit 2
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/with-xvfb.XXXXXX") || exit 1
+server=
+finish() {
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+trap 'exit 130' INT
+
+mkfifo "$work/display" || exit 1
+# Only the command's clients may connect: a program of another run that names this display by
+# chance is refused instead of drawing here. The server takes every cookie of its file, whatever
+# display the entry names; a client looks its cookie up by the display's number.
+cookie=$(mcookie) || exit 1
+: >"$work/server.auth" && : >"$work/client.auth" || exit 1 # xauth warns of files it makes
+xauth -q -f "$work/server.auth" add :0 . "$cookie" || exit 1
+# The server writes the number of the display it took, and a line end, once it accepts clients.
+# shellcheck disable=SC2086 # the server arguments are separate words
+Xvfb -displayfd 3 -nolisten tcp -auth "$work/server.auth" $server_args 3>"$work/display" \
+  2>"$work/server.log" &
+server=$!
+display=
+read -r -t 120 display <"$work/display"
+if [ -z "$display" ]; then
+  echo "with-xvfb.sh: Xvfb did not start: $(tail -n 5 "$work/server.log")" >&2
+  exit 1
+fi
+xauth -q -f "$work/client.auth" add ":$display" . "$cookie" || exit 1
+
+XAUTHORITY="$work/client.auth" DISPLAY=":$display" "$@"
+status=$?
+exit "$status"

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Tools never exit 0 with nothing or garbage: one case a line, with the exit status and a pattern
+# (extended regex) that standard error must hold ("" for none). An XML text that is empty, random
+# bytes or cut short gives no tree; a library file of random bytes is no library; a bitmap whose
+# run-length codes are cut short is converted as far as they go and says so with its own status,
+# 3, one whose plain rows are cut short can hold no picture of its size and is refused; empty
+# books are named.
+# usage: exit_codes.sh BIN_DIR SOURCE_DIR
+set -uo pipefail
+bin=$1
+src=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" PLATFORM_INSTALL_DIR="$bin"
+export PLATFORM_SD_CARD= PLATFORM_CF_CARD=
+mkdir -p "$HOME"
+failures=0
+
+# 4 KiB of bytes from a fixed linear congruential generator: the same "random" file every run.
+random_bytes() {
+    local x=12345 i
+    for ((i = 0; i < 4096; i++)); do
+        x=$(((x * 1103515245 + 12345) % 2147483648))
+        printf "\\$(printf '%03o' $(((x >> 16) & 255)))"
+    done
+}
+random_bytes > "$work/random.bin"
+: > "$work/empty"
+xml="$src/tools/samples/src/kazemachi/shou1.xml"
+size=$(stat -c %s "$xml")
+for percent in 25 50 75; do
+    head -c $((size * percent / 100)) "$xml" > "$work/cut$percent.xml"
+done
+# A tune line, a line that is none (a relative path) and one that is not UTF-8.
+printf '/m/a.mp3\tA\t\t\t\t1\t1\t0\t\nm/b.mp3\tB\t\n/m/\203\145.mp3\tC\t\n' > "$work/mixed.library"
+head -c 300 "$src/fuzz/corpus/bmp/im_rgb24.bmp" > "$work/cut24.bmp"
+head -c 1140 "$src/fuzz/corpus/bmp/im_rle8.bmp" > "$work/cutrle8.bmp"
+
+check() {
+    local want=$1 pattern=$2
+    shift 2
+    timeout -s KILL 300 "$@" > "$work/out" 2> "$work/err" < /dev/null
+    local status=$?
+    if [ "$status" -ne "$want" ]; then
+        echo "FAIL: $*: exit status $status, expected $want"
+    elif [ -n "$pattern" ] && ! grep -qE -- "$pattern" "$work/err"; then
+        echo "FAIL: $*: standard error does not say: $pattern"
+    else
+        return 0
+    fi
+    sed 's/^/    /' "$work/err" | head -5
+    failures=$((failures + 1))
+}
+
+check 1 'empty: the file is empty' "$bin/xmltree-dump" "$work/empty"
+check 1 'random.bin: is not UTF-8 text' "$bin/xmltree-dump" "$work/random.bin"
+for percent in 25 50 75; do
+    check 1 "cut$percent.xml: ends inside .*the text is cut short" "$bin/xmltree-dump" "$work/cut$percent.xml"
+done
+check 0 '' "$bin/xmltree-dump" "$xml"
+[ ! -s "$work/out" ] && echo "FAIL: xmltree-dump printed no tree of a whole text" && failures=$((failures + 1))
+# Several files: the whole ones print, the exit status tells of the one refused.
+check 1 'cut50.xml' "$bin/xmltree-dump" "$xml" "$work/cut50.xml"
+grep -q "^== $xml\$" "$work/out" || { echo "FAIL: the whole text of two was not printed"; failures=$((failures + 1)); }
+grep -q "cut50" "$work/out" && { echo "FAIL: a tree of the cut text was printed"; failures=$((failures + 1)); }
+
+check 1 'random.bin: not a library file' "$bin/tunedeck-library" list --library "$work/random.bin"
+[ -s "$work/out" ] && echo "FAIL: tunes were listed from random bytes" && failures=$((failures + 1))
+check 0 'mixed.library: lines that are no tune, skipped: 2' "$bin/tunedeck-library" list --library "$work/mixed.library"
+[ "$(cut -f1 "$work/out")" = /m/a.mp3 ] || { echo "FAIL: the tune of a mixed file was not listed"; failures=$((failures + 1)); }
+check 0 '' "$bin/tunedeck-library" list --library "$work/empty"
+
+check 1 'needs 499 bytes of pixels, but the file holds 246' "$bin/kipconvert" "$work/cut24.bmp" "$work/cut24.ppm"
+[ -e "$work/cut24.ppm" ] && { echo "FAIL: a refused bitmap was written"; failures=$((failures + 1)); }
+check 3 'cutrle8.bmp: the bitmap is cut short' "$bin/kipconvert" "$work/cutrle8.bmp" "$work/cutrle8.ppm"
+[ -s "$work/cutrle8.ppm" ] || { echo "FAIL: nothing was written of cut codes"; failures=$((failures + 1)); }
+check 0 '' "$bin/kipconvert" "$src/fuzz/corpus/bmp/im_rgb24.bmp" "$work/whole.ppm"
+check 1 'empty: the file is empty, not a picture' "$bin/kipconvert" "$work/empty" "$work/empty.ppm"
+check 1 'empty: the file is empty, not a CCF picture' "$bin/ccfdecode" "$work/empty" "$work/empty.pgm"
+
+check 1 'empty: cannot open: the file is empty, not a book container' "$bin/tlfdump" "$work/empty"
+check 1 'cannot open: is a folder' "$bin/tlfdump" "$work"
+[ "$failures" -eq 0 ] || exit 1
+echo PASS
