@@ -80,11 +80,11 @@ endif()
 # the screens saved in screens/fit for a person to look at.
 find_program(LUMEN_DBUS_RUN_SESSION dbus-run-session)
 find_program(LUMEN_CONVERT convert)
-if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDOTOOL AND LUMEN_OPENBOX
+if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDOTOOL AND LUMEN_OPENBOX
    AND LUMEN_IMPORT AND LUMEN_XWININFO AND LUMEN_XPROP AND LUMEN_CONVERT)
   foreach(screen 640x480 480x640)
     add_test(NAME reader_dialogs_fit_${screen}_test
-      COMMAND ${LUMEN_DBUS_RUN_SESSION} -- ${LUMEN_XVFB_RUN} -a -s "-screen 0 ${screen}x24"
+      COMMAND ${LUMEN_DBUS_RUN_SESSION} -- ${LUMEN_XSERVER_RUN} -s "-screen 0 ${screen}x24"
         ${TEST_DIR}/program/reader_dialogs_fit_test.sh $<TARGET_FILE:lumenReader>
         ${CMAKE_SOURCE_DIR}/samples/Book_Files ${CMAKE_SOURCE_DIR}/tests/support/xserver/x_windows.sh
         ${CMAKE_BINARY_DIR}/screens/fit)
@@ -92,5 +92,5 @@ if(NOT LUMEN_FUZZ AND LUMEN_XVFB_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDOTOO
       LABELS "ui;program;xvfb" TIMEOUT 600)
   endforeach()
 elseif(NOT LUMEN_FUZZ)
-  message(STATUS "reader_dialogs_fit tests skipped: xvfb-run, dbus-run-session, xdotool, openbox, import, xwininfo, xprop or convert missing")
+  message(STATUS "reader_dialogs_fit tests skipped: Xvfb, dbus-run-session, xdotool, openbox, import, xwininfo, xprop or convert missing")
 endif()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every dialog and message box of lumenReader fits the handheld's screen: the real program on an
-# X screen of the device's size (the test command runs it under xvfb-run at 640x480 and at
+# X screen of the device's size (the test command runs it on a private Xvfb at 640x480 and at
 # 480x640) with a window manager, each dialog opened as a user opens it (the menus with a tap and
 # the cursor keys), and after each one every window the X server shows of the program is listed
 # with its place and size (window frames included) and must lie wholly on the screen. Each dialog
