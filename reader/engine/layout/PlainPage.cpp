@@ -3,6 +3,7 @@
 // emphasis drawing (PlainPageAnnotations.cpp) are the loop's other two files.
 #include "reader/engine/layout/PlainPage.h"
 
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/draw/PortLayer.h"
@@ -430,7 +431,7 @@ void computeSideMargin()
     if (!theSettings)
         return;
     const ViewerSettings& s = *theSettings;
-    const int b = s.scrollBarShown && (plainBookOpen || structuredBookOpen) ? 2 : 0;
+    const int b = s.scrollBarShown && openBook().showsBook() ? 2 : 0;
     const int w = pageMetrics.pageAcross;
     const int lp = pageMetrics.lineStep;
     int margin = 0;
