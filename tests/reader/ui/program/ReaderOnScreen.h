@@ -7,7 +7,6 @@
 #include "tests/support/xserver/DriverProcess.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QList>
 #include <QProcess>
@@ -15,7 +14,6 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 #include <cstdlib>
 #include <functional>
@@ -49,13 +47,7 @@ inline std::optional<QByteArray> run(
 // Polls until `done` holds; false once the limit has passed without it.
 inline bool waitFor(const std::function<bool()>& done, int limitMs = kShowLimitMs)
 {
-    QDeadlineTimer deadline(limitMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(kPollPauseMs);
-    }
-    return true;
+    return pollUntil(done, limitMs, kPollPauseMs);
 }
 
 // lumenReader with the arguments, started (not yet waited for) on the X server: HOME, the pinned

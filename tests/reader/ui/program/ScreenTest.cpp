@@ -19,7 +19,6 @@
 #include "tests/reader/ui/program/PixelCompare.h"
 #include "tests/reader/ui/program/ReaderOnScreen.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -27,7 +26,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 

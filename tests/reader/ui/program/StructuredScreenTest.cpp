@@ -22,7 +22,6 @@
 #include "tests/support/xserver/DriverProcess.h"
 #include "tests/support/xserver/TestWindowManager.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -30,7 +29,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
