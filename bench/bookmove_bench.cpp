@@ -28,21 +28,6 @@ namespace {
 
 constexpr qsizetype kBookBytes = 50 * 1024 * 1024;
 
-// Bytes that no compressor or cache trick shortens: a 64-bit xorshift stream.
-QByteArray noise(qsizetype size)
-{
-    QByteArray out(size, '\0');
-    std::uint64_t x = 0x9E3779B97F4A7C15ull;
-    for (qsizetype i = 0; i < size; i += 8) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        for (qsizetype b = 0; b < 8 && i + b < size; ++b)
-            out[i + b] = char((x >> (8 * b)) & 0xFF);
-    }
-    return out;
-}
-
 void BM_BookMoveVsCp(benchmark::State& state)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -63,7 +48,9 @@ void BM_BookMoveVsCp(benchmark::State& state)
         QDir().mkpath(folder);
     const QString book = internal + QStringLiteral("/book.TXT");
     const QString cp = QStandardPaths::findExecutable(QStringLiteral("cp"));
-    if (!dir.isValid() || !bench_support::writeWholeFile(book, noise(kBookBytes)) || cp.isEmpty()) {
+    if (!dir.isValid()
+        || !bench_support::writeWholeFile(book, bench_support::noise(0x9E3779B97F4A7C15ull, kBookBytes))
+        || cp.isEmpty()) {
         state.SkipWithError("cannot write the book or find cp");
         return;
     }

@@ -22,19 +22,10 @@ namespace {
 constexpr int kEntries = 5;
 constexpr qsizetype kEntryBytes = 10 * 1024 * 1024;
 
-// Bytes that no compressor or cache trick shortens: a 64-bit xorshift stream.
-QByteArray noise(std::uint64_t seed, qsizetype size)
+// Entry i's bytes start from a state of their own, so that no two entries are alike.
+QByteArray entryBytes(std::uint64_t seed)
 {
-    QByteArray out(size, '\0');
-    std::uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
-    for (qsizetype i = 0; i < size; i += 8) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        for (qsizetype b = 0; b < 8 && i + b < size; ++b)
-            out[i + b] = char((x >> (8 * b)) & 0xFF);
-    }
-    return out;
+    return bench_support::noise(seed * 0x9E3779B97F4A7C15ull + 1, kEntryBytes);
 }
 
 bool writeBook(const QString& path)
@@ -42,8 +33,8 @@ bool writeBook(const QString& path)
     ContainerPlan plan;
     plan.text1 = "Bench";
     for (int i = 0; i < kEntries; ++i)
-        plan.entries.push_back(ContainerEntryPlan { "part" + QByteArray::number(i) + ".dat",
-            noise(static_cast<std::uint64_t>(i + 1), kEntryBytes), 0 });
+        plan.entries.push_back(ContainerEntryPlan {
+            "part" + QByteArray::number(i) + ".dat", entryBytes(static_cast<std::uint64_t>(i + 1)), 0 });
     QString error;
     const QByteArray bytes = buildContainer(plan, &error);
     QFile file(path);

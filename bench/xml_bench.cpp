@@ -10,7 +10,7 @@
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/engine/xml/XmlReader.h"
 #include "reader/engine/xml/XmlSjisUnits.h"
-#include "tests/support/xml/InMemoryBook.h"
+#include "tools/support/xml/InMemoryBook.h"
 #include "tests/support/xml/RandomBookText.h"
 
 #include <QString>

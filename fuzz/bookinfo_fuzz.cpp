@@ -9,7 +9,7 @@
 #include "reader/structured/bookinfo/BookInfoPass.h"
 
 #include "support/FuzzCheck.h"
-#include "tests/support/xml/InMemoryBook.h"
+#include "tools/support/xml/InMemoryBook.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,13 +6,11 @@
 #include "plugins/mp3decoder/Ippmp3PluginData.h"
 
 #include "support/KernelChoice.h"
+#include "support/TuneInputFile.h"
 
 #include "plugins/api/MediaInfo.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 
 #include <cstddef>
 #include <cstdint>
@@ -23,14 +21,9 @@ namespace {
 
 const QString& inputPath()
 {
-    static const QString path = QDir::temp().filePath(
-        QStringLiteral("mp3info_fuzz_%1.mp3").arg(QCoreApplication::applicationPid()));
+    static const QString path = tuneInputPath("mp3info");
     return path;
 }
-
-struct RemoveInputFile {
-    ~RemoveInputFile() { QFile::remove(inputPath()); }
-};
 
 struct Answer {
     bool ok = false;
@@ -102,18 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     chooseKernelSet(data[0]);
     const qint64 fileSize = qint64(size) - 1;
-    const RemoveInputFile removeInputFile;
-    {
-        QFile out(inputPath());
-        if (!out.open(QIODevice::WriteOnly)
-            || out.write(reinterpret_cast<const char*>(data + 1), fileSize) != fileSize)
-            return 0;
-    }
-    static const bool quiet = [] {
-        QLoggingCategory::setFilterRules(QStringLiteral("tunedeck.mp3.warning=false"));
-        return true;
-    }();
-    (void)quiet;
+    const TuneInputFile input(inputPath(), data + 1, fileSize);
+    if (!input.written())
+        return 0;
+    quietDecoderWarnings();
     static IppMp3Decoder decoder;
     const Answer plain = plainRead(decoder);
 

@@ -6,13 +6,11 @@
 #include "plugins/mp3decoder/Ippmp3PluginData.h"
 
 #include "support/KernelChoice.h"
+#include "support/TuneInputFile.h"
 
 #include "plugins/api/DirectFileReader.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 
 #include <cstddef>
 #include <cstdint>
@@ -22,15 +20,9 @@ namespace {
 
 const QString& inputPath()
 {
-    static const QString path = QDir::temp().filePath(
-        QStringLiteral("mp3stream_fuzz_%1.mp3").arg(QCoreApplication::applicationPid()));
+    static const QString path = tuneInputPath("mp3stream");
     return path;
 }
-
-// The input's file is removed after every input, whatever the outcome.
-struct RemoveInputFile {
-    ~RemoveInputFile() { QFile::remove(inputPath()); }
-};
 
 } // namespace
 
@@ -42,24 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int seekSeconds = int(data[size - 2]) - 8;
     const int framesPerCall = 1 + data[size - 1] * 37;
     const qint64 fileSize = qint64(size) - 3;
-    const RemoveInputFile removeInputFile;
-    {
-        QFile out(inputPath());
-        if (!out.open(QIODevice::WriteOnly)
-            || out.write(reinterpret_cast<const char*>(data + 1), fileSize) != fileSize)
-            return 0;
-    }
+    const TuneInputFile input(inputPath(), data + 1, fileSize);
+    if (!input.written())
+        return 0;
     auto* file = new QFile(inputPath());
     if (!file->open(QIODevice::ReadOnly)) {
         delete file;
         return 0;
     }
-    // Damage reports are what almost every input earns: printing them would only slow the run.
-    static const bool quiet = [] {
-        QLoggingCategory::setFilterRules(QStringLiteral("tunedeck.mp3.warning=false"));
-        return true;
-    }();
-    (void)quiet;
+    quietDecoderWarnings();
     static Ippmp3PluginData stream;
     if (stream.open(file, false, directFileReader())) {
         std::vector<short> pcm(size_t(2 * framesPerCall));

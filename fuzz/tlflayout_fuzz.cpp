@@ -16,7 +16,7 @@
 #include "reader/structured/image/PageImageCache.h"
 
 #include "support/FuzzCheck.h"
-#include "tests/support/xml/InMemoryBook.h"
+#include "tools/support/xml/InMemoryBook.h"
 #include "writers/container/EntrySegmenter.h"
 #include "writers/pictures/BookPictures.h"
 

@@ -9,7 +9,7 @@
 #include "reader/engine/xml/XmlReader.h"
 
 #include "support/FuzzCheck.h"
-#include "tests/support/xml/InMemoryBook.h"
+#include "tools/support/xml/InMemoryBook.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -206,11 +206,6 @@ QString storageName(int id)
     return storageById(id).name;
 }
 
-QString storagePictureName(int id)
-{
-    return storageById(id).pictureName;
-}
-
 QString storageRoot(int id)
 {
     return storageById(id).root;

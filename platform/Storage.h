@@ -77,7 +77,6 @@ int storageIdAt(int index);
 // By id; an unknown id gives an empty text, false, and 0.
 bool isStorageAvailable(int id);
 QString storageName(int id);
-QString storagePictureName(int id);
 QString storageRoot(int id);
 // Free space of the file system that holds the storage's root, in KiB (1024 bytes), as much as
 // an unprivileged user may write; 64 bits, so large disks never wrap. 0 when the storage is not

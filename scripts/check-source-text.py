@@ -2,11 +2,16 @@
 """Checks the words of the tree: no file refers to the design documents by name, and no code
 carries a to-do that points at an issue.
 
-The design documents are looked for in file names (any name holding their short name), in comments and
-names of the C and C++ sources, and in every other text file as a whole. The string literals of
-C and C++ sources are left out, but for the documents' own long name: they are the
-programs' own texts (labels, messages), which must be free to say what the user reads, and a
-label can always say what it means in other words.
+The design documents are looked for in file names (any name holding their short name or one of
+their file names), in comments and names of the C and C++ sources, and in every other text file as
+a whole. A reference is one of their names as a word, a section number after the word that
+numbers their sections, or one of their file names. The string literals of C and C++ sources are
+left out, but for the documents' own long name: they are the programs' own texts (labels,
+messages), which must be free to say what the user reads, and a label can always say what it
+means in other words.
+
+The names are held only as digests, so that this file, like the rest of the tree, never spells
+them out; a digest is of the lower-case word.
 
     scripts/check-source-text.py [--root DIR]
 
@@ -14,14 +19,75 @@ Prints one line per fault ("file:line: ...") and exits 1 when there is any.
 """
 
 import argparse
+import functools
+import hashlib
 import os
 import re
 import subprocess
 import sys
 
-DESIGN_DOCUMENTS = re.compile(r"\b[Ss]pec(ification)?s?\b|\bPart [0-9]+\.[0-9]{2,3}\b|piece-0[0-9]")
-DESIGN_DOCUMENT_FILE_NAMES = re.compile(r"s[p]ec|piece-0[0-9]", re.IGNORECASE)
-DESIGN_DOCUMENT_WORD = re.compile(r"\b[Ss]pec[i]fications?\b")
+
+@functools.lru_cache(maxsize=None)
+def digest(word):
+    return hashlib.sha256(word.lower().encode("utf-8")).hexdigest()[:16]
+
+
+class Names:
+    """Words known by their length and digest."""
+
+    def __init__(self, *entries):
+        self.entries = set(entries)
+        self.lengths = sorted({length for length, _ in entries})
+
+    def holds(self, word):
+        return len(word) in self.lengths and (len(word), digest(word)) in self.entries
+
+    def ends_at(self, text, end):
+        """Whether one of the words ends at `end` of the text (whatever comes before it)."""
+        return any(n <= end and self.holds(text[end - n : end]) for n in self.lengths)
+
+    def inside(self, text):
+        return any(self.ends_at(text, end) for end in range(1, len(text) + 1))
+
+
+# The documents' short name and its plural.
+SHORT_NAME = Names((4, "d4f02eaafd1a9e9d"), (5, "7846086ae9fcf5a5"))
+# Their long name and its plural: refused even in the programs' own texts.
+LONG_NAME = Names((13, "83ae2f5a38db4ea1"), (14, "ac05a7eb3b0e3ce2"))
+# The word their section numbers follow ("<word> 5.108").
+SECTION_WORD = Names((4, "37a680133bd09342"))
+# Their file names: the stem numbered "<stem>-0N", and the one ending in ".md".
+NUMBERED_FILE_STEM = Names((5, "34235a2c502e3919"))
+PLAIN_FILE_STEM = Names((8, "bd445c462b7eebbc"))
+
+# A word as a whole (a name such as "fooCount" or "foo_bar" is not the word "foo"); one written
+# in lower case or with a capital first letter only.
+WORD = re.compile(r"(?<![A-Za-z0-9_])[A-Za-z]+(?![A-Za-z0-9_])")
+SECTION_NUMBER = re.compile(r"\b([A-Za-z]+) [0-9]+\.[0-9]{2,3}\b")
+FILE_NUMBER = re.compile(r"-0[0-9]")
+MARKDOWN = re.compile(r"\.md\b")
+
+
+def words_of(line, names):
+    return any(names.holds(m.group()) and m.group()[1:].islower() for m in WORD.finditer(line))
+
+
+def refers_to_documents(line):
+    """Whether a line names the design documents (short or long name, a section, a file)."""
+    if words_of(line, SHORT_NAME) or words_of(line, LONG_NAME):
+        return True
+    if any(SECTION_WORD.holds(m.group(1)) for m in SECTION_NUMBER.finditer(line)):
+        return True
+    if any(NUMBERED_FILE_STEM.ends_at(line, m.start()) for m in FILE_NUMBER.finditer(line)):
+        return True
+    return any(PLAIN_FILE_STEM.ends_at(line, m.start()) for m in MARKDOWN.finditer(line))
+
+
+def file_name_refers_to_documents(path):
+    """Whether a path holds the documents' short name anywhere, or one of their file names."""
+    name = path.lower()
+    return SHORT_NAME.inside(name) or refers_to_documents(name)
+
 # Written so that this file does not match itself.
 ISSUE_TODO = re.compile(r"TODO[(]issue")
 C_SUFFIXES = (".c", ".cpp", ".h")
@@ -110,7 +176,7 @@ def check(root):
     warnings = []
     used = set()
     for path in tracked_files(root):
-        if DESIGN_DOCUMENT_FILE_NAMES.search(path):
+        if file_name_refers_to_documents(path):
             faults.append(f"{path}: the file name refers to the design documents")
         with open(os.path.join(root, path), "rb") as f:
             data = f.read()
@@ -119,7 +185,7 @@ def check(root):
         text = data.decode("utf-8", errors="replace")
         words = without_string_literals(text) if path.endswith(C_SUFFIXES) else text
         for number, (line, whole) in enumerate(zip(words.split("\n"), text.split("\n")), 1):
-            if DESIGN_DOCUMENTS.search(line) or DESIGN_DOCUMENT_WORD.search(whole):
+            if refers_to_documents(line) or words_of(whole, LONG_NAME):
                 faults.append(f"{path}:{number}: refers to the design documents; say why in the system's own words")
         is_code = path.endswith(CODE_SUFFIXES) or os.path.basename(path) == "CMakeLists.txt"
         if is_code:

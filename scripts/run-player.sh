@@ -13,8 +13,8 @@
 # its state as on a desktop).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --preset run >/dev/null
-cmake --build build-run -j "${JOBS:-$(nproc)}" --target TuneDeck
+. scripts/run-common.sh
+build_run_targets TuneDeck
 
 home="$(pwd)/build-run/player-home"
 music="$home/Documents/Music_Files"
@@ -22,36 +22,27 @@ tools/music-samples/make-music.sh "$music"
 export HOME="$home"
 program="$(pwd)/build-run/bin/TuneDeck"
 
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+if has_display; then
   exec "$program" "$@"
 fi
 
 shot="$(pwd)/build-run/TuneDeck.png"
-rm -f "$shot"
 if [ "$#" -eq 0 ]; then
   set -- "$music/季節の歌/01_haru.mp3"
 fi
-SHOT="$shot" PLATFORM_SCREEN_SIZE=640x480 QT_QPA_PLATFORM=xcb \
-  PLATFORM_AUDIO="wav:$(pwd)/build-run/TuneDeck-sound.wav" \
-  xvfb-run -a -s "-screen 0 640x480x24" bash -c '
-    if command -v openbox >/dev/null; then openbox & fi
-    "$0" "$@" &
-    pid=$!
-    sleep 6
-    import -window root "$SHOT"
-    # Two closes of the window manager: the first leaves the playing view, the second ends the
-    # program, which saves its playlist and configuration.
+window_manager='if command -v openbox >/dev/null; then openbox & fi'
+# Two closes of the window manager: the first leaves the playing view, the second ends the
+# program, which saves its playlist and configuration.
+close_window='
     window=$(xdotool search --name "Tune Deck" 2>/dev/null | head -1)
     if [ -n "$window" ]; then
       for close in 1 2; do
         xdotool windowactivate --sync "$window" key alt+F4 2>/dev/null || true
         sleep 1
       done
-    fi
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  ' "$program" "$@"
-if [ -s "$shot" ]; then
+    fi'
+if PLATFORM_AUDIO="wav:$(pwd)/build-run/TuneDeck-sound.wav" \
+  run_without_display "$program" 640x480 "$shot" "$window_manager" "$close_window" "$@"; then
   echo "run-player: TuneDeck ran on the sample music in $music (no display: under xvfb-run); screenshot $shot"
 else
   echo "run-player: TuneDeck ran under xvfb-run, but no screenshot was taken" >&2

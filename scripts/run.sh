@@ -14,8 +14,8 @@
 # stopped with SIGTERM, which closes it as closing its window does (the settings are saved).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --preset run >/dev/null
-cmake --build build-run -j "${JOBS:-$(nproc)}" --target lumenReader tec_fonts
+. scripts/run-common.sh
+build_run_targets lumenReader tec_fonts
 
 home="$(pwd)/build-run/run-home"
 mkdir -p "$home/Documents/Book_Files"
@@ -23,22 +23,12 @@ cp samples/Book_Files/* "$home/Documents/Book_Files/"
 export HOME="$home"
 program="$(pwd)/build-run/bin/lumenReader"
 
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+if has_display; then
   exec "$program" "$@"
 fi
 
 shot="$(pwd)/build-run/lumenReader.png"
-rm -f "$shot"
-SHOT="$shot" PLATFORM_SCREEN_SIZE=480x640 QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 480x640x24" bash -c '
-    "$0" "$@" &
-    pid=$!
-    sleep 6
-    import -window root "$SHOT"
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  ' "$program" "$@"
-if [ -s "$shot" ]; then
+if run_without_display "$program" 480x640 "$shot" "" "" "$@"; then
   echo "run: lumenReader ran on the samples in $home (no display: under xvfb-run); screenshot $shot"
 else
   echo "run: lumenReader ran under xvfb-run, but no screenshot was taken" >&2

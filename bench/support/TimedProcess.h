@@ -1,5 +1,6 @@
-// Helpers of the benchmarks that race a program of the system (cp, sha1sum): writing the input file
-// with every write and the close checked, and timing one run of the peer program.
+// Helpers of the benchmarks that race a program of the system (cp, sha1sum): the input's bytes,
+// writing the input file with every write and the close checked, and timing one run of the peer
+// program.
 #pragma once
 
 #include <QByteArray>
@@ -9,8 +10,25 @@
 #include <QStringList>
 
 #include <chrono>
+#include <cstdint>
 
 namespace bench_support {
+
+// Bytes that no compressor or cache trick shortens: a 64-bit xorshift stream from the state given
+// (not zero), each state's eight bytes low first.
+inline QByteArray noise(std::uint64_t state, qsizetype size)
+{
+    QByteArray out(size, '\0');
+    std::uint64_t x = state;
+    for (qsizetype i = 0; i < size; i += 8) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        for (qsizetype b = 0; b < 8 && i + b < size; ++b)
+            out[i + b] = char((x >> (8 * b)) & 0xFF);
+    }
+    return out;
+}
 
 inline bool writeWholeFile(const QString& path, const QByteArray& bytes)
 {

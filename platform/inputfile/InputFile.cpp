@@ -221,13 +221,6 @@ std::string InputFile::message() const
     return path_ + ": " + reason();
 }
 
-int InputFile::releaseDescriptor()
-{
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
-
 std::FILE* InputFile::releaseStream()
 {
     if (fd_ < 0)

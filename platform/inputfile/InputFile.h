@@ -94,8 +94,6 @@ public:
 
     // The open descriptor (still owned here), or -1.
     int descriptor() const { return fd_; }
-    // The descriptor, now the caller's to close; -1 when none is open.
-    int releaseDescriptor();
     // The descriptor as a binary read stream, now the caller's to fclose; null (and refused as
     // Unreadable) when no stream could be made.
     std::FILE* releaseStream();

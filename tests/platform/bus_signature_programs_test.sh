@@ -9,6 +9,7 @@
 # Usage: bus_signature_programs_test.sh LUMENREADER TUNEDECK SOURCE_DIR.
 # Exits 77 (skipped) when sox, lame or gdbus is missing.
 set -euo pipefail
+. "$(dirname "$0")/../support/xserver/program-steps.sh"
 reader=${1:?} player=${2:?} source_dir=${3:?}
 for tool in sox lame gdbus; do
   command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool" >&2; exit 77; }
@@ -24,15 +25,6 @@ fail() {
   echo "FAIL: $*" >&2
   for log in "$work"/*.log; do echo "== $log" >&2; tail -20 "$log" >&2; done
   exit 1
-}
-# wait_for DESCRIPTION PID COMMAND...: while process PID lives, polls the condition until it holds
-# (the program's pace is not asserted; the ctest timeout bounds a hang).
-wait_for() {
-  local what=$1 waited=$2; shift 2
-  until "$@"; do
-    kill -0 "$waited" 2>/dev/null || fail "$what: the process waited on ended"
-    sleep 0.1
-  done
 }
 window_named() { xdotool search --name "$2" 2>/dev/null | head -1 > "$work/$1.window"; [ -s "$work/$1.window" ]; }
 caption() { xdotool getwindowname "$(cat "$work/$1.window")" 2>/dev/null; }

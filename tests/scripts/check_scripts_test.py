@@ -69,8 +69,13 @@ INCLUDE_CASES = [
     ("a folder missing from the graph", "player/ui/W.cpp", "", ["player/ui/W.cpp: its folder is not in the include graph"]),
 ]
 
-# The word the text check looks for, put together so that this file does not hold it.
+# The names the text check looks for, put together at run time so that this file does not hold
+# them: the documents' short name, the stem of their numbered file names, the one plain file name's
+# stem, and the word their section numbers follow.
 WORD = "sp" + "ec"
+STEM = "pi" + "ece"
+PLAIN_STEM = "over" + "view"
+SECTION = "Pa" + "rt"
 
 # (name, file, text, the fault lines expected)
 TEXT_CASES = [
@@ -78,14 +83,25 @@ TEXT_CASES = [
     ("the documents' long name in a text", "a/Dialog.cpp", 'auto* b = tr("No ' + WORD + 'ification");\n',
      ["a/Dialog.cpp:1: refers to the design"]),
     ("a comment", "a/Dialog.cpp", "int x; // as the " + WORD + " says\n", ["a/Dialog.cpp:1: refers to the design"]),
-    ("a block comment after a text", "a/Dialog.cpp", 'f("a"); /* ' + "Part " + "1.118" + " */\n", ["a/Dialog.cpp:1:"]),
+    ("a block comment after a text", "a/Dialog.cpp", 'f("a"); /* ' + SECTION + " 1.118" + " */\n", ["a/Dialog.cpp:1:"]),
+    ("a section number in lower case", "a/notes.md", "as " + SECTION.lower() + " 12.04 has it\n", ["a/notes.md:1:"]),
+    ("another word before a number", "a/notes.md", "version 1.118 of " + SECTION + " 1\n", []),
+    ("a capital long name", "a/notes.md", WORD.capitalize() + "ifications\n", ["a/notes.md:1:"]),
+    ("the word in capitals", "a/notes.md", "IN" + WORD.upper() + "T " + WORD.upper() + "\n", []),
+    ("a numbered file named in a comment", "a/Engine.cpp", "// see " + STEM + "-02.md\n", ["a/Engine.cpp:1:"]),
+    ("a numbered file named in a text", "a/Engine.cpp", 'f("' + STEM + '-03");\n', []),
+    ("the plain file named", "a/notes.md", "read " + PLAIN_STEM + ".md first\n", ["a/notes.md:1:"]),
+    ("the plain file's stem as a word", "a/notes.md", "an " + PLAIN_STEM + " of the tree\n", []),
+    ("another numbered name", "a/notes.md", "frame-01 and time" + STEM + "-01\n", ["a/notes.md:1:"]),
     ("a quote inside a comment", "a/Dialog.cpp", '// "quoted" ' + WORD + "\n", ["a/Dialog.cpp:1:"]),
     ("an escaped quote in a text", "a/Dialog.cpp", 'f("a \\" b"); // ' + WORD + "\n", ["a/Dialog.cpp:1:"]),
     ("a raw string", "a/Dialog.cpp", 'auto s = R"x(the ' + WORD + ')x";\n', []),
     ("digit separators", "a/Dialog.cpp", "int n = 1'000'000; // " + WORD + "\n", ["a/Dialog.cpp:1:"]),
     ("a name", "a/Dialog.cpp", "int " + WORD + "Count = 0;\nint " + WORD + " = 1;\n", ["a/Dialog.cpp:2:"]),
     ("a script's own text", "a/run.sh", 'echo "the ' + WORD + '"\n', ["a/run.sh:1:"]),
-    ("a file name", "a/" + "piece-0" + "1.txt", "", ["refers to the design documents"]),
+    ("a file name", "a/" + STEM + "-01.txt", "", ["refers to the design documents"]),
+    ("a file name in capitals", "a/" + STEM.upper() + "-01.TXT", "", ["refers to the design documents"]),
+    ("the plain file name", "doc/" + PLAIN_STEM + ".md", "", ["refers to the design documents"]),
     ("a file name holding the short name", "a/" + WORD + "ial_files.sh", "", ["refers to the design documents"]),
     ("a to-do pointing at an issue", "a/Engine.cpp", "// " + "TODO(" + "issue 12): later\n",
      ["a/Engine.cpp:1: a to-do pointing at an issue"]),

@@ -1,7 +1,7 @@
 // mp3tablegen OUT.cpp: writes the Layer III decoder's derived tables (powers, transform cosines
 // and windows, Huffman lookups) as C++ source, the file plugins/mp3decoder/frame/
 // Mp3DerivedTables.cpp. The decoder computes none of them at run time.
-#include "Mp3TableBuild.h"
+#include "writers/mp3tables/Mp3TableBuild.h"
 
 #include <cstdio>
 #include <fstream>

@@ -8,8 +8,8 @@
 #include "platform/inputfile/InputFile.h"
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/engine/xml/XmlReader.h"
-#include "tests/support/xml/InMemoryBook.h"
-#include "tests/support/xml/TreeDump.h"
+#include "tools/support/xml/InMemoryBook.h"
+#include "tools/support/xml/TreeDump.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -112,11 +112,6 @@ std::int32_t ccf_header_height(const std::uint8_t* header) noexcept
     return versionAccepted(header) ? readBe32(header + 19) : -1;
 }
 
-std::int32_t ccf_header_colour_mode(const std::uint8_t* header) noexcept
-{
-    return versionAccepted(header) ? header[38] : -1;
-}
-
 std::int32_t ccf_header_xres(const std::uint8_t* header) noexcept
 {
     return versionAccepted(header) ? readBe32(header + 23) : -1;

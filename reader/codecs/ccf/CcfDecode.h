@@ -25,7 +25,6 @@ PlanarImage* ccf_decode_layered(const std::uint8_t* data, std::uint64_t length, 
 // Header accessors over the first 41 bytes: −1 when the version is not 1.00 or 1.01.
 std::int32_t ccf_header_width(const std::uint8_t* header) noexcept;
 std::int32_t ccf_header_height(const std::uint8_t* header) noexcept;
-std::int32_t ccf_header_colour_mode(const std::uint8_t* header) noexcept;
 std::int32_t ccf_header_xres(const std::uint8_t* header) noexcept;
 std::int32_t ccf_header_yres(const std::uint8_t* header) noexcept;
 std::int32_t ccf_header_version(const std::uint8_t* header) noexcept;

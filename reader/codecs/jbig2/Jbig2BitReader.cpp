@@ -43,11 +43,6 @@ const std::uint8_t* bitreader_position(const BitReader* reader) noexcept
     return reader->current;
 }
 
-bool bitreader_at_end(const BitReader* reader) noexcept
-{
-    return reader->current >= reader->end;
-}
-
 std::uint64_t bitreader_remaining(const BitReader* reader) noexcept
 {
     return static_cast<std::uint64_t>(reader->end - reader->current);

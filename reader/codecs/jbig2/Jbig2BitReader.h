@@ -18,7 +18,6 @@ std::uint32_t bitreader_read_bits(BitReader* reader, int n) noexcept;
 // Drops the pending bits and advances n bytes; an advance past the end stops there, as an overrun.
 void bitreader_skip_bytes(BitReader* reader, std::uint64_t n) noexcept;
 const std::uint8_t* bitreader_position(const BitReader* reader) noexcept;
-bool bitreader_at_end(const BitReader* reader) noexcept;
 std::uint64_t bitreader_remaining(const BitReader* reader) noexcept;
 void clear_bytes(std::uint8_t* pointer, std::uint64_t n) noexcept;
 

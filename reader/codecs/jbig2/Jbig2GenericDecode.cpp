@@ -218,11 +218,6 @@ int jbig2_adaptive_pixel_count(int templateId) noexcept
     return templateId == 0 ? 4 : 1;
 }
 
-Jbig2AdaptivePixel jbig2_nominal_adaptive_pixel(int templateId, int slot) noexcept
-{
-    return kNominal[templateId][slot];
-}
-
 bool jbig2_adaptive_pixel_allowed(Jbig2AdaptivePixel pixel) noexcept
 {
     return pixel.dy < 0 || (pixel.dy == 0 && pixel.dx < 0);

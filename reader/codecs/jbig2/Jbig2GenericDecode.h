@@ -26,9 +26,8 @@ struct Jbig2GenericCoding {
     Jbig2AdaptivePixel at[4]; // A1 to A4; template 0 uses four, the others one
 };
 
-// The number of adaptive pixels of a template (4 for template 0, else 1), and their nominal places.
+// The number of adaptive pixels of a template (4 for template 0, else 1).
 int jbig2_adaptive_pixel_count(int templateId) noexcept;
-Jbig2AdaptivePixel jbig2_nominal_adaptive_pixel(int templateId, int slot) noexcept;
 // Whether a pixel at (dx, dy) from the one being decoded has been decoded before it: on a row
 // above, or left of it on its own row.
 bool jbig2_adaptive_pixel_allowed(Jbig2AdaptivePixel pixel) noexcept;

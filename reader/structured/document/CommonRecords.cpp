@@ -100,38 +100,34 @@ int readVariables(RecordCursor& cursor, VariableList& list)
 
 int readColourRecord(RecordCursor& cursor, std::array<std::uint8_t, 3>& colour)
 {
-    RecordBounds bounds;
-    RecordCursor body;
-    if (expectRecord(cursor, 0x0000, bounds, body) != kDocOk)
-        return kDocParseError;
-    // @6: flags; @7: one byte; @8: the value. Flag 0x40: the value stands for all three
-    // components, else two more follow.
-    const std::uint8_t flags = body.u8();
-    body.skip(1);
-    const std::uint8_t first = body.u8();
-    if ((flags & 0x40) != 0) {
-        colour = { first, first, first };
-    } else {
-        const std::uint8_t second = body.u8();
-        const std::uint8_t third = body.u8();
-        colour = { first, second, third };
-    }
-    return finishRecord(cursor, body, bounds);
+    return readRecord(cursor, 0x0000, [&](RecordCursor& body) -> int {
+        // @6: flags; @7: one byte; @8: the value. Flag 0x40: the value stands for all three
+        // components, else two more follow.
+        const std::uint8_t flags = body.u8();
+        body.skip(1);
+        const std::uint8_t first = body.u8();
+        if ((flags & 0x40) != 0) {
+            colour = { first, first, first };
+        } else {
+            const std::uint8_t second = body.u8();
+            const std::uint8_t third = body.u8();
+            colour = { first, second, third };
+        }
+        return kDocOk;
+    });
 }
 
 int readEntryKindRecord(RecordCursor& cursor)
 {
-    RecordBounds bounds;
-    RecordCursor body;
-    if (expectRecord(cursor, 0x0040, bounds, body) != kDocOk)
-        return kDocParseError;
-    // @6: kind; one byte; kind 1: a counted string; two bytes; end byte.
-    const std::uint8_t kind = body.u8();
-    body.skip(1);
-    if (kind == 1)
-        body.countedString();
-    body.skip(2);
-    return finishRecord(cursor, body, bounds);
+    return readRecord(cursor, 0x0040, [&](RecordCursor& body) -> int {
+        // @6: kind; one byte; kind 1: a counted string; two bytes; end byte.
+        const std::uint8_t kind = body.u8();
+        body.skip(1);
+        if (kind == 1)
+            body.countedString();
+        body.skip(2);
+        return kDocOk;
+    });
 }
 
 VariableRecord* findVariable(ParseContext& context, const std::string& name, bool global)

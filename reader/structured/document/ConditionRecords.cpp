@@ -148,34 +148,30 @@ bool isAreaNode(const NodePtr& node)
 // reference (leaf) or a further children record (group); end byte.
 int readChildren(ParseContext& context, RecordCursor& cursor, bool inObject, std::uint8_t kind, NodePtr& out)
 {
-    NestingLevel level(context);
-    if (level.tooDeep())
-        return kDocParseError;
-    RecordBounds bounds;
-    RecordCursor body;
-    if (expectRecord(cursor, 0x0207, bounds, body) != kDocOk)
-        return kDocParseError;
-    body.skip(1);
-    const std::uint16_t count = body.u16();
-    if (!body.ok())
-        return kDocParseError;
     auto group = std::make_unique<GroupNode>(kind == kAllOf ? NodeKind::AllOf : NodeKind::AnyOf);
-    for (std::uint16_t i = 0; i < count; ++i) {
-        const std::uint8_t childKind = body.u8();
-        if (!body.ok() || childKind > kAnyOf || (inObject && childKind != kLeaf))
+    const int status = readNestedRecord(context, cursor, 0x0207, [&](RecordCursor& body) -> int {
+        body.skip(1);
+        const std::uint16_t count = body.u16();
+        if (!body.ok())
             return kDocParseError;
-        NodePtr child;
-        const int status = childKind == kLeaf ? readTest(context, body, inObject, child)
-                                              : readChildren(context, body, inObject, childKind, child);
-        if (status != kDocOk)
-            return status;
-        if (child == nullptr)
-            continue;
-        if (inObject && !isAreaNode(child))
-            return kDocParseError;
-        group->children.push_back(std::move(child));
-    }
-    const int status = finishRecord(cursor, body, bounds);
+        for (std::uint16_t i = 0; i < count; ++i) {
+            const std::uint8_t childKind = body.u8();
+            if (!body.ok() || childKind > kAnyOf || (inObject && childKind != kLeaf))
+                return kDocParseError;
+            NodePtr child;
+            const int childStatus = childKind == kLeaf
+                ? readTest(context, body, inObject, child)
+                : readChildren(context, body, inObject, childKind, child);
+            if (childStatus != kDocOk)
+                return childStatus;
+            if (child == nullptr)
+                continue;
+            if (inObject && !isAreaNode(child))
+                return kDocParseError;
+            group->children.push_back(std::move(child));
+        }
+        return kDocOk;
+    });
     if (status != kDocOk)
         return status;
     out = std::move(group);
@@ -186,24 +182,19 @@ int readChildren(ParseContext& context, RecordCursor& cursor, bool inObject, std
 
 int readCondition(ParseContext& context, RecordCursor& cursor, bool inObject, NodePtr& out)
 {
-    RecordBounds bounds;
-    RecordCursor body;
-    if (expectRecord(cursor, 0x0207, bounds, body) != kDocOk)
-        return kDocParseError;
-    // @6: context byte; kind (0 leaf, 1 all of, 2 any of; no all of in an object's block); a
-    // test reference (leaf) or a children record (group); end byte.
-    body.skip(1);
-    const std::uint8_t kind = body.u8();
-    if (!body.ok() || kind > kAnyOf || (inObject && kind == kAllOf))
-        return kDocParseError;
     NodePtr node;
-    const int status = kind == kLeaf ? readTest(context, body, inObject, node)
-                                     : readChildren(context, body, inObject, kind, node);
+    const int status = readRecord(cursor, 0x0207, [&](RecordCursor& body) -> int {
+        // @6: context byte; kind (0 leaf, 1 all of, 2 any of; no all of in an object's block); a
+        // test reference (leaf) or a children record (group); end byte.
+        body.skip(1);
+        const std::uint8_t kind = body.u8();
+        if (!body.ok() || kind > kAnyOf || (inObject && kind == kAllOf))
+            return kDocParseError;
+        return kind == kLeaf ? readTest(context, body, inObject, node)
+                             : readChildren(context, body, inObject, kind, node);
+    });
     if (status != kDocOk)
         return status;
-    const int finished = finishRecord(cursor, body, bounds);
-    if (finished != kDocOk)
-        return finished;
     out = std::move(node);
     return kDocOk;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // Nested conditions and inline blocks recurse; deeper nesting than this is refused as damage
 // rather than risking the stack.
@@ -66,6 +67,43 @@ int expectRecord(RecordCursor& cursor, std::uint16_t tag, RecordBounds& bounds, 
 int skipRecord(RecordCursor& cursor, std::uint16_t tag);
 // Reads the end byte of `body`: 0 continues right after it, anything else at the record's end.
 int finishRecord(RecordCursor& outer, RecordCursor& body, const RecordBounds& bounds);
+
+// The record of the given tag at the cursor, its fields read by `readBody(body)` (which returns a
+// status); once they are read, its end byte (finishRecord). A record that is not there or has
+// another tag is kDocParseError; a failure of `readBody` is returned as it is, the end unread.
+template <typename ReadBody> int readRecord(RecordCursor& cursor, std::uint16_t tag, ReadBody&& readBody)
+{
+    RecordBounds bounds;
+    RecordCursor body;
+    if (expectRecord(cursor, tag, bounds, body) != kDocOk)
+        return kDocParseError;
+    const int status = readBody(body);
+    return status == kDocOk ? finishRecord(cursor, body, bounds) : status;
+}
+
+// readRecord for a record that may hold records of its own kind: one level of nesting deeper
+// while it is read, and refused as damage past the deepest nesting before anything is read.
+template <typename ReadBody>
+int readNestedRecord(ParseContext& context, RecordCursor& cursor, std::uint16_t tag, ReadBody&& readBody)
+{
+    NestingLevel level(context);
+    if (level.tooDeep())
+        return kDocParseError;
+    return readRecord(cursor, tag, std::forward<ReadBody>(readBody));
+}
+
+// The record a reference points to, its tag checked (openReferencedRecord), its fields read by
+// `readBody(body)`; nothing after them is read.
+template <typename ReadBody>
+int readReferencedRecord(
+    ParseContext& context, const EntryReference& reference, std::uint16_t tag, ReadBody&& readBody)
+{
+    RecordCursor cursor;
+    RecordBounds bounds;
+    RecordCursor body;
+    const int status = openReferencedRecord(context, reference, tag, cursor, bounds, body);
+    return status == kDocOk ? readBody(body) : status;
+}
 
 // A decimal text as the format stores numbers: optional sign, digits; stops at the first other
 // byte and saturates at the 32-bit range.

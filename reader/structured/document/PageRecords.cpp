@@ -91,49 +91,41 @@ int readSegmentsInPlace(
 
 int readReferencedAnchors(ParseContext& context, const EntryReference& reference)
 {
-    RecordCursor cursor;
-    RecordBounds bounds;
-    RecordCursor body;
-    int status = openReferencedRecord(context, reference, 0x0314, cursor, bounds, body);
-    if (status != kDocOk)
-        return status;
-    // @6: u16 count; count x (4 bytes of name, u32 offset); the id is "CR" and the name.
-    const std::uint16_t count = body.u16();
-    if (!body.ok() || count > body.remaining() / 8)
-        return kDocParseError;
-    for (std::uint16_t i = 0; i < count; ++i) {
-        const std::string name = body.bytes(4);
-        const std::uint32_t offset = body.u32();
-        if (!body.ok() || offset >= kMaxAnchorOffset)
+    return readReferencedRecord(context, reference, 0x0314, [&](RecordCursor& body) -> int {
+        // @6: u16 count; count x (4 bytes of name, u32 offset); the id is "CR" and the name.
+        const std::uint16_t count = body.u16();
+        if (!body.ok() || count > body.remaining() / 8)
             return kDocParseError;
-        DocId id = blankId();
-        id[0] = 'C';
-        id[1] = 'R';
-        std::copy(name.begin(), name.end(), id.begin() + 2);
-        addAnchor(*context.entry, id, offset, offset + 1);
-    }
-    return kDocOk;
+        for (std::uint16_t i = 0; i < count; ++i) {
+            const std::string name = body.bytes(4);
+            const std::uint32_t offset = body.u32();
+            if (!body.ok() || offset >= kMaxAnchorOffset)
+                return kDocParseError;
+            DocId id = blankId();
+            id[0] = 'C';
+            id[1] = 'R';
+            std::copy(name.begin(), name.end(), id.begin() + 2);
+            addAnchor(*context.entry, id, offset, offset + 1);
+        }
+        return kDocOk;
+    });
 }
 
 int readSegmentTexts(
     ParseContext& context, const std::string& entryName, std::uint32_t offset, ContentSegment& segment)
 {
-    RecordCursor cursor;
-    RecordBounds bounds;
-    RecordCursor body;
-    int status
-        = openReferencedRecord(context, EntryReference { entryName, offset }, 0x0313, cursor, bounds, body);
-    if (status != kDocOk)
-        return status;
-    // @6: counted prefix; counted suffix. Wrapped in a root element so that a segment parses by
-    // itself.
-    const std::string prefix = body.countedString();
-    const std::string suffix = body.countedString();
-    if (!body.ok())
-        return kDocParseError;
-    segment.prefix = "<t>" + prefix;
-    segment.suffix = suffix + "</t>";
-    return kDocOk;
+    const EntryReference reference { entryName, offset };
+    return readReferencedRecord(context, reference, 0x0313, [&](RecordCursor& body) -> int {
+        // @6: counted prefix; counted suffix. Wrapped in a root element so that a segment parses
+        // by itself.
+        const std::string prefix = body.countedString();
+        const std::string suffix = body.countedString();
+        if (!body.ok())
+            return kDocParseError;
+        segment.prefix = "<t>" + prefix;
+        segment.suffix = suffix + "</t>";
+        return kDocOk;
+    });
 }
 
 int readSegmentsByReference(
@@ -192,42 +184,37 @@ int readSegmentsByReference(
 
 int readPageContent(ParseContext& context, const EntryReference& reference)
 {
-    RecordCursor cursor;
-    RecordBounds bounds;
-    RecordCursor body;
-    int status = openReferencedRecord(context, reference, 0x0310, cursor, bounds, body);
-    if (status != kDocOk)
-        return status;
-    // @6: counted string (not used); entry reference naming the text entry; counted string (not
-    // used); 0x0030 (skipped); 0x0040; 0x0311 or 0x0312; 0x0004 (skipped); a byte, non-zero: a
-    // counted string and an entry reference (not used).
-    body.countedString();
-    const EntryReference text = readEntryReference(body);
-    if (!body.ok() || text.name.size() > kMaxTextEntryNameLength)
-        return kDocParseError;
-    context.entry->textEntryName = text.name;
-    body.countedString();
-    if (!body.ok() || skipRecord(body, 0x0030) != kDocOk || readEntryKindRecord(body) != kDocOk)
-        return kDocParseError;
-    RecordBounds segmentBounds;
-    RecordCursor segmentBody;
-    if (!body.openRecord(segmentBounds, segmentBody))
-        return kDocParseError;
-    if (segmentBounds.tag == 0x0311)
-        status = readSegmentsInPlace(*context.entry, body, segmentBody, segmentBounds);
-    else if (segmentBounds.tag == 0x0312)
-        status = readSegmentsByReference(context, body, segmentBody, segmentBounds);
-    else
-        status = kDocParseError;
-    if (status != kDocOk)
-        return status;
-    if (skipRecord(body, 0x0004) != kDocOk)
-        return kDocParseError;
-    if (body.u8() != 0) {
+    return readReferencedRecord(context, reference, 0x0310, [&](RecordCursor& body) -> int {
+        // @6: counted string (not used); entry reference naming the text entry; counted string
+        // (not used); 0x0030 (skipped); 0x0040; 0x0311 or 0x0312; 0x0004 (skipped); a byte,
+        // non-zero: a counted string and an entry reference (not used).
         body.countedString();
-        readEntryReference(body);
-    }
-    return body.ok() ? kDocOk : kDocParseError;
+        const EntryReference text = readEntryReference(body);
+        if (!body.ok() || text.name.size() > kMaxTextEntryNameLength)
+            return kDocParseError;
+        context.entry->textEntryName = text.name;
+        body.countedString();
+        if (!body.ok() || skipRecord(body, 0x0030) != kDocOk || readEntryKindRecord(body) != kDocOk)
+            return kDocParseError;
+        RecordBounds segmentBounds;
+        RecordCursor segmentBody;
+        if (!body.openRecord(segmentBounds, segmentBody))
+            return kDocParseError;
+        int status = kDocParseError;
+        if (segmentBounds.tag == 0x0311)
+            status = readSegmentsInPlace(*context.entry, body, segmentBody, segmentBounds);
+        else if (segmentBounds.tag == 0x0312)
+            status = readSegmentsByReference(context, body, segmentBody, segmentBounds);
+        if (status != kDocOk)
+            return status;
+        if (skipRecord(body, 0x0004) != kDocOk)
+            return kDocParseError;
+        if (body.u8() != 0) {
+            body.countedString();
+            readEntryReference(body);
+        }
+        return body.ok() ? kDocOk : kDocParseError;
+    });
 }
 
 // The entry's variables are read once: a later parse reads the record the same way (so that it

@@ -40,76 +40,72 @@ int readEntryHeader(ParseContext& context, RecordCursor& cursor, BookEntry& entr
 
 int readVolume(ParseContext& context, RecordCursor& cursor)
 {
-    RecordBounds bounds;
-    RecordCursor body;
-    if (expectRecord(cursor, 0x0182, bounds, body) != kDocOk)
-        return kDocParseError;
-    // @6: flags; 0x80: 4 bytes follow; 0x40: 4 more.
-    const std::uint8_t flags = body.u8();
-    if ((flags & 0x80) != 0)
-        body.skip(4);
-    if ((flags & 0x40) != 0)
-        body.skip(4);
-    if (!body.ok() || skipRecord(body, 0x0130) != kDocOk)
-        return kDocParseError;
-    int status = readVariables(body, context.root.globals);
-    if (status != kDocOk)
-        return status;
-    // The count sizes the entry table: it must fit the bytes that are left.
-    const std::uint32_t count = body.u32();
-    if (!body.ok() || count > body.remaining() / kMinEntryHeaderBytes)
-        return kDocParseError;
-    DocumentRoot& root = context.root;
-    root.volume = std::make_unique<BookVolume>();
-    root.currentVolumeIndex = 0;
-    root.volume->entries.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        auto entry = std::make_unique<BookEntry>();
-        std::memset(entry->record.identifier, ' ', kIdLength);
-        entry->volume = root.volume.get();
-        BookEntry& added = *entry;
-        root.volume->entries.push_back(std::move(entry));
-        status = readEntryHeader(context, body, added);
+    return readRecord(cursor, 0x0182, [&](RecordCursor& body) -> int {
+        // @6: flags; 0x80: 4 bytes follow; 0x40: 4 more.
+        const std::uint8_t flags = body.u8();
+        if ((flags & 0x80) != 0)
+            body.skip(4);
+        if ((flags & 0x40) != 0)
+            body.skip(4);
+        if (!body.ok() || skipRecord(body, 0x0130) != kDocOk)
+            return kDocParseError;
+        int status = readVariables(body, context.root.globals);
         if (status != kDocOk)
             return status;
-    }
-    if (body.peekU8() == 1) {
-        body.skip(1);
-        DisplayRecord display;
-        status = readDisplayRecord(body, display);
-        if (status != kDocOk)
-            return status;
-        root.displayRecord = std::move(display);
-    }
-    return finishRecord(cursor, body, bounds);
+        // The count sizes the entry table: it must fit the bytes that are left.
+        const std::uint32_t count = body.u32();
+        if (!body.ok() || count > body.remaining() / kMinEntryHeaderBytes)
+            return kDocParseError;
+        DocumentRoot& root = context.root;
+        root.volume = std::make_unique<BookVolume>();
+        root.currentVolumeIndex = 0;
+        root.volume->entries.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            auto entry = std::make_unique<BookEntry>();
+            std::memset(entry->record.identifier, ' ', kIdLength);
+            entry->volume = root.volume.get();
+            BookEntry& added = *entry;
+            root.volume->entries.push_back(std::move(entry));
+            status = readEntryHeader(context, body, added);
+            if (status != kDocOk)
+                return status;
+        }
+        if (body.peekU8() == 1) {
+            body.skip(1);
+            DisplayRecord display;
+            status = readDisplayRecord(body, display);
+            if (status != kDocOk)
+                return status;
+            root.displayRecord = std::move(display);
+        }
+        return kDocOk;
+    });
 }
 
 int readTableOfContents(ParseContext& context, RecordCursor& cursor)
 {
-    RecordBounds bounds;
-    RecordCursor body;
-    if (expectRecord(cursor, 0x0124, bounds, body) != kDocOk)
-        return kDocParseError;
-    // @6: u16 count; items; end byte.
-    const std::uint16_t count = body.u16();
-    if (!body.ok() || count > body.remaining() / kMinTocItemBytes)
-        return kDocParseError;
-    for (std::uint16_t i = 0; i < count; ++i) {
-        // counted string (not used); counted title; target entry id; flag; with the flag 6 bytes
-        // (not used) and the anchor id.
-        TocItem item;
-        body.countedString();
-        item.title = body.countedString();
-        item.targetEntryId = body.id();
-        if (body.u8() != 0) {
-            body.skip(6);
-            item.anchorId = body.id();
-        }
-        if (!body.ok())
+    return readRecord(cursor, 0x0124, [&](RecordCursor& body) -> int {
+        // @6: u16 count; items; end byte.
+        const std::uint16_t count = body.u16();
+        if (!body.ok() || count > body.remaining() / kMinTocItemBytes)
             return kDocParseError;
-        context.root.toc.push_back(std::move(item));
-    }
-    return finishRecord(cursor, body, bounds);
+        for (std::uint16_t i = 0; i < count; ++i) {
+            // counted string (not used); counted title; target entry id; flag; with the flag 6 bytes
+            // (not used) and the anchor id.
+            TocItem item;
+            body.countedString();
+            item.title = body.countedString();
+            item.targetEntryId = body.id();
+            if (body.u8() != 0) {
+                body.skip(6);
+                item.anchorId = body.id();
+            }
+            if (!body.ok())
+                return kDocParseError;
+            context.root.toc.push_back(std::move(item));
+        }
+        return kDocOk;
+    });
 }
 
 } // namespace

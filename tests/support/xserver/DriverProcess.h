@@ -1,13 +1,17 @@
 // The driver side of the tests that run a program on a real X server: the driver's own Qt, which
-// only reads screenshots, fonts and settings and needs no display, and running the X tools.
+// only reads screenshots, fonts and settings and needs no display, running the X tools, and
+// waiting for what the program shows.
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
+#include <functional>
 #include <optional>
 
 // The one application object of the driver, offscreen; the first call names it.
@@ -33,4 +37,18 @@ inline std::optional<QByteArray> runTool(
         || process.exitCode() != 0)
         return std::nullopt;
     return process.readAllStandardOutput();
+}
+
+// Polls until `done` holds, `pauseMs` apart (the program runs in a process of its own, so the
+// driver only sleeps); false once `limitMs` has passed without it, which only ends a test that
+// fails.
+inline bool pollUntil(const std::function<bool()>& done, int limitMs, int pauseMs)
+{
+    QDeadlineTimer deadline(limitMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(static_cast<unsigned long>(pauseMs));
+    }
+    return true;
 }

@@ -232,8 +232,3 @@ int planarToDib24(const PlanarImage* image, std::uint8_t* bits) noexcept
 {
     return threePlanesToBytes(image, bits, 24);
 }
-
-int planarToDib32(const PlanarImage* image, std::uint8_t* bits) noexcept
-{
-    return threePlanesToBytes(image, bits, 32);
-}

@@ -23,9 +23,8 @@ int dibToPlanar24(const std::uint8_t* dib, const std::uint8_t* bits, PlanarImage
 int dibToPlanar32(const std::uint8_t* dib, const std::uint8_t* bits, PlanarImage* image) noexcept;
 
 // Planar images into DIB rows; the header fields and the table are the caller's. 1 bit: each
-// byte's bit order reversed; 8 bits: rows copied; 24 and 32 bits: planes 2, 1, 0 into bytes 0, 1,
-// 2 of each pixel (the fourth byte at 32 bits left as it is). Row padding is set to 0.
+// byte's bit order reversed; 8 bits: rows copied; 24 bits: planes 2, 1, 0 into bytes 0, 1, 2 of
+// each pixel. Row padding is set to 0.
 int planarToDib1(const PlanarImage* image, std::uint8_t* bits) noexcept;
 int planarToDib8(const PlanarImage* image, std::uint8_t* bits) noexcept;
 int planarToDib24(const PlanarImage* image, std::uint8_t* bits) noexcept;
-int planarToDib32(const PlanarImage* image, std::uint8_t* bits) noexcept;

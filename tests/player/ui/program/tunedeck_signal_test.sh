@@ -12,6 +12,7 @@
 #     (no library is made) and the configuration is written.
 # Usage: tunedeck_signal_test.sh TUNEDECK. Exits 77 (skipped) when sox or lame is missing.
 set -euo pipefail
+. "$(dirname "$0")/../../../support/xserver/program-steps.sh"
 program=${1:?}
 for tool in sox lame; do
   command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool" >&2; exit 77; }
@@ -37,15 +38,6 @@ fail() {
   head -40 "$work/program.log" >&2 || true
   exit 1
 }
-# wait_for DESCRIPTION PID COMMAND...: while process PID lives, polls the condition until it holds
-# (the program's pace is not asserted; the ctest timeout bounds a hang).
-wait_for() {
-  local what=$1 waited=$2; shift 2
-  until "$@"; do
-    kill -0 "$waited" 2>/dev/null || fail "$what: the process waited on ended"
-    sleep 0.1
-  done
-}
 caption_is() { [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; }
 window_found() { window=$(xdotool search --name 'Tune Deck' 2>/dev/null | head -1); [ -n "$window" ]; }
 named_window() { xdotool search --name "$1" >/dev/null 2>&1; }
@@ -64,10 +56,7 @@ ends_with() {
 }
 config_names() { grep -qxF "$1" "$config" || fail "$2: the configuration has no line $1: $(grep -E '^(LastFocus|CurrentDir)=' "$config" | tr '\n' ' ')"; }
 
-openbox >/dev/null 2>&1 &
-wm=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for "the window manager" "$wm" wm_ready
+start_window_manager
 
 # The signals start at their default actions (a shell script's background job would have SIGINT
 # ignored), except those named in ignored.

@@ -2,8 +2,8 @@
 // check figures of the standard tables, and (when the plain-text copies of the standard's tables
 // are at hand) entry-by-entry equality with them; then the generated tables: equal to what their
 // generator makes, and every standard code decoded through the Huffman lookups.
-#include "Mp3TableBuild.h"
 #include "Mp3Tables.h"
+#include "writers/mp3tables/Mp3TableBuild.h"
 
 #include "Mp3Primitives.h"
 

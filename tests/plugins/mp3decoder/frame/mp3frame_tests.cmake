@@ -1,9 +1,9 @@
 # Layer III frame decoder: tables, ring and statuses, frame-writer round trips, accuracy against a
 # reference decoder on generated fixtures.
-if(TARGET mp3frame AND TARGET testsupport_mp3)
+if(TARGET mp3frame AND TARGET writers_mp3tables)
   lumen_add_gtest(mp3frame_tables_test
     SOURCES ${TEST_DIR}/Mp3TablesTest.cpp
-    LIBS mp3frame testsupport_mp3
+    LIBS mp3frame writers_mp3tables
     LABELS mp3frame)
 endif()
 

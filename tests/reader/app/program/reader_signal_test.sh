@@ -8,6 +8,7 @@
 #     that is not there: the settings name the open book.
 # Usage: reader_signal_test.sh LUMENREADER SOURCE_DIR.
 set -euo pipefail
+. "$(dirname "$0")/../../../support/xserver/program-steps.sh"
 program=${1:?} source_dir=${2:?}
 work=$(mktemp -d)
 cleanup() {
@@ -29,15 +30,6 @@ fail() {
   echo "FAIL: $*" >&2
   tail -20 "$work/program.log" >&2 || true
   exit 1
-}
-# wait_for DESCRIPTION PID COMMAND...: while process PID lives, polls the condition until it holds
-# (the program's pace is not asserted; the ctest timeout bounds a hang).
-wait_for() {
-  local what=$1 waited=$2; shift 2
-  until "$@"; do
-    kill -0 "$waited" 2>/dev/null || fail "$what: the process waited on ended"
-    sleep 0.1
-  done
 }
 # A message box of the program: a dialog window of its process on the screen.
 box_open() {
@@ -72,10 +64,7 @@ ends_with() {
   [ -s "$hidden" ] || fail "$2: no hidden-title list written"
 }
 
-openbox >/dev/null 2>&1 &
-wm=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for "the window manager" "$wm" wm_ready
+start_window_manager
 
 start "$books/MISSING.TXT"
 wait_for "the warning at the start" "$pid" box_open

@@ -6,7 +6,7 @@
 #include "reader/engine/xml/DocumentWalk.h"
 #include "tests/reader/engine/xml/TreeBuild.h"
 #include "tests/support/engine/RecordingFrontEnd.h"
-#include "tests/support/xml/TreeDump.h"
+#include "tools/support/xml/TreeDump.h"
 
 #include <QDir>
 #include <QFile>

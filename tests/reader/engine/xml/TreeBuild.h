@@ -5,7 +5,7 @@
 
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/engine/xml/XmlReader.h"
-#include "tests/support/xml/InMemoryBook.h"
+#include "tools/support/xml/InMemoryBook.h"
 
 #include <memory>
 #include <string>

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "reader/engine/xml/XmlReader.h"
-#include "tests/support/xml/InMemoryBook.h"
-#include "tests/support/xml/TreeDump.h"
+#include "tools/support/xml/InMemoryBook.h"
+#include "tools/support/xml/TreeDump.h"
 
 #include <memory>
 #include <string>

@@ -4,9 +4,9 @@
 #include "reader/engine/xml/XmlReader.h"
 
 #include "reader/engine/text/TextConversion.h"
-#include "tests/support/xml/InMemoryBook.h"
+#include "tools/support/xml/InMemoryBook.h"
 #include "tests/support/xml/RandomBookText.h"
-#include "tests/support/xml/TreeDump.h"
+#include "tools/support/xml/TreeDump.h"
 
 #include <QFile>
 #include <QProcess>

@@ -15,7 +15,6 @@
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 
-#include <QDeadlineTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -24,7 +23,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -65,13 +63,7 @@ std::optional<QByteArray> run(const QString& program, const QStringList& argumen
 
 bool waitFor(const std::function<bool()>& done, int limitMs = kShowLimitMs)
 {
-    QDeadlineTimer deadline(limitMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(kPollPauseMs);
-    }
-    return true;
+    return pollUntil(done, limitMs, kPollPauseMs);
 }
 
 QByteArray readFile(const QString& path)

@@ -17,8 +17,8 @@
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 #include "tests/reader/ui/program/PixelCompare.h"
+#include "tests/reader/ui/program/ReaderOnScreen.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -26,7 +26,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -41,9 +40,8 @@
 
 namespace {
 
-// Generous: an instrumented build on a small machine; a passing run waits far less.
-constexpr int kShowLimitMs = 30000;
-constexpr int kPollPauseMs = 100;
+using namespace readeronscreen;
+
 // How long keys sent to the book list may take to open the book before they are sent again, and
 // how often; and how long a menu may take to come up.
 constexpr int kOpenLimitMs = 10000;
@@ -51,25 +49,10 @@ constexpr int kOpenAttempts = 3;
 constexpr int kMenuLimitMs = 5000;
 constexpr char kBook[] = "TABIBITO.TXT";
 
-QString envPath(const char* name)
-{
-    return QString::fromLocal8Bit(std::getenv(name) ? std::getenv(name) : ".");
-}
-
-QString fontFolder()
-{
-    return envPath("LUMEN_SOURCE_DIR") + "/tests/data/fonts";
-}
-
 QGuiApplication* application()
 {
     // The driver's own Qt needs no display of its own.
     return offscreenDriverApplication("ui_program_screen_test");
-}
-
-std::optional<QByteArray> run(const QString& program, const QStringList& arguments, int limitMs = 60000)
-{
-    return runTool(program, arguments, limitMs);
 }
 
 // A page as render-page draws it: layout mode, page number from the top, line spacing level.
@@ -135,17 +118,6 @@ protected:
         ASSERT_TRUE(QFile::copy(envPath("LUMEN_SOURCE_DIR") + "/samples/Book_Files/" + name, book));
     }
 
-    static bool waitFor(const std::function<bool()>& done, int limitMs = kShowLimitMs)
-    {
-        QDeadlineTimer deadline(limitMs);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QThread::msleep(kPollPauseMs);
-        }
-        return true;
-    }
-
     // The settings the program starts with: the display font render-page uses (the first font of
     // the pinned font folder) and, when it resumes, the book. Written by the engine's own settings
     // code.
@@ -167,60 +139,9 @@ protected:
 
     void startProgram(const QStringList& arguments = {})
     {
-        program = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home);
-        environment.insert("PLATFORM_FONT_DIR", fontFolder());
-        environment.insert("PLATFORM_MOUNT_TABLE", mounts);
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("QT_LOGGING_RULES", "lumen.reader.debug=true");
-        // The X keyboard library reads past the end of its own strings with strndup, which the
-        // strict string checks report; everything else stays checked.
-        environment.insert("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1:strict_string_checks=0");
-        program->setProcessEnvironment(environment);
-        program->setStandardOutputFile(root.filePath("program.out"));
-        program->setStandardErrorFile(root.filePath("program.err"));
-        program->start(envPath("LUMEN_BINARY_DIR") + "/bin/lumenReader", arguments);
+        program = startReader(home, mounts, root.path(), arguments);
         ASSERT_TRUE(program->waitForStarted());
         ASSERT_TRUE(waitFor([] { return mainWindowOnScreen().has_value(); })) << "no window";
-    }
-
-    // The ids of the program's windows shown now: its main window, and a menu or a notice while up.
-    static QList<QByteArray> visibleWindows()
-    {
-        const auto ids = run("xdotool", { "search", "--onlyvisible", "--class", "lumenReader" });
-        if (!ids || ids->trimmed().isEmpty())
-            return {};
-        return ids->trimmed().split('\n');
-    }
-
-    // The program's main window on the screen: the largest of its windows shown (a busy notice or
-    // a menu may be shown beside it for a moment).
-    static std::optional<QRect> mainWindowOnScreen()
-    {
-        const QList<QByteArray> ids = visibleWindows();
-        if (ids.isEmpty())
-            return std::nullopt;
-        static const QRegularExpression field(
-            QStringLiteral("(Absolute upper-left X|Absolute upper-left Y|Width|Height):\\s+(-?\\d+)"));
-        std::optional<QRect> largest;
-        for (const QByteArray& id : ids) {
-            const auto info = run("xwininfo", { "-id", QString::fromLatin1(id) });
-            if (!info)
-                continue;
-            std::map<QString, int> values;
-            for (auto it = field.globalMatch(QString::fromUtf8(*info)); it.hasNext();) {
-                const QRegularExpressionMatch match = it.next();
-                values[match.captured(1)] = match.captured(2).toInt();
-            }
-            if (values.size() != 4)
-                continue;
-            const QRect window(values["Absolute upper-left X"], values["Absolute upper-left Y"],
-                values["Width"], values["Height"]);
-            if (!largest || window.width() * window.height() > largest->width() * largest->height())
-                largest = window;
-        }
-        return largest;
     }
 
     // The debug lines so far (standard error), and standard output.
@@ -234,36 +155,15 @@ protected:
             output = out.readAll();
     }
 
-    // The frame on the screen: its last logged place in the window, moved by the window's place.
+    // The frame on the screen, from the debug lines so far.
     std::optional<QRect> frameOnScreen()
     {
         readProgramOutput();
-        static const QRegularExpression placed(QStringLiteral("frame=(\\d+)x(\\d+)\\+(\\d+)\\+(\\d+)"));
-        QRegularExpressionMatch last;
-        for (auto it = placed.globalMatch(QString::fromUtf8(errors)); it.hasNext();)
-            last = it.next();
-        if (!last.hasMatch())
-            return std::nullopt;
-        const std::optional<QRect> window = mainWindowOnScreen();
-        if (!window)
-            return std::nullopt;
-        return QRect(window->x() + last.captured(3).toInt(), window->y() + last.captured(4).toInt(),
-            last.captured(1).toInt(), last.captured(2).toInt());
+        return readeronscreen::frameOnScreen(errors);
     }
 
     // The X server's screenshot, cut to the frame; null when either could not be had.
-    QImage shownFrame(QRect* frame = nullptr)
-    {
-        const std::optional<QRect> at = frameOnScreen();
-        if (!at)
-            return {};
-        const auto shot = run("import", { "-window", "root", "ppm:-" });
-        if (!shot)
-            return {};
-        if (frame)
-            *frame = *at;
-        return QImage::fromData(*shot, "PPM").copy(*at).convertToFormat(QImage::Format_RGB32);
-    }
+    QImage shownFrame(QRect* frame = nullptr) { return readeronscreen::shownFrame(frameOnScreen(), frame); }
 
     // render-page's pages at the frame's size, drawn side by side.
     void renderPages(QSize size, const std::vector<Page>& pages)
@@ -337,7 +237,7 @@ protected:
     {
         // Paced like typing; a key that opens a menu is followed by a wait for the menu, as a
         // loaded machine may take longer than any pace to show it.
-        ASSERT_TRUE(run("xdotool", QStringList { "key", "--delay", "50" } + names));
+        ASSERT_TRUE(sendKeys(names));
     }
 
     // Keys that open a menu, then a wait until one more of the program's windows is shown. The

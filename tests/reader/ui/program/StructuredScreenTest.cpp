@@ -18,10 +18,10 @@
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 #include "tests/reader/ui/program/PixelCompare.h"
+#include "tests/reader/ui/program/ReaderOnScreen.h"
 #include "tests/support/xserver/DriverProcess.h"
 #include "tests/support/xserver/TestWindowManager.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -29,7 +29,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -42,35 +41,7 @@
 
 namespace {
 
-// Generous: an instrumented build on a loaded machine; a passing run waits far less.
-constexpr int kShowLimitMs = 30000;
-constexpr int kPollPauseMs = 100;
-
-QString envPath(const char* name)
-{
-    return QString::fromLocal8Bit(std::getenv(name) ? std::getenv(name) : ".");
-}
-
-QString fontFolder()
-{
-    return envPath("LUMEN_SOURCE_DIR") + "/tests/data/fonts";
-}
-
-std::optional<QByteArray> run(const QString& program, const QStringList& arguments, int limitMs = 60000)
-{
-    return runTool(program, arguments, limitMs);
-}
-
-bool waitFor(const std::function<bool()>& done, int limitMs = kShowLimitMs)
-{
-    QDeadlineTimer deadline(limitMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(kPollPauseMs);
-    }
-    return true;
-}
+using namespace readeronscreen;
 
 bool isWhite(QRgb c)
 {
@@ -178,20 +149,7 @@ protected:
 
     void startProgram()
     {
-        program = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home);
-        environment.insert("PLATFORM_FONT_DIR", fontFolder());
-        environment.insert("PLATFORM_MOUNT_TABLE", mounts);
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("QT_LOGGING_RULES", "lumen.reader.debug=true");
-        // The X keyboard library reads past the end of its own strings with strndup, which the
-        // strict string checks report; everything else stays checked.
-        environment.insert("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1:strict_string_checks=0");
-        program->setProcessEnvironment(environment);
-        program->setStandardOutputFile(root.filePath("program.out"));
-        program->setStandardErrorFile(root.filePath("program.err"));
-        program->start(envPath("LUMEN_BINARY_DIR") + "/bin/lumenReader", {});
+        program = startReader(home, mounts, root.path(), {});
         ASSERT_TRUE(program->waitForStarted());
         ASSERT_TRUE(waitFor([] { return mainWindowOnScreen().has_value(); })) << "no window";
     }
@@ -204,68 +162,18 @@ protected:
         EXPECT_EQ(program->exitCode(), 0);
     }
 
-    static QList<QByteArray> visibleWindows()
-    {
-        const auto ids = run("xdotool", { "search", "--onlyvisible", "--class", "lumenReader" });
-        if (!ids || ids->trimmed().isEmpty())
-            return {};
-        return ids->trimmed().split('\n');
-    }
-
-    // The program's main window: the largest of its windows shown.
-    static std::optional<QRect> mainWindowOnScreen()
-    {
-        static const QRegularExpression field(
-            QStringLiteral("(Absolute upper-left X|Absolute upper-left Y|Width|Height):\\s+(-?\\d+)"));
-        std::optional<QRect> largest;
-        for (const QByteArray& id : visibleWindows()) {
-            const auto info = run("xwininfo", { "-id", QString::fromLatin1(id) });
-            if (!info)
-                continue;
-            std::map<QString, int> values;
-            for (auto it = field.globalMatch(QString::fromUtf8(*info)); it.hasNext();) {
-                const QRegularExpressionMatch match = it.next();
-                values[match.captured(1)] = match.captured(2).toInt();
-            }
-            if (values.size() != 4)
-                continue;
-            const QRect window(values["Absolute upper-left X"], values["Absolute upper-left Y"],
-                values["Width"], values["Height"]);
-            if (!largest || window.width() * window.height() > largest->width() * largest->height())
-                largest = window;
-        }
-        return largest;
-    }
-
-    // The frame on the screen: its last logged place in the window, moved by the window's place.
+    // The frame on the screen, from the debug lines so far.
     std::optional<QRect> frameOnScreen()
     {
         QFile err(root.filePath("program.err"));
         if (!err.open(QIODevice::ReadOnly))
             return std::nullopt;
         errors = err.readAll();
-        static const QRegularExpression placed(QStringLiteral("frame=(\\d+)x(\\d+)\\+(\\d+)\\+(\\d+)"));
-        QRegularExpressionMatch last;
-        for (auto it = placed.globalMatch(QString::fromUtf8(errors)); it.hasNext();)
-            last = it.next();
-        const std::optional<QRect> window = last.hasMatch() ? mainWindowOnScreen() : std::nullopt;
-        if (!window)
-            return std::nullopt;
-        return QRect(window->x() + last.captured(3).toInt(), window->y() + last.captured(4).toInt(),
-            last.captured(1).toInt(), last.captured(2).toInt());
+        return readeronscreen::frameOnScreen(errors);
     }
 
     // The X server's screenshot cut to the frame; null when either could not be had.
-    QImage shownFrame(QRect* frame = nullptr)
-    {
-        const std::optional<QRect> at = frameOnScreen();
-        const auto shot = at ? run("import", { "-window", "root", "ppm:-" }) : std::nullopt;
-        if (!shot)
-            return {};
-        if (frame)
-            *frame = *at;
-        return QImage::fromData(*shot, "PPM").copy(*at).convertToFormat(QImage::Format_RGB32);
-    }
+    QImage shownFrame(QRect* frame = nullptr) { return readeronscreen::shownFrame(frameOnScreen(), frame); }
 
     // render-page's page of the book at this size; null when it failed.
     QImage renderedPage(QSize size, int mode, int page)
@@ -311,10 +219,7 @@ protected:
         return shown;
     }
 
-    static void keys(const QStringList& names)
-    {
-        ASSERT_TRUE(run("xdotool", QStringList { "key", "--delay", "50" } + names));
-    }
+    static void keys(const QStringList& names) { ASSERT_TRUE(sendKeys(names)); }
 
     // A drag of the pointer with its button held, in steps, from one point of the screen to another.
     static void drag(QPoint from, QPoint to)
