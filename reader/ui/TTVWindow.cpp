@@ -4,7 +4,7 @@
 #include "reader/ui/EngineWaits.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/ReaderLog.h"
-#include "reader/ui/menus/mainmenubar.h"
+#include "reader/ui/menus/ListMenuBar.h"
 #include "reader/ui/menus/tlfmenubar.h"
 #include "reader/ui/menus/txtmenubar.h"
 
@@ -185,7 +185,7 @@ void TTVWindow::switchMenuBar(bool listMode)
         textMenuBar = nullptr;
         structuredMenuBar = nullptr;
         if (!listMenuBar) {
-            listMenuBar = new mainmenubar(this, bookList, this);
+            listMenuBar = new ListMenuBar(this, bookList, this);
             // The window deletes the bar it replaces.
             setMenuWidget(listMenuBar);
         }

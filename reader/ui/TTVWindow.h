@@ -17,7 +17,7 @@
 
 class QMenuBar;
 class QStackedWidget;
-class mainmenubar;
+class ListMenuBar;
 class tlfmenubar;
 class txtmenubar;
 class ViewerMenuBar;
@@ -40,7 +40,7 @@ public:
     explicit TTVWindow(QWidget* parent = nullptr);
     ~TTVWindow() override;
 
-    mainmenubar* listMenuBar = nullptr;
+    ListMenuBar* listMenuBar = nullptr;
     txtmenubar* textMenuBar = nullptr;
     tlfmenubar* structuredMenuBar = nullptr;
     Listbook* bookList = nullptr;

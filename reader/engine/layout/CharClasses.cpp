@@ -14,7 +14,8 @@
 
 namespace {
 
-const std::uint8_t* blockStart = nullptr;
+// Where the text buffer the character scans may look back into begins (not a file offset).
+const std::uint8_t* scanBlockStart = nullptr;
 
 // How far back prevCharIsDoubleByte looks for a line end to scan from.
 constexpr int kLookBackLimitBytes = 512;
@@ -96,7 +97,7 @@ bool isFullWidthDigit(int code)
 // The lowest address a look-back may read: the registered block, else nothing before `p`.
 const std::uint8_t* lowerBound(const std::uint8_t* p)
 {
-    return blockStart && blockStart <= p ? blockStart : p;
+    return scanBlockStart && scanBlockStart <= p ? scanBlockStart : p;
 }
 
 // The character before p as a code (two-byte code, or the byte), or -1 at the block start.
@@ -164,12 +165,12 @@ void initKanaTables()
 
 void setPlainTextBlock(const std::uint8_t* start)
 {
-    blockStart = start;
+    scanBlockStart = start;
 }
 
 const std::uint8_t* plainTextBlock()
 {
-    return blockStart;
+    return scanBlockStart;
 }
 
 int sjisListOffset(const std::uint8_t* p, const std::string& list)

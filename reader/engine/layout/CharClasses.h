@@ -38,7 +38,7 @@ void initKanaTables();
 
 // The start of the text block being laid out: no look-back reads before it. Null means the
 // text given to each call is its own start.
-void setPlainTextBlock(const std::uint8_t* blockStart);
+void setPlainTextBlock(const std::uint8_t* start);
 const std::uint8_t* plainTextBlock();
 
 // The two-byte code at p, lead byte high: "あ" is 0x82A0.

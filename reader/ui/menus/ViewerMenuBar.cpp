@@ -96,13 +96,6 @@ QAction* ViewerMenuBar::addCommand(QMenu* menu, const char* label, int code, std
     return action;
 }
 
-QAction* ViewerMenuBar::addDisabled(QMenu* menu, const char* label)
-{
-    QAction* action = menu->addAction(menuText(label));
-    action->setEnabled(false);
-    return action;
-}
-
 QAction* ViewerMenuBar::addScrollBarEntry(QMenu* menu)
 {
     scrollBar = addCommand(menu, " スクロール", cmdToggleScrollBar, [this] { checkScrollBar(); });

@@ -94,8 +94,6 @@ protected:
     void createTopMenus();
     // An entry that posts `code`; `after` then re-runs the entry's own check.
     QAction* addCommand(QMenu* menu, const char* label, int code, std::function<void()> after = {});
-    // An entry whose dialog the viewer does not have: shown, never chosen.
-    static QAction* addDisabled(QMenu* menu, const char* label);
     // " スクロール", checkable, posting 47.
     QAction* addScrollBarEntry(QMenu* menu);
     // The flat, never-focused buttons in the bar's right corner, left to right.

@@ -15,7 +15,7 @@
 #include "reader/structured/StructuredBookEngine.h"
 #include "reader/structured/StructuredBookListInfo.h"
 #include "reader/ui/library/BookLibraryStructuredInfo.h"
-#include "reader/ui/menus/mainmenubar.h"
+#include "reader/ui/menus/ListMenuBar.h"
 #include "reader/ui/menus/tlfmenubar.h"
 #include "reader/ui/menus/txtmenubar.h"
 #include "tests/support/readerui/ReaderTestApplication.h"

@@ -22,7 +22,7 @@
 #include "reader/ui/dialogs/OthersDialog.h"
 #include "reader/ui/dialogs/TouchDialog.h"
 #include "reader/ui/library/BookLibraryStructuredInfo.h"
-#include "reader/ui/menus/mainmenubar.h"
+#include "reader/ui/menus/ListMenuBar.h"
 #include "reader/ui/menus/txtmenubar.h"
 #include "tests/support/readerui/ReaderTestApplication.h"
 #include "tests/support/xserver/ExposeWait.h"

@@ -6,7 +6,7 @@
 #include "reader/ui/library/BookFileOperations.h"
 #include "reader/ui/library/BookLibrary.h"
 #include "reader/ui/library/Listbook.h"
-#include "reader/ui/menus/mainmenubar.h"
+#include "reader/ui/menus/ListMenuBar.h"
 
 #include "reader/engine/records/FileCopy.h"
 #include "reader/engine/settings/ViewerSettings.h"
@@ -91,7 +91,7 @@ struct ListingHost : BookListHost {
     BookLibrary lib;
     PendingMove pending;
     Listbook* list = nullptr;
-    mainmenubar* bar = nullptr;
+    ListMenuBar* bar = nullptr;
     BookLibrary& library() override { return lib; }
     void refreshList() override
     {
@@ -160,7 +160,7 @@ protected:
                 return answer;
             });
         list = std::make_unique<Listbook>(&host);
-        bar = std::make_unique<mainmenubar>(&host, list.get());
+        bar = std::make_unique<ListMenuBar>(&host, list.get());
         host.list = list.get();
         host.bar = bar.get();
         host.lib.showHiddenTitles = true;
@@ -239,7 +239,7 @@ protected:
     std::deque<bool> answers;
     ListingHost host;
     std::unique_ptr<Listbook> list;
-    std::unique_ptr<mainmenubar> bar;
+    std::unique_ptr<ListMenuBar> bar;
 };
 
 TEST_F(FileOps, BookWithItsFilesGoesToEachCardAndBack)
@@ -256,13 +256,13 @@ TEST_F(FileOps, BookWithItsFilesGoesToEachCardAndBack)
     struct Hop {
         const char* name;
         QString from;
-        void (mainmenubar::*slot)();
+        void (ListMenuBar::*slot)();
         QString to;
     };
     const Hop hops[] = {
-        { "to the SD card", internal, &mainmenubar::MoveSDCard, sdBooks },
-        { "SD to CF", sdBooks, &mainmenubar::MoveCFCard, cfBooks },
-        { "CF back to internal storage", cfBooks, &mainmenubar::MoveHard, internal },
+        { "to the SD card", internal, &ListMenuBar::MoveSDCard, sdBooks },
+        { "SD to CF", sdBooks, &ListMenuBar::MoveCFCard, cfBooks },
+        { "CF back to internal storage", cfBooks, &ListMenuBar::MoveHard, internal },
     };
     for (const Hop& hop : hops) {
         SCOPED_TRACE(hop.name);

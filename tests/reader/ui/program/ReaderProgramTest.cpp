@@ -9,7 +9,7 @@
 #include "reader/ui/ReaderApplication.h"
 #include "tests/support/readerui/ReaderTestApplication.h"
 #include "reader/ui/TTVWindow.h"
-#include "reader/ui/menus/mainmenubar.h"
+#include "reader/ui/menus/ListMenuBar.h"
 #include "reader/ui/menus/txtmenubar.h"
 
 #include "reader/engine/commands/Dispatcher.h"
@@ -315,7 +315,7 @@ TEST_F(ReaderProgram, CardsComingAndGoingUpdateTheStorageList)
     QDir().mkpath(sd + "/Documents/Book_Files");
     ASSERT_TRUE(QFile::copy(books + "/KOTOBA.TLK", sd + "/Documents/Book_Files/CARD.TLK"));
     ASSERT_TRUE(start());
-    mainmenubar* bar = window->listMenuBar;
+    ListMenuBar* bar = window->listMenuBar;
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->folderCombo->count(), 1);
     EXPECT_FALSE(bar->folderCombo->isEnabled());

@@ -5,7 +5,7 @@
 #include "reader/ui/library/Listbook.h"
 #include "reader/ui/ReaderApplication.h"
 #include "reader/ui/TTVWindow.h"
-#include "reader/ui/menus/mainmenubar.h"
+#include "reader/ui/menus/ListMenuBar.h"
 #include "reader/ui/menus/txtmenubar.h"
 
 #include "reader/engine/state/EngineState.h"

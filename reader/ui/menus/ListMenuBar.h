@@ -45,11 +45,11 @@ public:
     void popup() { showPopup(); }
 };
 
-class mainmenubar : public QMenuBar {
+class ListMenuBar : public QMenuBar {
     Q_OBJECT
 public:
-    mainmenubar(BookListHost* host, Listbook* list, QWidget* parent = nullptr);
-    ~mainmenubar() override;
+    ListMenuBar(BookListHost* host, Listbook* list, QWidget* parent = nullptr);
+    ~ListMenuBar() override;
 
     // Refills the storage choice from the cards and media now present.
     void fillStorageCombo();

@@ -1,6 +1,6 @@
 // The book-list menu bar: file operations, storage choice, folder navigation, sort orders, list
 // sizes and hidden titles.
-#include "reader/ui/menus/mainmenubar.h"
+#include "reader/ui/menus/ListMenuBar.h"
 
 #include "reader/ui/library/BookFileOperations.h"
 #include "reader/ui/library/BookLibrary.h"
@@ -100,51 +100,51 @@ int storageIndexOf(const QList<StorageChoice>& choices, const QString& folder)
     return best;
 }
 
-mainmenubar::mainmenubar(BookListHost* host, Listbook* list, QWidget* parent)
+ListMenuBar::ListMenuBar(BookListHost* host, Listbook* list, QWidget* parent)
     : QMenuBar(parent)
     , host_(host)
     , list_(list)
 {
     editMenu = new QMenu(u("編集"), this);
     QMenu* deleteMenu = new QMenu(u(" 削除"), editMenu);
-    deleteTitleAction = deleteMenu->addAction(u(" タイトル"), this, &mainmenubar::deldel);
-    deleteBookmarkAction = deleteMenu->addAction(u(" しおり情報"), this, &mainmenubar::delsiori);
+    deleteTitleAction = deleteMenu->addAction(u(" タイトル"), this, &ListMenuBar::deldel);
+    deleteBookmarkAction = deleteMenu->addAction(u(" しおり情報"), this, &ListMenuBar::delsiori);
     QMenu* moveMenu = new QMenu(u(" 移動"), editMenu);
-    moveHardAction = moveMenu->addAction(u(" 本体へ"), this, &mainmenubar::MoveHard);
-    moveCfAction = moveMenu->addAction(u(" CFカードへ"), this, &mainmenubar::MoveCFCard);
-    moveSdAction = moveMenu->addAction(u(" SDカードへ"), this, &mainmenubar::MoveSDCard);
-    moveLaterAction = moveMenu->addAction(u(" 後で貼込"), this, &mainmenubar::MoveLater);
+    moveHardAction = moveMenu->addAction(u(" 本体へ"), this, &ListMenuBar::MoveHard);
+    moveCfAction = moveMenu->addAction(u(" CFカードへ"), this, &ListMenuBar::MoveCFCard);
+    moveSdAction = moveMenu->addAction(u(" SDカードへ"), this, &ListMenuBar::MoveSDCard);
+    moveLaterAction = moveMenu->addAction(u(" 後で貼込"), this, &ListMenuBar::MoveLater);
     deleteMenuAction = editMenu->addMenu(deleteMenu);
     moveMenuAction = editMenu->addMenu(moveMenu);
-    pasteAction = editMenu->addAction(u(" 貼込"), this, &mainmenubar::Paste);
+    pasteAction = editMenu->addAction(u(" 貼込"), this, &ListMenuBar::Paste);
 
     settingsMenu = new QMenu(u("設定"), this);
     sizeMenu = new QMenu(u(" 表示切替"), settingsMenu);
-    sizeSmall = sizeMenu->addAction(u(" 小"), this, &mainmenubar::ChangeS);
-    sizeMedium = sizeMenu->addAction(u(" 中"), this, &mainmenubar::ChangeM);
-    sizeLarge = sizeMenu->addAction(u(" 大"), this, &mainmenubar::ChangeL);
+    sizeSmall = sizeMenu->addAction(u(" 小"), this, &ListMenuBar::ChangeS);
+    sizeMedium = sizeMenu->addAction(u(" 中"), this, &ListMenuBar::ChangeM);
+    sizeLarge = sizeMenu->addAction(u(" 大"), this, &ListMenuBar::ChangeL);
     sortMenu = new QMenu(u(" 並べ替え"), settingsMenu);
-    sortTitle = sortMenu->addAction(u("　題名(1行目)順"), this, &mainmenubar::SortTitle);
-    sortAuthor = sortMenu->addAction(u("　著者名(2行目)順"), this, &mainmenubar::SortAu);
-    sortTime = sortMenu->addAction(u("　日付順"), this, &mainmenubar::SortTime);
-    sortSize = sortMenu->addAction(u("　サイズ順"), this, &mainmenubar::SortSize);
-    sortName = sortMenu->addAction(u("　タイトル順"), this, &mainmenubar::SortName);
+    sortTitle = sortMenu->addAction(u("　題名(1行目)順"), this, &ListMenuBar::SortTitle);
+    sortAuthor = sortMenu->addAction(u("　著者名(2行目)順"), this, &ListMenuBar::SortAu);
+    sortTime = sortMenu->addAction(u("　日付順"), this, &ListMenuBar::SortTime);
+    sortSize = sortMenu->addAction(u("　サイズ順"), this, &ListMenuBar::SortSize);
+    sortName = sortMenu->addAction(u("　タイトル順"), this, &ListMenuBar::SortName);
     for (QAction* action :
         { sizeSmall, sizeMedium, sizeLarge, sortTitle, sortAuthor, sortTime, sortSize, sortName })
         action->setCheckable(true);
     QMenu* hiddenMenu = new QMenu(u(" 非表示"), settingsMenu);
-    hideTitleAction = hiddenMenu->addAction(u(" 選択タイトルを非表示"), this, &mainmenubar::titleHidden);
-    showTitleAction = hiddenMenu->addAction(u(" 選択タイトルを表示"), this, &mainmenubar::Hiddenshow);
-    hiddenMenu->addAction(u(" 全非表示タイトルを一時表示"), this, &mainmenubar::titleshow);
-    hiddenMenu->addAction(u(" 全非表示タイトルを表示"), this, &mainmenubar::allshow);
-    hiddenMenu->addAction(u(" 一時表示を解除"), this, &mainmenubar::Hiddenclear);
+    hideTitleAction = hiddenMenu->addAction(u(" 選択タイトルを非表示"), this, &ListMenuBar::titleHidden);
+    showTitleAction = hiddenMenu->addAction(u(" 選択タイトルを表示"), this, &ListMenuBar::Hiddenshow);
+    hiddenMenu->addAction(u(" 全非表示タイトルを一時表示"), this, &ListMenuBar::titleshow);
+    hiddenMenu->addAction(u(" 全非表示タイトルを表示"), this, &ListMenuBar::allshow);
+    hiddenMenu->addAction(u(" 一時表示を解除"), this, &ListMenuBar::Hiddenclear);
     settingsMenu->addMenu(sizeMenu);
     settingsMenu->addMenu(sortMenu);
     hiddenMenuAction = settingsMenu->addMenu(hiddenMenu);
 
     otherMenu = new QMenu(u("その他"), this);
-    otherMenu->addAction(u(" メモリー情報"), this, &mainmenubar::Memory);
-    otherMenu->addAction(u(" バージョン情報"), this, &mainmenubar::Version);
+    otherMenu->addAction(u(" メモリー情報"), this, &ListMenuBar::Memory);
+    otherMenu->addAction(u(" バージョン情報"), this, &ListMenuBar::Version);
 
     // Nothing is offered before the first listing and the menus' own checks.
     deleteMenuAction->setEnabled(false);
@@ -176,19 +176,19 @@ mainmenubar::mainmenubar(BookListHost* host, Listbook* list, QWidget* parent)
     setCornerWidget(tools, Qt::TopRightCorner);
     setFixedHeight(kBarHeightPx);
 
-    connect(editMenu, &QMenu::aboutToShow, this, &mainmenubar::popupshow);
-    connect(settingsMenu, &QMenu::aboutToShow, this, &mainmenubar::popupshow2);
-    connect(sortMenu, &QMenu::aboutToShow, this, &mainmenubar::SetCheck);
-    connect(sizeMenu, &QMenu::aboutToShow, this, &mainmenubar::SetChange);
-    connect(upButton, &QPushButton::clicked, this, &mainmenubar::RootS);
-    connect(sizeButton, &QPushButton::clicked, this, &mainmenubar::Change);
-    connect(folderCombo, qOverload<int>(&QComboBox::activated), this, &mainmenubar::chooseStorage);
+    connect(editMenu, &QMenu::aboutToShow, this, &ListMenuBar::popupshow);
+    connect(settingsMenu, &QMenu::aboutToShow, this, &ListMenuBar::popupshow2);
+    connect(sortMenu, &QMenu::aboutToShow, this, &ListMenuBar::SetCheck);
+    connect(sizeMenu, &QMenu::aboutToShow, this, &ListMenuBar::SetChange);
+    connect(upButton, &QPushButton::clicked, this, &ListMenuBar::RootS);
+    connect(sizeButton, &QPushButton::clicked, this, &ListMenuBar::Change);
+    connect(folderCombo, qOverload<int>(&QComboBox::activated), this, &ListMenuBar::chooseStorage);
     pendingOutsideFolder = false;
 }
 
-mainmenubar::~mainmenubar() = default;
+ListMenuBar::~ListMenuBar() = default;
 
-void mainmenubar::fillStorageCombo()
+void ListMenuBar::fillStorageCombo()
 {
     choices_ = storageChoices(platform::parseMountPoints(platform::readMountTable()));
     QSignalBlocker quiet(folderCombo);
@@ -199,18 +199,18 @@ void mainmenubar::fillStorageCombo()
     folderCombo->setEnabled(choices_.size() > 1);
 }
 
-void mainmenubar::setListNotEmpty(bool notEmpty)
+void ListMenuBar::setListNotEmpty(bool notEmpty)
 {
     listNotEmpty = notEmpty;
     hiddenMenuAction->setEnabled(notEmpty);
 }
 
-void mainmenubar::setUpEnabled(bool enabled)
+void ListMenuBar::setUpEnabled(bool enabled)
 {
     upButton->setEnabled(enabled);
 }
 
-void mainmenubar::chooseStorage(int index)
+void ListMenuBar::chooseStorage(int index)
 {
     if (index < 0 || index >= choices_.size())
         return;
@@ -218,7 +218,7 @@ void mainmenubar::chooseStorage(int index)
     host_->refreshList();
 }
 
-void mainmenubar::curmove(const QString& name)
+void ListMenuBar::curmove(const QString& name)
 {
     for (int i = 0; i < choices_.size(); ++i) {
         if (choices_[i].label == name) {
@@ -228,7 +228,7 @@ void mainmenubar::curmove(const QString& name)
     }
 }
 
-const BookListEntry* mainmenubar::currentEntry() const
+const BookListEntry* ListMenuBar::currentEntry() const
 {
     const BookLibrary& library = host_->library();
     const int row = list_->currentRow;
@@ -237,7 +237,7 @@ const BookListEntry* mainmenubar::currentEntry() const
     return &library.entries()[static_cast<std::size_t>(row)];
 }
 
-void mainmenubar::popupshow()
+void ListMenuBar::popupshow()
 {
     const BookLibrary& library = host_->library();
     const BookListEntry* entry = currentEntry();
@@ -275,7 +275,7 @@ void mainmenubar::popupshow()
     moveSdAction->setEnabled(sdAvailable && notInSd);
 }
 
-void mainmenubar::popupshow2()
+void ListMenuBar::popupshow2()
 {
     const BookListEntry* entry = currentEntry();
     const bool offered = entry && (list_->currentRow != 0 || !host_->library().canGoUp())
@@ -284,7 +284,7 @@ void mainmenubar::popupshow2()
     showTitleAction->setEnabled(offered);
 }
 
-void mainmenubar::SetCheck()
+void ListMenuBar::SetCheck()
 {
     const int key = theSettings ? theSettings->bookListSort : 0;
     QAction* const byKey[] = { sortName, sortTime, sortSize, sortTitle, sortAuthor };
@@ -292,7 +292,7 @@ void mainmenubar::SetCheck()
         byKey[i]->setChecked(i == key);
 }
 
-void mainmenubar::SetChange()
+void ListMenuBar::SetChange()
 {
     const int size = theSettings ? theSettings->listFontSize : 0;
     sizeSmall->setChecked(size == 0);
@@ -300,7 +300,7 @@ void mainmenubar::SetChange()
     sizeLarge->setChecked(size == 2);
 }
 
-void mainmenubar::RootS()
+void ListMenuBar::RootS()
 {
     BookLibrary& library = host_->library();
     if (!library.canGoUp())
@@ -311,7 +311,7 @@ void mainmenubar::RootS()
     host_->refreshList();
 }
 
-void mainmenubar::sortBy(int key)
+void ListMenuBar::sortBy(int key)
 {
     if (!theSettings)
         return;
@@ -321,32 +321,32 @@ void mainmenubar::sortBy(int key)
     resortInProgress = false;
 }
 
-void mainmenubar::SortName()
+void ListMenuBar::SortName()
 {
     sortBy(kSortByName);
 }
 
-void mainmenubar::SortTime()
+void ListMenuBar::SortTime()
 {
     sortBy(kSortByTime);
 }
 
-void mainmenubar::SortSize()
+void ListMenuBar::SortSize()
 {
     sortBy(kSortBySize);
 }
 
-void mainmenubar::SortTitle()
+void ListMenuBar::SortTitle()
 {
     sortBy(kSortByTitle);
 }
 
-void mainmenubar::SortAu()
+void ListMenuBar::SortAu()
 {
     sortBy(kSortByAuthor);
 }
 
-void mainmenubar::setListSize(int size)
+void ListMenuBar::setListSize(int size)
 {
     if (!theSettings)
         return;
@@ -354,29 +354,29 @@ void mainmenubar::setListSize(int size)
     list_->applyListFont();
 }
 
-void mainmenubar::ChangeS()
+void ListMenuBar::ChangeS()
 {
     setListSize(0);
 }
 
-void mainmenubar::ChangeM()
+void ListMenuBar::ChangeM()
 {
     setListSize(1);
 }
 
-void mainmenubar::ChangeL()
+void ListMenuBar::ChangeL()
 {
     setListSize(2);
 }
 
-void mainmenubar::Change()
+void ListMenuBar::Change()
 {
     if (!theSettings)
         return;
     setListSize((clampListFontSize(theSettings->listFontSize) + 1) % 3);
 }
 
-void mainmenubar::Memory()
+void ListMenuBar::Memory()
 {
     auto* dialog = new memory_new(this, "", true);
     const auto* item = dynamic_cast<const BookListItem*>(list_->currentItem());
@@ -384,14 +384,14 @@ void mainmenubar::Memory()
     execMenuDialog(dialog, "メモリー情報");
 }
 
-void mainmenubar::Version()
+void ListMenuBar::Version()
 {
     auto* dialog = new version_new(this, "", true);
     dialog->setListHost(host_);
     execMenuDialog(dialog, "ルーメンリーダーのバージョン情報");
 }
 
-BookFileOperations mainmenubar::operations()
+BookFileOperations ListMenuBar::operations()
 {
     static PendingMove nothingPending;
     PendingMove* pending = host_->pendingMove();
@@ -403,12 +403,12 @@ BookFileOperations mainmenubar::operations()
         });
 }
 
-void mainmenubar::cautionMessage()
+void ListMenuBar::cautionMessage()
 {
     operations().cautionMessage();
 }
 
-void mainmenubar::deldel()
+void ListMenuBar::deldel()
 {
     const BookListEntry* entry = currentEntry();
     if (!entry || entry->isFolder() || list_->selectedBookPath.isEmpty())
@@ -416,7 +416,7 @@ void mainmenubar::deldel()
     operations().deleteTitle(true, list_->selectedBookPath, entry->title);
 }
 
-void mainmenubar::delsiori()
+void ListMenuBar::delsiori()
 {
     const BookListEntry* entry = currentEntry();
     if (!entry || entry->isFolder())
@@ -424,7 +424,7 @@ void mainmenubar::delsiori()
     operations().deleteBookmarkInfo(entry->path, entry->title);
 }
 
-void mainmenubar::moveSelectedTo(int card)
+void ListMenuBar::moveSelectedTo(int card)
 {
     PendingMove* pending = host_->pendingMove();
     const BookListEntry* entry = currentEntry();
@@ -441,22 +441,22 @@ void mainmenubar::moveSelectedTo(int card)
     pending->pendingPath.clear();
 }
 
-void mainmenubar::MoveHard()
+void ListMenuBar::MoveHard()
 {
     moveSelectedTo(-1);
 }
 
-void mainmenubar::MoveCFCard()
+void ListMenuBar::MoveCFCard()
 {
     moveSelectedTo(platform::kCfCard);
 }
 
-void mainmenubar::MoveSDCard()
+void ListMenuBar::MoveSDCard()
 {
     moveSelectedTo(platform::kSdCard);
 }
 
-void mainmenubar::MoveLater()
+void ListMenuBar::MoveLater()
 {
     PendingMove* pending = host_->pendingMove();
     const BookListEntry* entry = currentEntry();
@@ -468,7 +468,7 @@ void mainmenubar::MoveLater()
     pendingOutsideFolder = true;
 }
 
-void mainmenubar::Paste()
+void ListMenuBar::Paste()
 {
     PendingMove* pending = host_->pendingMove();
     if (!pending)
@@ -512,7 +512,7 @@ void mainmenubar::Paste()
         host_->refreshList();
 }
 
-void mainmenubar::titleHidden()
+void ListMenuBar::titleHidden()
 {
     const BookListEntry* entry = currentEntry();
     if (!entry || entry->path.isEmpty())
@@ -521,7 +521,7 @@ void mainmenubar::titleHidden()
     host_->refreshList();
 }
 
-void mainmenubar::Hiddenshow()
+void ListMenuBar::Hiddenshow()
 {
     const BookListEntry* entry = currentEntry();
     if (!entry || entry->path.isEmpty())
@@ -530,20 +530,20 @@ void mainmenubar::Hiddenshow()
     host_->refreshList();
 }
 
-void mainmenubar::titleshow()
+void ListMenuBar::titleshow()
 {
     host_->library().showHiddenTitles = true;
     host_->refreshList();
 }
 
-void mainmenubar::allshow()
+void ListMenuBar::allshow()
 {
     host_->library().showHiddenTitles = false;
     host_->library().hiddenTitles.clear();
     host_->refreshList();
 }
 
-void mainmenubar::Hiddenclear()
+void ListMenuBar::Hiddenclear()
 {
     host_->library().showHiddenTitles = false;
     host_->refreshList();
