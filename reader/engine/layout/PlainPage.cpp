@@ -332,10 +332,10 @@ const std::uint8_t* layOutLines(
     const std::uint8_t* position, int last, int* endOfText, plain::PageLayout* page)
 {
     const std::uint8_t* origin = offsetOrigin(position);
-    if (page) {
-        page->lines.clear();
+    if (page)
         page->startOffset = position - origin;
-    }
+    // The lines of the page before are laid out again in place, keeping their storage.
+    std::size_t laidOut = 0;
     int ended = 0;
     for (int line = 0; line <= last; ++line) {
         if (atEndOfText(position)) {
@@ -345,14 +345,17 @@ const std::uint8_t* layOutLines(
         plain::LaidOutLine* out = nullptr;
         const plain::LaidOutLine* before = nullptr;
         if (page) {
-            page->lines.emplace_back();
-            out = &page->lines.back();
-            before = line > 0 ? &page->lines[static_cast<std::size_t>(line - 1)] : nullptr;
+            if (laidOut == page->lines.size())
+                page->lines.emplace_back();
+            out = &page->lines[laidOut++];
+            before = line > 0 ? &page->lines[laidOut - 2] : nullptr;
         }
         position = layOutLine(position, line, &ended, out, before, origin);
         if (ended)
             break;
     }
+    if (page)
+        page->lines.resize(laidOut);
     if (!ended && atEndOfText(position))
         ended = 1;
     if (endOfText)
