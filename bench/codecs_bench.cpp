@@ -6,9 +6,9 @@
 #include "reader/codecs/ccf/BitPlaneLayer.h"
 #include "reader/codecs/jbig2/Jbig2Decoder.h"
 #include "reader/codecs/kip/PlanarImage.h"
-#include "tests/support/ccfgen/FixturePatterns.h"
-#include "tests/support/ccfgen/Jbig2Segments.h"
-#include "tests/support/ccfgen/PlaneStream.h"
+#include "writers/ccf/FixturePatterns.h"
+#include "writers/ccf/Jbig2Segments.h"
+#include "writers/ccf/PlaneStream.h"
 
 #include <benchmark/benchmark.h>
 

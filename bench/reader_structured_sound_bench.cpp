@@ -3,7 +3,7 @@
 // interpolation filter), played by the thread body on this thread into a sink that takes the
 // samples at once. The counter cpu_per_second_of_sound is that ratio: 1 would use a whole core.
 #include "reader/structured/sound/SoundThread.h"
-#include "tests/support/container/SoundEntries.h"
+#include "writers/container/SoundEntries.h"
 
 #include <benchmark/benchmark.h>
 

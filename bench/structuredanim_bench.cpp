@@ -3,8 +3,8 @@
 // are decoded once, as the page-image cache holds them; the 30 ms ticks are driven without
 // waiting. The counter cpu_per_second_of_animation is that ratio: 1 would use a whole core.
 #include "reader/structured/anim/FlipAnimations.h"
-#include "tests/support/container/FlipAnimationWriter.h"
-#include "tests/support/pictures/BookPictures.h"
+#include "writers/container/FlipAnimationWriter.h"
+#include "writers/pictures/BookPictures.h"
 
 #include <QImage>
 #include <QPainter>

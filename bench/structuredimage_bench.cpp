@@ -20,9 +20,9 @@
 
 #include "support/HeadlessReader.h"
 #include "support/PinnedFontHome.h"
-#include "tests/support/container/ContainerWriter.h"
-#include "tests/support/container/MainDocumentWriter.h"
-#include "tests/support/pictures/BookPictures.h"
+#include "writers/container/ContainerWriter.h"
+#include "writers/container/MainDocumentWriter.h"
+#include "writers/pictures/BookPictures.h"
 
 #include <QFile>
 #include <QGuiApplication>

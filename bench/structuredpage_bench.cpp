@@ -15,10 +15,10 @@
 #include "reader/engine/state/EngineState.h"
 #include "reader/structured/StructuredServicesImpl.h"
 
-#include "tests/support/container/ContainerWriter.h"
-#include "tests/support/container/GeneratedBooks.h"
 #include "support/HeadlessReader.h"
 #include "support/PinnedFontHome.h"
+#include "tests/support/container/GeneratedBooks.h"
+#include "writers/container/ContainerWriter.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 // container writer) against `sha1sum` over the same file: both are run as programs on the same
 // bytes, after one untimed read that brings the file into the page cache. One run each; the
 // counter "ratio" is tlfdump's time over sha1sum's (goal at most 1.2), also printed.
-#include "tests/support/container/ContainerWriter.h"
+#include "writers/container/ContainerWriter.h"
 
 #include "support/TimedProcess.h"
 

@@ -16,9 +16,9 @@
 #include "reader/structured/image/PageImageCache.h"
 
 #include "support/FuzzCheck.h"
-#include "tests/support/container/EntrySegmenter.h"
-#include "tests/support/pictures/BookPictures.h"
 #include "tests/support/xml/InMemoryBook.h"
+#include "writers/container/EntrySegmenter.h"
+#include "writers/pictures/BookPictures.h"
 
 #include <cstddef>
 #include <cstdint>

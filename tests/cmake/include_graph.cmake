@@ -49,6 +49,14 @@ include_probe(plugin_includes_player vxippplugin [["player/core/GlobalObj.h"]] f
 # Nothing includes tools/ or a folder of tests/ other than the test-support libraries.
 include_probe(ui_includes_tools reader_ui [["tools/render-page/main.cpp"]] fails)
 include_probe(ui_includes_tests reader_ui [["tests/support/engine/EngineTestHome.h"]] fails)
+# The writers read the reader's format constants; the reader knows no writer, and a writer knows
+# neither the tests' books nor the tools.
+include_probe(writers_reach_structured writers_container [["reader/structured/container/EntryHeaderLayout.h"]] reaches)
+include_probe(structured_includes_writers reader_structured [["writers/container/ContainerWriter.h"]] fails)
+include_probe(codecs_includes_writers reader_codecs [["writers/ccf/CcfWriter.h"]] fails)
+include_probe(writers_include_test_books writers_container [["tests/support/container/GeneratedBooks.h"]] fails)
+include_probe(writers_include_fixtures writers_pictures [["tests/support/ccfgen/FixtureSet.h"]] fails)
+include_probe(test_books_reach_writers testsupport_container [["writers/container/MainDocumentWriter.h"]] reaches)
 
 # The sources: every include against cmake/include-graph.txt, including spellings the build cannot
 # catch (<QtWidgets/QWidget> through Qt's common include folder, "../" paths).

@@ -24,9 +24,9 @@ if(TARGET tlfdump AND TARGET tlfwrite)
 endif()
 
 # The books made by rule for paging tests and benchmarks go through tlfwrite and read back whole:
-# a chapter of more than 60 KB and a book of 1,000 entries.
+# a chapter of more than 60 KB, a book of 1,000 entries and the linked book of the link tests.
 if(TARGET tlfdump AND TARGET tlfwrite)
-  foreach(book long-entry many-entries)
+  foreach(book long-entry many-entries linked)
     add_test(NAME tlfwrite_generated_${book}
       COMMAND $<TARGET_FILE:tlfwrite> ${CMAKE_BINARY_DIR}/generated-${book}.tlf
               ${CMAKE_SOURCE_DIR}/tools/tlfwrite/generated/${book}.json)
@@ -39,6 +39,9 @@ if(TARGET tlfdump AND TARGET tlfwrite)
   tlf_case(tlfdump_generated_many_entries tlfdump 0 "^page00999\\.xml.[0-9]+.sha1.verified$"
     ${CMAKE_BINARY_DIR}/generated-many-entries.tlf)
   set_tests_properties(tlfdump_generated_many_entries PROPERTIES FIXTURES_REQUIRED generated_many-entries)
+  tlf_case(tlfdump_generated_linked tlfdump 0 "^text/0010\\.xml.[0-9]+.sha1.verified$"
+    ${CMAKE_BINARY_DIR}/generated-linked.tlf)
+  set_tests_properties(tlfdump_generated_linked PROPERTIES FIXTURES_REQUIRED generated_linked)
 endif()
 
 # Damaged and old containers are refused by tlfdump and render-page with the same line naming

@@ -12,9 +12,9 @@
 #include "platform/inputfile/InputFile.h"
 #include "tests/support/ccfgen/CcfFixtures.h"
 #include "tests/support/ccfgen/FixtureSet.h"
-#include "tests/support/ccfgen/Jbig2Writer.h"
-#include "tests/support/ccfgen/NetPbm.h"
-#include "tests/support/ccfgen/PlaneStream.h"
+#include "writers/ccf/Jbig2Writer.h"
+#include "writers/ccf/NetPbm.h"
+#include "writers/ccf/PlaneStream.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // chooses its kind (0 PNG, 1 JPEG, 2 CCF). Exit status: 0 written, 1 a file could not be written,
 // 2 bad arguments.
 #include "platform/LocalFiles.h"
-#include "tests/support/pictures/BookPictures.h"
+#include "writers/pictures/BookPictures.h"
 
 #include <QByteArray>
 #include <QDir>

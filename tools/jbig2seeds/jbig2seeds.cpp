@@ -3,11 +3,11 @@
 // template with its adaptive pixels moved, and of two regions placed on a page of default pixel 1;
 // plane streams of two and three 64 × 64 pages, and one 64 × 128 page packing two bits of a
 // 64 × 64 plane.
-#include "tests/support/ccfgen/FixturePatterns.h"
-#include "tests/support/ccfgen/GenericRegionEncoder.h"
-#include "tests/support/ccfgen/Jbig2Segments.h"
-#include "tests/support/ccfgen/Jbig2Writer.h"
-#include "tests/support/ccfgen/PlaneStream.h"
+#include "writers/ccf/FixturePatterns.h"
+#include "writers/ccf/GenericRegionEncoder.h"
+#include "writers/ccf/Jbig2Segments.h"
+#include "writers/ccf/Jbig2Writer.h"
+#include "writers/ccf/PlaneStream.h"
 
 #include <cstdio>
 #include <string>

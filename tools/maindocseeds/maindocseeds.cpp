@@ -3,8 +3,8 @@
 // a few small documents; each seed holds the entries the loader reads, joined as the target
 // splits them.
 #include "tests/support/container/MainDocumentFuzzInput.h"
-#include "tests/support/container/MainDocumentWriter.h"
 #include "tests/support/container/RichMainDocument.h"
+#include "writers/container/MainDocumentWriter.h"
 
 #include <cstdio>
 #include <fstream>

@@ -64,10 +64,11 @@
 //           skipped: "tag", conditional: "block": BLOCK }
 #include "platform/LocalFiles.h"
 #include "platform/inputfile/InputFile.h"
-#include "tests/support/container/ContainerWriter.h"
-#include "tests/support/container/FlipAnimationWriter.h"
-#include "tests/support/container/MainDocumentWriter.h"
-#include "tests/support/pictures/BookPictures.h"
+#include "tests/support/container/GeneratedBooks.h"
+#include "writers/container/ContainerWriter.h"
+#include "writers/container/FlipAnimationWriter.h"
+#include "writers/container/MainDocumentWriter.h"
+#include "writers/pictures/BookPictures.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -189,7 +190,8 @@ int main(int argc, char** argv)
         printError(args[2] + QStringLiteral(": ") + error);
         return 1;
     }
-    if (!containerPlanFromManifest(manifest, QFileInfo(args[2]).absolutePath(), &plan, &error)) {
+    if (!containerPlanFromManifest(
+            manifest, QFileInfo(args[2]).absolutePath(), &plan, &error, generatedDocumentFromJson)) {
         printError(args[2] + QStringLiteral(": ") + error);
         return 1;
     }

@@ -1,9 +1,9 @@
 // Bit-plane layers: which stream goes to which bit, 1-bit targets, targets of another size, new
 // images, and streams that are refused (version, lengths, more planes than asked, every prefix).
 #include "reader/codecs/ccf/BitPlaneLayer.h"
-#include "tests/support/ccfgen/FixturePatterns.h"
-#include "tests/support/ccfgen/Jbig2Segments.h"
-#include "tests/support/ccfgen/PlaneStream.h"
+#include "writers/ccf/FixturePatterns.h"
+#include "writers/ccf/Jbig2Segments.h"
+#include "writers/ccf/PlaneStream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Plane streams into CCF target planes: one page per bit, packed pages of several bits (from the
 // fixture generator and the test writer), and the arguments and streams that are refused.
 #include "reader/codecs/ccf/CcfPlaneLayer.h"
-#include "tests/support/ccfgen/FixturePatterns.h"
-#include "tests/support/ccfgen/Jbig2Segments.h"
-#include "tests/support/ccfgen/PlaneStream.h"
+#include "writers/ccf/FixturePatterns.h"
+#include "writers/ccf/Jbig2Segments.h"
+#include "writers/ccf/PlaneStream.h"
 
 #include <gtest/gtest.h>
 

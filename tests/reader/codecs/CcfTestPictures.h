@@ -3,7 +3,7 @@
 // of version 101, layer blocks and whole pictures with their header.
 #pragma once
 
-#include "tests/support/ccfgen/PlaneStream.h"
+#include "writers/ccf/PlaneStream.h"
 
 #include <cstdint>
 #include <cstdio>

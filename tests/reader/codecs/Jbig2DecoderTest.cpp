@@ -3,7 +3,7 @@
 // of either default pixel, and damaged files (every prefix, every length field set to 0xFFFFFFFF)
 // refused cleanly.
 #include "tests/reader/codecs/Jbig2TestDecode.h"
-#include "tests/support/ccfgen/GenericRegionEncoder.h"
+#include "writers/ccf/GenericRegionEncoder.h"
 
 #include <gtest/gtest.h>
 

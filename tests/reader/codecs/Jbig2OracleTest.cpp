@@ -7,8 +7,8 @@
 // pages built from placed regions with every combination operator over either default pixel,
 // decode to the same page bit for bit in both decoders.
 #include "tests/reader/codecs/Jbig2TestDecode.h"
-#include "tests/support/ccfgen/GenericRegionEncoder.h"
-#include "tests/support/ccfgen/Jbig2Writer.h"
+#include "writers/ccf/GenericRegionEncoder.h"
+#include "writers/ccf/Jbig2Writer.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@ lumen_add_gtest(codecs_test
           ${TEST_DIR}/CcfJpegTest.cpp ${TEST_DIR}/CcfColourTest.cpp ${TEST_DIR}/CcfFrameTest.cpp
           ${TEST_DIR}/CcfLayersTest.cpp ${TEST_DIR}/CcfDecodeTest.cpp ${TEST_DIR}/CcfTestPictures.h
           ${TEST_DIR}/CcfCorpusTest.cpp ${TEST_DIR}/CorpusFiles.h
-  LIBS reader_codecs testsupport_ccfgen JPEG::JPEG
+  LIBS reader_codecs writers_ccf JPEG::JPEG
   LABELS codecs)
 if(TARGET codecs_test)
   add_dependencies(codecs_test ccfgen ccfdecode)

@@ -3,7 +3,7 @@
 
 #include "reader/structured/container/BookContainer.h"
 #include "reader/structured/container/ContainerDigest.h"
-#include "tests/support/container/ContainerWriter.h"
+#include "writers/container/ContainerWriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,8 +3,8 @@
 // open through the loader with their entries and segments.
 #include "reader/structured/book/EntryTable.h"
 #include "tests/reader/structured/StructuredBookFixture.h"
-#include "tests/support/container/EntrySegmenter.h"
 #include "tests/support/container/GeneratedBooks.h"
+#include "writers/container/EntrySegmenter.h"
 
 #include <QXmlStreamReader>
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "reader/structured/document/MainDocumentLoader.h"
-#include "tests/support/container/MainDocumentWriter.h"
 #include "tests/support/container/MemoryEntrySource.h"
+#include "writers/container/MainDocumentWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // damage switch spoils the field it names. The manifest's keys give the plan built in code, a
 // manifest with a document goes through tlfwrite and tlfdump verifies every entry, and the sample
 // book holds what its manifest describes.
-#include "tests/support/container/MainDocumentWriter.h"
-#include "tests/support/container/TextDefaults.h"
+#include "writers/container/MainDocumentWriter.h"
+#include "writers/container/TextDefaults.h"
 
 #include "reader/structured/container/BookContainer.h"
 
@@ -872,6 +872,9 @@ TEST(MainDocumentWriter, ManifestAnchorsByTextAndTextDefaults)
         { R"({"entries":[{"id":"A","text":"<text_data/>","anchors":[{"id":"X","at":"無い"}]}]})",
             "is not in the text" },
         { R"({"entries":[{"id":"A","text":"<p/>","textDefaults":{}}]})", "no text_data start tag" },
+        // Books made by rule are the caller's: without a maker handed in, one is refused, not
+        // written empty.
+        { R"({"generated":{"kind":"longEntry"}})", "unknown generated book: longEntry" },
     };
     for (const Refusal& r : refusals) {
         EXPECT_FALSE(

@@ -12,9 +12,9 @@
 #include "reader/structured/book/StructuredBookState.h"
 #include "reader/structured/container/BookContainer.h"
 #include "reader/structured/layout/StructuredPaging.h"
-#include "tests/support/container/ContainerWriter.h"
-#include "tests/support/container/MainDocumentWriter.h"
 #include "tests/support/engine/EngineFixture.h"
+#include "writers/container/ContainerWriter.h"
+#include "writers/container/MainDocumentWriter.h"
 
 #include <QDir>
 #include <QFile>

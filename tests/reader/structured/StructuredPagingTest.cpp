@@ -11,8 +11,8 @@
 #include "reader/structured/layout/PageDrawing.h"
 #include "reader/structured/layout/PageText.h"
 #include "reader/structured/layout/StructuredPaging.h"
-#include "tests/support/container/EntrySegmenter.h"
 #include "tests/support/container/GeneratedBooks.h"
+#include "writers/container/EntrySegmenter.h"
 
 #include <QFile>
 #include <QFontDatabase>

@@ -9,8 +9,8 @@
 #include "reader/structured/book/BookPositions.h"
 #include "reader/structured/book/EntryTable.h"
 #include "reader/structured/layout/StructuredPaging.h"
-#include "tests/support/container/EntrySegmenter.h"
 #include "tests/support/container/GeneratedBooks.h"
+#include "writers/container/EntrySegmenter.h"
 
 #include <gtest/gtest.h>
 

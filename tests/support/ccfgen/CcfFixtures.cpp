@@ -1,6 +1,6 @@
 #include "tests/support/ccfgen/CcfFixtures.h"
 
-#include "tests/support/ccfgen/PlaneStream.h"
+#include "writers/ccf/PlaneStream.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 // with the images a decoder must give back; and pictures a decoder must refuse.
 #pragma once
 
-#include "tests/support/ccfgen/CcfImageBuilder.h"
+#include "writers/ccf/CcfImageBuilder.h"
 
 #include <string>
 #include <vector>

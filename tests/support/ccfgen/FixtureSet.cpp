@@ -2,9 +2,9 @@
 
 #include "tests/support/ccfgen/CcfFixtures.h"
 #include "tests/support/ccfgen/JpegFixtures.h"
-#include "tests/support/ccfgen/FixturePatterns.h"
-#include "tests/support/ccfgen/NetPbm.h"
-#include "tests/support/ccfgen/PlaneStream.h"
+#include "writers/ccf/FixturePatterns.h"
+#include "writers/ccf/NetPbm.h"
+#include "writers/ccf/PlaneStream.h"
 
 namespace ccfgen {
 namespace {

@@ -2,8 +2,8 @@
 // the fuzz seeds, each with the image the viewer's decoder must give back.
 #pragma once
 
-#include "tests/support/ccfgen/Images.h"
-#include "tests/support/ccfgen/Jbig2Writer.h"
+#include "writers/ccf/Images.h"
+#include "writers/ccf/Jbig2Writer.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "tests/support/ccfgen/JpegFixtures.h"
 
-#include "tests/support/ccfgen/FixturePatterns.h"
+#include "writers/ccf/FixturePatterns.h"
 
 #include <stdexcept>
 

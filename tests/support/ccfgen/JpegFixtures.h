@@ -4,7 +4,7 @@
 // density gives.
 #pragma once
 
-#include "tests/support/ccfgen/JpegCoding.h"
+#include "writers/ccf/JpegCoding.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // Structured books made by rule: a long multi-segment entry, and a book of many entries.
 #include "tests/support/container/GeneratedBooks.h"
 
-#include "tests/support/container/EntrySegmenter.h"
+#include "writers/container/EntrySegmenter.h"
 
 namespace {
 

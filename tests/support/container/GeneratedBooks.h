@@ -3,7 +3,7 @@
 // Their texts are Japanese prose with ruby and Latin words, the same on every run.
 #pragma once
 
-#include "tests/support/container/MainDocumentWriter.h"
+#include "writers/container/MainDocumentWriter.h"
 
 #include <cstdint>
 
@@ -13,3 +13,8 @@ MainDocumentPlan longEntryDocument(std::uint32_t entryBytes = 61440);
 // A book of `count` short entries of type 1, each of a few paragraphs, with a contents list of
 // every tenth entry.
 MainDocumentPlan manyEntriesDocument(int count = 1000);
+// The book a manifest's "generated" object names, the maker tlfwrite hands the manifest reader:
+// { "kind": "longEntry", "bytes": 61440 } (1 to 16777216), { "kind": "manyEntries", "count": 1000 }
+// (1 to 100000) or { "kind": "linked" } (linked_book::linkedDocument()); false with *error set for
+// another kind or a size out of range.
+bool generatedDocumentFromJson(const QJsonObject& generated, MainDocumentPlan* plan, QString* error);

@@ -5,7 +5,7 @@
 // telops. The same on every run.
 #pragma once
 
-#include "tests/support/container/MainDocumentWriter.h"
+#include "writers/container/MainDocumentWriter.h"
 
 namespace linked_book {
 

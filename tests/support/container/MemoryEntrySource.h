@@ -4,7 +4,7 @@
 #pragma once
 
 #include "reader/structured/document/MainDocumentLoader.h"
-#include "tests/support/container/ContainerWriter.h"
+#include "writers/container/ContainerWriter.h"
 
 #include <cstdint>
 #include <map>

@@ -5,7 +5,7 @@
 // loaded model against it; the fuzz seeds start from it.
 #pragma once
 
-#include "tests/support/container/MainDocumentWriter.h"
+#include "writers/container/MainDocumentWriter.h"
 
 namespace rich_document {
 

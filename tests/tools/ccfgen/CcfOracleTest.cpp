@@ -2,9 +2,9 @@
 // layer's JBIG2 pages by the conforming JBIG2 decoder, the JPEG part by libjpeg; the samples mapped as the
 // format says must give the expected image the generator wrote beside the picture.
 #include "tests/support/ccfgen/CcfFixtures.h"
-#include "tests/support/ccfgen/CcfReference.h"
-#include "tests/support/ccfgen/CcfWriter.h"
 #include "tests/tools/ccfgen/Jbig2Oracle.h"
+#include "writers/ccf/CcfReference.h"
+#include "writers/ccf/CcfWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The arithmetic behind the expected images, against the values the picture format states:
 // level tables, tone tables, doubling, the patch layout, the colour conversions and the layer
 // block length.
-#include "tests/support/ccfgen/CcfReference.h"
-#include "tests/support/ccfgen/CcfWriter.h"
 #include "tests/support/ccfgen/JpegFixtures.h"
+#include "writers/ccf/CcfReference.h"
+#include "writers/ccf/CcfWriter.h"
 
 #include <gtest/gtest.h>
 

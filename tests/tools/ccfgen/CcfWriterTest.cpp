@@ -2,8 +2,8 @@
 // the format: every header field, the part lengths against the frame length, the layer blocks
 // behind the frame; and two tiny pictures against a hex dump checked by hand.
 #include "tests/support/ccfgen/CcfFixtures.h"
-#include "tests/support/ccfgen/CcfImageBuilder.h"
-#include "tests/support/ccfgen/CcfWriter.h"
+#include "writers/ccf/CcfImageBuilder.h"
+#include "writers/ccf/CcfWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/tools/ccfgen/Jbig2Oracle.h"
 
-#include "tests/support/ccfgen/NetPbm.h"
+#include "writers/ccf/NetPbm.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

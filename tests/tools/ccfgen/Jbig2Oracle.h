@@ -1,7 +1,7 @@
 // Runs the conforming JBIG2 decoder (jbig2dec) over a file and reads back the page it writes.
 #pragma once
 
-#include "tests/support/ccfgen/Images.h"
+#include "writers/ccf/Images.h"
 
 #include <cstdint>
 #include <string>

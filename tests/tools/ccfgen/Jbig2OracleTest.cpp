@@ -1,11 +1,11 @@
 // Every JBIG2 file the generator writes decodes, by a conforming decoder, to the page it coded:
 // a table of widths across byte bounds, random and text-like pages, every template, typical
 // prediction on and off; then the corpus, plane streams included.
-#include "tests/support/ccfgen/FixturePatterns.h"
 #include "tests/support/ccfgen/FixtureSet.h"
-#include "tests/support/ccfgen/Jbig2Writer.h"
-#include "tests/support/ccfgen/PlaneStream.h"
 #include "tests/tools/ccfgen/Jbig2Oracle.h"
+#include "writers/ccf/FixturePatterns.h"
+#include "writers/ccf/Jbig2Writer.h"
+#include "writers/ccf/PlaneStream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The MQ encoder against a small decoder written here from the coding standard's decoding
 // procedures (INITDEC, BYTEIN, DECODE with the exchanges, RENORMD) in their plain form, not the
 // inverted-register form a fast decoder uses; and against the standard's published test sequence.
-#include "tests/support/ccfgen/FixturePatterns.h"
-#include "tests/support/ccfgen/MqEncoder.h"
-#include "tests/support/ccfgen/QeTable.h"
+#include "writers/ccf/FixturePatterns.h"
+#include "writers/ccf/MqEncoder.h"
+#include "writers/ccf/QeTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The encoder's probability table, transcribed by hand, equals the shared data file row by row.
-#include "tests/support/ccfgen/QeTable.h"
+#include "writers/ccf/QeTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The bytes the JBIG2 writer lays out, checked by hand against the file format: the file header,
 // the segment headers in their short and long forms, the page information and region headers;
 // and the context numbering the coder shares with every decoder through typical prediction.
-#include "tests/support/ccfgen/GenericRegionEncoder.h"
-#include "tests/support/ccfgen/Jbig2Writer.h"
+#include "writers/ccf/GenericRegionEncoder.h"
+#include "writers/ccf/Jbig2Writer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@ if(TARGET testsupport_ccfgen AND TARGET GTest::gtest)
     SOURCES ${TEST_DIR}/QeTableTest.cpp ${TEST_DIR}/MqEncoderTest.cpp ${TEST_DIR}/Jbig2OracleTest.cpp
             ${TEST_DIR}/Jbig2Oracle.h ${TEST_DIR}/Jbig2Oracle.cpp ${TEST_DIR}/WriterLayoutTest.cpp
             ${TEST_DIR}/CcfReferenceTest.cpp ${TEST_DIR}/CcfWriterTest.cpp ${TEST_DIR}/CcfOracleTest.cpp
-    LIBS testsupport_ccfgen
+    LIBS testsupport_ccfgen writers_ccf
     LABELS tools)
   target_compile_definitions(ccfgen_test PRIVATE
     LUMEN_JBIG2DEC="${LUMEN_JBIG2DEC}"

@@ -11,8 +11,8 @@
 #include "reader/structured/layout/PageDrawing.h"
 #include "reader/structured/layout/StructuredPaging.h"
 #include "reader/structured/links/CharIdActions.h"
-#include "tests/support/container/FlipAnimationWriter.h"
-#include "tests/support/pictures/BookPictures.h"
+#include "writers/container/FlipAnimationWriter.h"
+#include "writers/pictures/BookPictures.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // that plays at a time (interrupted, resumed, stopped by a tap).
 #include "reader/structured/anim/FlipAnimations.h"
 #include "reader/structured/document/RecordCursor.h"
-#include "tests/support/container/FlipAnimationWriter.h"
+#include "writers/container/FlipAnimationWriter.h"
 
 #include <gtest/gtest.h>
 

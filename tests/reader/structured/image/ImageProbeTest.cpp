@@ -2,7 +2,7 @@
 #include "reader/structured/image/ImageProbes.h"
 
 #include "tests/reader/structured/image/TestPictures.h"
-#include "tests/support/ccfgen/CcfImageBuilder.h"
+#include "writers/ccf/CcfImageBuilder.h"
 
 #include <gtest/gtest.h>
 

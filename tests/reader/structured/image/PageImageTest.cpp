@@ -5,7 +5,7 @@
 #include "reader/structured/image/PageImage.h"
 
 #include "tests/reader/structured/image/TestPictures.h"
-#include "tests/support/ccfgen/CcfImageBuilder.h"
+#include "writers/ccf/CcfImageBuilder.h"
 
 #include <QBuffer>
 

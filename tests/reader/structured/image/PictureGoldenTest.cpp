@@ -3,10 +3,10 @@
 // and pictures alone on a page, drawn at their natural size, against ImageMagick's decode of the
 // same file (PNG exactly, JPEG within 1 per channel), upright and through the sideways holding.
 // LUMEN_UPDATE_GOLDENS=1 rewrites the goldens: look at every changed PNG before keeping it.
-#include "tests/support/container/ContainerWriter.h"
-#include "tests/support/container/MainDocumentWriter.h"
 #include "tests/support/engine/GoldenPageCheck.h"
-#include "tests/support/pictures/BookPictures.h"
+#include "writers/container/ContainerWriter.h"
+#include "writers/container/MainDocumentWriter.h"
+#include "writers/pictures/BookPictures.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "reader/structured/image/PageObjects.h"
 #include "reader/structured/layout/PageDrawing.h"
 #include "reader/structured/layout/StructuredPaging.h"
-#include "tests/support/pictures/BookPictures.h"
+#include "writers/pictures/BookPictures.h"
 
 #include <QImage>
 

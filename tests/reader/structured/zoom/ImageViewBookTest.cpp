@@ -8,7 +8,7 @@
 #include "reader/structured/image/PageImageCache.h"
 #include "reader/structured/links/PageLinks.h"
 #include "reader/structured/zoom/ImageView.h"
-#include "tests/support/pictures/BookPictures.h"
+#include "writers/pictures/BookPictures.h"
 
 #include <gtest/gtest.h>
 

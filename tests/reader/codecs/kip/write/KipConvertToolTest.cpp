@@ -3,7 +3,7 @@
 // compared with the generator's image or the bitmap Qt saved. No run touches another file, and a
 // bitmap larger than its file can hold is refused.
 #include "tests/reader/codecs/kip/write/WriteTestSupport.h"
-#include "tests/support/ccfgen/CcfImageBuilder.h"
+#include "writers/ccf/CcfImageBuilder.h"
 
 #include <QDir>
 #include <QFile>
