@@ -6,7 +6,7 @@
 // iteration is the time per page.
 #include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/PageGeometry.h"
-#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/fonts/FontSizes.h"
@@ -14,7 +14,7 @@
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
-#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/structured/StructuredBookEngine.h"
 #include "reader/structured/image/PageImageCache.h"
 #include "reader/structured/layout/StructuredPaging.h"
 
@@ -53,14 +53,15 @@ const Picture kPictures[] = {
 
 struct Engine {
     std::unique_ptr<QTemporaryDir> home;
-    StructuredServicesImpl services;
+    StructuredBookEngine structuredBooks;
     std::string pictures;
     std::string textOnly;
     QImage page;
 
     Engine()
     {
-        home = bench_support::startHeadlessReader("structuredimage_bench", &services);
+        home = bench_support::startHeadlessReader(
+            "structuredimage_bench", [this] { structuredBooks.install(); });
         pictures = write(true, "PICTURES.TLF");
         textOnly = write(false, "TEXT.TLF");
     }
@@ -125,7 +126,7 @@ void pageThrough(benchmark::State& state, const std::string& book, bool cold)
 {
     Engine& e = engine();
     e.configure();
-    if (book.empty() || !engineOpenBook(book.c_str()) || !structuredBookOpen) {
+    if (book.empty() || !engineOpenBook(book.c_str()) || openBook().kind() != BookKind::Structured) {
         state.SkipWithError("the book did not open");
         return;
     }
@@ -154,7 +155,7 @@ void pageThrough(benchmark::State& state, const std::string& book, bool cold)
         redrawPage(0);
     }
     state.SetItemsProcessed(state.iterations());
-    e.services.closeStructuredBook();
+    e.structuredBooks.book.closeStructuredBook();
 }
 
 void BM_PageTextOnly(benchmark::State& state)

@@ -5,7 +5,7 @@
 // opening), the page drawn.
 #include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/PageGeometry.h"
-#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/fonts/FontSizes.h"
@@ -13,7 +13,7 @@
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
-#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/structured/StructuredBookEngine.h"
 
 #include "support/HeadlessReader.h"
 #include "support/PinnedFontHome.h"
@@ -35,7 +35,7 @@ namespace {
 
 struct Engine {
     std::unique_ptr<QTemporaryDir> home;
-    StructuredServicesImpl services;
+    StructuredBookEngine structuredBooks;
     std::string sample;
     std::string longEntry;
     std::string manyEntries;
@@ -43,7 +43,8 @@ struct Engine {
 
     Engine()
     {
-        home = bench_support::startHeadlessReader("structuredpage_bench", &services);
+        home = bench_support::startHeadlessReader(
+            "structuredpage_bench", [this] { structuredBooks.install(); });
         sample = bench_support::sourceDir() + "/samples/Book_Files/KAZEMACHI.TLF";
         longEntry = write(longEntryDocument(), "LONG.TLF");
         manyEntries = write(manyEntriesDocument(), "MANY.TLF");
@@ -90,7 +91,7 @@ bool open(benchmark::State& state, const std::string& book)
 {
     Engine& e = engine();
     e.configure(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    if (book.empty() || !engineOpenBook(book.c_str()) || !structuredBookOpen) {
+    if (book.empty() || !engineOpenBook(book.c_str()) || openBook().kind() != BookKind::Structured) {
         state.SkipWithError("the book did not open");
         return false;
     }
@@ -105,7 +106,7 @@ void BM_OpenSampleToFirstPage(benchmark::State& state)
         if (!open(state, e.sample))
             break;
         state.PauseTiming();
-        e.services.closeStructuredBook();
+        e.structuredBooks.book.closeStructuredBook();
         state.ResumeTiming();
     }
 }
@@ -128,7 +129,7 @@ void BM_PageForward(benchmark::State& state, std::string Engine::*book)
             break;
         }
     }
-    engine().services.closeStructuredBook();
+    engine().structuredBooks.book.closeStructuredBook();
 }
 
 // One page back per iteration. At the book's start its last page is shown again, untimed, and
@@ -149,7 +150,7 @@ void BM_PageBack(benchmark::State& state, std::string Engine::*book)
             break;
         }
     }
-    engine().services.closeStructuredBook();
+    engine().structuredBooks.book.closeStructuredBook();
 }
 
 void sizes(benchmark::internal::Benchmark* b)

@@ -88,6 +88,11 @@ QString picsDir()
     return installDir() + QStringLiteral("/pics");
 }
 
+QString helpDir()
+{
+    return installDir() + QStringLiteral("/help");
+}
+
 QString sdCardRoot()
 {
     return fromEnv("PLATFORM_SD_CARD");

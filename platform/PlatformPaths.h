@@ -26,12 +26,13 @@ QString musicFilesDir(const QString& root = homeDir());
 // mapped to the same place under homeDir(); any other path is returned as it is.
 QString handheldToLocalPath(const QString& path);
 
-// The installation folder, laid out as fonts in lib/fonts, plug-ins in plugins/music and
-// pictures in pics.
+// The installation folder, laid out as fonts in lib/fonts, plug-ins in plugins/music, pictures
+// in pics and the programs' help pages in help.
 QString installDir();
 QString fontsDir();
 QString pluginsDir();
 QString picsDir();
+QString helpDir();
 
 // Card slot roots; empty when the slot is not configured.
 QString sdCardRoot();

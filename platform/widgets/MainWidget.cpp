@@ -1,6 +1,7 @@
 #include "platform/widgets/MainWidget.h"
 
 #include "platform/ScreenInfo.h"
+#include "platform/widgets/ScreenFit.h"
 
 #include <QWidget>
 
@@ -8,6 +9,7 @@ namespace platform {
 
 void showAtDeviceSize(QWidget* widget, bool noMaximize)
 {
+    fitWindowsToScreen();
     const QSize screen = deviceScreenSize();
     if (screen.isValid() && !screen.isEmpty())
         widget->resize(screen);

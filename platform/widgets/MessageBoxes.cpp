@@ -1,8 +1,9 @@
 // Message boxes with a scripted answer for tests and unattended runs.
 #include "platform/widgets/MessageBoxes.h"
 
+#include "platform/widgets/ScreenFit.h"
+
 #include <QtGui/QFontMetrics>
-#include <QtGui/QScreen>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -36,18 +37,16 @@ constexpr int kBoxAllowancePx = 120;
 
 // The texts are laid out by hand, line by line, for the handheld's screen; the toolkit's box would
 // wrap any text wider than half the screen, breaking those lines in the middle (a line ending in
-// one character). Each line of a plain text is kept whole while the widest fits the screen beside
-// the icon; a longer text is left to wrap, so that nothing is cut off, and a caller's rich text
-// keeps its own layout.
+// one character). Each line of a plain text is kept whole while the widest fits the device's screen
+// beside the icon; a longer text is left to wrap, so that nothing is cut off, and a caller's rich
+// text keeps its own layout.
 void setTextKeepingLines(QMessageBox& box, const QString& text)
 {
     const QFontMetrics metrics(box.font());
     int widest = 0;
     for (const QString& line : text.split(QLatin1Char('\n')))
         widest = std::max(widest, metrics.horizontalAdvance(line));
-    const QScreen* screen = box.screen();
-    if (Qt::mightBeRichText(text) || !screen
-        || widest > screen->availableGeometry().width() - kBoxAllowancePx) {
+    if (Qt::mightBeRichText(text) || widest > windowRoom().width() - kBoxAllowancePx) {
         box.setText(text);
         return;
     }

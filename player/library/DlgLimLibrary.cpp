@@ -6,6 +6,8 @@
 #include "player/core/LibraryLimit.h"
 #include "player/library/LibraryLimitInput.h"
 
+#include "platform/widgets/ScreenFit.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -15,20 +17,31 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The dialog's size on the handheld's screen, in units of the screen scale factor.
 constexpr int BaseWidth = 230;
 constexpr int BaseHeight = 100;
 // Each of the three columns (item, value, match) is this wide at least, and they share any width
-// beyond it evenly, so that a long item word never squeezes the value the user types.
+// beyond it evenly, so that a long item word never squeezes the value the user types. On a screen
+// too narrow for that the columns share what the screen leaves beside the dialog's margins.
 constexpr int BaseColumnWidth = 75;
+constexpr int DialogMarginsPx = 48;
+
+int columnWidth(int scale)
+{
+    const int room = platform::windowRoom().width() - DialogMarginsPx;
+    const int scaled = BaseColumnWidth * scale;
+    return room > 0 ? std::min(scaled, room / 3) : scaled;
+}
 
 // A row widget that takes its column's width rather than the width of its longest text.
-void shareColumn(QWidget* widget, int scale)
+void shareColumn(QWidget* widget, int width)
 {
     widget->setSizePolicy(QSizePolicy::Ignored, widget->sizePolicy().verticalPolicy());
-    widget->setMinimumWidth(BaseColumnWidth * scale);
+    widget->setMinimumWidth(width);
 }
 
 } // namespace
@@ -41,6 +54,7 @@ DlgLimLibrary::DlgLimLibrary(QWidget* parent)
     setModal(true);
 
     const int scale = gGlobal && gGlobal->resolutionScale > 0 ? gGlobal->resolutionScale : 1;
+    const int columns = columnWidth(scale);
     joinGroup_ = new QButtonGroup(this);
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -59,7 +73,7 @@ DlgLimLibrary::DlgLimLibrary(QWidget* parent)
         grid->addWidget(row.match, r, 2);
         for (QWidget* widget : { static_cast<QWidget*>(row.item), static_cast<QWidget*>(row.value),
                  static_cast<QWidget*>(row.match) })
-            shareColumn(widget, scale);
+            shareColumn(widget, columns);
     }
     for (int column = 0; column < 3; ++column)
         grid->setColumnStretch(column, 1);

@@ -1,7 +1,7 @@
 // lumenReader: wires the application object, the main window, the structured-book engine and the
 // event loop.
-#include "reader/engine/bridges/StructuredServices.h"
-#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/structured/StructuredBookEngine.h"
+#include "reader/structured/StructuredBookListInfo.h"
 #include "reader/ui/library/BookLibraryStructuredInfo.h"
 #include "reader/ui/dialogs/DialogLaunchers.h"
 #include "reader/ui/ReaderApplication.h"
@@ -13,8 +13,8 @@ int main(int argc, char** argv)
 {
     ReaderApplication app(argc, argv);
     // Installed before the engine starts, so that every book it opens is seen by it.
-    StructuredServicesImpl structuredBooks;
-    setStructuredServices(&structuredBooks);
+    StructuredBookEngine structuredBooks;
+    structuredBooks.install();
     setStructuredBookInfoReader(readStructuredBookListInfo);
     installDialogLaunchers();
     auto window = std::make_unique<TTVWindow>();

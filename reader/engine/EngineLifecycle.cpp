@@ -3,7 +3,6 @@
 
 #include "reader/engine/PageGeometry.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
-#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/layout/PlainPage.h"
 #include "reader/engine/navigation/BookFile.h"
@@ -92,10 +91,7 @@ void engineStop()
         return;
     }
     unloadAllExternalFonts();
-    if (structuredBookOpen) {
-        structured().closeStructuredBook();
-        structuredBookOpen = 0;
-    }
+    closeStructuredBookIfOpen();
     closePlainTextFileAtStop();
 
     delete engineWorkBlock;

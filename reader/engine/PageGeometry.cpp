@@ -3,6 +3,7 @@
 #include "reader/engine/PageGeometry.h"
 
 #include "reader/engine/bridges/FrontEndBridge.h"
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontRegistry.h"
@@ -155,7 +156,7 @@ int recomputeLayoutMetrics()
         --pageMetrics.linesPerPage;
         inset = recomputeFrame();
     }
-    if (structuredBookOpen && s.scrollBarShown && pageMetrics.linesPerPage > 1
+    if (openBook().reservesScrollBarLine() && s.scrollBarShown && pageMetrics.linesPerPage > 1
         && pageAcross <= lineStep * pageMetrics.linesPerPage + 2 * inset) {
         --pageMetrics.linesPerPage;
         recomputeFrame();

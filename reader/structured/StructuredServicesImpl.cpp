@@ -1,4 +1,4 @@
-// The services mapped onto the open book's state, its entry table and the container reader.
+// The services mapped onto the open book's state and its entry table.
 #include "reader/structured/StructuredServicesImpl.h"
 
 #include "reader/engine/commands/Dispatcher.h"
@@ -15,25 +15,6 @@
 #include "reader/structured/container/BookContainer.h"
 #include "reader/structured/search/StructuredSearch.h"
 #include "reader/structured/zoom/ImageView.h"
-
-#include <QFile>
-#include <QFileInfo>
-
-#include <limits>
-
-namespace {
-
-int handleOf(std::intptr_t container)
-{
-    return container >= 0 && container <= std::numeric_limits<int>::max() ? static_cast<int>(container) : -1;
-}
-
-const std::uint16_t* setOrNull(const LineBreakSet& set)
-{
-    return set ? set->data() : nullptr;
-}
-
-} // namespace
 
 bool StructuredServicesImpl::isStructuredBookFile(const char* path)
 {
@@ -211,6 +192,12 @@ void StructuredServicesImpl::gotoBookmarkPosition(const JumpSlot& position)
     redrawPage(0);
 }
 
+BookmarkTable* StructuredServicesImpl::bookmarks()
+{
+    StructuredBookState* state = bookState();
+    return state ? &state->bookmarks : nullptr;
+}
+
 void StructuredServicesImpl::releasePageImages()
 {
     ::releasePageImages();
@@ -357,149 +344,4 @@ bool StructuredServicesImpl::structuredHoldingFixed() const
 {
     const StructuredBookState* state = bookState();
     return state && state->holdingFixed;
-}
-
-int StructuredServicesImpl::bvfReadEntryAt(std::intptr_t container, const char* entryName,
-    std::uint32_t offset, std::uint32_t length, std::uint32_t* count, void* buffer)
-{
-    const int handle = handleOf(container);
-    const int size = bvfEntrySize(handle, entryName);
-    if (size < 0)
-        return size;
-    // A read at or past the end delivers nothing and leaves the count alone.
-    if (offset >= static_cast<std::uint32_t>(size) || length == 0)
-        return 0;
-    std::int64_t got = 0;
-    const int status
-        = ::bvfReadEntryAt(handle, entryName, offset, length, &got, static_cast<std::uint8_t*>(buffer));
-    if (status < 0)
-        return status;
-    if (count)
-        *count = static_cast<std::uint32_t>(got);
-    return status;
-}
-
-int StructuredServicesImpl::bvfReadEntry(
-    std::intptr_t container, const char* entryName, void* buffer, std::size_t capacity)
-{
-    const int handle = handleOf(container);
-    const int size = bvfEntrySize(handle, entryName);
-    if (size < 0)
-        return size;
-    if (static_cast<std::size_t>(size) > capacity)
-        return kBvfBadArgument;
-    if (size == 0)
-        return 0;
-    const int status = ::bvfReadEntry(handle, entryName, static_cast<std::uint8_t*>(buffer));
-    return status < 0 ? status : size;
-}
-
-std::intptr_t StructuredServicesImpl::openBookHandle()
-{
-    return ::openBookHandle();
-}
-
-const void* StructuredServicesImpl::currentEntryItem()
-{
-    return ::currentEntryItem();
-}
-
-const char* StructuredServicesImpl::entryItemName(const void* item)
-{
-    return ::entryItemName(static_cast<const EntryItem*>(item));
-}
-
-StructuredJumpRequest StructuredServicesImpl::takeJumpRequest()
-{
-    StructuredBookState* state = bookState();
-    if (!state)
-        return {};
-    const BookPosition& p = state->pending;
-    StructuredJumpRequest request;
-    request.word = p.entry;
-    request.targetStartOffset = static_cast<std::uint32_t>(std::max(p.textOffset, 0));
-    request.targetUnitIndex = static_cast<std::uint32_t>(std::max(p.charOffset, 0));
-    state->pending = BookPosition {};
-    return request;
-}
-
-int StructuredServicesImpl::bvfBookInfoByPath(const char* path, BvfBookTexts& info)
-{
-    char idValue[64];
-    char text[4][256];
-    const int status = ::bvfBookInfoByPath(path, idValue, text[0], text[1], text[2], text[3]);
-    if (status < 0)
-        return status;
-    for (std::size_t i = 0; i < info.texts.size(); ++i)
-        info.texts[i] = text[i];
-    return status;
-}
-
-int StructuredServicesImpl::entryCount()
-{
-    return ::entryCount();
-}
-
-EntryRecord* StructuredServicesImpl::entryRecordAt(int n)
-{
-    return ::entryRecordAt(n);
-}
-
-EntryRecord* StructuredServicesImpl::findObjectInCurrentVolume(const char* identifier)
-{
-    return ::findObjectInCurrentVolume(identifier);
-}
-
-int StructuredServicesImpl::objectEntryIndex(const char* identifier)
-{
-    return ::objectEntryIndex(identifier);
-}
-
-ObjectStateList* StructuredServicesImpl::pageObjectData(bool volume, int n)
-{
-    if (volume) {
-        DocumentRoot* root = documentRoot();
-        return root ? &root->globals : nullptr;
-    }
-    EntryRecord* record = ::entryRecordAt(n);
-    return record ? &record->objectStates : nullptr;
-}
-
-BookmarkTable* StructuredServicesImpl::bookmarks()
-{
-    StructuredBookState* state = bookState();
-    return state ? &state->bookmarks : nullptr;
-}
-
-BookDisplayLayer* StructuredServicesImpl::bookDisplayLayer()
-{
-    StructuredBookState* state = bookState();
-    return state ? &state->layers.bookLayer : nullptr;
-}
-
-const std::uint16_t* StructuredServicesImpl::defaultLineStartForbidden()
-{
-    const StructuredBookState* state = bookState();
-    return state ? setOrNull(state->lineStartForbidden) : nullptr;
-}
-
-const std::uint16_t* StructuredServicesImpl::defaultLineEndForbidden()
-{
-    const StructuredBookState* state = bookState();
-    return state ? setOrNull(state->lineEndForbidden) : nullptr;
-}
-
-bool readStructuredBookListInfo(const QString& path, QString& title, QString& author, bool& hasUserData)
-{
-    const QByteArray name = QFile::encodeName(path);
-    char idValue[64];
-    char text[4][256];
-    if (::bvfBookInfoByPath(name.constData(), idValue, text[0], text[1], text[2], text[3]) < 0)
-        return false;
-    title = QString::fromUtf8(text[0]);
-    author = QString::fromUtf8(text[1]);
-    std::string userData;
-    hasUserData
-        = userDataPath(name.constData(), userData) && QFileInfo::exists(QFile::decodeName(userData.c_str()));
-    return true;
 }

@@ -7,8 +7,6 @@
 
 #include "reader/engine/bridges/StructuredServices.h"
 
-#include <QString>
-
 class StructuredServicesImpl : public StructuredServices {
 public:
     bool isStructuredBookFile(const char* path) override;
@@ -45,6 +43,7 @@ public:
     std::vector<std::string> tocTitles() override;
     JumpSlot bookmarkPositionHere() override;
     void gotoBookmarkPosition(const JumpSlot& position) override;
+    BookmarkTable* bookmarks() override;
     void releasePageImages() override;
     int findEntryByName(const char* name) override;
     void openEntryAt(int entryIndex, const char* anchor) override;
@@ -79,29 +78,4 @@ public:
 
     bool structuredWritingFixed() const override;
     bool structuredHoldingFixed() const override;
-
-    int bvfReadEntryAt(std::intptr_t container, const char* entryName, std::uint32_t offset,
-        std::uint32_t length, std::uint32_t* count, void* buffer) override;
-    int bvfReadEntry(
-        std::intptr_t container, const char* entryName, void* buffer, std::size_t capacity) override;
-    std::intptr_t openBookHandle() override;
-    const void* currentEntryItem() override;
-    const char* entryItemName(const void* item) override;
-    StructuredJumpRequest takeJumpRequest() override;
-
-    int bvfBookInfoByPath(const char* path, BvfBookTexts& info) override;
-    int entryCount() override;
-    EntryRecord* entryRecordAt(int n) override;
-    EntryRecord* findObjectInCurrentVolume(const char* identifier) override;
-    int objectEntryIndex(const char* identifier) override;
-    ObjectStateList* pageObjectData(bool volume, int n) override;
-    BookmarkTable* bookmarks() override;
-    BookDisplayLayer* bookDisplayLayer() override;
-    const std::uint16_t* defaultLineStartForbidden() override;
-    const std::uint16_t* defaultLineEndForbidden() override;
 };
-
-// The book list's reader of a structured book's title and author (see
-// reader/ui/BookLibraryStructuredInfo.h): the container's first two information texts, and
-// whether the book's user-data file exists.
-bool readStructuredBookListInfo(const QString& path, QString& title, QString& author, bool& hasUserData);

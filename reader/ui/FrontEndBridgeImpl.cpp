@@ -12,6 +12,7 @@
 #include "reader/ui/menus/tlfmenubar.h"
 
 #include "reader/engine/PageGeometry.h"
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/bridges/UiBridge.h"
 #include "reader/engine/commands/Dispatcher.h"
@@ -136,7 +137,8 @@ const std::vector<PopupRow>& popupRows(PopupTable table)
 
 std::vector<OfferedRow> popupRowsFor(int kind)
 {
-    PopupTable table = structuredBookOpen ? PopupTable::Structured : PopupTable::PlainText;
+    PopupTable table
+        = openBook().kind() == BookKind::Structured ? PopupTable::Structured : PopupTable::PlainText;
     if (theViewState && theViewState->bookInfoMode)
         table = PopupTable::BookInfo;
     else if (kind == kPopupKindImageView)
@@ -461,7 +463,7 @@ bool followLinkAtPress(bool* linkFollowed)
 {
     if (linkFollowed)
         *linkFollowed = false;
-    if (!structuredBookOpen || !theViewState || theViewState->imageViewMode)
+    if (!openBook().hasLinks() || !theViewState || theViewState->imageViewMode)
         return false;
     ViewFrame* frame = viewerUi().viewFrame;
     if (!frame)
@@ -543,7 +545,7 @@ void FrontEndBridgeImpl::refreshScrollBar()
         return;
     }
     viewScrollBar->refresh();
-    if ((plainBookOpen || structuredBookOpen) && pageIndicatorTotal > 0)
+    if (openBook().showsBook() && pageIndicatorTotal > 0)
         viewScrollBar->setPosition(pageIndicatorPosition);
 }
 

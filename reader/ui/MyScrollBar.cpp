@@ -4,6 +4,7 @@
 
 #include "reader/ui/FrontEndBridgeImpl.h"
 
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/draw/PortLayer.h"
 #include "reader/engine/navigation/Navigation.h"
@@ -34,9 +35,7 @@ std::int64_t bookTotal()
 {
     if (!theSettings)
         return 0;
-    if (structuredBookOpen)
-        return pageIndicatorTotal;
-    return static_cast<std::int64_t>(theSettings->bookSize) - theSettings->textStart;
+    return openBook().indicatorLength();
 }
 
 } // namespace
@@ -191,7 +190,7 @@ void MyScrollBar::evNext(int v)
     closeActivePopup();
     if (settingValue_ || !theSettings || !theViewState || !theSettings->scrollBarShown)
         return;
-    if (structuredBookOpen && total_ <= 0)
+    if (!openBook().pagesFromTextBlock() && total_ <= 0)
         return;
     if (lineStepPending_) {
         lineStepPending_ = false;

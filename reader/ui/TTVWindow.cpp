@@ -8,6 +8,7 @@
 #include "reader/ui/menus/tlfmenubar.h"
 #include "reader/ui/menus/txtmenubar.h"
 
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
@@ -195,7 +196,7 @@ void TTVWindow::switchMenuBar(bool listMode)
     bookList->hide();
     listMenuBar = nullptr;
     // The window deletes the bar it replaces.
-    if (structuredBookOpen) {
+    if (openBook().kind() == BookKind::Structured) {
         if (!structuredMenuBar) {
             structuredMenuBar = new tlfmenubar(this);
             setMenuWidget(structuredMenuBar);

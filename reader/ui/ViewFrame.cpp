@@ -9,6 +9,7 @@
 
 #include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/PageGeometry.h"
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/AutoPlay.h"
 #include "reader/engine/commands/Dispatcher.h"
@@ -203,7 +204,7 @@ bool ViewFrame::openDocument(const QString& path)
     const QByteArray local = platform::encodeFileName(path);
     page_.fill(rgbToColor(currentBackgroundColour));
     if (!engineOpenBook(local.constData())) {
-        structuredBookOpen = 0;
+        closeStructuredBookIfOpen();
         scrollBar_->hide();
         update();
         return false;
@@ -215,7 +216,7 @@ bool ViewFrame::openDocument(const QString& path)
     scrollBar_->setUpRange();
     scrollBar_->markForRefresh();
     scrollBar_->refresh();
-    if ((plainBookOpen || structuredBookOpen) && pageIndicatorTotal > 0)
+    if (openBook().showsBook() && pageIndicatorTotal > 0)
         scrollBar_->setPosition(pageIndicatorPosition);
     update();
     return true;

@@ -15,6 +15,7 @@
 // written, 2 a bad argument.
 #include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/PageGeometry.h"
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/QuietFrontEnd.h"
 #include "reader/engine/bridges/StructuredServices.h"
@@ -27,7 +28,7 @@
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/text/TextConversion.h"
-#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/structured/StructuredBookEngine.h"
 
 #include "platform/Fonts.h"
 #include "platform/LocalFiles.h"
@@ -438,8 +439,8 @@ int main(int argc, char** argv)
 
     installPlainTextLayout();
     // A structured book is opened by its own engine.
-    StructuredServicesImpl structuredBooks;
-    setStructuredServices(&structuredBooks);
+    StructuredBookEngine structuredBooks;
+    structuredBooks.install();
     if (!engineStart()) {
         std::fprintf(stderr, "render-page: the engine did not start\n");
         return kExitFailure;
@@ -469,7 +470,7 @@ int main(int argc, char** argv)
     recomputeLayoutMetrics();
 
     const bool opened = engineOpenBook(o.book.c_str());
-    const bool structuredBook = opened && structuredBookOpen;
+    const bool structuredBook = opened && openBook().kind() == BookKind::Structured;
     if (!opened || (!structuredBook && (!plainBookOpen || !pageStartPtr))) {
         std::fprintf(
             stderr, "render-page: cannot open %s as a plain-text or structured book\n", o.book.c_str());

@@ -7,6 +7,8 @@
 #include "player/core/SmartPlayState.h"
 #include "plugins/api/MediaInfo.h"
 
+#include "platform/widgets/ScreenFit.h"
+
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -26,6 +28,21 @@ enum LastFileId { LastFileNone = 0, LastFileStored = 1, LastFileSelected = 2 };
 
 constexpr int MaxTunes = 10000;
 constexpr int MaxMinutes = 1440; // one day
+// What lies beside a tune's title across the dialog: the radio mark, the box's and the dialog's
+// margins.
+constexpr int TitleMarginsPx = 90;
+
+// A tune's title as a choice: cut with an ellipsis where the screen is too narrow for it, the whole
+// title in its tool tip.
+QRadioButton* titleChoice(const QString& title, QWidget* parent)
+{
+    auto* choice = new QRadioButton(parent);
+    const int widest = platform::windowRoom().width() - TitleMarginsPx;
+    choice->setText(widest > 0 ? choice->fontMetrics().elidedText(title, Qt::ElideRight, widest) : title);
+    if (choice->text() != title)
+        choice->setToolTip(title);
+    return choice;
+}
 
 QLineEdit* numberEdit(QWidget* parent)
 {
@@ -84,8 +101,8 @@ DlgRandomOpt::DlgRandomOpt(SmartPlayState* state, const MediaInfo* selected, QWi
     const QString storedTitle = state ? state->lastFileTitle() : QString();
     const QString selectedTitle = selected ? selected->title : QString();
     auto* none = new QRadioButton(tr("Not specified"), lastBox);
-    auto* stored = new QRadioButton(storedTitle, lastBox);
-    auto* chosen = new QRadioButton(selectedTitle, lastBox);
+    auto* stored = titleChoice(storedTitle, lastBox);
+    auto* chosen = titleChoice(selectedTitle, lastBox);
     lastFileGroup_->addButton(none, LastFileNone);
     lastFileGroup_->addButton(stored, LastFileStored);
     lastFileGroup_->addButton(chosen, LastFileSelected);

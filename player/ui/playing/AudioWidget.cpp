@@ -398,6 +398,16 @@ void AudioWidget::mouseReleaseEvent(QMouseEvent*)
         pickNextTitle(id - ButtonNextTitle0);
     else if (id >= ButtonRateFirst && id <= ButtonRateLast)
         cycleRate();
+    else if (id == ButtonEffect)
+        openFullscreen();
+}
+
+void AudioWidget::openFullscreen()
+{
+    // The main window shows the full-screen view when the flag is raised; a tap or Escape there
+    // lowers it again.
+    if (gGlobal && gGlobal->eventMsg() && !gGlobal->fullscreenFlag)
+        gGlobal->eventMsg()->setFullscreen(1);
 }
 
 MusicInfo* AudioWidget::attributesForEdit()

@@ -32,6 +32,7 @@ public:
         ButtonNextTitle2 = 12,
         ButtonRateFirst = 13,
         ButtonRateLast = 17,
+        ButtonEffect = 18, // the effect picture, while the skin shows one
     };
 
     explicit AudioWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
@@ -94,6 +95,8 @@ private:
     void drawEffect(const QImage& image, QRegion& region);
     void repaintRegion(const QRegion& region);
     void openCommentDialog();
+    // The effect picture over the whole screen.
+    void openFullscreen();
     void pickNextTitle(int line);
     void cycleRate();
     // The current tune's attribute record, made empty when it has none.

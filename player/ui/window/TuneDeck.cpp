@@ -41,6 +41,7 @@
 #include "platform/PlatformPaths.h"
 #include "platform/Storage.h"
 #include "platform/widgets/BusyDialog.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -114,6 +115,9 @@ namespace {
 const char kAppChannel[] = "QPE/Application/tunedeck";
 const char kSetDocument[] = "setDocument(QString)";
 const char kRemoteControl[] = "remoteControl(int,int,int)";
+// The help pages of the two views, installed with the program.
+const char kListViewHelpPage[] = "tunedeck-list";
+const char kPlayingViewHelpPage[] = "tunedeck-playing";
 // After power-on a card may take a moment to come back: its tune is looked for this many times,
 // this far apart, before the resume is given up.
 constexpr int kResumeTries = 10;
@@ -328,6 +332,7 @@ void TuneDeck::buildMenus()
     d->randomPreferencesAction = makeAction("randomPreferencesAction", tr("Random preferences..."), nullptr);
     d->helpAction = makeAction("helpAction", tr("Help"), "help_icon");
     d->aboutAction = makeAction("aboutAction", tr("About"), nullptr);
+    connect(d->helpAction, &QAction::triggered, this, &TuneDeck::slotmenuHelp);
     connect(d->aboutAction, &QAction::triggered, this, &TuneDeck::slotmenuAbout);
     connect(d->preferencesAction, &QAction::triggered, this, &TuneDeck::slotmenuPref);
     connect(d->randomPreferencesAction, &QAction::triggered, this, &TuneDeck::slotmenuPrefRandom);
@@ -1096,6 +1101,13 @@ void TuneDeck::slotmenuAbout()
     dialog.setVersion(2, 0, QStringLiteral(" "), 0);
     DialogOpenScope dialogOpen;
     dialog.exec();
+}
+
+void TuneDeck::slotmenuHelp()
+{
+    // The page of the view the user is looking at.
+    const bool playing = gGlobal && gGlobal->currentView == 1;
+    platform::showHelp(this, QLatin1String(playing ? kPlayingViewHelpPage : kListViewHelpPage));
 }
 
 void TuneDeck::slotmenuChangeView()

@@ -99,6 +99,8 @@ public slots:
     void closeForTermination();
     void slotmenuChangeView();
     void slotmenuAbout();
+    // The help page of the view shown (the list or the playing view), in the help window.
+    void slotmenuHelp();
     void slotmenuView(int id);
     void slotmenuRepeat(int id);
     // Plays the browser's current tune.

@@ -1,11 +1,9 @@
 // The installed bridges and their quiet defaults.
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/QuietFrontEnd.h"
+#include "reader/engine/bridges/BookRecords.h"
+#include "reader/engine/bridges/DocumentSource.h"
 #include "reader/engine/bridges/StructuredServices.h"
-
-#include "platform/Memory.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -20,6 +18,43 @@ FixedPageFrame fixedPageFrame;
 PageFrameProvider* installedPageFrame = &fixedPageFrame;
 StructuredServices standInServices;
 StructuredServices* installedServices = &standInServices;
+
+// No structured book: no container to read, no entry, no jump, no book-information area.
+class NoDocument final : public DocumentSource {
+public:
+    int bvfReadEntryAt(
+        std::intptr_t, const char*, std::uint32_t, std::uint32_t, std::uint32_t*, void*) override
+    {
+        return -1;
+    }
+    int bvfReadEntry(std::intptr_t, const char*, void*, std::size_t) override { return -1; }
+    std::intptr_t openBookHandle() override { return -1; }
+    const void* currentEntryItem() override { return nullptr; }
+    const char* entryItemName(const void*) override { return nullptr; }
+    StructuredJumpRequest takeJumpRequest() override { return {}; }
+    char* takeBookInfoArea(std::size_t) override { return nullptr; }
+};
+NoDocument noDocument;
+DocumentSource* installedDocumentSource = &noDocument;
+
+// No structured book: no entries, no bookmarks, no object states, no book-information texts.
+class NoBookRecords final : public BookRecords {
+public:
+    int bvfBookInfoByPath(const char*, BvfBookTexts&) override { return -1; }
+    int entryCount() override { return 0; }
+    EntryRecord* entryRecordAt(int) override { return nullptr; }
+    EntryRecord* findObjectInCurrentVolume(const char*) override { return nullptr; }
+    int objectEntryIndex(const char*) override { return 0; }
+    ObjectStateList* pageObjectData(bool, int) override { return nullptr; }
+    BookmarkTable* bookmarks() override { return nullptr; }
+    BookDisplayLayer* bookDisplayLayer() override { return nullptr; }
+    const std::uint16_t* documentLineStartForbidden() override { return nullptr; }
+    const std::uint16_t* documentLineEndForbidden() override { return nullptr; }
+    const std::uint16_t* defaultLineStartForbidden() override { return nullptr; }
+    const std::uint16_t* defaultLineEndForbidden() override { return nullptr; }
+};
+NoBookRecords noBookRecords;
+BookRecords* installedBookRecords = &noBookRecords;
 
 } // namespace
 
@@ -53,8 +88,22 @@ void setStructuredServices(StructuredServices* services)
     installedServices = services ? services : &standInServices;
 }
 
-int StructuredServices::ensureFreeMemory(std::int64_t requestBytes, int)
+DocumentSource& documentSource()
 {
-    constexpr std::int64_t reserveBytes = 4LL * 1024 * 1024;
-    return platform::availableMemoryKb() * 1024 > requestBytes + reserveBytes ? 1 : 0;
+    return *installedDocumentSource;
+}
+
+void setDocumentSource(DocumentSource* source)
+{
+    installedDocumentSource = source ? source : &noDocument;
+}
+
+BookRecords& bookRecords()
+{
+    return *installedBookRecords;
+}
+
+void setBookRecords(BookRecords* records)
+{
+    installedBookRecords = records ? records : &noBookRecords;
 }

@@ -1,7 +1,7 @@
 // Records of the open structured book that the per-book files store and restore: bookmarks, entry
 // records with their object states, the book's own display values and the book-information
 // texts of a container. The structured-book engine owns them; the reading engine reaches them
-// through StructuredServices.
+// through BookRecords.
 #pragma once
 
 #include "reader/engine/settings/ViewerSettings.h"

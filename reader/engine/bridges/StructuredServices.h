@@ -10,15 +10,6 @@
 #include <string>
 #include <vector>
 
-// A jump the structured-book engine asks the next tree-building pass to find: `word` is its own,
-// `targetStartOffset` a byte offset in the entry's text, `targetUnitIndex` a unit inside the text
-// run that holds it (0 for none).
-struct StructuredJumpRequest {
-    std::int32_t word = 0;
-    std::uint32_t targetStartOffset = 0;
-    std::uint32_t targetUnitIndex = 0;
-};
-
 // A position on a structured page: entry index, source byte offset of the page's start node in
 // the entry's text, unit offset inside that node.
 struct StructuredPagePosition {
@@ -35,10 +26,6 @@ public:
     virtual bool openStructuredBook(const char* /*path*/) { return false; }
     virtual void closeStructuredBook() { }
     virtual bool documentHasError() { return false; }
-
-    // Non-zero when available memory exceeds `requestBytes` plus 4 MB after freeing cached page
-    // images (and, when still short, unloading fonts).
-    virtual int ensureFreeMemory(std::int64_t requestBytes, int flag);
 
     virtual void applyAllDisplayAttributes() { }
     virtual void applyEffectiveDisplayAttributes(int /*redraw*/) { }
@@ -72,6 +59,8 @@ public:
     // Bookmark positions: where the reader is now, and a jump to a stored one.
     virtual JumpSlot bookmarkPositionHere() { return {}; }
     virtual void gotoBookmarkPosition(const JumpSlot& /*position*/) { }
+    // The book's own bookmark table (the bookmark dialog lists it); null without one.
+    virtual BookmarkTable* bookmarks() { return nullptr; }
     // Frees every decoded page image (they are decoded again at the new scale).
     virtual void releasePageImages() { }
     virtual void openEntryAt(int /*entryIndex*/, const char* /*anchor*/) { }
@@ -148,60 +137,6 @@ public:
     virtual std::vector<std::string> structuredPageLines() { return {}; }
     virtual bool drawingSuppressed() const { return false; }
     virtual int halfObjectCharSize() const { return 0; } // half the character size of book objects
-
-    // ---- The book container and the parse passes over a book's XML text ----
-    // Entry reads of the container `container` (the open book's handle, `openBookHandle`). Both
-    // are called only through the guarded reads, which take turns with the sound thread.
-    // Reads up to `length` bytes at `offset` of the named entry into `buffer` (room for `length`
-    // bytes); the bytes read come back in `*count`, which a read at or past the entry's end leaves
-    // unchanged. Negative on failure.
-    virtual int bvfReadEntryAt(std::intptr_t /*container*/, const char* /*entryName*/,
-        std::uint32_t /*offset*/, std::uint32_t /*length*/, std::uint32_t* /*count*/, void* /*buffer*/)
-    {
-        return -1;
-    }
-    // Reads the whole named entry into `buffer` of `capacity` bytes: the entry's byte count, or
-    // negative on failure (also when the entry is larger than `capacity`).
-    virtual int bvfReadEntry(
-        std::intptr_t /*container*/, const char* /*entryName*/, void* /*buffer*/, std::size_t /*capacity*/)
-    {
-        return -1;
-    }
-    // The container handle of the open (or opening) structured book; -1 when there is none (0 is
-    // a handle like any other).
-    virtual std::intptr_t openBookHandle() { return -1; }
-    // The current entry's item, and the container entry that holds an item's XML text (null when
-    // there is none).
-    virtual const void* currentEntryItem() { return nullptr; }
-    virtual const char* entryItemName(const void* /*item*/) { return nullptr; }
-    // The pending jump of the open book (a target byte offset in the entry's text and a unit index
-    // inside the text run there), handed over once: the request is cleared whole as it is taken.
-    virtual StructuredJumpRequest takeJumpRequest() { return {}; }
-    // The next `bytes` bytes of the book-information text area (the area then advances past them);
-    // null when no area is open or it has no room left.
-    virtual char* takeBookInfoArea(std::size_t /*bytes*/) { return nullptr; }
-
-    // ---- The book's entries, bookmarks and object states ------------------------------------
-    // What the per-book option and user-data files use. The stand-in has no book: no entries,
-    // no bookmarks, no object states.
-    // The book-information texts of the container file at `path`; negative on failure.
-    virtual int bvfBookInfoByPath(const char* /*path*/, BvfBookTexts& /*info*/) { return -1; }
-    virtual int entryCount() { return 0; }
-    virtual EntryRecord* entryRecordAt(int /*n*/) { return nullptr; }
-    // The entry whose identifier is these 6 bytes, or null.
-    virtual EntryRecord* findObjectInCurrentVolume(const char* /*identifier*/) { return nullptr; }
-    // The index of the entry with these 6 identifier bytes; 0 when none.
-    virtual int objectEntryIndex(const char* /*identifier*/) { return 0; }
-    // The object states of the volume (volume set) or of entry n; null when there are none.
-    virtual ObjectStateList* pageObjectData(bool /*volume*/, int /*n*/) { return nullptr; }
-    virtual BookmarkTable* bookmarks() { return nullptr; }
-    virtual BookDisplayLayer* bookDisplayLayer() { return nullptr; }
-    // Line-start and line-end forbidden characters (0-terminated 16-bit codes): the current
-    // document's, and the book's defaults used when the document has none. Null when absent.
-    virtual const std::uint16_t* documentLineStartForbidden() { return nullptr; }
-    virtual const std::uint16_t* documentLineEndForbidden() { return nullptr; }
-    virtual const std::uint16_t* defaultLineStartForbidden() { return nullptr; }
-    virtual const std::uint16_t* defaultLineEndForbidden() { return nullptr; }
 };
 
 StructuredServices& structured();

@@ -1,8 +1,8 @@
 // Automatic play on timer slot 1 and the guard that a running play puts before every command.
 #include "reader/engine/commands/AutoPlay.h"
 
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
-#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/commands/EngineTimers.h"
 #include "reader/engine/draw/DrawContext.h"
@@ -27,6 +27,8 @@ std::int64_t plainTextLength()
     return std::max<std::int64_t>(0, std::int64_t { s.bookSize } - s.textStart);
 }
 
+} // namespace
+
 bool plainPageAtTextEnd()
 {
     if (!textBlockBuffer || !pageStartPtr)
@@ -38,6 +40,8 @@ bool plainPageAtTextEnd()
         return true;
     return *pageEndPtr == 0 || blockOffsetOf(pageEndPtr) >= plainTextLength();
 }
+
+namespace {
 
 PagePoint point(int x, int y)
 {
@@ -162,7 +166,7 @@ void barStep(ViewState& view)
     view.autoPlayPhase = 0;
     clearBar(view);
     dispatchCommand(cmdPageForward, 0);
-    if (isAutoPlayRunning() && !structured().autoPlayMayContinue())
+    if (isAutoPlayRunning() && !openBook().autoPlayMayContinue())
         toggleAutoPlay();
 }
 
@@ -312,17 +316,7 @@ void autoPlayStep(std::intptr_t)
     if (!theViewState || !theSettings || !theViewState->autoPlayRunning)
         return;
     ViewState& view = *theViewState;
-    if (plainBookOpen && !structuredBookOpen) {
-        if (plainPageAtTextEnd()) {
-            toggleAutoPlay();
-            return;
-        }
-    } else if (structuredBookOpen) {
-        if (structured().isAtBookEnd()) {
-            toggleAutoPlay();
-            return;
-        }
-    } else {
+    if (openBook().autoPlayAtEnd()) {
         toggleAutoPlay();
         return;
     }
@@ -359,7 +353,7 @@ bool autoPlayCommandGuard(int code)
         return true;
     case cmdPageBack:
     case cmdPageForward:
-        if (code == cmdPageBack && structuredBookOpen && structured().isAtBookStart())
+        if (code == cmdPageBack && openBook().pageBackKeepsAutoPlay())
             return false;
         if (view.autoPlayKind != kAutoPlayLines) {
             view.autoPlayPhase = 0;

@@ -29,6 +29,8 @@ void setAutoPlaySpeed(bool faster);
 void restartAutoPlay();
 // Slot 1's callback.
 void autoPlayStep(std::intptr_t argument);
+// The plain-text page shown ends the text (or no page is there): the play stops.
+bool plainPageAtTextEnd();
 // Asked before kind 1 starts; scrolling is always possible here.
 bool canAutoScroll();
 

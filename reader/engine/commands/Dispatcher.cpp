@@ -3,6 +3,7 @@
 #include "reader/engine/commands/Dispatcher.h"
 
 #include "reader/engine/PageGeometry.h"
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/AutoPlay.h"
@@ -57,7 +58,7 @@ void cycle(std::int32_t& value, int last)
 
 bool anyBookOpen()
 {
-    return structuredBookOpen || plainTextFileOpen();
+    return openBook().isOpen();
 }
 
 const RecentBookEntry& currentEntry()
@@ -171,26 +172,7 @@ void selectRegisteredFont(int n)
 
 void contentsCommand()
 {
-    ViewerSettings& s = *theSettings;
-    ViewState& view = *theViewState;
-    if (plainTextFileOpen() && !structuredBookOpen) {
-        storeJumpPosition(0);
-        view.savedSearchMode = s.searchMode == 1 ? 2 : 1;
-        s.searchMode = 1;
-        goTop();
-        // A title picked on the contents page is looked for after that page.
-        setContentsSearchStart(pageEndPtr ? pageEndPtr : pageStartPtr);
-        return;
-    }
-    if (structuredBookOpen)
-        commandHook();
-    pushPositionHistory();
-    if (!structuredBookOpen || structured().hasTableOfContents()) {
-        contentsDialog();
-        return;
-    }
-    if (!structured().openTocEntry())
-        frontEnd().showWarning(QStringLiteral("目次はありません"));
+    openBook().showContents();
 }
 
 void toggleAutoPlayOfKind(int kind)
@@ -201,11 +183,10 @@ void toggleAutoPlayOfKind(int kind)
 
 void orientationCommand()
 {
-    StructuredServices& book = structured();
-    const bool writingFixed = structuredBookOpen && book.structuredWritingFixed();
-    const bool holdingFixed = structuredBookOpen && book.structuredHoldingFixed();
-    theSettings->layoutMode = orientationAfterChange(theSettings->layoutMode, writingFixed, holdingFixed);
-    book.applyWritingDirection(0);
+    const OpenBook& book = openBook();
+    theSettings->layoutMode
+        = orientationAfterChange(theSettings->layoutMode, book.writingFixed(), book.holdingFixed());
+    structured().applyWritingDirection(0);
     recomputeLayoutMetrics();
     redrawPage(0);
 }
@@ -407,11 +388,11 @@ bool carryOutSearchAndPlay(int code, std::intptr_t context)
         return true;
     case cmdAutoPlayLines:
         commandHook();
-        toggleAutoPlayOfKind(structuredBookOpen ? kAutoPlayStructured : kAutoPlayLines);
+        toggleAutoPlayOfKind(openBook().autoPlayKindFor(kAutoPlayLines));
         return true;
     case cmdAutoScroll:
         commandHook();
-        toggleAutoPlayOfKind(structuredBookOpen ? kAutoPlayStructured : kAutoPlayScroll);
+        toggleAutoPlayOfKind(openBook().autoPlayKindFor(kAutoPlayScroll));
         return true;
     case cmdAutoPlayStructured:
         commandHook();
@@ -482,8 +463,7 @@ void carryOut(int code, std::intptr_t context)
     if (carryOutMovement(code) || carryOutDisplay(code) || carryOutSearchAndPlay(code, context)
         || carryOutWindow(code) || carryOutBookObjects(code))
         return;
-    if (structuredBookOpen)
-        structured().execStructuredCommand(code, context);
+    openBook().carryOutOwnCommand(code, context);
 }
 
 } // namespace
@@ -514,8 +494,7 @@ void leaveBookToList()
         theViewState->savedSearchMode = 0;
     }
     setContentsSearchStart(nullptr);
-    if (structuredBookOpen)
-        drawWaitNotice();
+    openBook().noticeLeaving();
     frontEnd().returnToBookList();
 }
 
@@ -528,7 +507,7 @@ void dispatchCommand(int code, std::intptr_t context)
     if (theViewState->bookInfoMode && !allowedInBookInfo(code))
         return;
     carryOut(code, context);
-    if (structuredBookOpen && structured().documentHasError())
+    if (openBook().hasError())
         leaveBookToList();
 }
 

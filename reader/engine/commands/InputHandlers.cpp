@@ -2,6 +2,7 @@
 // handler (tap areas and text selection).
 #include "reader/engine/commands/InputHandlers.h"
 
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/bridges/UiBridge.h"
@@ -35,7 +36,7 @@ bool pressStoppedAutoPlay = false;
 
 bool anyBookOpen()
 {
-    return structuredBookOpen || plainTextFileOpen();
+    return openBook().isOpen();
 }
 
 bool searchKeySet()
@@ -52,16 +53,10 @@ void searchOrStep(bool forward)
     const ViewState& view = *theViewState;
     if (searchKeySet() && anyBookOpen() && !view.bookInfoMode && theSettings->searchMode == 1) {
         pushPositionHistory();
-        if (structuredBookOpen) {
-            if (forward)
-                structured().searchStructuredForward(1);
-            else
-                structured().searchStructuredBackward();
-        } else if (forward) {
-            searchForward(true);
-        } else {
-            searchBackward();
-        }
+        if (forward)
+            openBook().searchForward();
+        else
+            openBook().searchBackward();
         return;
     }
     dispatchCommand(forward ? cmdPageForward : cmdPageBack, 0);
@@ -82,7 +77,7 @@ bool pressOnTextLine()
 
 void tap(int x, int y)
 {
-    if (structuredBookOpen && structured().hitTestPageObjects(pressPoint.x, pressPoint.y))
+    if (openBook().tapPageObjects(pressPoint.x, pressPoint.y))
         return;
     const int area = tapAreaAt(x, y, theSettings->layoutMode);
     const int command = theSettings->touchCommands[area];
@@ -142,12 +137,12 @@ void pointerMove(int x, int y, const PagePoint& point)
         if (std::abs(point.x - pressPoint.x) < kSelectionStartDistancePx
             && std::abs(point.y - pressPoint.y) < kSelectionStartDistancePx)
             return;
-        if (!structuredBookOpen && !pressOnTextLine())
+        if (!openBook().selectsAnywhere() && !pressOnTextLine())
             return;
         selectionState = selectionStarted;
     }
-    if (structuredBookOpen) {
-        structured().updateStructuredSelection(pressPoint.x, pressPoint.y, point.x, point.y);
+    if (openBook().selectsAnywhere()) {
+        openBook().updateSelection(pressPoint.x, pressPoint.y, point.x, point.y);
         return;
     }
     if (updatePlainSelection(pressPoint.x, pressPoint.y, point.x, point.y))
@@ -167,10 +162,10 @@ void pointerRelease(int x, int y, const PagePoint& point)
         return;
     }
     selectionState = selectionNone;
-    if (structuredBookOpen) {
+    if (openBook().selectsAnywhere()) {
         char traced[kTraceBufferSize];
-        const std::size_t length = structured().finishStructuredSelection(
-            pressPoint.x, pressPoint.y, point.x, point.y, traced, sizeof traced);
+        const std::size_t length
+            = openBook().finishSelection(pressPoint.x, pressPoint.y, point.x, point.y, traced, sizeof traced);
         if (length > 0)
             useSelectedText(traced, length);
         return;

@@ -2,6 +2,7 @@
 // a plain-text page.
 #include "reader/engine/commands/Search.h"
 
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/draw/PortLayer.h"
@@ -302,17 +303,11 @@ void searchCommand(std::intptr_t)
     switch (view.dialogResult) {
     case 1:
         pushPositionHistory();
-        if (structuredBookOpen)
-            structured().searchStructuredForward(1);
-        else
-            searchForward(true);
+        openBook().searchForward();
         break;
     case 2:
         pushPositionHistory();
-        if (structuredBookOpen)
-            structured().searchStructuredBackward();
-        else
-            searchBackward();
+        openBook().searchBackward();
         break;
     case 5:
         frontEnd().openInBrowser(view.searchKey);

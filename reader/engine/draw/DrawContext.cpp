@@ -3,11 +3,13 @@
 #include "reader/engine/draw/DrawContext.h"
 
 #include "reader/engine/PageGeometry.h"
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/draw/GlyphCache.h"
 #include "reader/engine/draw/PortLayer.h"
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/FreeMemory.h"
 #include "reader/engine/text/CharCodeMemo.h"
 #include "reader/engine/text/TextConversion.h"
 
@@ -241,7 +243,7 @@ void DrawContext::applyFont(const QString& family, int size, int bold, int calle
     }
     requestedPixelSize = size;
     selectFont();
-    if (relayout && structuredBookOpen) {
+    if (relayout && openBook().followsFontChange()) {
         requestedPixelSize = size;
         structured().applyFontAttributes(0);
         structured().applyBoldAttribute(0);
@@ -494,7 +496,7 @@ bool DrawContext::setOffscreen(bool on)
     if (!offscreen_ || offscreen_->width() != viewWidth || offscreen_->height() != viewHeight) {
         offscreen_.reset();
         const std::int64_t request = std::int64_t { viewWidth } * viewHeight * 4 + kOffscreenReserveBytes;
-        if (!structured().ensureFreeMemory(request, 0)) {
+        if (!ensureFreeMemory(request, 0)) {
             offscreenActive_ = false;
             return false;
         }

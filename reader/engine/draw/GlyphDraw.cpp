@@ -2,7 +2,7 @@
 // library, rasterised into 32-bit images), upright and turned.
 #include "reader/engine/draw/GlyphDraw.h"
 
-#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/draw/GlyphCache.h"
 #include "reader/engine/fonts/FontRegistry.h"
@@ -52,7 +52,7 @@ QRgb opaque(std::uint32_t rgb)
 // than the screen and relies on this to stay fast).
 bool outsideDrawingArea(int x, int y, int sizePx)
 {
-    if (!structuredBookOpen || !structured().drawingSuppressed())
+    if (!openBook().drawingSuppressed())
         return false;
     const int margin = 3 * sizePx;
     return x < -margin || x > viewWidth + margin || y < -margin || y > viewHeight + margin;

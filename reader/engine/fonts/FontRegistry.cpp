@@ -3,10 +3,10 @@
 
 #include "reader/engine/PageGeometry.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
-#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/FreeMemory.h"
 
 #include "platform/PlatformPaths.h"
 
@@ -146,7 +146,7 @@ int loadExternalCharFont(int index, int showWait)
 
     const std::int64_t bytes = fileBytes(path);
     view.fontTableBusy = 1;
-    const int memoryOk = structured().ensureFreeMemory(bytes + bytes / 10, 0);
+    const int memoryOk = ensureFreeMemory(bytes + bytes / 10, 0);
     view.fontTableBusy = 0;
     // Freeing memory may have emptied the list (fonts unloaded on low memory).
     if (!memoryOk || index > registeredCount() || view.fontHandles[index] != kFontSlotNotLoaded)

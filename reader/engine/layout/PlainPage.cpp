@@ -4,6 +4,7 @@
 // the traced text read from it (PlainPageTrace.cpp) are the other files of the page.
 #include "reader/engine/layout/PlainPage.h"
 
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/draw/PortLayer.h"
@@ -442,7 +443,7 @@ void computeSideMargin()
     if (!theSettings)
         return;
     const ViewerSettings& s = *theSettings;
-    const int b = s.scrollBarShown && (plainBookOpen || structuredBookOpen) ? 2 : 0;
+    const int b = s.scrollBarShown && openBook().showsBook() ? 2 : 0;
     const int w = pageMetrics.pageAcross;
     const int lp = pageMetrics.lineStep;
     int margin = 0;

@@ -441,6 +441,13 @@ bool engineOpenBook(const char* path)
     return bookLoadError == 0;
 }
 
+void closeStructuredBookIfOpen()
+{
+    if (structuredBookOpen)
+        structured().closeStructuredBook();
+    structuredBookOpen = 0;
+}
+
 void closePlainTextFile()
 {
     freeBlockBuffer();
@@ -448,9 +455,7 @@ void closePlainTextFile()
     if (lineTableArea)
         std::fill(lineTableArea, lineTableArea + lineTableCapacity, nullptr);
     plainTextFile.reset();
-    if (structuredBookOpen)
-        structured().closeStructuredBook();
-    structuredBookOpen = 0;
+    closeStructuredBookIfOpen();
     plainBookOpen = 1;
     pageEndPtr = nullptr;
     pageStartPtr = nullptr;

@@ -37,6 +37,9 @@ bool openBookFile();
 void closeBook();
 // Frees the block buffer, closes the file and any structured book, and clears the book fields.
 void closePlainTextFile();
+// The open step's counterpart for a structured book: it closes, when one is open, and the plain-text
+// book answers from then on.
+void closeStructuredBookIfOpen();
 // True while a plain-text book file is open.
 bool plainTextFileOpen();
 

@@ -1,8 +1,8 @@
 // Page navigation of the open book: steps, jumps, the position history and bookmarks, the page
 // redraw and the page-position indicator.
-#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/navigation/Navigation.h"
 
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/draw/PortLayer.h"
@@ -10,6 +10,7 @@
 #include "reader/engine/layout/LineCompose.h"
 #include "reader/engine/layout/PlainPage.h"
 #include "reader/engine/navigation/BookFile.h"
+#include "reader/engine/navigation/PlainTextPages.h"
 #include "reader/engine/records/UserDataFile.h"
 #include "reader/engine/text/EngineLiterals.h"
 
@@ -60,11 +61,15 @@ struct IndicatorMark {
 };
 IndicatorMark indicatorMark;
 
+} // namespace
+
 bool plainPageShown()
 {
-    return plainBookOpen && !structuredBookOpen && textBlockBuffer && pageStartPtr && theSettings
+    return plainBookOpen && openBook().pagesFromTextBlock() && textBlockBuffer && pageStartPtr && theSettings
         && theViewState;
 }
+
+namespace {
 
 std::int64_t textExtent()
 {
@@ -368,18 +373,19 @@ std::int64_t currentPageOffset()
 
 JumpSlot currentPosition()
 {
-    JumpSlot position;
     if (!theSettings)
-        return position;
-    if (structuredBookOpen)
-        return structured().bookmarkPositionHere();
+        return {};
+    return openBook().positionHere();
+}
+
+JumpSlot plainCurrentPosition()
+{
+    JumpSlot position;
     position.entry = theSettings->bookPosition[0];
     position.node = theSettings->bookPosition[1];
     position.offset = plainPageShown() ? static_cast<std::int32_t>(currentPageOffset()) : 0;
     return position;
 }
-
-namespace {
 
 void clearPage()
 {
@@ -391,15 +397,13 @@ void clearPage()
     theDrawContext.end(true);
 }
 
-} // namespace
-
 void redrawPage(int mode)
 {
-    if (structuredBookOpen) {
-        clearPage();
-        structured().renderStructuredPage();
-        return;
-    }
+    openBook().drawPage(mode);
+}
+
+void plainRedrawPage(int mode)
+{
     if (!plainPageShown())
         return;
     setPlainTextBlock(textBlockBuffer);
@@ -433,9 +437,7 @@ void pushPositionHistory()
 {
     if (!theViewState || !theSettings)
         return;
-    if (structuredBookOpen && theViewState->bookInfoMode)
-        return;
-    if (!structuredBookOpen && !plainPageShown())
+    if (!openBook().keepsHistoryHere())
         return;
     JumpSlot* history = theViewState->positionHistory;
     std::copy_backward(history, history + kPositionHistorySize - 1, history + kPositionHistorySize);
@@ -444,10 +446,11 @@ void pushPositionHistory()
 
 void goTop()
 {
-    if (structuredBookOpen) {
-        structured().gotoFirstEntry();
-        return;
-    }
+    openBook().goTop();
+}
+
+void plainGoTop()
+{
     if (!plainPageShown())
         return;
     pushPositionHistory();
@@ -462,10 +465,11 @@ void goTop()
 
 void goEnd()
 {
-    if (structuredBookOpen) {
-        structured().gotoLastEntry();
-        return;
-    }
+    openBook().goEnd();
+}
+
+void plainGoEnd()
+{
     if (!plainPageShown())
         return;
     pushPositionHistory();
@@ -480,8 +484,11 @@ void goEnd()
 
 int pageForward(int n)
 {
-    if (structuredBookOpen)
-        return n > 0 ? structured().structuredPageForward(n) : 0;
+    return openBook().pageForward(n);
+}
+
+int plainPageForward(int n)
+{
     if (!plainPageShown() || !pageEndPtr)
         return 0;
     if (blockOffsetOf(pageEndPtr) >= textExtent())
@@ -554,8 +561,11 @@ int pageForward(int n)
 
 int pageBack(int n)
 {
-    if (structuredBookOpen)
-        return n > 0 ? structured().structuredPageBack(n) : 0;
+    return openBook().pageBack(n);
+}
+
+int plainPageBack(int n)
+{
     if (!plainPageShown() || n <= 0)
         return 0;
     plainPageReady = 1;
@@ -599,10 +609,11 @@ void gotoJumpSlot(const JumpSlot& position)
     // An empty slot holds no position to go to.
     if (position.offset < 0)
         return;
-    if (structuredBookOpen) {
-        structured().gotoBookmarkPosition(position);
-        return;
-    }
+    openBook().gotoPosition(position);
+}
+
+void plainGotoJumpSlot(const JumpSlot& position)
+{
     if (!plainPageShown())
         return;
     const std::int64_t offset = position.offset;
@@ -624,35 +635,9 @@ void storeJumpPosition(int slot)
         return;
     ViewerSettings& s = *theSettings;
     RecentBookEntry& entry = *theViewState->currentBookEntry;
-    JumpSlot position;
-    if (structuredBookOpen) {
-        // The structured engine knows where its page starts (entry, node, character in the node;
-        // in the book-information view the place it returns to); the settings keep it for the
-        // list's resume.
-        position = structured().bookmarkPositionHere();
-        if (position.offset < 0)
-            position.offset = 0;
-        s.bookPosition[0] = position.entry;
-        s.bookPosition[1] = position.node;
-        s.bookPosition[2] = position.offset;
-    } else {
-        if (plainPageShown())
-            s.bookPosition[2] = static_cast<std::int32_t>(currentPageOffset());
-        position.entry = s.bookPosition[0];
-        position.node = s.bookPosition[1];
-        position.offset = s.bookPosition[2];
-    }
+    const JumpSlot position = openBook().positionToStore(s);
     if (slot == 0) {
-        const JumpSlot& first = entry.jumpSlots[0];
-        const bool unchanged = !structuredBookOpen && first.entry == position.entry
-            && first.node == position.node && first.offset == position.offset;
-        if (!unchanged) {
-            entry.jumpSlots[1] = entry.jumpSlots[0];
-            entry.jumpSlots[0] = position;
-        }
-        // A structured book keeps the same two positions as its automatic bookmarks.
-        if (structuredBookOpen)
-            storeAutoBookmark(position);
+        openBook().storeResumePosition(entry, position);
     } else {
         entry.jumpSlots[slot] = position;
     }
@@ -676,11 +661,11 @@ void goBack()
 
 float currentPercent()
 {
-    if (structuredBookOpen) {
-        std::uint32_t total = 0;
-        const std::uint32_t position = structured().structuredPagePosition(&total);
-        return total > 0 ? static_cast<float>(static_cast<double>(position) / total * 100.0) : 0.0f;
-    }
+    return openBook().percent();
+}
+
+float plainCurrentPercent()
+{
     if (!plainPageShown())
         return 0.0f;
     const std::int64_t total = textExtent();
@@ -691,7 +676,7 @@ float currentPercent()
 
 void percentJump()
 {
-    if (!theViewState || (!plainPageShown() && !structuredBookOpen))
+    if (!theViewState || !openBook().hasPage())
         return;
     theViewState->dialogPercent = currentPercent();
     if (!frontEnd().runDialog(EngineDialog::Percent))
@@ -703,11 +688,11 @@ void percentJump()
 
 void jumpToFraction(double f)
 {
-    if (structuredBookOpen) {
-        if (!std::isnan(f))
-            structured().jumpToFractionStructured(static_cast<float>(f));
-        return;
-    }
+    openBook().jumpToFraction(f);
+}
+
+void plainJumpToFraction(double f)
+{
     if (!plainPageShown() || std::isnan(f))
         return;
     const std::int64_t total = textExtent();
@@ -731,21 +716,22 @@ void forgetPagePositionMark()
     indicatorMark.drawn = false;
 }
 
+bool plainPageIndicator(std::int64_t& position, std::int64_t& total)
+{
+    if (!plainPageShown())
+        return false;
+    const ViewerSettings& s = *theSettings;
+    position = s.scrollBarShown || !pageEndPtr ? currentPageOffset() : blockOffsetOf(pageEndPtr);
+    total = s.textLength > 0 ? s.textLength : textExtent();
+    return true;
+}
+
 void computePagePosition()
 {
     std::int64_t position = 0;
     std::int64_t total = 0;
-    if (structuredBookOpen && theSettings) {
-        std::uint32_t bookTotal = 0;
-        position = structured().structuredPagePosition(&bookTotal);
-        total = bookTotal;
-    } else if (plainPageShown()) {
-        const ViewerSettings& s = *theSettings;
-        position = s.scrollBarShown || !pageEndPtr ? currentPageOffset() : blockOffsetOf(pageEndPtr);
-        total = s.textLength > 0 ? s.textLength : textExtent();
-    } else {
+    if (!theSettings || !openBook().pageIndicator(position, total))
         return;
-    }
     const ViewerSettings& s = *theSettings;
     pageIndicatorPosition = position;
     pageIndicatorTotal = total;

@@ -36,6 +36,8 @@ void reserveLineStartRing(int lines);
 
 // Redraws the page: mode 2 draws over the page without clearing it first.
 void redrawPage(int mode);
+// Fills the page area with the background colour.
+void clearPage();
 // "お待ちください..." over the status area.
 void drawWaitNotice();
 

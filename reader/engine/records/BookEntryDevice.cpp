@@ -1,6 +1,6 @@
 #include "reader/engine/records/BookEntryDevice.h"
 
-#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/bridges/DocumentSource.h"
 #include "reader/engine/xml/GuardedEntryReads.h"
 
 #include <algorithm>
@@ -27,7 +27,7 @@ qint64 BookEntryDevice::readData(char* data, qint64 maxSize)
     }
     const auto length = static_cast<std::uint32_t>(std::min<qint64>(maxSize, UINT32_MAX - position_));
     std::uint32_t count = 0;
-    const int status = readContainerEntryGuarded(structured().openBookHandle(), entryName_.constData(),
+    const int status = readContainerEntryGuarded(documentSource().openBookHandle(), entryName_.constData(),
         static_cast<std::uint32_t>(position_), length, &count, data);
     if (status < 0 || count > length) {
         ended_ = true;

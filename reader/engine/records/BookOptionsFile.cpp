@@ -1,6 +1,6 @@
 #include "reader/engine/records/BookOptionsFile.h"
 
-#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/bridges/BookRecords.h"
 #include "reader/engine/records/RecordFileStore.h"
 #include "reader/engine/records/RecordIo.h"
 #include "reader/engine/records/RecordSections.h"
@@ -46,7 +46,7 @@ void writeDisplaySection(const BookDisplayLayer& layer)
 
 void writeEntriesSection()
 {
-    StructuredServices& book = structured();
+    BookRecords& book = bookRecords();
     const int entries = book.entryCount();
     std::uint32_t changed = 0;
     for (int n = 0; n < entries; ++n) {
@@ -84,7 +84,7 @@ bool readDisplaySection(const std::uint8_t*& cursor)
     if (!readBytes(values, sizeof values, cursor) || !readBE(fontSize, cursor) || !readBE(fontFlag, cursor)
         || !readText(fontName, cursor))
         return false;
-    if (BookDisplayLayer* layer = structured().bookDisplayLayer()) {
+    if (BookDisplayLayer* layer = bookRecords().bookDisplayLayer()) {
         layer->portraitHolding = values[0];
         layer->verticalWriting = values[1];
         layer->margin = values[2];
@@ -107,7 +107,7 @@ bool readEntrySubsection(const std::uint8_t*& cursor)
     char identifier[kEntryIdentifierLength];
     if (!readBytes(identifier, sizeof identifier, cursor))
         return false;
-    EntryRecord* entry = structured().findObjectInCurrentVolume(identifier);
+    EntryRecord* entry = bookRecords().findObjectInCurrentVolume(identifier);
     if (!entry)
         return false;
     std::uint8_t overrideByte = 0;
@@ -182,7 +182,7 @@ int writeBookOptions(const char* bookPath)
         writeBytes(kOptionsMagic, kOptionsMagicLength);
         writeU16(kFileTag);
         writeU32(0);
-        const BookDisplayLayer* layer = structured().bookDisplayLayer();
+        const BookDisplayLayer* layer = bookRecords().bookDisplayLayer();
         writeDisplaySection(layer ? *layer : BookDisplayLayer {});
         writeEntriesSection();
         writeU8(0);
@@ -227,12 +227,12 @@ int deleteBookOptions(const char* bookPath)
 
 bool isTopProhibited(std::uint16_t code)
 {
-    StructuredServices& book = structured();
+    BookRecords& book = bookRecords();
     return prohibitedIn(book.documentLineStartForbidden(), book.defaultLineStartForbidden(), code);
 }
 
 bool isEndProhibited(std::uint16_t code)
 {
-    StructuredServices& book = structured();
+    BookRecords& book = bookRecords();
     return prohibitedIn(book.documentLineEndForbidden(), book.defaultLineEndForbidden(), code);
 }

@@ -1,7 +1,7 @@
 #include "reader/engine/records/UserDataFile.h"
 
+#include "reader/engine/bridges/BookRecords.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
-#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/records/BookOptionsFile.h"
 #include "reader/engine/records/FileCopy.h"
 #include "reader/engine/records/RecordFileStore.h"
@@ -58,7 +58,7 @@ void writeIdentitySection(const char* bookPath)
     writeU32(static_cast<std::uint32_t>(theSettings ? theSettings->bookSize : 0));
     writeU8(kAllBookInfoTexts);
     BvfBookTexts info;
-    if (structured().bvfBookInfoByPath(bookPath, info) < 0)
+    if (bookRecords().bvfBookInfoByPath(bookPath, info) < 0)
         info = BvfBookTexts {};
     for (const std::string& text : info.texts)
         writeString(text.data(), text.size());
@@ -83,7 +83,7 @@ void writeBookmarkRecord(const BookmarkRecord& record, int n)
         const QByteArray title = record.title ? record.title->toUtf8() : QByteArray();
         writeString(title.constData(), static_cast<std::size_t>(title.size()));
     }
-    const EntryRecord* entry = structured().entryRecordAt(record.position.entry);
+    const EntryRecord* entry = bookRecords().entryRecordAt(record.position.entry);
     writeBytes(entry ? entry->identifier : noIdentifier, kEntryIdentifierLength);
     writeU32(static_cast<std::uint32_t>(std::max(record.position.node, 0)));
     writeString(stamp, stampLength);
@@ -92,7 +92,7 @@ void writeBookmarkRecord(const BookmarkRecord& record, int n)
 void writeBookmarksSection()
 {
     static const BookmarkTable noBookmarks;
-    const BookmarkTable* table = structured().bookmarks();
+    const BookmarkTable* table = bookRecords().bookmarks();
     if (!table)
         table = &noBookmarks;
     const int count = std::min<int>(table->count, kMaxBookmarks);
@@ -142,7 +142,7 @@ bool readIdentitySection(const char* bookPath, const std::uint8_t*& cursor)
         || static_cast<std::int32_t>(size) < 0 || !readBE(presence, cursor))
         return false;
     BvfBookTexts info;
-    if (structured().bvfBookInfoByPath(bookPath, info) < 0)
+    if (bookRecords().bvfBookInfoByPath(bookPath, info) < 0)
         return false;
     for (std::size_t k = 0; k < info.texts.size(); ++k) {
         if (!(presence & kBookInfoBits[k]))
@@ -185,7 +185,7 @@ void storeBookmark(BookmarkTable& table, int n, const StoredBookmark& stored)
         std::begin(stored.identifier), std::end(stored.identifier), [](char c) { return c != 0; });
     if (!isSet)
         return;
-    record.position.entry = structured().objectEntryIndex(stored.identifier);
+    record.position.entry = bookRecords().objectEntryIndex(stored.identifier);
     record.position.node = static_cast<std::int32_t>(stored.node);
     record.position.offset = 0;
     copyStamp(record.dateStamp, stored.dateStamp.bytes, stored.dateStamp.length);
@@ -221,7 +221,7 @@ bool readBookmarksSection(const std::uint8_t*& cursor)
     if (!readSectionHead(kBookmarksTag, length, cursor))
         return false;
     BookmarkTable scratch;
-    BookmarkTable* table = structured().bookmarks();
+    BookmarkTable* table = bookRecords().bookmarks();
     if (!table)
         table = &scratch;
     for (int n = 0; n < kAutoBookmarkCount; ++n) {
@@ -273,7 +273,7 @@ bool readObjectStates(EntryRecord* entry, const std::uint8_t*& cursor)
     if (static_cast<std::int32_t>(count) < 0 || length < 5
         || count > (static_cast<std::uint32_t>(length) - 5) / kMinStateRecordBytes)
         return false;
-    ObjectStateList* volume = entry ? nullptr : structured().pageObjectData(true, 0);
+    ObjectStateList* volume = entry ? nullptr : bookRecords().pageObjectData(true, 0);
     if (entry && count > 0) {
         entry->objectStates = ObjectStateList {};
         entry->objectStates.reserve(count);
@@ -313,7 +313,7 @@ bool readEntrySection(std::uint32_t offset)
     char identifier[kEntryIdentifierLength];
     if (!readSectionHead(kEntryTag, length, cursor) || !readBytes(identifier, sizeof identifier, cursor))
         return false;
-    EntryRecord* entry = structured().findObjectInCurrentVolume(identifier);
+    EntryRecord* entry = bookRecords().findObjectInCurrentVolume(identifier);
     return entry && readObjectStates(entry, cursor);
 }
 
@@ -324,7 +324,7 @@ bool readBookmarksAndStates(const std::uint8_t*& cursor)
         || !readObjectStates(nullptr, cursor))
         return false;
     std::uint32_t entries = 0;
-    if (!readBE(entries, cursor) || static_cast<std::int64_t>(entries) != structured().entryCount())
+    if (!readBE(entries, cursor) || static_cast<std::int64_t>(entries) != bookRecords().entryCount())
         return false;
     for (std::uint32_t k = 0; k < entries; ++k) {
         std::uint32_t offset = 0;
@@ -396,7 +396,7 @@ int writeUserData(const char* bookPath)
         writeString(stamp);
         writeIdentitySection(bookPath);
 
-        StructuredServices& book = structured();
+        BookRecords& book = bookRecords();
         const int entries = std::max(book.entryCount(), 0);
         const long sectionStart = beginSection(kBookmarksAndStatesTag);
         writeBookmarksSection();
@@ -487,7 +487,7 @@ void stampDateTime(char out[kDateStampLength + 1])
 
 void storeAutoBookmark(const JumpSlot& position)
 {
-    BookmarkTable* table = structured().bookmarks();
+    BookmarkTable* table = bookRecords().bookmarks();
     if (!table)
         return;
     table->records[1].position = table->records[0].position;

@@ -3,6 +3,7 @@
 // defaults and repaired so that no index taken from the file can leave its table.
 #include "reader/engine/settings/ViewerSettings.h"
 
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/draw/DrawContext.h"
@@ -446,7 +447,7 @@ bool saveSettings(bool withPosition, bool withWindowState)
 {
     if (!theSettings)
         return false;
-    if (structuredBookOpen && structured().documentHasError())
+    if (openBook().hasError())
         return false;
 
     // The file of this run could not be read: the user was told at the start, and what is
@@ -465,16 +466,14 @@ bool saveSettings(bool withPosition, bool withWindowState)
         storePositionAsAutoBookmark();
     if (theViewState && theViewState->bookInfoMode)
         structured().exitBookInfoView(1);
-    if (structuredBookOpen)
-        structured().restoreUserDisplayAttributes(1);
+    openBook().restoreUserDisplay();
     if (withWindowState && !frontEnd().windowStateChanging())
         s.fullScreen = frontEnd().isFullScreen() ? 1 : 0;
     // The enlarged-image view holds the screen only while it is shown: the reader's own scroll
     // bar and window state are saved, and the view keeps its own afterwards.
     const std::int32_t viewScrollBar = s.scrollBarShown;
     const std::int32_t viewFullScreen = s.fullScreen;
-    const bool imageViewShown
-        = structuredBookOpen && structured().screenBeforeImageView(&s.scrollBarShown, &s.fullScreen);
+    const bool imageViewShown = openBook().screenBeforeImageView(&s.scrollBarShown, &s.fullScreen);
 
     std::array<std::uint8_t, kSettingsFileSize> image {};
     encodeSettings(s, image.data());
@@ -486,16 +485,7 @@ bool saveSettings(bool withPosition, bool withWindowState)
     if (written)
         s.fileImage = image;
 
-    bool bookFilesWritten = true;
-    if (structuredBookOpen) {
-        // The book's own display values go back live even when the write failed.
-        structured().applyEffectiveDisplayAttributes(withWindowState ? 1 : 0);
-        // The book-information view goes on with its own layout mode and scroll bar.
-        if (theViewState && theViewState->bookInfoMode)
-            structured().exitBookInfoView(1);
-        if (written)
-            bookFilesWritten = structured().writeBookFiles();
-    }
+    const bool bookFilesWritten = openBook().saveBookFiles(withWindowState, written);
     if (!written) {
         // The stamp tells when the file on disk was written; it still holds the older record.
         std::memcpy(s.savedAt, lastSavedAt, sizeof lastSavedAt);
@@ -605,8 +595,8 @@ void loadPreset(int n)
     s.markColour = p.markColour;
 
     int mode = p.layoutMode;
-    const bool writingFixed = structuredBookOpen && structured().structuredWritingFixed();
-    const bool holdingFixed = structuredBookOpen && structured().structuredHoldingFixed();
+    const bool writingFixed = openBook().writingFixed();
+    const bool holdingFixed = openBook().holdingFixed();
     if (writingFixed || holdingFixed) {
         const bool landscape
             = holdingFixed ? isHoldingLandscape(s.layoutMode) : isHoldingLandscape(p.layoutMode);

@@ -1,8 +1,8 @@
 // Building the document tree from the XML reader's callbacks, and the pass set-up.
 #include "reader/engine/xml/DocumentTree.h"
 
+#include "reader/engine/bridges/DocumentSource.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
-#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/text/TextConversion.h"
 #include "reader/engine/xml/DocumentWalk.h"
 #include "reader/engine/xml/XmlReader.h"
@@ -218,7 +218,7 @@ int beginTreeParse(int targetPass, std::uint32_t startOffset, std::uint32_t endO
         tree.charIdTarget = charIdTarget;
     }
     if (targetPass) {
-        const StructuredJumpRequest request = structured().takeJumpRequest();
+        const StructuredJumpRequest request = documentSource().takeJumpRequest();
         tree.targetStartOffset = request.targetStartOffset;
         tree.targetUnitIndex = request.targetUnitIndex;
         tree.targetPending = request.targetStartOffset != 0 || request.targetUnitIndex != 0;
@@ -364,5 +364,5 @@ const std::uint16_t* documentTreeText()
 char* bookInfoAlloc(int n)
 {
     const std::size_t units = n > 0 ? static_cast<std::size_t>(n) : 0;
-    return structured().takeBookInfoArea(128 + 2 * units);
+    return documentSource().takeBookInfoArea(128 + 2 * units);
 }

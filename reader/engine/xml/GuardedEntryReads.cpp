@@ -1,7 +1,7 @@
 // One lock for the container, shared by every thread that reads it.
 #include "reader/engine/xml/GuardedEntryReads.h"
 
-#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/bridges/DocumentSource.h"
 
 #include <atomic>
 
@@ -33,12 +33,12 @@ int readContainerEntryGuarded(std::intptr_t container, const char* entryName, st
     std::uint32_t length, std::uint32_t* count, void* buffer)
 {
     ContainerGuard guard;
-    return structured().bvfReadEntryAt(container, entryName, offset, length, count, buffer);
+    return documentSource().bvfReadEntryAt(container, entryName, offset, length, count, buffer);
 }
 
 int readContainerBlockGuarded(
     std::intptr_t container, const char* entryName, void* buffer, std::size_t capacity)
 {
     ContainerGuard guard;
-    return structured().bvfReadEntry(container, entryName, buffer, capacity);
+    return documentSource().bvfReadEntry(container, entryName, buffer, capacity);
 }

@@ -2,8 +2,9 @@
 // entry byte offsets: range start + block base + position of the byte concerned.
 #include "reader/engine/xml/XmlReader.h"
 
+#include "reader/engine/bridges/DocumentSource.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
-#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/state/FreeMemory.h"
 #include "reader/engine/text/ShiftJis.h"
 #include "reader/engine/xml/GuardedEntryReads.h"
 #include "reader/engine/xml/XmlSjisUnits.h"
@@ -637,7 +638,7 @@ void xmlParse(const char* entryName)
     if (!xmlReaderState)
         return;
     XmlReaderState& s = *xmlReaderState;
-    structured().ensureFreeMemory(0, 1);
+    ensureFreeMemory(0, 1);
     if (s.encodingRefused)
         return;
     if (s.status == kXmlStopped)
@@ -646,7 +647,7 @@ void xmlParse(const char* entryName)
     if (entryName) {
         s.entryName = entryName;
     } else {
-        const char* current = structured().entryItemName(structured().currentEntryItem());
+        const char* current = documentSource().entryItemName(documentSource().currentEntryItem());
         s.entryName = current ? current : "";
     }
     while (!s.endFlag) {
@@ -703,7 +704,7 @@ int xmlReadEntryBlock(std::uint32_t offset, std::uint32_t length)
     const std::uint32_t wanted = std::min<std::uint32_t>(length, kXmlBlockBytes);
     std::uint32_t count = 0;
     const int status = readContainerEntryGuarded(
-        structured().openBookHandle(), s.entryName.c_str(), offset, wanted, &count, s.block);
+        documentSource().openBookHandle(), s.entryName.c_str(), offset, wanted, &count, s.block);
     if (status < 0)
         return status;
     return static_cast<int>(std::min(count, wanted));

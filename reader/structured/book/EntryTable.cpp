@@ -2,10 +2,10 @@
 // one of a large book), switching the current entry and the page indicator's position.
 #include "reader/structured/book/EntryTable.h"
 
-#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/records/BookOptionsFile.h"
 #include "reader/engine/records/UserDataFile.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/FreeMemory.h"
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/engine/xml/XmlReader.h"
 #include "reader/structured/book/PageLayoutState.h"
@@ -201,7 +201,7 @@ int selectEntry(int n)
     t->current = n;
     if (DocumentRoot* root = documentRoot(); root && root->volume)
         root->volume->current = root->volume->entryAt(n);
-    structured().ensureFreeMemory(0, 0);
+    ensureFreeMemory(0, 0);
     prepareEntries(n);
     std::uint32_t before = 0;
     for (int i = 0; i < n; ++i)

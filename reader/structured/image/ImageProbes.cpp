@@ -2,7 +2,7 @@
 #include "reader/structured/image/ImageProbes.h"
 
 #include "reader/codecs/ccf/CcfDecode.h"
-#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/bridges/DocumentSource.h"
 #include "reader/engine/xml/GuardedEntryReads.h"
 
 #include <algorithm>
@@ -52,7 +52,7 @@ ImageEntryReader containerEntryReader(const char* entryName)
     return [name](std::uint32_t offset, std::uint32_t length, std::uint8_t* buffer) {
         std::uint32_t count = 0;
         const int status = readContainerEntryGuarded(
-            structured().openBookHandle(), name.c_str(), offset, length, &count, buffer);
+            documentSource().openBookHandle(), name.c_str(), offset, length, &count, buffer);
         if (status < 0 || count > length)
             return -1;
         return static_cast<int>(count);

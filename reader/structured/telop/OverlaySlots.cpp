@@ -1,6 +1,7 @@
 // The telop slots and their timer.
 #include "reader/structured/telop/OverlaySlots.h"
 
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/commands/EngineTimers.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/structured/book/StructuredBookState.h"
@@ -137,7 +138,7 @@ void overlayStep(OverlaySlot& slot)
 
 void overlayTimerTick(std::intptr_t /*argument*/)
 {
-    if (!structuredBookOpen || !bookState())
+    if (openBook().kind() != BookKind::Structured || !bookState())
         return;
     bookState()->overlayDrawing = true;
     for (OverlaySlot& slot : theOverlays.table) {

@@ -3,7 +3,7 @@
 
 #include "reader/ui/dialogs/DialogFont.h"
 
-#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/state/EngineState.h"
 
 #include <QApplication>
@@ -19,12 +19,10 @@ MokujiDialog::MokujiDialog(QWidget* parent, const char* name, bool modal, Qt::Wi
     resize(240, 260);
     tocList = new QListWidget(this);
     tocList->setGeometry(10, 10, 220, 240);
-    if (structuredBookOpen) {
-        for (const std::string& title : structured().tocTitles())
-            tocList->addItem(QString::fromLocal8Bit(title.data(), static_cast<qsizetype>(title.size())));
-        if (tocList->count() > 0)
-            tocList->setCurrentRow(0);
-    }
+    for (const std::string& title : openBook().contentsTitles())
+        tocList->addItem(QString::fromLocal8Bit(title.data(), static_cast<qsizetype>(title.size())));
+    if (tocList->count() > 0)
+        tocList->setCurrentRow(0);
     chosenRow = 0;
     connect(tocList, &QListWidget::itemClicked, this, &MokujiDialog::Select);
     connect(tocList, &QListWidget::currentRowChanged, this, &MokujiDialog::SelChg);

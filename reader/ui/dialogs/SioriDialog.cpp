@@ -3,8 +3,9 @@
 
 #include "reader/ui/dialogs/DialogFont.h"
 
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
-#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/bridges/StructuredBookRecords.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/records/UserDataFile.h"
 #include "reader/engine/state/EngineState.h"
@@ -103,7 +104,7 @@ SioriDialog::SioriDialog(QWidget* parent, const char* name, bool modal, Qt::Wind
         (*b.button)->setAutoDefault(false);
         connect(*b.button, &QPushButton::clicked, this, b.slot);
     }
-    table_ = structuredBookOpen ? structured().bookmarks() : nullptr;
+    table_ = openBook().bookmarks();
     autoMark1Set = jumpSlotSet(0);
     autoMark2Set = jumpSlotSet(1);
     rebuildList();
@@ -140,7 +141,7 @@ QStringList SioriDialog::namedRows() const
 void SioriDialog::setBookmarkHere(int record)
 {
     BookmarkRecord& mark = table_->records[static_cast<std::size_t>(record)];
-    mark.position = structuredBookOpen ? structured().bookmarkPositionHere() : currentPosition();
+    mark.position = openBook().positionHere();
     stampDateTime(mark.dateStamp);
 }
 
@@ -184,10 +185,7 @@ void SioriDialog::Move()
     else
         return;
     pushPositionHistory();
-    if (structuredBookOpen)
-        structured().gotoBookmarkPosition(target);
-    else
-        gotoJumpSlot(target);
+    openBook().gotoPosition(target);
     // The base accept: this class's accept() moves, and would come back here.
     QDialog::accept();
 }

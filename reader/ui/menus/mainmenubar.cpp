@@ -499,13 +499,17 @@ void mainmenubar::Paste()
     for (const BookListEntry& row : library.entries())
         if (row.path == pending->pendingPath)
             return;
+    // A move lists the target folder itself with the moved book as the current row; listing it again
+    // here would lose that row.
+    bool listed = false;
     if (!pastingNewText)
-        operations().moveBook(pending->pendingPath, pending->pendingTitle, folder, false);
+        listed = operations().moveBook(pending->pendingPath, pending->pendingTitle, folder, false);
     pendingOutsideFolder = false;
-    if (pastingNewText)
-        operations().writePastedText(pending->pendingPath, text);
+    if (pastingNewText && operations().writePastedText(pending->pendingPath, text))
+        list_->pathToSelect = pending->pendingPath;
     pending->pendingPath.clear();
-    host_->refreshList();
+    if (!listed)
+        host_->refreshList();
 }
 
 void mainmenubar::titleHidden()

@@ -6,6 +6,7 @@
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/dialogs/SioriDialog.h"
 
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/navigation/Navigation.h"
@@ -123,31 +124,31 @@ void tlfmenubar::enableBackItems()
     if (bookInfoMenuBar)
         return;
     enableGoBack();
-    linkBack->setEnabled(structuredBookOpen && structured().hasLinkReturn());
+    linkBack->setEnabled(openBook().hasLinkReturn());
 }
 
 void tlfmenubar::enableLinkObjectItems()
 {
     if (bookInfoMenuBar)
         return;
-    linkGo->setEnabled(structuredBookOpen && structured().hasCurrentLink());
-    objectShow->setEnabled(structuredBookOpen && structured().hasCurrentObject());
+    linkGo->setEnabled(openBook().hasCurrentLink());
+    objectShow->setEnabled(openBook().hasCurrentObject());
 }
 
 void tlfmenubar::enableChangeCrossButton()
 {
     if (bookInfoMenuBar)
         return;
-    buttons[kChangeCrossButton]->setEnabled(!(structuredBookOpen && structured().structuredWritingFixed()));
+    buttons[kChangeCrossButton]->setEnabled(!openBook().writingFixed());
 }
 
 void tlfmenubar::enableTateYoko()
 {
-    if (bookInfoMenuBar || !structuredBookOpen || !theSettings)
+    const OpenBook& book = openBook();
+    if (bookInfoMenuBar || book.kind() != BookKind::Structured || !theSettings)
         return;
-    const std::array<bool, 4> enabled
-        = enabledTateYokoEntries(theSettings->layoutMode, theViewState && theViewState->rotated,
-            structured().structuredWritingFixed(), structured().structuredHoldingFixed());
+    const std::array<bool, 4> enabled = enabledTateYokoEntries(theSettings->layoutMode,
+        theViewState && theViewState->rotated, book.writingFixed(), book.holdingFixed());
     for (int i = 0; i < 4; ++i)
         tateYoko[i]->setEnabled(enabled[i]);
 }
@@ -193,7 +194,7 @@ void tlfmenubar::Mokuji()
     // The engine's contents command records the position it leaves, once, and then shows the
     // book's contents list or opens its contents page. A book with neither has nothing to offer,
     // and the command is not sent.
-    if (structuredBookOpen && !structured().hasTableOfContents()) {
+    if (!openBook().hasContentsList()) {
         pushPositionHistory();
         if (!structured().openTocEntry())
             return;

@@ -6,6 +6,8 @@
 #include "tests/support/player/CoreTestSupport.h"
 #include "tests/support/player/TestApplication.h"
 
+#include "platform/widgets/ScreenFit.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -35,6 +37,20 @@ protected:
     GlobalScope scope;
     MediaInfo selected;
 };
+
+TEST_F(DlgRandomOptTest, ATitleTooLongForTheScreenIsCutAndTheDialogFits)
+{
+    qputenv("PLATFORM_SCREEN_SIZE", "480x640");
+    const QString title = QStringLiteral("A tune whose title goes on and on ").repeated(6);
+    selected.title = title;
+    DlgRandomOpt dialog(&smart(), &selected);
+    const QString shown = dialog.lastFileGroup()->button(2)->text();
+    EXPECT_LT(shown.size(), title.size());
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(dialog.lastFileGroup()->button(2)->toolTip(), title);
+    EXPECT_LE(dialog.minimumSizeHint().width(), platform::windowRoom().width());
+    qunsetenv("PLATFORM_SCREEN_SIZE");
+}
 
 TEST_F(DlgRandomOptTest, StartsFromTheStoredState)
 {

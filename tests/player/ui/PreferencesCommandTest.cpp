@@ -215,6 +215,9 @@ TEST_F(PreferencesCommandTest, ChangedSourcesRebuildTheLibrary)
     EXPECT_EQ(presenter.shown, (QList<int> { DlgError::BuildLibraryQuestion }));
     EXPECT_TRUE(global->libraryNeedsUpdate);
     EXPECT_EQ(global->libraryKeys, (QStringList { internalTune, otherTune }));
+    // Already on disk: a program killed now still knows at its next start.
+    EXPECT_EQ(
+        written(playerconfig::group::Library, playerconfig::key::NeedUpdateLibrary), QStringLiteral("true"));
 }
 
 TEST_F(PreferencesCommandTest, LibraryNotYetReadIsNotTakenForEmpty)

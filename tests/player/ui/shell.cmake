@@ -37,3 +37,30 @@ if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDO
 else()
   message(STATUS "player_program_test skipped: Xvfb, dbus-run-session, xdotool, openbox or import missing")
 endif()
+
+# Every dialog and message box fits the handheld's screen in both holdings, and the full-screen
+# view opens and closes: the real program driven from outside, each window's place and size read
+# from the X server (xwininfo, xprop), the screens saved in screens/fit for a person to look at.
+find_program(LUMEN_XWININFO xwininfo)
+find_program(LUMEN_XPROP xprop)
+find_program(LUMEN_CONVERT convert)
+if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDOTOOL AND LUMEN_OPENBOX
+   AND LUMEN_IMPORT AND LUMEN_XWININFO AND LUMEN_XPROP AND LUMEN_CONVERT)
+  set(x_windows ${CMAKE_SOURCE_DIR}/tests/support/xserver/x_windows.sh)
+  foreach(screen 640x480 480x640)
+    add_test(NAME player_dialogs_fit_${screen}_test
+      COMMAND ${LUMEN_DBUS_RUN_SESSION} -- ${LUMEN_XSERVER_RUN} -s "-screen 0 ${screen}x24"
+        ${TEST_DIR}/program/tunedeck_dialogs_fit_test.sh $<TARGET_FILE:TuneDeck>
+        ${CMAKE_SOURCE_DIR}/tools/music-samples/make-music.sh ${x_windows} ${CMAKE_BINARY_DIR}/screens/fit)
+    set_tests_properties(player_dialogs_fit_${screen}_test PROPERTIES ENVIRONMENT "${player_program_env}"
+      LABELS "ui;program;xvfb" SKIP_RETURN_CODE 77 TIMEOUT 900)
+  endforeach()
+  add_test(NAME player_fullscreen_program_test
+    COMMAND ${LUMEN_DBUS_RUN_SESSION} -- ${LUMEN_XSERVER_RUN} -s "-screen 0 640x480x24"
+      ${TEST_DIR}/program/tunedeck_fullscreen_test.sh $<TARGET_FILE:TuneDeck> ${x_windows}
+      ${CMAKE_BINARY_DIR}/screens/fit)
+  set_tests_properties(player_fullscreen_program_test PROPERTIES ENVIRONMENT "${player_program_env}"
+    LABELS "ui;program;xvfb" SKIP_RETURN_CODE 77 TIMEOUT 300)
+elseif(NOT LUMEN_FUZZ)
+  message(STATUS "player_dialogs_fit tests skipped: Xvfb, dbus-run-session, xdotool, openbox, import, xwininfo, xprop or convert missing")
+endif()

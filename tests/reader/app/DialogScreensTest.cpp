@@ -12,7 +12,8 @@
 #include "reader/ui/dialogs/MyMessageBox.h"
 #include "reader/ui/ReaderApplication.h"
 #include "reader/ui/TTVWindow.h"
-#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/structured/StructuredBookEngine.h"
+#include "reader/structured/StructuredBookListInfo.h"
 #include "reader/ui/library/BookLibraryStructuredInfo.h"
 #include "reader/ui/menus/mainmenubar.h"
 #include "reader/ui/menus/tlfmenubar.h"
@@ -20,7 +21,6 @@
 #include "tests/support/readerui/ReaderTestApplication.h"
 #include "tests/support/xserver/ExposeWait.h"
 
-#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/state/EngineState.h"
 
 #include "platform/widgets/MessageBoxes.h"
@@ -179,7 +179,7 @@ protected:
         for (const char* name : { "HOSHIZORA.TXT", "KAZEMACHI.TLF" })
             ASSERT_TRUE(
                 QFile::copy(envPath("LUMEN_SOURCE_DIR") + "/samples/Book_Files/" + name, books + "/" + name));
-        setStructuredServices(&structuredBooks);
+        structuredBooks.install();
         setStructuredBookInfoReader(readStructuredBookListInfo);
         qputenv("HOME", home.toLocal8Bit());
         qputenv("PLATFORM_FONT_DIR", (envPath("LUMEN_SOURCE_DIR") + "/tests/data/fonts").toLocal8Bit());
@@ -205,7 +205,7 @@ protected:
     {
         window.reset();
         setDialogRunner(nullptr);
-        setStructuredServices(nullptr);
+        structuredBooks.uninstall();
         platform::setMessageAnswerHook({});
         settle();
     }
@@ -272,7 +272,7 @@ protected:
     }
 
     static inline TestWindowManager windowManager;
-    StructuredServicesImpl structuredBooks;
+    StructuredBookEngine structuredBooks;
     QTemporaryDir root;
     QString screens;
     std::unique_ptr<TTVWindow> window;

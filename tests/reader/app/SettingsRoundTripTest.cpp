@@ -9,7 +9,8 @@
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
-#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/structured/StructuredBookEngine.h"
+#include "reader/structured/StructuredBookListInfo.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/ReaderApplication.h"
 #include "reader/ui/TTVWindow.h"
@@ -83,7 +84,7 @@ protected:
     void SetUp() override
     {
         readerTestApplication("app_settings_round_trip_test");
-        setStructuredServices(&structuredBooks);
+        structuredBooks.install();
         setStructuredBookInfoReader(readStructuredBookListInfo);
         installDialogLaunchers();
         ASSERT_TRUE(root.isValid());
@@ -106,7 +107,7 @@ protected:
     {
         window.reset();
         setDialogRunner(nullptr);
-        setStructuredServices(nullptr);
+        structuredBooks.uninstall();
         platform::setMessageAnswerHook({});
         settle();
     }
@@ -140,7 +141,7 @@ protected:
         EXPECT_TRUE(seen) << label;
     }
 
-    StructuredServicesImpl structuredBooks;
+    StructuredBookEngine structuredBooks;
     QTemporaryDir root;
     QString home;
     QString books;

@@ -5,12 +5,12 @@
 // closed, the list's bar again. On a real X server (the test command runs it on a private Xvfb); the
 // screenshots of the list and of the open book are kept
 // in the build folder.
-#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
-#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/structured/StructuredBookEngine.h"
+#include "reader/structured/StructuredBookListInfo.h"
 #include "reader/ui/library/BookLibraryStructuredInfo.h"
 #include "reader/ui/library/Listbook.h"
 #include "reader/ui/MyScrollBar.h"
@@ -47,8 +47,8 @@ ReaderApplication* application()
 TEST(StructuredBookList, ShowsTheSampleBooksTitleAndAuthor)
 {
     application();
-    StructuredServicesImpl structuredBooks;
-    setStructuredServices(&structuredBooks);
+    StructuredBookEngine structuredBooks;
+    structuredBooks.install();
     setStructuredBookInfoReader(readStructuredBookListInfo);
 
     QTemporaryDir root;
@@ -197,7 +197,7 @@ TEST(StructuredBookList, ShowsTheSampleBooksTitleAndAuthor)
     EXPECT_FALSE(QFile::exists(home + "/Documents/Book_Files/MPCT01.TEC"));
     platform::setMessageAnswerHook({});
     setStructuredBookInfoReader(nullptr);
-    setStructuredServices(nullptr);
+    structuredBooks.uninstall();
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // first tap on row 0 jumps there; a bookmark added here holds the reading position and shows up
 // the next time the dialog opens.
 #include "tests/support/readerui/ModalDialogs.h"
-#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/state/EngineState.h"
-#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/structured/StructuredBookEngine.h"
+#include "reader/structured/StructuredBookListInfo.h"
 #include "reader/ui/library/BookLibraryStructuredInfo.h"
 #include "reader/ui/dialogs/DialogLaunchers.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
@@ -38,8 +38,8 @@ namespace {
 TEST(StructuredDialogs, ContentsAndBookmarksOfTheSampleBook)
 {
     readerTestApplication("app_structured_dialogs_test");
-    StructuredServicesImpl structuredBooks;
-    setStructuredServices(&structuredBooks);
+    StructuredBookEngine structuredBooks;
+    structuredBooks.install();
     setStructuredBookInfoReader(readStructuredBookListInfo);
     installDialogLaunchers();
 
@@ -91,7 +91,7 @@ TEST(StructuredDialogs, ContentsAndBookmarksOfTheSampleBook)
     EXPECT_EQ(row, 0);
     EXPECT_EQ(dialogOpenFlag, 0);
 
-    BookmarkTable* table = structured().bookmarks();
+    BookmarkTable* table = structuredBooks.records.bookmarks();
     ASSERT_NE(table, nullptr);
     const int before = table->count;
     watch = whenModal(QStringLiteral("the bookmark dialog"), [](QDialog& d) {
@@ -124,7 +124,7 @@ TEST(StructuredDialogs, ContentsAndBookmarksOfTheSampleBook)
 
     window.reset();
     setDialogRunner(nullptr);
-    setStructuredServices(nullptr);
+    structuredBooks.uninstall();
     platform::setMessageAnswerHook({});
     settle();
 }

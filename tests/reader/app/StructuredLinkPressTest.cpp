@@ -3,11 +3,11 @@
 // book's last page the gull words start and stop the gull's animation; a press held until it
 // counts as long acts once, and its release is no second tap (which stopped the animation again).
 #include "reader/engine/PageGeometry.h"
-#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/bridges/UiBridge.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/state/EngineState.h"
-#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/structured/StructuredBookEngine.h"
+#include "reader/structured/StructuredBookListInfo.h"
 #include "reader/structured/anim/FlipAnimations.h"
 #include "reader/structured/anim/PageAnimations.h"
 #include "reader/structured/links/PageLinks.h"
@@ -40,8 +40,8 @@ ReaderApplication* application()
 TEST(StructuredLinkPress, GullWordsActOncePerPressShortOrLong)
 {
     application();
-    StructuredServicesImpl structuredBooks;
-    setStructuredServices(&structuredBooks);
+    StructuredBookEngine structuredBooks;
+    structuredBooks.install();
     setStructuredBookInfoReader(readStructuredBookListInfo);
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
@@ -124,7 +124,7 @@ TEST(StructuredLinkPress, GullWordsActOncePerPressShortOrLong)
 
     window.reset();
     platform::setMessageAnswerHook({});
-    setStructuredServices(nullptr);
+    structuredBooks.uninstall();
     settle();
 }
 

@@ -3,10 +3,10 @@
 // structured book's open or page step still has the book on its stack, inside the parse of the
 // text the box is about. The window closes only once that step has returned, so nothing is freed
 // under it; the box names the text that cannot be read.
-#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/state/EngineState.h"
-#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/structured/StructuredBookEngine.h"
+#include "reader/structured/StructuredBookListInfo.h"
 #include "reader/ui/ReaderApplication.h"
 #include "reader/ui/TTVWindow.h"
 #include "reader/ui/library/BookLibraryStructuredInfo.h"
@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         application();
-        setStructuredServices(&structuredBooks);
+        structuredBooks.install();
         setStructuredBookInfoReader(readStructuredBookListInfo);
         ASSERT_TRUE(root.isValid());
         home = root.filePath("home");
@@ -59,7 +59,7 @@ protected:
     {
         window.reset();
         platform::setMessageAnswerHook({});
-        setStructuredServices(nullptr);
+        structuredBooks.uninstall();
         settle();
     }
 
@@ -121,7 +121,7 @@ protected:
         EXPECT_TRUE(messages.first().contains(QLatin1String(text))) << messages.first().toStdString();
     }
 
-    StructuredServicesImpl structuredBooks;
+    StructuredBookEngine structuredBooks;
     QTemporaryDir root;
     QString home;
     QString books;

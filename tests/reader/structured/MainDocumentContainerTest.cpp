@@ -1,32 +1,24 @@
 // The loader reading a real container: entry sizes from the container, entry bytes through the
-// guarded reads of the engine's structured services.
+// guarded reads of the structured-book engine's document source.
 #include "tests/reader/structured/ContainerFixture.h"
 #include "tests/reader/structured/DocumentDump.h"
 #include "tests/reader/structured/MainDocumentFixture.h"
 #include "tests/support/container/RichMainDocument.h"
 
-#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/structured/DocumentSourceImpl.h"
 
 namespace {
 
-// Whole-entry reads of the open container, as the installed structured services give them.
-class ContainerReads final : public StructuredServices {
+// Whole-entry reads of the open container through the structured-book engine's document source.
+class ContainerReads {
 public:
-    ContainerReads() { setStructuredServices(this); }
-    ~ContainerReads() override { setStructuredServices(nullptr); }
+    ContainerReads() { setDocumentSource(&source_); }
+    ~ContainerReads() { setDocumentSource(nullptr); }
     ContainerReads(const ContainerReads&) = delete;
     ContainerReads& operator=(const ContainerReads&) = delete;
 
-    int bvfReadEntry(
-        std::intptr_t container, const char* entryName, void* buffer, std::size_t capacity) override
-    {
-        const int handle = int(container);
-        const int size = bvfEntrySize(handle, entryName);
-        if (size < 0 || std::size_t(size) > capacity)
-            return -1;
-        const int status = ::bvfReadEntry(handle, entryName, static_cast<std::uint8_t*>(buffer));
-        return status < 0 ? status : size;
-    }
+private:
+    DocumentSourceImpl source_;
 };
 
 class MainDocumentContainer : public ContainerFixture { };

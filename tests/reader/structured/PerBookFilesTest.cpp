@@ -65,12 +65,12 @@ protected:
         for (int n = 0; n < bookmarkCount(); ++n) {
             c.titles.push_back(bookmarkTitle(n));
             c.bookmarkEntries.push_back(
-                services.bookmarks()->records[static_cast<std::size_t>(n)].position.entry);
+                records.bookmarks()->records[static_cast<std::size_t>(n)].position.entry);
         }
-        c.globals = values(services.pageObjectData(true, 0));
-        c.entry0 = values(services.pageObjectData(false, 0));
-        c.entry2 = values(services.pageObjectData(false, 2));
-        const BookDisplayLayer& layer = *services.bookDisplayLayer();
+        c.globals = values(records.pageObjectData(true, 0));
+        c.entry0 = values(records.pageObjectData(false, 0));
+        c.entry2 = values(records.pageObjectData(false, 2));
+        const BookDisplayLayer& layer = *records.bookDisplayLayer();
         c.lineSpacing = layer.lineSpacing;
         c.margin = layer.margin;
         c.bold = layer.bold;
@@ -79,16 +79,16 @@ protected:
 
     void makeChoices()
     {
-        BookmarkTable& marks = *services.bookmarks();
+        BookmarkTable& marks = *records.bookmarks();
         ASSERT_EQ(marks.count, 2);
         marks.records[2].position = JumpSlot { 2, 0, 0 };
         stampDateTime(marks.records[2].dateStamp);
         marks.count = 3;
         setBookmarkTitle(2, QString::fromUtf8("好きな場面"));
-        (*services.pageObjectData(true, 0))[0].currentValue = 1;
-        (*services.pageObjectData(false, 0))[0].currentValue = 1;
-        (*services.pageObjectData(false, 2))[0].currentValue = 0;
-        BookDisplayLayer& layer = *services.bookDisplayLayer();
+        (*records.pageObjectData(true, 0))[0].currentValue = 1;
+        (*records.pageObjectData(false, 0))[0].currentValue = 1;
+        (*records.pageObjectData(false, 2))[0].currentValue = 0;
+        BookDisplayLayer& layer = *records.bookDisplayLayer();
         layer.lineSpacing = 4;
         layer.margin = 3;
         layer.bold = 2;
@@ -153,7 +153,7 @@ TEST_F(PerBookFilesTest, UserDataOfAnotherBookIsSetAside)
         EXPECT_EQ(fileBytes(bookDir + "/" + name), fileBytes(bookDir + "/first.udt")) << name.toStdString();
     // Nothing of the other book was taken.
     EXPECT_EQ(bookmarkCount(), 2);
-    EXPECT_EQ(values(services.pageObjectData(false, 0)), (std::vector<std::int32_t> { 0, 7 }));
+    EXPECT_EQ(values(records.pageObjectData(false, 0)), (std::vector<std::int32_t> { 0, 7 }));
 }
 
 // A book path longer than any fixed name buffer keeps its per-book files beside the book (the

@@ -3,11 +3,10 @@
 // plus helpers that write a book of N entries and open it the way the viewer does.
 #pragma once
 
-#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
-#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/structured/StructuredBookEngine.h"
 #include "reader/structured/book/BookOpen.h"
 #include "reader/structured/book/StructuredBookState.h"
 #include "reader/structured/container/BookContainer.h"
@@ -58,7 +57,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        setStructuredServices(&services);
+        structuredEngine.install();
         bookDir = home->root.path() + "/books";
         QDir().mkpath(bookDir);
     }
@@ -121,7 +120,9 @@ protected:
             entry.jumpSlots[i] = jumps[i];
     }
 
-    StructuredServicesImpl services;
+    StructuredBookEngine structuredEngine;
+    StructuredServicesImpl& services = structuredEngine.book;
+    BookRecordsImpl& records = structuredEngine.records;
     QString bookDir;
 };
 

@@ -42,6 +42,7 @@ lumen_add_gtest(main_document_loader_test
 lumen_add_gtest(structured_book_test
   SOURCES ${TEST_DIR}/BookOpenTest.cpp ${TEST_DIR}/EntryTableTest.cpp ${TEST_DIR}/BookDisplayDefaultsTest.cpp
           ${TEST_DIR}/BookmarksTest.cpp ${TEST_DIR}/PerBookFilesTest.cpp ${TEST_DIR}/GeneratedBookTest.cpp
+          ${TEST_DIR}/OpenBookChoiceTest.cpp
           ${TEST_DIR}/StructuredBookFixture.h
   LIBS reader_structured reader_engine testsupport_container writers_container testsupport_engine platform Qt6::Gui
   LABELS structured)

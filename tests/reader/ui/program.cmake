@@ -74,3 +74,23 @@ if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_XDOTOOL AND LUMEN_OPENBOX AND 
 elseif(NOT LUMEN_FUZZ)
   message(STATUS "ui_program_screen_test skipped: Xvfb, xdotool, openbox, import, xwininfo or xprop missing")
 endif()
+
+# Every dialog and message box fits the handheld's screen in both holdings: the real program driven
+# from outside with xdotool, each window's place and size read from the X server (xwininfo, xprop),
+# the screens saved in screens/fit for a person to look at.
+find_program(LUMEN_DBUS_RUN_SESSION dbus-run-session)
+find_program(LUMEN_CONVERT convert)
+if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDOTOOL AND LUMEN_OPENBOX
+   AND LUMEN_IMPORT AND LUMEN_XWININFO AND LUMEN_XPROP AND LUMEN_CONVERT)
+  foreach(screen 640x480 480x640)
+    add_test(NAME reader_dialogs_fit_${screen}_test
+      COMMAND ${LUMEN_DBUS_RUN_SESSION} -- ${LUMEN_XSERVER_RUN} -s "-screen 0 ${screen}x24"
+        ${TEST_DIR}/program/reader_dialogs_fit_test.sh $<TARGET_FILE:lumenReader>
+        ${CMAKE_SOURCE_DIR}/samples/Book_Files ${CMAKE_SOURCE_DIR}/tests/support/xserver/x_windows.sh
+        ${CMAKE_BINARY_DIR}/screens/fit)
+    set_tests_properties(reader_dialogs_fit_${screen}_test PROPERTIES ENVIRONMENT "${program_test_env}"
+      LABELS "ui;program;xvfb" TIMEOUT 600)
+  endforeach()
+elseif(NOT LUMEN_FUZZ)
+  message(STATUS "reader_dialogs_fit tests skipped: Xvfb, dbus-run-session, xdotool, openbox, import, xwininfo, xprop or convert missing")
+endif()

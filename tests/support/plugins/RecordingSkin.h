@@ -30,6 +30,7 @@ public:
     QStringList lastTitles; // of the last drawNextFile or setNextTitle
     int lastRate = -1; // read from the MusicInfo of the last drawMediaInfo, -1 without one
     int effectDraws = 0;
+    bool effectOn = false; // the effect picture is shown, and a tap on it is button 18
     int scrollRequest = 0; // what drawMediaInfo asks for: 100 when the texts must scroll
     QImage lastEffect;
     QSize sizes[2] = { QSize(480, 400), QSize(480, 50) };
@@ -135,7 +136,11 @@ public:
         if (image && !image->isNull())
             painter.drawImage(painter.window(), *image);
     }
-    void setEffectMode(bool, bool, bool) override { calls.push_back({ "setEffectMode", -1 }); }
+    void setEffectMode(bool effect, bool, bool) override
+    {
+        calls.push_back({ "setEffectMode", -1 });
+        effectOn = effect;
+    }
     void drawMediaInfoTimer(QPixmap*, int view, QRegion&) override
     {
         calls.push_back({ "drawMediaInfoTimer", view });
@@ -189,6 +194,8 @@ public:
         for (int star = 4; star >= 0; --star)
             if (rateRect(star).contains(point))
                 return 13 + star;
+        if (effectOn && effectRect().contains(point))
+            return 18;
         return -1;
     }
     int getProgressPos(int view, const QPoint& point) override

@@ -1,10 +1,13 @@
 // A stand-in for the structured-book engine: an in-memory container (entry name to bytes), a
 // small table of entries with their object states, the volume's object states, the bookmarks,
-// the book's display layer and its book-information texts. It installs itself as the structured
-// services while it lives, and puts back the services it replaced.
+// the book's display layer and its book-information texts, and where the reader is. It installs
+// itself as the structured services, the document source and the book records while it lives, and
+// puts back what it replaced.
 // Container reads may come from any thread; everything else belongs to the test's thread.
 #pragma once
 
+#include "reader/engine/bridges/BookRecords.h"
+#include "reader/engine/bridges/DocumentSource.h"
 #include "reader/engine/bridges/StructuredServices.h"
 
 #include <algorithm>
@@ -15,14 +18,23 @@
 #include <string>
 #include <vector>
 
-class FakeStructuredBook : public StructuredServices {
+class FakeStructuredBook : public StructuredServices, public DocumentSource, public BookRecords {
 public:
     FakeStructuredBook()
         : replaced_(&structured())
+        , replacedSource_(&documentSource())
+        , replacedRecords_(&bookRecords())
     {
         setStructuredServices(this);
+        setDocumentSource(this);
+        setBookRecords(this);
     }
-    ~FakeStructuredBook() override { setStructuredServices(replaced_); }
+    ~FakeStructuredBook() override
+    {
+        setStructuredServices(replaced_);
+        setDocumentSource(replacedSource_);
+        setBookRecords(replacedRecords_);
+    }
     FakeStructuredBook(const FakeStructuredBook&) = delete;
     FakeStructuredBook& operator=(const FakeStructuredBook&) = delete;
 
@@ -45,6 +57,11 @@ public:
     std::atomic<int> readCount { 0 };
 
     std::intptr_t openBookHandle() override { return handle; }
+    // No entry is being parsed here: no item, no jump, no book-information area.
+    const void* currentEntryItem() override { return nullptr; }
+    const char* entryItemName(const void*) override { return nullptr; }
+    StructuredJumpRequest takeJumpRequest() override { return {}; }
+    char* takeBookInfoArea(std::size_t) override { return nullptr; }
 
     // ---- Where the reader is ----
     JumpSlot here { 0, 0, 0 };
@@ -131,6 +148,8 @@ public:
 
 private:
     StructuredServices* replaced_;
+    DocumentSource* replacedSource_;
+    BookRecords* replacedRecords_;
 
     struct ReadScope {
         explicit ReadScope(FakeStructuredBook& book)

@@ -1,10 +1,11 @@
-// A structured book held in memory, standing in for the structured-book engine: its container is
-// a map from entry name to bytes, read by the guarded entry reads; the current entry, the jump
-// request and a book-information area are fields the test sets. Reads can be made to fail from a
-// chosen offset on. Installs itself; restores the stand-in when it goes out of scope.
+// A structured book held in memory, standing in for the document source of the structured-book
+// engine: its container is a map from entry name to bytes, read by the guarded entry reads; the
+// current entry, the jump request and a book-information area are fields the test sets. Reads
+// can be made to fail from a chosen offset on. Installs itself; restores the stand-in when it goes
+// out of scope.
 #pragma once
 
-#include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/bridges/DocumentSource.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,10 +15,10 @@
 #include <string>
 #include <vector>
 
-class InMemoryBook final : public StructuredServices {
+class InMemoryBook final : public DocumentSource {
 public:
-    InMemoryBook() { setStructuredServices(this); }
-    ~InMemoryBook() override { setStructuredServices(nullptr); }
+    InMemoryBook() { setDocumentSource(this); }
+    ~InMemoryBook() override { setDocumentSource(nullptr); }
     InMemoryBook(const InMemoryBook&) = delete;
     InMemoryBook& operator=(const InMemoryBook&) = delete;
 
@@ -83,8 +84,6 @@ public:
         bookInfoUsed += bytes;
         return at;
     }
-    // Memory is plentiful here; the real check reads the system's figures on every parse.
-    int ensureFreeMemory(std::int64_t, int) override { return 1; }
 
 private:
     struct ReadScope {

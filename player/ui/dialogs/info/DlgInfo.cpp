@@ -9,6 +9,7 @@
 #include "plugins/api/MediaInfo.h"
 
 #include "platform/widgets/BusyDialog.h"
+#include "platform/widgets/ScreenFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -34,6 +36,8 @@ constexpr int FileNameWidth = 40;
 constexpr int FileNameTailWidth = 3;
 // Pictures much wider than high are fitted by width.
 constexpr double WideAspect = 2.5;
+// What lies beside the picture across the dialog: the dialog's, the tabs' and the page's margins.
+constexpr int ImagePageMarginsPx = 60;
 
 int screenScale()
 {
@@ -73,7 +77,6 @@ DlgInfo::DlgInfo(const MediaInfo& media, const CodecInfo& codec, const MusicInfo
     setModal(true);
     setWindowTitle(tr("File Information"));
     const int scale = screenScale();
-    resize(240 * scale, 200 * scale);
 
     auto* layout = new QVBoxLayout(this);
     auto* head = new QHBoxLayout;
@@ -90,10 +93,11 @@ DlgInfo::DlgInfo(const MediaInfo& media, const CodecInfo& codec, const MusicInfo
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("TabWidget2"));
-    tabs_->addTab(buildFilePage(media, codec), tr("File info"));
+    // Each page scrolls where the screen is too small for it.
+    tabs_->addTab(platform::scrollingPage(buildFilePage(media, codec)), tr("File info"));
     if (music)
-        tabs_->addTab(buildPlayPage(*music), tr("Play info"));
-    tabs_->addTab(buildImagePage(), tr("Effect image"));
+        tabs_->addTab(platform::scrollingPage(buildPlayPage(*music)), tr("Play info"));
+    tabs_->addTab(platform::scrollingPage(buildImagePage()), tr("Effect image"));
     layout->addWidget(tabs_, 1);
 
     // The handheld's dialogs had OK in their title bar; a desktop window needs the buttons.
@@ -109,6 +113,8 @@ DlgInfo::DlgInfo(const MediaInfo& media, const CodecInfo& codec, const MusicInfo
     if (!hadImage_)
         showImage(nullptr);
     setImageControlsEnabled(hadImage_);
+    // As large as the pages ask for (the screen then takes off what it has no room for).
+    resize(QSize(240 * scale, 200 * scale).expandedTo(sizeHint()));
 }
 
 DlgInfo::~DlgInfo() = default;
@@ -210,7 +216,8 @@ QWidget* DlgInfo::buildImagePage()
     layout->addLayout(buttonRow);
 
     // "The tune of the same <kind> <scope> is made the same image": the two choices sit in the
-    // sentence, which a layout cannot put over blanks in one check box text.
+    // sentence, which a layout cannot put over blanks in one check box text. The sentence ends on
+    // a second line, so that it fits a narrow screen.
     auto* sameRow = new QHBoxLayout;
     sameCheck_ = new QCheckBox(tr("The tune of the same"), page);
     sameCheck_->setObjectName(QStringLiteral("sameCheck"));
@@ -225,9 +232,14 @@ QWidget* DlgInfo::buildImagePage()
     sameRow->addWidget(sameCheck_);
     sameRow->addWidget(kindCombo_);
     sameRow->addWidget(scopeCombo_);
-    sameRow->addWidget(new QLabel(tr("is made the same image"), page));
     sameRow->addStretch(1);
     layout->addLayout(sameRow);
+    auto* sameEnd = new QHBoxLayout;
+    sameEnd->addSpacing(
+        sameCheck_->sizeHint().width() - sameCheck_->fontMetrics().horizontalAdvance(sameCheck_->text()));
+    sameEnd->addWidget(new QLabel(tr("is made the same image"), page));
+    sameEnd->addStretch(1);
+    layout->addLayout(sameEnd);
     layout->addStretch(1);
     return page;
 }
@@ -252,7 +264,12 @@ bool DlgInfo::showImage(const QImage* image)
         return false;
     }
     noImage_->hide();
-    imageLabel_->setFixedSize(fittedImageSize(image->size()));
+    // No wider than the dialog can be on this screen.
+    QSize shown = fittedImageSize(image->size());
+    const int widest = platform::windowRoom().width() - ImagePageMarginsPx;
+    if (widest > 0 && shown.width() > widest)
+        shown = shown.scaled(widest, shown.height(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    imageLabel_->setFixedSize(shown);
     imageLabel_->setPixmap(QPixmap::fromImage(*image));
     imageLabel_->show();
     return true;

@@ -3,6 +3,8 @@
 
 #include "player/core/GlobalObj.h"
 
+#include "platform/widgets/ScreenFit.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -10,11 +12,19 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
+#include <QSpacerItem>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
+
+// The form's sizes in pixels of the screen: the text of each widget comes in the desktop's font.
+constexpr int ReferenceButtonWidthPx = 100;
+constexpr int SourceRowHeightPx = 38;
+// How far the tune-name option stands in under the effect option.
+constexpr int DisplayIndentPx = 20;
 
 template <class Widget> Widget* named(Widget* widget, const char* name)
 {
@@ -28,22 +38,22 @@ QWidget* page(QTabWidget* tabs, const char* name)
 }
 
 // A group box whose widgets sit in a grid within a vertical column.
-QGridLayout* groupGrid(QGroupBox* group, int scale)
+QGridLayout* groupGrid(QGroupBox* group)
 {
     auto* column = new QVBoxLayout(group);
-    column->setContentsMargins(11 * scale, 11 * scale, 11 * scale, 11 * scale);
-    column->setSpacing(6 * scale);
+    column->setContentsMargins(11, 11, 11, 11);
+    column->setSpacing(6);
     auto* grid = new QGridLayout;
-    grid->setSpacing(6 * scale);
+    grid->setSpacing(6);
     column->addLayout(grid);
     return grid;
 }
 
-QGridLayout* pageGrid(QWidget* page, int scale)
+QGridLayout* pageGrid(QWidget* page)
 {
     auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(11 * scale, 11 * scale, 11 * scale, 11 * scale);
-    grid->setSpacing(6 * scale);
+    grid->setContentsMargins(11, 11, 11, 11);
+    grid->setSpacing(6);
     return grid;
 }
 
@@ -61,9 +71,9 @@ DlgPrefBase::DlgPrefBase(QWidget* parent, const char* name, bool modal, Qt::Wind
 
     // "List View"
     QWidget* listPage = page(m_tabWidget, "tab");
-    QGridLayout* listGrid = pageGrid(listPage, scale);
+    QGridLayout* listGrid = pageGrid(listPage);
     groupListKey = named(new QGroupBox(listPage), "groupListKey");
-    QGridLayout* grid = groupGrid(groupListKey, scale);
+    QGridLayout* grid = groupGrid(groupListKey);
     m_lbCancelKey = named(new QLabel(groupListKey), "m_lbCancelKey");
     m_cbCancelKey = named(new QComboBox(groupListKey), "m_cbCancelKey");
     m_lbLRKey = named(new QLabel(groupListKey), "m_lbLRKey");
@@ -74,7 +84,7 @@ DlgPrefBase::DlgPrefBase(QWidget* parent, const char* name, bool modal, Qt::Wind
     grid->addWidget(m_cbLRKey, 3, 0);
     listGrid->addWidget(groupListKey, 0, 0);
     groupListView = named(new QGroupBox(listPage), "groupListView");
-    grid = groupGrid(groupListView, scale);
+    grid = groupGrid(groupListView);
     m_lbChangeScreen = named(new QLabel(groupListView), "m_lbChangeScreen");
     m_cbChangeScreen = named(new QComboBox(groupListView), "m_cbChangeScreen");
     m_chkPlaylistSort = named(new QCheckBox(groupListView), "m_chkPlaylistSort");
@@ -83,13 +93,13 @@ DlgPrefBase::DlgPrefBase(QWidget* parent, const char* name, bool modal, Qt::Wind
     grid->addWidget(m_chkPlaylistSort, 2, 0);
     listGrid->addWidget(groupListView, 1, 0);
     listGrid->setRowStretch(2, 1);
-    m_tabWidget->addTab(listPage, QString());
+    m_tabWidget->addTab(platform::scrollingPage(listPage), QString());
 
     // "Playing View"
     QWidget* playPage = page(m_tabWidget, "tab_2");
-    QGridLayout* playGrid = pageGrid(playPage, scale);
+    QGridLayout* playGrid = pageGrid(playPage);
     groupPlayKey = named(new QGroupBox(playPage), "groupPlayKey");
-    grid = groupGrid(groupPlayKey, scale);
+    grid = groupGrid(groupPlayKey);
     m_lbJogKey = named(new QLabel(groupPlayKey), "m_lbJogKey");
     m_cbJogKey = named(new QComboBox(groupPlayKey), "m_cbJogKey");
     m_chkNonStopList = named(new QCheckBox(groupPlayKey), "m_chkNonStopList");
@@ -97,27 +107,26 @@ DlgPrefBase::DlgPrefBase(QWidget* parent, const char* name, bool modal, Qt::Wind
     grid->addWidget(m_cbJogKey, 1, 0);
     grid->addWidget(m_chkNonStopList, 2, 0);
     playGrid->addWidget(groupPlayKey, 0, 0);
-    // The display options sit at fixed places: the tune-name option is indented under the
-    // effect option it depends on.
+    // The display options: the tune-name option is indented under the effect option it depends on.
     GroupBox5 = named(new QGroupBox(playPage), "GroupBox5");
     m_Check6 = named(new QCheckBox(GroupBox5), "m_Check6");
     m_Check7 = named(new QCheckBox(GroupBox5), "m_Check7");
     m_Check8 = named(new QCheckBox(GroupBox5), "m_Check8");
-    m_Check6->setGeometry(10 * scale, 30 * scale, 280 * scale, 20 * scale);
-    m_Check7->setGeometry(30 * scale, 60 * scale, 250 * scale, 20 * scale);
-    m_Check8->setGeometry(10 * scale, 90 * scale, 290 * scale, 20 * scale);
-    for (QCheckBox* check : { m_Check6, m_Check7, m_Check8 })
-        check->setMinimumWidth(200 * scale);
-    GroupBox5->setMinimumSize(310 * scale, 120 * scale);
+    grid = groupGrid(GroupBox5);
+    grid->addWidget(m_Check6, 0, 0, 1, 2);
+    grid->addItem(new QSpacerItem(DisplayIndentPx, 0, QSizePolicy::Fixed), 1, 0);
+    grid->addWidget(m_Check7, 1, 1);
+    grid->addWidget(m_Check8, 2, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
     playGrid->addWidget(GroupBox5, 1, 0);
     playGrid->setRowStretch(2, 1);
-    m_tabWidget->addTab(playPage, QString());
+    m_tabWidget->addTab(platform::scrollingPage(playPage), QString());
 
     // "Library"
     QWidget* libraryPage = page(m_tabWidget, "tab_3");
-    QGridLayout* libraryGrid = pageGrid(libraryPage, scale);
+    QGridLayout* libraryGrid = pageGrid(libraryPage);
     GroupBox6 = named(new QGroupBox(libraryPage), "GroupBox6");
-    grid = groupGrid(GroupBox6, scale);
+    grid = groupGrid(GroupBox6);
     m_Check1 = named(new QCheckBox(GroupBox6), "m_Check1");
     m_Check2 = named(new QCheckBox(GroupBox6), "m_Check2");
     m_Check3 = named(new QCheckBox(GroupBox6), "m_Check3");
@@ -140,14 +149,14 @@ DlgPrefBase::DlgPrefBase(QWidget* parent, const char* name, bool modal, Qt::Wind
     grid->addWidget(TextLabel1, 5, 0);
     grid->addWidget(m_Lb, 5, 1, 1, 2);
     grid->setColumnStretch(1, 1);
-    btnCF->setFixedWidth(100 * scale);
+    btnCF->setFixedWidth(ReferenceButtonWidthPx);
     for (QPushButton* button : { btnSD, btn })
-        button->setMinimumWidth(100 * scale);
+        button->setMinimumWidth(ReferenceButtonWidthPx);
     for (QCheckBox* check : { m_Check1, m_Check2, m_Check3, m_Check4, m_Check5 })
-        check->setMinimumHeight(38 * scale);
+        check->setMinimumHeight(SourceRowHeightPx);
     libraryGrid->addWidget(GroupBox6, 0, 0);
     GroupBox7 = named(new QGroupBox(libraryPage), "GroupBox7");
-    grid = groupGrid(GroupBox7, scale);
+    grid = groupGrid(GroupBox7);
     lb = named(new QLabel(GroupBox7), "lb");
     m_Lb_2 = named(new QLabel(GroupBox7), "m_Lb_2");
     btnExec = named(new QPushButton(GroupBox7), "btnExec");
@@ -157,13 +166,13 @@ DlgPrefBase::DlgPrefBase(QWidget* parent, const char* name, bool modal, Qt::Wind
     grid->setColumnStretch(1, 1);
     libraryGrid->addWidget(GroupBox7, 1, 0);
     libraryGrid->setRowStretch(2, 1);
-    m_tabWidget->addTab(libraryPage, QString());
+    m_tabWidget->addTab(platform::scrollingPage(libraryPage), QString());
 
     // "Etc"
     QWidget* etcPage = page(m_tabWidget, "tab_4");
-    QGridLayout* etcGrid = pageGrid(etcPage, scale);
+    QGridLayout* etcGrid = pageGrid(etcPage);
     GroupBufSize = named(new QGroupBox(etcPage), "GroupBufSize");
-    grid = groupGrid(GroupBufSize, scale);
+    grid = groupGrid(GroupBufSize);
     m_sliderBufSize = named(new QSlider(Qt::Horizontal, GroupBufSize), "m_sliderBufSize");
     m_sliderBufSize->setTickPosition(QSlider::TicksAbove);
     m_labelBufSize = named(new QLabel(GroupBufSize), "m_labelBufSize");
@@ -173,7 +182,7 @@ DlgPrefBase::DlgPrefBase(QWidget* parent, const char* name, bool modal, Qt::Wind
     grid->setColumnStretch(0, 1);
     etcGrid->addWidget(GroupBufSize, 0, 0);
     etcGrid->setRowStretch(1, 1);
-    m_tabWidget->addTab(etcPage, QString());
+    m_tabWidget->addTab(platform::scrollingPage(etcPage), QString());
 
     buttonBox
         = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this), "buttonBox");
@@ -181,8 +190,8 @@ DlgPrefBase::DlgPrefBase(QWidget* parent, const char* name, bool modal, Qt::Wind
     connect(buttonBox, &QDialogButtonBox::rejected, this, &DlgPrefBase::reject);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6 * scale, 6 * scale, 6 * scale, 6 * scale);
-    layout->setSpacing(6 * scale);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
     layout->addWidget(m_tabWidget);
     layout->addWidget(buttonBox);
 

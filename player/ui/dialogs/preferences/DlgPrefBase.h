@@ -1,7 +1,7 @@
 // The preferences form: a tab widget with the pages "List View", "Playing View", "Library" and
-// "Etc", each a grid of group boxes, and OK and Cancel below. It holds the widgets only; DlgPref
-// gives them their behaviour. The widgets keep their object names so that tests and style
-// sheets find them. Qt thread only.
+// "Etc", each a grid of group boxes that scrolls where the screen is too small for it, and OK and
+// Cancel below. It holds the widgets only; DlgPref gives them their behaviour. The widgets keep
+// their object names so that tests and style sheets find them. Qt thread only.
 #pragma once
 
 #include <QDialog>

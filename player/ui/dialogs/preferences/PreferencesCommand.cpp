@@ -65,6 +65,10 @@ void runPreferencesCommand(MainWindowInterface& window, MediaSelector& selector)
             setCardMusicDir(LibrarySourceCF, cfFolder);
         if (sdChanged)
             setCardMusicDir(LibrarySourceSD, sdFolder);
+        // Written with the new sources: a program ended before the rebuild below still knows at
+        // its next start that the library no longer matches them.
+        if (sourcesChanged)
+            global.libraryNeedsUpdate = true;
         if (!global.writeConfig())
             DlgError::showErrorArg(DlgError::UnableToSave, GlobalObj::configFilePath());
     }

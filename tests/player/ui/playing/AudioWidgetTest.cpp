@@ -259,6 +259,43 @@ TEST_F(AudioWidgetTest, ABurstOfRequestsGivesOneDelayedDrawAndStoppingStopsTheSc
 
 // A view as wide as the handheld's landscape screen draws one to one; the same view in a desktop
 // window draws the same picture at that size and shows it scaled, centred, and maps taps back.
+TEST_F(AudioWidgetTest, ATapOnTheEffectPictureAsksForTheFullScreenView)
+{
+    playLongTune();
+    int asked = 0;
+    QObject receiver;
+    QObject::connect(global->eventMsg(), &EventMsg::sigEvent, &receiver,
+        [&](int id, int value, int) { asked += id == EvFullscreen && value == 1; });
+    struct Case {
+        const char* what;
+        bool effectOn;
+        QPoint tap;
+        bool opens;
+    };
+    const QPoint picture = shownAt(view->layout(), skin.effectRect().center());
+    const QPoint beside
+        = shownAt(view->layout(), QPoint(skin.effectRect().left() - 2, skin.effectRect().top() + 2));
+    const Case cases[] = {
+        { "the picture, with the effect pictures off", false, picture, false },
+        { "beside the picture", true, beside, false },
+        { "the picture", true, picture, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        global->fullscreenFlag = 0;
+        asked = 0;
+        skin.setEffectMode(c.effectOn, false, false);
+        press(view.get(), c.tap);
+        release(view.get(), c.tap);
+        EXPECT_EQ(global->fullscreenFlag, c.opens ? 1 : 0);
+        EXPECT_EQ(asked, c.opens ? 1 : 0);
+        // A tap is no seek: the tune plays on.
+        EXPECT_FALSE(engine->isSeeking());
+        EXPECT_EQ(state(), PlayStatePlaying);
+    }
+    global->fullscreenFlag = 0;
+}
+
 TEST_F(AudioWidgetTest, ADesktopWindowShowsTheHandheldPictureScaledAndTapsHitTheSameButtons)
 {
     playLongTune();

@@ -3,7 +3,6 @@
 // going, and unloading on low memory.
 #include "reader/engine/fonts/FontRegistry.h"
 
-#include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/fonts/TecFont.h"
 #include "reader/engine/state/EngineState.h"
@@ -25,11 +24,6 @@ namespace {
 
 const auto* const qtEnvironment
     = ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment("fontregistry_test"));
-
-class RefusingMemory final : public StructuredServices {
-public:
-    int ensureFreeMemory(std::int64_t, int) override { return 0; }
-};
 
 // A fresh engine work block, a temporary home and font folder, and the recording front end.
 class FontRegistryTest : public ::testing::Test {
@@ -56,7 +50,7 @@ protected:
         tecClearRegistry();
         theSettings = nullptr;
         theViewState = nullptr;
-        setStructuredServices(nullptr);
+        qunsetenv("PLATFORM_MEMAVAILABLE_KB");
     }
 
     // A small font (ASCII only) of `size` px named `name` in `dir`; `breakMode` "header" or
@@ -170,8 +164,8 @@ TEST_F(FontRegistryTest, TooLittleMemoryLoadsNothingAndShowsNothing)
 {
     writeFont(fontDir_, "F1.TEC", 16, 1);
     scanDisplayFonts();
-    RefusingMemory refusing;
-    setStructuredServices(&refusing);
+    // The system reports 1 KB available.
+    qputenv("PLATFORM_MEMAVAILABLE_KB", "1");
     EXPECT_EQ(loadExternalCharFont(1, 1), 0);
     EXPECT_EQ(theViewState->fontHandles[1], kFontSlotNotLoaded) << "tried again later";
     EXPECT_TRUE(frontEnd_.warnings.empty());

@@ -3,8 +3,7 @@
 // its sounds; WAV files read back.
 #pragma once
 
-#include "reader/engine/bridges/StructuredServices.h"
-#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/structured/StructuredBookEngine.h"
 #include "reader/structured/container/BookContainer.h"
 
 #include <QFile>
@@ -90,18 +89,18 @@ protected:
         ASSERT_TRUE(dir.isValid());
         handle = bvfOpen(LUMEN_SOUND_BOOK_DIR "/SOUNDS.TLF");
         ASSERT_GE(handle, 0);
-        setStructuredServices(&services);
+        structuredEngine.install();
     }
 
     void TearDown() override
     {
-        setStructuredServices(nullptr);
+        structuredEngine.uninstall();
         if (handle >= 0)
             bvfClose(handle);
     }
 
     QTemporaryDir dir;
-    StructuredServicesImpl services;
+    StructuredBookEngine structuredEngine;
     int handle = -1;
 };
 

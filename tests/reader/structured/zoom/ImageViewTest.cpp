@@ -6,7 +6,7 @@
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/commands/InputHandlers.h"
 #include "reader/engine/commands/KeyCodes.h"
-#include "reader/structured/StructuredServicesImpl.h"
+#include "reader/structured/StructuredBookEngine.h"
 #include "reader/structured/zoom/ImageMenuChecks.h"
 #include "reader/structured/zoom/ImageView.h"
 
@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        setStructuredServices(&services);
+        structuredEngine.install();
         structuredBookOpen = 1;
     }
 
@@ -67,7 +67,7 @@ protected:
     }
     int popups(const std::string& which) const { return frontEndFake->countCalls("popup:" + which); }
 
-    StructuredServicesImpl services;
+    StructuredBookEngine structuredEngine;
 };
 
 struct ZoomCase {

@@ -98,7 +98,10 @@ struct ListingHost : BookListHost {
         lib.prepareCurrentFolder();
         lib.list(kSortByName);
         bar->setListNotEmpty(lib.rowCount() > 0);
-        list->fill(list->currentRow);
+        // As the main window does: the row asked for is taken once, else the first row.
+        const int row = lib.rowToSelect(list->pathToSelect, {}, false);
+        list->pathToSelect.clear();
+        list->fill(row);
         list->updateSelectedPaths();
     }
     bool openInViewer(const QString&) override { return false; }
@@ -517,6 +520,7 @@ TEST_F(FileOps, PasteWritesShiftJisTextIntoTheListedFolder)
     EXPECT_EQ(readFile(sub + "/" + made[0]), QByteArray(sjis.get()));
     EXPECT_EQ(namesIn(internal), QStringList {});
     EXPECT_TRUE(host.pending.pendingPath.isEmpty());
+    EXPECT_EQ(list->selectedBookPath, sub + "/" + made[0]);
 
     // A write that cannot be completed leaves no file and says so.
     QFile::remove(sub + "/" + made[0]);
@@ -546,7 +550,7 @@ TEST_F(FileOps, MoveLaterThenPasteMovesTheBook)
     expectBook(internal, "a", book);
 
     showFolder(sdBooks);
-    writeFile(sdBooks + "/z.TXT", "listed");
+    writeFile(sdBooks + "/0.TXT", "listed");
     showFolder(sdBooks);
     bar->popupshow();
     EXPECT_TRUE(bar->pasteAction->isEnabled());
@@ -555,6 +559,8 @@ TEST_F(FileOps, MoveLaterThenPasteMovesTheBook)
     expectBook(sdBooks, "a", book);
     EXPECT_EQ(namesIn(internal), QStringList {});
     EXPECT_TRUE(host.pending.pendingPath.isEmpty());
+    // The pasted book is the current row, not the first one (0.TXT sorts before it).
+    EXPECT_EQ(list->selectedBookPath, sdBooks + "/a.TXT");
     // Pasted, not moved from the list: the busy text says it is copying.
     EXPECT_EQ(frontEndFake.countCalls("status:移動しています..."), 0);
     EXPECT_GE(frontEndFake.countCalls("status:コピーしています..."), 1);

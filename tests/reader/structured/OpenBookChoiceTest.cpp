@@ -1,0 +1,82 @@
+// Which book answers is decided when a book opens: a container opens as a structured book unless
+// its name has a plain-text extension, anything else as plain text, and closing the book gives
+// the answer back to a plain-text book without a page, on which nothing moves.
+#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/navigation/Navigation.h"
+#include "tests/reader/structured/StructuredBookFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using structured_test::documentOf;
+
+class OpenBookChoice : public structured_test::StructuredBookTest {
+protected:
+    std::string writeText(const QString& fileName)
+    {
+        const QString path = bookDir + "/" + fileName;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray text = QByteArray("plain text of a book\r\n").repeated(40);
+        EXPECT_EQ(file.write(text), text.size());
+        file.close();
+        return QFile::encodeName(path).toStdString();
+    }
+};
+
+TEST_F(OpenBookChoice, ChosenAtOpenAndGivenBackAtClose)
+{
+    enum class Bytes { Container, Text };
+    const struct {
+        const char* label;
+        Bytes bytes;
+        QString fileName;
+        BookKind kind;
+    } cases[] = {
+        { "a container", Bytes::Container, "book.TLF", BookKind::Structured },
+        { "a container named as text", Bytes::Container, "book.TXT", BookKind::PlainText },
+        { "text", Bytes::Text, "story.TXT", BookKind::PlainText },
+        { "text named as a container", Bytes::Text, "story.TLF", BookKind::PlainText },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path
+            = c.bytes == Bytes::Container ? writeBook(documentOf(3), {}, c.fileName) : writeText(c.fileName);
+        ASSERT_TRUE(openBook(path));
+        EXPECT_EQ(::openBook().kind(), c.kind);
+        EXPECT_TRUE(::openBook().isOpen());
+        EXPECT_TRUE(::openBook().showsBook());
+
+        closeBook();
+        EXPECT_EQ(::openBook().kind(), BookKind::PlainText);
+        EXPECT_FALSE(::openBook().isOpen());
+        EXPECT_FALSE(::openBook().hasPage());
+        EXPECT_EQ(pageForward(pageMetrics.linesPerPage), 0);
+        EXPECT_EQ(pageBack(pageMetrics.linesPerPage), 0);
+    }
+}
+
+// A structured book's position is its own (entry, node, unit), also when the settings still hold
+// the position a plain-text book left there.
+TEST_F(OpenBookChoice, PositionsComeFromTheBookOpen)
+{
+    const std::string text = writeText("story.TXT");
+    ASSERT_TRUE(openBook(text));
+    ASSERT_EQ(::openBook().kind(), BookKind::PlainText);
+    theSettings->bookPosition[0] = 7;
+    EXPECT_EQ(currentPosition().entry, 7);
+    closeBook();
+
+    const std::string book = writeBook(documentOf(3));
+    ASSERT_TRUE(openBook(book));
+    ASSERT_EQ(::openBook().kind(), BookKind::Structured);
+    ASSERT_EQ(gotoFirstEntry(), 1);
+    theSettings->bookPosition[0] = 7;
+    ::openBook().goEnd();
+    EXPECT_EQ(currentPosition().entry, 2);
+    goTop();
+    EXPECT_EQ(currentPosition().entry, 0);
+}
+
+} // namespace
