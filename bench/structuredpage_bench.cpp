@@ -1,8 +1,8 @@
 // Structured-book paging speed: the sample book opened to its first page, and a page forward and
 // a page back, each timed on its own, through a book with one entry of 60 KB (cut into segments)
 // and a book of 1,000 short entries, vertical writing with the pinned TEC font, at 480x640
-// (16 px) and 1920x1080 (24 px). Time per iteration is the time per page (or per opening), the
-// page drawn.
+// (16 px), 1920x1080 and 3840x2160 (24 px). Time per iteration is the time per page (or per
+// opening), the page drawn.
 #include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/PageGeometry.h"
 #include "reader/engine/book/OpenBook.h"
@@ -155,7 +155,7 @@ void BM_PageBack(benchmark::State& state, std::string Engine::*book)
 
 void sizes(benchmark::internal::Benchmark* b)
 {
-    b->Args({ 480, 640 })->Args({ 1920, 1080 })->Unit(benchmark::kMillisecond);
+    b->Args({ 480, 640 })->Args({ 1920, 1080 })->Args({ 3840, 2160 })->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_OpenSampleToFirstPage)->Apply(sizes);

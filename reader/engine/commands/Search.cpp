@@ -336,8 +336,8 @@ void contentsDialog()
 }
 
 // Selection on a plain-text page: the characters from the one under the press point to the one
-// under the current point, as the layout places them. The highlight and the text come from one
-// layout pass over the same cells, so they agree character for character.
+// under the current point, as the layout placed them on the page shown. The highlight and the
+// text are read from the same cells, so they agree character for character.
 namespace {
 
 struct PlainSelection {

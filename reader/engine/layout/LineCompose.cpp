@@ -244,6 +244,7 @@ void reserveAnnotationArea(int columns)
         return;
     s.annotations.assign(bytes, 0);
     s.recordEnds.assign(bytes / kAnnotationMinRecord + 1, nullptr);
+    s.annotationKinds.assign(bytes / kAnnotationMinRecord + 1, plain::AnnotationKind::Ruby);
     clearAnnotations();
 }
 
@@ -266,7 +267,7 @@ bool readAnnotation(const std::uint8_t* record, int available, AnnotationRecord*
 }
 
 bool addAnnotation(int line, int column, int baseLength, const std::uint8_t* text, int textChars,
-    const std::uint8_t* markupEnd)
+    const std::uint8_t* markupEnd, plain::AnnotationKind kind)
 {
     PlainLayoutState& s = plainLayout;
     const int length = 2 * textChars + kAnnotationOverhead;
@@ -287,6 +288,7 @@ bool addAnnotation(int line, int column, int baseLength, const std::uint8_t* tex
     record[kAnnotationTextAt + 2 * textChars] = 0;
     record[length - 1] = static_cast<std::uint8_t>(length);
     s.annotationFill += length;
+    s.annotationKinds[static_cast<std::size_t>(s.recordCount)] = kind;
     s.recordEnds[static_cast<std::size_t>(s.recordCount++)] = markupEnd;
     return true;
 }
@@ -481,7 +483,8 @@ int parseEmphasis(const std::uint8_t* bracket, int column, int line)
     int recordLine = 0;
     int recordColumn = 0;
     placeRecord(column, targetChars, line, &recordLine, &recordColumn);
-    addAnnotation(recordLine, recordColumn, targetChars, marks, targetChars, end);
+    addAnnotation(
+        recordLine, recordColumn, targetChars, marks, targetChars, end, plain::AnnotationKind::Emphasis);
     return consumed;
 }
 
@@ -712,15 +715,15 @@ bool insideUnbreakableRun(const std::uint8_t* position, const std::uint8_t** sta
 
 namespace {
 
-// The line end at `cr` (CR, and an LF after it) ends the row; while traced text is collected a
-// paragraph mark stands for it. Returns the position after it.
-const std::uint8_t* takeLineEnd(const std::uint8_t* cr, CellRow& row)
+// The line end at `cr` (CR, and an LF after it) ends the row, after its last cell. Returns the
+// position after it.
+const std::uint8_t* takeLineEnd(const std::uint8_t* cr, const CellRow& row)
 {
     const std::uint8_t* p = cr + 1;
     if (*p == kLf)
         ++p;
-    if (plainLayout.collectingTrace)
-        row.append(kCellParagraph, 0, 0);
+    if (!row.isFull())
+        plainLayout.paragraphAt = row.cellCount;
     return p;
 }
 
@@ -745,6 +748,7 @@ const std::uint8_t* composeLine(
     plainLayout.rowStart = position;
     plainLayout.rowLine = lineNumber;
     plainLayout.heldBackPx = 0;
+    plainLayout.paragraphAt = -1;
     resetCharRing();
     clearAnnotations();
     if (endOfText)

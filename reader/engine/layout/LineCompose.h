@@ -8,6 +8,8 @@
 // be taken off the row's end without walking it. The row ends with a 0 type byte.
 #pragma once
 
+#include "reader/engine/layout/PageLayout.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -19,7 +21,7 @@ inline constexpr int kRowCellCapacity = 640;
 // longer line gets kAnnotationBytesPerColumn bytes per column, and never less than the floor.
 inline constexpr int kAnnotationAreaFloor = 253;
 inline constexpr int kAnnotationBytesPerColumn = 6;
-// Column positions recorded per row outside a page; a page sizes them like its row.
+// Columns a row has places for outside a page; a page reserves them like its row's cells.
 inline constexpr int kColumnTableSize = 256;
 
 // An annotation record: [L = 2n + 8][line, u16 big-endian][column, 1-based, u16 big-endian]
@@ -83,6 +85,9 @@ struct PlainLayoutState {
     // takes exactly its own record along; one entry per smallest record the area holds.
     std::vector<const std::uint8_t*> recordEnds
         = std::vector<const std::uint8_t*>(kAnnotationAreaFloor / kAnnotationMinRecord + 1, nullptr);
+    // Whether each record is a ruby reading or emphasis marks, beside recordEnds.
+    std::vector<plain::AnnotationKind> annotationKinds
+        = std::vector<plain::AnnotationKind>(kAnnotationAreaFloor / kAnnotationMinRecord + 1);
     int recordCount = 0;
 
     // The page line of the row being composed.
@@ -92,24 +97,21 @@ struct PlainLayoutState {
     const std::uint8_t* rowStart = nullptr;
     int heldBackPx = 0;
 
-    int measureOnly = 0; // laid out without drawing: no line table, no records
+    int measureOnly = 0; // measured only, not laid out: no line table, no records
     int endMarginPx = 0; // at both ends of every line
     int sideMarginPx = 0; // before the first line
     int lineEndReservePx = 0;
     int previousRowCells = 0; // characters of the row laid out before this one
 
-    // Positions along the line of each column of the row being drawn and the row before it;
-    // both as long as the row's cell capacity.
-    std::vector<std::int16_t> columns = std::vector<std::int16_t>(kColumnTableSize, 0);
-    int columnCount = 0;
-    std::vector<std::int16_t> previousColumns = std::vector<std::int16_t>(kColumnTableSize, 0);
-    int previousColumnCount = 0;
+    // Columns a row of the page may have (its cells, kColumnTableSize at least): the characters
+    // per line the page loop counts with stay below it.
+    int columnCapacity = kColumnTableSize;
 
-    // Traced text being collected (collectTracedText): paragraph ends become 0x50 cells.
-    int collectingTrace = 0;
+    // Where the source's line end that ended the row falls among its cells (the cell count when
+    // it was reached), -1 while the row has not ended at one. Traced text takes it as an LF.
+    int paragraphAt = -1;
 
     int uprightInLandscape = 0; // set while a glyph drawn upright in mode 2 is drawn
-    int centring = 0; // byte runs are centred in their cell
 };
 
 extern PlainLayoutState plainLayout;
@@ -188,6 +190,6 @@ struct AnnotationRecord {
 bool readAnnotation(const std::uint8_t* record, int available, AnnotationRecord* out);
 // Appends a record; false (nothing recorded) when the area has no room.
 bool addAnnotation(int line, int column, int baseLength, const std::uint8_t* text, int textChars,
-    const std::uint8_t* markupEnd);
+    const std::uint8_t* markupEnd, plain::AnnotationKind kind = plain::AnnotationKind::Ruby);
 // Drops the last record when its markup ended at `markupEnd`.
 bool dropAnnotationEndingAt(const std::uint8_t* markupEnd);

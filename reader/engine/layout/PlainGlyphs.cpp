@@ -64,28 +64,28 @@ bool registeredFontSelected()
 }
 
 // Page image size: the drawing context's device, else the view size.
-int frameWidth()
+int frameWidth(const DrawContext& context)
 {
-    const QImage* device = theDrawContext.device();
+    const QImage* device = context.device();
     return device && !device->isNull() ? device->width() : viewWidth;
 }
 
-int frameHeight()
+int frameHeight(const DrawContext& context)
 {
-    const QImage* device = theDrawContext.device();
+    const QImage* device = context.device();
     return device && !device->isNull() ? device->height() : viewHeight;
 }
 
 } // namespace
 
-void layoutToScreen(int& x, int& y)
+void layoutToScreen(const DrawContext& context, int& x, int& y)
 {
     const int g = glyphWidthPx();
     const int s = fontPixelSize();
     switch (layoutMode()) {
     case 1: {
-        const int nx = frameWidth() - (x + 1) - g;
-        const int ny = frameHeight() - (y + 1) + s;
+        const int nx = frameWidth(context) - (x + 1) - g;
+        const int ny = frameHeight(context) - (y + 1) + s;
         x = nx;
         y = ny;
         break;
@@ -93,7 +93,7 @@ void layoutToScreen(int& x, int& y)
     case 2:
     case 3: {
         const int nx = y - g;
-        const int ny = frameHeight() - (x + 1);
+        const int ny = frameHeight(context) - (x + 1);
         x = nx;
         y = ny;
         break;
@@ -185,7 +185,7 @@ int glyphRotationFor(QChar character, int mode, int* dx, int* dy)
     }
 }
 
-void drawGlyphAt(int x, int y, QChar character)
+void drawGlyphAt(DrawContext& context, int x, int y, QChar character)
 {
     const int mode = layoutMode();
     int dx = 0;
@@ -193,64 +193,64 @@ void drawGlyphAt(int x, int y, QChar character)
     const int rotation = glyphRotationFor(character, mode, &dx, &dy);
     x += dx;
     y += dy;
-    layoutToScreen(x, y);
+    layoutToScreen(context, x, y);
     const bool upright = mode == 2 && rotation != 3;
     if (upright)
         plainLayout.uprightInLandscape = 1;
-    theDrawContext.drawChar(x, y, storedUnitFromCode(character.unicode()), nullptr, rotation);
+    context.drawChar(x, y, storedUnitFromCode(character.unicode()), nullptr, rotation);
     plainLayout.uprightInLandscape = 0;
 }
 
-void drawShiftedGlyph(int cellX, int cellY, int x, int y, QChar character)
+void drawShiftedGlyph(DrawContext& context, int cellX, int cellY, int x, int y, QChar character)
 {
-    layoutToScreen(cellX, cellY);
-    theDrawContext.setTextOrigin(cellX, cellY);
-    drawGlyphAt(x, y, character);
+    layoutToScreen(context, cellX, cellY);
+    context.setTextOrigin(cellX, cellY);
+    drawGlyphAt(context, x, y, character);
 }
 
-void drawCharCode(int x, int y, QChar character, QChar* replacement)
+void drawCharCode(DrawContext& context, int x, int y, QChar character, QChar* replacement)
 {
     if (replacement)
         *replacement = character;
     if (!isVerticalWriting()) {
-        drawGlyphAt(x, y, character);
+        drawGlyphAt(context, x, y, character);
         return;
     }
     const GlyphPlacement place = placeCharInVertical(character);
     if (replacement)
         *replacement = place.glyph;
     if (place.clipToCell)
-        drawShiftedGlyph(x, y, x + place.dx, y + place.dy, place.glyph);
+        drawShiftedGlyph(context, x, y, x + place.dx, y + place.dy, place.glyph);
     else
-        drawGlyphAt(x + place.dx, y + place.dy, place.glyph);
+        drawGlyphAt(context, x + place.dx, y + place.dy, place.glyph);
 }
 
-void drawSjisChar(int x, int y, const std::uint8_t* bytes)
+void drawSjisChar(DrawContext& context, int x, int y, const std::uint8_t* bytes)
 {
     QChar character;
     if (firstCharOfSjisPair(bytes, &character))
-        drawCharCode(x, y, character, nullptr);
+        drawCharCode(context, x, y, character, nullptr);
 }
 
-void drawByteRun(int x, int y, const std::uint8_t* bytes, int count)
+void drawByteRun(DrawContext& context, int x, int y, const std::uint8_t* bytes, int count, bool centred)
 {
     const char* text = reinterpret_cast<const char*>(bytes);
-    if (plainLayout.centring)
-        x += (fontPixelSize() - theDrawContext.charWidth(text, count)) / 2;
+    if (centred)
+        x += (fontPixelSize() - context.charWidth(text, count)) / 2;
     const int mode = layoutMode();
-    layoutToScreen(x, y);
-    theDrawContext.drawTextRun(mode == 2, x, y, count, text);
+    layoutToScreen(context, x, y);
+    context.drawTextRun(mode == 2, x, y, count, text);
 }
 
-void drawQCharAt(int x, int y, QChar character)
+void drawQCharAt(DrawContext& context, int x, int y, QChar character)
 {
-    layoutToScreen(x, y);
-    theDrawContext.drawCharAt(layoutMode(), x, y, character);
+    layoutToScreen(context, x, y);
+    context.drawCharAt(layoutMode(), x, y, character);
 }
 
-void drawCharAt(int x, int y, std::uint8_t byte)
+void drawCharAt(DrawContext& context, int x, int y, std::uint8_t byte)
 {
     QChar character;
     if (firstCharOfSjisByte(byte, &character))
-        drawQCharAt(x, y, character);
+        drawQCharAt(context, x, y, character);
 }

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 
+class DrawContext;
+
 // Maps a layout position (x across the lines, y along the line at the glyph's base) to the page
-// image for the layout mode.
-void layoutToScreen(int& x, int& y);
+// image of `context` (its device, else the view) for the layout mode.
+void layoutToScreen(const DrawContext& context, int& x, int& y);
 
 // How a character is drawn in vertical writing: the glyph actually drawn (quotes take their
 // partner's glyph), the shift from its cell, and whether the shift is small enough for the glyph
@@ -26,12 +28,13 @@ GlyphPlacement placeCharInVertical(QChar character);
 // adjustments of small sizes.
 int glyphRotationFor(QChar character, int mode, int* dx, int* dy);
 
-// Draws the Shift_JIS character bytes[0..1].
-void drawSjisChar(int x, int y, const std::uint8_t* bytes);
-void drawCharCode(int x, int y, QChar character, QChar* replacement);
-void drawGlyphAt(int x, int y, QChar character);
-void drawShiftedGlyph(int cellX, int cellY, int x, int y, QChar character);
-// A run of half-width bytes drawn as text across the cell (an upright digit pair).
-void drawByteRun(int x, int y, const std::uint8_t* bytes, int count);
-void drawCharAt(int x, int y, std::uint8_t byte);
-void drawQCharAt(int x, int y, QChar character);
+// Draws the Shift_JIS character bytes[0..1] on `context`.
+void drawSjisChar(DrawContext& context, int x, int y, const std::uint8_t* bytes);
+void drawCharCode(DrawContext& context, int x, int y, QChar character, QChar* replacement);
+void drawGlyphAt(DrawContext& context, int x, int y, QChar character);
+void drawShiftedGlyph(DrawContext& context, int cellX, int cellY, int x, int y, QChar character);
+// A run of half-width bytes drawn as text across the cell (an upright digit pair); `centred`
+// centres the run in the cell.
+void drawByteRun(DrawContext& context, int x, int y, const std::uint8_t* bytes, int count, bool centred);
+void drawCharAt(DrawContext& context, int x, int y, std::uint8_t byte);
+void drawQCharAt(DrawContext& context, int x, int y, QChar character);

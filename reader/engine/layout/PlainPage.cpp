@@ -1,6 +1,7 @@
-// Plain-text page layout and drawing: margins, the page loop, Japanese and half-width rows, the
-// region redraw and ruled lines. The traced-text collection (PlainPageTrace.cpp) and the ruby and
-// emphasis drawing (PlainPageAnnotations.cpp) are the loop's other two files.
+// Plain-text page layout: margins, the page loop that lays rows out into the page shown (or only
+// measures them), Japanese and half-width rows, and ruled lines. The places of ruby and emphasis
+// characters (PlainPageAnnotations.cpp), the drawing of a laid-out page (PlainPageDrawing.cpp) and
+// the traced text read from it (PlainPageTrace.cpp) are the other files of the page.
 #include "reader/engine/layout/PlainPage.h"
 
 #include "reader/engine/book/OpenBook.h"
@@ -10,25 +11,21 @@
 #include "reader/engine/layout/CharClasses.h"
 #include "reader/engine/layout/Kinsoku.h"
 #include "reader/engine/layout/LineCompose.h"
-#include "reader/engine/layout/PlainGlyphs.h"
 #include "reader/engine/layout/PlainPageLoop.h"
 #include "reader/engine/state/EngineState.h"
 
 #include <QRect>
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 using plain_page::atEndOfText;
 using plain_page::charsPerLine;
-using plain_page::collectCells;
-using plain_page::drawAnnotations;
 using plain_page::isLetter;
 using plain_page::kCr;
 using plain_page::kLf;
-using plain_page::layOutLine;
 using plain_page::linesOnPage;
+using plain_page::placeReadings;
 using plain_page::rowStartY;
 
 namespace {
@@ -68,20 +65,9 @@ bool reachesBlockEnd(const std::uint8_t* position)
     return blockLimit.end - position < kLayoutLookAheadBytes;
 }
 
-// Lines drawn by the current pass: all of them, or those of a redrawn region.
-int drawFirstLine = 0;
-int drawLastLine = std::numeric_limits<int>::max();
-
 CellRow composedRow;
-RowObserver rowObserver = nullptr;
-const std::uint8_t* observedRowStart = nullptr;
-int observedLine = 0;
-
-void notifyRowObserver(const CellRow& row)
-{
-    if (rowObserver)
-        rowObserver(observedLine, observedRowStart, row);
-}
+// The page shown: what the last drawing pass laid out (a line drawn alone replaces its line).
+plain::PageLayout shownPage;
 
 bool isVisibleAscii(int c)
 {
@@ -91,11 +77,6 @@ bool isVisibleAscii(int c)
 int lineX(int line)
 {
     return pageMetrics.pageAcross - plainLayout.sideMarginPx - (line + 1) * pageMetrics.lineStep;
-}
-
-bool drawingLine(int line)
-{
-    return !plainLayout.measureOnly && line >= drawFirstLine && line <= drawLastLine;
 }
 
 class PlainPageFrame final : public PageFrameProvider {
@@ -128,64 +109,6 @@ void redrawExposedRegion(const QRect& region)
     // The glyph cell offsets of the mappings make the edges inexact by up to a cell: take a
     // cell more on both sides, a line too many costs only its redraw.
     redrawRegion(x1 - glyphWidthPx(), x2 + glyphWidthPx());
-}
-
-bool isDash(const std::uint8_t* cell)
-{
-    if (cell[0] != kCellFullWidth)
-        return false;
-    const std::uint8_t text[3] = { cell[1], cell[2], 0 };
-    return sjisListOffset(text, layoutTables().dashes) >= 0;
-}
-
-// Draws the cells of a row from y with the full-width advance `a`.
-void drawCells(const CellRow& row, int line, int a)
-{
-    PlainLayoutState& st = plainLayout;
-    st.columns.swap(st.previousColumns);
-    st.previousColumnCount = st.columnCount;
-    st.columnCount = 0;
-    const bool vertical = isVerticalWriting();
-    const int x = lineX(line);
-    int y = rowStartY();
-    for (int i = 0; i < row.cellCount; ++i) {
-        const std::uint8_t* cell = row.cell(i);
-        if (st.columnCount < static_cast<int>(st.columns.size()))
-            st.columns[static_cast<std::size_t>(st.columnCount++)]
-                = static_cast<std::int16_t>(std::clamp(y, -32768, 32767));
-        switch (cell[0]) {
-        case kCellFullWidth:
-            drawSjisChar(x, y, cell + 1);
-            if (i + 1 < row.cellCount && isDash(cell) && row.cell(i + 1)[1] == cell[1]
-                && row.cell(i + 1)[2] == cell[2])
-                drawSjisChar(x, y + a / 2, cell + 1);
-            y += a;
-            break;
-        case kCellHalfPair:
-        case kCellUprightPair:
-            if (vertical) {
-                plainLayout.centring = 1;
-                drawByteRun(x, y, cell + 1, 2);
-                plainLayout.centring = 0;
-                y += a;
-            } else {
-                drawCharAt(x, y, cell[1]);
-                y += halfWidthAdvance(cell[1]);
-                drawCharAt(x, y, cell[2]);
-                y += halfWidthAdvance(cell[2]);
-            }
-            break;
-        case kCellHalfWidth:
-            drawCharAt(x, y, cell[1]);
-            y += halfWidthAdvance(cell[1]);
-            break;
-        case kCellHyphen:
-            drawCharAt(x, y, '-');
-            break;
-        default:
-            break;
-        }
-    }
 }
 
 // Where the next row begins after a row whose next position is `next`: a CR right after a full
@@ -244,7 +167,9 @@ bool endsInsideWord(const CellRow& row, const std::uint8_t* next)
     return lowerCase;
 }
 
-const std::uint8_t* layJapaneseRow(CellRow& row, const std::uint8_t* next, int line)
+// Settles where a row with full-width cells ends (kinsoku, a hyphen inside a Latin word); the
+// full-width advance it is spread with goes to `advance`.
+const std::uint8_t* layJapaneseRow(CellRow& row, const std::uint8_t* next, int* advance)
 {
     const KinsokuResult k = applyKinsoku(row, next);
     next = k.next;
@@ -262,18 +187,13 @@ const std::uint8_t* layJapaneseRow(CellRow& row, const std::uint8_t* next, int l
     }
     if (endsInsideWord(row, next))
         row.append(kCellHyphen, '-', 0);
-    notifyRowObserver(row);
-    if (plainLayout.collectingTrace) {
-        collectCells(row, line, a);
-    } else if (drawingLine(line)) {
-        drawCells(row, line, a);
-        drawAnnotations(row, line, a);
-    }
-    plainLayout.previousRowCells = row.cellCount;
+    *advance = a;
     return skipLineEndAfterRow(next);
 }
 
-const std::uint8_t* layHalfWidthRow(CellRow& row, const std::uint8_t* next, int line)
+// Settles where a row of Latin text ends: at a space among its last characters when it would end
+// inside a word.
+const std::uint8_t* layHalfWidthRow(CellRow& row, const std::uint8_t* next)
 {
     const std::uint8_t* block = plainTextBlock();
     if (plainLayout.counters.halfWidthSpaces > 0 && row.cellCount > 0 && isVisibleAscii(next[0])
@@ -300,35 +220,151 @@ const std::uint8_t* layHalfWidthRow(CellRow& row, const std::uint8_t* next, int 
             }
         }
     }
-    notifyRowObserver(row);
-    if (plainLayout.collectingTrace) {
-        collectCells(row, line, pageMetrics.charStep);
-    } else if (drawingLine(line)) {
-        drawCells(row, line, pageMetrics.charStep);
-        drawAnnotations(row, line, pageMetrics.charStep);
-    }
-    plainLayout.previousRowCells = row.cellCount;
     return skipLineEndAfterRow(next);
 }
 
-// The page loop shared by drawing, measuring and region redraws: lines first..last from
-// `position`.
-const std::uint8_t* layOutLines(const std::uint8_t* position, int first, int last, int* endOfText)
+// Where the row's cells stand along the line, spread with the full-width advance `a`: a cell
+// begins where the one before it ends, and a hyphen past the line end takes no room.
+void placeCells(const CellRow& row, int a, plain::LaidOutLine& out)
 {
+    const bool vertical = isVerticalWriting();
+    out.cells.resize(static_cast<std::size_t>(row.cellCount));
+    int y = rowStartY();
+    for (int i = 0; i < row.cellCount; ++i) {
+        const std::uint8_t* cell = row.cell(i);
+        int width = 0;
+        switch (cell[0]) {
+        case kCellFullWidth:
+            width = a;
+            break;
+        case kCellHalfPair:
+        case kCellUprightPair:
+            width = vertical ? a : halfWidthAdvance(cell[1]) + halfWidthAdvance(cell[2]);
+            break;
+        case kCellHalfWidth:
+            width = halfWidthAdvance(cell[1]);
+            break;
+        default:
+            break;
+        }
+        plain::LaidOutCell& laid = out.cells[static_cast<std::size_t>(i)];
+        laid.kind = cell[0];
+        laid.bytes[0] = cell[1];
+        laid.bytes[1] = cell[2];
+        laid.along = y;
+        laid.advancePx = width;
+        y += width;
+    }
+    out.endAlong = y;
+}
+
+// The composition's records of the row, in the order they were made.
+void copyAnnotations(plain::LaidOutLine& out)
+{
+    const PlainLayoutState& st = plainLayout;
+    out.annotations.clear();
+    int offset = 0;
+    for (int index = 0; offset < st.annotationFill; ++index) {
+        AnnotationRecord record;
+        if (!readAnnotation(st.annotations.data() + offset, st.annotationFill - offset, &record))
+            break;
+        offset += record.length;
+        plain::LaidOutAnnotation annotation;
+        annotation.kind = st.annotationKinds[static_cast<std::size_t>(index)];
+        annotation.line = record.line;
+        annotation.column = record.column;
+        annotation.baseLength = record.baseLength;
+        annotation.text.assign(
+            reinterpret_cast<const char*>(record.text), static_cast<std::size_t>(2 * record.textChars));
+        out.annotations.push_back(std::move(annotation));
+    }
+}
+
+// Whether a line that begins at `position` follows a line end of the source.
+bool followsLineEnd(const std::uint8_t* position)
+{
+    const std::uint8_t* block = plainTextBlock();
+    return block && position > block && (position[-1] == kCr || position[-1] == kLf);
+}
+
+// Where the offsets of a page laid out from `position` count from: the text block, or the page's
+// start when the layout runs over no block.
+const std::uint8_t* offsetOrigin(const std::uint8_t* position)
+{
+    const std::uint8_t* block = plainTextBlock();
+    return block && block <= position ? block : position;
+}
+
+// Composes and settles line `line` from `position`; the position of the next line. With `out`
+// the line is laid out into it (cells, records and the places of their readings, beside
+// `before`, the line laid out before it) and its start goes into the line table.
+const std::uint8_t* layOutLine(const std::uint8_t* position, int line, int* endOfText,
+    plain::LaidOutLine* out, const plain::LaidOutLine* before, const std::uint8_t* origin)
+{
+    if (out && lineTableArea && line < lineTableCapacity)
+        lineTableArea[line] = position;
+    int cells = 0;
+    const std::uint8_t* next = composeLine(composedRow, position, line, &cells, endOfText);
+    const LineCounters& counters = plainLayout.counters;
+    const bool japanese = counters.fullWidthCells > 0 || counters.halfWidthLetters == 0;
+    int advance = pageMetrics.charStep;
+    next = japanese ? layJapaneseRow(composedRow, next, &advance) : layHalfWidthRow(composedRow, next);
+    plainLayout.previousRowCells = composedRow.cellCount;
+    if (plainBookOpen && theSettings && theSettings->lineFeedMode)
+        next = skipRuleRemainder(next);
+    if (out) {
+        out->line = line;
+        out->startOffset = position - origin;
+        out->nextOffset = next - origin;
+        out->x = lineX(line);
+        out->advancePx = advance;
+        out->halfWidthRow = !japanese;
+        out->paragraphAt = plainLayout.paragraphAt;
+        placeCells(composedRow, advance, *out);
+        copyAnnotations(*out);
+        placeReadings(*out, before, followsLineEnd(position));
+    }
+    return next;
+}
+
+// The page loop shared by drawing and measuring: lines 0..last from `position`, laid out into
+// `page` when given (its lines replaced), else measured only.
+const std::uint8_t* layOutLines(
+    const std::uint8_t* position, int last, int* endOfText, plain::PageLayout* page)
+{
+    const std::uint8_t* origin = offsetOrigin(position);
+    if (page)
+        page->startOffset = position - origin;
+    // The lines of the page before are laid out again in place, keeping their storage.
+    std::size_t laidOut = 0;
     int ended = 0;
-    for (int line = first; line <= last; ++line) {
+    for (int line = 0; line <= last; ++line) {
         if (atEndOfText(position)) {
             ended = 1;
             break;
         }
-        position = layOutLine(position, line, &ended);
+        plain::LaidOutLine* out = nullptr;
+        const plain::LaidOutLine* before = nullptr;
+        if (page) {
+            if (laidOut == page->lines.size())
+                page->lines.emplace_back();
+            out = &page->lines[laidOut++];
+            before = line > 0 ? &page->lines[laidOut - 2] : nullptr;
+        }
+        position = layOutLine(position, line, &ended, out, before, origin);
         if (ended)
             break;
     }
+    if (page)
+        page->lines.resize(laidOut);
     if (!ended && atEndOfText(position))
         ended = 1;
     if (endOfText)
         *endOfText = ended;
+    if (page) {
+        page->endOffset = position - origin;
+        page->endOfText = ended != 0;
+    }
     lastPassCut = reachesBlockEnd(position);
     return position;
 }
@@ -355,7 +391,7 @@ int linesOnPage()
 
 int charsPerLine()
 {
-    return std::clamp<int>(pageMetrics.charsPerLine, 1, static_cast<int>(plainLayout.columns.size()) - 1);
+    return std::clamp<int>(pageMetrics.charsPerLine, 1, plainLayout.columnCapacity - 1);
 }
 
 int rowStartY()
@@ -366,24 +402,6 @@ int rowStartY()
 bool atEndOfText(const std::uint8_t* p)
 {
     return p[0] == 0 || (isSjisLeadByte(p[0]) && p[1] == 0);
-}
-
-const std::uint8_t* layOutLine(const std::uint8_t* position, int line, int* endOfText)
-{
-    if (!plainLayout.measureOnly && lineTableArea && line < lineTableCapacity)
-        lineTableArea[line] = position;
-    int cells = 0;
-    const std::uint8_t* next = composeLine(composedRow, position, line, &cells, endOfText);
-    observedRowStart = position;
-    observedLine = line;
-    const LineCounters& counters = plainLayout.counters;
-    if (counters.fullWidthCells > 0 || counters.halfWidthLetters == 0)
-        next = layJapaneseRow(composedRow, next, line);
-    else
-        next = layHalfWidthRow(composedRow, next, line);
-    if (plainBookOpen && theSettings && theSettings->lineFeedMode)
-        next = skipRuleRemainder(next);
-    return next;
 }
 
 } // namespace plain_page
@@ -406,13 +424,7 @@ void reservePageLayout(int rowCells, int columns)
 {
     composedRow.reserveCells(rowCells);
     PlainLayoutState& st = plainLayout;
-    const std::size_t entries = static_cast<std::size_t>(std::max(rowCells, kColumnTableSize));
-    if (entries > st.columns.size()) {
-        st.columns.assign(entries, 0);
-        st.previousColumns.assign(entries, 0);
-        st.columnCount = 0;
-        st.previousColumnCount = 0;
-    }
+    st.columnCapacity = std::max({ st.columnCapacity, rowCells, kColumnTableSize });
     if (static_cast<std::size_t>(std::max(rowCells, 0)) > st.charStarts.size())
         st.charStarts.resize(static_cast<std::size_t>(rowCells), nullptr);
     reserveAnnotationArea(columns);
@@ -474,9 +486,9 @@ const std::uint8_t* drawPage(const std::uint8_t* position, int drawFlag, int* en
             std::fill(lineTableArea, lineTableArea + lineTableCapacity, nullptr);
         resetCharRing();
         plainLayout.previousRowCells = 0;
-        plainLayout.columnCount = 0;
-        plainLayout.previousColumnCount = 0;
-        next = layOutLines(position, 0, linesOnPage() - 1, endOfText);
+        next = layOutLines(position, linesOnPage() - 1, endOfText, drawing ? &shownPage : nullptr);
+        if (drawing)
+            drawPageLayout(shownPage, theDrawContext);
     }
     if (drawing)
         plainPageReady = lastPassCut ? 0 : 1;
@@ -505,8 +517,25 @@ const std::uint8_t* drawOneLine(const std::uint8_t* position, int lineIndex)
     const std::uint8_t* next = nullptr;
     {
         BoldOffForSmallFonts boldGuard;
+        // The line takes its place among the lines of the page shown; the line above it there is
+        // the one its records may reach back to.
+        std::vector<plain::LaidOutLine>& lines = shownPage.lines;
+        const std::size_t index = static_cast<std::size_t>(lineIndex);
+        if (lines.size() <= index)
+            lines.resize(index + 1);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            lines[i].line = static_cast<int>(i);
+        plain::LaidOutLine laidOut;
+        const plain::LaidOutLine* before = lineIndex > 0 ? &lines[index - 1] : nullptr;
+        plainLayout.previousRowCells = before ? static_cast<int>(before->cells.size()) : 0;
         int ended = 0;
-        next = layOutLine(position, lineIndex, &ended);
+        next = layOutLine(position, lineIndex, &ended, &laidOut, before, offsetOrigin(position));
+        lines[index] = std::move(laidOut);
+        if (index + 1 == lines.size()) {
+            shownPage.endOffset = lines[index].nextOffset;
+            shownPage.endOfText = ended != 0 || atEndOfText(next);
+        }
+        drawPageLayout(shownPage, theDrawContext, lineIndex, lineIndex);
     }
     lastPassCut = reachesBlockEnd(next);
     theDrawContext.end(true);
@@ -524,26 +553,18 @@ bool redrawRegion(int x1, int x2)
     int final = std::clamp((base - std::min(x1, x2)) / pageMetrics.lineStep, 0, last);
     if (!lineTableArea[first])
         return false;
-    const int savedFirst = drawFirstLine;
-    const int savedLast = drawLastLine;
-    drawFirstLine = first;
-    drawLastLine = final;
     theDrawContext.begin();
     {
         BoldOffForSmallFonts boldGuard;
-        resetCharRing();
-        int ended = 0;
-        const std::uint8_t* position = lineTableArea[first];
-        for (int line = first; line <= final && position && !atEndOfText(position); ++line) {
-            position = layOutLine(position, line, &ended);
-            if (ended)
-                break;
-        }
+        drawPageLayout(shownPage, theDrawContext, first, final);
     }
     theDrawContext.end(true);
-    drawFirstLine = savedFirst;
-    drawLastLine = savedLast;
     return true;
+}
+
+const plain::PageLayout& shownPageLayout()
+{
+    return shownPage;
 }
 
 const std::uint8_t* skipRuleRemainder(const std::uint8_t* position)
@@ -581,11 +602,6 @@ const std::uint8_t* skipRuleRemainder(const std::uint8_t* position)
     if (*p == kLf)
         ++p;
     return p;
-}
-
-void setRowObserver(RowObserver observer)
-{
-    rowObserver = observer;
 }
 
 int lineTableCount()

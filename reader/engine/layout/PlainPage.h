@@ -1,13 +1,17 @@
-// Plain-text pages: lays out and draws one page of a Shift_JIS text block from a position, line
-// after line, in one layout space (lines run along y, following each other from the right) that
-// the layout modes map onto the page image; the same pass measures a page without drawing,
-// redraws one line or the lines under a rectangle. Keeps the page margins and the line table
-// (start of each line of the page shown). GUI thread only.
+// Plain-text pages: lays out one page of a Shift_JIS text block from a position, line after
+// line, into a PageLayout in one layout space (lines run along y, following each other from the
+// right) that the layout modes map onto the page image, and draws it; the same loop measures a
+// page without laying it out. Keeps the page shown (its PageLayout, which redraws, traced text and
+// selection read), the page margins and the line table (start of each line of the page shown).
+// GUI thread only.
 #pragma once
 
+#include "reader/engine/layout/PageLayout.h"
+
+#include <climits>
 #include <cstdint>
 
-struct CellRow;
+class DrawContext;
 
 // Installs the plain-text page frame (margins recomputed with the page geometry) and the page
 // redraw hook of the port layer, and converts the layout literals. Call once at engine start,
@@ -17,16 +21,25 @@ void installPlainTextLayout();
 void computeMargins();
 void computeSideMargin();
 
-// Lays out the page from `position`; draws it when `drawFlag` is set. Returns the position after
-// the page; `endOfText` is set when the text ended on this page. The page image is not cleared.
+// Lays out the page from `position` as the page shown and draws it; with `drawFlag` the page
+// indicator follows. Returns the position after the page; `endOfText` is set when the text ended
+// on this page. The page image is not cleared.
 const std::uint8_t* drawPage(const std::uint8_t* position, int drawFlag, int* endOfText = nullptr);
-// The same without drawing, leaving the line table of the page shown as it is.
+// Only where the page from `position` ends, leaving the page shown and its line table as they are.
 const std::uint8_t* measurePage(const std::uint8_t* position, int* endOfText = nullptr);
-// Lays out and draws the one line `lineIndex` from `position`; returns the position after it.
+// Lays out the one line `lineIndex` from `position` in place of that line of the page shown and
+// draws it; returns the position after it.
 const std::uint8_t* drawOneLine(const std::uint8_t* position, int lineIndex);
-// Redraws the lines under the rectangle, given in layout space; false when the line table has
-// no start for the first of them.
+// Draws again the lines of the page shown under the rectangle, given in layout space; false when
+// the line table has no start for the first of them.
 bool redrawRegion(int x1, int x2);
+// The page shown as the last drawing pass laid it out.
+const plain::PageLayout& shownPageLayout();
+// Draws lines firstLine..lastLine of a laid-out page (its cells, then the readings that go with
+// each line) on `context`, between the context's begin and end. The font and the layout metrics
+// must be those the page was laid out with.
+void drawPageLayout(
+    const plain::PageLayout& page, DrawContext& context, int firstLine = 0, int lastLine = INT_MAX);
 // Skips the rest of a ruled line (one repeated character) cut at the line end.
 const std::uint8_t* skipRuleRemainder(const std::uint8_t* position);
 
@@ -63,11 +76,6 @@ bool locateTracedCell(int line, int along, bool atOrAfter, TracedCell* cell);
 // Taken from one pass, the text and the spans describe the same cells.
 int collectTracedCells(const TracedCell& first, const TracedCell& last, char* buffer, int capacity,
     TracedSpan* spans = nullptr, int spanCount = 0);
-
-// Hook for golden dumps and tools: called for each row laid out (drawn, measured or collected),
-// after kinsoku, with where the row began. Null removes it.
-using RowObserver = void (*)(int line, const std::uint8_t* rowStart, const CellRow& row);
-void setRowObserver(RowObserver observer);
 
 // Lines in the line table of the page last drawn.
 int lineTableCount();

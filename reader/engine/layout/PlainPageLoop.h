@@ -1,12 +1,12 @@
-// The pieces of the plain-text page loop that its three files share: the loop itself
-// (PlainPage.cpp) lays out the rows; PlainPageTrace.cpp collects the traced cells of a row instead
-// of drawing it, and lays lines out again for that; PlainPageAnnotations.cpp draws the ruby and
-// emphasis records beside a drawn row. Internal to the plain-text layout; GUI thread only.
+// The pieces of the plain-text page loop that its files share: the loop itself (PlainPage.cpp)
+// lays out the rows; PlainPageAnnotations.cpp places the characters of a laid-out line's ruby and
+// emphasis records; PlainPageTrace.cpp reads the cells of the page shown. Internal to the
+// plain-text layout; GUI thread only.
 #pragma once
 
-#include <cstdint>
+#include "reader/engine/layout/PageLayout.h"
 
-struct CellRow;
+#include <cstdint>
 
 namespace plain_page {
 
@@ -26,15 +26,10 @@ int charsPerLine();
 int rowStartY();
 // True at the 0 ending the text, or at a lead byte right before it.
 bool atEndOfText(const std::uint8_t* p);
-// Composes, breaks and draws (or measures, or collects) line `line` from `position`; the position
-// of the next line. Records the line's start in the line table unless only measuring.
-const std::uint8_t* layOutLine(const std::uint8_t* position, int line, int* endOfText);
-
-// The cells of a composed row inside the traced region go into the trace collection, at the
-// positions and with the advances (full-width advance `a`) the row is drawn with.
-void collectCells(const CellRow& row, int line, int a);
-// Draws the ruby and emphasis records of the row just drawn (and of the row before, whose
-// readings may run over) beside their base characters; `advance` is the row's full-width advance.
-void drawAnnotations(const CellRow& row, int line, int advance);
+// Places the characters of the ruby and emphasis records of `row` (laid out, its cells placed)
+// beside their base characters: on `row`, or on `before`, the line laid out before it (null for
+// none), where a base began there. `startsAfterLineEnd`: the row begins right after a line end
+// of the source.
+void placeReadings(plain::LaidOutLine& row, const plain::LaidOutLine* before, bool startsAfterLineEnd);
 
 } // namespace plain_page

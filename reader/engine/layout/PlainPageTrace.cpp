@@ -1,7 +1,6 @@
-// Traced text on the plain-text page: the page's lines laid out again from the line table,
-// measuring only, while the cells inside a traced region (or the cell at a point) are collected.
-// The cells are taken at the positions and advances the page loop draws them with, so the text
-// and the spans describe what the user sees. GUI thread only.
+// Traced text on the plain-text page: the cells inside a traced region (or the cell at a point)
+// are read from the page shown, at the positions and advances the page was drawn with, so the
+// text and the spans describe what the user sees. GUI thread only.
 #include "reader/engine/layout/PlainPage.h"
 
 #include "reader/engine/layout/CharClasses.h"
@@ -12,18 +11,15 @@
 #include <algorithm>
 #include <cstring>
 
-using plain_page::atEndOfText;
 using plain_page::isLetter;
-using plain_page::layOutLine;
 using plain_page::linesOnPage;
-using plain_page::rowStartY;
 
 namespace {
 
 // The traced region while text is collected: lines first..last, the y where it starts on the
 // first line and ends on the last; the buffer and its fill; the extent along each line of the
 // cells inside (spans[line - first], when given). While a cell is located instead, only the cells
-// of `locateLine` are looked at.
+// of `locateLine` are looked at. One per query.
 struct TraceCollection {
     int firstLine = 0;
     int lastLine = 0;
@@ -42,9 +38,8 @@ struct TraceCollection {
     bool locateAtOrAfter = true;
     TracedCell located;
 };
-TraceCollection trace;
 
-void appendTraced(std::uint8_t b1, std::uint8_t b2, int count)
+void appendTraced(TraceCollection& trace, std::uint8_t b1, std::uint8_t b2, int count)
 {
     // One byte stays for the terminator; a character never goes in by halves.
     if (!trace.buffer || trace.isFull)
@@ -60,7 +55,7 @@ void appendTraced(std::uint8_t b1, std::uint8_t b2, int count)
     ++trace.characters;
 }
 
-bool insideTrace(int line, int y)
+bool insideTrace(const TraceCollection& trace, int line, int y)
 {
     const int g = glyphWidthPx();
     if (line > trace.firstLine && line < trace.lastLine)
@@ -76,7 +71,7 @@ bool insideTrace(int line, int y)
 // A cell at position y with advance `width` covers width pixels along the line from y - g + 1:
 // a full-width glyph ends at y, and each cell starts where the one before it ends, so that the
 // cells of a row leave no gap between them.
-void visitTracedCell(int line, int y, int width)
+void visitTracedCell(TraceCollection& trace, int line, int y, int width)
 {
     if (width <= 0)
         return;
@@ -106,7 +101,7 @@ void visitTracedCell(int line, int y, int width)
 }
 
 // A short ASCII selection reads as words: line ends between letters become spaces, others go.
-void tidyAsciiTrace()
+void tidyAsciiTrace(TraceCollection& trace)
 {
     if (!trace.buffer || trace.characters > 64)
         return;
@@ -136,80 +131,71 @@ void tidyAsciiTrace()
     trace.buffer[trace.length] = 0;
 }
 
-// Lays out lines first..last of the page shown again from the line table, measuring only, with
-// the trace state set up by the caller; then restores the page state. False when the line table
-// has no start for the first line.
-bool layOutTracedLines(int first, int last)
+// The cells of a laid-out line inside the traced region go into the collection: their characters
+// in order, the source's line end as an LF, and each cell's extent along the line.
+void collectCells(TraceCollection& trace, const plain::LaidOutLine& row)
+{
+    const bool vertical = isVerticalWriting();
+    const int line = row.line;
+    const std::size_t count = row.cells.size();
+    for (std::size_t i = 0; i <= count; ++i) {
+        if (static_cast<int>(i) == row.paragraphAt) {
+            const int y = i < count ? row.cells[i].along : row.endAlong;
+            const bool inside = trace.locating ? line == trace.locateLine : insideTrace(trace, line, y);
+            if (inside && !trace.locating)
+                appendTraced(trace, '\n', 0, 1);
+        }
+        if (i == count)
+            break;
+        const plain::LaidOutCell& cell = row.cells[i];
+        const int y = cell.along;
+        const bool inside = trace.locating ? line == trace.locateLine : insideTrace(trace, line, y);
+        if (inside && !trace.locating) {
+            switch (cell.kind) {
+            case kCellFullWidth:
+                appendTraced(trace, cell.bytes[0], cell.bytes[1], 2);
+                break;
+            case kCellHalfPair:
+            case kCellUprightPair: {
+                const std::uint8_t b1 = cell.bytes[0];
+                const std::uint8_t b2 = cell.bytes[1];
+                const bool digits = b1 >= '0' && b1 <= '9' && b2 >= '0' && b2 <= '9';
+                if (vertical && digits) {
+                    // Full-width digits 0x824F..0x8258.
+                    appendTraced(trace, 0x82, static_cast<std::uint8_t>(0x4F + b1 - '0'), 2);
+                    appendTraced(trace, 0x82, static_cast<std::uint8_t>(0x4F + b2 - '0'), 2);
+                } else {
+                    appendTraced(trace, b1, 0, 1);
+                    appendTraced(trace, b2, 0, 1);
+                }
+                break;
+            }
+            case kCellHalfWidth:
+                appendTraced(trace, cell.bytes[0], 0, 1);
+                break;
+            default:
+                break;
+            }
+        }
+        if (inside)
+            visitTracedCell(trace, line, y, cell.advancePx);
+    }
+}
+
+// Reads lines first..last of the page shown into the collection. False when the line table has
+// no start for the first line.
+bool collectTracedLines(TraceCollection& trace, int first, int last)
 {
     if (!lineTableArea || first < 0 || first > last || last >= linesOnPage() || !lineTableArea[first])
         return false;
-    const std::int16_t savedLines = pageMetrics.linesPerPage;
-    const int savedMeasure = plainLayout.measureOnly;
-    pageMetrics.linesPerPage = static_cast<std::int16_t>(last + 1);
-    plainLayout.measureOnly = 1;
-    plainLayout.collectingTrace = 1;
-    resetCharRing();
-    int ended = 0;
-    const std::uint8_t* position = lineTableArea[first];
-    for (int line = first; line <= last && !atEndOfText(position); ++line) {
-        position = layOutLine(position, line, &ended);
-        if (ended)
-            break;
-    }
-    plainLayout.collectingTrace = 0;
-    plainLayout.measureOnly = savedMeasure;
-    pageMetrics.linesPerPage = savedLines;
+    const std::vector<plain::LaidOutLine>& lines = shownPageLayout().lines;
+    const int laidOut = static_cast<int>(lines.size());
+    for (int line = first; line <= last && line < laidOut; ++line)
+        collectCells(trace, lines[static_cast<std::size_t>(line)]);
     return true;
 }
 
 } // namespace
-
-void plain_page::collectCells(const CellRow& row, int line, int a)
-{
-    const bool vertical = isVerticalWriting();
-    int y = rowStartY();
-    for (int i = 0; i < row.cellCount; ++i) {
-        const std::uint8_t* cell = row.cell(i);
-        const bool inside = trace.locating ? line == trace.locateLine : insideTrace(line, y);
-        int width = 0;
-        switch (cell[0]) {
-        case kCellFullWidth:
-            if (inside && !trace.locating)
-                appendTraced(cell[1], cell[2], 2);
-            width = a;
-            break;
-        case kCellHalfPair:
-        case kCellUprightPair:
-            if (inside && !trace.locating) {
-                const bool digits = cell[1] >= '0' && cell[1] <= '9' && cell[2] >= '0' && cell[2] <= '9';
-                if (vertical && digits) {
-                    // Full-width digits 0x824F..0x8258.
-                    appendTraced(0x82, static_cast<std::uint8_t>(0x4F + cell[1] - '0'), 2);
-                    appendTraced(0x82, static_cast<std::uint8_t>(0x4F + cell[2] - '0'), 2);
-                } else {
-                    appendTraced(cell[1], 0, 1);
-                    appendTraced(cell[2], 0, 1);
-                }
-            }
-            width = vertical ? a : halfWidthAdvance(cell[1]) + halfWidthAdvance(cell[2]);
-            break;
-        case kCellHalfWidth:
-            if (inside && !trace.locating)
-                appendTraced(cell[1], 0, 1);
-            width = halfWidthAdvance(cell[1]);
-            break;
-        case kCellParagraph:
-            if (inside && !trace.locating)
-                appendTraced('\n', 0, 1);
-            break;
-        default:
-            break;
-        }
-        if (inside)
-            visitTracedCell(line, y, width);
-        y += width;
-    }
-}
 
 int collectTracedText(int ax, int ay, int bx, int by, char* buffer, int capacity)
 {
@@ -221,7 +207,7 @@ int collectTracedText(int ax, int ay, int bx, int by, char* buffer, int capacity
     const int last = linesOnPage() - 1;
     const int lineA = std::clamp((base - ax) / pageMetrics.lineStep, 0, last);
     const int lineB = std::clamp((base - bx) / pageMetrics.lineStep, 0, last);
-    trace = TraceCollection {};
+    TraceCollection trace;
     trace.firstLine = std::min(lineA, lineB);
     trace.lastLine = std::max(lineA, lineB);
     if (lineA == lineB) {
@@ -233,11 +219,10 @@ int collectTracedText(int ax, int ay, int bx, int by, char* buffer, int capacity
     }
     trace.buffer = buffer;
     trace.capacity = capacity;
-    const bool laidOut = layOutTracedLines(trace.firstLine, trace.lastLine);
-    if (laidOut)
-        tidyAsciiTrace();
-    trace = TraceCollection {};
-    return laidOut ? 1 : 0;
+    const bool found = collectTracedLines(trace, trace.firstLine, trace.lastLine);
+    if (found)
+        tidyAsciiTrace(trace);
+    return found ? 1 : 0;
 }
 
 bool locateTracedCell(int line, int along, bool atOrAfter, TracedCell* cell)
@@ -247,15 +232,14 @@ bool locateTracedCell(int line, int along, bool atOrAfter, TracedCell* cell)
     *cell = TracedCell {};
     if (line < 0 || line >= lineTableCount())
         return false;
-    trace = TraceCollection {};
+    TraceCollection trace;
     trace.locating = true;
     trace.firstLine = trace.lastLine = trace.locateLine = line;
     trace.locateAlong = along;
     trace.locateAtOrAfter = atOrAfter;
-    const bool laidOut = layOutTracedLines(line, line);
+    const bool found = collectTracedLines(trace, line, line);
     *cell = trace.located;
-    trace = TraceCollection {};
-    return laidOut && cell->line == line;
+    return found && cell->line == line;
 }
 
 int collectTracedCells(const TracedCell& first, const TracedCell& last, char* buffer, int capacity,
@@ -269,7 +253,7 @@ int collectTracedCells(const TracedCell& first, const TracedCell& last, char* bu
         = first.line >= 0 && (last.line > first.line || (last.line == first.line && last.y >= first.y));
     if (!ordered || last.line >= lineTableCount())
         return 0;
-    trace = TraceCollection {};
+    TraceCollection trace;
     trace.firstLine = first.line;
     trace.lastLine = last.line;
     // The region rules take a cell on the first line from its position on, and one on the last
@@ -281,7 +265,5 @@ int collectTracedCells(const TracedCell& first, const TracedCell& last, char* bu
     trace.capacity = capacity;
     trace.spans = spans;
     trace.spanCount = spans ? spanCount : 0;
-    const bool laidOut = layOutTracedLines(first.line, last.line);
-    trace = TraceCollection {};
-    return laidOut ? 1 : 0;
+    return collectTracedLines(trace, first.line, last.line) ? 1 : 0;
 }

@@ -171,15 +171,14 @@ int rubySizeFor(int charSize)
 
 namespace {
 
-// The line of text (or of a mark) that begins at `start`, in the room left between floats that
-// take `startRoom` at the lines' start and `endRoom` at their end; a mark may hang into
-// `hangRoom` past the line's end.
-LineSpan breakTextLine(const EntryFlow& flow, std::size_t start, const LineRules& rules, int startRoom,
-    int endRoom, int hangRoom)
+// A line beginning at `start`: its character size, and where it starts and how much room it has
+// after its paragraph's indents, between floats that take `startRoom` at the lines' start and
+// `endRoom` at their end.
+LineSpan startLine(
+    const EntryFlow& flow, std::size_t start, const LineRules& rules, int startRoom, int endRoom)
 {
     LineSpan line;
     line.begin = start;
-    const std::size_t count = flow.items.size();
     const FlowItem& head = flow.items[start];
     line.charSize = head.style.charSize;
     // Indents that leave no room for a character shrink to leave room for one: the text stays on
@@ -202,6 +201,167 @@ LineSpan breakTextLine(const EntryFlow& flow, std::size_t start, const LineRules
         line.indent += startRoom;
         line.room = std::max(line.room - startRoom - endRoom, head.style.charSize);
     }
+    return line;
+}
+
+// How the filling of a line stopped: at `at`, which begins the next line unless the line ended
+// at a line break; `overflow` when the group at `at` did not fit. `groups` and `places` count
+// what went on the line: its unbreakable groups and the advances a squeezed line takes a pixel
+// from.
+struct LineFill {
+    std::size_t at = 0;
+    std::size_t groups = 0;
+    int places = 0;
+    bool overflow = false;
+};
+
+// Puts whole groups (characters, ruby bases, horizontal runs, pictures among the text) on the
+// line from `start` while they fit; the line ends before a paragraph, at a line break or at a
+// mark that takes a line of its own.
+LineFill fillLine(const EntryFlow& flow, std::size_t start, const LineRules& rules, LineSpan& line)
+{
+    LineFill fill;
+    const std::size_t count = flow.items.size();
+    std::size_t i = start;
+    while (i < count) {
+        const FlowItem& item = flow.items[i];
+        if (i != start && item.paragraphStart)
+            break;
+        if (item.kind == FlowKind::LineBreak) {
+            line.end = i;
+            line.next = i + 1;
+            fill.at = i;
+            return fill;
+        }
+        int pictureAlong = 0;
+        int pictureAcross = 0;
+        const bool picture
+            = item.kind == FlowKind::Object && inlinePicture(item, rules, &pictureAlong, &pictureAcross);
+        if (item.kind != FlowKind::Char && !picture)
+            break;
+        const std::size_t end = picture ? i + 1 : groupEnd(flow, i);
+        const int advance = picture ? pictureAlong + rules.charGap : groupAdvance(flow, i, end, rules);
+        if (fill.groups > 0 && line.width + advance > line.room) {
+            fill.overflow = true;
+            break;
+        }
+        line.width += advance;
+        line.charSize = std::max(line.charSize, item.style.charSize);
+        if (picture)
+            line.pictureAcross = std::max(line.pictureAcross, pictureAcross);
+        line.hasRuby = line.hasRuby || item.rubyGroup != 0;
+        ++fill.groups;
+        fill.places += advancePlaces(flow, i, end, rules);
+        i = end;
+    }
+    line.end = i;
+    line.next = i;
+    fill.at = i;
+    return fill;
+}
+
+// A full line whose next item is a hanging mark keeps it past its end, when nothing that must not
+// begin a line follows the mark and its ink stays on the page (`hangRoom` past the end). True when
+// the mark hangs.
+bool hangMark(
+    const EntryFlow& flow, const LineRules& rules, int hangRoom, const LineFill& fill, LineSpan& line)
+{
+    const KinsokuSets& sets = rules.sets;
+    const std::size_t i = fill.at;
+    const FlowItem& first = flow.items[i];
+    const bool hangs = first.rubyGroup == 0 && first.yokoGroup == 0 && inSet(sets.hanging, first.unit)
+        && inSet(sets.lineStartForbidden, first.unit)
+        && !(i + 1 < flow.items.size() && isCharItem(flow.items[i + 1])
+            && inSet(sets.lineStartForbidden, flow.items[i + 1].unit))
+        && hangingFits(rules, hangRoom, first.style.charSize, fill.places + 1, &line.squeezed);
+    if (!hangs)
+        return false;
+    line.hung = true;
+    line.width += charAdvance(first.unit, first.style.charSize) + rules.charGap;
+    if (line.squeezed)
+        line.width -= fill.places + 1;
+    line.end = i + 1;
+    line.next = i + 1;
+    return true;
+}
+
+// Where a full line breaks when a character that must not end a line would end it, or one that
+// must not begin a line would begin the next: a group back, and one more when the break there
+// would break either rule again.
+std::size_t kinsokuBreak(
+    const EntryFlow& flow, std::size_t start, const LineRules& rules, const LineFill& fill)
+{
+    const KinsokuSets& sets = rules.sets;
+    std::size_t brk = groupStart(flow, fill.at - 1, start);
+    if (fill.groups > 2 && brk > start
+        && (inSet(sets.lineEndForbidden, flow.items[brk - 1].unit)
+            || inSet(sets.lineStartForbidden, flow.items[brk].unit)))
+        brk = groupStart(flow, brk - 1, start);
+    return brk;
+}
+
+// A Latin word cut by the line's end: its blank stays on the line past its end; a word whose part
+// on the line is short goes over whole (its blank stays here: `brk` moves back to the word); a
+// longer one is split with a hyphen. True when that settles the line.
+bool wrapLatinWord(
+    const EntryFlow& flow, std::size_t start, const LineFill& fill, LineSpan& line, std::size_t* brk)
+{
+    const std::size_t i = fill.at;
+    const FlowItem& first = flow.items[i];
+    if (first.unit == ' ' && first.rubyGroup == 0 && first.yokoGroup == 0) {
+        line.end = i + 1;
+        line.next = i + 1;
+        return true;
+    }
+    if (!isLatinWordUnit(first.unit))
+        return false;
+    std::size_t blank = *brk;
+    for (std::size_t k = *brk; k > start && *brk - k <= kWordWrapReach; --k) {
+        const FlowItem& before = flow.items[k - 1];
+        if (before.unit == ' ' && before.rubyGroup == 0 && before.yokoGroup == 0) {
+            blank = k;
+            break;
+        }
+        if (before.unit > 0x7F || before.rubyGroup != 0 || before.yokoGroup != 0)
+            break;
+    }
+    if (blank == *brk) {
+        line.hyphen = true; // the hyphen follows past the line's end
+        return true;
+    }
+    *brk = blank;
+    return false;
+}
+
+// The line's width and its largest picture across, for the items [start, brk) left on it.
+void measureLineTo(
+    const EntryFlow& flow, std::size_t start, std::size_t brk, const LineRules& rules, LineSpan& line)
+{
+    line.width = 0;
+    line.pictureAcross = 0;
+    int pictureAlong = 0;
+    int pictureAcross = 0;
+    for (std::size_t j = start; j < brk;) {
+        if (inlinePicture(flow.items[j], rules, &pictureAlong, &pictureAcross)) {
+            line.width += pictureAlong + rules.charGap;
+            line.pictureAcross = std::max(line.pictureAcross, pictureAcross);
+            ++j;
+            continue;
+        }
+        const std::size_t end = groupEnd(flow, j);
+        line.width += groupAdvance(flow, j, end, rules);
+        j = end;
+    }
+}
+
+// The line of text (or of a mark) that begins at `start`, in the room left between floats that
+// take `startRoom` at the lines' start and `endRoom` at their end; a mark may hang into
+// `hangRoom` past the line's end.
+LineSpan breakTextLine(const EntryFlow& flow, std::size_t start, const LineRules& rules, int startRoom,
+    int endRoom, int hangRoom)
+{
+    LineSpan line = startLine(flow, start, rules, startRoom, endRoom);
+    const FlowItem& head = flow.items[start];
     int pictureAlong = 0;
     int pictureAcross = 0;
     if (head.kind != FlowKind::Char && !inlinePicture(head, rules, &pictureAlong, &pictureAcross)) {
@@ -214,122 +374,31 @@ LineSpan breakTextLine(const EntryFlow& flow, std::size_t start, const LineRules
         breakTelopLine(flow, start, rules, line);
         return line;
     }
-    std::size_t i = start;
-    std::size_t groups = 0;
-    int places = 0; // advances on the line: a squeezed line takes a pixel from each
-    bool overflow = false;
-    while (i < count) {
-        const FlowItem& item = flow.items[i];
-        if (i != start && item.paragraphStart)
-            break;
-        if (item.kind == FlowKind::LineBreak) {
-            line.end = i;
-            line.next = i + 1;
-            return line;
-        }
-        const bool picture
-            = item.kind == FlowKind::Object && inlinePicture(item, rules, &pictureAlong, &pictureAcross);
-        if (item.kind != FlowKind::Char && !picture)
-            break;
-        const std::size_t end = picture ? i + 1 : groupEnd(flow, i);
-        const int advance = picture ? pictureAlong + rules.charGap : groupAdvance(flow, i, end, rules);
-        if (groups > 0 && line.width + advance > line.room) {
-            overflow = true;
-            break;
-        }
-        line.width += advance;
-        line.charSize = std::max(line.charSize, item.style.charSize);
-        if (picture)
-            line.pictureAcross = std::max(line.pictureAcross, pictureAcross);
-        line.hasRuby = line.hasRuby || item.rubyGroup != 0;
-        ++groups;
-        places += advancePlaces(flow, i, end, rules);
-        i = end;
-    }
-    line.end = i;
-    line.next = i;
-    if (!overflow)
+    const LineFill fill = fillLine(flow, start, rules, line);
+    if (!fill.overflow)
         return line;
 
-    // The line is full and item i would begin the next one.
+    // The line is full and item fill.at would begin the next one.
     const KinsokuSets& sets = rules.sets;
-    const FlowItem& first = flow.items[i];
+    const std::size_t i = fill.at;
+    const std::uint16_t lastUnit = flow.items[i - 1].unit;
     std::size_t brk = i;
     bool pushedByWordWrap = false;
-    const auto stepBack = [&](std::size_t at) { return groupStart(flow, at - 1, start); };
-    const auto lastUnit = [&](std::size_t at) { return flow.items[at - 1].unit; };
-    if (groups > 1 && inSet(sets.lineEndForbidden, lastUnit(brk))) {
-        brk = stepBack(brk);
-        if (groups > 2 && brk > start) {
-            if (inSet(sets.lineEndForbidden, lastUnit(brk)))
-                brk = stepBack(brk);
-            else if (inSet(sets.lineStartForbidden, flow.items[brk].unit))
-                brk = stepBack(brk);
-        }
-    } else if (first.rubyGroup == 0 && first.yokoGroup == 0 && inSet(sets.hanging, first.unit)
-        && inSet(sets.lineStartForbidden, first.unit)
-        && !(i + 1 < count && isCharItem(flow.items[i + 1])
-            && inSet(sets.lineStartForbidden, flow.items[i + 1].unit))
-        && hangingFits(rules, hangRoom, first.style.charSize, places + 1, &line.squeezed)) {
-        line.hung = true;
-        line.width += charAdvance(first.unit, first.style.charSize) + rules.charGap;
-        if (line.squeezed)
-            line.width -= places + 1;
-        line.end = i + 1;
-        line.next = i + 1;
+    if (fill.groups > 1 && inSet(sets.lineEndForbidden, lastUnit)) {
+        brk = kinsokuBreak(flow, start, rules, fill);
+    } else if (hangMark(flow, rules, hangRoom, fill, line)) {
         return line;
-    } else if (groups > 1 && inSet(sets.lineStartForbidden, first.unit)) {
-        brk = stepBack(brk);
-        if (groups > 2 && brk > start) {
-            if (inSet(sets.lineStartForbidden, flow.items[brk].unit))
-                brk = stepBack(brk);
-            else if (inSet(sets.lineEndForbidden, lastUnit(brk)))
-                brk = stepBack(brk);
-        }
-    } else if (lastUnit(brk) <= 0x7F && isLatinWordUnit(lastUnit(brk))) {
-        if (first.unit == ' ' && first.rubyGroup == 0 && first.yokoGroup == 0) {
-            // The blank that ends the word stays on this line, past its end.
-            line.end = i + 1;
-            line.next = i + 1;
+    } else if (fill.groups > 1 && inSet(sets.lineStartForbidden, flow.items[i].unit)) {
+        brk = kinsokuBreak(flow, start, rules, fill);
+    } else if (lastUnit <= 0x7F && isLatinWordUnit(lastUnit)) {
+        if (wrapLatinWord(flow, start, fill, line, &brk))
             return line;
-        }
-        if (isLatinWordUnit(first.unit)) {
-            std::size_t blank = brk;
-            for (std::size_t k = brk; k > start && brk - k <= kWordWrapReach; --k) {
-                const FlowItem& before = flow.items[k - 1];
-                if (before.unit == ' ' && before.rubyGroup == 0 && before.yokoGroup == 0) {
-                    blank = k;
-                    break;
-                }
-                if (before.unit > 0x7F || before.rubyGroup != 0 || before.yokoGroup != 0)
-                    break;
-            }
-            if (blank != brk) {
-                brk = blank; // the word goes over whole, its blank stays here
-                pushedByWordWrap = true;
-            } else {
-                line.hyphen = true; // split: the hyphen follows past the line's end
-                return line;
-            }
-        }
+        pushedByWordWrap = brk != i;
     }
     if (brk <= start)
         brk = i; // nothing earlier to break at: keep the full line
-    if (brk != i) {
-        line.width = 0;
-        line.pictureAcross = 0;
-        for (std::size_t j = start; j < brk;) {
-            if (inlinePicture(flow.items[j], rules, &pictureAlong, &pictureAcross)) {
-                line.width += pictureAlong + rules.charGap;
-                line.pictureAcross = std::max(line.pictureAcross, pictureAcross);
-                ++j;
-                continue;
-            }
-            const std::size_t end = groupEnd(flow, j);
-            line.width += groupAdvance(flow, j, end, rules);
-            j = end;
-        }
-    }
+    if (brk != i)
+        measureLineTo(flow, start, brk, rules, line);
     line.end = brk;
     line.next = brk;
     // Characters pushed to the next line leave slack that is spread over the line; a line that

@@ -1,8 +1,8 @@
-// Drawing a laid-out structured page: each line's characters at their places along the line
-// (spread over the line when it is justified, moved for centred and end-aligned paragraphs),
-// ruby beside its base, rules, the grey placeholder of objects, underlines and the hyphen of a
-// split word. Full-width characters stand upright in every layout mode; vertical writing puts
-// lines from right to left and turns half-width characters to run down the line.
+// Drawing a laid-out structured page: the marks its placement hands out (characters at their
+// places along the line, ruby beside its base, rules, pictures and the grey placeholder of
+// objects, underlines and the hyphen of a split word) painted on a canvas, through the page's
+// active places, which colour links and mask text. Full-width characters stand upright in every
+// layout mode; half-width characters are turned to run down a vertical line.
 // UI thread.
 #pragma once
 

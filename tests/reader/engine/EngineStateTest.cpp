@@ -223,7 +223,7 @@ TEST_F(EngineStateTest, PageGeometryTable)
         // The tables follow: a line table entry per line, a row cell per pixel along the line.
         EXPECT_EQ(lineTableCapacity, m.linesPerPage) << c.name;
         EXPECT_EQ(layoutCapacity.rowCells, m.pageAlong + 2) << c.name;
-        EXPECT_GE(static_cast<int>(plainLayout.columns.size()), layoutCapacity.rowCells) << c.name;
+        EXPECT_GE(plainLayout.columnCapacity, layoutCapacity.rowCells) << c.name;
         EXPECT_EQ(theViewState->positionMarker.left, -1) << c.name;
         EXPECT_EQ(frontEnd.scrollBarRefreshes, 1) << c.name;
         EXPECT_GE(frontEnd.pageFrameRecomputes, 1) << c.name;

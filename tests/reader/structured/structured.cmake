@@ -53,6 +53,14 @@ lumen_add_gtest(structured_line_breaking_test
   LIBS reader_structured
   LABELS structured)
 
+# Golden dumps of placed structured pages (lines, then every mark at its place) over hand-made
+# flows: ruby, kinsoku, justification, the hyphen of a split word, underlines, horizontal runs
+# and joined dashes, vertical and horizontal. LUMEN_UPDATE_GOLDENS=1 rewrites them.
+lumen_add_gtest(structured_placed_golden_test
+  SOURCES ${TEST_DIR}/PlacedPageGoldenTest.cpp
+  LIBS reader_structured Qt6::Core
+  LABELS structured golden)
+
 # Paging a structured book in the four layout modes: a large entry in segments forward and back,
 # the book's end and back, page breaks, entry types and an entry without a body; the page
 # indicator, fraction jumps and automatic play.

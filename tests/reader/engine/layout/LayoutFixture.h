@@ -3,6 +3,8 @@
 // 0-terminated block, and dumps of composed rows and annotation records as text.
 #pragma once
 
+#include "reader/engine/fonts/FontRegistry.h"
+#include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/layout/CharClasses.h"
 #include "reader/engine/layout/LineCompose.h"
 #include "reader/engine/layout/PlainPage.h"
@@ -10,7 +12,9 @@
 
 #include "tests/support/engine/EngineFixture.h"
 
+#include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +85,30 @@ inline std::string dumpRow(const CellRow& row)
     return out;
 }
 
+// The cells of a laid-out line, as dumpRow writes a row's.
+inline std::string dumpCells(const plain::LaidOutLine& line)
+{
+    CellRow row;
+    for (const plain::LaidOutCell& cell : line.cells)
+        row.append(cell.kind, cell.bytes[0], cell.bytes[1]);
+    return dumpRow(row);
+}
+
+// "line/column/base:text" per record of a laid-out line, separated by "; ".
+inline std::string dumpAnnotations(const plain::LaidOutLine& line)
+{
+    std::string out;
+    for (const plain::LaidOutAnnotation& record : line.annotations) {
+        if (!out.empty())
+            out += "; ";
+        out += std::to_string(record.line) + "/" + std::to_string(record.column) + "/"
+            + std::to_string(record.baseLength) + ":"
+            + toUtf8(reinterpret_cast<const std::uint8_t*>(record.text.data()),
+                static_cast<int>(record.text.size()));
+    }
+    return out;
+}
+
 // "line/column/base:text" per record, separated by "; ".
 inline std::string dumpAnnotations()
 {
@@ -113,6 +141,24 @@ protected:
     {
         EngineTest::SetUp();
         plainBookOpen = 1;
+    }
+
+    // Draws with the pinned 16 and 24 pixel TEC fonts of the tests (the display family the
+    // engine scans from the font folder); false when they cannot be installed.
+    bool useRegisteredFont()
+    {
+        const QString source = QString::fromLocal8Bit(qgetenv("LUMEN_SOURCE_DIR"));
+        for (const char* name : { "IPAG16.TEC", "IPAG24.TEC" }) {
+            const QString from = source + "/tests/data/fonts/" + name;
+            if (!QFile::copy(from, home->fontPath + "/" + name))
+                return false;
+        }
+        scanDisplayFonts();
+        QStringList families;
+        if (fontFamilyCatalog(families) != 1)
+            return false;
+        setFontFamily(families.at(0));
+        return true;
     }
 
     // Composes the first row of the text; returns the offset where the next row begins.

@@ -13,18 +13,15 @@
 namespace layout_test {
 namespace {
 
-std::ostringstream* dump = nullptr;
-const std::uint8_t* dumpBlock = nullptr;
-
-void recordRow(int line, const std::uint8_t* rowStart, const CellRow& laidOut)
+void dumpLines(std::ostringstream& out, const plain::PageLayout& page)
 {
-    if (!dump)
-        return;
-    *dump << "  " << line << " @" << (rowStart - dumpBlock) << ": " << dumpRow(laidOut);
-    const std::string records = dumpAnnotations();
-    if (!records.empty())
-        *dump << "  [" << records << "]";
-    *dump << "\n";
+    for (const plain::LaidOutLine& line : page.lines) {
+        out << "  " << line.line << " @" << line.startOffset << ": " << dumpCells(line);
+        const std::string records = dumpAnnotations(line);
+        if (!records.empty())
+            out << "  [" << records << "]";
+        out << "\n";
+    }
 }
 
 TEST_F(LayoutTest, FirstPagesOfSampleBooks)
@@ -49,16 +46,12 @@ TEST_F(LayoutTest, FirstPagesOfSampleBooks)
             setup.lineFeedMode = 1;
             configure(setup);
             setPlainTextBlock(block.data());
-            dumpBlock = block.data();
-            dump = &out;
-            setRowObserver(recordRow);
             const std::uint8_t* position = block.data();
             for (int pageIndex = 0; pageIndex < 2 && *position; ++pageIndex) {
                 out << name.toStdString() << " mode " << mode << " page " << pageIndex << "\n";
                 position = drawPage(position, 1);
+                dumpLines(out, shownPageLayout());
             }
-            setRowObserver(nullptr);
-            dump = nullptr;
         }
     }
     const std::string actual = out.str();

@@ -188,7 +188,7 @@ TEST_F(LayoutTest, LargeWindowKeepsTheLineTableBounded)
         setup.layoutMode = mode;
         configure(setup);
         EXPECT_LE(pageMetrics.linesPerPage, lineTableCapacity);
-        EXPECT_LE(pageMetrics.charsPerLine, static_cast<int>(plainLayout.columns.size()) - 1);
+        EXPECT_LE(pageMetrics.charsPerLine, plainLayout.columnCapacity - 1);
         // The book repeated, so that the page is full.
         std::vector<std::uint8_t> text;
         while (text.size() < 6144)
@@ -204,23 +204,7 @@ TEST_F(LayoutTest, LargeWindowKeepsTheLineTableBounded)
 
 // Pages of the sample books and of a markup sampler, drawn with the pinned 16 and 24 pixel TEC
 // fonts in the four layout modes, written to the build folder for review.
-class PinnedFontPages : public LayoutTest {
-protected:
-    bool useRegisteredFont()
-    {
-        for (const char* name : { "IPAG16.TEC", "IPAG24.TEC" }) {
-            const QString from = QString::fromStdString(sourceDir()) + "/tests/data/fonts/" + name;
-            if (!QFile::copy(from, home->fontPath + "/" + name))
-                return false;
-        }
-        scanDisplayFonts();
-        QStringList families;
-        if (fontFamilyCatalog(families) != 1)
-            return false;
-        setFontFamily(families.at(0));
-        return true;
-    }
-};
+class PinnedFontPages : public LayoutTest { };
 
 const char kSampler[]
     = "　小鳥［＃「小鳥」に傍点］は窓辺《まどべ》で歌う。名前はまだ知らない。｜東京《とうきょう》の"
@@ -386,14 +370,6 @@ TEST_F(LayoutTest, PressedRunStaysWithinTheLine)
 namespace layout_test {
 namespace {
 
-std::string firstRowSeen;
-
-void keepFirstRow(int line, const std::uint8_t*, const CellRow& laidOut)
-{
-    if (line == 0)
-        firstRowSeen = dumpRow(laidOut);
-}
-
 struct HyphenCase {
     const char* name;
     const char* text;
@@ -426,11 +402,9 @@ TEST_P(HyphenTable, RowEndInsideLatinRun)
     ASSERT_EQ(pageMetrics.charsPerLine, 10);
     const SjisBlock block(c.text);
     setPlainTextBlock(block.data());
-    firstRowSeen.clear();
-    setRowObserver(keepFirstRow);
     drawPage(block.data(), 1);
-    setRowObserver(nullptr);
-    EXPECT_EQ(firstRowSeen, c.firstRow);
+    ASSERT_FALSE(shownPageLayout().lines.empty());
+    EXPECT_EQ(dumpCells(shownPageLayout().lines[0]), c.firstRow);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layout, HyphenTable, ::testing::ValuesIn(kHyphenCases),
@@ -509,11 +483,13 @@ TEST_F(PinnedFontPages, ReadingOverLatinBaseIsCentredOnIt)
     page.fill(Qt::white);
     setPlainTextBlock(block.data());
     drawPage(block.data(), 1);
-    ASSERT_EQ(plainLayout.columnCount, 7) << "the bar takes no cell";
+    ASSERT_EQ(shownPageLayout().lines.size(), 1u);
+    const std::vector<plain::LaidOutCell>& cells = shownPageLayout().lines[0].cells;
+    ASSERT_EQ(cells.size(), 7u) << "the bar takes no cell";
     const int g = glyphWidthPx();
     // Base: from the start of A to the end of C (half-width glyphs of half the font size).
-    const int baseStart = plainLayout.columns[3] - g;
-    const int baseEnd = plainLayout.columns[5] - g + fontPixelSize() / 2;
+    const int baseStart = cells[3].along - g;
+    const int baseEnd = cells[5].along - g + fontPixelSize() / 2;
     // The reading is the only ink above the first line's glyphs.
     const int lineX = pageMetrics.pageAcross - plainLayout.sideMarginPx - pageMetrics.lineStep;
     const int textTop = page.height() - (lineX + 1) - fontPixelSize();
@@ -560,7 +536,9 @@ TEST_F(LayoutTest, TurnedDigitsOfTheOutlineFontLeaveAGapBeforeTheNextCharacter)
         page.fill(Qt::white);
         setPlainTextBlock(block.data());
         drawPage(block.data(), 1);
-        ASSERT_EQ(plainLayout.columnCount, 7);
+        ASSERT_EQ(shownPageLayout().lines.size(), 1u);
+        const std::vector<plain::LaidOutCell>& cells = shownPageLayout().lines[0].cells;
+        ASSERT_EQ(cells.size(), 7u);
         const int x0 = pageMetrics.pageAcross - plainLayout.sideMarginPx - pageMetrics.lineStep;
         auto blankRow = [&](int y) {
             for (int x = x0; x < x0 + pageMetrics.lineStep; ++x)
@@ -569,8 +547,8 @@ TEST_F(LayoutTest, TurnedDigitsOfTheOutlineFontLeaveAGapBeforeTheNextCharacter)
             return true;
         };
         // Between the middle of the last digit and the top of 年 there is a row without ink.
-        const int lastDigit = plainLayout.columns[5] - ascent;
-        const int nextTop = plainLayout.columns[6] - ascent;
+        const int lastDigit = cells[5].along - ascent;
+        const int nextTop = cells[6].along - ascent;
         bool gap = false;
         for (int y = lastDigit + 4; y <= nextTop + 1; ++y)
             gap = gap || blankRow(y);

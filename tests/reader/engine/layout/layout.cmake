@@ -8,6 +8,6 @@ lumen_add_gtest(plainlayout_test
   LABELS wp2 layout)
 
 lumen_add_gtest(plainlayout_golden_test
-  SOURCES ${TEST_DIR}/PlainLayoutGoldenTest.cpp
+  SOURCES ${TEST_DIR}/PlainLayoutGoldenTest.cpp ${TEST_DIR}/PageLayoutGoldenTest.cpp
   LIBS reader_engine testsupport_engine platform Qt6::Gui
   LABELS layout golden)

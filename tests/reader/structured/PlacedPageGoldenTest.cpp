@@ -1,0 +1,192 @@
+// Golden dumps of placed structured pages over hand-made flows: each case file under
+// golden/placed holds its page options, its text and, after a "---" line, the dump of the page
+// (its lines, then every mark at its place in drawing order). In the text, [base|reading] is a
+// ruby base with its reading, {...} a horizontal run, _ turns underlining on and off and \n is a
+// line break. A new case is a new file. LUMEN_UPDATE_GOLDENS=1 rewrites every dump; review the
+// diff.
+#include "reader/structured/layout/PlacedPage.h"
+#include "reader/structured/layout/PlacedPageDump.h"
+#include "reader/structured/layout/StructuredPaging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct PlacedCase {
+    std::string options; // the first line: "key value" pairs
+    std::string text; // the second line after "text "
+    std::string expected; // after the separator
+};
+
+constexpr char kSeparator[] = "---\n";
+
+bool readCase(const QString& path, PlacedCase* out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const std::string content = file.readAll().toStdString();
+    const std::size_t firstEnd = content.find('\n');
+    const std::size_t secondEnd = firstEnd == std::string::npos ? firstEnd : content.find('\n', firstEnd + 1);
+    if (secondEnd == std::string::npos || content.compare(firstEnd + 1, 5, "text ") != 0)
+        return false;
+    out->options = content.substr(0, firstEnd);
+    out->text = content.substr(firstEnd + 6, secondEnd - firstEnd - 6);
+    const std::size_t separator = content.find(kSeparator, secondEnd + 1);
+    out->expected = separator == std::string::npos ? std::string() : content.substr(separator + 4);
+    return true;
+}
+
+struct PageOptions {
+    int mode = 0;
+    int length = 100; // along the line
+    int across = 100; // across the lines
+    int size = 20;
+    int gap = 0;
+    int pitch = 30;
+    int lineGap = 10;
+    int align = 0;
+    int hanging = 1; // 0: no mark hangs
+};
+
+bool optionsOf(const std::string& text, PageOptions* options)
+{
+    std::map<std::string, int*> keys { { "mode", &options->mode }, { "length", &options->length },
+        { "across", &options->across }, { "size", &options->size }, { "gap", &options->gap },
+        { "pitch", &options->pitch }, { "linegap", &options->lineGap }, { "align", &options->align },
+        { "hanging", &options->hanging } };
+    std::istringstream in(text);
+    std::string key;
+    int value = 0;
+    while (in >> key >> value) {
+        const auto at = keys.find(key);
+        if (at == keys.end())
+            return false;
+        *at->second = value;
+    }
+    return in.eof();
+}
+
+// The flow of a case's text; false on a notation error.
+bool flowOf(const std::string& utf8, const PageOptions& options, EntryFlow* flow)
+{
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    std::uint32_t ruby = 0;
+    std::uint32_t yoko = 0;
+    std::uint32_t yokoRuns = 0;
+    bool underline = false;
+    bool reading = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (reading) {
+            if (unit == u']')
+                reading = false;
+            else
+                flow->rubyTexts.back() += unit;
+            continue;
+        }
+        if (unit == u'[') {
+            flow->rubyTexts.emplace_back();
+            ruby = static_cast<std::uint32_t>(flow->rubyTexts.size());
+            continue;
+        }
+        if (unit == u'|') {
+            if (ruby == 0)
+                return false;
+            ruby = 0;
+            reading = true;
+            continue;
+        }
+        if (unit == u'{' || unit == u'}') {
+            yoko = unit == u'{' ? ++yokoRuns : 0;
+            continue;
+        }
+        if (unit == u'_') {
+            underline = !underline;
+            continue;
+        }
+        FlowItem item;
+        item.kind = FlowKind::Char;
+        item.unit = unit;
+        if (unit == u'\\' && i + 1 < text.size() && text[i + 1] == u'n') {
+            item.kind = FlowKind::LineBreak;
+            ++i;
+        }
+        item.style.charSize = options.size;
+        item.style.underline = underline;
+        item.style.align = static_cast<std::uint8_t>(options.align);
+        item.rubyGroup = ruby;
+        item.yokoGroup = yoko;
+        flow->items.push_back(item);
+    }
+    return !reading && ruby == 0 && yoko == 0 && !flow->items.empty();
+}
+
+// The first page of the case, laid out in a view with 10 pixels of margin on every side.
+void layOut(const PageOptions& options, PagingState* state)
+{
+    PagingGeometry& g = state->geometry;
+    const bool vertical = options.mode == 0 || options.mode == 2;
+    g.charSize = options.size;
+    g.layoutMode = options.mode;
+    g.rules.lineLength = options.length;
+    g.rules.charGap = options.gap;
+    g.rules.sets = defaultKinsokuSets();
+    if (options.hanging == 0)
+        g.rules.sets.hanging.clear();
+    g.rules.vertical = vertical;
+    g.rules.pageAcross = options.across;
+    g.rules.linePitch = options.pitch;
+    g.rules.lineGap = options.lineGap;
+    g.frame.across = options.across;
+    g.frame.linePitch = options.pitch;
+    g.frame.lineGap = options.lineGap;
+    g.frame.vertical = vertical;
+    g.originAlong = 10;
+    g.originAcross = 10;
+    g.viewWidth = (vertical ? options.across : options.length) + 20;
+    g.viewHeight = (vertical ? options.length : options.across) + 20;
+    state->page = layoutPage(state->flow, 0, g.rules, g.frame);
+}
+
+TEST(PlacedPageGolden, Dumps)
+{
+    const QDir cases(
+        QString::fromLocal8Bit(qgetenv("LUMEN_SOURCE_DIR")) + "/tests/reader/structured/golden/placed");
+    const QStringList names = cases.entryList({ "*.test" }, QDir::Files, QDir::Name);
+    ASSERT_FALSE(names.isEmpty()) << "no case files in " << cases.path().toStdString();
+    const bool update = qEnvironmentVariableIsSet("LUMEN_UPDATE_GOLDENS");
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = cases.filePath(name);
+        PlacedCase c;
+        ASSERT_TRUE(readCase(path, &c));
+        PageOptions options;
+        ASSERT_TRUE(optionsOf(c.options, &options)) << c.options;
+        PagingState state;
+        ASSERT_TRUE(flowOf(c.text, options, &state.flow)) << c.text;
+        layOut(options, &state);
+        const std::string actual = dumpPlacedPage(state, placePage(state));
+        if (update) {
+            const std::string content = c.options + "\ntext " + c.text + "\n" + kSeparator + actual;
+            QSaveFile golden(path);
+            ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
+            ASSERT_EQ(golden.write(content.data(), static_cast<qint64>(content.size())),
+                static_cast<qint64>(content.size()));
+            ASSERT_TRUE(golden.commit());
+            continue;
+        }
+        EXPECT_EQ(actual, c.expected) << "run with LUMEN_UPDATE_GOLDENS=1 to rewrite the dump";
+    }
+}
+
+} // namespace
