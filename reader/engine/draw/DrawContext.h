@@ -63,7 +63,6 @@ public:
     // Fonts. `family` empty keeps the current family.
     void applyFont(const QString& family, int size, int bold, int callerValue, bool relayout);
     void selectFont();
-    void setFontIndex(int index) { fontIndex_ = index; }
     int fontIndex() const { return fontIndex_; }
     const QFont& font() const { return font_; }
     void fontInfo(QString* family, int* actualSize, int* requestedSize, int* bold, int* callerValue) const;
@@ -94,7 +93,6 @@ public:
     void flushOffscreen();
     void releaseOffscreen();
     bool isOffscreen() const { return offscreenActive_; }
-    const QImage* offscreenImage() const { return offscreen_.get(); }
     void redrawPageOffscreen();
 
     GlyphDrawState& glyphState() { return glyph_; }
