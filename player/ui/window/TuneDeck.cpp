@@ -15,7 +15,6 @@
 #include "player/ui/playing/PanelWidget.h"
 #include "player/ui/window/PlayerPixmaps.h"
 #include "player/ui/window/QPEAppCustom.h"
-#include "player/ui/window/RemoteControl.h"
 
 #include "player/core/DlgError.h"
 #include "player/core/EventMsg.h"
@@ -27,6 +26,7 @@
 #include "player/core/PlayControl.h"
 #include "player/core/PlayQueue.h"
 #include "player/core/PlayerTypes.h"
+#include "player/core/RemoteControl.h"
 #include "player/core/SystemHelpers.h"
 #include "player/library/DlgLimLibrary.h"
 #include "player/library/LibraryFile.h"

@@ -12,6 +12,12 @@ lumen_add_gtest(player_events_keys_test
   LIBS player_core testsupport_player platform
   LABELS playerstate)
 
+# The remote control's buttons as playback commands, without a window.
+lumen_add_gtest(player_remote_control_test
+  SOURCES ${TEST_DIR}/RemoteControlTest.cpp
+  LIBS player_core
+  LABELS playerstate)
+
 # Fixture plug-ins for the plug-in manager: two decoders, a skin and a library that offers
 # neither interface. The test copies them into a plug-in folder of its own.
 if(NOT LUMEN_FUZZ)
