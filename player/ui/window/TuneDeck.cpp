@@ -1,6 +1,7 @@
 // The main window's construction, caption, view switch, menu rules and close sequence.
 #include "player/ui/window/TuneDeck.h"
 #include "player/ui/dialogs/DlgInput.h"
+#include "player/ui/dialogs/DlgLimLibrary.h"
 #include "player/ui/dialogs/DlgRandomOpt.h"
 #include "player/ui/dialogs/VxDlgVersion.h"
 #include "player/ui/dialogs/info/DlgInfo.h"
@@ -28,7 +29,6 @@
 #include "player/core/PlayerTypes.h"
 #include "player/core/RemoteControl.h"
 #include "player/core/SystemHelpers.h"
-#include "player/library/DlgLimLibrary.h"
 #include "player/library/LibraryFile.h"
 #include "player/library/LibraryScan.h"
 #include "player/library/MediaLookup.h"

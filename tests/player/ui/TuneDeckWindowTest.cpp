@@ -17,7 +17,7 @@
 #include "player/core/PluginManager.h"
 #include "player/core/PlayerTypes.h"
 
-#include "player/library/DlgLimLibrary.h"
+#include "player/ui/dialogs/DlgLimLibrary.h"
 #include "player/library/LibraryFile.h"
 
 #include "platform/MessageChannel.h"
