@@ -4,6 +4,7 @@
 #include "player/core/DlgError.h"
 #include "player/core/EventMsg.h"
 #include "player/core/GlobalObj.h"
+#include "player/core/KeyActionDispatcher.h"
 #include "player/core/KeyTable.h"
 #include "player/core/LibraryServices.h"
 #include "player/core/MainWindowInterface.h"
@@ -66,6 +67,7 @@ struct MediaSelector::Private {
     bool columnButtons = false;
     int focusIndex = 0;
     std::function<void(int, int)> playCommand;
+    std::unique_ptr<KeyActionDispatcher> keys;
 
     void dropCache(int mode)
     {
@@ -84,6 +86,15 @@ MediaSelector::MediaSelector(QWidget* parent)
     , d(std::make_unique<Private>())
 {
     setObjectName(QStringLiteral("MediaSelector"));
+    d->keys
+        = std::make_unique<KeyActionDispatcher>(ViewList, [this](int command) { playCommand(command, -1); });
+    d->keys->setHandler(
+        ActionOpen, [this] { QTimer::singleShot(0, this, qOverload<>(&MediaSelector::slotFileClicked)); });
+    d->keys->setHandler(ActionParentFolder, [this] { goUp(); });
+    d->keys->setHandler(ActionStop, [this] { stopOrClose(); });
+    d->keys->setHandler(ActionFocusBackward, [this] { focusCycle(false); });
+    d->keys->setHandler(ActionChangeFocus, [this] { focusCycle(true); });
+    d->keys->setHandler(ActionSwitchList, [this] { switchList(); });
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
@@ -817,8 +828,7 @@ void MediaSelector::keyReleaseEvent(QKeyEvent* event)
 
 void MediaSelector::handleKey(QKeyEvent* event, bool pressed)
 {
-    const int action = keyToAction(ViewList, fromQtKey(event->key()), pressed, event->isAutoRepeat(),
-        fromQtModifiers(int(event->modifiers())));
+    const int action = d->keys->actionFor(*event, pressed);
     // The combo box keeps its keys, except those that move the focus on.
     if (d->combo->hasFocus() && action != ActionFocusBackward && action != ActionChangeFocus) {
         event->ignore();
@@ -832,59 +842,36 @@ void MediaSelector::handleKey(QKeyEvent* event, bool pressed)
         return;
     }
     // A release of a mapped key (action 0) is taken too, so that it travels no further.
-    doAction(action);
+    d->keys->run(action);
     event->accept();
 }
 
 void MediaSelector::doAction(int action)
 {
-    switch (action) {
-    case ActionNone:
-        break;
-    case ActionOpen:
-        QTimer::singleShot(0, this, qOverload<>(&MediaSelector::slotFileClicked));
-        break;
-    case ActionPrevious:
-    case ActionNext:
-    case ActionFastForward:
-    case ActionRewind:
-    case ActionEndSeek:
-    case ActionDisplayOff:
-        playCommand(action, -1);
-        break;
-    case ActionParentFolder:
-        goUp();
-        break;
-    case ActionStop:
-        if (gGlobal->playState == PlayStatePlaying || gGlobal->playState == PlayStatePaused)
-            playCommand(CmdStop, -1);
-        else
-            gGlobal->closeMainWindow();
-        break;
-    case ActionFocusBackward:
-        focusCycle(false);
-        break;
-    case ActionChangeFocus:
-        focusCycle(true);
-        break;
-    case ActionSwitchList: {
-        // File list, library, playlist, file list.
-        const int mode = gGlobal->listMode == ListModeFile ? ListModeLibrary
-            : gGlobal->listMode == ListModeLibrary         ? ListModePlaylist
-                                                           : ListModeFile;
-        if (gGlobal->eventMsg())
-            gGlobal->eventMsg()->setListMode(mode);
-        else
-            gGlobal->listMode = mode;
-        // Without a bus connection (or before it) the browser follows by itself.
-        setListMode(gGlobal->listMode);
-        updateLibrary(false);
-        break;
-    }
-    default:
-        debugTrace(QStringLiteral("List::Unexpected action(%1)").arg(action).toUtf8().constData());
-        break;
-    }
+    d->keys->run(action);
+}
+
+void MediaSelector::stopOrClose()
+{
+    if (gGlobal->playState == PlayStatePlaying || gGlobal->playState == PlayStatePaused)
+        playCommand(CmdStop, -1);
+    else
+        gGlobal->closeMainWindow();
+}
+
+void MediaSelector::switchList()
+{
+    // File list, library, playlist, file list.
+    const int mode = gGlobal->listMode == ListModeFile ? ListModeLibrary
+        : gGlobal->listMode == ListModeLibrary         ? ListModePlaylist
+                                                       : ListModeFile;
+    if (gGlobal->eventMsg())
+        gGlobal->eventMsg()->setListMode(mode);
+    else
+        gGlobal->listMode = mode;
+    // Without a bus connection (or before it) the browser follows by itself.
+    setListMode(gGlobal->listMode);
+    updateLibrary(false);
 }
 
 void MediaSelector::focusCycle(bool forward)

@@ -145,6 +145,10 @@ protected:
 private:
     struct Private;
     void handleKey(QKeyEvent* event, bool pressed);
+    // The stop key: stops a tune that plays or is paused, else closes the program.
+    void stopOrClose();
+    // File list, library, playlist, file list.
+    void switchList();
     // Writes the column layout and widths into the global state in the header's visual order.
     void saveColumnLayout();
     void playCommand(int command, int argument);

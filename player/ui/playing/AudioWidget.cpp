@@ -30,7 +30,9 @@ using playing::shownTotal;
 
 AudioWidget::AudioWidget(QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
+    , keys_(ViewPlaying, [](int command) { sendCommand(command); })
 {
+    keys_.setHandler(ActionBackToList, [this] { backToList(); });
     setObjectName(QStringLiteral("AudioWidget"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -468,14 +470,8 @@ void AudioWidget::cycleRate()
 void AudioWidget::keyPressEvent(QKeyEvent* event)
 {
     ignoreNextRelease_ = false;
-    const int action = keyToAction(ViewPlaying, fromQtKey(event->key()), true, event->isAutoRepeat(),
-        fromQtModifiers(int(event->modifiers())));
-    if (action == ActionNotMapped) {
+    if (!keys_.dispatch(event, true))
         QWidget::keyPressEvent(event);
-        return;
-    }
-    doAction(action);
-    event->accept();
 }
 
 void AudioWidget::keyReleaseEvent(QKeyEvent* event)
@@ -485,46 +481,24 @@ void AudioWidget::keyReleaseEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    const int action = keyToAction(ViewPlaying, fromQtKey(event->key()), false, event->isAutoRepeat(),
-        fromQtModifiers(int(event->modifiers())));
-    if (action == ActionNotMapped) {
+    if (!keys_.dispatch(event, false))
         QWidget::keyReleaseEvent(event);
-        return;
-    }
-    doAction(action);
-    event->accept();
 }
 
 void AudioWidget::doAction(int action)
 {
-    switch (action) {
-    case ActionNone:
-        break;
-    case ActionPlayPause:
-    case CmdStop:
-    case ActionVolumeUp:
-    case ActionVolumeDown:
-    case ActionPrevious:
-    case ActionNext:
-    case ActionFastForward:
-    case ActionRewind:
-    case ActionEndSeek:
-    case ActionDisplayOff:
-        sendCommand(action);
-        break;
-    case ActionBackToList:
-        if (gGlobal && gGlobal->currentView) {
-            gGlobal->currentView = 0;
-            if (gGlobal->eventMsg())
-                gGlobal->eventMsg()->sendEvent(EvView, 0, 0);
-        }
-        if (gGlobal && !gGlobal->listOverPlayback)
-            sendCommand(CmdStop);
-        break;
-    default:
-        qCDebug(lcPlayer, "Play::Unexpected action(%d)", action);
-        break;
+    keys_.run(action);
+}
+
+void AudioWidget::backToList()
+{
+    if (gGlobal && gGlobal->currentView) {
+        gGlobal->currentView = 0;
+        if (gGlobal->eventMsg())
+            gGlobal->eventMsg()->sendEvent(EvView, 0, 0);
     }
+    if (gGlobal && !gGlobal->listOverPlayback)
+        sendCommand(CmdStop);
 }
 
 void AudioWidget::timerEvent(QTimerEvent* event)

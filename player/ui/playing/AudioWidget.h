@@ -10,6 +10,7 @@
 #include "player/ui/playing/PlayingLayout.h"
 
 #include "player/core/AudioWidgetInterface.h"
+#include "player/core/KeyActionDispatcher.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -56,7 +57,7 @@ public:
     void setScrollTimer(int interval);
     // The queue's upcoming titles, also kept as the Smartplay state's list; empty without a queue.
     static QStringList upcomingTitleList(PlayQueue* queue);
-    // The playing view's key-action dispatcher.
+    // Carries out one key action of the playing view's column of the key table.
     void doAction(int action);
 
     // For tests: what the widget holds.
@@ -102,6 +103,9 @@ private:
     bool currentInLibrary() const;
     bool drawingSuspended() const;
 
+    void backToList();
+
+    KeyActionDispatcher keys_;
     PlayingLayout layout_;
     QPixmap backBuffer_;
     QImage shownEffect_; // the picture the skin last drew, kept alive while it shows

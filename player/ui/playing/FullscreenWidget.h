@@ -4,6 +4,8 @@
 // when it is switched off. Qt thread only.
 #pragma once
 
+#include "player/core/KeyActionDispatcher.h"
+
 #include <QFrame>
 #include <QImage>
 
@@ -13,7 +15,7 @@ public:
     explicit FullscreenWidget(QWidget* parent = nullptr);
     ~FullscreenWidget() override;
 
-    // The full-screen view's key-action dispatcher.
+    // Carries out one key action of the full-screen column of the key table.
     void doAction(int action);
 
     // The picture every paint draws (null when none); a reference of its own, so it stays valid
@@ -36,6 +38,9 @@ protected:
 private:
     void handleKey(QKeyEvent* event, bool pressed);
 
+    void leaveFullscreen();
+
+    KeyActionDispatcher keys_;
     QImage shown_;
     bool ignoreNextRelease_ = true;
 };

@@ -12,6 +12,12 @@ lumen_add_gtest(player_events_keys_test
   LIBS player_core testsupport_player platform
   LABELS playerstate)
 
+# The views' keys as playback commands and view actions, without a window.
+lumen_add_gtest(player_key_actions_test
+  SOURCES ${TEST_DIR}/KeyActionDispatcherTest.cpp
+  LIBS player_core
+  LABELS playerstate)
+
 # The remote control's buttons as playback commands, without a window.
 lumen_add_gtest(player_remote_control_test
   SOURCES ${TEST_DIR}/RemoteControlTest.cpp
