@@ -12,6 +12,12 @@ lumen_add_gtest(player_events_keys_test
   LIBS player_core testsupport_player platform
   LABELS playerstate)
 
+# Tune records from a path, as the library and the core's stand-in fill them.
+lumen_add_gtest(player_media_info_fill_test
+  SOURCES ${TEST_DIR}/MediaInfoFillTest.cpp
+  LIBS player_core
+  LABELS playerstate)
+
 # The views' keys as playback commands and view actions, without a window.
 lumen_add_gtest(player_key_actions_test
   SOURCES ${TEST_DIR}/KeyActionDispatcherTest.cpp
