@@ -343,7 +343,7 @@ void TuneDeck::buildMenus()
 void TuneDeck::buildViews()
 {
     if (gGlobal && !gGlobal->playControl)
-        gGlobal->playControl = new PlayControl(this);
+        gGlobal->playControl = new PlayControl(*gGlobal, this);
     d->central = new QWidget(this);
     auto* layout = new QVBoxLayout(d->central);
     layout->setContentsMargins(0, 0, 0, 0);
