@@ -7,6 +7,10 @@ lumen_add_gtest(player_config_test
   SOURCES ${TEST_DIR}/GlobalConfigTest.cpp
   LIBS player_core testsupport_player
   LABELS playerstate)
+lumen_add_gtest(player_settings_test
+  SOURCES ${TEST_DIR}/PlayerSettingsTest.cpp
+  LIBS player_core testsupport_player
+  LABELS playerstate)
 lumen_add_gtest(player_events_keys_test
   SOURCES ${TEST_DIR}/EventKeyHelpersTest.cpp
   LIBS player_core testsupport_player platform
