@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class GlobalObj;
 class MediaListBuilder;
 class MediaListItem;
 class MediaListView;
@@ -25,7 +26,8 @@ class QTreeWidgetItem;
 class MediaSelector : public QWidget, public MediaSelectorInterface {
     Q_OBJECT
 public:
-    explicit MediaSelector(QWidget* parent = nullptr);
+    // `global` is the player's state; it must outlive the browser.
+    explicit MediaSelector(GlobalObj& global, QWidget* parent = nullptr);
     ~MediaSelector() override;
 
     // MediaSelectorInterface
@@ -159,5 +161,6 @@ private:
     // Makes the playlist file current, reads it and, in playlist mode, shows it with the combo
     // entries refilled.
     void openPlaylist(const QString& path);
+    GlobalObj* const global_;
     std::unique_ptr<Private> d;
 };

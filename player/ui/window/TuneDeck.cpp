@@ -354,7 +354,7 @@ void TuneDeck::buildViews()
     d->panelWidget = new PanelWidget(d->playingPage);
     playingLayout->addWidget(d->audioWidget, 1);
     playingLayout->addWidget(d->panelWidget);
-    d->mediaSelector = new MediaSelector(d->stack);
+    d->mediaSelector = new MediaSelector(*global_, d->stack);
     d->stack->insertWidget(0, d->playingPage);
     d->stack->insertWidget(1, d->mediaSelector);
     d->stack->setCurrentWidget(d->mediaSelector);
