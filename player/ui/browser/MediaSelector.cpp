@@ -140,7 +140,7 @@ MediaSelector::MediaSelector(GlobalObj& global, QWidget* parent)
         emit rightPressed(item, d->list->viewport()->mapToGlobal(at), item ? d->list->columnAt(at.x()) : -1);
     });
 
-    d->builder = std::make_unique<MediaListBuilder>(d->list);
+    d->builder = std::make_unique<MediaListBuilder>(*global_, d->list);
     d->builder->clearViewCache = [this](int mode) { d->dropCache(mode); };
     d->builder->setListMode = [this](int mode) {
         if (global_->eventMsg())
@@ -728,7 +728,7 @@ bool MediaSelector::removePlaylist()
         return false;
     // Only now are the edits gone with their file.
     libraryServices().setPlaylistModified(false);
-    MediaListBuilder listing(d->list);
+    MediaListBuilder listing(*global_, d->list);
     listing.buildPlaylistCombo();
     openPlaylist(listing.rootPaths.value(0));
     return true;
@@ -766,7 +766,7 @@ int MediaSelector::comboItemCount() const
 {
     if (d->shownMode == ListModePlaylist)
         return d->combo->count();
-    MediaListBuilder probe(d->list);
+    MediaListBuilder probe(*global_, d->list);
     probe.buildPlaylistCombo();
     return int(probe.comboEntries.size());
 }
