@@ -67,7 +67,7 @@ public:
         auto* layout = new QVBoxLayout(page_.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        view_ = new AudioWidget(page_.get());
+        view_ = new AudioWidget(global_, page_.get());
         panel_ = new PanelWidget(page_.get());
         layout->addWidget(view_, 1);
         layout->addWidget(panel_);

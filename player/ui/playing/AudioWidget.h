@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class GlobalObj;
 class PlayQueue;
 class QRegion;
 
@@ -36,7 +37,8 @@ public:
         ButtonEffect = 18, // the effect picture, while the skin shows one
     };
 
-    explicit AudioWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    // `global` is the player's state; it must outlive the view.
+    explicit AudioWidget(GlobalObj& global, QWidget* parent = nullptr, Qt::WindowFlags flags = {});
     ~AudioWidget() override;
 
     // Draws every element into the back buffer (nothing while full screen is shown).
@@ -56,7 +58,7 @@ public:
     // 0 while stopped; a running scroll timer is replaced.
     void setScrollTimer(int interval);
     // The queue's upcoming titles, also kept as the Smartplay state's list; empty without a queue.
-    static QStringList upcomingTitleList(PlayQueue* queue);
+    QStringList upcomingTitleList(PlayQueue* queue);
     // Carries out one key action of the playing view's column of the key table.
     void doAction(int action);
 
@@ -105,6 +107,7 @@ private:
 
     void backToList();
 
+    GlobalObj* const global_;
     KeyActionDispatcher keys_;
     PlayingLayout layout_;
     QPixmap backBuffer_;

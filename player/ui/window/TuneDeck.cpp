@@ -350,7 +350,7 @@ void TuneDeck::buildViews()
     auto* playingLayout = new QVBoxLayout(d->playingPage);
     playingLayout->setContentsMargins(0, 0, 0, 0);
     playingLayout->setSpacing(0);
-    d->audioWidget = new AudioWidget(d->playingPage);
+    d->audioWidget = new AudioWidget(*global_, d->playingPage);
     d->panelWidget = new PanelWidget(d->playingPage);
     playingLayout->addWidget(d->audioWidget, 1);
     playingLayout->addWidget(d->panelWidget);

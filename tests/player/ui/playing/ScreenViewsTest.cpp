@@ -187,7 +187,7 @@ TEST_F(ScreenViewsTest, ThePlayingScreenIsWholeAtEverySize)
         auto* layout = new QVBoxLayout(&page);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        auto* view = new AudioWidget(&page);
+        auto* view = new AudioWidget(*global, &page);
         auto* panel = new PanelWidget(&page);
         layout->addWidget(view, 1);
         layout->addWidget(panel);
