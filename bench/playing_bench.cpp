@@ -68,7 +68,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         view_ = new AudioWidget(global_, page_.get());
-        panel_ = new PanelWidget(page_.get());
+        panel_ = new PanelWidget(global_, page_.get());
         layout->addWidget(view_, 1);
         layout->addWidget(panel_);
         QObject::connect(global_.eventMsg(), &EventMsg::sigEvent, panel_, &PanelWidget::slotEventMsg);

@@ -15,8 +15,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-FullscreenWidget::FullscreenWidget(QWidget* parent)
+FullscreenWidget::FullscreenWidget(GlobalObj& global, QWidget* parent)
     : QFrame(parent)
+    , global_(&global)
     // A held previous or next key opened a seek phase, which paused playback: its release closes
     // it here as in every other view.
     , keys_(ViewFullscreen, [](int command) { playing::sendCommand(command); })
@@ -25,7 +26,7 @@ FullscreenWidget::FullscreenWidget(QWidget* parent)
     setObjectName(QStringLiteral("FullscreenWidget"));
     setFocusPolicy(Qt::StrongFocus);
     if (EffectPictureSource* pictures = playing::effectPictures()) {
-        const PlayQueue* queue = gGlobal ? gGlobal->playQueue() : nullptr;
+        const PlayQueue* queue = global_->playQueue();
         shown_ = pictures->imageAt(queue ? queue->elapsed : 0, true);
     }
 }
@@ -36,7 +37,7 @@ void FullscreenWidget::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     TuneDeckSkin* skin = playing::skin();
-    PlayQueue* queue = gGlobal ? gGlobal->playQueue() : nullptr;
+    PlayQueue* queue = global_->playQueue();
     QPainter painter(this);
     if (!skin || !queue) {
         painter.fillRect(contentsRect(), Qt::black);
@@ -71,8 +72,7 @@ void FullscreenWidget::showEvent(QShowEvent* event)
 
 void FullscreenWidget::resizeEvent(QResizeEvent* event)
 {
-    if (gGlobal)
-        gGlobal->initScreenScale();
+    global_->initScreenScale();
     QFrame::resizeEvent(event);
 }
 
@@ -114,9 +114,9 @@ void FullscreenWidget::doAction(int action)
 
 void FullscreenWidget::leaveFullscreen()
 {
-    if (gGlobal && gGlobal->fullscreenFlag) {
-        gGlobal->fullscreenFlag = 0;
-        if (gGlobal->eventMsg())
-            gGlobal->eventMsg()->sendEvent(EvFullscreen, 0, 0);
+    if (global_->fullscreenFlag) {
+        global_->fullscreenFlag = 0;
+        if (global_->eventMsg())
+            global_->eventMsg()->sendEvent(EvFullscreen, 0, 0);
     }
 }

@@ -9,10 +9,12 @@
 #include <QFrame>
 #include <QImage>
 
+class GlobalObj;
 class FullscreenWidget : public QFrame {
     Q_OBJECT
 public:
-    explicit FullscreenWidget(QWidget* parent = nullptr);
+    // `global` is the player's state; it must outlive the view.
+    explicit FullscreenWidget(GlobalObj& global, QWidget* parent = nullptr);
     ~FullscreenWidget() override;
 
     // Carries out one key action of the full-screen column of the key table.
@@ -40,6 +42,7 @@ private:
 
     void leaveFullscreen();
 
+    GlobalObj* const global_;
     KeyActionDispatcher keys_;
     QImage shown_;
     bool ignoreNextRelease_ = true;

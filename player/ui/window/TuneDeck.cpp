@@ -351,7 +351,7 @@ void TuneDeck::buildViews()
     playingLayout->setContentsMargins(0, 0, 0, 0);
     playingLayout->setSpacing(0);
     d->audioWidget = new AudioWidget(*global_, d->playingPage);
-    d->panelWidget = new PanelWidget(d->playingPage);
+    d->panelWidget = new PanelWidget(*global_, d->playingPage);
     playingLayout->addWidget(d->audioWidget, 1);
     playingLayout->addWidget(d->panelWidget);
     d->mediaSelector = new MediaSelector(*global_, d->stack);
@@ -1019,7 +1019,7 @@ void TuneDeck::slotmenuPref()
 void TuneDeck::showFullscreen(bool shown)
 {
     if (shown && !d->fullscreen) {
-        d->fullscreen = new FullscreenWidget;
+        d->fullscreen = new FullscreenWidget(*global_);
         if (global_->eventMsg())
             connect(global_->eventMsg(), &EventMsg::sigEvent, d->fullscreen, &FullscreenWidget::slotEventMsg);
         d->fullscreen->showFullScreen();
