@@ -73,7 +73,7 @@ void BM_PlayMp3Through320kWav(benchmark::State& state)
     FileListSelector browser;
     browser.files = { mp3 };
     global->mediaSelector = &browser;
-    auto engine = std::make_unique<PlayControl>();
+    auto engine = std::make_unique<PlayControl>(*global);
 
     double cpuSeconds = 0;
     double audioSeconds = 0;

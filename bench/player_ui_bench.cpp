@@ -64,7 +64,7 @@ public:
         QDir().mkpath(playerDataDir());
         global_.currentDir = musicRoot();
         QDir().mkpath(musicRoot());
-        browser_ = std::make_unique<MediaSelector>();
+        browser_ = std::make_unique<MediaSelector>(global_);
         global_.mediaSelector = browser_.get();
         browser_->setPlayCommand([](int, int) {});
         browser_->resize(480, 640);

@@ -67,8 +67,8 @@ public:
         auto* layout = new QVBoxLayout(page_.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        view_ = new AudioWidget(page_.get());
-        panel_ = new PanelWidget(page_.get());
+        view_ = new AudioWidget(global_, page_.get());
+        panel_ = new PanelWidget(global_, page_.get());
         layout->addWidget(view_, 1);
         layout->addWidget(panel_);
         QObject::connect(global_.eventMsg(), &EventMsg::sigEvent, panel_, &PanelWidget::slotEventMsg);

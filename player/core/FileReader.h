@@ -71,7 +71,6 @@ public:
     int hasError() const { return error_.load(); }
     // Index (0 or 1) of the first buffer in `state`, -1 if none.
     int filledBuffer(int state) const;
-    bool hasThread() const { return thread_.joinable(); }
 
 private:
     struct Buffer {

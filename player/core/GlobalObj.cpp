@@ -1,5 +1,5 @@
-// GlobalObj: construction, start-up, the owned objects and the mode queries. The configuration
-// file is read and written in GlobalObjConfig.cpp.
+// GlobalObj: construction, start-up, the configuration and the current playlist, the owned
+// objects and the mode queries. The file's groups and keys are PlayerSettings'.
 #include "player/core/GlobalObj.h"
 
 #include "plugins/api/TuneDeckSkin.h"
@@ -13,7 +13,9 @@
 #include "player/core/PlayQueue.h"
 #include "player/core/PluginManager.h"
 #include "player/core/FileReader.h"
+#include "platform/LocalFiles.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
@@ -24,10 +26,6 @@ GlobalObj::GlobalObj()
     : effectImages_(std::make_unique<EffectImageStore>(false))
 {
     effectImages_->setEffectActiveQuery([this] { return isEffectActive(); });
-    for (int i = 0; i < ColumnSlots; ++i) {
-        columnLayout[i] = ColumnNone;
-        columnWidths[i] = 0;
-    }
     unknownText = tr("Unknown");
 }
 
@@ -41,8 +39,37 @@ GlobalObj::~GlobalObj()
     // kept the old file; the user is told that the settings of this run are lost. Written last
     // of the run's files, after the attribute file (TuneDeck::slotAppClosed says why the two
     // stay usable when a kill comes between them).
-    if (hasReadConfig_ && !writeConfig())
+    if (hasLoaded() && !writeConfig())
         DlgError::showErrorArg(DlgError::UnableToSave, configFilePath());
+}
+
+QString GlobalObj::configFilePath()
+{
+    return PlayerSettings::filePath();
+}
+
+void GlobalObj::readConfig()
+{
+    load(*this, *this);
+    // What saves that were cut short (a crash, a power cut) left beside the playlists.
+    platform::removeInterruptedSaves(playlistDir(), QStringLiteral("(?i).+\\.m3u"));
+    LibraryServices& library = libraryServices();
+    // Only a regular file can be a playlist (a stored path may name a device or a folder).
+    if (currentPlaylist.isEmpty() || !QFileInfo(currentPlaylist).isFile())
+        currentPlaylist = library.findExistingPlaylist();
+    if (!currentPlaylist.isEmpty()) {
+        library.readPlaylistFile(currentPlaylist, currentPlaylistFiles);
+    } else {
+        currentPlaylistFiles.clear();
+        library.createDefaultPlaylist(tr("Playlist%1.m3u"));
+        if (currentPlaylist.isEmpty()) // when this object is not (yet) the global one
+            currentPlaylist = library.findExistingPlaylist();
+    }
+}
+
+bool GlobalObj::writeConfig()
+{
+    return save(*this, *this);
 }
 
 bool GlobalObj::initialize()

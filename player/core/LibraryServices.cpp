@@ -7,6 +7,7 @@
 #include "platform/PlatformPaths.h"
 #include "platform/TextCodecs.h"
 #include "player/core/GlobalObj.h"
+#include "player/core/MediaInfoFill.h"
 #include "player/core/PluginManager.h"
 #include "plugins/api/MediaInfo.h"
 
@@ -21,15 +22,6 @@ LibraryServices* installed = nullptr;
 PluginManager* pluginManager()
 {
     return gGlobal ? gGlobal->pluginManager() : nullptr;
-}
-
-void fillAsFolder(MediaInfo& info)
-{
-    info.title = info.fileInfo.fileName();
-    info.artist = QStringLiteral("<DIR>");
-    info.album = QStringLiteral("<DIR>");
-    info.playTime = -1;
-    info.track = -1;
 }
 
 QTextCodec* playlistCodec()
@@ -68,28 +60,12 @@ StandInLibraryServices::~StandInLibraryServices() = default;
 
 bool StandInLibraryServices::fillMediaInfo(MediaInfo& info, bool makeCurrent)
 {
-    if (info.isFolder) {
-        fillAsFolder(info);
-        return true;
-    }
-    if (PluginManager* manager = pluginManager())
-        manager->getMediaInformation(info, makeCurrent);
-    if (info.title.isEmpty())
-        info.title = info.fileInfo.fileName();
-    return true;
+    return fillMediaInfoWith(pluginManager(), info, makeCurrent);
 }
 
 bool StandInLibraryServices::fillCodecInfo(MediaInfo& info, CodecInfo& codec, bool makeCurrent)
 {
-    codec = CodecInfo();
-    if (info.isFolder) {
-        fillAsFolder(info);
-        return true;
-    }
-    PluginManager* manager = pluginManager();
-    if (!manager || !manager->getCodecInformation(info, codec, makeCurrent))
-        info.title = info.fileInfo.fileName();
-    return true;
+    return fillCodecInfoWith(pluginManager(), info, codec, makeCurrent);
 }
 
 bool StandInLibraryServices::lookupTitleArtistAlbum(

@@ -38,9 +38,9 @@ int leftVolume(const VxAudioOut* device)
 
 void PlayControl::control(int id, int argument)
 {
-    if (!gGlobal || !gGlobal->playQueue() || !gGlobal->eventMsg())
+    if (!global_->playQueue() || !global_->eventMsg())
         return;
-    PlayQueue* queue = gGlobal->playQueue();
+    PlayQueue* queue = global_->playQueue();
     switch (id) {
     case CmdPlaySelection:
         playSelection();
@@ -100,14 +100,14 @@ void PlayControl::control(int id, int argument)
 
 void PlayControl::setPlayState(int state)
 {
-    gGlobal->eventMsg()->setPlayState(state);
+    global_->eventMsg()->setPlayState(state);
 }
 
 void PlayControl::emitVolumeChange(int before)
 {
     const int after = leftVolume(device_.get());
     if (after != before)
-        gGlobal->eventMsg()->notifyVolume(after);
+        global_->eventMsg()->notifyVolume(after);
 }
 
 void PlayControl::stopAndNotify()
@@ -119,15 +119,15 @@ void PlayControl::stopAndNotify()
 
 void PlayControl::afterPlayStart()
 {
-    switch (gGlobal->changePlaybackScreen) {
+    switch (global_->changePlaybackScreen) {
     case 2:
         setBlankLCD(1);
         break;
     case 1:
-        gGlobal->eventMsg()->setView(0);
+        global_->eventMsg()->setView(0);
         break;
     case 0:
-        gGlobal->eventMsg()->setView(1);
+        global_->eventMsg()->setView(1);
         break;
     default:
         break;
@@ -147,29 +147,29 @@ void PlayControl::cancelFade()
     fading_ = false;
     if (device_)
         device_->setVolume(savedVolume_, savedVolume_, true);
-    gGlobal->eventMsg()->notifyVolume(savedVolume_);
+    global_->eventMsg()->notifyVolume(savedVolume_);
 }
 
 // ---- commands
 
 void PlayControl::playSelection()
 {
-    PlayQueue* queue = gGlobal->playQueue();
-    if (gGlobal->playState != PlayStateStopped)
+    PlayQueue* queue = global_->playQueue();
+    if (global_->playState != PlayStateStopped)
         internalStop(false);
-    MediaSelectorInterface* browser = gGlobal->mediaSelector;
-    if (gGlobal->listMode == ListModePlaylist) {
+    MediaSelectorInterface* browser = global_->mediaSelector;
+    if (global_->listMode == ListModePlaylist) {
         // The playlist is edited in the list itself: what is saved is what the list shows, so
         // that the save cannot put back an older order and mark the edits as saved.
-        if (browser && !gGlobal->isDelayedLoadPending)
-            browser->collectFilePaths(gGlobal->currentPlaylistFiles);
+        if (browser && !global_->isDelayedLoadPending)
+            browser->collectFilePaths(global_->currentPlaylistFiles);
         LibraryServices& library = libraryServices();
-        if (library.writePlaylistFile(gGlobal->currentPlaylist, gGlobal->currentPlaylistFiles)) {
+        if (library.writePlaylistFile(global_->currentPlaylist, global_->currentPlaylistFiles)) {
             library.setPlaylistModified(false);
         } else {
             qCDebug(lcPlayer, "Error: Unable to write playlist(%s)",
-                gGlobal->currentPlaylist.toUtf8().constData());
-            DlgError::showErrorArg(DlgError::UnableToSave, gGlobal->currentPlaylist);
+                global_->currentPlaylist.toUtf8().constData());
+            DlgError::showErrorArg(DlgError::UnableToSave, global_->currentPlaylist);
         }
     }
     bool started = false;
@@ -181,7 +181,7 @@ void PlayControl::playSelection()
             DlgError::showErrorArg(DlgError::UnableToFind, queue->files.value(index));
         } else if (internalPlay(true)) {
             setPlayState(PlayStatePlaying);
-            gGlobal->eventMsg()->notifyTuneChanged();
+            global_->eventMsg()->notifyTuneChanged();
             afterPlayStart();
             started = true;
         }
@@ -193,15 +193,15 @@ void PlayControl::playSelection()
 
 void PlayControl::playOrPause()
 {
-    PlayQueue* queue = gGlobal->playQueue();
+    PlayQueue* queue = global_->playQueue();
     if (!queue->currentFileExists()) {
         playSelection();
         return;
     }
-    switch (gGlobal->playState) {
+    switch (global_->playState) {
     case PlayStateStopped:
-        if (gGlobal->smartPlay.limitType() != SmartplayLimitTunes)
-            gGlobal->smartPlay.start();
+        if (global_->smartPlay.limitType() != SmartplayLimitTunes)
+            global_->smartPlay.start();
         queue->applyLastFile();
         if (internalPlay(true)) {
             setPlayState(PlayStatePlaying);
@@ -224,30 +224,30 @@ void PlayControl::playOrPause()
 
 void PlayControl::stopCommand()
 {
-    SmartPlayState& smartPlay = gGlobal->smartPlay;
+    SmartPlayState& smartPlay = global_->smartPlay;
     // Once a tune limit has taken its last file, the count goes on across a stop, so that playing
     // again finishes with the last file and then stops instead of starting a new round of tunes.
     // Any other stop starts the limit over.
     if (!(smartPlay.limitType() == SmartplayLimitTunes && smartPlay.isLastFileTaken()))
         smartPlay.start();
-    if (gGlobal->playState != PlayStateStopped) {
+    if (global_->playState != PlayStateStopped) {
         internalStop(true);
         setScreenSaverMode(true);
         setPlayState(PlayStateStopped);
-        if (gGlobal->changeScreenWhenStop)
-            gGlobal->eventMsg()->setView(0);
+        if (global_->changeScreenWhenStop)
+            global_->eventMsg()->setView(0);
     }
     cancelFade();
 }
 
 void PlayControl::previous()
 {
-    PlayQueue* queue = gGlobal->playQueue();
+    PlayQueue* queue = global_->playQueue();
     if (!queue->currentFileExists())
         return;
-    const bool wasPlaying = gGlobal->playState == PlayStatePlaying;
+    const bool wasPlaying = global_->playState == PlayStatePlaying;
     const int elapsedBefore = queue->elapsed;
-    if (gGlobal->playState != PlayStateStopped)
+    if (global_->playState != PlayStateStopped)
         internalStop(true);
     bool chosen = true;
     if (elapsedBefore <= kPreviousRestartSeconds)
@@ -256,7 +256,7 @@ void PlayControl::previous()
         stopAndNotify();
         return;
     }
-    gGlobal->eventMsg()->notifyTuneChanged();
+    global_->eventMsg()->notifyTuneChanged();
     if (!wasPlaying) {
         setPlayState(PlayStateStopped);
         return;
@@ -272,14 +272,14 @@ void PlayControl::previous()
 void PlayControl::next(bool needsCurrentFile)
 {
     cancelFade();
-    PlayQueue* queue = gGlobal->playQueue();
+    PlayQueue* queue = global_->playQueue();
     if (needsCurrentFile && !queue->currentFileExists())
         return;
-    const bool wasPlaying = gGlobal->playState == PlayStatePlaying;
-    if (gGlobal->playState != PlayStateStopped)
+    const bool wasPlaying = global_->playState == PlayStatePlaying;
+    if (global_->playState != PlayStateStopped)
         internalStop(true);
     if (queue->goNext()) {
-        gGlobal->eventMsg()->notifyTuneChanged();
+        global_->eventMsg()->notifyTuneChanged();
         if (!wasPlaying) {
             setPlayState(PlayStateStopped);
             return;
@@ -291,7 +291,7 @@ void PlayControl::next(bool needsCurrentFile)
     }
     queue->setStartIndex(0);
     stopAndNotify();
-    gGlobal->eventMsg()->notifyTuneChanged();
+    global_->eventMsg()->notifyTuneChanged();
 }
 
 // ---- seek phase
@@ -300,13 +300,13 @@ void PlayControl::openSeekPhase()
 {
     if (seeking_)
         return;
-    PlayQueue* queue = gGlobal->playQueue();
+    PlayQueue* queue = global_->playQueue();
     seeking_ = true;
     seekStepMs_ = kFirstSeekStepMs;
     maxSeekStepMs_ = std::max(queue->length, 0) * 100; // a tenth of the tune
     seekPosition_ = queue->elapsed;
-    savedPlayState_ = gGlobal->playState;
-    if (gGlobal->playState == PlayStatePlaying)
+    savedPlayState_ = global_->playState;
+    if (global_->playState == PlayStatePlaying)
         pause();
 }
 
@@ -321,11 +321,11 @@ static int grownStep(int stepMs, int maxStepMs)
 void PlayControl::fastForward()
 {
     openSeekPhase();
-    const int length = std::max(gGlobal->playQueue()->length, 0);
+    const int length = std::max(global_->playQueue()->length, 0);
     if (seekPosition_ >= length)
         return;
     seekPosition_ = std::min(seekPosition_ + seekStepMs_ / 1000, length);
-    gGlobal->eventMsg()->setPlayTime(seekPosition_);
+    global_->eventMsg()->setPlayTime(seekPosition_);
     seekStepMs_ = grownStep(seekStepMs_, maxSeekStepMs_);
 }
 
@@ -335,23 +335,23 @@ void PlayControl::rewind()
     if (seekPosition_ <= 0)
         return;
     seekPosition_ = std::max(seekPosition_ - seekStepMs_ / 1000, 0);
-    gGlobal->eventMsg()->setPlayTime(seekPosition_);
+    global_->eventMsg()->setPlayTime(seekPosition_);
     seekStepMs_ = grownStep(seekStepMs_, maxSeekStepMs_);
 }
 
 void PlayControl::seekTo(int seconds)
 {
     openSeekPhase();
-    const int length = std::max(gGlobal->playQueue()->length, 0);
+    const int length = std::max(global_->playQueue()->length, 0);
     seekPosition_ = std::clamp(seconds, 0, length);
-    gGlobal->eventMsg()->setPlayTime(seekPosition_);
+    global_->eventMsg()->setPlayTime(seekPosition_);
 }
 
 void PlayControl::endSeek()
 {
     if (!seeking_)
         return;
-    PlayQueue* queue = gGlobal->playQueue();
+    PlayQueue* queue = global_->playQueue();
     queue->elapsed = seekPosition_;
     samplesPlayed_ = static_cast<long long>(seekPosition_) * rateHz_;
     if (savedPlayState_ != PlayStateStopped) {
@@ -363,7 +363,7 @@ void PlayControl::endSeek()
                 position = decoder_->getCurTime();
             }
         }
-        gGlobal->eventMsg()->setPlayTime(static_cast<int>(position));
+        global_->eventMsg()->setPlayTime(static_cast<int>(position));
         samplesPlayed_ = static_cast<long long>(rateHz_) * position;
     }
     if (savedPlayState_ == PlayStatePlaying)
@@ -376,9 +376,9 @@ void PlayControl::endSeek()
 
 void PlayControl::timerEvent(QTimerEvent* event)
 {
-    if (!event || event->timerId() != timerId_ || !gGlobal || !gGlobal->playQueue())
+    if (!event || event->timerId() != timerId_ || !global_->playQueue())
         return;
-    FileReader* reader = gGlobal->fileReader();
+    FileReader* reader = global_->fileReader();
     const bool readFailed = reader && reader->hasError();
     if (readFailed || deviceFailed_) {
         // A re-entered tick (from the message box's event loop) shows nothing again.
@@ -393,7 +393,7 @@ void PlayControl::timerEvent(QTimerEvent* event)
     }
     if (decoderOpen_) {
         const int elapsed = rateHz_ > 0 ? static_cast<int>(samplesPlayed_.load() / rateHz_) : 0;
-        gGlobal->eventMsg()->setPlayTime(elapsed);
+        global_->eventMsg()->setPlayTime(elapsed);
         if (fading_) {
             const int before = leftVolume(device_.get());
             if (device_)
@@ -404,12 +404,12 @@ void PlayControl::timerEvent(QTimerEvent* event)
                 next(true);
                 if (device_)
                     device_->setVolume(savedVolume_, savedVolume_, true);
-                gGlobal->eventMsg()->notifyVolume(savedVolume_);
+                global_->eventMsg()->notifyVolume(savedVolume_);
             }
             return;
         }
-        SmartPlayState& smartPlay = gGlobal->smartPlay;
-        if (gGlobal->isRandomMode() && smartPlay.isActive(gGlobal->playOrderMode)
+        SmartPlayState& smartPlay = global_->smartPlay;
+        if (global_->isRandomMode() && smartPlay.isActive(global_->playOrderMode)
             && smartPlay.limitType() != SmartplayLimitTunes) {
             if (smartPlay.isLastFileTime()) {
                 next(true);
@@ -430,16 +430,16 @@ void PlayControl::timerEvent(QTimerEvent* event)
 
 void PlayControl::slotEventMsg(int id, int, int)
 {
-    if (!gGlobal || !gGlobal->playQueue())
+    if (!global_->playQueue())
         return;
-    PlayQueue* queue = gGlobal->playQueue();
+    PlayQueue* queue = global_->playQueue();
     if (id == EvPlayMode) {
         queue->resetLimit();
-        if (gGlobal->isRandomMode())
+        if (global_->isRandomMode())
             queue->shuffle(queue->rawCurrentIndex());
-        if (gGlobal->audioWidget)
-            gGlobal->audioWidget->updateDisplay(gGlobal->isRandomMode(), true);
+        if (global_->audioWidget)
+            global_->audioWidget->updateDisplay(global_->isRandomMode(), true);
     } else if (id == EvTuneChanged) {
-        gGlobal->effectImages().loadIndex(queue->currentPath, true);
+        global_->effectImages().loadIndex(queue->currentPath, true);
     }
 }

@@ -14,6 +14,9 @@
 // the device needs to make a period of room (or to play out the end of a tune), so a stopper
 // wakes it at once and never waits for the device.
 // The audio thread is started by the constructor and joined by the destructor.
+//
+// The engine reaches the player's state (queue, bus, preferences, view flags) only through the
+// GlobalObj it is handed, and only on the Qt thread; the audio thread touches none of it.
 #pragma once
 
 #include <QObject>
@@ -25,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+class GlobalObj;
 class QTimerEvent;
 class TuneDeckDecoder;
 class VxAudioOut;
@@ -55,7 +59,8 @@ public:
     static constexpr int kPreviousRestartSeconds = 2; // previous within this goes to the previous tune
     static constexpr int kMaxEndRests = 3; // waits for the device to play out a tune's end
 
-    explicit PlayControl(QObject* parent = nullptr);
+    // `global` must outlive the engine.
+    explicit PlayControl(GlobalObj& global, QObject* parent = nullptr);
     ~PlayControl() override;
 
     // Stops playing, deletes the audio device and frees the sample buffer.
@@ -118,6 +123,7 @@ private:
     void blankIfApmAsks();
 
     // Qt thread only.
+    GlobalObj* const global_;
     int rateHz_ = 0;
     int channels_ = 2;
     bool paused_ = false;

@@ -17,8 +17,9 @@
 #include <chrono>
 #include <system_error>
 
-PlayControl::PlayControl(QObject* parent)
+PlayControl::PlayControl(GlobalObj& global, QObject* parent)
     : QObject(parent)
+    , global_(&global)
 {
     // The device object exists from the start (opened only for a tune), so that volume and mute
     // work before the first tune.
@@ -212,8 +213,8 @@ bool PlayControl::openAudio(int rateHz)
 
 bool PlayControl::internalPlay(bool showErrors)
 {
-    PlayQueue* queue = gGlobal->playQueue();
-    PluginManager* plugins = gGlobal->pluginManager();
+    PlayQueue* queue = global_->playQueue();
+    PluginManager* plugins = global_->pluginManager();
     if (!queue || !plugins || !plugins->selectDecoder(queue->mediaInfo)) {
         if (showErrors)
             DlgError::showErrorArg(DlgError::NoDecoder, queue ? queue->currentPath : QString());
@@ -256,8 +257,8 @@ bool PlayControl::internalPlay(bool showErrors)
     lock.unlock();
     startTimer();
     setScreenSaverMode(false);
-    gGlobal->attrStore().notePlayed(queue->currentPath);
-    gGlobal->smartPlay.countPlayed(queue->length);
+    global_->attrStore().notePlayed(queue->currentPath);
+    global_->smartPlay.countPlayed(queue->length);
     return true;
 }
 
@@ -277,7 +278,7 @@ void PlayControl::internalStop(bool resetPosition)
     }
     wakeCond_.notify_all();
     waitWhileBusy();
-    if (FileReader* reader = gGlobal ? gGlobal->fileReader() : nullptr)
+    if (FileReader* reader = global_->fileReader())
         reader->stop();
     {
         std::lock_guard<std::mutex> lock(decoderMutex_);
@@ -286,7 +287,7 @@ void PlayControl::internalStop(bool resetPosition)
         if (device_)
             device_->closeDevice();
         if (resetPosition) {
-            if (PlayQueue* queue = gGlobal ? gGlobal->playQueue() : nullptr)
+            if (PlayQueue* queue = global_->playQueue())
                 queue->elapsed = 0;
             samplesPlayed_ = 0;
         }

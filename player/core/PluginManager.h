@@ -50,7 +50,6 @@ public:
 
     TuneDeckDecoder* currentDecoder() const { return currentDecoder_; }
     TuneDeckSkin* currentSkin() const { return currentSkin_; }
-    void setCurrentDecoder(TuneDeckDecoder* decoder) { currentDecoder_ = decoder; }
     const FileReaderCallback* fileReaderCallback() const { return &callbacks_; }
 
     // The read-ahead reader the callback table serves; not owned, null for none (the entries then

@@ -1,6 +1,7 @@
 #include "player/library/MediaLookup.h"
 
 #include "player/core/GlobalObj.h"
+#include "player/core/MediaInfoFill.h"
 #include "player/core/PluginManager.h"
 #include "player/library/MusicFolderWalk.h"
 #include "plugins/api/MediaInfo.h"
@@ -12,39 +13,16 @@ PluginManager* pluginManager()
     return gGlobal ? gGlobal->pluginManager() : nullptr;
 }
 
-void fillAsFolder(MediaInfo& info)
-{
-    info.title = info.fileInfo.fileName();
-    info.artist = QLatin1String(kFolderMarkerText);
-    info.album = QLatin1String(kFolderMarkerText);
-    info.playTime = -1;
-    info.track = -1;
-}
-
 } // namespace
 
 bool fillMediaInfo(MediaInfo& info, bool makeCurrent)
 {
-    if (info.isFolder) {
-        fillAsFolder(info);
-        return true;
-    }
-    if (PluginManager* manager = pluginManager())
-        manager->getMediaInformation(info, makeCurrent);
-    if (info.title.isEmpty())
-        info.title = info.fileInfo.fileName();
-    return true;
+    return fillMediaInfoWith(pluginManager(), info, makeCurrent);
 }
 
 bool fillCodecInfo(MediaInfo& info, CodecInfo& codec, bool makeCurrent)
 {
-    codec = CodecInfo();
-    if (info.isFolder)
-        return fillMediaInfo(info, false);
-    PluginManager* manager = pluginManager();
-    if (!manager || !manager->getCodecInformation(info, codec, makeCurrent))
-        info.title = info.fileInfo.fileName();
-    return true;
+    return fillCodecInfoWith(pluginManager(), info, codec, makeCurrent);
 }
 
 MediaInfo mediaInfoForPath(const QString& path)

@@ -6,6 +6,7 @@
 // only.
 #pragma once
 
+#include "player/core/MediaInfoFill.h"
 #include "player/library/LibraryFile.h"
 
 #include <QString>
@@ -14,15 +15,8 @@
 struct MediaInfo;
 struct CodecInfo;
 
-inline constexpr char kFolderMarkerText[] = "<DIR>";
-
-// The caller has set the record's file information and folder flag. A folder: title = its name,
-// artist and album "<DIR>", play time and track -1 (genre untouched). A file: the decoder fills
-// the record (and becomes the current decoder when `makeCurrent`); an empty title then becomes
-// the file name with its extension. Always true.
+// fillMediaInfoWith and fillCodecInfoWith (MediaInfoFill.h) with the player's plug-in manager.
 bool fillMediaInfo(MediaInfo& info, bool makeCurrent);
-// Zeroes the codec record; a folder is filled as above; a file through the decoder, and when
-// that fails its title becomes the file name. Always true.
 bool fillCodecInfo(MediaInfo& info, CodecInfo& codec, bool makeCurrent);
 // A record for the path as the look-ups prepare it: file information, folder flag, texts empty,
 // play time and track -1.

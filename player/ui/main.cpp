@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     global->initialize();
     debugTrace("GlobalObj::initialize() end");
 
-    auto window = std::make_unique<TuneDeck>();
+    auto window = std::make_unique<TuneDeck>(*global);
     debugTrace("TuneDeck() end");
     global->mainWindow = window.get();
 

@@ -185,7 +185,7 @@ int main(int argc, char** argv)
 
     std::optional<Selection> pending;
     presenter.tuneFailed = [&] { pending = selectionAfterFailure(*global->playQueue()); };
-    auto engine = std::make_unique<PlayControl>();
+    auto engine = std::make_unique<PlayControl>(*global);
     global->playControl = engine.get();
 
     // Selects and plays; after tunes that cannot play, goes on with what comes after them. False

@@ -52,41 +52,42 @@ bool isUnderOrAt(const QString& path, const QString& root)
     return path == root || path.startsWith(root + QLatin1Char('/'));
 }
 
-void updateMenuState()
+void updateMenuState(const GlobalObj& global)
 {
-    if (gGlobal->mainWindow)
-        gGlobal->mainWindow->updateMenuState();
+    if (global.mainWindow)
+        global.mainWindow->updateMenuState();
 }
 
 } // namespace
 
-MediaListBuilder::MediaListBuilder(MediaListView* list)
-    : list_(list)
+MediaListBuilder::MediaListBuilder(GlobalObj& global, MediaListView* list)
+    : global_(&global)
+    , list_(list)
 {
 }
 
 bool MediaListBuilder::loadLibraryOnFirstNeed()
 {
-    if (!gGlobal->libraryKeys.isEmpty())
+    if (!global_->libraryKeys.isEmpty())
         return false;
-    if (gGlobal->mediaSelector)
-        gGlobal->mediaSelector->setLoading(true);
+    if (global_->mediaSelector)
+        global_->mediaSelector->setLoading(true);
     std::optional<platform::BusyDialog> busy;
     if (waitOwner && waitOwner->isVisible())
         busy.emplace(nullptr, tr("Please wait..."));
     const QString library = libraryFilePath();
     if (readAttributeFile(attributeFilePath(library))) {
-        if (!gGlobal->libraryNeedsUpdate)
-            gGlobal->libraryNeedsUpdate = isLibraryOutdated();
-        if (gGlobal->mainWindow)
-            gGlobal->mainWindow->updateLibraryIcon();
+        if (!global_->libraryNeedsUpdate)
+            global_->libraryNeedsUpdate = isLibraryOutdated();
+        if (global_->mainWindow)
+            global_->mainWindow->updateLibraryIcon();
     }
-    loadLibrary(library, gGlobal->libraryKeys, gGlobal->libraryEntries);
+    loadLibrary(library, global_->libraryKeys, global_->libraryEntries);
     // The flag covers the load only: a fill that follows sets it again for its own time, and when
     // none follows (the document's folder is shown already, the library file is empty) a flag
     // left set would hold back the delayed start of playback for good.
-    if (gGlobal->mediaSelector)
-        gGlobal->mediaSelector->setLoading(false);
+    if (global_->mediaSelector)
+        global_->mediaSelector->setLoading(false);
     return true;
 }
 
@@ -152,13 +153,13 @@ void MediaListBuilder::buildLibraryCombo()
     comboEntries.clear();
     rootPaths.clear();
     storageEntryCount = 0;
-    const int view = qBound(0, gGlobal->libraryMode, LibraryViewCount - 1);
+    const int view = qBound(0, global_->libraryMode, LibraryViewCount - 1);
     comboIndex = view;
     for (int i = 0; i < LibraryViewCount; ++i) {
         comboEntries << LocationComboEntry { (i == 0 ? QString() : QStringLiteral(" ")) + tr(kViewNames[i]),
             QString() };
-        if (i == view && !gGlobal->currentLibrary.isEmpty()) {
-            comboEntries << LocationComboEntry { QStringLiteral("  ") + gGlobal->currentLibrary, QString() };
+        if (i == view && !global_->currentLibrary.isEmpty()) {
+            comboEntries << LocationComboEntry { QStringLiteral("  ") + global_->currentLibrary, QString() };
             comboIndex = i + 1;
         }
     }
@@ -176,7 +177,7 @@ void MediaListBuilder::buildPlaylistCombo()
         isComboEnabled = true;
         return;
     }
-    const QString current = baseNameOf(gGlobal->currentPlaylist);
+    const QString current = baseNameOf(global_->currentPlaylist);
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& file : files) {
         if (file.fileName().startsWith(QLatin1Char('.')) || file.suffix().toLower() != QLatin1String("m3u"))
@@ -196,34 +197,34 @@ void MediaListBuilder::showListMode(int mode, bool itemsParked)
     isComboEnabled = true;
     switch (mode) {
     case ListModePlaylist:
-        list_->setSortIndicator(gGlobal->playlistSort != 0);
+        list_->setSortIndicator(global_->playlistSort != 0);
         list_->setListColor(QColor(239, 251, 139));
         buildPlaylistCombo();
-        if (!itemsParked && QFileInfo(gGlobal->currentPlaylist).isFile())
-            reloadLibraryView(gGlobal->currentPlaylist);
+        if (!itemsParked && QFileInfo(global_->currentPlaylist).isFile())
+            reloadLibraryView(global_->currentPlaylist);
         isFolderUpEnabled = true;
         break;
     case ListModeLibrary:
         list_->setSortIndicator(true);
         list_->setListColor(QColor(128, 128, 255));
         loadLibraryOnFirstNeed();
-        reloadLibraryView(gGlobal->currentLibrary);
+        reloadLibraryView(global_->currentLibrary);
         break;
     default: {
         list_->setSortIndicator(true);
         list_->setListColor(Qt::white);
         buildStorageCombo();
-        const QString folder = addFolderLevels(gGlobal->currentDir);
-        gGlobal->currentDir = folder.isEmpty() ? QStringLiteral(".") : folder;
+        const QString folder = addFolderLevels(global_->currentDir);
+        global_->currentDir = folder.isEmpty() ? QStringLiteral(".") : folder;
         if (folder.isEmpty())
             comboIndex = 0;
         if (!itemsParked)
-            reloadLibraryView(gGlobal->currentDir);
+            reloadLibraryView(global_->currentDir);
         finishShow();
         break;
     }
     }
-    updateMenuState();
+    updateMenuState(*global_);
 }
 
 QStringList MediaListBuilder::folderEntries(const QString& folder, bool* listed)
@@ -271,7 +272,7 @@ int MediaListBuilder::ensureTrackColumn()
     int column = 0;
     int freePosition = -1;
     for (int position = 0; position < ColumnCount; ++position) {
-        const int id = gGlobal->columnLayout[position];
+        const int id = global_->columnLayout[position];
         if (id == ColumnTrack)
             return column;
         if (id >= 0 && id < ColumnCount)
@@ -281,11 +282,11 @@ int MediaListBuilder::ensureTrackColumn()
     }
     if (freePosition < 0)
         return -1;
-    gGlobal->columnLayout[freePosition] = ColumnTrack;
-    gGlobal->columnWidths[freePosition] = 0;
+    global_->columnLayout[freePosition] = ColumnTrack;
+    global_->columnWidths[freePosition] = 0;
     int trackColumn = 0;
     for (int position = 0; position < freePosition; ++position) {
-        const int id = gGlobal->columnLayout[position];
+        const int id = global_->columnLayout[position];
         if (id >= 0 && id < ColumnCount)
             ++trackColumn;
     }
@@ -296,12 +297,12 @@ void MediaListBuilder::showStorageRoots()
 {
     if (rootPaths.isEmpty())
         buildStorageCombo();
-    const QString from = gGlobal->currentDir == QLatin1String(".") ? gGlobal->lastFocus : gGlobal->currentDir;
+    const QString from = global_->currentDir == QLatin1String(".") ? global_->lastFocus : global_->currentDir;
     int id = storageIdOfPath(from);
     if (id == 0)
         id = storageIdOfPath(rootPaths.value(1));
     const QString focus = rootPathOfStorage(id);
-    gGlobal->currentDir = QStringLiteral(".");
+    global_->currentDir = QStringLiteral(".");
     shownPaths = rootPaths.mid(0, storageEntryCount > 0 ? storageEntryCount : rootPaths.size());
     if (clearViewCache)
         clearViewCache(ListModeFile);
@@ -320,11 +321,11 @@ bool MediaListBuilder::showFolder(const QString& folder)
         shownLocation = QStringLiteral(".");
         return false;
     }
-    gGlobal->currentDir = folder;
+    global_->currentDir = folder;
     shownPaths = entries;
     if (clearViewCache)
         clearViewCache(ListModeFile);
-    list_->fill(shownPaths, focusInFolder(folder, gGlobal->lastFocus), false, nullptr);
+    list_->fill(shownPaths, focusInFolder(folder, global_->lastFocus), false, nullptr);
     return true;
 }
 
@@ -335,38 +336,38 @@ void MediaListBuilder::showLibraryTopLevel()
     for (int i = 1; i < LibraryViewCount; ++i)
         names << tr(kViewNames[i]);
     buildLibraryCombo();
-    list_->fill(names, gGlobal->lastFocusLibrary, false, nullptr);
+    list_->fill(names, global_->lastFocusLibrary, false, nullptr);
 }
 
 void MediaListBuilder::showLibraryValue(const QString& value)
 {
-    gGlobal->currentLibrary = value;
-    if (gGlobal->libraryMode == LibraryViewLibrary && !value.isEmpty()) {
+    global_->currentLibrary = value;
+    if (global_->libraryMode == LibraryViewLibrary && !value.isEmpty()) {
         // A row of the view list was opened: it names the view. Anything else goes back to the
         // top level, so the view list never shows library paths as view names.
-        gGlobal->libraryMode = qMax(0, libraryViewOfName(value));
-        gGlobal->currentLibrary.clear();
+        global_->libraryMode = qMax(0, libraryViewOfName(value));
+        global_->currentLibrary.clear();
     }
-    if (gGlobal->libraryMode == LibraryViewLibrary) {
+    if (global_->libraryMode == LibraryViewLibrary) {
         showLibraryTopLevel();
         return;
     }
     // An album's tunes are ordered by track: the Track column is shown and sorted on.
-    if (gGlobal->libraryMode == LibraryViewAlbum && !gGlobal->currentLibrary.isEmpty()) {
+    if (global_->libraryMode == LibraryViewAlbum && !global_->currentLibrary.isEmpty()) {
         const bool wasShown
-            = std::find(std::begin(gGlobal->columnLayout), std::end(gGlobal->columnLayout), int(ColumnTrack))
-            != std::end(gGlobal->columnLayout);
+            = std::find(std::begin(global_->columnLayout), std::end(global_->columnLayout), int(ColumnTrack))
+            != std::end(global_->columnLayout);
         const int trackColumn = ensureTrackColumn();
         if (trackColumn >= 0) {
             if (!wasShown)
                 list_->setColumns();
-            gGlobal->sortColumn = trackColumn;
-            gGlobal->ascending = 1;
+            global_->sortColumn = trackColumn;
+            global_->ascending = 1;
         }
     }
     list_->setSortIndicator(true);
     buildLibraryCombo();
-    list_->fill(gGlobal->libraryKeys, gGlobal->lastFocusLibrary, false, &gGlobal->libraryEntries);
+    list_->fill(global_->libraryKeys, global_->lastFocusLibrary, false, &global_->libraryEntries);
 }
 
 void MediaListBuilder::finishShow()
@@ -392,15 +393,15 @@ bool MediaListBuilder::reloadLibraryView(const QString& location)
         if (clearViewCache)
             clearViewCache(ListModePlaylist);
         list_->fill(
-            gGlobal->currentPlaylistFiles, gGlobal->lastPlaylistFocus, false, &gGlobal->libraryEntries);
+            global_->currentPlaylistFiles, global_->lastPlaylistFocus, false, &global_->libraryEntries);
         shownLocation = location;
-        updateMenuState();
+        updateMenuState(*global_);
         return true;
     } else {
         return false;
     }
     finishShow();
-    updateMenuState();
+    updateMenuState(*global_);
     return true;
 }
 
@@ -408,25 +409,25 @@ void MediaListBuilder::showDocument(const QString& path)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (listMode != ListModeFile) {
-        gGlobal->currentDir = folder;
+        global_->currentDir = folder;
         if (setListMode)
             setListMode(ListModeFile);
         return;
     }
-    if (folder != gGlobal->currentDir) {
+    if (folder != global_->currentDir) {
         buildStorageCombo();
         const QString shown = addFolderLevels(folder);
         if (!shown.isEmpty())
-            gGlobal->currentDir = shown;
-        gGlobal->lastFocus = path;
+            global_->currentDir = shown;
+        global_->lastFocus = path;
         loadLibraryOnFirstNeed();
-        reloadLibraryView(gGlobal->currentDir);
+        reloadLibraryView(global_->currentDir);
         return;
     }
     if (list_->topLevelItemCount() == 0) {
-        gGlobal->lastFocus = path;
+        global_->lastFocus = path;
         loadLibraryOnFirstNeed();
-        reloadLibraryView(gGlobal->currentDir);
+        reloadLibraryView(global_->currentDir);
         return;
     }
     for (int row = 0; row < list_->topLevelItemCount(); ++row) {
@@ -440,14 +441,14 @@ void MediaListBuilder::showDocument(const QString& path)
 
 bool MediaListBuilder::updateLibrary(bool force)
 {
-    if (gGlobal->currentView == 1 || listMode != ListModeLibrary)
+    if (global_->currentView == 1 || listMode != ListModeLibrary)
         return false;
-    if (!force && (!gGlobal->libraryKeys.isEmpty() || gGlobal->isDialogOpen))
+    if (!force && (!global_->libraryKeys.isEmpty() || global_->isDialogOpen))
         return false;
     if (!askQuestion || !askQuestion(kRebuildLibraryQuestion))
         return false;
     platform::BusyDialog busy(list_, tr("Please wait..."));
-    rescanLibrary(libraryFilePath(), gGlobal->libraryKeys, gGlobal->libraryEntries);
+    rescanLibrary(libraryFilePath(), global_->libraryKeys, global_->libraryEntries);
     if (clearViewCache)
         clearViewCache(ListModeLibrary);
     reloadLibraryView(QString());

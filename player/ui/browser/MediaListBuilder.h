@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class GlobalObj;
 class MediaListView;
 class QWidget;
 
@@ -22,7 +23,8 @@ struct LocationComboEntry {
 
 class MediaListBuilder {
 public:
-    explicit MediaListBuilder(MediaListView* list);
+    // `global` is the player's state; it must outlive the builder.
+    MediaListBuilder(GlobalObj& global, MediaListView* list);
 
     // What the browser does for the builder: drop its parked items of a list mode; switch to a
     // list mode; ask a numbered question of the message table (true for yes).
@@ -86,7 +88,7 @@ public:
     static int libraryViewOfName(const QString& name);
     // The list column of Track, putting it into the first free layout position when none holds
     // it; -1 when the layout is full.
-    static int ensureTrackColumn();
+    int ensureTrackColumn();
 
 private:
     void showStorageRoots();
@@ -95,5 +97,6 @@ private:
     void showLibraryTopLevel();
     void finishShow();
 
+    GlobalObj* const global_;
     MediaListView* list_;
 };

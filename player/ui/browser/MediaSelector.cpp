@@ -4,6 +4,7 @@
 #include "player/core/DlgError.h"
 #include "player/core/EventMsg.h"
 #include "player/core/GlobalObj.h"
+#include "player/core/KeyActionDispatcher.h"
 #include "player/core/KeyTable.h"
 #include "player/core/LibraryServices.h"
 #include "player/core/MainWindowInterface.h"
@@ -42,10 +43,10 @@ const char* const kViewNames[LibraryViewCount] = { QT_TRANSLATE_NOOP("MediaSelec
     QT_TRANSLATE_NOOP("MediaSelector", "Library All"), QT_TRANSLATE_NOOP("MediaSelector", "Artist"),
     QT_TRANSLATE_NOOP("MediaSelector", "Album"), QT_TRANSLATE_NOOP("MediaSelector", "Genre") };
 
-void updateMenuState()
+void updateMenuState(const GlobalObj& global)
 {
-    if (gGlobal && gGlobal->mainWindow)
-        gGlobal->mainWindow->updateMenuState();
+    if (global.mainWindow)
+        global.mainWindow->updateMenuState();
 }
 
 } // namespace
@@ -66,6 +67,7 @@ struct MediaSelector::Private {
     bool columnButtons = false;
     int focusIndex = 0;
     std::function<void(int, int)> playCommand;
+    std::unique_ptr<KeyActionDispatcher> keys;
 
     void dropCache(int mode)
     {
@@ -79,11 +81,21 @@ struct MediaSelector::Private {
     }
 };
 
-MediaSelector::MediaSelector(QWidget* parent)
+MediaSelector::MediaSelector(GlobalObj& global, QWidget* parent)
     : QWidget(parent)
+    , global_(&global)
     , d(std::make_unique<Private>())
 {
     setObjectName(QStringLiteral("MediaSelector"));
+    d->keys
+        = std::make_unique<KeyActionDispatcher>(ViewList, [this](int command) { playCommand(command, -1); });
+    d->keys->setHandler(
+        ActionOpen, [this] { QTimer::singleShot(0, this, qOverload<>(&MediaSelector::slotFileClicked)); });
+    d->keys->setHandler(ActionParentFolder, [this] { goUp(); });
+    d->keys->setHandler(ActionStop, [this] { stopOrClose(); });
+    d->keys->setHandler(ActionFocusBackward, [this] { focusCycle(false); });
+    d->keys->setHandler(ActionChangeFocus, [this] { focusCycle(true); });
+    d->keys->setHandler(ActionSwitchList, [this] { switchList(); });
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
@@ -128,16 +140,16 @@ MediaSelector::MediaSelector(QWidget* parent)
         emit rightPressed(item, d->list->viewport()->mapToGlobal(at), item ? d->list->columnAt(at.x()) : -1);
     });
 
-    d->builder = std::make_unique<MediaListBuilder>(d->list);
+    d->builder = std::make_unique<MediaListBuilder>(*global_, d->list);
     d->builder->clearViewCache = [this](int mode) { d->dropCache(mode); };
-    d->builder->setListMode = [](int mode) {
-        if (gGlobal && gGlobal->eventMsg())
-            gGlobal->eventMsg()->setListMode(mode);
+    d->builder->setListMode = [this](int mode) {
+        if (global_->eventMsg())
+            global_->eventMsg()->setListMode(mode);
     };
     d->builder->askQuestion = [this](int question) { return DlgError::askQuestion(question, false, this); };
     d->builder->waitOwner = window();
 
-    setColumnButtonsVisible(gGlobal ? gGlobal->displayColumn != 0 : true);
+    setColumnButtonsVisible(global_ ? global_->displayColumn != 0 : true);
 }
 
 MediaSelector::~MediaSelector()
@@ -147,8 +159,8 @@ MediaSelector::~MediaSelector()
     // is half gone: it goes first, without its connections.
     d->list->disconnect(this);
     delete d->list;
-    if (gGlobal && gGlobal->mediaSelector == this)
-        gGlobal->mediaSelector = nullptr;
+    if (global_->mediaSelector == this)
+        global_->mediaSelector = nullptr;
 }
 
 int MediaSelector::currentPlayableIndex()
@@ -218,10 +230,10 @@ void MediaSelector::reselectCurrentItem()
 
 bool MediaSelector::refreshItem(const QString& path)
 {
-    if (!gGlobal || gGlobal->currentView != 0)
+    if (global_->currentView != 0)
         return false;
     // Only the attribute columns change when a tune is counted.
-    const int* layout = gGlobal->columnLayout;
+    const int* layout = global_->columnLayout;
     const bool attributeShown = std::any_of(layout, layout + GlobalObj::ColumnSlots, [](int id) {
         return id == ColumnPlayCount || id == ColumnLastPlayDate || id == ColumnComment
             || id == ColumnUserRating;
@@ -322,8 +334,8 @@ void MediaSelector::setListMode(int mode)
         d->isFileListParked = true;
     } else if (d->shownMode == ListModePlaylist) {
         // The playlist is edited in the list: take it back before its items are parked.
-        if (!gGlobal->isDelayedLoadPending)
-            collectFilePaths(gGlobal->currentPlaylistFiles);
+        if (!global_->isDelayedLoadPending)
+            collectFilePaths(global_->currentPlaylistFiles);
         d->list->takeAllItems(d->playlistCache);
         d->isPlaylistParked = true;
     }
@@ -340,7 +352,7 @@ void MediaSelector::setListMode(int mode)
         d->dropCache(mode);
     }
     syncBar();
-    updateMenuState();
+    updateMenuState(*global_);
 }
 
 void MediaSelector::setSortIndicator(bool on)
@@ -368,7 +380,7 @@ void MediaSelector::syncBar()
     d->combo->setEnabled(builder.isComboEnabled);
     bool folderUp = builder.isFolderUpEnabled;
     if (d->shownMode == ListModeLibrary)
-        folderUp = gGlobal->libraryMode != LibraryViewLibrary || !gGlobal->currentLibrary.isEmpty();
+        folderUp = global_->libraryMode != LibraryViewLibrary || !global_->currentLibrary.isEmpty();
     d->folderUp->setEnabled(folderUp);
     // A button that goes grey under the keyboard focus hands it on.
     if (!folderUp && d->focusIndex == 2)
@@ -391,9 +403,9 @@ void MediaSelector::slotEventMsg(int id, int value, int)
     if (id != EvMediaChanged)
         return;
     const int former = d->shownMode;
-    if (former == ListModePlaylist && !gGlobal->isDelayedLoadPending) {
-        collectFilePaths(gGlobal->currentPlaylistFiles);
-        if (libraryServices().writePlaylistFile(gGlobal->currentPlaylist, gGlobal->currentPlaylistFiles))
+    if (former == ListModePlaylist && !global_->isDelayedLoadPending) {
+        collectFilePaths(global_->currentPlaylistFiles);
+        if (libraryServices().writePlaylistFile(global_->currentPlaylist, global_->currentPlaylistFiles))
             libraryServices().setPlaylistModified(false);
     }
     d->shownMode = -1;
@@ -404,12 +416,12 @@ void MediaSelector::slotEventMsg(int id, int value, int)
         debugTrace("skip reload");
     if (former >= 0)
         setListMode(former);
-    if (gGlobal->mainWindow)
-        gGlobal->mainWindow->setFocusToCurrentView();
-    if (!gGlobal->libraryNeedsUpdate) {
-        gGlobal->libraryNeedsUpdate = isLibraryOutdated();
-        if (gGlobal->libraryNeedsUpdate && former == ListModeLibrary && gGlobal->mainWindow)
-            gGlobal->mainWindow->updateLibraryIcon();
+    if (global_->mainWindow)
+        global_->mainWindow->setFocusToCurrentView();
+    if (!global_->libraryNeedsUpdate) {
+        global_->libraryNeedsUpdate = isLibraryOutdated();
+        if (global_->libraryNeedsUpdate && former == ListModeLibrary && global_->mainWindow)
+            global_->mainWindow->updateLibraryIcon();
     }
 }
 
@@ -433,24 +445,24 @@ void MediaSelector::slotFileClicked(QTreeWidgetItem* treeItem)
         QString folder = item->filePath();
         if (folder == d->builder->rootPaths.value(1))
             folder = documentsDir();
-        gGlobal->currentDir = folder;
+        global_->currentDir = folder;
         relistFiles();
         return;
     }
-    if (d->shownMode == ListModeLibrary && gGlobal->libraryMode != LibraryViewAll
-        && gGlobal->currentLibrary.isEmpty()) {
+    if (d->shownMode == ListModeLibrary && global_->libraryMode != LibraryViewAll
+        && global_->currentLibrary.isEmpty()) {
         d->builder->loadLibraryOnFirstNeed();
         // The builder turns a view-list row into its view and a value into its tunes.
         d->builder->reloadLibraryView(item->info.title);
         syncBar();
-        updateMenuState();
+        updateMenuState(*global_);
         return;
     }
     if (!item->isFolder()) {
         playCommand(CmdPlaySelection, -1);
         return;
     }
-    gGlobal->currentDir = item->filePath();
+    global_->currentDir = item->filePath();
     relistFiles();
 }
 
@@ -459,28 +471,28 @@ void MediaSelector::slotSelectionChanged(QTreeWidgetItem* treeItem)
     auto* item = treeItem && treeItem->type() == MediaListItem::ItemType
         ? static_cast<MediaListItem*>(treeItem)
         : nullptr;
-    if (!item || !gGlobal)
+    if (!item)
         return;
     const QString path = item->filePath();
     if (d->shownMode == ListModeFile) {
-        if (!gGlobal->lastFocus.startsWith(path) && path != d->builder->rootPaths.value(1))
-            gGlobal->lastFocus = path;
+        if (!global_->lastFocus.startsWith(path) && path != d->builder->rootPaths.value(1))
+            global_->lastFocus = path;
     } else if (d->shownMode == ListModeLibrary) {
-        gGlobal->lastFocusLibrary = path;
+        global_->lastFocusLibrary = path;
     } else {
         // Kept so that the next start selects the same entry of the playlist.
         if (d->shownMode == ListModePlaylist)
-            gGlobal->lastPlaylistFocus = path;
+            global_->lastPlaylistFocus = path;
         return;
     }
-    updateMenuState();
+    updateMenuState(*global_);
 }
 
 void MediaSelector::slotBtnParentClicked()
 {
     if (d->shownMode == ListModePlaylist) {
-        if (gGlobal->mainWindow)
-            gGlobal->mainWindow->renamePlaylist();
+        if (global_->mainWindow)
+            global_->mainWindow->renamePlaylist();
         return;
     }
     goUp();
@@ -494,19 +506,19 @@ void MediaSelector::slotComboBoxChanged(int index)
 void MediaSelector::goUp()
 {
     if (d->shownMode == ListModeLibrary) {
-        if (gGlobal->libraryMode == LibraryViewLibrary)
+        if (global_->libraryMode == LibraryViewLibrary)
             return;
-        gGlobal->lastFocusLibrary2 = gGlobal->lastFocusLibrary;
-        gGlobal->lastFocusLibrary = gGlobal->currentLibrary;
-        if (gGlobal->currentLibrary.isEmpty()) {
-            const int view = gGlobal->libraryMode;
-            gGlobal->lastFocusLibrary = QCoreApplication::translate(
+        global_->lastFocusLibrary2 = global_->lastFocusLibrary;
+        global_->lastFocusLibrary = global_->currentLibrary;
+        if (global_->currentLibrary.isEmpty()) {
+            const int view = global_->libraryMode;
+            global_->lastFocusLibrary = QCoreApplication::translate(
                 "MediaSelector", kViewNames[view >= LibraryViewArtist && view < LibraryViewCount ? view : 1]);
-            gGlobal->libraryMode = LibraryViewLibrary;
+            global_->libraryMode = LibraryViewLibrary;
         } else {
-            gGlobal->currentLibrary.clear();
+            global_->currentLibrary.clear();
         }
-        d->builder->reloadLibraryView(gGlobal->currentLibrary);
+        d->builder->reloadLibraryView(global_->currentLibrary);
         syncBar();
         return;
     }
@@ -516,14 +528,14 @@ void MediaSelector::goUp()
         comboSelected(0);
         return;
     }
-    const QString left = gGlobal->currentDir;
+    const QString left = global_->currentDir;
     const int above = d->builder->comboIndex - 1;
-    gGlobal->currentDir = above == 1 ? documentsDir() : d->builder->rootPaths.value(above);
+    global_->currentDir = above == 1 ? documentsDir() : d->builder->rootPaths.value(above);
     // The folder that was left is the row selected in its parent.
-    if (!MediaListBuilder::focusInFolder(left, gGlobal->lastFocus).isEmpty() || gGlobal->lastFocus.isEmpty())
-        gGlobal->lastFocus = gGlobal->lastFocus.isEmpty() ? left : gGlobal->lastFocus;
+    if (!MediaListBuilder::focusInFolder(left, global_->lastFocus).isEmpty() || global_->lastFocus.isEmpty())
+        global_->lastFocus = global_->lastFocus.isEmpty() ? left : global_->lastFocus;
     else
-        gGlobal->lastFocus = left;
+        global_->lastFocus = left;
     relistFiles();
 }
 
@@ -538,7 +550,7 @@ void MediaSelector::comboSelected(int index)
     }
     if (d->shownMode == ListModePlaylist) {
         const QString chosen = d->builder->rootPaths.value(index);
-        if (chosen.isEmpty() || chosen == gGlobal->currentPlaylist)
+        if (chosen.isEmpty() || chosen == global_->currentPlaylist)
             return;
         // The edited playlist is saved before another replaces it; when it cannot be saved the
         // browser stays on it, so no edit is lost.
@@ -560,11 +572,11 @@ void MediaSelector::comboSelected(int index)
         if (entries.at(i).text.startsWith(QLatin1String("  ")))
             valueEntry = i;
     }
-    gGlobal->lastFocusLibrary2 = gGlobal->lastFocusLibrary;
+    global_->lastFocusLibrary2 = global_->lastFocusLibrary;
     const int left = was == valueEntry && index == 0 ? was - 1 : was;
-    gGlobal->lastFocusLibrary = entries.value(left).text.trimmed();
-    gGlobal->libraryMode = index - (valueEntry >= 0 && valueEntry < index ? 1 : 0);
-    gGlobal->currentLibrary.clear();
+    global_->lastFocusLibrary = entries.value(left).text.trimmed();
+    global_->libraryMode = index - (valueEntry >= 0 && valueEntry < index ? 1 : 0);
+    global_->currentLibrary.clear();
     d->builder->reloadLibraryView(QString());
     syncBar();
 }
@@ -574,7 +586,7 @@ void MediaSelector::showStorageRoot()
     const int index = d->pendingRoot;
     if (index == d->builder->comboIndex)
         return;
-    gGlobal->currentDir = index == 0 ? QStringLiteral(".")
+    global_->currentDir = index == 0 ? QStringLiteral(".")
         : index == 1                 ? documentsDir()
                                      : d->builder->rootPaths.value(index);
     relistFiles();
@@ -582,14 +594,14 @@ void MediaSelector::showStorageRoot()
 
 bool MediaSelector::saveCurrentPlaylist()
 {
-    if (gGlobal->currentPlaylist.isEmpty())
+    if (global_->currentPlaylist.isEmpty())
         return true;
     // Elsewhere the list shows something else; the tunes added from there are in the list kept
     // in the global state already.
     if (d->shownMode == ListModePlaylist)
-        collectFilePaths(gGlobal->currentPlaylistFiles);
+        collectFilePaths(global_->currentPlaylistFiles);
     // The writer tells the user when the file could not be saved.
-    if (!libraryServices().writePlaylistFile(gGlobal->currentPlaylist, gGlobal->currentPlaylistFiles))
+    if (!libraryServices().writePlaylistFile(global_->currentPlaylist, global_->currentPlaylistFiles))
         return false;
     libraryServices().setPlaylistModified(false);
     return true;
@@ -597,13 +609,11 @@ bool MediaSelector::saveCurrentPlaylist()
 
 void MediaSelector::saveColumnLayout()
 {
-    if (!gGlobal)
-        return;
     // The list's columns stand for the used layout positions in order; the user may have dragged
     // them, so the layout is written back in the header's visual order with the shown widths.
     QList<int> shownIds;
     for (int position = 0; position < GlobalObj::ColumnSlots; ++position) {
-        const int id = gGlobal->columnLayout[position];
+        const int id = global_->columnLayout[position];
         if (id >= 0 && id < ColumnCount)
             shownIds << id;
     }
@@ -614,8 +624,8 @@ void MediaSelector::saveColumnLayout()
     for (int visual = 0; visual < GlobalObj::ColumnSlots; ++visual) {
         const int section = visual < columns ? header->logicalIndex(visual) : -1;
         const bool used = section >= 0 && section < columns;
-        gGlobal->columnLayout[visual] = used ? shownIds.at(section) : int(ColumnNone);
-        gGlobal->columnWidths[visual] = used ? d->list->columnWidth(section) : 0;
+        global_->columnLayout[visual] = used ? shownIds.at(section) : int(ColumnNone);
+        global_->columnWidths[visual] = used ? d->list->columnWidth(section) : 0;
     }
 }
 
@@ -623,8 +633,8 @@ bool MediaSelector::toggleColumn(int id)
 {
     if (id < 0 || id >= ColumnCount)
         return false;
-    int* layout = gGlobal->columnLayout;
-    int* widths = gGlobal->columnWidths;
+    int* layout = global_->columnLayout;
+    int* widths = global_->columnWidths;
     int shown = 0;
     int at = -1;
     int firstFree = -1;
@@ -666,8 +676,8 @@ void MediaSelector::slotBtnColumnClicked()
             QLatin1Char(' ') + QCoreApplication::translate("MediaListView", columnTitles[id]));
         entry->setData(id);
         entry->setCheckable(true);
-        entry->setChecked(std::find(gGlobal->columnLayout, gGlobal->columnLayout + GlobalObj::ColumnSlots, id)
-            != gGlobal->columnLayout + GlobalObj::ColumnSlots);
+        entry->setChecked(std::find(global_->columnLayout, global_->columnLayout + GlobalObj::ColumnSlots, id)
+            != global_->columnLayout + GlobalObj::ColumnSlots);
     }
     if (QAction* chosen = menu.exec(d->columns->mapToGlobal(QPoint(0, 0))))
         toggleColumn(chosen->data().toInt());
@@ -675,10 +685,10 @@ void MediaSelector::slotBtnColumnClicked()
 
 void MediaSelector::openPlaylist(const QString& path)
 {
-    gGlobal->currentPlaylist = path;
-    gGlobal->currentPlaylistFiles.clear();
+    global_->currentPlaylist = path;
+    global_->currentPlaylistFiles.clear();
     if (!path.isEmpty())
-        libraryServices().readPlaylistFile(path, gGlobal->currentPlaylistFiles);
+        libraryServices().readPlaylistFile(path, global_->currentPlaylistFiles);
     libraryServices().setPlaylistModified(false);
     d->dropCache(ListModePlaylist);
     if (d->shownMode != ListModePlaylist)
@@ -687,7 +697,7 @@ void MediaSelector::openPlaylist(const QString& path)
     if (!d->builder->reloadLibraryView(path))
         d->list->clear();
     syncBar();
-    updateMenuState();
+    updateMenuState(*global_);
 }
 
 bool MediaSelector::createPlaylist(const QString& name, const QStringList& paths)
@@ -701,7 +711,7 @@ bool MediaSelector::createPlaylist(const QString& name, const QStringList& paths
     openPlaylist(path);
     if (paths.isEmpty())
         return true;
-    gGlobal->currentPlaylistFiles += paths;
+    global_->currentPlaylistFiles += paths;
     libraryServices().setPlaylistModified(true);
     if (d->shownMode == ListModePlaylist) {
         d->builder->reloadLibraryView(path);
@@ -714,11 +724,11 @@ bool MediaSelector::createPlaylist(const QString& name, const QStringList& paths
 
 bool MediaSelector::removePlaylist()
 {
-    if (!removePlaylistFile(gGlobal->currentPlaylist))
+    if (!removePlaylistFile(global_->currentPlaylist))
         return false;
     // Only now are the edits gone with their file.
     libraryServices().setPlaylistModified(false);
-    MediaListBuilder listing(d->list);
+    MediaListBuilder listing(*global_, d->list);
     listing.buildPlaylistCombo();
     openPlaylist(listing.rootPaths.value(0));
     return true;
@@ -727,8 +737,8 @@ bool MediaSelector::removePlaylist()
 bool MediaSelector::renamePlaylist(const QString& newName)
 {
     if (d->shownMode == ListModePlaylist)
-        collectFilePaths(gGlobal->currentPlaylistFiles);
-    if (!libraryServices().writePlaylistFile(gGlobal->currentPlaylist, gGlobal->currentPlaylistFiles))
+        collectFilePaths(global_->currentPlaylistFiles);
+    if (!libraryServices().writePlaylistFile(global_->currentPlaylist, global_->currentPlaylistFiles))
         return false;
     libraryServices().setPlaylistModified(false);
     const QString path = renamePlaylistFile(newName);
@@ -756,7 +766,7 @@ int MediaSelector::comboItemCount() const
 {
     if (d->shownMode == ListModePlaylist)
         return d->combo->count();
-    MediaListBuilder probe(d->list);
+    MediaListBuilder probe(*global_, d->list);
     probe.buildPlaylistCombo();
     return int(probe.comboEntries.size());
 }
@@ -769,10 +779,10 @@ bool MediaSelector::columnButtonsVisible() const
 void MediaSelector::showDocument(const QString& path)
 {
     if (d->shownMode != ListModeFile) {
-        gGlobal->currentDir = QFileInfo(path).absolutePath();
-        gGlobal->lastFocus = path;
-        if (gGlobal->eventMsg())
-            gGlobal->eventMsg()->setListMode(ListModeFile);
+        global_->currentDir = QFileInfo(path).absolutePath();
+        global_->lastFocus = path;
+        if (global_->eventMsg())
+            global_->eventMsg()->setListMode(ListModeFile);
         if (d->shownMode != ListModeFile)
             setListMode(ListModeFile);
         return;
@@ -793,7 +803,7 @@ bool MediaSelector::reloadLibraryView(const QString& location)
 {
     const bool shown = d->builder->reloadLibraryView(location);
     syncBar();
-    updateMenuState();
+    updateMenuState(*global_);
     return shown;
 }
 
@@ -801,8 +811,8 @@ void MediaSelector::playCommand(int command, int argument)
 {
     if (d->playCommand)
         d->playCommand(command, argument);
-    else if (gGlobal && gGlobal->playControl)
-        gGlobal->playControl->control(command, argument);
+    else if (global_->playControl)
+        global_->playControl->control(command, argument);
 }
 
 void MediaSelector::keyPressEvent(QKeyEvent* event)
@@ -817,8 +827,7 @@ void MediaSelector::keyReleaseEvent(QKeyEvent* event)
 
 void MediaSelector::handleKey(QKeyEvent* event, bool pressed)
 {
-    const int action = keyToAction(ViewList, fromQtKey(event->key()), pressed, event->isAutoRepeat(),
-        fromQtModifiers(int(event->modifiers())));
+    const int action = d->keys->actionFor(*event, pressed);
     // The combo box keeps its keys, except those that move the focus on.
     if (d->combo->hasFocus() && action != ActionFocusBackward && action != ActionChangeFocus) {
         event->ignore();
@@ -832,59 +841,36 @@ void MediaSelector::handleKey(QKeyEvent* event, bool pressed)
         return;
     }
     // A release of a mapped key (action 0) is taken too, so that it travels no further.
-    doAction(action);
+    d->keys->run(action);
     event->accept();
 }
 
 void MediaSelector::doAction(int action)
 {
-    switch (action) {
-    case ActionNone:
-        break;
-    case ActionOpen:
-        QTimer::singleShot(0, this, qOverload<>(&MediaSelector::slotFileClicked));
-        break;
-    case ActionPrevious:
-    case ActionNext:
-    case ActionFastForward:
-    case ActionRewind:
-    case ActionEndSeek:
-    case ActionDisplayOff:
-        playCommand(action, -1);
-        break;
-    case ActionParentFolder:
-        goUp();
-        break;
-    case ActionStop:
-        if (gGlobal->playState == PlayStatePlaying || gGlobal->playState == PlayStatePaused)
-            playCommand(CmdStop, -1);
-        else
-            gGlobal->closeMainWindow();
-        break;
-    case ActionFocusBackward:
-        focusCycle(false);
-        break;
-    case ActionChangeFocus:
-        focusCycle(true);
-        break;
-    case ActionSwitchList: {
-        // File list, library, playlist, file list.
-        const int mode = gGlobal->listMode == ListModeFile ? ListModeLibrary
-            : gGlobal->listMode == ListModeLibrary         ? ListModePlaylist
-                                                           : ListModeFile;
-        if (gGlobal->eventMsg())
-            gGlobal->eventMsg()->setListMode(mode);
-        else
-            gGlobal->listMode = mode;
-        // Without a bus connection (or before it) the browser follows by itself.
-        setListMode(gGlobal->listMode);
-        updateLibrary(false);
-        break;
-    }
-    default:
-        debugTrace(QStringLiteral("List::Unexpected action(%1)").arg(action).toUtf8().constData());
-        break;
-    }
+    d->keys->run(action);
+}
+
+void MediaSelector::stopOrClose()
+{
+    if (global_->playState == PlayStatePlaying || global_->playState == PlayStatePaused)
+        playCommand(CmdStop, -1);
+    else
+        global_->closeMainWindow();
+}
+
+void MediaSelector::switchList()
+{
+    // File list, library, playlist, file list.
+    const int mode = global_->listMode == ListModeFile ? ListModeLibrary
+        : global_->listMode == ListModeLibrary         ? ListModePlaylist
+                                                       : ListModeFile;
+    if (global_->eventMsg())
+        global_->eventMsg()->setListMode(mode);
+    else
+        global_->listMode = mode;
+    // Without a bus connection (or before it) the browser follows by itself.
+    setListMode(global_->listMode);
+    updateLibrary(false);
 }
 
 void MediaSelector::focusCycle(bool forward)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class GlobalObj;
 class MediaListBuilder;
 class MediaListItem;
 class MediaListView;
@@ -25,7 +26,8 @@ class QTreeWidgetItem;
 class MediaSelector : public QWidget, public MediaSelectorInterface {
     Q_OBJECT
 public:
-    explicit MediaSelector(QWidget* parent = nullptr);
+    // `global` is the player's state; it must outlive the browser.
+    explicit MediaSelector(GlobalObj& global, QWidget* parent = nullptr);
     ~MediaSelector() override;
 
     // MediaSelectorInterface
@@ -145,6 +147,10 @@ protected:
 private:
     struct Private;
     void handleKey(QKeyEvent* event, bool pressed);
+    // The stop key: stops a tune that plays or is paused, else closes the program.
+    void stopOrClose();
+    // File list, library, playlist, file list.
+    void switchList();
     // Writes the column layout and widths into the global state in the header's visual order.
     void saveColumnLayout();
     void playCommand(int command, int argument);
@@ -155,5 +161,6 @@ private:
     // Makes the playlist file current, reads it and, in playlist mode, shows it with the combo
     // entries refilled.
     void openPlaylist(const QString& path);
+    GlobalObj* const global_;
     std::unique_ptr<Private> d;
 };

@@ -28,9 +28,12 @@ using playing::queue;
 using playing::sendCommand;
 using playing::shownTotal;
 
-AudioWidget::AudioWidget(QWidget* parent, Qt::WindowFlags flags)
+AudioWidget::AudioWidget(GlobalObj& global, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
+    , global_(&global)
+    , keys_(ViewPlaying, [](int command) { sendCommand(command); })
 {
+    keys_.setHandler(ActionBackToList, [this] { backToList(); });
     setObjectName(QStringLiteral("AudioWidget"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -40,19 +43,19 @@ AudioWidget::AudioWidget(QWidget* parent, Qt::WindowFlags flags)
 
 AudioWidget::~AudioWidget()
 {
-    if (gGlobal && gGlobal->audioWidget == this)
-        gGlobal->audioWidget = nullptr;
+    if (global_->audioWidget == this)
+        global_->audioWidget = nullptr;
 }
 
 bool AudioWidget::drawingSuspended() const
 {
-    return !gGlobal || gGlobal->fullscreenFlag != 0;
+    return global_->fullscreenFlag != 0;
 }
 
 bool AudioWidget::currentInLibrary() const
 {
     const PlayQueue* q = queue();
-    return q && gGlobal->isLibraryTune(q->currentPath);
+    return q && global_->isLibraryTune(q->currentPath);
 }
 
 void AudioWidget::drawMediaInfo(QRegion& region)
@@ -61,7 +64,7 @@ void AudioWidget::drawMediaInfo(QRegion& region)
     PlayQueue* q = queue();
     if (!skin || !q)
         return;
-    MusicInfo* music = gGlobal->attrStore().get(q->currentPath);
+    MusicInfo* music = global_->attrStore().get(q->currentPath);
     skin->drawMediaInfo(
         &backBuffer_, 0, q->mediaInfo, q->codecInfo, scrollInterval_, region, music, currentInLibrary());
 }
@@ -78,7 +81,7 @@ void AudioWidget::drawEffect(const QImage& image, QRegion& region)
 
 void AudioWidget::updateLayout()
 {
-    const int scale = gGlobal ? gGlobal->resolutionScale : 2;
+    const int scale = global_ ? global_->resolutionScale : 2;
     layout_ = PlayingLayout::choose(size(), window()->size(), scale);
 }
 
@@ -112,13 +115,13 @@ void AudioWidget::drawAll()
     }
     skin->drawBackground(&backBuffer_, 0);
     QRegion region;
-    skin->drawPlayMode(&backBuffer_, 0, gGlobal->playState, gGlobal->playOrderMode, region);
+    skin->drawPlayMode(&backBuffer_, 0, global_->playState, global_->playOrderMode, region);
     drawMediaInfo(region);
     scheduleNextTitleDraw();
     setScrollTimer(scrollInterval_);
     skin->drawPlayTime(&backBuffer_, 0, shownTotal(*q), q->elapsed, region);
     skin->drawPlayIndex(&backBuffer_, 0, q->count(), q->currentIndex(), region);
-    if (!gGlobal->effectOn) {
+    if (!global_->effectOn) {
         scheduleEffectDraw();
     } else if (!effectRefresh_) {
         if (EffectPictureSource* pictures = playing::effectPictures())
@@ -161,10 +164,10 @@ void AudioWidget::updateDisplay(bool, bool resetNextTitles)
 {
     if (backBuffer_.isNull())
         return;
-    if (resetNextTitles && gGlobal) {
+    if (resetNextTitles) {
         if (PlayQueue* q = queue())
             q->markedLine = 0;
-        gGlobal->smartPlay.upcomingTitles.clear();
+        global_->smartPlay.upcomingTitles.clear();
     }
     scheduleNextTitleDraw();
 }
@@ -183,7 +186,7 @@ void AudioWidget::scheduleNextTitleDraw()
 
 void AudioWidget::setScrollTimer(int interval)
 {
-    if (gGlobal && gGlobal->playState == PlayStateStopped)
+    if (global_->playState == PlayStateStopped)
         interval = 0;
     if (scrollTimerId_ != 0) {
         killTimer(scrollTimerId_);
@@ -198,8 +201,7 @@ QStringList AudioWidget::upcomingTitleList(PlayQueue* queue)
     if (!queue)
         return {};
     QStringList titles = queue->upcomingTitles();
-    if (gGlobal)
-        gGlobal->smartPlay.upcomingTitles = titles;
+    global_->smartPlay.upcomingTitles = titles;
     return titles;
 }
 
@@ -216,16 +218,16 @@ void AudioWidget::slotDelayDraw()
         effectPending_ = false;
         QImage image;
         if (EffectPictureSource* pictures = playing::effectPictures())
-            image = gGlobal->effectOn ? pictures->imageAt(q->elapsed, false) : pictures->noEffectImage();
+            image = global_->effectOn ? pictures->imageAt(q->elapsed, false) : pictures->noEffectImage();
         if (!image.isNull())
             drawEffect(image, region);
     }
     if (nextTitlePending_) {
         nextTitlePending_ = false;
-        q->lastFileIsNext = gGlobal->smartPlay.isLastFileNext(gGlobal->playState == PlayStateStopped);
+        q->lastFileIsNext = global_->smartPlay.isLastFileNext(global_->playState == PlayStateStopped);
         const QStringList titles = upcomingTitleList(q);
         skin->drawNextFile(
-            &backBuffer_, 0, region, titles, gGlobal->nextTitleOn, gGlobal->isRandomMode(), q->markedLine);
+            &backBuffer_, 0, region, titles, global_->nextTitleOn, global_->isRandomMode(), q->markedLine);
     }
     repaintRegion(region);
 }
@@ -250,12 +252,12 @@ void AudioWidget::slotEventMsg(int id, int value, int flag)
             return;
         }
         drawMediaInfo(region);
-        gGlobal->smartPlay.upcomingTitles.clear();
+        global_->smartPlay.upcomingTitles.clear();
         q->markedLine = 0;
         skin->drawNextFile(
-            &backBuffer_, 0, region, QStringList(), gGlobal->nextTitleOn, gGlobal->isRandomMode(), 0);
+            &backBuffer_, 0, region, QStringList(), global_->nextTitleOn, global_->isRandomMode(), 0);
         scheduleNextTitleDraw();
-        if (gGlobal->effectOn) {
+        if (global_->effectOn) {
             drawEffect(QImage(), region);
             scheduleEffectDraw();
         }
@@ -267,8 +269,8 @@ void AudioWidget::slotEventMsg(int id, int value, int flag)
     case EvPlayState:
         if (skipped)
             return;
-        skin->drawPlayMode(&backBuffer_, 0, gGlobal->playState, gGlobal->playOrderMode, region);
-        if (gGlobal->playState == PlayStateStopped)
+        skin->drawPlayMode(&backBuffer_, 0, global_->playState, global_->playOrderMode, region);
+        if (global_->playState == PlayStateStopped)
             skin->drawPlayTime(&backBuffer_, 0, shownTotal(*q), 0, region);
         setScrollTimer(scrollInterval_);
         break;
@@ -279,7 +281,7 @@ void AudioWidget::slotEventMsg(int id, int value, int flag)
             skin->drawPlayTime(&backBuffer_, 0, shownTotal(*q), value, region);
         else
             skin->drawPlayTime(&backBuffer_, 0, value, 0, region);
-        if (gGlobal->effectOn)
+        if (global_->effectOn)
             scheduleEffectDraw();
         break;
     default:
@@ -290,10 +292,10 @@ void AudioWidget::slotEventMsg(int id, int value, int flag)
 
 void AudioWidget::slotDelayCloseFullscreen()
 {
-    if (gGlobal && gGlobal->fullscreenFlag) {
-        gGlobal->fullscreenFlag = 0;
-        if (gGlobal->eventMsg())
-            gGlobal->eventMsg()->sendEvent(EvFullscreen, 0, 0);
+    if (global_->fullscreenFlag) {
+        global_->fullscreenFlag = 0;
+        if (global_->eventMsg())
+            global_->eventMsg()->sendEvent(EvFullscreen, 0, 0);
     }
 }
 
@@ -337,12 +339,11 @@ void AudioWidget::paintEvent(QPaintEvent* event)
 void AudioWidget::resizeEvent(QResizeEvent* event)
 {
     needsFullDraw_ = true;
-    if (gGlobal)
-        gGlobal->initScreenScale();
+    global_->initScreenScale();
     updateLayout();
     if (TuneDeckSkin* skin = playing::skin())
         skin->setWindowRect(0, layout_.buffer(), layout_.screen());
-    if (gGlobal && gGlobal->fullscreenFlag)
+    if (global_->fullscreenFlag)
         QTimer::singleShot(0, this, &AudioWidget::slotDelayCloseFullscreen);
     QWidget::resizeEvent(event);
 }
@@ -406,14 +407,14 @@ void AudioWidget::openFullscreen()
 {
     // The main window shows the full-screen view when the flag is raised; a tap or Escape there
     // lowers it again.
-    if (gGlobal && gGlobal->eventMsg() && !gGlobal->fullscreenFlag)
-        gGlobal->eventMsg()->setFullscreen(1);
+    if (global_->eventMsg() && !global_->fullscreenFlag)
+        global_->eventMsg()->setFullscreen(1);
 }
 
 MusicInfo* AudioWidget::attributesForEdit()
 {
     const QString path = queue()->currentPath;
-    TuneAttrStore& store = gGlobal->attrStore();
+    TuneAttrStore& store = global_->attrStore();
     if (!store.get(path))
         store.set(path, MusicInfo());
     return store.get(path);
@@ -445,7 +446,7 @@ void AudioWidget::pickNextTitle(int line)
 {
     TuneDeckSkin* skin = playing::skin();
     PlayQueue* q = queue();
-    if (!skin || !q || skin->nextTitleIndex[line] < 0 || !gGlobal->isRandomMode())
+    if (!skin || !q || skin->nextTitleIndex[line] < 0 || !global_->isRandomMode())
         return;
     q->refreshUpcoming(line);
     QRegion region;
@@ -468,14 +469,8 @@ void AudioWidget::cycleRate()
 void AudioWidget::keyPressEvent(QKeyEvent* event)
 {
     ignoreNextRelease_ = false;
-    const int action = keyToAction(ViewPlaying, fromQtKey(event->key()), true, event->isAutoRepeat(),
-        fromQtModifiers(int(event->modifiers())));
-    if (action == ActionNotMapped) {
+    if (!keys_.dispatch(event, true))
         QWidget::keyPressEvent(event);
-        return;
-    }
-    doAction(action);
-    event->accept();
 }
 
 void AudioWidget::keyReleaseEvent(QKeyEvent* event)
@@ -485,46 +480,24 @@ void AudioWidget::keyReleaseEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    const int action = keyToAction(ViewPlaying, fromQtKey(event->key()), false, event->isAutoRepeat(),
-        fromQtModifiers(int(event->modifiers())));
-    if (action == ActionNotMapped) {
+    if (!keys_.dispatch(event, false))
         QWidget::keyReleaseEvent(event);
-        return;
-    }
-    doAction(action);
-    event->accept();
 }
 
 void AudioWidget::doAction(int action)
 {
-    switch (action) {
-    case ActionNone:
-        break;
-    case ActionPlayPause:
-    case CmdStop:
-    case ActionVolumeUp:
-    case ActionVolumeDown:
-    case ActionPrevious:
-    case ActionNext:
-    case ActionFastForward:
-    case ActionRewind:
-    case ActionEndSeek:
-    case ActionDisplayOff:
-        sendCommand(action);
-        break;
-    case ActionBackToList:
-        if (gGlobal && gGlobal->currentView) {
-            gGlobal->currentView = 0;
-            if (gGlobal->eventMsg())
-                gGlobal->eventMsg()->sendEvent(EvView, 0, 0);
-        }
-        if (gGlobal && !gGlobal->listOverPlayback)
-            sendCommand(CmdStop);
-        break;
-    default:
-        qCDebug(lcPlayer, "Play::Unexpected action(%d)", action);
-        break;
+    keys_.run(action);
+}
+
+void AudioWidget::backToList()
+{
+    if (global_->currentView) {
+        global_->currentView = 0;
+        if (global_->eventMsg())
+            global_->eventMsg()->sendEvent(EvView, 0, 0);
     }
+    if (!global_->listOverPlayback)
+        sendCommand(CmdStop);
 }
 
 void AudioWidget::timerEvent(QTimerEvent* event)

@@ -10,12 +10,14 @@
 #include "player/ui/playing/PlayingLayout.h"
 
 #include "player/core/AudioWidgetInterface.h"
+#include "player/core/KeyActionDispatcher.h"
 
 #include <QImage>
 #include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 
+class GlobalObj;
 class PlayQueue;
 class QRegion;
 
@@ -35,7 +37,8 @@ public:
         ButtonEffect = 18, // the effect picture, while the skin shows one
     };
 
-    explicit AudioWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    // `global` is the player's state; it must outlive the view.
+    explicit AudioWidget(GlobalObj& global, QWidget* parent = nullptr, Qt::WindowFlags flags = {});
     ~AudioWidget() override;
 
     // Draws every element into the back buffer (nothing while full screen is shown).
@@ -55,8 +58,8 @@ public:
     // 0 while stopped; a running scroll timer is replaced.
     void setScrollTimer(int interval);
     // The queue's upcoming titles, also kept as the Smartplay state's list; empty without a queue.
-    static QStringList upcomingTitleList(PlayQueue* queue);
-    // The playing view's key-action dispatcher.
+    QStringList upcomingTitleList(PlayQueue* queue);
+    // Carries out one key action of the playing view's column of the key table.
     void doAction(int action);
 
     // For tests: what the widget holds.
@@ -104,6 +107,10 @@ private:
     bool currentInLibrary() const;
     bool drawingSuspended() const;
 
+    void backToList();
+
+    GlobalObj* const global_;
+    KeyActionDispatcher keys_;
     PlayingLayout layout_;
     QPixmap backBuffer_;
     QImage shownEffect_; // the picture the skin last drew, kept alive while it shows

@@ -4,13 +4,13 @@
 
 #include "player/core/GlobalObj.h"
 #include "player/core/KeyTable.h"
-#include "player/core/PlayerLog.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 
 BlankWidget::BlankWidget()
     : QAbstractButton(nullptr)
+    , keys_(ViewDisplayOff, [](int command) { playing::sendCommand(command); })
 {
     setObjectName(QStringLiteral("BlankWidget"));
     setFocusPolicy(Qt::NoFocus);
@@ -35,34 +35,12 @@ void BlankWidget::keyReleaseEvent(QKeyEvent* event)
 
 void BlankWidget::handleKey(QKeyEvent* event, bool pressed)
 {
-    const int action = keyToAction(ViewDisplayOff, fromQtKey(event->key()), pressed, event->isAutoRepeat(),
-        fromQtModifiers(int(event->modifiers())));
-    if (action == ActionNotMapped) {
+    // A key the cover has no use for goes on to the window under it.
+    if (!keys_.dispatch(event, pressed))
         event->ignore();
-        return;
-    }
-    doAction(action);
-    event->accept();
 }
 
 void BlankWidget::doAction(int action)
 {
-    switch (action) {
-    case ActionNone:
-        break;
-    case ActionPlayPause:
-    case ActionVolumeUp:
-    case ActionVolumeDown:
-    case ActionPrevious:
-    case ActionNext:
-    case ActionFastForward:
-    case ActionRewind:
-    // The release of a held previous or next key ends the seek phase its hold opened.
-    case ActionEndSeek:
-        playing::sendCommand(action);
-        break;
-    default:
-        qCDebug(lcPlayer, "Blank::Unexpected action(%d)", action);
-        break;
-    }
+    keys_.run(action);
 }

@@ -4,6 +4,8 @@
 // display goes off and deletes it when it comes back. Qt thread only.
 #pragma once
 
+#include "player/core/KeyActionDispatcher.h"
+
 #include <QAbstractButton>
 
 class BlankWidget : public QAbstractButton {
@@ -11,7 +13,7 @@ class BlankWidget : public QAbstractButton {
 public:
     BlankWidget();
 
-    // The display-off view's key-action dispatcher.
+    // Carries out one key action of the display-off column of the key table.
     void doAction(int action);
 
 protected:
@@ -23,4 +25,6 @@ protected:
 
 private:
     void handleKey(QKeyEvent* event, bool pressed);
+
+    KeyActionDispatcher keys_;
 };

@@ -15,13 +15,18 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-FullscreenWidget::FullscreenWidget(QWidget* parent)
+FullscreenWidget::FullscreenWidget(GlobalObj& global, QWidget* parent)
     : QFrame(parent)
+    , global_(&global)
+    // A held previous or next key opened a seek phase, which paused playback: its release closes
+    // it here as in every other view.
+    , keys_(ViewFullscreen, [](int command) { playing::sendCommand(command); })
 {
+    keys_.setHandler(ActionLeaveFullscreen, [this] { leaveFullscreen(); });
     setObjectName(QStringLiteral("FullscreenWidget"));
     setFocusPolicy(Qt::StrongFocus);
     if (EffectPictureSource* pictures = playing::effectPictures()) {
-        const PlayQueue* queue = gGlobal ? gGlobal->playQueue() : nullptr;
+        const PlayQueue* queue = global_->playQueue();
         shown_ = pictures->imageAt(queue ? queue->elapsed : 0, true);
     }
 }
@@ -32,7 +37,7 @@ void FullscreenWidget::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     TuneDeckSkin* skin = playing::skin();
-    PlayQueue* queue = gGlobal ? gGlobal->playQueue() : nullptr;
+    PlayQueue* queue = global_->playQueue();
     QPainter painter(this);
     if (!skin || !queue) {
         painter.fillRect(contentsRect(), Qt::black);
@@ -67,8 +72,7 @@ void FullscreenWidget::showEvent(QShowEvent* event)
 
 void FullscreenWidget::resizeEvent(QResizeEvent* event)
 {
-    if (gGlobal)
-        gGlobal->initScreenScale();
+    global_->initScreenScale();
     QFrame::resizeEvent(event);
 }
 
@@ -95,45 +99,24 @@ void FullscreenWidget::keyReleaseEvent(QKeyEvent* event)
 
 void FullscreenWidget::handleKey(QKeyEvent* event, bool pressed)
 {
-    const int action = keyToAction(ViewFullscreen, fromQtKey(event->key()), pressed, event->isAutoRepeat(),
-        fromQtModifiers(int(event->modifiers())));
-    if (action == ActionNotMapped) {
-        if (pressed)
-            QFrame::keyPressEvent(event);
-        else
-            QFrame::keyReleaseEvent(event);
+    if (keys_.dispatch(event, pressed))
         return;
-    }
-    doAction(action);
-    event->accept();
+    if (pressed)
+        QFrame::keyPressEvent(event);
+    else
+        QFrame::keyReleaseEvent(event);
 }
 
 void FullscreenWidget::doAction(int action)
 {
-    switch (action) {
-    case ActionNone:
-        break;
-    case ActionPlayPause:
-    case ActionVolumeUp:
-    case ActionVolumeDown:
-    case ActionPrevious:
-    case ActionNext:
-    case ActionFastForward:
-    case ActionRewind:
-    // A held previous or next key opened a seek phase, which paused playback: its release must
-    // close it here as in every other view.
-    case ActionEndSeek:
-        playing::sendCommand(action);
-        break;
-    case ActionLeaveFullscreen:
-        if (gGlobal && gGlobal->fullscreenFlag) {
-            gGlobal->fullscreenFlag = 0;
-            if (gGlobal->eventMsg())
-                gGlobal->eventMsg()->sendEvent(EvFullscreen, 0, 0);
-        }
-        break;
-    default:
-        qCDebug(lcPlayer, "Fullscreen::Unexpected action(%d)", action);
-        break;
+    keys_.run(action);
+}
+
+void FullscreenWidget::leaveFullscreen()
+{
+    if (global_->fullscreenFlag) {
+        global_->fullscreenFlag = 0;
+        if (global_->eventMsg())
+            global_->eventMsg()->sendEvent(EvFullscreen, 0, 0);
     }
 }

@@ -4,16 +4,20 @@
 // when it is switched off. Qt thread only.
 #pragma once
 
+#include "player/core/KeyActionDispatcher.h"
+
 #include <QFrame>
 #include <QImage>
 
+class GlobalObj;
 class FullscreenWidget : public QFrame {
     Q_OBJECT
 public:
-    explicit FullscreenWidget(QWidget* parent = nullptr);
+    // `global` is the player's state; it must outlive the view.
+    explicit FullscreenWidget(GlobalObj& global, QWidget* parent = nullptr);
     ~FullscreenWidget() override;
 
-    // The full-screen view's key-action dispatcher.
+    // Carries out one key action of the full-screen column of the key table.
     void doAction(int action);
 
     // The picture every paint draws (null when none); a reference of its own, so it stays valid
@@ -36,6 +40,10 @@ protected:
 private:
     void handleKey(QKeyEvent* event, bool pressed);
 
+    void leaveFullscreen();
+
+    GlobalObj* const global_;
+    KeyActionDispatcher keys_;
     QImage shown_;
     bool ignoreNextRelease_ = true;
 };

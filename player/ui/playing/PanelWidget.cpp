@@ -25,13 +25,14 @@ using playing::queue;
 using playing::sendCommand;
 using playing::shownTotal;
 
-PanelWidget::PanelWidget(QWidget* parent, Qt::WindowFlags flags)
+PanelWidget::PanelWidget(GlobalObj& global, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
+    , global_(&global)
 {
     setObjectName(QStringLiteral("PanelWidget"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
-    const int height = Height * (gGlobal && gGlobal->resolutionScale > 0 ? gGlobal->resolutionScale : 1);
+    const int height = Height * (global_->resolutionScale > 0 ? global_->resolutionScale : 1);
     setMaximumSize(maximumWidth(), height);
     setMinimumSize(10, height);
     drawAll();
@@ -70,9 +71,9 @@ void PanelWidget::drawMediaInfo(QRegion& region)
     PlayQueue* q = queue();
     if (!skin || !q)
         return;
-    MusicInfo* music = gGlobal->attrStore().get(q->currentPath);
+    MusicInfo* music = global_->attrStore().get(q->currentPath);
     skin->drawMediaInfo(&backBuffer_, 1, q->mediaInfo, q->codecInfo, scrollInterval_, region, music,
-        gGlobal->isLibraryTune(q->currentPath));
+        global_->isLibraryTune(q->currentPath));
 }
 
 void PanelWidget::repaintRegion(const QRegion& region)
@@ -95,7 +96,7 @@ void PanelWidget::drawAll()
     }
     skin->drawBackground(&backBuffer_, 1);
     QRegion region;
-    skin->drawPlayMode(&backBuffer_, 1, gGlobal->playState, gGlobal->playOrderMode, region);
+    skin->drawPlayMode(&backBuffer_, 1, global_->playState, global_->playOrderMode, region);
     for (int id = 0; id < ButtonCount; ++id)
         skin->drawButton(&backBuffer_, 1, id, false, region);
     drawMediaInfo(region);
@@ -121,7 +122,7 @@ void PanelWidget::releaseBuffer()
 
 void PanelWidget::setScrollTimer(int interval)
 {
-    if (gGlobal && gGlobal->playState == PlayStateStopped)
+    if (global_->playState == PlayStateStopped)
         interval = 0;
     if (scrollTimerId_ != 0) {
         killTimer(scrollTimerId_);
@@ -151,7 +152,7 @@ void PanelWidget::stopRepeat()
 
 void PanelWidget::slotEventMsg(int id, int value, int flag)
 {
-    if (!gGlobal || gGlobal->fullscreenFlag)
+    if (global_->fullscreenFlag)
         return;
     TuneDeckSkin* skin = playing::skin();
     PlayQueue* q = queue();
@@ -163,8 +164,8 @@ void PanelWidget::slotEventMsg(int id, int value, int flag)
     case EvPlayState:
         if (needsFullDraw_)
             return;
-        skin->drawPlayMode(&backBuffer_, 1, gGlobal->playState, gGlobal->playOrderMode, region);
-        if (gGlobal->playState == PlayStateStopped) {
+        skin->drawPlayMode(&backBuffer_, 1, global_->playState, global_->playOrderMode, region);
+        if (global_->playState == PlayStateStopped) {
             skin->drawPlayTime(&backBuffer_, 1, shownTotal(*q), 0, region);
             drawMediaInfo(region);
         }
@@ -222,12 +223,11 @@ void PanelWidget::paintEvent(QPaintEvent* event)
 void PanelWidget::resizeEvent(QResizeEvent* event)
 {
     needsFullDraw_ = true;
-    if (gGlobal)
-        gGlobal->initScreenScale();
+    global_->initScreenScale();
     if (TuneDeckSkin* skin = playing::skin()) {
         // The skin is shared with the playing view: the panel lays it out on the same screen.
-        QSize screen = gGlobal ? QSize(gGlobal->screenWidth, gGlobal->screenHeight) : size();
-        if (const auto* view = gGlobal ? dynamic_cast<const AudioWidget*>(gGlobal->audioWidget) : nullptr)
+        QSize screen(global_->screenWidth, global_->screenHeight);
+        if (const auto* view = dynamic_cast<const AudioWidget*>(global_->audioWidget))
             screen = view->layout().screen();
         skin->setWindowRect(1, size(), screen);
     }
@@ -304,11 +304,11 @@ void PanelWidget::releaseOn(int id, bool repeating)
         sendCommand(repeating ? CmdEndSeek : CmdNext);
         break;
     case ButtonPlayOrder: {
-        const int next = nextPlayOrder(gGlobal ? gGlobal->playOrderMode : PlayOrderNormal);
-        if (gGlobal && next != gGlobal->playOrderMode) {
-            gGlobal->playOrderMode = next;
-            if (gGlobal->eventMsg())
-                gGlobal->eventMsg()->sendEvent(EvPlayMode, next, 0);
+        const int next = nextPlayOrder(global_->playOrderMode);
+        if (next != global_->playOrderMode) {
+            global_->playOrderMode = next;
+            if (global_->eventMsg())
+                global_->eventMsg()->sendEvent(EvPlayMode, next, 0);
         }
         break;
     }
@@ -323,7 +323,7 @@ void PanelWidget::releaseOn(int id, bool repeating)
 void PanelWidget::timerEvent(QTimerEvent* event)
 {
     if (repeatTimerId_ != 0 && event->timerId() == repeatTimerId_) {
-        if ((gGlobal && gGlobal->isDialogOpen) || pointerButton_ != pressedButton_)
+        if (global_->isDialogOpen || pointerButton_ != pressedButton_)
             return;
         switch (pressedButton_) {
         case ButtonVolumeUp:

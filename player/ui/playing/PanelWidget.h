@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+class GlobalObj;
 class QRegion;
 
 class PanelWidget : public QWidget {
@@ -29,7 +30,8 @@ public:
         ButtonCount = 10,
     };
 
-    explicit PanelWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    // `global` is the player's state; it must outlive the strip.
+    explicit PanelWidget(GlobalObj& global, QWidget* parent = nullptr, Qt::WindowFlags flags = {});
     ~PanelWidget() override;
 
     // The play order that follows `mode` on the order button.
@@ -68,6 +70,7 @@ private:
     void repaintRegion(const QRegion& region);
     void releaseOn(int id, bool repeating);
 
+    GlobalObj* const global_;
     QPixmap backBuffer_;
     bool needsFullDraw_ = true;
     int pressedButton_ = -1;

@@ -1,6 +1,7 @@
 // The main window's construction, caption, view switch, menu rules and close sequence.
 #include "player/ui/window/TuneDeck.h"
 #include "player/ui/dialogs/DlgInput.h"
+#include "player/ui/dialogs/DlgLimLibrary.h"
 #include "player/ui/dialogs/DlgRandomOpt.h"
 #include "player/ui/dialogs/VxDlgVersion.h"
 #include "player/ui/dialogs/info/DlgInfo.h"
@@ -15,7 +16,6 @@
 #include "player/ui/playing/PanelWidget.h"
 #include "player/ui/window/PlayerPixmaps.h"
 #include "player/ui/window/QPEAppCustom.h"
-#include "player/ui/window/RemoteControl.h"
 
 #include "player/core/DlgError.h"
 #include "player/core/EventMsg.h"
@@ -27,8 +27,8 @@
 #include "player/core/PlayControl.h"
 #include "player/core/PlayQueue.h"
 #include "player/core/PlayerTypes.h"
+#include "player/core/RemoteControl.h"
 #include "player/core/SystemHelpers.h"
-#include "player/library/DlgLimLibrary.h"
 #include "player/library/LibraryFile.h"
 #include "player/library/LibraryScan.h"
 #include "player/library/MediaLookup.h"
@@ -152,33 +152,31 @@ void checkEntry(const QMap<int, QAction*>& entries, int id, bool on)
 
 } // namespace
 
-TuneDeck::TuneDeck(QWidget* parent)
+TuneDeck::TuneDeck(GlobalObj& global, QWidget* parent)
     : QMainWindow(parent)
+    , global_(&global)
 {
     setObjectName(QStringLiteral("TuneDeck"));
     d = new TuneDeckPrivate;
     updateCaption();
-    if (gGlobal)
-        gGlobal->mainWindow = this;
+    global_->mainWindow = this;
     buildMenus();
-    d->libraryEntries.value(LibraryCancelLimited)->setEnabled(gGlobal && gGlobal->libraryLimit.isEnabled());
+    d->libraryEntries.value(LibraryCancelLimited)->setEnabled(global_->libraryLimit.isEnabled());
     buildViews();
     connectChannels();
 
-    if (gGlobal && gGlobal->eventMsg()) {
-        EventMsg* bus = gGlobal->eventMsg();
-        bus->sendEvent(EvView, gGlobal->currentView, 0);
-        bus->sendEvent(EvPlayMode, gGlobal->playOrderMode, 0);
+    if (global_->eventMsg()) {
+        EventMsg* bus = global_->eventMsg();
+        bus->sendEvent(EvView, global_->currentView, 0);
+        bus->sendEvent(EvPlayMode, global_->playOrderMode, 0);
     }
-    const bool columns = gGlobal && gGlobal->displayColumn != 0;
+    const bool columns = global_->displayColumn != 0;
     checkEntry(d->viewEntries, ViewColumnButtons, columns);
     d->mediaSelector->setColumnButtonsVisible(columns);
     QTimer::singleShot(0, this, &TuneDeck::slotDelayLoad);
-    if (gGlobal) {
-        setCancelKeyMode(gGlobal->cancelKeyMode);
-        setCursorKeyMode(gGlobal->cursorKeyMode);
-        setShuttleKeyMode(gGlobal->shuttleKeyMode);
-    }
+    setCancelKeyMode(global_->cancelKeyMode);
+    setCursorKeyMode(global_->cursorKeyMode);
+    setShuttleKeyMode(global_->shuttleKeyMode);
 }
 
 TuneDeck::~TuneDeck()
@@ -187,20 +185,18 @@ TuneDeck::~TuneDeck()
     // event too: nothing of the application may reach this window once its record is gone.
     if (QCoreApplication* app = QCoreApplication::instance())
         QObject::disconnect(app, nullptr, this, nullptr);
-    if (gGlobal) {
-        if (gGlobal->mainWindow == this)
-            gGlobal->mainWindow = nullptr;
-        // The engine goes first: its threads must not outlive the views it reports to.
-        if (gGlobal->playControl) {
-            PlayControl* engine = gGlobal->playControl;
-            gGlobal->playControl = nullptr;
-            delete engine;
-        }
-        if (gGlobal->mediaSelector == d->mediaSelector)
-            gGlobal->mediaSelector = nullptr;
-        if (gGlobal->audioWidget == d->audioWidget)
-            gGlobal->audioWidget = nullptr;
+    if (global_->mainWindow == this)
+        global_->mainWindow = nullptr;
+    // The engine goes first: its threads must not outlive the views it reports to.
+    if (global_->playControl) {
+        PlayControl* engine = global_->playControl;
+        global_->playControl = nullptr;
+        delete engine;
     }
+    if (global_->mediaSelector == d->mediaSelector)
+        global_->mediaSelector = nullptr;
+    if (global_->audioWidget == d->audioWidget)
+        global_->audioWidget = nullptr;
     delete d->fullscreen;
     delete d->blank;
     delete d;
@@ -343,8 +339,8 @@ void TuneDeck::buildMenus()
 
 void TuneDeck::buildViews()
 {
-    if (gGlobal && !gGlobal->playControl)
-        gGlobal->playControl = new PlayControl(this);
+    if (!global_->playControl)
+        global_->playControl = new PlayControl(*global_, this);
     d->central = new QWidget(this);
     auto* layout = new QVBoxLayout(d->central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -355,27 +351,25 @@ void TuneDeck::buildViews()
     auto* playingLayout = new QVBoxLayout(d->playingPage);
     playingLayout->setContentsMargins(0, 0, 0, 0);
     playingLayout->setSpacing(0);
-    d->audioWidget = new AudioWidget(d->playingPage);
-    d->panelWidget = new PanelWidget(d->playingPage);
+    d->audioWidget = new AudioWidget(*global_, d->playingPage);
+    d->panelWidget = new PanelWidget(*global_, d->playingPage);
     playingLayout->addWidget(d->audioWidget, 1);
     playingLayout->addWidget(d->panelWidget);
-    d->mediaSelector = new MediaSelector(d->stack);
+    d->mediaSelector = new MediaSelector(*global_, d->stack);
     d->stack->insertWidget(0, d->playingPage);
     d->stack->insertWidget(1, d->mediaSelector);
     d->stack->setCurrentWidget(d->mediaSelector);
-    if (gGlobal) {
-        gGlobal->audioWidget = d->audioWidget;
-        gGlobal->mediaSelector = d->mediaSelector;
-    }
+    global_->audioWidget = d->audioWidget;
+    global_->mediaSelector = d->mediaSelector;
     setCentralWidget(d->central);
 
-    if (gGlobal && gGlobal->eventMsg()) {
-        EventMsg* bus = gGlobal->eventMsg();
+    if (global_->eventMsg()) {
+        EventMsg* bus = global_->eventMsg();
         connect(bus, &EventMsg::sigEvent, this, &TuneDeck::slotEventMsg);
         connect(bus, &EventMsg::sigEvent, d->mediaSelector, &MediaSelector::slotEventMsg);
         connect(bus, &EventMsg::sigEvent, d->panelWidget, &PanelWidget::slotEventMsg);
-        if (gGlobal->playControl)
-            connect(bus, &EventMsg::sigEvent, gGlobal->playControl, &PlayControl::slotEventMsg);
+        if (global_->playControl)
+            connect(bus, &EventMsg::sigEvent, global_->playControl, &PlayControl::slotEventMsg);
         connect(bus, &EventMsg::sigEvent, d->audioWidget, &AudioWidget::slotEventMsg);
     }
     connect(d->mediaSelector, &MediaSelector::rightPressed, this, &TuneDeck::slotRightPressed);
@@ -390,9 +384,9 @@ void TuneDeck::connectChannels()
     d->systemChannel = new platform::MessageChannel(QStringLiteral("QPE/System"), this);
     connect(d->systemChannel, &platform::MessageChannel::receivedArgs, this, &TuneDeck::slotSystemMessage);
     d->remote = std::make_unique<RemoteControl>(
-        [](int command) {
-            if (gGlobal && gGlobal->playControl)
-                gGlobal->playControl->control(command, -1);
+        [this](int command) {
+            if (global_->playControl)
+                global_->playControl->control(command, -1);
         },
         [this] { QTimer::singleShot(0, this, &TuneDeck::slotDelayPlay); });
     if (auto* app = qobject_cast<QPEAppCustom*>(QCoreApplication::instance())) {
@@ -406,16 +400,12 @@ void TuneDeck::updateCaption()
 {
     const QString title = tr("Tune Deck");
     const QString dash = QStringLiteral(" - ");
-    if (!gGlobal) {
-        setWindowTitle(title);
-        return;
-    }
-    const bool sounding = gGlobal->playState == PlayStatePlaying || gGlobal->playState == PlayStatePaused;
-    const PlayQueue* queue = gGlobal->playQueue();
+    const bool sounding = global_->playState == PlayStatePlaying || global_->playState == PlayStatePaused;
+    const PlayQueue* queue = global_->playQueue();
     if (sounding && queue && queue->currentFileExists()) {
         setWindowTitle(QFileInfo(queue->currentPath).fileName() + dash + title);
-    } else if (gGlobal->currentView == 0) {
-        switch (gGlobal->listMode) {
+    } else if (global_->currentView == 0) {
+        switch (global_->listMode) {
         case ListModeFile:
             setWindowTitle(title + dash + tr("Filelist"));
             break;
@@ -424,7 +414,7 @@ void TuneDeck::updateCaption()
             break;
         case ListModeLibrary: {
             QString caption = title + dash + tr("Library");
-            if (gGlobal->libraryLimit.isEnabled())
+            if (global_->libraryLimit.isEnabled())
                 caption += dash + tr("[in limited]");
             setWindowTitle(caption);
             break;
@@ -443,12 +433,12 @@ void TuneDeck::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (gGlobal && gGlobal->currentView != 0 && !d->terminating) {
+    if (global_->currentView != 0 && !d->terminating) {
         event->ignore();
-        if (gGlobal->eventMsg())
-            gGlobal->eventMsg()->setView(0, true);
-        if (!gGlobal->listOverPlayback && gGlobal->playControl)
-            gGlobal->playControl->control(CmdStop, -1);
+        if (global_->eventMsg())
+            global_->eventMsg()->setView(0, true);
+        if (!global_->listOverPlayback && global_->playControl)
+            global_->playControl->control(CmdStop, -1);
         return;
     }
     slotAppClosed();
@@ -457,16 +447,14 @@ void TuneDeck::closeEvent(QCloseEvent* event)
 
 void TuneDeck::slotAppClosed()
 {
-    if (!gGlobal)
-        return;
-    if (gGlobal->listMode == ListModePlaylist && gGlobal->mediaSelector)
-        gGlobal->mediaSelector->collectFilePaths(gGlobal->currentPlaylistFiles);
+    if (global_->listMode == ListModePlaylist && global_->mediaSelector)
+        global_->mediaSelector->collectFilePaths(global_->currentPlaylistFiles);
     platform::BusyDialog busy(this, tr("Please wait..."));
     busy.pump();
     // With no playlist open there is nothing to write (an empty path names no file).
-    if (!gGlobal->currentPlaylist.isEmpty()
-        && !libraryServices().writePlaylistFile(gGlobal->currentPlaylist, gGlobal->currentPlaylistFiles))
-        qCDebug(lcPlayer, "Error: Unable to write playlist(%s)", qUtf8Printable(gGlobal->currentPlaylist));
+    if (!global_->currentPlaylist.isEmpty()
+        && !libraryServices().writePlaylistFile(global_->currentPlaylist, global_->currentPlaylistFiles))
+        qCDebug(lcPlayer, "Error: Unable to write playlist(%s)", qUtf8Printable(global_->currentPlaylist));
     // Skipped by the writer while the records were never read in this run, so an early close
     // never empties the stored play counts and ratings.
     // The attribute file goes first of the pair it makes with the configuration, which the
@@ -485,17 +473,17 @@ void TuneDeck::slotAppClosed()
     // Writing the play counts and ratings first puts what the user cannot make again on the disk before the
     // slower stop of the engine.
     writeAttributeFile(attributeFilePath(libraryFilePath()));
-    gGlobal->isRaised = false;
-    if (gGlobal->playControl) {
-        gGlobal->playControl->control(CmdStop, -1);
-        if (gGlobal->fileReader())
-            gGlobal->fileReader()->freeBuffers();
-        gGlobal->playControl->release();
-    } else if (gGlobal->fileReader()) {
-        gGlobal->fileReader()->freeBuffers();
+    global_->isRaised = false;
+    if (global_->playControl) {
+        global_->playControl->control(CmdStop, -1);
+        if (global_->fileReader())
+            global_->fileReader()->freeBuffers();
+        global_->playControl->release();
+    } else if (global_->fileReader()) {
+        global_->fileReader()->freeBuffers();
     }
-    if (gGlobal->mediaSelector)
-        gGlobal->mediaSelector->clearViewCaches();
+    if (global_->mediaSelector)
+        global_->mediaSelector->clearViewCaches();
     d->audioWidget->releaseBuffer();
     d->panelWidget->releaseBuffer();
     registRemoconMaster(QStringLiteral("tunedeck"), 0);
@@ -503,7 +491,7 @@ void TuneDeck::slotAppClosed()
 
 void TuneDeck::switchView(int view)
 {
-    const int listMode = gGlobal ? gGlobal->listMode : ListModeFile;
+    const int listMode = global_ ? global_->listMode : ListModeFile;
     if (view == 0) {
         d->stack->setCurrentWidget(d->mediaSelector);
         for (int id : { MenuFile, MenuLibrary, MenuPlaylist })
@@ -546,7 +534,7 @@ void TuneDeck::switchView(int view)
 
 void TuneDeck::setFocusToCurrentView()
 {
-    if (!gGlobal || gGlobal->currentView == 0)
+    if (global_->currentView == 0)
         d->mediaSelector->resetFocus();
     else
         d->audioWidget->setFocus();
@@ -564,7 +552,7 @@ void TuneDeck::updatePlayModeChecks()
     for (int id : { ModeNormal, ModeRandom, ModeOne, ModeRandom2 })
         checkEntry(d->modeEntries, id, false);
     enableEntry(d->modeEntries, ModeRepeat, true);
-    switch (gGlobal ? gGlobal->playOrderMode : PlayOrderNormal) {
+    switch (global_ ? global_->playOrderMode : PlayOrderNormal) {
     case PlayOrderNormal:
     case PlayOrderRepeatAll:
         checkEntry(d->modeEntries, ModeNormal, true);
@@ -584,7 +572,7 @@ void TuneDeck::updatePlayModeChecks()
     default:
         break;
     }
-    checkEntry(d->modeEntries, ModeRepeat, gGlobal && gGlobal->repeatKind() != 0);
+    checkEntry(d->modeEntries, ModeRepeat, global_->repeatKind() != 0);
 }
 
 void TuneDeck::updateMenuState()
@@ -593,7 +581,7 @@ void TuneDeck::updateMenuState()
     const bool tune = n > 0 && d->mediaSelector->isCurrentTune();
     d->playAction->setEnabled(tune);
     d->infoAction->setEnabled(tune);
-    const int listMode = gGlobal ? gGlobal->listMode : ListModeFile;
+    const int listMode = global_ ? global_->listMode : ListModeFile;
     if (listMode == ListModeFile) {
         d->addAction->setEnabled(n > 0);
         for (QAction* action : { d->upAction, d->downAction, d->removeAction, d->updateLibraryAction })
@@ -604,13 +592,13 @@ void TuneDeck::updateMenuState()
         enableEntry(d->libraryEntries, LibraryCancelLimited, false);
     } else if (listMode == ListModeLibrary) {
         d->updateLibraryAction->setEnabled(true);
-        d->addAction->setEnabled(n > 0 && gGlobal->libraryMode != LibraryViewLibrary);
+        d->addAction->setEnabled(n > 0 && global_->libraryMode != LibraryViewLibrary);
         for (QAction* action : { d->upAction, d->downAction, d->removeAction })
             action->setEnabled(false);
         enableEntry(d->playlistEntries, PlaylistRemove, false);
         enableEntry(d->playlistEntries, PlaylistRename, false);
         enableEntry(d->libraryEntries, LibraryLimited, true);
-        enableEntry(d->libraryEntries, LibraryCancelLimited, gGlobal->libraryLimit.isEnabled());
+        enableEntry(d->libraryEntries, LibraryCancelLimited, global_->libraryLimit.isEnabled());
     } else if (listMode == ListModePlaylist) {
         d->updateLibraryAction->setEnabled(false);
         enableEntry(d->playlistEntries, PlaylistRemove, d->mediaSelector->comboItemCount() > 1);
@@ -618,7 +606,7 @@ void TuneDeck::updateMenuState()
         enableEntry(d->libraryEntries, LibraryLimited, false);
         enableEntry(d->libraryEntries, LibraryCancelLimited, false);
         d->addAction->setEnabled(false);
-        const bool movable = n > 1 && gGlobal->playlistSort == 0;
+        const bool movable = n > 1 && global_->playlistSort == 0;
         d->upAction->setEnabled(movable);
         d->downAction->setEnabled(movable);
         d->removeAction->setEnabled(n > 0);
@@ -628,15 +616,15 @@ void TuneDeck::updateMenuState()
 
 bool TuneDeck::canAddToPlaylist() const
 {
-    if (!gGlobal || d->mediaSelector->itemCount() == 0)
+    if (d->mediaSelector->itemCount() == 0)
         return false;
-    switch (gGlobal->listMode) {
+    switch (global_->listMode) {
     case ListModeFile:
         return true;
     case ListModeLibrary:
-        if (gGlobal->libraryMode == LibraryViewAll)
-            return gGlobal->libraryLimit.isEnabled();
-        return !gGlobal->currentLibrary.isEmpty();
+        if (global_->libraryMode == LibraryViewAll)
+            return global_->libraryLimit.isEnabled();
+        return !global_->currentLibrary.isEmpty();
     default:
         return false;
     }
@@ -644,8 +632,8 @@ bool TuneDeck::canAddToPlaylist() const
 
 void TuneDeck::updateLibraryIcon()
 {
-    const bool needed = gGlobal && gGlobal->listMode == ListModeLibrary && gGlobal->currentView == 0
-        && gGlobal->libraryNeedsUpdate;
+    const bool needed
+        = global_->listMode == ListModeLibrary && global_->currentView == 0 && global_->libraryNeedsUpdate;
     d->needUpdateLibraryAction->setIcon(
         loadPlayerIcon(needed ? QStringLiteral("tunedeck/need_update_library")
                               : QStringLiteral("tunedeck/no_need_update_library")));
@@ -655,22 +643,22 @@ void TuneDeck::updateLibraryIcon()
 void TuneDeck::slotmenuPlay()
 {
     const QString path = d->mediaSelector->currentFilePath();
-    if (path.isEmpty() || !gGlobal)
+    if (path.isEmpty())
         return;
     // Reading the tune makes the decoder of its kind the current one before the engine opens it.
     MediaInfo info = mediaInfoForPath(path);
     CodecInfo codec;
     libraryServices().fillCodecInfo(info, codec, true);
-    if (gGlobal->eventMsg())
-        gGlobal->eventMsg()->notifyTuneChanged();
-    if (gGlobal->playControl)
-        gGlobal->playControl->control(CmdPlaySelection, -1);
+    if (global_->eventMsg())
+        global_->eventMsg()->notifyTuneChanged();
+    if (global_->playControl)
+        global_->playControl->control(CmdPlaySelection, -1);
 }
 
 void TuneDeck::slotmenuInfo()
 {
     const QString path = d->mediaSelector->currentFilePath();
-    if (path.isEmpty() || !gGlobal)
+    if (path.isEmpty())
         return;
     if (!QFileInfo::exists(path)) {
         DlgError::showErrorArg(DlgError::UnableToFind, path, this);
@@ -682,7 +670,7 @@ void TuneDeck::slotmenuInfo()
     // A library tune without a record yet shows empty attributes; a tune outside the library
     // has none to show.
     MusicInfo fresh;
-    MusicInfo* music = gGlobal->attrStore().get(path);
+    MusicInfo* music = global_->attrStore().get(path);
     if (!music && findInLibraryList(path))
         music = &fresh;
     DialogOpenScope dialogOpen;
@@ -692,10 +680,8 @@ void TuneDeck::slotmenuInfo()
 
 void TuneDeck::slotmenuWebSearch()
 {
-    if (!gGlobal)
-        return;
-    const PlayQueue* queue = gGlobal->playQueue();
-    const QString path = gGlobal->currentView != 0 && queue && !queue->currentPath.isEmpty()
+    const PlayQueue* queue = global_->playQueue();
+    const QString path = global_->currentView != 0 && queue && !queue->currentPath.isEmpty()
         ? queue->currentPath
         : d->mediaSelector->currentFilePath();
     if (path.isEmpty())
@@ -709,22 +695,20 @@ void TuneDeck::slotmenuWebSearch()
 
 void TuneDeck::slotmenuAdd()
 {
-    if (!gGlobal)
-        return;
-    QStringList& playlist = gGlobal->currentPlaylistFiles;
-    const PlayQueue* queue = gGlobal->playQueue();
-    if (gGlobal->currentView != 0 && queue && !queue->currentPath.isEmpty()) {
+    QStringList& playlist = global_->currentPlaylistFiles;
+    const PlayQueue* queue = global_->playQueue();
+    if (global_->currentView != 0 && queue && !queue->currentPath.isEmpty()) {
         playlist << queue->currentPath;
-    } else if (gGlobal->listMode == ListModePlaylist) {
+    } else if (global_->listMode == ListModePlaylist) {
         return;
     } else {
         const MediaListItem* item = d->mediaSelector->currentItem();
         if (!item)
             return;
-        const bool inLibrary = gGlobal->listMode == ListModeLibrary;
-        if (inLibrary && gGlobal->libraryMode == LibraryViewLibrary)
+        const bool inLibrary = global_->listMode == ListModeLibrary;
+        if (inLibrary && global_->libraryMode == LibraryViewLibrary)
             return; // the list of library views holds no tunes
-        if (item->isFolder() && inLibrary && gGlobal->libraryMode != LibraryViewAll) {
+        if (item->isFolder() && inLibrary && global_->libraryMode != LibraryViewAll) {
             // An artist, album or genre: its row's title is the value.
             platform::BusyDialog busy(this, tr("Please wait..."));
             busy.pump();
@@ -755,7 +739,7 @@ void TuneDeck::slotmenuAddAll()
         return;
     QStringList shown;
     d->mediaSelector->collectFilePaths(shown);
-    gGlobal->currentPlaylistFiles += shown;
+    global_->currentPlaylistFiles += shown;
     libraryServices().setPlaylistModified(true);
     d->mediaSelector->selectNextItem();
     d->mediaSelector->clearViewCache(ListModePlaylist);
@@ -763,7 +747,7 @@ void TuneDeck::slotmenuAddAll()
 
 void TuneDeck::slotmenuRemove()
 {
-    if (!gGlobal || gGlobal->listMode != ListModePlaylist)
+    if (global_->listMode != ListModePlaylist)
         return;
     d->mediaSelector->removeCurrentItem();
     libraryServices().setPlaylistModified(true);
@@ -773,7 +757,7 @@ void TuneDeck::slotmenuRemove()
 
 void TuneDeck::slotmenuRemoveAll()
 {
-    if (!gGlobal || gGlobal->listMode != ListModePlaylist || d->mediaSelector->itemCount() == 0)
+    if (global_->listMode != ListModePlaylist || d->mediaSelector->itemCount() == 0)
         return;
     if (!DlgError::askQuestion(DlgError::ClearPlaylistQuestion, false, this))
         return;
@@ -785,7 +769,7 @@ void TuneDeck::slotmenuRemoveAll()
 
 void TuneDeck::slotmenuUp()
 {
-    if (!gGlobal || gGlobal->listMode != ListModePlaylist)
+    if (global_->listMode != ListModePlaylist)
         return;
     libraryServices().setPlaylistModified(true);
     d->mediaSelector->moveItemUp();
@@ -794,7 +778,7 @@ void TuneDeck::slotmenuUp()
 
 void TuneDeck::slotmenuDown()
 {
-    if (!gGlobal || gGlobal->listMode != ListModePlaylist)
+    if (global_->listMode != ListModePlaylist)
         return;
     libraryServices().setPlaylistModified(true);
     d->mediaSelector->moveItemDown();
@@ -820,14 +804,14 @@ void TuneDeck::slotmenuPlaylist(int id)
 
 void TuneDeck::slotmenuUpdateLibrary()
 {
-    if (!gGlobal || gGlobal->listMode != ListModeLibrary)
+    if (global_->listMode != ListModeLibrary)
         return;
     DialogOpenScope dialogOpen;
     if (!DlgError::askQuestion(DlgError::UpdateLibraryQuestion, false, this))
         return;
     platform::BusyDialog busy(this, tr("Please wait..."));
     busy.pump();
-    rescanLibrary(libraryFilePath(), gGlobal->libraryKeys, gGlobal->libraryEntries);
+    rescanLibrary(libraryFilePath(), global_->libraryKeys, global_->libraryEntries);
     d->mediaSelector->selectNextItem();
     d->mediaSelector->reloadLibraryView(QString());
 }
@@ -842,9 +826,9 @@ void TuneDeck::slotmenuLibrary(int id)
 
 void TuneDeck::slotmenuLibraryLimited(bool on)
 {
-    if (!gGlobal || gGlobal->listMode != ListModeLibrary)
+    if (global_->listMode != ListModeLibrary)
         return;
-    LibraryLimit& limit = gGlobal->libraryLimit;
+    LibraryLimit& limit = global_->libraryLimit;
     if (on) {
         DialogOpenScope dialogOpen;
         DlgLimLibrary dialog(this);
@@ -871,7 +855,7 @@ void TuneDeck::slotmenuLibraryLimited(bool on)
         limit.setEnabled(false);
     }
     d->mediaSelector->selectNextItem();
-    d->mediaSelector->reloadLibraryView(gGlobal->currentLibrary);
+    d->mediaSelector->reloadLibraryView(global_->currentLibrary);
     updateCaption();
     // "Cancel limited" is offered exactly while a limit is on.
     enableEntry(d->libraryEntries, LibraryCancelLimited, limit.isEnabled());
@@ -879,8 +863,6 @@ void TuneDeck::slotmenuLibraryLimited(bool on)
 
 void TuneDeck::slotmenuPrefRandom()
 {
-    if (!gGlobal)
-        return;
     DialogOpenScope dialogOpen;
     const QString path = d->mediaSelector->currentFilePath();
     MediaInfo selected;
@@ -888,7 +870,7 @@ void TuneDeck::slotmenuPrefRandom()
         selected = mediaInfoForPath(path);
         libraryServices().fillMediaInfo(selected, false);
     }
-    SmartPlayState& smartPlay = gGlobal->smartPlay;
+    SmartPlayState& smartPlay = global_->smartPlay;
     DlgRandomOpt dialog(&smartPlay, path.isEmpty() ? nullptr : &selected, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -902,20 +884,18 @@ void TuneDeck::slotmenuPrefRandom()
         smartPlay.setLastFile(path, selected.title, selected.playTime);
     else if (lastFileChoice == 0)
         smartPlay.setLastFile(QString(), QString(), 0);
-    if (PlayQueue* queue = gGlobal->playQueue()) {
+    if (PlayQueue* queue = global_->playQueue()) {
         queue->resetLimit();
-        if (gGlobal->currentView != 0 && gGlobal->playOrderMode == PlayOrderSmartplay) {
+        if (global_->currentView != 0 && global_->playOrderMode == PlayOrderSmartplay) {
             queue->applyLastFile();
-            if (gGlobal->audioWidget)
-                gGlobal->audioWidget->updateDisplay(gGlobal->isRandomMode(), false);
+            if (global_->audioWidget)
+                global_->audioWidget->updateDisplay(global_->isRandomMode(), false);
         }
     }
 }
 
 void TuneDeck::createPlaylist()
 {
-    if (!gGlobal)
-        return;
     DialogOpenScope dialogOpen;
     QString name = nextPlaylistName();
     {
@@ -924,7 +904,7 @@ void TuneDeck::createPlaylist()
         if (dialog.exec() != QDialog::Accepted || name.isEmpty())
             return;
     }
-    if (gGlobal->listMode != ListModePlaylist)
+    if (global_->listMode != ListModePlaylist)
         slotmenuView(ViewPlaylist);
     // The playlist left behind is saved first; when it cannot be, the user has been told why and
     // stays on it with the edits.
@@ -937,11 +917,11 @@ void TuneDeck::createPlaylist()
 
 void TuneDeck::removePlaylist()
 {
-    if (!gGlobal || gGlobal->listMode != ListModePlaylist || d->mediaSelector->comboItemCount() <= 1)
+    if (global_->listMode != ListModePlaylist || d->mediaSelector->comboItemCount() <= 1)
         return;
     if (!DlgError::askQuestion(DlgError::RemovePlaylistQuestion, false, this))
         return;
-    const QString path = gGlobal->currentPlaylist;
+    const QString path = global_->currentPlaylist;
     if (!d->mediaSelector->removePlaylist())
         DlgError::showErrorArg(DlgError::UnableToRemove, path, this);
     updateMenuState();
@@ -949,10 +929,10 @@ void TuneDeck::removePlaylist()
 
 void TuneDeck::renamePlaylist()
 {
-    if (!gGlobal || gGlobal->listMode != ListModePlaylist)
+    if (global_->listMode != ListModePlaylist)
         return;
     DialogOpenScope dialogOpen;
-    const QString current = baseNameOf(gGlobal->currentPlaylist);
+    const QString current = baseNameOf(global_->currentPlaylist);
     QString name = current;
     {
         DlgInput dialog(tr("Rename playlist"), tr("Please input playlist name"), name, QString(), this);
@@ -983,7 +963,7 @@ void TuneDeck::slotRightPressed(QTreeWidgetItem* treeItem, const QPoint& positio
         menu.addAction(d->infoAction);
         menu.addSeparator();
     }
-    if (gGlobal && gGlobal->listMode == ListModePlaylist)
+    if (global_->listMode == ListModePlaylist)
         menu.addActions({ d->upAction, d->downAction, d->removeAction });
     else
         menu.addAction(d->addAction);
@@ -1043,11 +1023,11 @@ void TuneDeck::slotEventMsg(int id, int value, int)
         break;
     case EvForeground:
         // Another program in front must not find the display off, nor this one full screen.
-        if (value == 0 && gGlobal) {
-            if (gGlobal->displayOffFlag)
+        if (value == 0) {
+            if (global_->displayOffFlag)
                 setBlankLCD(0);
-            if (gGlobal->fullscreenFlag && gGlobal->eventMsg())
-                gGlobal->eventMsg()->setFullscreen(0);
+            if (global_->fullscreenFlag && global_->eventMsg())
+                global_->eventMsg()->setFullscreen(0);
         }
         break;
     default:
@@ -1063,9 +1043,9 @@ void TuneDeck::slotmenuPref()
 void TuneDeck::showFullscreen(bool shown)
 {
     if (shown && !d->fullscreen) {
-        d->fullscreen = new FullscreenWidget;
-        if (gGlobal && gGlobal->eventMsg())
-            connect(gGlobal->eventMsg(), &EventMsg::sigEvent, d->fullscreen, &FullscreenWidget::slotEventMsg);
+        d->fullscreen = new FullscreenWidget(*global_);
+        if (global_->eventMsg())
+            connect(global_->eventMsg(), &EventMsg::sigEvent, d->fullscreen, &FullscreenWidget::slotEventMsg);
         d->fullscreen->showFullScreen();
         d->fullscreen->setFocus();
     } else if (!shown && d->fullscreen) {
@@ -1106,21 +1086,21 @@ void TuneDeck::slotmenuAbout()
 void TuneDeck::slotmenuHelp()
 {
     // The page of the view the user is looking at.
-    const bool playing = gGlobal && gGlobal->currentView == 1;
+    const bool playing = global_->currentView == 1;
     platform::showHelp(this, QLatin1String(playing ? kPlayingViewHelpPage : kListViewHelpPage));
 }
 
 void TuneDeck::slotmenuChangeView()
 {
-    if (gGlobal && gGlobal->eventMsg())
-        gGlobal->eventMsg()->setView(gGlobal->currentView == 0 ? 1 : 0);
+    if (global_->eventMsg())
+        global_->eventMsg()->setView(global_->currentView == 0 ? 1 : 0);
 }
 
 void TuneDeck::slotmenuView(int id)
 {
-    if (!gGlobal || !gGlobal->eventMsg())
+    if (!global_->eventMsg())
         return;
-    EventMsg* bus = gGlobal->eventMsg();
+    EventMsg* bus = global_->eventMsg();
     switch (id) {
     case ViewFileList:
         bus->setListMode(ListModeFile);
@@ -1132,13 +1112,13 @@ void TuneDeck::slotmenuView(int id)
         bus->setListMode(ListModeLibrary, true);
         break;
     case ViewDisplayOff:
-        if (gGlobal->playControl)
-            gGlobal->playControl->control(CmdDisplayOff, -1);
+        if (global_->playControl)
+            global_->playControl->control(CmdDisplayOff, -1);
         break;
     case ViewColumnButtons:
-        gGlobal->displayColumn = gGlobal->displayColumn ? 0 : 1;
-        checkEntry(d->viewEntries, ViewColumnButtons, gGlobal->displayColumn != 0);
-        d->mediaSelector->setColumnButtonsVisible(gGlobal->displayColumn != 0);
+        global_->displayColumn = global_->displayColumn ? 0 : 1;
+        checkEntry(d->viewEntries, ViewColumnButtons, global_->displayColumn != 0);
+        d->mediaSelector->setColumnButtonsVisible(global_->displayColumn != 0);
         break;
     default:
         break;
@@ -1147,10 +1127,10 @@ void TuneDeck::slotmenuView(int id)
 
 void TuneDeck::slotmenuRepeat(int id)
 {
-    if (!gGlobal || !gGlobal->eventMsg())
+    if (!global_->eventMsg())
         return;
-    const bool repeat = gGlobal->repeatKind() != 0;
-    const int order = gGlobal->playOrderMode;
+    const bool repeat = global_->repeatKind() != 0;
+    const int order = global_->playOrderMode;
     int next = order;
     switch (id) {
     case ModeNormal:
@@ -1168,30 +1148,30 @@ void TuneDeck::slotmenuRepeat(int id)
         break;
     }
     case ModeRandom2:
-        gGlobal->repeat = repeat;
+        global_->repeat = repeat;
         next = PlayOrderSmartplay;
         break;
     default:
         return;
     }
-    gGlobal->eventMsg()->setPlayMode(next);
+    global_->eventMsg()->setPlayMode(next);
     updatePlayModeChecks();
 }
 
 void TuneDeck::slotAppRaised(const QString& name)
 {
-    if (name != QLatin1String("tunedeck") || !gGlobal)
+    if (name != QLatin1String("tunedeck"))
         return;
-    gGlobal->isRaised = true;
-    if (gGlobal->isMediaChangePending && gGlobal->eventMsg()) {
-        gGlobal->eventMsg()->notifyMediaChanged();
-        gGlobal->isMediaChangePending = false;
+    global_->isRaised = true;
+    if (global_->isMediaChangePending && global_->eventMsg()) {
+        global_->eventMsg()->notifyMediaChanged();
+        global_->isMediaChangePending = false;
     }
-    FileReader* reader = gGlobal->fileReader();
+    FileReader* reader = global_->fileReader();
     if (reader && reader->bufferSize() == 0) {
-        if (!reader->setBufferSize(gGlobal->bufferSize)) {
+        if (!reader->setBufferSize(global_->bufferSize)) {
             DlgError::showError(DlgError::NotEnoughMemory);
-            gGlobal->closeMainWindow();
+            global_->closeMainWindow();
             return;
         }
         registRemoconMaster(QStringLiteral("tunedeck"), 1);
@@ -1204,48 +1184,48 @@ void TuneDeck::slotAppRaised(const QString& name)
 
 void TuneDeck::slotDelayLoad()
 {
-    if (gGlobal && gGlobal->eventMsg())
-        gGlobal->eventMsg()->sendEvent(EvListMode, gGlobal->listMode, 0);
+    if (global_->eventMsg())
+        global_->eventMsg()->sendEvent(EvListMode, global_->listMode, 0);
 }
 
 void TuneDeck::slotDelayLoad2()
 {
-    if (!gGlobal || isHidden())
+    if (isHidden())
         return;
     d->mediaSelector->updateLibrary(false);
-    gGlobal->isDelayedLoadPending = false;
+    global_->isDelayedLoadPending = false;
 }
 
 void TuneDeck::setDocument(const QString& path)
 {
-    if (!gGlobal || gGlobal->isDialogOpen || !QFileInfo::exists(path))
+    if (global_->isDialogOpen || !QFileInfo::exists(path))
         return;
     QString local = path;
     local.replace(
         QRegularExpression(QStringLiteral("^/hdd3/Documents/")), platform::documentsDir() + QLatin1Char('/'));
     d->pendingDocument = local;
-    if (gGlobal->isRandomMode() && gGlobal->playOrderMode != PlayOrderNormal && gGlobal->eventMsg())
-        gGlobal->eventMsg()->setPlayMode(PlayOrderNormal, true);
+    if (global_->isRandomMode() && global_->playOrderMode != PlayOrderNormal && global_->eventMsg())
+        global_->eventMsg()->setPlayMode(PlayOrderNormal, true);
     QTimer::singleShot(0, this, &TuneDeck::slotDelaySetDocument);
 }
 
 void TuneDeck::slotDelaySetDocument()
 {
-    if (!gGlobal || d->pendingDocument.isEmpty())
+    if (d->pendingDocument.isEmpty())
         return;
-    if (gGlobal->listMode != ListModeFile && gGlobal->eventMsg())
-        gGlobal->eventMsg()->setListMode(ListModeFile);
+    if (global_->listMode != ListModeFile && global_->eventMsg())
+        global_->eventMsg()->setListMode(ListModeFile);
     d->mediaSelector->showDocument(d->pendingDocument);
     // Plays once the start has finished: the buffers exist only after the first raise.
     auto* waitAndPlay = new QTimer(this);
     waitAndPlay->setInterval(100);
     const auto tryPlay = [this, waitAndPlay] {
-        if (!gGlobal || d->mediaSelector->isLoading() || gGlobal->isDelayedLoadPending)
+        if (d->mediaSelector->isLoading() || global_->isDelayedLoadPending)
             return;
         waitAndPlay->deleteLater();
         waitAndPlay->stop();
-        if (gGlobal->playControl)
-            gGlobal->playControl->control(CmdPlaySelection, -1);
+        if (global_->playControl)
+            global_->playControl->control(CmdPlaySelection, -1);
     };
     connect(waitAndPlay, &QTimer::timeout, this, tryPlay);
     waitAndPlay->start();
@@ -1257,45 +1237,43 @@ void TuneDeck::slotQcopMessage(const QString& message, const QVariantList& args)
     if (message == QLatin1String(kSetDocument) && !args.isEmpty()) {
         setDocument(args.first().toString());
     } else if (message == QLatin1String(kRemoteControl) && args.size() == 3) {
-        if (gGlobal && !gGlobal->isDialogOpen)
+        if (!global_->isDialogOpen)
             d->remote->handle(args.at(0).toInt(), args.at(1).toInt(), args.at(2).toInt());
     }
 }
 
 void TuneDeck::slotDelayPlay()
 {
-    if (!gGlobal)
-        return;
-    if (d->mediaSelector->isLoading() || gGlobal->isDelayedLoadPending) {
+    if (d->mediaSelector->isLoading() || global_->isDelayedLoadPending) {
         QTimer::singleShot(100, this, &TuneDeck::slotDelayPlay);
         return;
     }
-    if (gGlobal->playControl)
-        gGlobal->playControl->control(CmdPlayPause, -1);
+    if (global_->playControl)
+        global_->playControl->control(CmdPlayPause, -1);
 }
 
 void TuneDeck::slotPowerOff()
 {
-    if (!gGlobal || !gGlobal->isRaised)
+    if (!global_->isRaised)
         return;
-    d->resumePlayState = gGlobal->playState;
-    const PlayQueue* queue = gGlobal->playQueue();
+    d->resumePlayState = global_->playState;
+    const PlayQueue* queue = global_->playQueue();
     if (d->resumePlayState != PlayStateStopped && queue && queue->currentFileExists()) {
         d->resumePosition = queue->elapsed;
-        if (gGlobal->playControl)
-            gGlobal->playControl->control(CmdStop, -1);
+        if (global_->playControl)
+            global_->playControl->control(CmdStop, -1);
     }
 }
 
 void TuneDeck::slotPowerOn()
 {
-    if (!gGlobal || !gGlobal->isRaised)
+    if (!global_->isRaised)
         return;
     const int state = d->resumePlayState;
     // Resumed once: a second power-on without a power-off must not jump back again.
     d->resumePlayState = PlayStateStopped;
     if (state == PlayStatePlaying || state == PlayStatePaused) {
-        const PlayQueue* queue = gGlobal->playQueue();
+        const PlayQueue* queue = global_->playQueue();
         bool found = false;
         for (int i = 0; i < kResumeTries && queue; ++i) {
             if (queue->currentFileExists()) {
@@ -1306,13 +1284,13 @@ void TuneDeck::slotPowerOn()
         }
         if (!found)
             return;
-        if (gGlobal->playControl) {
-            gGlobal->playControl->control(CmdSeek, d->resumePosition);
-            gGlobal->playControl->control(CmdEndSeek, -1);
+        if (global_->playControl) {
+            global_->playControl->control(CmdSeek, d->resumePosition);
+            global_->playControl->control(CmdEndSeek, -1);
             // The sleep stopped the tune, so the end of the seek only set its place: a tune that
             // was playing goes on from there; a paused one waits there for the play button.
-            if (state == PlayStatePlaying && gGlobal->playState == PlayStateStopped)
-                gGlobal->playControl->control(CmdPlayPause, -1);
+            if (state == PlayStatePlaying && global_->playState == PlayStateStopped)
+                global_->playControl->control(CmdPlayPause, -1);
         }
     }
     setFocusToCurrentView();
@@ -1320,28 +1298,28 @@ void TuneDeck::slotPowerOn()
 
 void TuneDeck::slotVolumeChanged(bool isMuted)
 {
-    if (!isMuted && gGlobal && gGlobal->eventMsg())
-        gGlobal->eventMsg()->notifyVolume(currentAudioVolume());
+    if (!isMuted && global_->eventMsg())
+        global_->eventMsg()->notifyVolume(currentAudioVolume());
 }
 
 void TuneDeck::slotCardMessage(const QString& message, const QVariantList&)
 {
-    if (message != QLatin1String("mtabChanged()") || !gGlobal)
+    if (message != QLatin1String("mtabChanged()"))
         return;
-    if (!gGlobal->isRaised) {
-        gGlobal->isMediaChangePending = true;
+    if (!global_->isRaised) {
+        global_->isMediaChangePending = true;
         return;
     }
     stopTuneOfLostMedia();
-    if (gGlobal->eventMsg())
-        gGlobal->eventMsg()->notifyMediaChanged();
+    if (global_->eventMsg())
+        global_->eventMsg()->notifyMediaChanged();
 }
 
 void TuneDeck::stopTuneOfLostMedia()
 {
-    const PlayQueue* queue = gGlobal->playQueue();
-    if (gGlobal->playState == PlayStateStopped || !queue || queue->currentPath.isEmpty()
-        || !gGlobal->playControl)
+    const PlayQueue* queue = global_->playQueue();
+    if (global_->playState == PlayStateStopped || !queue || queue->currentPath.isEmpty()
+        || !global_->playControl)
         return;
     const QString& path = queue->currentPath;
     const int storage = storageIdOfPath(path);
@@ -1350,24 +1328,24 @@ void TuneDeck::stopTuneOfLostMedia()
     const bool cardGone = (storage == StorageSD && !platform::isCardAvailable(platform::kSdCard))
         || (storage == StorageCF && !platform::isCardAvailable(platform::kCfCard));
     if (cardGone || !QFileInfo::exists(path))
-        gGlobal->playControl->control(CmdStop, -1);
+        global_->playControl->control(CmdStop, -1);
 }
 
 void TuneDeck::slotSystemMessage(const QString& message, const QVariantList& args)
 {
-    if (!gGlobal || !gGlobal->eventMsg())
+    if (!global_->eventMsg())
         return;
-    EventMsg* bus = gGlobal->eventMsg();
+    EventMsg* bus = global_->eventMsg();
     if (message == QLatin1String("appForeground(QString)") && args.size() == 1) {
         bus->setForeground(args.first().toString() == QLatin1String(QPEAppCustom::AppName));
     } else if (message == QLatin1String("blankChanged(int)") && args.size() == 1) {
         bus->setDisplayOff(args.first().toInt());
     } else if (message == QLatin1String("resumed()")) {
         emit powerOn();
-        if (gGlobal && gGlobal->fullscreenFlag && gGlobal->eventMsg())
-            gGlobal->eventMsg()->setFullscreen(0);
+        if (global_->fullscreenFlag && global_->eventMsg())
+            global_->eventMsg()->setFullscreen(0);
     } else if (message == QLatin1String("linkChanged(QString)")) {
-        if (gGlobal->listMode == ListModeFile)
+        if (global_->listMode == ListModeFile)
             bus->notifyMediaChanged();
     }
 }

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QString>
 
+class GlobalObj;
 class QAction;
 class QMenu;
 class QPoint;
@@ -45,7 +46,8 @@ public:
     enum PlaylistId { PlaylistCreate = 10, PlaylistRemove = 11, PlaylistRename = 12 };
     enum LibraryId { LibraryLimited = 1, LibraryCancelLimited = 2 };
 
-    explicit TuneDeck(QWidget* parent = nullptr);
+    // `global` is the player's state; it must outlive the window.
+    explicit TuneDeck(GlobalObj& global, QWidget* parent = nullptr);
     ~TuneDeck() override;
 
     // MainWindowInterface
@@ -167,5 +169,6 @@ private:
     // Stops a tune whose file or card has gone.
     void stopTuneOfLostMedia();
 
+    GlobalObj* const global_;
     TuneDeckPrivate* d;
 };

@@ -7,9 +7,31 @@ lumen_add_gtest(player_config_test
   SOURCES ${TEST_DIR}/GlobalConfigTest.cpp
   LIBS player_core testsupport_player
   LABELS playerstate)
+lumen_add_gtest(player_settings_test
+  SOURCES ${TEST_DIR}/PlayerSettingsTest.cpp
+  LIBS player_core testsupport_player
+  LABELS playerstate)
 lumen_add_gtest(player_events_keys_test
   SOURCES ${TEST_DIR}/EventKeyHelpersTest.cpp
   LIBS player_core testsupport_player platform
+  LABELS playerstate)
+
+# Tune records from a path, as the library and the core's stand-in fill them.
+lumen_add_gtest(player_media_info_fill_test
+  SOURCES ${TEST_DIR}/MediaInfoFillTest.cpp
+  LIBS player_core
+  LABELS playerstate)
+
+# The views' keys as playback commands and view actions, without a window.
+lumen_add_gtest(player_key_actions_test
+  SOURCES ${TEST_DIR}/KeyActionDispatcherTest.cpp
+  LIBS player_core
+  LABELS playerstate)
+
+# The remote control's buttons as playback commands, without a window.
+lumen_add_gtest(player_remote_control_test
+  SOURCES ${TEST_DIR}/RemoteControlTest.cpp
+  LIBS player_core
   LABELS playerstate)
 
 # Fixture plug-ins for the plug-in manager: two decoders, a skin and a library that offers

@@ -1,11 +1,6 @@
-# The library limit: its conditions over library tunes, and the dialog that edits it.
+# The library limit: its conditions over library tunes.
 lumen_add_gtest(player_library_limit_test
   SOURCES ${TEST_DIR}/LibraryLimitTest.cpp
-  LIBS player_library testsupport_player
-  LABELS library)
-
-lumen_add_gtest(player_library_limit_dialog_test
-  SOURCES ${TEST_DIR}/DlgLimLibraryTest.cpp
   LIBS player_library testsupport_player
   LABELS library)
 

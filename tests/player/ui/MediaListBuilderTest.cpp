@@ -41,7 +41,7 @@ protected:
     }
 
     MediaListView list;
-    MediaListBuilder builder { &list };
+    MediaListBuilder builder { global_, &list };
     QList<int> clearedCaches;
     QList<int> switchedTo;
 };

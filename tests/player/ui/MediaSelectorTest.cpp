@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         MediaListFixture::SetUp();
-        browser = std::make_unique<MediaSelector>();
+        browser = std::make_unique<MediaSelector>(global_);
         global_.mediaSelector = browser.get();
         browser->setPlayCommand(
             [this](int command, int argument) { played.emplace_back(command, argument); });

@@ -31,7 +31,7 @@ inline void openPlayerCore(
 // The main window shown at 640x480, its delayed load run at once.
 inline void showPlayerWindow(GlobalObj& global, std::unique_ptr<TuneDeck>& window)
 {
-    window = std::make_unique<TuneDeck>();
+    window = std::make_unique<TuneDeck>(global);
     window->resize(640, 480);
     window->show();
     QCoreApplication::processEvents(); // the delayed load

@@ -17,7 +17,7 @@
 #include "player/core/PluginManager.h"
 #include "player/core/PlayerTypes.h"
 
-#include "player/library/DlgLimLibrary.h"
+#include "player/ui/dialogs/DlgLimLibrary.h"
 #include "player/library/LibraryFile.h"
 
 #include "platform/MessageChannel.h"
@@ -52,7 +52,7 @@ protected:
         playertest::testApplication<QPEAppCustom>();
         scope = std::make_unique<GlobalScope>();
         global().initialize();
-        window = std::make_unique<TuneDeck>();
+        window = std::make_unique<TuneDeck>(global());
         QCoreApplication::processEvents(); // the delayed load
     }
     void TearDown() override
@@ -346,7 +346,7 @@ TEST_F(TuneDeckTest, SecondStartRestoresTheListModeAndPlaylist)
 
     scope = std::make_unique<GlobalScope>();
     global().initialize();
-    window = std::make_unique<TuneDeck>();
+    window = std::make_unique<TuneDeck>(global());
     QCoreApplication::processEvents();
     EXPECT_EQ(global().listMode, ListModePlaylist);
     EXPECT_EQ(global().currentPlaylist, playlist);

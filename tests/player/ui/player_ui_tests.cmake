@@ -1,4 +1,5 @@
-# The player's windows and dialogs: the Smartplay options dialog and the application object.
+# The player's windows and dialogs: the Smartplay options dialog, the application object and the
+# dialog that edits the library limit.
 lumen_add_gtest(player_smartplay_dialog_test
   SOURCES ${TEST_DIR}/DlgRandomOptTest.cpp
   LIBS player_ui platform_widgets testsupport_player
@@ -9,8 +10,7 @@ lumen_add_gtest(player_application_object_test
   LIBS player_ui testsupport_player
   LABELS playerstate)
 
-# The remote control's buttons as playback commands.
-lumen_add_gtest(player_remote_control_test
-  SOURCES ${TEST_DIR}/RemoteControlTest.cpp
-  LIBS player_ui
-  LABELS playerstate)
+lumen_add_gtest(player_library_limit_dialog_test
+  SOURCES ${TEST_DIR}/DlgLimLibraryTest.cpp
+  LIBS player_ui testsupport_player
+  LABELS library)

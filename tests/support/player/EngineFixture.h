@@ -77,7 +77,7 @@ protected:
         QObject::connect(global->eventMsg(), &EventMsg::sigEvent, [this](int id, int value, int flag) {
             events.push_back({ id, value, flag });
         });
-        engine = std::make_unique<PlayControl>();
+        engine = std::make_unique<PlayControl>(*global);
         global->playControl = engine.get();
         QObject::connect(global->eventMsg(), &EventMsg::sigEvent, engine.get(), &PlayControl::slotEventMsg);
     }

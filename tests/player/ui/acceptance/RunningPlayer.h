@@ -58,7 +58,7 @@ protected:
         global = std::make_unique<GlobalObj>();
         gGlobal = global.get();
         global->initialize();
-        window = std::make_unique<TuneDeck>();
+        window = std::make_unique<TuneDeck>(*global);
         global->mainWindow = window.get();
         presenter = std::make_unique<AnsweringPresenter>(answerQuestionsYes);
         DlgError::setPresenter(presenter.get());

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         PlayingScreenTest::SetUp();
-        view = std::make_unique<AudioWidget>();
+        view = std::make_unique<AudioWidget>(*global);
         QObject::connect(global->eventMsg(), &EventMsg::sigEvent, view.get(), &AudioWidget::slotEventMsg);
         view->resize(480, 400);
         view->show();
@@ -305,7 +305,7 @@ TEST_F(AudioWidgetTest, ADesktopWindowShowsTheHandheldPictureScaledAndTapsHitThe
         runUntil([&w] { return !w.isDelayedDrawPending(); });
         return w.grab().toImage();
     };
-    AudioWidget handheld;
+    AudioWidget handheld(*global);
     handheld.resize(640, 380);
     handheld.show();
     QCoreApplication::processEvents();
@@ -316,7 +316,7 @@ TEST_F(AudioWidgetTest, ADesktopWindowShowsTheHandheldPictureScaledAndTapsHitThe
 
     QWidget window;
     window.resize(1280, 900);
-    auto* desktop = new AudioWidget(&window);
+    auto* desktop = new AudioWidget(*global, &window);
     desktop->setGeometry(0, 60, 1280, 740);
     window.show();
     QCoreApplication::processEvents();

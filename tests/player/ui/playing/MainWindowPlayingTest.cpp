@@ -25,7 +25,7 @@ protected:
     {
         PlayingScreenTest::SetUp();
         global->currentView = 0;
-        window = std::make_unique<TuneDeck>();
+        window = std::make_unique<TuneDeck>(*global);
         global->mediaSelector = &browser; // the engine plays what the test chooses
         window->resize(480, 640);
         window->show();

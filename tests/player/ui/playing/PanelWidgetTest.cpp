@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         PlayingScreenTest::SetUp();
-        panel = std::make_unique<PanelWidget>();
+        panel = std::make_unique<PanelWidget>(*global);
         QObject::connect(global->eventMsg(), &EventMsg::sigEvent, panel.get(), &PanelWidget::slotEventMsg);
         panel->resize(480, 50);
         panel->show();

@@ -61,7 +61,7 @@ protected:
 TEST_F(ScreenViewsTest, HeldKeysEndTheirSeekInFullScreenAndUnderTheCover)
 {
     playLongTune();
-    FullscreenWidget fullscreen;
+    FullscreenWidget fullscreen(*global);
     fullscreen.resize(320, 240);
     fullscreen.show();
     BlankWidget cover;
@@ -94,7 +94,7 @@ TEST_F(ScreenViewsTest, HeldKeysEndTheirSeekInFullScreenAndUnderTheCover)
 TEST_F(ScreenViewsTest, ATapLeavesFullScreenAndDoesNothingOnTheCover)
 {
     global->fullscreenFlag = 1;
-    FullscreenWidget fullscreen;
+    FullscreenWidget fullscreen(*global);
     fullscreen.resize(320, 240);
     fullscreen.show();
     press(&fullscreen, QPoint(10, 10));
@@ -129,7 +129,7 @@ TEST_F(ScreenViewsTest, ATapLeavesFullScreenAndDoesNothingOnTheCover)
 TEST_F(ScreenViewsTest, TheFullScreenPictureFollowsThePositionAndOutlivesTheStore)
 {
     global->playQueue()->elapsed = 25;
-    FullscreenWidget fullscreen;
+    FullscreenWidget fullscreen(*global);
     QObject::connect(global->eventMsg(), &EventMsg::sigEvent, &fullscreen, &FullscreenWidget::slotEventMsg);
     fullscreen.resize(320, 240);
     fullscreen.show();
@@ -187,8 +187,8 @@ TEST_F(ScreenViewsTest, ThePlayingScreenIsWholeAtEverySize)
         auto* layout = new QVBoxLayout(&page);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        auto* view = new AudioWidget(&page);
-        auto* panel = new PanelWidget(&page);
+        auto* view = new AudioWidget(*global, &page);
+        auto* panel = new PanelWidget(*global, &page);
         layout->addWidget(view, 1);
         layout->addWidget(panel);
         page.resize(s.width, s.height);

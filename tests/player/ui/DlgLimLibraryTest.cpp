@@ -1,7 +1,7 @@
 // The "Library limited" dialog, offscreen: rows set as the main window loads them or as a user
 // types them, OK's checks by the numbered message a spy presenter receives, and the values read
 // back into the library limit.
-#include "player/library/DlgLimLibrary.h"
+#include "player/ui/dialogs/DlgLimLibrary.h"
 
 #include "player/core/DlgError.h"
 #include "player/core/LibraryLimit.h"

@@ -1,5 +1,5 @@
 // Remote-control buttons to playback commands.
-#include "player/ui/window/RemoteControl.h"
+#include "player/core/RemoteControl.h"
 
 #include "player/core/PlayControl.h"
 

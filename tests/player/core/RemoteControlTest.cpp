@@ -1,6 +1,6 @@
 // The remote control's buttons: which playback command each press, hold and release gives, with
 // and without a button held before, through a recording command sink.
-#include "player/ui/window/RemoteControl.h"
+#include "player/core/RemoteControl.h"
 
 #include "player/core/PlayControl.h"
 
@@ -75,6 +75,50 @@ TEST(RemoteControlTest, HeldForwardSeeksUntilItsReleaseThenSkipsAgain)
     remote.handle(RemoteControl::ButtonForward, 1, 0);
     remote.handle(RemoteControl::ButtonForward, 0, 0);
     EXPECT_EQ(recorder.seen, std::vector<int>({ CmdFastForward, CmdFastForward, CmdEndSeek, CmdNext }));
+}
+
+// Whole presses as the remote sends them: the held state set by one button decides what the next
+// release or mute does, whichever button that is.
+TEST(RemoteControlTest, SequencesGiveTheirCommands)
+{
+    struct Message {
+        int button, pressed, held;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Message> messages;
+        std::vector<int> commands;
+        bool heldAfter;
+    };
+    constexpr int Fwd = RemoteControl::ButtonForward;
+    constexpr int Back = RemoteControl::ButtonBack;
+    constexpr int Mute = RemoteControl::ButtonMute;
+    constexpr int Play = RemoteControl::ButtonPlay;
+    constexpr int Up = RemoteControl::ButtonVolumeUp;
+    const Case cases[] = {
+        { "quick back press", { { Back, 1, 0 }, { Back, 0, 0 } }, { CmdPrevious }, false },
+        { "held back seeks back until released",
+            { { Back, 1, 0 }, { Back, 1, 1 }, { Back, 1, 1 }, { Back, 0, 0 } },
+            { CmdRewind, CmdRewind, CmdEndSeek }, false },
+        { "mute refused while forward is held, accepted after its release",
+            { { Fwd, 1, 1 }, { Mute, 1, 0 }, { Fwd, 0, 0 }, { Mute, 1, 0 } },
+            { CmdFastForward, CmdEndSeek, CmdMute }, false },
+        { "a held volume button makes the next forward release end a seek", { { Up, 1, 1 }, { Fwd, 0, 0 } },
+            { CmdVolumeUp, CmdEndSeek }, false },
+        { "a press without hold keeps a hold already made", { { Fwd, 1, 1 }, { Fwd, 1, 0 }, { Mute, 1, 0 } },
+            { CmdFastForward }, true },
+        { "play waits for the start, once per press", { { Play, 1, 0 }, { Play, 0, 0 }, { Play, 1, 0 } },
+            { kPlayWhenReady, kPlayWhenReady }, false },
+        { "a release of another button clears the hold", { { Back, 1, 1 }, { Mute, 0, 0 }, { Back, 0, 0 } },
+            { CmdRewind, CmdPrevious }, false },
+    };
+    for (const Case& c : cases) {
+        Recorder recorder;
+        for (const Message& m : c.messages)
+            recorder.remote.handle(m.button, m.pressed, m.held);
+        EXPECT_EQ(recorder.seen, c.commands) << c.name;
+        EXPECT_EQ(recorder.remote.isHeld(), c.heldAfter) << c.name;
+    }
 }
 
 } // namespace

@@ -1,14 +1,15 @@
-// GlobalObj: the "TuneDeck" configuration file. Groups and keys are read and written in one
-// order; every value has a default, and a value outside its range takes the default.
-#include "player/core/GlobalObj.h"
+// The "TuneDeck" configuration file, read into and written from the settings, the view state and
+// the library model.
+#include "player/core/PlayerSettings.h"
 
 #include "platform/Config.h"
 #include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
 #include "player/core/DlgError.h"
-#include "player/core/LibraryServices.h"
+#include "player/core/LibraryModel.h"
 #include "player/core/PlayerConfigKeys.h"
 #include "player/core/SystemHelpers.h"
+#include "player/core/UiState.h"
 #include "player/core/PlayerLog.h"
 
 #include <QDir>
@@ -41,17 +42,25 @@ int normaliseColumn(int id)
 
 } // namespace
 
-QString GlobalObj::configFilePath()
+PlayerSettings::PlayerSettings()
+{
+    for (int i = 0; i < ColumnSlots; ++i) {
+        columnLayout[i] = ColumnNone;
+        columnWidths[i] = 0;
+    }
+}
+
+QString PlayerSettings::filePath()
 {
     return platform::configDir() + QLatin1Char('/') + playerconfig::FileName + QStringLiteral(".conf");
 }
 
-void GlobalObj::readConfig()
+void PlayerSettings::load(UiState& ui, LibraryModel& library)
 {
     platform::Config config(playerconfig::FileName);
     // A file that is there but cannot be read is left alone: this run goes on the defaults and
     // does not save them over it.
-    hasReadConfig_ = !config.isUnreadable();
+    hasLoaded_ = !config.isUnreadable();
     if (config.isUnreadable())
         DlgError::showErrorArg(DlgError::FileCannotBeRead, config.filePath());
 
@@ -64,7 +73,7 @@ void GlobalObj::readConfig()
         columnLayout[0] = ColumnTitle;
         columnLayout[1] = ColumnArtist;
         columnLayout[2] = ColumnPlayTime;
-        columnWidths[0] = screenWidth / 2;
+        columnWidths[0] = ui.screenWidth / 2;
     } else {
         for (int i = 0; i < ColumnSlots; ++i) {
             columnLayout[i] = normaliseColumn(config.readNumEntry(key::columnId(i), -1));
@@ -82,7 +91,7 @@ void GlobalObj::readConfig()
     lastFocus = platform::handheldToLocalPath(config.readEntry(key::LastFocus, currentDir));
     if (currentDir != QLatin1String(".") && !lastFocus.startsWith(currentDir))
         lastFocus = QLatin1String("");
-    listMode = readRanged(config, key::ListMode, ListModeLibrary, 0, ListModeCount - 1);
+    ui.listMode = readRanged(config, key::ListMode, ListModeLibrary, 0, ListModeCount - 1);
     playOrderMode = readRanged(config, key::RepeatRandom, PlayOrderNormal, 0, PlayOrderCount - 1);
     repeat = config.readBoolEntry(key::Repeat, false);
     displayColumn = config.readNumEntry(key::DisplayColumn, 1);
@@ -106,8 +115,8 @@ void GlobalObj::readConfig()
 
     config.setGroup(group::Library);
     if (config.readBoolEntry(key::LibraryFirst, true))
-        listMode = ListModeLibrary;
-    libraryMode = readRanged(config, key::LibraryMode, LibraryViewLibrary, 0, LibraryViewCount - 1);
+        ui.listMode = ListModeLibrary;
+    ui.libraryMode = readRanged(config, key::LibraryMode, LibraryViewLibrary, 0, LibraryViewCount - 1);
     currentLibrary = readText(config, key::CurrentLibrary);
     lastFocusLibrary = readText(config, key::LastFocusLibrary);
     lastFocusLibrary2 = readText(config, key::LastFocusLibrary2);
@@ -122,14 +131,14 @@ void GlobalObj::readConfig()
     effectOn = config.readBoolEntry(key::EffectOn, false);
     musicNameOn = config.readBoolEntry(key::MusicNameOn, false);
     nextTitleOn = config.readBoolEntry(key::NextTitleOn, false);
-    libraryNeedsUpdate = config.readBoolEntry(key::NeedUpdateLibrary, false);
-    libraryLimit.setEnabled(config.readBoolEntry(key::LimitEnabled, false));
-    libraryLimit.setAndOr(config.readNumEntry(key::LimitAndOr, 0) != 0);
+    library.libraryNeedsUpdate = config.readBoolEntry(key::NeedUpdateLibrary, false);
+    library.libraryLimit.setEnabled(config.readBoolEntry(key::LimitEnabled, false));
+    library.libraryLimit.setAndOr(config.readNumEntry(key::LimitAndOr, 0) != 0);
     for (int n = 0; n < LibraryLimit::ConditionCount; ++n) {
         const int item = config.readNumEntry(key::limitItem(n), n == 0 ? 2 : 0);
         const QString text = config.readEntry(key::limitStr(n), QLatin1String(""));
         const int matchType = config.readNumEntry(key::limitMatchType(n), 0);
-        libraryLimit.setCondition(n, item, text, matchType);
+        library.libraryLimit.setCondition(n, item, text, matchType);
     }
 
     config.setGroup(group::Search);
@@ -153,24 +162,9 @@ void GlobalObj::readConfig()
         const int seconds = qMax(0, config.readNumEntry(key::Random2LastFileTime, 0));
         smartPlay.setLastFile(lastFile, title, seconds);
     }
-
-    // What saves that were cut short (a crash, a power cut) left beside the playlists.
-    platform::removeInterruptedSaves(playlistDir(), QStringLiteral("(?i).+\\.m3u"));
-    LibraryServices& library = libraryServices();
-    // Only a regular file can be a playlist (a stored path may name a device or a folder).
-    if (currentPlaylist.isEmpty() || !QFileInfo(currentPlaylist).isFile())
-        currentPlaylist = library.findExistingPlaylist();
-    if (!currentPlaylist.isEmpty()) {
-        library.readPlaylistFile(currentPlaylist, currentPlaylistFiles);
-    } else {
-        currentPlaylistFiles.clear();
-        library.createDefaultPlaylist(tr("Playlist%1.m3u"));
-        if (currentPlaylist.isEmpty()) // when this object is not (yet) the global one
-            currentPlaylist = library.findExistingPlaylist();
-    }
 }
 
-bool GlobalObj::writeConfig()
+bool PlayerSettings::save(const UiState& ui, const LibraryModel& library) const
 {
     platform::Config config(playerconfig::FileName);
 
@@ -185,7 +179,7 @@ bool GlobalObj::writeConfig()
     config.setGroup(group::Parameters);
     config.writeEntry(key::CurrentDir, platform::handheldToLocalPath(currentDir));
     config.writeEntry(key::LastFocus, platform::handheldToLocalPath(lastFocus));
-    config.writeEntry(key::ListMode, listMode);
+    config.writeEntry(key::ListMode, ui.listMode);
     config.writeEntry(key::RepeatRandom, playOrderMode);
     config.writeEntry(key::Repeat, repeat);
     config.writeEntry(key::DisplayColumn, displayColumn);
@@ -205,7 +199,7 @@ bool GlobalObj::writeConfig()
 
     config.setGroup(group::Library);
     config.writeEntry(key::LibraryFirst, false);
-    config.writeEntry(key::LibraryMode, libraryMode);
+    config.writeEntry(key::LibraryMode, ui.libraryMode);
     config.writeEntry(key::CurrentLibrary, currentLibrary);
     config.writeEntry(key::LastFocusLibrary, lastFocusLibrary);
     config.writeEntry(key::LastFocusLibrary2, lastFocusLibrary2);
@@ -220,11 +214,11 @@ bool GlobalObj::writeConfig()
     config.writeEntry(key::EffectOn, effectOn);
     config.writeEntry(key::MusicNameOn, musicNameOn);
     config.writeEntry(key::NextTitleOn, nextTitleOn);
-    config.writeEntry(key::NeedUpdateLibrary, libraryNeedsUpdate);
-    config.writeEntry(key::LimitEnabled, libraryLimit.isEnabled());
-    config.writeEntry(key::LimitAndOr, libraryLimit.andOr() ? 1 : 0);
+    config.writeEntry(key::NeedUpdateLibrary, library.libraryNeedsUpdate);
+    config.writeEntry(key::LimitEnabled, library.libraryLimit.isEnabled());
+    config.writeEntry(key::LimitAndOr, library.libraryLimit.andOr() ? 1 : 0);
     for (int n = 0; n < LibraryLimit::ConditionCount; ++n) {
-        const LibraryCondition condition = libraryLimit.condition(n);
+        const LibraryCondition condition = library.libraryLimit.condition(n);
         config.writeEntry(key::limitItem(n), condition.item);
         config.writeEntry(key::limitStr(n), condition.value);
         config.writeEntry(key::limitMatchType(n), condition.matchType);

@@ -1,5 +1,5 @@
 // The library-limit dialog: its rows, the match words each item offers, and the checks of OK.
-#include "player/library/DlgLimLibrary.h"
+#include "player/ui/dialogs/DlgLimLibrary.h"
 
 #include "player/core/DlgError.h"
 #include "player/core/GlobalObj.h"
