@@ -8,9 +8,8 @@
 #include "reader/structured/layout/PlacedPageDump.h"
 #include "reader/structured/layout/StructuredPaging.h"
 
-#include <QDir>
-#include <QFile>
-#include <QSaveFile>
+#include "tests/support/golden/GoldenTextCases.h"
+
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -20,31 +19,6 @@
 #include <string>
 
 namespace {
-
-struct PlacedCase {
-    std::string options; // the first line: "key value" pairs
-    std::string text; // the second line after "text "
-    std::string expected; // after the separator
-};
-
-constexpr char kSeparator[] = "---\n";
-
-bool readCase(const QString& path, PlacedCase* out)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const std::string content = file.readAll().toStdString();
-    const std::size_t firstEnd = content.find('\n');
-    const std::size_t secondEnd = firstEnd == std::string::npos ? firstEnd : content.find('\n', firstEnd + 1);
-    if (secondEnd == std::string::npos || content.compare(firstEnd + 1, 5, "text ") != 0)
-        return false;
-    out->options = content.substr(0, firstEnd);
-    out->text = content.substr(firstEnd + 6, secondEnd - firstEnd - 6);
-    const std::size_t separator = content.find(kSeparator, secondEnd + 1);
-    out->expected = separator == std::string::npos ? std::string() : content.substr(separator + 4);
-    return true;
-}
 
 struct PageOptions {
     int mode = 0;
@@ -160,33 +134,15 @@ void layOut(const PageOptions& options, PagingState* state)
 
 TEST(PlacedPageGolden, Dumps)
 {
-    const QDir cases(
-        QString::fromLocal8Bit(qgetenv("LUMEN_SOURCE_DIR")) + "/tests/reader/structured/golden/placed");
-    const QStringList names = cases.entryList({ "*.test" }, QDir::Files, QDir::Name);
-    ASSERT_FALSE(names.isEmpty()) << "no case files in " << cases.path().toStdString();
-    const bool update = qEnvironmentVariableIsSet("LUMEN_UPDATE_GOLDENS");
-    for (const QString& name : names) {
-        SCOPED_TRACE(name.toStdString());
-        const QString path = cases.filePath(name);
-        PlacedCase c;
-        ASSERT_TRUE(readCase(path, &c));
-        PageOptions options;
-        ASSERT_TRUE(optionsOf(c.options, &options)) << c.options;
-        PagingState state;
-        ASSERT_TRUE(flowOf(c.text, options, &state.flow)) << c.text;
-        layOut(options, &state);
-        const std::string actual = dumpPlacedPage(state, placePage(state));
-        if (update) {
-            const std::string content = c.options + "\ntext " + c.text + "\n" + kSeparator + actual;
-            QSaveFile golden(path);
-            ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
-            ASSERT_EQ(golden.write(content.data(), static_cast<qint64>(content.size())),
-                static_cast<qint64>(content.size()));
-            ASSERT_TRUE(golden.commit());
-            continue;
-        }
-        EXPECT_EQ(actual, c.expected) << "run with LUMEN_UPDATE_GOLDENS=1 to rewrite the dump";
-    }
+    goldentext::checkFolder(
+        "tests/reader/structured/golden/placed", [](const goldentext::Case& c, std::string* actual) {
+            PageOptions options;
+            ASSERT_TRUE(optionsOf(c.options, &options)) << c.options;
+            PagingState state;
+            ASSERT_TRUE(flowOf(c.text, options, &state.flow)) << c.text;
+            layOut(options, &state);
+            *actual = dumpPlacedPage(state, placePage(state));
+        });
 }
 
 } // namespace

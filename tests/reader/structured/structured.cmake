@@ -58,7 +58,7 @@ lumen_add_gtest(structured_line_breaking_test
 # and joined dashes, vertical and horizontal. LUMEN_UPDATE_GOLDENS=1 rewrites them.
 lumen_add_gtest(structured_placed_golden_test
   SOURCES ${TEST_DIR}/PlacedPageGoldenTest.cpp
-  LIBS reader_structured Qt6::Core
+  LIBS reader_structured testsupport_golden Qt6::Core
   LABELS structured golden)
 
 # Paging a structured book in the four layout modes: a large entry in segments forward and back,

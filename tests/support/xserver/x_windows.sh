@@ -1,8 +1,9 @@
 # Sourced by the test scripts that drive a real program on an X server from outside: waiting for a
 # state, the windows the server shows and whether each lies wholly on the screen, menus opened
 # with the pointer and the keyboard as a user opens them, where a colour shows, screenshots. Needs
-# xdotool, xwininfo, xprop, and import and convert (ImageMagick). The script defines fail MESSAGE
-# (reports and exits non-zero) and, for the menus, program_pid (the program being driven).
+# xdotool, xwininfo, xprop, and import and convert (ImageMagick). The sourcing script sets, for
+# the menus and the clean-up, program_pid (the program being driven); start_scratch below gives it
+# a scratch folder and fail MESSAGE (reports and exits non-zero).
 
 # wait_for DESCRIPTION PID COMMAND...: while process PID lives, polls COMMAND until it succeeds.
 # Nothing is asserted on time: the test's own timeout bounds a hang.
@@ -164,4 +165,32 @@ settled_shot() {
   rm -f "$previous"
   convert "$now" "$1"
   rm -f "$now"
+}
+
+# require_tools TOOL...: exits 77 (skipped) when one of them is missing.
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool" >&2; exit 77; }
+  done
+}
+
+# start_scratch: a scratch folder in $work that goes when the script exits, after the program
+# ($program_pid) and the window manager ($wm) it may have started, which may still write as they
+# end. From then on `fail MESSAGE` reports, saves the screen as $failure_shot (when set), shows
+# the start of $work/program.log and exits 1.
+start_scratch() {
+  work=$(mktemp -d)
+  trap end_scratch EXIT
+}
+end_scratch() {
+  [ -n "${program_pid:-}" ] && { kill "$program_pid" 2>/dev/null; wait "$program_pid" 2>/dev/null; } || true
+  [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
+  rm -rf "$work"
+}
+fail() {
+  echo "FAIL: $*" >&2
+  [ -n "${failure_shot:-}" ] && { shot "$failure_shot" 2>/dev/null || true; }
+  head -40 "$work/program.log" >&2 || true
+  exit 1
 }

@@ -12,25 +12,11 @@ set -euo pipefail
 program=${1:?} make_music=${2:?} x_windows=${3:?} shot_dir=${4:?}
 # shellcheck source=../../../support/xserver/x_windows.sh
 source "$x_windows"
-for tool in sox lame; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool" >&2; exit 77; }
-done
-work=$(mktemp -d)
-# The program may still write its settings as it ends: the folder goes once it has.
-cleanup() {
-  [ -n "${program_pid:-}" ] && { kill "$program_pid" 2>/dev/null; wait "$program_pid" 2>/dev/null; } || true
-  [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  shot "$shot_dir/TuneDeck-$size-failure.png" 2>/dev/null || true
-  head -40 "$work/program.log" >&2 || true
-  exit 1
-}
+require_tools sox lame
+start_scratch
 read -r width height < <(screen_size)
 size="${width}x${height}"
+failure_shot="$shot_dir/TuneDeck-$size-failure.png"
 mkdir -p "$shot_dir"
 export HOME="$work/home"
 music="$HOME/Documents/Music_Files"

@@ -9,5 +9,5 @@ lumen_add_gtest(plainlayout_test
 
 lumen_add_gtest(plainlayout_golden_test
   SOURCES ${TEST_DIR}/PlainLayoutGoldenTest.cpp ${TEST_DIR}/PageLayoutGoldenTest.cpp
-  LIBS reader_engine testsupport_engine platform Qt6::Gui
+  LIBS reader_engine testsupport_engine testsupport_golden platform Qt6::Gui
   LABELS layout golden)
