@@ -39,8 +39,10 @@ cookie=$(mcookie) || exit 1
 : >"$work/server.auth" && : >"$work/client.auth" || exit 1 # xauth warns of files it makes
 xauth -q -f "$work/server.auth" add :0 . "$cookie" || exit 1
 # The server writes the number of the display it took, and a line end, once it accepts clients.
+# -noreset: a server left by its last client starts over, and a client connecting meanwhile (a
+# window manager started just after a script asked the screen's size) is refused.
 # shellcheck disable=SC2086 # the server arguments are separate words
-Xvfb -displayfd 3 -nolisten tcp -auth "$work/server.auth" $server_args 3>"$work/display" \
+Xvfb -displayfd 3 -nolisten tcp -noreset -auth "$work/server.auth" $server_args 3>"$work/display" \
   2>"$work/server.log" &
 server=$!
 display=
