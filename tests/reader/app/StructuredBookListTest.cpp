@@ -16,6 +16,7 @@
 #include "reader/ui/MyScrollBar.h"
 #include "reader/ui/ReaderApplication.h"
 #include "tests/support/readerui/ReaderTestApplication.h"
+#include "ReaderHome.h"
 #include "tests/support/xserver/ExposeWait.h"
 #include "reader/ui/TTVWindow.h"
 #include "reader/ui/menus/tlfmenubar.h"
@@ -52,10 +53,10 @@ TEST(StructuredBookList, ShowsTheSampleBooksTitleAndAuthor)
     setStructuredBookInfoReader(readStructuredBookListInfo);
 
     QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString home = root.filePath("home");
-    const QString books = home + "/Documents/Book_Files";
-    ASSERT_TRUE(QDir().mkpath(books));
+    QString books;
+    prepareReaderHome(root, &books);
+    if (HasFatalFailure())
+        return;
     const QString samples = envPath("LUMEN_SOURCE_DIR") + "/samples/Book_Files/";
     ASSERT_TRUE(QFile::copy(samples + "KAZEMACHI.TLF", books + "/KAZEMACHI.TLF"));
     ASSERT_TRUE(QFile::copy(samples + "KAZEMACHI.TLF", books + "/READ.TLF"));
@@ -63,17 +64,6 @@ TEST(StructuredBookList, ShowsTheSampleBooksTitleAndAuthor)
     ASSERT_TRUE(userData.open(QIODevice::WriteOnly));
     userData.close();
     ASSERT_TRUE(QFile::copy(samples + "HOSHIZORA.TXT", books + "/HOSHIZORA.TXT"));
-    const QString mounts = root.filePath("mounts");
-    QFile table(mounts);
-    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-    table.write("proc /proc proc rw 0 0\n");
-    table.close();
-    qputenv("HOME", home.toLocal8Bit());
-    qputenv("PLATFORM_FONT_DIR", (envPath("LUMEN_SOURCE_DIR") + "/tests/data/fonts").toLocal8Bit());
-    qputenv("PLATFORM_SCREEN_SIZE", "480x640");
-    qputenv("PLATFORM_SD_CARD", root.filePath("sd").toLocal8Bit());
-    qputenv("PLATFORM_CF_CARD", root.filePath("cf").toLocal8Bit());
-    qputenv("PLATFORM_MOUNT_TABLE", mounts.toLocal8Bit());
     QStringList messages;
     platform::setMessageAnswerHook([&messages](platform::MessageKind, const QString&, const QString& text) {
         messages << text;
@@ -123,7 +113,7 @@ TEST(StructuredBookList, ShowsTheSampleBooksTitleAndAuthor)
     settle();
     EXPECT_TRUE(window->frame->isDocumentOpen());
     EXPECT_EQ(structuredBookOpen, 1);
-    EXPECT_TRUE(QFile::exists(home + "/Documents/Book_Files/MPCT01.TEC"));
+    EXPECT_TRUE(QFile::exists(books + "/MPCT01.TEC"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
 
     // The structured-book bar is shown above the page: 移動 and 設定 and six buttons.
@@ -194,7 +184,7 @@ TEST(StructuredBookList, ShowsTheSampleBooksTitleAndAuthor)
     EXPECT_NE(window->listMenuBar, nullptr);
     window.reset();
     settle();
-    EXPECT_FALSE(QFile::exists(home + "/Documents/Book_Files/MPCT01.TEC"));
+    EXPECT_FALSE(QFile::exists(books + "/MPCT01.TEC"));
     platform::setMessageAnswerHook({});
     setStructuredBookInfoReader(nullptr);
     structuredBooks.uninstall();

@@ -16,6 +16,7 @@
 #include "reader/ui/ViewFrame.h"
 #include "reader/ui/library/BookLibraryStructuredInfo.h"
 #include "tests/support/readerui/ReaderTestApplication.h"
+#include "ReaderHome.h"
 #include "tests/support/xserver/ExposeWait.h"
 
 #include "platform/widgets/MessageBoxes.h"
@@ -44,23 +45,12 @@ TEST(StructuredLinkPress, GullWordsActOncePerPressShortOrLong)
     structuredBooks.install();
     setStructuredBookInfoReader(readStructuredBookListInfo);
     QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString home = root.filePath("home");
-    const QString books = home + "/Documents/Book_Files";
-    ASSERT_TRUE(QDir().mkpath(books));
+    QString books;
+    prepareReaderHome(root, &books);
+    if (HasFatalFailure())
+        return;
     const QString book = books + "/EHAGAKI.TLF";
     ASSERT_TRUE(QFile::copy(envPath("LUMEN_SOURCE_DIR") + "/samples/Book_Files/EHAGAKI.TLF", book));
-    const QString mounts = root.filePath("mounts");
-    QFile table(mounts);
-    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-    table.write("proc /proc proc rw 0 0\n");
-    table.close();
-    qputenv("HOME", home.toLocal8Bit());
-    qputenv("PLATFORM_FONT_DIR", (envPath("LUMEN_SOURCE_DIR") + "/tests/data/fonts").toLocal8Bit());
-    qputenv("PLATFORM_SCREEN_SIZE", "480x640");
-    qputenv("PLATFORM_SD_CARD", root.filePath("sd").toLocal8Bit());
-    qputenv("PLATFORM_CF_CARD", root.filePath("cf").toLocal8Bit());
-    qputenv("PLATFORM_MOUNT_TABLE", mounts.toLocal8Bit());
     QStringList messages;
     platform::setMessageAnswerHook([&messages](platform::MessageKind, const QString&, const QString& text) {
         messages << text;

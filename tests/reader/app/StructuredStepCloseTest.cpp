@@ -11,6 +11,7 @@
 #include "reader/ui/TTVWindow.h"
 #include "reader/ui/library/BookLibraryStructuredInfo.h"
 #include "tests/support/readerui/ReaderTestApplication.h"
+#include "ReaderHome.h"
 #include "tests/support/xserver/ExposeWait.h"
 
 #include "platform/widgets/MessageBoxes.h"
@@ -38,21 +39,7 @@ protected:
         application();
         structuredBooks.install();
         setStructuredBookInfoReader(readStructuredBookListInfo);
-        ASSERT_TRUE(root.isValid());
-        home = root.filePath("home");
-        books = home + "/Documents/Book_Files";
-        ASSERT_TRUE(QDir().mkpath(books));
-        const QString mounts = root.filePath("mounts");
-        QFile table(mounts);
-        ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-        table.write("proc /proc proc rw 0 0\n");
-        table.close();
-        qputenv("HOME", home.toLocal8Bit());
-        qputenv("PLATFORM_FONT_DIR", (envPath("LUMEN_SOURCE_DIR") + "/tests/data/fonts").toLocal8Bit());
-        qputenv("PLATFORM_SCREEN_SIZE", "480x640");
-        qputenv("PLATFORM_SD_CARD", root.filePath("sd").toLocal8Bit());
-        qputenv("PLATFORM_CF_CARD", root.filePath("cf").toLocal8Bit());
-        qputenv("PLATFORM_MOUNT_TABLE", mounts.toLocal8Bit());
+        prepareReaderHome(root, &books);
     }
 
     void TearDown() override
@@ -123,7 +110,6 @@ protected:
 
     StructuredBookEngine structuredBooks;
     QTemporaryDir root;
-    QString home;
     QString books;
     std::unique_ptr<TTVWindow> window;
     QStringList messages;
