@@ -14,6 +14,7 @@
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/ShiftJis.h"
 
 #include <cstdint>
@@ -78,13 +79,13 @@ struct Engine {
 
     void configure(int width, int height)
     {
-        viewWidth = width;
-        viewHeight = height;
-        theDrawContext.setDevice(nullptr);
+        engine().viewWidth = width;
+        engine().viewHeight = height;
+        currentDrawContext()->setDevice(nullptr);
         page = QImage(width, height, QImage::Format_RGB32);
         page.fill(Qt::white);
-        theDrawContext.setDevice(&page);
-        ViewerSettings& s = *theSettings;
+        currentDrawContext()->setDevice(&page);
+        ViewerSettings& s = *engine().theSettings;
         s.layoutMode = 0;
         s.rubyMode = 1;
         s.fontSize = width > 1000 ? 24 : 16;
@@ -102,7 +103,7 @@ Engine& engine()
 // One page step as the dispatcher takes it: again when it had to re-read its block first.
 int step(int (*move)(int), int lines)
 {
-    return move(lines) == 1 || (!plainPageReady && move(lines) == 1) ? 1 : 0;
+    return move(lines) == 1 || (!engine().plainPageReady && move(lines) == 1) ? 1 : 0;
 }
 
 void openBook(benchmark::State& state)
@@ -143,12 +144,12 @@ void BM_PageForward(benchmark::State& state)
 {
     Engine& e = engine();
     openBook(state);
-    const int lines = pageMetrics.linesPerPage;
+    const int lines = engine().pageMetrics.linesPerPage;
     std::int64_t bytes = 0;
     std::int64_t characters = 0;
     std::int64_t shown = currentPageOffset();
     for (auto _ : state) {
-        const std::int64_t from = blockOffsetOf(pageStartPtr);
+        const std::int64_t from = blockOffsetOf(engine().pageStartPtr);
         if (step(pageForward, lines) != 1) {
             state.PauseTiming();
             goTop();
@@ -156,7 +157,7 @@ void BM_PageForward(benchmark::State& state)
             state.ResumeTiming();
             continue;
         }
-        bytes += blockOffsetOf(pageStartPtr) - from;
+        bytes += blockOffsetOf(engine().pageStartPtr) - from;
         const std::int64_t next = currentPageOffset();
         characters += e.charactersBetween(shown, next);
         shown = next;
@@ -172,7 +173,7 @@ void BM_PageBack(benchmark::State& state)
 {
     Engine& e = engine();
     openBook(state);
-    const int lines = pageMetrics.linesPerPage;
+    const int lines = engine().pageMetrics.linesPerPage;
     jumpToFraction(0.6);
     std::int64_t characters = 0;
     std::int64_t shown = currentPageOffset();
@@ -198,7 +199,7 @@ void BM_Jump(benchmark::State& state)
     const double fraction = static_cast<double>(state.range(2)) / 100.0;
     for (auto _ : state) {
         jumpToFraction(fraction);
-        benchmark::DoNotOptimize(pageEndPtr);
+        benchmark::DoNotOptimize(engine().pageEndPtr);
     }
     state.SetItemsProcessed(state.iterations());
     closePlainTextFile();

@@ -11,6 +11,7 @@
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "tests/support/reader/LongBook.h"
 
 #include "support/PinnedFontHome.h"
@@ -52,10 +53,10 @@ struct Engine {
         qputenv("PLATFORM_FONT_DIR", QFile::encodeName(home->path() + "/fonts"));
         installPlainTextLayout();
         engineStart();
-        viewWidth = 480;
-        viewHeight = 640;
-        page = QImage(viewWidth, viewHeight, QImage::Format_RGB32);
-        theDrawContext.setDevice(&page);
+        engine().viewWidth = 480;
+        engine().viewHeight = 640;
+        page = QImage(engine().viewWidth, engine().viewHeight, QImage::Format_RGB32);
+        currentDrawContext()->setDevice(&page);
         recomputeLayoutMetrics();
 
         longbook::Options options;

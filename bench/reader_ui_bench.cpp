@@ -3,6 +3,7 @@
 // from the sample books, with the pinned TEC font, in each layout mode at 480x640 (the turned
 // modes 1 and 2 include turning the page image upright). Time per iteration is per page;
 // items_per_second is pages per second. At the end of the book it starts again from the top.
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/ViewFrame.h"
 
 #include "reader/engine/fonts/FontRegistry.h"
@@ -59,7 +60,7 @@ struct Viewer {
     bool open(int layoutMode)
     {
         frame->closeDocument();
-        ViewerSettings& s = *theSettings;
+        ViewerSettings& s = *engine().theSettings;
         s.fontSize = 16;
         s.lineSpacing = 3;
         s.layoutMode = layoutMode;

@@ -14,6 +14,7 @@
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/StructuredBookEngine.h"
 #include "reader/structured/image/PageImageCache.h"
 #include "reader/structured/layout/StructuredPaging.h"
@@ -101,13 +102,13 @@ struct Engine {
 
     void configure()
     {
-        viewWidth = 480;
-        viewHeight = 640;
-        theDrawContext.setDevice(nullptr);
+        engine().viewWidth = 480;
+        engine().viewHeight = 640;
+        currentDrawContext()->setDevice(nullptr);
         page = QImage(480, 640, QImage::Format_RGB32);
         page.fill(Qt::white);
-        theDrawContext.setDevice(&page);
-        ViewerSettings& s = *theSettings;
+        currentDrawContext()->setDevice(&page);
+        ViewerSettings& s = *engine().theSettings;
         s.layoutMode = 0;
         s.fontSize = 16;
         s.lineSpacing = 3;
@@ -142,7 +143,7 @@ void pageThrough(benchmark::State& state, const std::string& book, bool cold)
         state.SkipWithError("a page does not hold the pictures it should");
         return;
     }
-    const int lines = pageMetrics.linesPerPage;
+    const int lines = engine().pageMetrics.linesPerPage;
     bool forward = true;
     for (auto _ : state) {
         if (cold) {

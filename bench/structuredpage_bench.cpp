@@ -13,6 +13,7 @@
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/StructuredBookEngine.h"
 
 #include "support/HeadlessReader.h"
@@ -67,13 +68,13 @@ struct Engine {
 
     void configure(int width, int height)
     {
-        viewWidth = width;
-        viewHeight = height;
-        theDrawContext.setDevice(nullptr);
+        engine().viewWidth = width;
+        engine().viewHeight = height;
+        currentDrawContext()->setDevice(nullptr);
         page = QImage(width, height, QImage::Format_RGB32);
         page.fill(Qt::white);
-        theDrawContext.setDevice(&page);
-        ViewerSettings& s = *theSettings;
+        currentDrawContext()->setDevice(&page);
+        ViewerSettings& s = *engine().theSettings;
         s.layoutMode = 0;
         s.fontSize = width > 1000 ? 24 : 16;
         s.lineSpacing = width > 1000 ? 2 : 3;
@@ -117,7 +118,7 @@ void BM_PageForward(benchmark::State& state, std::string Engine::*book)
 {
     if (!open(state, engine().*book))
         return;
-    const int lines = pageMetrics.linesPerPage;
+    const int lines = engine().pageMetrics.linesPerPage;
     for (auto _ : state) {
         if (pageForward(lines) == 1)
             continue;
@@ -138,7 +139,7 @@ void BM_PageBack(benchmark::State& state, std::string Engine::*book)
 {
     if (!open(state, engine().*book))
         return;
-    const int lines = pageMetrics.linesPerPage;
+    const int lines = engine().pageMetrics.linesPerPage;
     for (auto _ : state) {
         if (pageBack(lines) == 1)
             continue;

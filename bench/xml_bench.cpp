@@ -6,6 +6,7 @@
 // equivalent tree (a node per element and per text, text copied into one buffer) and free it per
 // window of the same size. One run each; the counter "ratio" is our time over expat's (goal at most
 // 2), also printed.
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/TextConversion.h"
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/engine/xml/XmlReader.h"
@@ -240,7 +241,7 @@ void compare(benchmark::State& state, bool sjis, bool tree)
         expat += secondsSince(start);
     }
     freeDocumentTree();
-    xmlReaderState = nullptr;
+    engine().xmlReaderState = nullptr;
     const double n = static_cast<double>(state.iterations());
     const double mb = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
     state.counters["ours_MB/s"] = mb * n / ours;

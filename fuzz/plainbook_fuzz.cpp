@@ -15,6 +15,7 @@
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "support/PlainBookHarness.h"
 
 #include <cstddef>
@@ -35,10 +36,11 @@ constexpr int kFontSizes[] = { 16, 24, 16, 24 };
 // The page shown lies inside the buffered block, the block inside the book.
 void checkPage()
 {
-    if (!pageStartPtr)
+    if (!engine().pageStartPtr)
         return;
     plainbook_harness::checkPageInBlock();
-    check(blockStart >= 0 && blockStart + blockLength <= theSettings->bookSize);
+    check(engine().blockStart >= 0
+        && engine().blockStart + engine().blockLength <= engine().theSettings->bookSize);
 }
 
 } // namespace
@@ -60,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     plainbook_harness::beginInput();
     plainbook_harness::usePageSize((options[2] >> 6) & 1);
-    ViewerSettings& s = *theSettings;
+    ViewerSettings& s = *engine().theSettings;
     s.layoutMode = options[0] & 3;
     s.rubyMode = (options[0] >> 2) % 3;
     s.lineFeedMode = (options[0] >> 4) & 1;
@@ -84,15 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(textSize > 0);
         plainbook_harness::drawGlyphs(drawn);
         if (offscreen)
-            theDrawContext.setOffscreen(true);
+            currentDrawContext()->setOffscreen(true);
         redrawPage(0);
         checkPage();
         if (offscreen) {
-            theDrawContext.flushOffscreen();
-            theDrawContext.setOffscreen(false);
+            currentDrawContext()->flushOffscreen();
+            currentDrawContext()->setOffscreen(false);
         }
         plainbook_harness::drawGlyphs(false);
-        const int lines = pageMetrics.linesPerPage;
+        const int lines = engine().pageMetrics.linesPerPage;
         for (int i = 0; i < walkPages && pageForward(lines) == 1; ++i)
             checkPage();
         for (int i = 0; i < walkPages && pageBack(lines) == 1; ++i)
@@ -106,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (double f : { 0.5, 1.0, 0.001, 0.9 }) {
             jumpToFraction(f);
             checkPage();
-            if (pageStartPtr)
-                check(measurePage(pageStartPtr) == pageEndPtr);
+            if (engine().pageStartPtr)
+                check(measurePage(engine().pageStartPtr) == engine().pageEndPtr);
         }
         goEnd();
         checkPage();

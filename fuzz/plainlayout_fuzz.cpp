@@ -10,6 +10,7 @@
 #include "reader/engine/layout/LineCompose.h"
 #include "reader/engine/layout/PlainPage.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -36,14 +37,14 @@ bool setUp()
     static char* argv[] = { name, nullptr };
     static QGuiApplication app(argc, argv);
     block = std::make_unique<EngineWorkBlock>();
-    theSettings = &block->settings;
-    theViewState = &block->view;
-    theViewState->fontCount = 0;
-    plainBookOpen = 1;
+    engine().theSettings = &block->settings;
+    engine().theViewState = &block->view;
+    engine().theViewState->fontCount = 0;
+    engine().plainBookOpen = 1;
     installPlainTextLayout();
-    viewWidth = 240;
-    viewHeight = 320;
-    page = QImage(viewWidth, viewHeight, QImage::Format_RGB32);
+    engine().viewWidth = 240;
+    engine().viewHeight = 320;
+    page = QImage(engine().viewWidth, engine().viewHeight, QImage::Format_RGB32);
     return true;
 }
 
@@ -100,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<std::uint8_t> text(data, data + textSize);
     text.push_back(0);
 
-    ViewerSettings& s = *theSettings;
+    ViewerSettings& s = *engine().theSettings;
     s.layoutMode = options[0] & 3;
     s.rubyMode = (options[0] >> 2) % 3;
     s.lineFeedMode = (options[0] >> 4) & 1;
@@ -122,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     resetCharRing();
     const std::uint8_t* next = composeLine(row, start, 0, &cells, &ended);
     if (next < start || next > text.data() + textSize || row.cellCount > row.capacity()
-        || plainLayout.annotationFill > static_cast<int>(plainLayout.annotations.size()))
+        || engine().plainLayout.annotationFill > static_cast<int>(engine().plainLayout.annotations.size()))
         std::abort();
     // Kinsoku never empties a row nor breaks outside the text.
     const int composed = row.cellCount;
@@ -137,10 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Glyphs are drawn on the first drawing pass only: the passes after it lay the page out the
     // same way, and rasterising the glyphs again would take most of the time.
     page.fill(Qt::white);
-    theDrawContext.setDevice(&page);
+    currentDrawContext()->setDevice(&page);
     const std::uint8_t* drawn = drawPage(start, 1, &drawnEnd);
-    theDrawContext.setDevice(nullptr);
-    if (measured != drawn || measuredEnd != drawnEnd || lineTableCount() > pageMetrics.linesPerPage)
+    currentDrawContext()->setDevice(nullptr);
+    if (measured != drawn || measuredEnd != drawnEnd || lineTableCount() > engine().pageMetrics.linesPerPage)
         std::abort();
     if (drawn < start || drawn > text.data() + textSize)
         std::abort();

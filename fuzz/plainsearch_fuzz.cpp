@@ -17,6 +17,7 @@
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "support/PlainBookHarness.h"
 
 #include <cstddef>
@@ -31,7 +32,7 @@ using plainbook_harness::checkPageInBlock;
 
 void checkKey()
 {
-    check(std::strlen(theViewState->searchKey) <= static_cast<std::size_t>(kSearchKeyMaxBytes));
+    check(std::strlen(engine().theViewState->searchKey) <= static_cast<std::size_t>(kSearchKeyMaxBytes));
 }
 
 // A hit of the matchers is the key, where a character begins.
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     plainbook_harness::beginInput();
     plainbook_harness::usePageSize((options[0] >> 5) & 1);
-    ViewerSettings& s = *theSettings;
+    ViewerSettings& s = *engine().theSettings;
     s.layoutMode = (options[2] >> 2) & 3;
     s.searchMode = (options[2] >> 4) % 3;
     s.fontSize = 16;
@@ -110,9 +111,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         checkPageInBlock();
         // Drags across the page from points the input chooses, then a plain tap.
         for (std::size_t i = 0; i + 4 <= textSize && i < 16; i += 4) {
-            enginePointerEvent(data[i] * viewWidth / 255, data[i + 1] * viewHeight / 255, 0);
-            enginePointerEvent(data[i + 2] * viewWidth / 255, data[i + 3] * viewHeight / 255, 1);
-            enginePointerEvent(data[i + 2] * viewWidth / 255, data[i + 3] * viewHeight / 255, 2);
+            enginePointerEvent(
+                data[i] * engine().viewWidth / 255, data[i + 1] * engine().viewHeight / 255, 0);
+            enginePointerEvent(
+                data[i + 2] * engine().viewWidth / 255, data[i + 3] * engine().viewHeight / 255, 1);
+            enginePointerEvent(
+                data[i + 2] * engine().viewWidth / 255, data[i + 3] * engine().viewHeight / 255, 2);
             checkKey();
             checkPageInBlock();
         }

@@ -5,6 +5,7 @@
 #include "reader/engine/PageGeometry.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -77,16 +78,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Options from the bytes after the record: view width, view height (u16 each), preset.
     const std::uint8_t* extra = data + recordBytes;
     const std::size_t extraSize = size - recordBytes;
-    viewWidth = extraSize >= 2 ? (extra[0] | extra[1] << 8) : 480;
-    viewHeight = extraSize >= 4 ? (extra[2] | extra[3] << 8) : 640;
+    engine().viewWidth = extraSize >= 2 ? (extra[0] | extra[1] << 8) : 480;
+    engine().viewHeight = extraSize >= 4 ? (extra[2] | extra[3] << 8) : 640;
 
     loadSettings();
     recomputeLayoutMetrics();
     // The line table follows the geometry and the counts stay within their bounds.
     const auto tablesHoldThePage = [] {
-        return pageMetrics.linesPerPage >= 1 && pageMetrics.linesPerPage <= kMaxLinesPerPage
-            && pageMetrics.linesPerPage <= lineTableCapacity && pageMetrics.charsPerLine >= 1
-            && pageMetrics.charsPerLine <= kMaxCharsPerLine;
+        return engine().pageMetrics.linesPerPage >= 1 && engine().pageMetrics.linesPerPage <= kMaxLinesPerPage
+            && engine().pageMetrics.linesPerPage <= engine().lineTableCapacity
+            && engine().pageMetrics.charsPerLine >= 1
+            && engine().pageMetrics.charsPerLine <= kMaxCharsPerLine;
     };
     if (!tablesHoldThePage())
         std::abort();
@@ -96,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!tablesHoldThePage())
             std::abort();
     }
-    if (theSettings->recentBooks[3].path[0] != '\0')
-        addRecentBook(theSettings->recentBooks[3].path);
+    if (engine().theSettings->recentBooks[3].path[0] != '\0')
+        addRecentBook(engine().theSettings->recentBooks[3].path);
     return 0;
 }

@@ -24,6 +24,7 @@
 #include "reader/engine/state/EngineState.h"
 
 #include "ScratchFolder.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -91,8 +92,8 @@ inline bool setUpEngine(const char* programName, std::initializer_list<const cha
         QFile::copy(QString::fromStdString(source) + "/tests/data/fonts/" + font, fontDir + "/" + font);
     qputenv("PLATFORM_FONT_DIR", QFile::encodeName(fontDir));
     h.bookPath = h.home->path().toStdString() + "/BOOK.TXT";
-    viewWidth = kPageWidth;
-    viewHeight = kPageHeight;
+    engine().viewWidth = kPageWidth;
+    engine().viewHeight = kPageHeight;
     h.page = QImage(kPageWidth, kPageHeight, QImage::Format_RGB32);
     h.page.fill(Qt::white);
     h.smallPage = QImage(kSmallPageWidth, kSmallPageHeight, QImage::Format_RGB32);
@@ -105,8 +106,8 @@ inline bool setUpEngine(const char* programName, std::initializer_list<const cha
 inline void keepStartState()
 {
     Harness& h = harness();
-    h.startSettings = std::make_unique<ViewerSettings>(*theSettings);
-    h.startView = std::make_unique<ViewState>(*theViewState);
+    h.startSettings = std::make_unique<ViewerSettings>(*engine().theSettings);
+    h.startView = std::make_unique<ViewState>(*engine().theViewState);
 }
 
 // Starts the engine with the pinned bitmap `fonts` (they draw much faster than an outline font),
@@ -127,14 +128,15 @@ inline bool setUpEngineWithTecFonts(const char* programName, std::initializer_li
 inline void drawGlyphs(bool on)
 {
     Harness& h = harness();
-    theDrawContext.setDevice(on ? (viewWidth == kSmallPageWidth ? &h.smallPage : &h.page) : nullptr);
+    currentDrawContext()->setDevice(
+        on ? (engine().viewWidth == kSmallPageWidth ? &h.smallPage : &h.page) : nullptr);
 }
 
 // The view size for this input; the caller recomputes the layout metrics.
 inline void usePageSize(bool small)
 {
-    viewWidth = small ? kSmallPageWidth : kPageWidth;
-    viewHeight = small ? kSmallPageHeight : kPageHeight;
+    engine().viewWidth = small ? kSmallPageWidth : kPageWidth;
+    engine().viewHeight = small ? kSmallPageHeight : kPageHeight;
 }
 
 // Before an input: the settings and view state of set-up. The font registry stays as it is now,
@@ -143,7 +145,7 @@ inline void beginInput()
 {
     Harness& h = harness();
     ViewState view = *h.startView;
-    const ViewState& now = *theViewState;
+    const ViewState& now = *engine().theViewState;
     view.fontTableBusy = now.fontTableBusy;
     view.fontCount = now.fontCount;
     view.displayFontCount = now.displayFontCount;
@@ -151,8 +153,8 @@ inline void beginInput()
     std::copy(
         std::begin(now.fontNativeSizes), std::end(now.fontNativeSizes), std::begin(view.fontNativeSizes));
     std::copy(std::begin(now.fontCatalogue), std::end(now.fontCatalogue), std::begin(view.fontCatalogue));
-    *theViewState = view;
-    *theSettings = *h.startSettings;
+    *engine().theViewState = view;
+    *engine().theSettings = *h.startSettings;
     drawGlyphs(false);
 }
 
@@ -161,12 +163,12 @@ inline void endInput()
 {
     stopEngineTimer(kAllTimerSlots);
     clearPlainSelection();
-    selectionState = selectionNone;
-    if (theDrawContext.isOffscreen())
-        theDrawContext.setOffscreen(false);
+    engine().selectionState = selectionNone;
+    if (currentDrawContext()->isOffscreen())
+        currentDrawContext()->setOffscreen(false);
     drawGlyphs(false);
     closePlainTextFile();
-    bookLoadError = 0;
+    engine().bookLoadError = 0;
 }
 
 // The input split into text and option bytes (all 0 when the input has three bytes or fewer).
@@ -211,12 +213,12 @@ inline void check(bool condition)
 // The page shown lies inside the buffered block, its end not before its start.
 inline void checkPageInBlock()
 {
-    if (!pageStartPtr)
+    if (!engine().pageStartPtr)
         return;
-    const std::uint8_t* end = textBlockBuffer + blockLength;
-    check(pageStartPtr >= textBlockBuffer && pageStartPtr <= end);
-    if (pageEndPtr)
-        check(pageEndPtr >= pageStartPtr && pageEndPtr <= end);
+    const std::uint8_t* end = engine().textBlockBuffer + engine().blockLength;
+    check(engine().pageStartPtr >= engine().textBlockBuffer && engine().pageStartPtr <= end);
+    if (engine().pageEndPtr)
+        check(engine().pageEndPtr >= engine().pageStartPtr && engine().pageEndPtr <= end);
 }
 
 } // namespace plainbook_harness

@@ -8,6 +8,7 @@
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/EngineLiterals.h"
 #include "reader/engine/text/TextConversion.h"
 
@@ -28,7 +29,7 @@ bool allocationFailureInjected = false;
 void closePlainTextFileAtStop()
 {
     closePlainTextFile();
-    plainBookOpen = 0;
+    engine().plainBookOpen = 0;
 }
 
 } // namespace
@@ -47,22 +48,22 @@ void initTextEngine()
 
 bool engineStart()
 {
-    if (engineWorkBlock)
+    if (engine().engineWorkBlock)
         engineStop();
 
     initTextEngine();
 
     EngineWorkBlock* block = allocationFailureInjected ? nullptr : new (std::nothrow) EngineWorkBlock();
-    engineWorkBlock = block;
+    engine().engineWorkBlock = block;
     if (!block)
         return false;
 
-    theSettings = &block->settings;
-    theViewState = &block->view;
+    engine().theSettings = &block->settings;
+    engine().theViewState = &block->view;
     reserveLayoutCapacity();
-    engineStopped = 0;
+    engine().engineStopped = 0;
 
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     view.searchKey[0] = '\0';
     view.contentsSearchStart = nullptr;
     view.autoPlayLine = -1;
@@ -86,19 +87,19 @@ bool engineStart()
 void engineStop()
 {
     // After a failed start there is no record to close a book in: only mark the engine stopped.
-    if (!engineWorkBlock) {
-        engineStopped = 1;
+    if (!engine().engineWorkBlock) {
+        engine().engineStopped = 1;
         return;
     }
     unloadAllExternalFonts();
     closeStructuredBookIfOpen();
     closePlainTextFileAtStop();
 
-    delete engineWorkBlock;
-    engineWorkBlock = nullptr;
+    delete engine().engineWorkBlock;
+    engine().engineWorkBlock = nullptr;
     // Nothing may reach the freed block through these.
-    theSettings = nullptr;
-    theViewState = nullptr;
+    engine().theSettings = nullptr;
+    engine().theViewState = nullptr;
     releaseLineTable();
-    engineStopped = 1;
+    engine().engineStopped = 1;
 }

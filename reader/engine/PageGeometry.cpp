@@ -11,6 +11,7 @@
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/EngineLiterals.h"
 #include "reader/engine/text/TextConversion.h"
 
@@ -73,39 +74,39 @@ void setFontSizeApplier(FontSizeApplier applier)
 void releaseLineTable()
 {
     lineTableStorage = std::vector<LineStart>();
-    lineTableArea = nullptr;
-    lineTableCapacity = 0;
+    engine().lineTableArea = nullptr;
+    engine().lineTableCapacity = 0;
 }
 
 void reserveLayoutCapacity()
 {
-    LayoutCapacity& c = layoutCapacity;
-    c.lines = std::clamp<int>(pageMetrics.linesPerPage, 1, kMaxLinesPerPage);
+    LayoutCapacity& c = engine().layoutCapacity;
+    c.lines = std::clamp<int>(engine().pageMetrics.linesPerPage, 1, kMaxLinesPerPage);
     // No cell advances by less than a pixel; two more for a hanging character and a hyphen.
-    c.rowCells = std::max<int>(pageMetrics.pageAlong, 0) + 2;
-    c.pageTextBytes
-        = c.lines * std::clamp<int>(pageMetrics.charsPerLine, 1, kMaxCharsPerLine) * kWidestCellBytes;
+    c.rowCells = std::max<int>(engine().pageMetrics.pageAlong, 0) + 2;
+    c.pageTextBytes = c.lines * std::clamp<int>(engine().pageMetrics.charsPerLine, 1, kMaxCharsPerLine)
+        * kWidestCellBytes;
 
-    if (theSettings) {
+    if (engine().theSettings) {
         const std::size_t entries = static_cast<std::size_t>(c.lines);
         if (lineTableStorage.size() != entries) {
             // Entries the page keeps are kept, so a region redraw before the next page still works.
             lineTableStorage.resize(entries, nullptr);
         }
-        lineTableArea = lineTableStorage.data();
-        lineTableCapacity = static_cast<int>(lineTableStorage.size());
+        engine().lineTableArea = lineTableStorage.data();
+        engine().lineTableCapacity = static_cast<int>(lineTableStorage.size());
     }
-    reservePageLayout(c.rowCells, std::clamp<int>(pageMetrics.charsPerLine, 1, kMaxCharsPerLine));
+    reservePageLayout(c.rowCells, std::clamp<int>(engine().pageMetrics.charsPerLine, 1, kMaxCharsPerLine));
     reserveLineStartRing(c.lines);
     reserveTextBlock(blockPlanFor(c.pageTextBytes).blockBytes);
 }
 
 int recomputeLayoutMetrics()
 {
-    if (!theSettings || !theViewState)
+    if (!engine().theSettings || !engine().theViewState)
         return 1;
-    ViewerSettings& s = *theSettings;
-    ViewState& view = *theViewState;
+    ViewerSettings& s = *engine().theSettings;
+    ViewState& view = *engine().theViewState;
 
     if (fontSizeApplier)
         fontSizeApplier();
@@ -114,8 +115,8 @@ int recomputeLayoutMetrics()
 
     const bool vertical = s.layoutMode == 0 || s.layoutMode == 2;
     // A cell below one pixel would make the steps below divide by zero.
-    const int cellWidth = std::max(fontCellWidth, 1);
-    const int cellHeight = std::max(fontCellHeight, 1);
+    const int cellWidth = std::max(engine().fontCellWidth, 1);
+    const int cellHeight = std::max(engine().fontCellHeight, 1);
     const int cellAcross = vertical ? cellHeight : cellWidth;
     const int cellAlong = vertical ? cellWidth : cellHeight;
 
@@ -123,8 +124,8 @@ int recomputeLayoutMetrics()
 
     const int lineStep = std::max(lineStepFor(cellAcross, s.lineSpacing), 1);
     const bool swapped = s.layoutMode == 2 || s.layoutMode == 3;
-    const int pageAcross = swapped ? viewHeight : viewWidth;
-    const int pageAlong = swapped ? viewWidth : viewHeight;
+    const int pageAcross = swapped ? engine().viewHeight : engine().viewWidth;
+    const int pageAlong = swapped ? engine().viewWidth : engine().viewHeight;
     const int charStep = std::max(s.charSpacing + cellAlong, 1);
 
     const int across = pageAcross - (s.scrollBarShown ? kScrollBarWidthPx : 0);
@@ -144,21 +145,21 @@ int recomputeLayoutMetrics()
     lines = std::clamp(lines, 1, kMaxLinesPerPage);
     chars = std::clamp(chars, 1, kMaxCharsPerLine);
 
-    pageMetrics.pageAcross = toI16(pageAcross);
-    pageMetrics.pageAlong = toI16(pageAlong);
-    pageMetrics.lineStep = toI16(lineStep);
-    pageMetrics.charStep = toI16(charStep);
-    pageMetrics.linesPerPage = toI16(lines);
-    pageMetrics.charsPerLine = toI16(chars);
+    engine().pageMetrics.pageAcross = toI16(pageAcross);
+    engine().pageMetrics.pageAlong = toI16(pageAlong);
+    engine().pageMetrics.lineStep = toI16(lineStep);
+    engine().pageMetrics.charStep = toI16(charStep);
+    engine().pageMetrics.linesPerPage = toI16(lines);
+    engine().pageMetrics.charsPerLine = toI16(chars);
 
     int inset = recomputeFrame();
-    if (inset < 3 && pageMetrics.linesPerPage > 1) {
-        --pageMetrics.linesPerPage;
+    if (inset < 3 && engine().pageMetrics.linesPerPage > 1) {
+        --engine().pageMetrics.linesPerPage;
         inset = recomputeFrame();
     }
-    if (openBook().reservesScrollBarLine() && s.scrollBarShown && pageMetrics.linesPerPage > 1
-        && pageAcross <= lineStep * pageMetrics.linesPerPage + 2 * inset) {
-        --pageMetrics.linesPerPage;
+    if (openBook().reservesScrollBarLine() && s.scrollBarShown && engine().pageMetrics.linesPerPage > 1
+        && pageAcross <= lineStep * engine().pageMetrics.linesPerPage + 2 * inset) {
+        --engine().pageMetrics.linesPerPage;
         recomputeFrame();
     }
 

@@ -1,6 +1,7 @@
 // The link commands and taps of the structured-book services: "リンクへ", "リンクを戻る" and a
 // tap on the page, whose screen point is the pointer event's; and the pen trace of a drag.
 #include "reader/engine/commands/InputHandlers.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/StructuredServicesImpl.h"
 #include "reader/structured/links/CharIdActions.h"
 #include "reader/structured/links/ReturnStack.h"
@@ -21,7 +22,7 @@ void StructuredServicesImpl::popReturnPosition()
 
 bool StructuredServicesImpl::hitTestPageObjects(int x, int y)
 {
-    return ::hitTestPageObjects(x, y, engineInputEvent.xOrKey, engineInputEvent.y);
+    return ::hitTestPageObjects(x, y, engine().engineInputEvent.xOrKey, engine().engineInputEvent.y);
 }
 
 void StructuredServicesImpl::updateStructuredSelection(int pressX, int pressY, int x, int y)

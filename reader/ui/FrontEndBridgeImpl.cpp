@@ -2,6 +2,7 @@
 // repaints, the notice label, the book folders and the return to the book list.
 #include "reader/ui/FrontEndBridgeImpl.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/EngineWaits.h"
 #include "reader/ui/ReaderLog.h"
 #include "reader/ui/dialogs/FontFamilyList.h"
@@ -63,7 +64,7 @@ QWidget* mainWindowWidget()
 
 bool historyEmpty()
 {
-    return !theViewState || theViewState->positionHistory[0].offset < 0;
+    return !engine().theViewState || engine().theViewState->positionHistory[0].offset < 0;
 }
 
 } // namespace
@@ -139,7 +140,7 @@ std::vector<OfferedRow> popupRowsFor(int kind)
 {
     PopupTable table
         = openBook().kind() == BookKind::Structured ? PopupTable::Structured : PopupTable::PlainText;
-    if (theViewState && theViewState->bookInfoMode)
+    if (engine().theViewState && engine().theViewState->bookInfoMode)
         table = PopupTable::BookInfo;
     else if (kind == kPopupKindImageView)
         table = PopupTable::ImageView;
@@ -151,7 +152,7 @@ std::vector<OfferedRow> popupRowsFor(int kind)
     int lastSize = 0;
     for (int i = 0; i < kFontSizeTableEntries && sizes[i] != 0; ++i)
         lastSize = sizes[i];
-    const int fontSize = theSettings ? theSettings->fontSize : 0;
+    const int fontSize = engine().theSettings ? engine().theSettings->fontSize : 0;
 
     std::vector<OfferedRow> rows;
     for (const PopupRow& row : popupRows(table)) {
@@ -204,11 +205,11 @@ void showViewerPopup(int kind, bool openedByPress)
 
 int popupMenuKind()
 {
-    if (!theViewState)
+    if (!engine().theViewState)
         return 0;
-    if (theViewState->bookInfoMode)
+    if (engine().theViewState->bookInfoMode)
         return 1;
-    if (theViewState->imageViewMode)
+    if (engine().theViewState->imageViewMode)
         return kPopupKindImageView;
     return 0;
 }
@@ -268,7 +269,7 @@ void toggleFullScreen()
 {
     viewerUi().redrawPending = 1;
     closeActivePopup();
-    const bool on = theSettings && theSettings->fullScreen != 0;
+    const bool on = engine().theSettings && engine().theSettings->fullScreen != 0;
     viewerHost().setFullScreen(!on);
     if (viewerUi().viewFrame) {
         viewerUi().viewFrame->cancelPress();
@@ -304,7 +305,7 @@ void stopPageRendering()
 
 void setFullScreenFromSettings()
 {
-    viewerHost().setFullScreenPending(theSettings && theSettings->fullScreen != 0);
+    viewerHost().setFullScreenPending(engine().theSettings && engine().theSettings->fullScreen != 0);
 }
 
 bool isFullScreenPending()
@@ -339,23 +340,23 @@ void drawLabelText(const char* eucText)
 {
     if (!eucText || !viewerUi().viewFrame)
         return;
-    const int layoutMode = theSettings ? theSettings->layoutMode : 0;
+    const int layoutMode = engine().theSettings ? engine().theSettings->layoutMode : 0;
     const bool turned = ViewFrame::isTurnedLayout(layoutMode);
     const int n = static_cast<int>(std::strlen(eucText));
-    markedRect = noticeLabelRect(viewWidth, viewHeight, n, turned);
+    markedRect = noticeLabelRect(engine().viewWidth, engine().viewHeight, n, turned);
     QImage& page = viewerUi().viewFrame->pageImage();
     if (page.isNull())
         return;
     // The engine may hold a painter on the page image; draw once it has let go.
-    if (theDrawContext.isPainterAttached())
+    if (currentDrawContext()->isPainterAttached())
         return;
-    theDrawContext.end(true);
+    currentDrawContext()->end(true);
     QPainter painter(&page);
-    painter.fillRect(markedRect, rgbToColor(currentBackgroundColour));
+    painter.fillRect(markedRect, rgbToColor(engine().currentBackgroundColour));
     QFont font(QString::fromLatin1(kNoticeFontFamily));
     font.setPixelSize(kNoticeFontPx);
     painter.setFont(font);
-    painter.setPen(rgbToColor(currentTextColour));
+    painter.setPen(rgbToColor(engine().currentTextColour));
     const QString text = fromEuc(eucText);
     if (turned) {
         // Drawn a quarter counter-clockwise: upright once the frame turns the page for showing.
@@ -374,7 +375,7 @@ void clearMarkedRect()
     if (markedRect.width() == 0 || !viewerUi().viewFrame || viewerUi().viewFrame->pageImage().isNull())
         return;
     QPainter painter(&viewerUi().viewFrame->pageImage());
-    painter.fillRect(markedRect, rgbToColor(currentBackgroundColour));
+    painter.fillRect(markedRect, rgbToColor(engine().currentBackgroundColour));
     painter.end();
     viewerUi().viewFrame->update();
 }
@@ -414,18 +415,18 @@ bool removeMatchingFiles(const QString& folder, const QString& pattern)
 void returnToBookList()
 {
     closeActivePopup();
-    if (!theSettings) {
+    if (!engine().theSettings) {
         if (viewerUi().viewFrame)
             viewerUi().viewFrame->closeDocument();
         return;
     }
-    const QString book = platform::decodeFileName(QByteArray(theSettings->bookPath,
-        static_cast<int>(strnlen(theSettings->bookPath, sizeof theSettings->bookPath))));
+    const QString book = platform::decodeFileName(QByteArray(engine().theSettings->bookPath,
+        static_cast<int>(strnlen(engine().theSettings->bookPath, sizeof engine().theSettings->bookPath))));
     if (viewerUi().viewFrame)
         viewerUi().viewFrame->closeDocument();
     // The settings remember the book's folder, final '/' included.
-    char* path = theSettings->bookPath;
-    path[sizeof theSettings->bookPath - 1] = '\0';
+    char* path = engine().theSettings->bookPath;
+    path[sizeof engine().theSettings->bookPath - 1] = '\0';
     if (char* slash = std::strrchr(path, '/'))
         slash[1] = '\0';
     else
@@ -463,12 +464,12 @@ bool followLinkAtPress(bool* linkFollowed)
 {
     if (linkFollowed)
         *linkFollowed = false;
-    if (!openBook().hasLinks() || !theViewState || theViewState->imageViewMode)
+    if (!openBook().hasLinks() || !engine().theViewState || engine().theViewState->imageViewMode)
         return false;
     ViewFrame* frame = viewerUi().viewFrame;
     if (!frame)
         return false;
-    const int mode = theSettings ? theSettings->layoutMode : 0;
+    const int mode = engine().theSettings ? engine().theSettings->layoutMode : 0;
     const QPoint onPage = ViewFrame::frameToPage(viewerUi().pressPoint, frame->pageImage().size(), mode);
     // Spans are hit-tested in the layout frame, as a tap is: the page point turned by the mode.
     PagePoint inLayout;
@@ -545,8 +546,8 @@ void FrontEndBridgeImpl::refreshScrollBar()
         return;
     }
     viewScrollBar->refresh();
-    if (openBook().showsBook() && pageIndicatorTotal > 0)
-        viewScrollBar->setPosition(pageIndicatorPosition);
+    if (openBook().showsBook() && engine().pageIndicatorTotal > 0)
+        viewScrollBar->setPosition(engine().pageIndicatorPosition);
 }
 
 void FrontEndBridgeImpl::repaintView()

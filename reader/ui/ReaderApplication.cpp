@@ -1,5 +1,6 @@
 #include "reader/ui/ReaderApplication.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/TTVWindow.h"
 
@@ -87,9 +88,10 @@ bool ReaderApplication::eventFilter(QObject* watched, QEvent* event)
             break;
         if (engineKeyFromQt(key->key(), key->modifiers()) != kQuickPopupKey && key->key() != Qt::Key_F11)
             break;
-        if (theViewState && theViewState->imageViewMode) {
+        if (engine().theViewState && engine().theViewState->imageViewMode) {
             showViewerPopup(kImageViewPopupKind, false);
-        } else if (mainWindow && theSettings && theSettings->fullScreen != 0 && !mainWindow->listMenuBar) {
+        } else if (mainWindow && engine().theSettings && engine().theSettings->fullScreen != 0
+            && !mainWindow->listMenuBar) {
             showViewerPopup(0, false);
         }
         break;

@@ -1,6 +1,7 @@
 // The main window: modes, full screen, documents, cards, start-up and the end of the program.
 #include "reader/ui/TTVWindow.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/EngineWaits.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/ReaderLog.h"
@@ -43,21 +44,22 @@ QString u(const char* text)
 
 QByteArray recordedBookPath()
 {
-    if (!theSettings)
+    if (!engine().theSettings)
         return {};
-    return QByteArray(theSettings->bookPath,
-        static_cast<int>(::strnlen(theSettings->bookPath, sizeof theSettings->bookPath)));
+    return QByteArray(engine().theSettings->bookPath,
+        static_cast<int>(::strnlen(engine().theSettings->bookPath, sizeof engine().theSettings->bookPath)));
 }
 
 // Stores a local path in the settings' current-book field; a path that does not fit is not
 // recorded at all, rather than recorded cut.
 void recordBookPath(const QByteArray& local)
 {
-    if (!theSettings)
+    if (!engine().theSettings)
         return;
-    std::memset(theSettings->bookPath, 0, sizeof theSettings->bookPath);
-    if (local.size() < static_cast<int>(sizeof theSettings->bookPath))
-        std::memcpy(theSettings->bookPath, local.constData(), static_cast<std::size_t>(local.size()));
+    std::memset(engine().theSettings->bookPath, 0, sizeof engine().theSettings->bookPath);
+    if (local.size() < static_cast<int>(sizeof engine().theSettings->bookPath))
+        std::memcpy(
+            engine().theSettings->bookPath, local.constData(), static_cast<std::size_t>(local.size()));
 }
 
 } // namespace
@@ -130,16 +132,16 @@ void TTVWindow::shutdown()
 
 void TTVWindow::takeFullScreenFromSettings()
 {
-    if (!theSettings)
+    if (!engine().theSettings)
         return;
-    if (theSettings->fullScreen != 0)
+    if (engine().theSettings->fullScreen != 0)
         fullScreenPending = true;
-    theSettings->fullScreen = 0;
+    engine().theSettings->fullScreen = 0;
 }
 
 bool TTVWindow::startUp()
 {
-    if (!frame->engineStarted() || !theSettings)
+    if (!frame->engineStarted() || !engine().theSettings)
         return false;
     takeFullScreenFromSettings();
     if (!screenSupported(platform::deviceScreenSize())) {
@@ -227,8 +229,8 @@ bool TTVWindow::isFullScreen() const
 
 void TTVWindow::setFullScreen(bool on)
 {
-    if (theSettings)
-        theSettings->fullScreen = on ? 1 : 0;
+    if (engine().theSettings)
+        engine().theSettings->fullScreen = on ? 1 : 0;
     if (on) {
         enterFullScreen();
         return;
@@ -271,8 +273,8 @@ void TTVWindow::restorePendingFullScreen()
 {
     if (!fullScreenPending)
         return;
-    if (theSettings)
-        theSettings->fullScreen = 0;
+    if (engine().theSettings)
+        engine().theSettings->fullScreen = 0;
     fullScreenPending = false;
     toggleFullScreen();
 }
@@ -295,7 +297,7 @@ void TTVWindow::refreshList()
         listMenuBar->fillStorageCombo();
         listMenuBar->setUpEnabled(library_.canGoUp());
     }
-    library_.list(theSettings ? theSettings->bookListSort : kSortByName);
+    library_.list(engine().theSettings ? engine().theSettings->bookListSort : kSortByName);
     if (listMenuBar)
         listMenuBar->setListNotEmpty(library_.rowCount() > 0);
     const int row = library_.rowToSelect(bookList->pathToSelect, recordedBookPath(), resortInProgress);
@@ -454,7 +456,7 @@ bool TTVWindow::event(QEvent* event)
             viewerUi().fullScreenSuspended = 0;
             viewerUi().fullScreenRestoreArmed = 0;
             // Rebuild the full-screen frame the window system took away.
-            if (theSettings && theSettings->fullScreen && frame->isDocumentOpen()) {
+            if (engine().theSettings && engine().theSettings->fullScreen && frame->isDocumentOpen()) {
                 toggleFullScreen();
                 toggleFullScreen();
             }

@@ -2,6 +2,7 @@
 // presses and timer ticks into the engine.
 #include "reader/ui/ViewFrame.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/MyScrollBar.h"
 #include "reader/ui/library/PopupList.h"
@@ -121,7 +122,7 @@ ViewFrame::ViewFrame(QWidget* parent)
     platform::installFontSubstitutions();
     initBookPaths();
     setFrontEndBridge(&frontEndBridgeImpl());
-    theDrawContext.setDamageHook(showChangedPage);
+    currentDrawContext()->setDamageHook(showChangedPage);
     engineStarted_ = engineStart();
     if (!engineStarted_)
         showWarning(QStringLiteral("メモリを確保できません。"));
@@ -145,8 +146,8 @@ ViewFrame::~ViewFrame()
     // The engine drew on this frame's page image and reached the front end through this frame:
     // both end with it.
     engineStop();
-    theDrawContext.setDevice(nullptr);
-    theDrawContext.setDamageHook(nullptr);
+    currentDrawContext()->setDevice(nullptr);
+    currentDrawContext()->setDamageHook(nullptr);
     setFrontEndBridge(nullptr);
     viewScrollBar = nullptr;
     viewerUi().viewFrame = nullptr;
@@ -154,23 +155,23 @@ ViewFrame::~ViewFrame()
 
 int ViewFrame::currentLayoutMode() const
 {
-    return theSettings ? theSettings->layoutMode : 0;
+    return engine().theSettings ? engine().theSettings->layoutMode : 0;
 }
 
 void ViewFrame::syncPageImage()
 {
     const QSize wanted = pageSizeFor(size(), currentLayoutMode()).expandedTo(QSize(1, 1));
-    viewWidth = wanted.width();
-    viewHeight = wanted.height();
-    if (page_.size() == wanted && theDrawContext.device() == &page_)
+    engine().viewWidth = wanted.width();
+    engine().viewHeight = wanted.height();
+    if (page_.size() == wanted && currentDrawContext()->device() == &page_)
         return;
     // Any painter the drawing context holds on the old image ends before the image changes.
-    theDrawContext.setDevice(nullptr);
+    currentDrawContext()->setDevice(nullptr);
     if (page_.size() != wanted) {
         page_ = QImage(wanted, QImage::Format_RGB32);
-        page_.fill(rgbToColor(currentBackgroundColour));
+        page_.fill(rgbToColor(engine().currentBackgroundColour));
     }
-    theDrawContext.setDevice(&page_);
+    currentDrawContext()->setDevice(&page_);
 }
 
 bool ViewFrame::followLayoutMode()
@@ -197,12 +198,12 @@ bool ViewFrame::openDocument(const QString& path)
     rangeSetUpPending = 1;
     if (documentOpen_)
         closeDocument();
-    if (!engineStarted_ || !theSettings)
+    if (!engineStarted_ || !engine().theSettings)
         return false;
     // Character fonts an earlier structured book extracted are not this book's.
     removeExternalCharFontFiles();
     const QByteArray local = platform::encodeFileName(path);
-    page_.fill(rgbToColor(currentBackgroundColour));
+    page_.fill(rgbToColor(engine().currentBackgroundColour));
     if (!engineOpenBook(local.constData())) {
         closeStructuredBookIfOpen();
         scrollBar_->hide();
@@ -216,8 +217,8 @@ bool ViewFrame::openDocument(const QString& path)
     scrollBar_->setUpRange();
     scrollBar_->markForRefresh();
     scrollBar_->refresh();
-    if (openBook().showsBook() && pageIndicatorTotal > 0)
-        scrollBar_->setPosition(pageIndicatorPosition);
+    if (openBook().showsBook() && engine().pageIndicatorTotal > 0)
+        scrollBar_->setPosition(engine().pageIndicatorPosition);
     update();
     return true;
 }
@@ -227,32 +228,32 @@ void ViewFrame::closeDocument()
     closeActivePopup();
     // Only a book that is open is closed (and its position saved): closing twice would save
     // twice.
-    if (documentOpen_ && theSettings)
+    if (documentOpen_ && engine().theSettings)
         closeBook();
     documentOpen_ = false;
     if (scrollBar_)
         scrollBar_->hide();
     if (!page_.isNull()) {
-        theDrawContext.end(true);
-        page_.fill(rgbToColor(currentBackgroundColour));
+        currentDrawContext()->end(true);
+        page_.fill(rgbToColor(engine().currentBackgroundColour));
     }
     update();
 }
 
 QString ViewFrame::bookPathIfOpen() const
 {
-    if (!documentOpen_ || !theSettings)
+    if (!documentOpen_ || !engine().theSettings)
         return QString();
-    return platform::decodeFileName(QByteArray(theSettings->bookPath,
-        static_cast<int>(strnlen(theSettings->bookPath, sizeof theSettings->bookPath))));
+    return platform::decodeFileName(QByteArray(engine().theSettings->bookPath,
+        static_cast<int>(strnlen(engine().theSettings->bookPath, sizeof engine().theSettings->bookPath))));
 }
 
 QString ViewFrame::recordedBookPath() const
 {
-    if (!theSettings)
+    if (!engine().theSettings)
         return QString();
-    const QString path = platform::decodeFileName(QByteArray(theSettings->bookPath,
-        static_cast<int>(strnlen(theSettings->bookPath, sizeof theSettings->bookPath))));
+    const QString path = platform::decodeFileName(QByteArray(engine().theSettings->bookPath,
+        static_cast<int>(strnlen(engine().theSettings->bookPath, sizeof engine().theSettings->bookPath))));
     // A folder (final '/') is where the list was left, not a book.
     if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
         return QString();
@@ -291,13 +292,13 @@ void ViewFrame::stopEngineTimer(int timerId)
 void ViewFrame::suspendRendering()
 {
     stopPageRendering();
-    theDrawContext.releaseOffscreen();
+    currentDrawContext()->releaseOffscreen();
 }
 
 void ViewFrame::paintEvent(QPaintEvent* e)
 {
     // Everything drawn so far is shown now: the next change of the page asks for a paint again.
-    theDrawContext.acknowledgeDamage();
+    currentDrawContext()->acknowledgeDamage();
     const QRect placed(mapTo(window(), QPoint(0, 0)), size());
     if (placed != loggedPlacement_) {
         loggedPlacement_ = placed;
@@ -317,7 +318,7 @@ void ViewFrame::drawContents(QPainter& painter, const QRect& frameRect)
         && engineStarted_) {
         viewerUi().painting = 1;
         viewerUi().pageReady = 1;
-        if (theSettings && theSettings->scrollBarShown && scrollBar_->isVisible())
+        if (engine().theSettings && engine().theSettings->scrollBarShown && scrollBar_->isVisible())
             scrollBar_->update();
         viewerUi().painting = 0;
     }
@@ -347,7 +348,7 @@ void ViewFrame::resizeEvent(QResizeEvent* e)
     if (scrollBar_)
         scrollBar_->markForRefresh();
     syncPageImage();
-    if (engineStarted_ && theSettings) {
+    if (engineStarted_ && engine().theSettings) {
         recomputeLayoutMetrics();
         // The page image may be new: lay the page out again for the new size.
         if (documentOpen_)
@@ -412,12 +413,12 @@ void ViewFrame::keyPressEvent(QKeyEvent* e)
         return;
     }
     keySink(key);
-    if ((key != kKeyFontSmaller && key != kKeyFontLarger) || !theSettings || !theViewState
-        || theViewState->bookInfoMode)
+    if ((key != kKeyFontSmaller && key != kKeyFontLarger) || !engine().theSettings || !engine().theViewState
+        || engine().theViewState->bookInfoMode)
         return;
-    const int before = theSettings->fontSize;
+    const int before = engine().theSettings->fontSize;
     stepFontSize(key == kKeyFontSmaller ? 1 : 2);
-    if (theSettings->fontSize != before) {
+    if (engine().theSettings->fontSize != before) {
         structured().applyFontAttributes(1);
         recomputeLayoutMetrics();
         redrawPage(0);
@@ -498,8 +499,8 @@ bool ViewFrame::eventFilter(QObject* watched, QEvent* e)
                 toggleAutoPlay();
             break;
         case QEvent::WindowDeactivate:
-            if (!viewerUi().redrawPending && theSettings) {
-                if (theSettings->fullScreen) {
+            if (!viewerUi().redrawPending && engine().theSettings) {
+                if (engine().theSettings->fullScreen) {
                     suspendRendering();
                     viewerUi().fullScreenSuspended = 1;
                 } else if (!QApplication::activeModalWidget()) {
@@ -516,7 +517,7 @@ bool ViewFrame::eventFilter(QObject* watched, QEvent* e)
 
 bool ViewFrame::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowDeactivate && theSettings && theSettings->fullScreen
+    if (e->type() == QEvent::WindowDeactivate && engine().theSettings && engine().theSettings->fullScreen
         && !QApplication::activeModalWidget() && !viewerUi().redrawPending) {
         suspendRendering();
         viewerUi().fullScreenSuspended = 1;

@@ -11,6 +11,7 @@
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/fonts/TecFont.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/TextConversion.h"
 
 #include "platform/Fonts.h"
@@ -62,7 +63,7 @@ struct SpecimenFont {
 std::vector<SpecimenFont> registeredDisplayFonts()
 {
     std::vector<SpecimenFont> fonts;
-    const ViewState& view = *theViewState;
+    const ViewState& view = *engine().theViewState;
     for (int number = 1; number <= view.displayFontCount; ++number) {
         const TecCatalogEntry& entry = view.fontCatalogue[number - 1];
         const QByteArray name(entry.name, static_cast<int>(strnlen(entry.name, sizeof entry.name)));
@@ -175,11 +176,11 @@ int main(int argc, char** argv)
 
     // A private engine record: the sheet reads no settings file and writes none.
     auto block = std::make_unique<EngineWorkBlock>();
-    theSettings = &block->settings;
-    theViewState = &block->view;
+    engine().theSettings = &block->settings;
+    engine().theViewState = &block->view;
     std::fill(std::begin(block->view.fontHandles), std::end(block->view.fontHandles), kFontSlotNotLoaded);
-    currentTextColour = kInk;
-    currentBackgroundColour = kPaper;
+    engine().currentTextColour = kInk;
+    engine().currentBackgroundColour = kPaper;
     createTextCodecs();
 
     // The engine's own registration of display fonts, from the folder it would use.
@@ -200,8 +201,8 @@ int main(int argc, char** argv)
     pageHeight += 2 * (kLabelPx + 10 + turnSizePx + 6 + kLabelPx + 16);
 
     QImage page(kPageWidthPx, pageHeight, QImage::Format_RGB32);
-    viewWidth = page.width();
-    viewHeight = page.height();
+    engine().viewWidth = page.width();
+    engine().viewHeight = page.height();
     DrawContext& context = *currentDrawContext();
     context.setDevice(&page);
     context.begin();
@@ -241,8 +242,8 @@ int main(int argc, char** argv)
         return 1;
     }
     unloadAllExternalFonts();
-    theSettings = nullptr;
-    theViewState = nullptr;
+    engine().theSettings = nullptr;
+    engine().theViewState = nullptr;
     std::printf("fontsheet: wrote %s (%d x %d; %zu TEC fonts from %s and the outline font %s)\n",
         qUtf8Printable(QFileInfo(output).absoluteFilePath()), page.width(), page.height(), fonts.size(),
         qUtf8Printable(fontFolder), qUtf8Printable(platform::deviceFontSubstitute()));

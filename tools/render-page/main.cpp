@@ -27,6 +27,7 @@
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/TextConversion.h"
 #include "reader/structured/StructuredBookEngine.h"
 
@@ -245,8 +246,8 @@ bool familyDrawsSize(int size, QString* offered)
     if (listed)
         return true;
     // A family known by substitution only scales when the family drawn in its place does.
-    return !isRegisteredFontFamily(fontFamilyName)
-        && QFontDatabase::isScalable(QFontInfo(QFont(fontFamilyName)).family());
+    return !isRegisteredFontFamily(engine().fontFamilyName)
+        && QFontDatabase::isScalable(QFontInfo(QFont(engine().fontFamilyName)).family());
 }
 
 int refuse(const std::string& message)
@@ -273,21 +274,24 @@ public:
     {
     }
 
-    bool turned() const { return landscapeHolding(theSettings ? theSettings->layoutMode : 0); }
+    bool turned() const
+    {
+        return landscapeHolding(engine().theSettings ? engine().theSettings->layoutMode : 0);
+    }
     const QImage& page() const { return page_; }
 
     // True when the image had to change.
     bool followLayoutMode()
     {
         const QSize wanted = turned() ? QSize(height_, width_) : QSize(width_, height_);
-        if (page_.size() == wanted && theDrawContext.device() == &page_)
+        if (page_.size() == wanted && currentDrawContext()->device() == &page_)
             return false;
-        theDrawContext.setDevice(nullptr);
+        currentDrawContext()->setDevice(nullptr);
         page_ = QImage(wanted, QImage::Format_RGB32);
         page_.fill(Qt::white);
-        viewWidth = wanted.width();
-        viewHeight = wanted.height();
-        theDrawContext.setDevice(&page_);
+        engine().viewWidth = wanted.width();
+        engine().viewHeight = wanted.height();
+        currentDrawContext()->setDevice(&page_);
         return true;
     }
 
@@ -356,8 +360,8 @@ void printLines()
 {
     const int count = lineTableCount();
     for (int i = 0; i < count; ++i) {
-        const std::uint8_t* from = lineTableArea[i];
-        const std::uint8_t* to = i + 1 < count ? lineTableArea[i + 1] : pageEndPtr;
+        const std::uint8_t* from = engine().lineTableArea[i];
+        const std::uint8_t* to = i + 1 < count ? engine().lineTableArea[i + 1] : engine().pageEndPtr;
         if (!from || !to || to < from)
             break;
         std::printf("%s\n", lineText(from, to).toUtf8().constData());
@@ -454,12 +458,12 @@ int main(int argc, char** argv)
     QString offered;
     if (o.fontSize > 0 && !familyDrawsSize(o.fontSize, &offered)) {
         engineStop();
-        theDrawContext.setDevice(nullptr);
-        const std::string family = fontFamilyName.toStdString();
+        currentDrawContext()->setDevice(nullptr);
+        const std::string family = engine().fontFamilyName.toStdString();
         return refuse("--font-size " + std::to_string(o.fontSize) + ": the fonts (" + family
             + ") draw only the sizes " + offered.toStdString());
     }
-    ViewerSettings& s = *theSettings;
+    ViewerSettings& s = *engine().theSettings;
     s.layoutMode = o.mode;
     if (o.fontSize > 0)
         s.fontSize = o.fontSize;
@@ -471,11 +475,11 @@ int main(int argc, char** argv)
 
     const bool opened = engineOpenBook(o.book.c_str());
     const bool structuredBook = opened && openBook().kind() == BookKind::Structured;
-    if (!opened || (!structuredBook && (!plainBookOpen || !pageStartPtr))) {
+    if (!opened || (!structuredBook && (!engine().plainBookOpen || !engine().pageStartPtr))) {
         std::fprintf(
             stderr, "render-page: cannot open %s as a plain-text or structured book\n", o.book.c_str());
         engineStop();
-        theDrawContext.setDevice(nullptr);
+        currentDrawContext()->setDevice(nullptr);
         return kExitFailure;
     }
     // A structured book opens in the mode it asks for; the mode asked for here is then chosen as a
@@ -486,13 +490,13 @@ int main(int argc, char** argv)
     if (o.commands.empty()) {
         for (int i = 1; i < o.page; ++i) {
             if (structuredBook) {
-                if (pageForward(pageMetrics.linesPerPage) != 1)
+                if (pageForward(engine().pageMetrics.linesPerPage) != 1)
                     break;
                 continue;
             }
             // A step that had to re-read the block first is taken again, as the dispatcher does.
-            if (pageForward(pageMetrics.linesPerPage) != 1
-                && (plainPageReady || pageForward(pageMetrics.linesPerPage) != 1))
+            if (pageForward(engine().pageMetrics.linesPerPage) != 1
+                && (engine().plainPageReady || pageForward(engine().pageMetrics.linesPerPage) != 1))
                 break;
         }
     } else {
@@ -506,23 +510,24 @@ int main(int argc, char** argv)
         if (!printStructuredPage(o.lines)) {
             std::fprintf(stderr, "render-page: no page of %s could be laid out\n", o.book.c_str());
             engineStop();
-            theDrawContext.setDevice(nullptr);
+            currentDrawContext()->setDevice(nullptr);
             return kExitFailure;
         }
     } else {
-        std::printf("%lld %lld\n", static_cast<long long>(blockOffsetOf(pageStartPtr)),
-            static_cast<long long>(pageEndPtr ? blockOffsetOf(pageEndPtr) : blockOffsetOf(pageStartPtr)));
+        std::printf("%lld %lld\n", static_cast<long long>(blockOffsetOf(engine().pageStartPtr)),
+            static_cast<long long>(engine().pageEndPtr ? blockOffsetOf(engine().pageEndPtr)
+                                                       : blockOffsetOf(engine().pageStartPtr)));
         if (o.lines)
             printLines();
     }
     std::fflush(stdout);
 
-    theDrawContext.end(true);
+    currentDrawContext()->end(true);
     const QImage& page = frontEndOfRun.page();
     const QImage upright = frontEndOfRun.turned() ? page.transformed(QTransform().rotate(90)) : page;
     const bool written = writePng(upright, o.out);
     engineStop();
-    theDrawContext.setDevice(nullptr);
+    currentDrawContext()->setDevice(nullptr);
     if (!written) {
         std::fprintf(stderr, "render-page: cannot write %s\n", o.out.c_str());
         return kExitFailure;

@@ -6,6 +6,7 @@
 // ends inside an element (a text cut short). Exit status 0 when every file printed, 1 when any
 // was refused, 2 without a file.
 #include "platform/inputfile/InputFile.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/engine/xml/XmlReader.h"
 #include "tools/support/xml/InMemoryBook.h"
@@ -105,7 +106,7 @@ std::string readTree(InMemoryBook& book, XmlReaderState& state, const char* path
     if (state.encodingRefused)
         return "declares an encoding other than UTF-8 or Shift_JIS";
     bool isCutAtEnd = false;
-    const long long bad = xmlEncodingIsSjis ? -1 : firstNonUtf8Byte(bytes, isCutAtEnd);
+    const long long bad = engine().xmlEncodingIsSjis ? -1 : firstNonUtf8Byte(bytes, isCutAtEnd);
     if (bad >= 0 && !isCutAtEnd) {
         char byte[8];
         std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(bytes[bad]));

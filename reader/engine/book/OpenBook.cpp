@@ -13,8 +13,14 @@ StructuredBook structuredBook;
 
 OpenBook& openBook()
 {
-    // The open step (navigation/BookFile.h) sets the flag once for the book it opens.
-    if (structuredBookOpen)
-        return structuredBook;
-    return plainTextBook;
+    ReaderEngine& e = engine();
+    if (!e.currentBook)
+        e.currentBook = &plainTextBook;
+    return *e.currentBook;
+}
+
+void chooseBook(BookKind kind)
+{
+    engine().currentBook
+        = kind == BookKind::Structured ? static_cast<OpenBook*>(&structuredBook) : &plainTextBook;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -132,3 +133,5 @@ public:
 
 // The book open now (the plain-text book when none is).
 OpenBook& openBook();
+// Makes the book of `kind` the one open; the open step calls it once per book it opens.
+void chooseBook(BookKind kind);

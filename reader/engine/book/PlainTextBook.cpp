@@ -7,6 +7,7 @@
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/navigation/PlainTextPages.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <cmath>
 
@@ -17,7 +18,7 @@ bool PlainTextBook::isOpen() const
 
 bool PlainTextBook::showsBook() const
 {
-    return plainBookOpen != 0;
+    return engine().plainBookOpen != 0;
 }
 
 bool PlainTextBook::hasPage() const
@@ -93,9 +94,9 @@ bool PlainTextBook::pageIndicator(std::int64_t& position, std::int64_t& total)
 
 std::int64_t PlainTextBook::indicatorLength() const
 {
-    if (!theSettings)
+    if (!engine().theSettings)
         return 0;
-    return static_cast<std::int64_t>(theSettings->bookSize) - theSettings->textStart;
+    return static_cast<std::int64_t>(engine().theSettings->bookSize) - engine().theSettings->textStart;
 }
 
 float PlainTextBook::percent()
@@ -127,16 +128,16 @@ void PlainTextBook::showContents()
         contentsDialog();
         return;
     }
-    ViewerSettings& s = *theSettings;
-    ViewState& view = *theViewState;
+    ViewerSettings& s = *engine().theSettings;
+    ViewState& view = *engine().theViewState;
     storeJumpPosition(0);
     view.savedSearchMode = s.searchMode == 1 ? 2 : 1;
     s.searchMode = 1;
     ::goTop();
-    setContentsSearchStart(pageEndPtr ? pageEndPtr : pageStartPtr);
+    setContentsSearchStart(engine().pageEndPtr ? engine().pageEndPtr : engine().pageStartPtr);
 }
 
 bool PlainTextBook::autoPlayAtEnd()
 {
-    return !plainBookOpen || plainPageAtTextEnd();
+    return !engine().plainBookOpen || plainPageAtTextEnd();
 }

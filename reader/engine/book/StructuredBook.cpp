@@ -7,6 +7,7 @@
 #include "reader/engine/commands/Search.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/records/UserDataFile.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <QString>
 
@@ -60,7 +61,7 @@ void StructuredBook::gotoPosition(const JumpSlot& position)
 
 bool StructuredBook::keepsHistoryHere()
 {
-    return !theViewState->bookInfoMode;
+    return !engine().theViewState->bookInfoMode;
 }
 
 // The structured engine knows where its page starts (entry, node, character in the node; in the
@@ -95,7 +96,7 @@ bool StructuredBook::pageIndicator(std::int64_t& position, std::int64_t& total)
 
 std::int64_t StructuredBook::indicatorLength() const
 {
-    return pageIndicatorTotal;
+    return engine().pageIndicatorTotal;
 }
 
 float StructuredBook::percent()
@@ -236,7 +237,7 @@ bool StructuredBook::saveBookFiles(bool withWindowState, bool settingsWritten)
     // The book's own display values go back live even when the write failed.
     structured().applyEffectiveDisplayAttributes(withWindowState ? 1 : 0);
     // The book-information view goes on with its own layout mode and scroll bar.
-    if (theViewState && theViewState->bookInfoMode)
+    if (engine().theViewState && engine().theViewState->bookInfoMode)
         structured().exitBookInfoView(1);
     return settingsWritten ? structured().writeBookFiles() : true;
 }

@@ -5,10 +5,8 @@
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/TextConversion.h"
-
-int paintRegionFirst = 0;
-int paintRegionSecond = 0;
 
 int uiStartTimer(int periodMs, void (*callback)())
 {
@@ -34,12 +32,12 @@ void touchToLayout(PagePoint& point, int layoutMode)
     const int y = point.y;
     switch (layoutMode) {
     case 1:
-        point.x = static_cast<std::int16_t>(viewWidth - x - 1);
-        point.y = static_cast<std::int16_t>(viewHeight - y - 1);
+        point.x = static_cast<std::int16_t>(engine().viewWidth - x - 1);
+        point.y = static_cast<std::int16_t>(engine().viewHeight - y - 1);
         break;
     case 2:
     case 3:
-        point.x = static_cast<std::int16_t>(viewHeight - y - 1);
+        point.x = static_cast<std::int16_t>(engine().viewHeight - y - 1);
         point.y = static_cast<std::int16_t>(x);
         break;
     default:
@@ -49,14 +47,14 @@ void touchToLayout(PagePoint& point, int layoutMode)
 
 void touchToLayout(PagePoint& point)
 {
-    touchToLayout(point, theSettings ? theSettings->layoutMode : 0);
+    touchToLayout(point, engine().theSettings ? engine().theSettings->layoutMode : 0);
 }
 
 void paintRequest(int first, int second)
 {
-    paintRegionFirst = first;
-    paintRegionSecond = second;
-    if (!theViewState || theViewState->noRedraw || bookLoadError)
+    engine().paintRegionFirst = first;
+    engine().paintRegionSecond = second;
+    if (!engine().theViewState || engine().theViewState->noRedraw || engine().bookLoadError)
         return;
     redrawPage(0);
 }

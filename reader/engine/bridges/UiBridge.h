@@ -21,8 +21,6 @@ void touchToLayout(PagePoint& point);
 void touchToLayout(PagePoint& point, int layoutMode);
 
 // The two values of the region the frame asked to paint, kept for the page drawing.
-extern int paintRegionFirst;
-extern int paintRegionSecond;
 // Stores the region values and redraws the page, unless the view state's no-redraw byte is set or
 // the last book load failed.
 void paintRequest(int first, int second);

@@ -11,6 +11,7 @@
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <QString>
 
@@ -21,7 +22,7 @@ namespace {
 // Bytes of plain text from textStart.
 std::int64_t plainTextLength()
 {
-    const ViewerSettings& s = *theSettings;
+    const ViewerSettings& s = *engine().theSettings;
     if (s.textLength > 0)
         return s.textLength;
     return std::max<std::int64_t>(0, std::int64_t { s.bookSize } - s.textStart);
@@ -31,14 +32,14 @@ std::int64_t plainTextLength()
 
 bool plainPageAtTextEnd()
 {
-    if (!textBlockBuffer || !pageStartPtr)
+    if (!engine().textBlockBuffer || !engine().pageStartPtr)
         return true;
     // A page not drawn yet has no end: measure it.
-    if (!pageEndPtr)
-        pageEndPtr = measurePage(pageStartPtr);
-    if (!pageEndPtr)
+    if (!engine().pageEndPtr)
+        engine().pageEndPtr = measurePage(engine().pageStartPtr);
+    if (!engine().pageEndPtr)
         return true;
-    return *pageEndPtr == 0 || blockOffsetOf(pageEndPtr) >= plainTextLength();
+    return *engine().pageEndPtr == 0 || blockOffsetOf(engine().pageEndPtr) >= plainTextLength();
 }
 
 namespace {
@@ -65,27 +66,28 @@ void xorBar(const ViewState& view)
         return;
     const int x = view.autoPlayBar[0];
     const int y = view.autoPlayBar[1];
-    paintPageRect(
-        point(x, y), point(x + w - 1, y + h - 1), currentTextColour ^ currentBackgroundColour, kPaintXor);
+    paintPageRect(point(x, y), point(x + w - 1, y + h - 1),
+        engine().currentTextColour ^ engine().currentBackgroundColour, kPaintXor);
 }
 
 void revealNextLine(ViewState& view)
 {
     if (view.autoPlayLine == 0)
-        currentDrawContext()->fillRect(0, 0, viewWidth, viewHeight, currentBackgroundColour);
-    const int lines = std::min<int>(pageMetrics.linesPerPage, lineTableCapacity);
-    if (view.autoPlayLine >= 0 && view.autoPlayLine < lines && pageEndPtr) {
-        pageStartPtr = pageEndPtr;
-        const std::ptrdiff_t used = pageStartPtr - textBlockBuffer;
+        currentDrawContext()->fillRect(
+            0, 0, engine().viewWidth, engine().viewHeight, engine().currentBackgroundColour);
+    const int lines = std::min<int>(engine().pageMetrics.linesPerPage, engine().lineTableCapacity);
+    if (view.autoPlayLine >= 0 && view.autoPlayLine < lines && engine().pageEndPtr) {
+        engine().pageStartPtr = engine().pageEndPtr;
+        const std::ptrdiff_t used = engine().pageStartPtr - engine().textBlockBuffer;
         const BlockPlan plan = blockPlan();
-        if (blockLength - used < plan.textAhead && !blockHoldsTextEnd()) {
+        if (engine().blockLength - used < plan.textAhead && !blockHoldsTextEnd()) {
             // The line keeps the text before it that the layout looks back at.
-            const std::int64_t offset = blockOffsetOf(pageStartPtr);
+            const std::int64_t offset = blockOffsetOf(engine().pageStartPtr);
             const std::int64_t from = std::max<std::int64_t>(offset - plan.forwardLookBack, 0);
             if (readTextBlock(from, textBlockBytes()) == 0)
-                pageStartPtr = textBlockBuffer + (offset - from);
+                engine().pageStartPtr = engine().textBlockBuffer + (offset - from);
         }
-        pageEndPtr = drawOneLine(pageStartPtr, view.autoPlayLine);
+        engine().pageEndPtr = drawOneLine(engine().pageStartPtr, view.autoPlayLine);
         computePagePosition();
     }
     ++view.autoPlayLine;
@@ -97,26 +99,28 @@ void revealNextLine(ViewState& view)
 // with the background colour; the page area is the across extent of the lines.
 void scrollPageImage(int move)
 {
-    const int across = pageMetrics.pageAcross;
-    switch (theSettings->layoutMode) {
+    const int across = engine().pageMetrics.pageAcross;
+    switch (engine().theSettings->layoutMode) {
     case 0:
-        blitPageImage(
-            point(0, 0), point(across - 1, viewHeight - 1), point(move, 0), currentBackgroundColour);
+        blitPageImage(point(0, 0), point(across - 1, engine().viewHeight - 1), point(move, 0),
+            engine().currentBackgroundColour);
         break;
     case 1:
-        blitPageImage(point(viewWidth - across, 0), point(viewWidth - 1, viewHeight - 1), point(-move, 0),
-            currentBackgroundColour);
+        blitPageImage(point(engine().viewWidth - across, 0),
+            point(engine().viewWidth - 1, engine().viewHeight - 1), point(-move, 0),
+            engine().currentBackgroundColour);
         break;
     default:
-        blitPageImage(point(0, viewHeight - across), point(viewWidth - 1, viewHeight - 1), point(0, -move),
-            currentBackgroundColour);
+        blitPageImage(point(0, engine().viewHeight - across),
+            point(engine().viewWidth - 1, engine().viewHeight - 1), point(0, -move),
+            engine().currentBackgroundColour);
         break;
     }
 }
 
 void scrollStep(ViewState& view)
 {
-    const int lineStep = std::max<int>(1, pageMetrics.lineStep);
+    const int lineStep = std::max<int>(1, engine().pageMetrics.lineStep);
     int move = view.autoScrollStep;
     if (view.autoPlayPhase + move > lineStep) {
         move = lineStep - view.autoPlayPhase;
@@ -130,7 +134,7 @@ void scrollStep(ViewState& view)
     // A whole line has scrolled: the page now starts one line later. The redraw of that step
     // lands every line where the scroll left it and fills in the line that came into view.
     // A step that had to re-read the block first is taken again, as the dispatcher does.
-    if (view.autoPlayPhase == 0 && pageForward(1) == 0 && !plainPageReady)
+    if (view.autoPlayPhase == 0 && pageForward(1) == 0 && !engine().plainPageReady)
         pageForward(1);
 }
 
@@ -139,10 +143,10 @@ void barStep(ViewState& view)
     view.autoPlayPhase += view.autoScrollStep;
     xorBar(view);
     const int phase = view.autoPlayPhase;
-    switch (theSettings->layoutMode) {
+    switch (engine().theSettings->layoutMode) {
     case 0:
-        view.autoPlayBar[0] = static_cast<std::int16_t>(viewWidth - phase);
-        view.autoPlayBar[1] = static_cast<std::int16_t>(viewHeight - 2);
+        view.autoPlayBar[0] = static_cast<std::int16_t>(engine().viewWidth - phase);
+        view.autoPlayBar[1] = static_cast<std::int16_t>(engine().viewHeight - 2);
         view.autoPlayBar[2] = 12;
         view.autoPlayBar[3] = 2;
         break;
@@ -153,13 +157,13 @@ void barStep(ViewState& view)
         view.autoPlayBar[3] = 2;
         break;
     default:
-        view.autoPlayBar[0] = static_cast<std::int16_t>(viewWidth - 2);
+        view.autoPlayBar[0] = static_cast<std::int16_t>(engine().viewWidth - 2);
         view.autoPlayBar[1] = static_cast<std::int16_t>(phase);
         view.autoPlayBar[2] = 2;
         view.autoPlayBar[3] = 12;
         break;
     }
-    if (phase < pageMetrics.pageAcross) {
+    if (phase < engine().pageMetrics.pageAcross) {
         xorBar(view);
         return;
     }
@@ -175,7 +179,7 @@ void stopForClose()
 {
     if (!isAutoPlayRunning())
         return;
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     stopEngineTimer(kAutoPlayTimerSlot);
     view.autoPlayRunning = 0;
     view.autoPlayLine = -1;
@@ -187,13 +191,13 @@ void stopForClose()
 // its timing afresh afterwards.
 void pauseForStep()
 {
-    if (isAutoPlayRunning() && theViewState->autoPlayKind != kAutoPlayStructured)
+    if (isAutoPlayRunning() && engine().theViewState->autoPlayKind != kAutoPlayStructured)
         stopEngineTimer(kAutoPlayTimerSlot);
 }
 
 void resumeAfterStep()
 {
-    if (isAutoPlayRunning() && theViewState->autoPlayKind != kAutoPlayStructured)
+    if (isAutoPlayRunning() && engine().theViewState->autoPlayKind != kAutoPlayStructured)
         restartAutoPlay();
 }
 
@@ -228,7 +232,7 @@ AutoPlayTiming autoPlayTiming(int intervalMs, int kind)
 
 bool isAutoPlayRunning()
 {
-    return theViewState && theViewState->autoPlayRunning != 0;
+    return engine().theViewState && engine().theViewState->autoPlayRunning != 0;
 }
 
 bool canAutoScroll()
@@ -238,9 +242,9 @@ bool canAutoScroll()
 
 int toggleAutoPlay()
 {
-    if (!theViewState || !theSettings)
+    if (!engine().theViewState || !engine().theSettings)
         return 1;
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     if (view.autoPlayRunning) {
         stopEngineTimer(kAutoPlayTimerSlot);
         view.autoPlayRunning = 0;
@@ -262,8 +266,8 @@ int toggleAutoPlay()
         frontEnd().showWarning(QStringLiteral("自動再生できません。"));
         return 1;
     }
-    if (theSettings->autoPlayInterval == 0)
-        theSettings->autoPlayInterval = kAutoPlayDefaultMs;
+    if (engine().theSettings->autoPlayInterval == 0)
+        engine().theSettings->autoPlayInterval = kAutoPlayDefaultMs;
     if (view.autoPlayKind == kAutoPlayScroll && view.positionMarker.left >= 0) {
         updatePositionMarker(nullptr);
         view.positionMarker.left = -1;
@@ -272,7 +276,7 @@ int toggleAutoPlay()
     view.autoPlayLine = 0;
     view.autoPlayPhase = 0;
     clearBar(view);
-    const AutoPlayTiming timing = autoPlayTiming(theSettings->autoPlayInterval, view.autoPlayKind);
+    const AutoPlayTiming timing = autoPlayTiming(engine().theSettings->autoPlayInterval, view.autoPlayKind);
     view.autoScrollStep = timing.stepPx;
     startEngineTimer(kAutoPlayTimerSlot, timing.intervalTicks, autoPlayStep, 0);
     view.autoPlayRunning = 1;
@@ -281,9 +285,9 @@ int toggleAutoPlay()
 
 void setAutoPlaySpeed(bool faster)
 {
-    if (!theSettings)
+    if (!engine().theSettings)
         return;
-    int& ms = theSettings->autoPlayInterval;
+    int& ms = engine().theSettings->autoPlayInterval;
     // An interval never set (or out of range from an old settings file) starts from the default.
     if (ms < kAutoPlayFastestMs || ms > kAutoPlaySlowestMs)
         ms = ms <= 0 ? kAutoPlayDefaultMs : std::clamp(ms, kAutoPlayFastestMs, kAutoPlaySlowestMs);
@@ -296,9 +300,9 @@ void setAutoPlaySpeed(bool faster)
 
 void restartAutoPlay()
 {
-    if (!theViewState || !theSettings)
+    if (!engine().theViewState || !engine().theSettings)
         return;
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     if (!view.autoPlayRunning) {
         view.autoPlayLine = -1;
         view.autoPlayPhase = 0;
@@ -306,16 +310,16 @@ void restartAutoPlay()
         return;
     }
     stopEngineTimer(kAutoPlayTimerSlot);
-    const AutoPlayTiming timing = autoPlayTiming(theSettings->autoPlayInterval, view.autoPlayKind);
+    const AutoPlayTiming timing = autoPlayTiming(engine().theSettings->autoPlayInterval, view.autoPlayKind);
     view.autoScrollStep = timing.stepPx;
     startEngineTimer(kAutoPlayTimerSlot, timing.intervalTicks, autoPlayStep, 0);
 }
 
 void autoPlayStep(std::intptr_t)
 {
-    if (!theViewState || !theSettings || !theViewState->autoPlayRunning)
+    if (!engine().theViewState || !engine().theSettings || !engine().theViewState->autoPlayRunning)
         return;
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     if (openBook().autoPlayAtEnd()) {
         toggleAutoPlay();
         return;
@@ -337,7 +341,7 @@ bool autoPlayCommandGuard(int code)
 {
     if (!isAutoPlayRunning())
         return false;
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     switch (code) {
     case cmdLineForward:
         setAutoPlaySpeed(true);

@@ -16,6 +16,7 @@
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <QString>
 
@@ -63,8 +64,8 @@ bool anyBookOpen()
 
 const RecentBookEntry& currentEntry()
 {
-    const ViewState& view = *theViewState;
-    return view.currentBookEntry ? *view.currentBookEntry : theSettings->recentBooks[0];
+    const ViewState& view = *engine().theViewState;
+    return view.currentBookEntry ? *view.currentBookEntry : engine().theSettings->recentBooks[0];
 }
 
 void gotoSlot(int slot)
@@ -87,7 +88,7 @@ int stepLines(int direction, int lines)
 int stepLinesUntilReady(int direction, int lines)
 {
     const int stepped = stepLines(direction, lines);
-    if (!plainPageReady)
+    if (!engine().plainPageReady)
         return stepLines(direction, lines);
     return stepped;
 }
@@ -115,28 +116,28 @@ void lineStep(int direction)
 
 void setLayoutMode(int mode)
 {
-    theSettings->layoutMode = mode;
+    engine().theSettings->layoutMode = mode;
     structured().applyWritingDirection(0);
     relayout();
 }
 
 void setLineSpacing(int level)
 {
-    theSettings->lineSpacing = level;
+    engine().theSettings->lineSpacing = level;
     structured().applyLineSpacing(0);
     relayout();
 }
 
 void setCharSpacing(int pixels)
 {
-    theSettings->charSpacing = pixels;
+    engine().theSettings->charSpacing = pixels;
     structured().applyCharSpacing(0);
     relayout();
 }
 
 void setMargin(int margin)
 {
-    theSettings->margin = margin;
+    engine().theSettings->margin = margin;
     structured().applyMarginAttribute(0);
     relayout();
 }
@@ -149,9 +150,9 @@ void applyFontAndRelayout()
 
 void stepFontSizeCommand(int direction)
 {
-    const int before = theSettings->fontSize;
+    const int before = engine().theSettings->fontSize;
     stepFontSize(direction);
-    if (direction != 0 && theSettings->fontSize == before)
+    if (direction != 0 && engine().theSettings->fontSize == before)
         return;
     applyFontAndRelayout();
 }
@@ -159,12 +160,12 @@ void stepFontSizeCommand(int direction)
 // Registered display font n: the font's own pixel size becomes the font size.
 void selectRegisteredFont(int n)
 {
-    const ViewState& view = *theViewState;
+    const ViewState& view = *engine().theViewState;
     if (n < 1 || n > kDisplayFontLimit || n > view.displayFontCount || view.fontNativeSizes[n] <= 0)
         return;
     drawWaitNotice();
-    theSettings->fontChoice = static_cast<std::uint8_t>(n);
-    theSettings->fontSize = view.fontNativeSizes[n];
+    engine().theSettings->fontChoice = static_cast<std::uint8_t>(n);
+    engine().theSettings->fontSize = view.fontNativeSizes[n];
     applyFontFamily();
     fontSizeTable(true);
     applyFontAndRelayout();
@@ -177,15 +178,15 @@ void contentsCommand()
 
 void toggleAutoPlayOfKind(int kind)
 {
-    theViewState->autoPlayKind = kind;
+    engine().theViewState->autoPlayKind = kind;
     toggleAutoPlay();
 }
 
 void orientationCommand()
 {
     const OpenBook& book = openBook();
-    theSettings->layoutMode
-        = orientationAfterChange(theSettings->layoutMode, book.writingFixed(), book.holdingFixed());
+    engine().theSettings->layoutMode
+        = orientationAfterChange(engine().theSettings->layoutMode, book.writingFixed(), book.holdingFixed());
     structured().applyWritingDirection(0);
     recomputeLayoutMetrics();
     redrawPage(0);
@@ -203,10 +204,10 @@ bool carryOutMovement(int code)
         goEnd();
         return true;
     case cmdPageBack:
-        pageStep(-1, pageMetrics.linesPerPage);
+        pageStep(-1, engine().pageMetrics.linesPerPage);
         return true;
     case cmdPageForward:
-        pageStep(1, pageMetrics.linesPerPage);
+        pageStep(1, engine().pageMetrics.linesPerPage);
         return true;
     case cmdLineForward:
         lineStep(1);
@@ -215,16 +216,16 @@ bool carryOutMovement(int code)
         lineStep(-1);
         return true;
     case cmdPageBackKeepLine:
-        pageStep(-1, pageMetrics.linesPerPage - 1);
+        pageStep(-1, engine().pageMetrics.linesPerPage - 1);
         return true;
     case cmdPageForwardKeepLine:
-        pageStep(1, pageMetrics.linesPerPage - 1);
+        pageStep(1, engine().pageMetrics.linesPerPage - 1);
         return true;
     case cmdHalfPageForward:
-        pageStep(1, pageMetrics.linesPerPage / 2);
+        pageStep(1, engine().pageMetrics.linesPerPage / 2);
         return true;
     case cmdHalfPageBack:
-        pageStep(-1, pageMetrics.linesPerPage / 2);
+        pageStep(-1, engine().pageMetrics.linesPerPage / 2);
         return true;
     case cmdStoreBookmark1:
         commandHook();
@@ -256,7 +257,7 @@ bool carryOutMovement(int code)
 // ruby, margins, the scroll bar, presets and the registered display fonts.
 bool carryOutDisplay(int code)
 {
-    ViewerSettings& s = *theSettings;
+    ViewerSettings& s = *engine().theSettings;
     switch (code) {
     case cmdToggleLineFeed:
         s.lineFeedMode = s.lineFeedMode ? 0 : 1;
@@ -364,7 +365,7 @@ bool carryOutDisplay(int code)
 // Finding and playing: the contents, the search and its modes, automatic play.
 bool carryOutSearchAndPlay(int code, std::intptr_t context)
 {
-    ViewerSettings& s = *theSettings;
+    ViewerSettings& s = *engine().theSettings;
     switch (code) {
     case cmdContents:
         contentsCommand();
@@ -410,7 +411,7 @@ bool carryOutWindow(int code)
     switch (code) {
     case cmdClose:
     case cmdCloseAlt:
-        if (theViewState->imageViewMode)
+        if (engine().theViewState->imageViewMode)
             structured().closeImageView();
         else
             leaveBookToList();
@@ -485,13 +486,13 @@ int orientationAfterChange(int layoutMode, bool writingFixed, bool holdingFixed)
 
 void leaveBookToList()
 {
-    if (theSettings && theSettings->fullScreen)
+    if (engine().theSettings && engine().theSettings->fullScreen)
         frontEnd().leaveFullScreen();
     stopEngineTimer(kAllTimerSlots);
     // A contents jump still waiting for its title ends with the book.
-    if (theSettings && theViewState && theViewState->savedSearchMode) {
-        theSettings->searchMode = theViewState->savedSearchMode == 2 ? 1 : 0;
-        theViewState->savedSearchMode = 0;
+    if (engine().theSettings && engine().theViewState && engine().theViewState->savedSearchMode) {
+        engine().theSettings->searchMode = engine().theViewState->savedSearchMode == 2 ? 1 : 0;
+        engine().theViewState->savedSearchMode = 0;
     }
     setContentsSearchStart(nullptr);
     openBook().noticeLeaving();
@@ -500,11 +501,11 @@ void leaveBookToList()
 
 void dispatchCommand(int code, std::intptr_t context)
 {
-    if (!theSettings || !theViewState)
+    if (!engine().theSettings || !engine().theViewState)
         return;
     if (autoPlayCommandGuard(code))
         return;
-    if (theViewState->bookInfoMode && !allowedInBookInfo(code))
+    if (engine().theViewState->bookInfoMode && !allowedInBookInfo(code))
         return;
     carryOut(code, context);
     if (openBook().hasError())

@@ -4,6 +4,7 @@
 #include "reader/engine/bridges/UiBridge.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 namespace {
 
@@ -11,14 +12,14 @@ int keptPortTimerId = 0;
 
 EngineTimerSlot* slotAt(int slot)
 {
-    if (!theViewState || slot < 1 || slot > kEngineTimerSlots)
+    if (!engine().theViewState || slot < 1 || slot > kEngineTimerSlots)
         return nullptr;
-    return &theViewState->timerSlots[slot - 1];
+    return &engine().theViewState->timerSlots[slot - 1];
 }
 
 EngineTimerSlot* onlySlotInUse()
 {
-    for (EngineTimerSlot& s : theViewState->timerSlots)
+    for (EngineTimerSlot& s : engine().theViewState->timerSlots)
         if (s.callback)
             return &s;
     return nullptr;
@@ -26,7 +27,7 @@ EngineTimerSlot* onlySlotInUse()
 
 void restartTick()
 {
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     view.tickRunning = 1;
     portStartTimer(view.tickPeriod);
 }
@@ -43,7 +44,7 @@ int startEngineTimer(int slot, int interval, EngineTimerCallback callback, std::
     EngineTimerSlot* s = slotAt(slot);
     if (!s || !callback)
         return 0;
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     if (!s->callback)
         ++view.timerCount;
     s->reserved = 0;
@@ -58,9 +59,9 @@ int startEngineTimer(int slot, int interval, EngineTimerCallback callback, std::
 
 int stopEngineTimer(int slot)
 {
-    if (!theViewState)
+    if (!engine().theViewState)
         return 0;
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     if (slot == kAllTimerSlots) {
         view.timerCount = 0;
         for (EngineTimerSlot& s : view.timerSlots)
@@ -88,9 +89,9 @@ int stopEngineTimer(int slot)
 
 void pauseEngineTimers()
 {
-    if (!theViewState)
+    if (!engine().theViewState)
         return;
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     if (view.tickRunning && view.timerCount > 0) {
         portStopTimer();
         view.tickRunning = 0;
@@ -99,24 +100,25 @@ void pauseEngineTimers()
 
 void resumeEngineTimers()
 {
-    if (!theViewState || theViewState->timerCount == 0)
+    if (!engine().theViewState || engine().theViewState->timerCount == 0)
         return;
     restartTick();
 }
 
 bool runDueTimerSlots()
 {
-    if (!theViewState || !theViewState->tickRunning || theViewState->timerCount == 0)
+    if (!engine().theViewState || !engine().theViewState->tickRunning
+        || engine().theViewState->timerCount == 0)
         return false;
     DrawContext* context = currentDrawContext();
     context->begin();
     // A callback may stop or start slots (automatic play stops itself at the end of the text,
     // leaving a book stops all), so each slot is looked at afresh.
-    for (int slot = 1; slot <= kEngineTimerSlots && theViewState; ++slot) {
-        EngineTimerSlot& s = theViewState->timerSlots[slot - 1];
+    for (int slot = 1; slot <= kEngineTimerSlots && engine().theViewState; ++slot) {
+        EngineTimerSlot& s = engine().theViewState->timerSlots[slot - 1];
         if (!s.callback)
             continue;
-        s.remaining -= theViewState->tickPeriod;
+        s.remaining -= engine().theViewState->tickPeriod;
         if (s.remaining < 0) {
             s.remaining += s.interval;
             s.callback(s.argument);
@@ -129,9 +131,9 @@ bool runDueTimerSlots()
 void engineTick()
 {
     // While the frame switches to or from full screen, painting and ticks wait.
-    if (paintingSuspended)
+    if (engine().paintingSuspended)
         return;
-    if (theViewState && theViewState->imageViewMode && bookLoadError) {
+    if (engine().theViewState && engine().theViewState->imageViewMode && engine().bookLoadError) {
         portStopTimer();
         return;
     }

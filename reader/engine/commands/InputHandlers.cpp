@@ -15,13 +15,11 @@
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-
-EngineInputEvent engineInputEvent;
-int selectionState = selectionNone;
 
 namespace {
 
@@ -41,7 +39,7 @@ bool anyBookOpen()
 
 bool searchKeySet()
 {
-    return theViewState->searchKey[0] != '\0';
+    return engine().theViewState->searchKey[0] != '\0';
 }
 
 void searchOrStep(bool forward)
@@ -50,8 +48,8 @@ void searchOrStep(bool forward)
         setAutoPlaySpeed(forward);
         return;
     }
-    const ViewState& view = *theViewState;
-    if (searchKeySet() && anyBookOpen() && !view.bookInfoMode && theSettings->searchMode == 1) {
+    const ViewState& view = *engine().theViewState;
+    if (searchKeySet() && anyBookOpen() && !view.bookInfoMode && engine().theSettings->searchMode == 1) {
         pushPositionHistory();
         if (forward)
             openBook().searchForward();
@@ -64,7 +62,7 @@ void searchOrStep(bool forward)
 
 bool insideMarker(int x, int y)
 {
-    const PositionMarker& m = theViewState->positionMarker;
+    const PositionMarker& m = engine().theViewState->positionMarker;
     return m.left >= 0 && x >= m.left && x <= m.right && y >= m.top && y <= m.bottom;
 }
 
@@ -72,15 +70,15 @@ bool insideMarker(int x, int y)
 bool pressOnTextLine()
 {
     const int line = selectionLineAt(pressPoint.x);
-    return line < lineTableCount() && lineTableArea && lineTableArea[line] != nullptr;
+    return line < lineTableCount() && engine().lineTableArea && engine().lineTableArea[line] != nullptr;
 }
 
 void tap(int x, int y)
 {
     if (openBook().tapPageObjects(pressPoint.x, pressPoint.y))
         return;
-    const int area = tapAreaAt(x, y, theSettings->layoutMode);
-    const int command = theSettings->touchCommands[area];
+    const int area = tapAreaAt(x, y, engine().theSettings->layoutMode);
+    const int command = engine().theSettings->touchCommands[area];
     if (pressStoppedAutoPlay && (command == cmdAutoPlayLines || command == cmdAutoScroll))
         return;
     dispatchCommand(command, 0);
@@ -88,8 +86,8 @@ void tap(int x, int y)
 
 void useSelectedText(const char* text, std::size_t length)
 {
-    ViewerSettings& s = *theSettings;
-    ViewState& view = *theViewState;
+    ViewerSettings& s = *engine().theSettings;
+    ViewState& view = *engine().theViewState;
     if (s.searchMode == 0 || s.searchMode == 2) {
         copyToClipboard(text);
         const char* lastLine = text;
@@ -121,47 +119,48 @@ void pointerPress()
         toggleAutoPlay();
         pressStoppedAutoPlay = true;
     }
-    if (selectionState == selectionStarted || selectionState == selectionShown) {
+    if (engine().selectionState == selectionStarted || engine().selectionState == selectionShown) {
         clearPlainSelection();
-        selectionState = selectionNone;
+        engine().selectionState = selectionNone;
     }
 }
 
 void pointerMove(int x, int y, const PagePoint& point)
 {
-    if (theSettings->scrollBarShown && anyBookOpen() && selectionState == selectionNone && insideMarker(x, y))
+    if (engine().theSettings->scrollBarShown && anyBookOpen() && engine().selectionState == selectionNone
+        && insideMarker(x, y))
         return;
-    if (selectionState == selectionCancelled)
+    if (engine().selectionState == selectionCancelled)
         return;
-    if (selectionState == selectionNone) {
+    if (engine().selectionState == selectionNone) {
         if (std::abs(point.x - pressPoint.x) < kSelectionStartDistancePx
             && std::abs(point.y - pressPoint.y) < kSelectionStartDistancePx)
             return;
         if (!openBook().selectsAnywhere() && !pressOnTextLine())
             return;
-        selectionState = selectionStarted;
+        engine().selectionState = selectionStarted;
     }
     if (openBook().selectsAnywhere()) {
         openBook().updateSelection(pressPoint.x, pressPoint.y, point.x, point.y);
         return;
     }
     if (updatePlainSelection(pressPoint.x, pressPoint.y, point.x, point.y))
-        selectionState = selectionShown;
+        engine().selectionState = selectionShown;
     else
-        selectionState = selectionCancelled;
+        engine().selectionState = selectionCancelled;
 }
 
 void pointerRelease(int x, int y, const PagePoint& point)
 {
-    if (selectionState == selectionCancelled) {
-        selectionState = selectionNone;
+    if (engine().selectionState == selectionCancelled) {
+        engine().selectionState = selectionNone;
         return;
     }
-    if (selectionState == selectionNone) {
+    if (engine().selectionState == selectionNone) {
         tap(x, y);
         return;
     }
-    selectionState = selectionNone;
+    engine().selectionState = selectionNone;
     if (openBook().selectsAnywhere()) {
         char traced[kTraceBufferSize];
         const std::size_t length
@@ -195,7 +194,7 @@ int cursorKeyIndex(int key, int layoutMode)
 
 KeyMapping keyMapping(int key, int layoutMode)
 {
-    const ViewerSettings& s = *theSettings;
+    const ViewerSettings& s = *engine().theSettings;
     switch (key) {
     case kKeySpace:
         return { KeyAction::Command, s.spaceKeyCommand };
@@ -233,27 +232,27 @@ KeyMapping keyMapping(int key, int layoutMode)
 
 void engineKeyEvent(int key)
 {
-    engineInputEvent.xOrKey = static_cast<std::uint16_t>(key);
-    handleKeyEvent(engineInputEvent);
+    engine().engineInputEvent.xOrKey = static_cast<std::uint16_t>(key);
+    handleKeyEvent(engine().engineInputEvent);
 }
 
 void handleKeyEvent(const EngineInputEvent& event)
 {
-    if (!theSettings || !theViewState)
+    if (!engine().theSettings || !engine().theViewState)
         return;
     const int key = event.xOrKey;
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     if (view.imageViewMode) {
         structured().imageViewKeyEvent(key);
         return;
     }
-    const KeyMapping mapping = keyMapping(key, theSettings->layoutMode);
+    const KeyMapping mapping = keyMapping(key, engine().theSettings->layoutMode);
     switch (mapping.action) {
     case KeyAction::Ignored:
         return;
     case KeyAction::Command:
         dispatchCommand(mapping.command, 0);
-        if (cursorKeyIndex(key, theSettings->layoutMode) >= 0)
+        if (cursorKeyIndex(key, engine().theSettings->layoutMode) >= 0)
             frontEnd().processPendingEvents();
         return;
     case KeyAction::Forward:
@@ -285,23 +284,23 @@ int tapAreaAt(int x, int y, int layoutMode)
 {
     int first = x;
     int second = y;
-    int width = pageMetrics.pageAcross;
-    int height = pageMetrics.pageAlong;
+    int width = engine().pageMetrics.pageAcross;
+    int height = engine().pageMetrics.pageAlong;
     switch (layoutMode) {
     case 1:
         first = y;
         second = x;
-        width = viewHeight;
-        height = viewWidth;
+        width = engine().viewHeight;
+        height = engine().viewWidth;
         break;
     case 2:
-        first = viewHeight - y;
+        first = engine().viewHeight - y;
         second = x;
         break;
     case 3:
-        first = viewWidth - x;
-        width = viewWidth;
-        height = viewHeight;
+        first = engine().viewWidth - x;
+        width = engine().viewWidth;
+        height = engine().viewHeight;
         break;
     default:
         break;
@@ -322,23 +321,23 @@ int enginePointerEvent(int x, int y, int kind)
     static const std::uint16_t codes[3] = { kEventPress, kEventMove, kEventRelease };
     if (kind < 0 || kind > 2)
         return 1;
-    engineInputEvent.code = codes[kind];
-    engineInputEvent.reserved1 = 0;
-    engineInputEvent.reserved2 = 0;
-    engineInputEvent.xOrKey = static_cast<std::uint16_t>(std::clamp(x, 0, 0xFFFF));
-    engineInputEvent.y = static_cast<std::uint16_t>(std::clamp(y, 0, 0xFFFF));
-    return handlePointerEvent(engineInputEvent);
+    engine().engineInputEvent.code = codes[kind];
+    engine().engineInputEvent.reserved1 = 0;
+    engine().engineInputEvent.reserved2 = 0;
+    engine().engineInputEvent.xOrKey = static_cast<std::uint16_t>(std::clamp(x, 0, 0xFFFF));
+    engine().engineInputEvent.y = static_cast<std::uint16_t>(std::clamp(y, 0, 0xFFFF));
+    return handlePointerEvent(engine().engineInputEvent);
 }
 
 int handlePointerEvent(const EngineInputEvent& event)
 {
-    if (bookLoadError)
+    if (engine().bookLoadError)
         return 0;
-    if (!theSettings || !theViewState)
+    if (!engine().theSettings || !engine().theViewState)
         return 1;
     const int x = event.xOrKey;
     const int y = event.y;
-    if (theViewState->imageViewMode) {
+    if (engine().theViewState->imageViewMode) {
         structured().imageViewPointerEvent(event.code, x, y);
         return 1;
     }

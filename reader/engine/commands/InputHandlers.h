@@ -4,6 +4,8 @@
 // text selection. GUI thread only.
 #pragma once
 
+#include "reader/engine/state/EngineTypes.h"
+
 #include <cstdint>
 
 inline constexpr std::uint16_t kEventPress = 160;
@@ -11,16 +13,6 @@ inline constexpr std::uint16_t kEventMove = 161;
 inline constexpr std::uint16_t kEventRelease = 162;
 // A move shorter than this in both directions starts no selection.
 inline constexpr int kSelectionStartDistancePx = 16;
-
-// The one record through which events reach the handlers (reused for every event).
-struct EngineInputEvent {
-    std::uint16_t code = 0; // 160 press, 161 move, 162 release; 0 for a key
-    std::uint16_t reserved1 = 0; // stays 0
-    std::uint16_t reserved2 = 0; // stays 0
-    std::uint16_t xOrKey = 0; // x in page-widget pixels, or the key code
-    std::uint16_t y = 0;
-};
-extern EngineInputEvent engineInputEvent;
 
 // Stores the key code into engineInputEvent and runs handleKeyEvent.
 void engineKeyEvent(int key);
@@ -53,12 +45,3 @@ int cursorKeyIndex(int key, int layoutMode);
 // The touch area 0..7 of a tap at page-widget point (x, y) in `layoutMode`: areas 0..3 on the
 // first half of the reader's frame, 4..7 on the second, each by quarters of the other axis.
 int tapAreaAt(int x, int y, int layoutMode);
-
-// Selection state of the page.
-enum SelectionState : int {
-    selectionNone = 0,
-    selectionStarted = 1,
-    selectionShown = 2,
-    selectionCancelled = 3,
-};
-extern int selectionState;

@@ -12,6 +12,7 @@
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <QString>
 
@@ -28,14 +29,14 @@ const QString kSearching = QStringLiteral("検索中です...");
 
 std::size_t searchKeyLength()
 {
-    if (!theViewState)
+    if (!engine().theViewState)
         return 0;
-    return strnlen(theViewState->searchKey, kSearchKeySize - 1);
+    return strnlen(engine().theViewState->searchKey, kSearchKeySize - 1);
 }
 
 const std::uint8_t* searchKeyBytes()
 {
-    return reinterpret_cast<const std::uint8_t*>(theViewState->searchKey);
+    return reinterpret_cast<const std::uint8_t*>(engine().theViewState->searchKey);
 }
 
 // The first index of `text` known to begin a character: 0 when the text starts aligned, else the
@@ -72,7 +73,7 @@ std::size_t lastBoundaryAtMost(const std::uint8_t* text, std::size_t length, std
 
 std::int64_t plainTextLength()
 {
-    const ViewerSettings& s = *theSettings;
+    const ViewerSettings& s = *engine().theSettings;
     if (s.textLength > 0)
         return s.textLength;
     return std::max<std::int64_t>(0, std::int64_t { s.bookSize } - s.textStart);
@@ -88,9 +89,9 @@ struct PageMark {
 PageMark markPage()
 {
     PageMark mark;
-    mark.blockStartOffset = blockStart;
-    mark.pageStart = pageStartPtr ? blockOffsetOf(pageStartPtr) : 0;
-    mark.pageEnd = pageEndPtr ? blockOffsetOf(pageEndPtr) : -1;
+    mark.blockStartOffset = engine().blockStart;
+    mark.pageStart = engine().pageStartPtr ? blockOffsetOf(engine().pageStartPtr) : 0;
+    mark.pageEnd = engine().pageEndPtr ? blockOffsetOf(engine().pageEndPtr) : -1;
     return mark;
 }
 
@@ -102,12 +103,12 @@ void restorePageNotFound(const PageMark& mark)
         start = mark.pageStart < 3 ? mark.pageStart : mark.pageStart - 2;
         readTextBlock(start, textBlockBytes());
     }
-    const std::int64_t startInBlock = mark.pageStart - blockStart;
-    if (startInBlock >= 0 && startInBlock <= blockLength) {
-        pageStartPtr = textBlockBuffer + startInBlock;
-        const std::int64_t endInBlock = mark.pageEnd - blockStart;
-        if (mark.pageEnd >= 0 && endInBlock >= startInBlock && endInBlock <= blockLength)
-            pageEndPtr = textBlockBuffer + endInBlock;
+    const std::int64_t startInBlock = mark.pageStart - engine().blockStart;
+    if (startInBlock >= 0 && startInBlock <= engine().blockLength) {
+        engine().pageStartPtr = engine().textBlockBuffer + startInBlock;
+        const std::int64_t endInBlock = mark.pageEnd - engine().blockStart;
+        if (mark.pageEnd >= 0 && endInBlock >= startInBlock && endInBlock <= engine().blockLength)
+            engine().pageEndPtr = engine().textBlockBuffer + endInBlock;
         redrawPage(2);
     }
     frontEnd().showWarning(kNotFound);
@@ -119,11 +120,11 @@ void showHit(std::int64_t hitOffset)
     const std::int64_t start = std::max<std::int64_t>(0, hitOffset - blockPlan().jumpLookBack);
     if (readTextBlock(start, textBlockBytes()) != 0)
         return;
-    const std::int64_t inBlock = hitOffset - blockStart;
-    if (inBlock < 0 || inBlock >= blockLength)
+    const std::int64_t inBlock = hitOffset - engine().blockStart;
+    if (inBlock < 0 || inBlock >= engine().blockLength)
         return;
     // The newest line start not after the hit: the start of the line that holds it.
-    pageStartPtr = lineStartBefore(textBlockBuffer + inBlock + 1, 1);
+    engine().pageStartPtr = lineStartBefore(engine().textBlockBuffer + inBlock + 1, 1);
     redrawPage(0);
 }
 
@@ -146,11 +147,11 @@ std::int64_t contentsSearchOffset = -1;
 
 void setContentsSearchStart(const std::uint8_t* position)
 {
-    if (!theViewState)
+    if (!engine().theViewState)
         return;
-    const bool inBlock = position && textBlockBuffer && position >= textBlockBuffer
-        && position <= textBlockBuffer + blockLength;
-    theViewState->contentsSearchStart = inBlock ? position : nullptr;
+    const bool inBlock = position && engine().textBlockBuffer && position >= engine().textBlockBuffer
+        && position <= engine().textBlockBuffer + engine().blockLength;
+    engine().theViewState->contentsSearchStart = inBlock ? position : nullptr;
     contentsSearchOffset = inBlock ? blockOffsetOf(position) : -1;
 }
 
@@ -168,9 +169,9 @@ std::size_t sjisPrefixLength(const std::uint8_t* text, std::size_t length, std::
 
 void setSearchKey(const char* text, std::size_t length)
 {
-    if (!theViewState)
+    if (!engine().theViewState)
         return;
-    char* key = theViewState->searchKey;
+    char* key = engine().theViewState->searchKey;
     if (!text) {
         key[0] = '\0';
         return;
@@ -211,15 +212,16 @@ std::ptrdiff_t findLast(const std::uint8_t* text, std::size_t length, const std:
 bool searchForward(bool fromPage)
 {
     const std::size_t keyLength = searchKeyLength();
-    if (keyLength == 0 || !theSettings || !plainTextFileOpen())
+    if (keyLength == 0 || !engine().theSettings || !plainTextFileOpen())
         return false;
     std::int64_t offset = 0;
     if (fromPage) {
-        if (!pageStartPtr)
+        if (!engine().pageStartPtr)
             return false;
-        offset = blockOffsetOf(pageEndPtr ? pageEndPtr : measurePage(pageStartPtr));
+        offset
+            = blockOffsetOf(engine().pageEndPtr ? engine().pageEndPtr : measurePage(engine().pageStartPtr));
     } else {
-        if (!theViewState->contentsSearchStart || contentsSearchOffset < 0)
+        if (!engine().theViewState->contentsSearchStart || contentsSearchOffset < 0)
             return false;
         offset = contentsSearchOffset;
     }
@@ -235,15 +237,15 @@ bool searchForward(bool fromPage)
         const int want = static_cast<int>(std::min<std::int64_t>(kSearchBlockBytes, textLength - offset));
         if (readTextBlock(offset, want) != 0)
             break;
-        const std::size_t got = static_cast<std::size_t>(std::max(0, blockLength));
-        const std::ptrdiff_t p = findFirst(textBlockBuffer, got, searchKeyBytes(), keyLength);
+        const std::size_t got = static_cast<std::size_t>(std::max(0, engine().blockLength));
+        const std::ptrdiff_t p = findFirst(engine().textBlockBuffer, got, searchKeyBytes(), keyLength);
         if (p >= 0) {
             hit = offset + p;
             break;
         }
         if (got <= keyLength || offset + static_cast<std::int64_t>(got) >= textLength)
             break;
-        const std::size_t step = lastBoundaryAtMost(textBlockBuffer, got, got - keyLength + 1);
+        const std::size_t step = lastBoundaryAtMost(engine().textBlockBuffer, got, got - keyLength + 1);
         if (step == 0)
             break;
         offset += static_cast<std::int64_t>(step);
@@ -254,7 +256,7 @@ bool searchForward(bool fromPage)
 bool searchBackward()
 {
     const std::size_t keyLength = searchKeyLength();
-    if (keyLength == 0 || !theSettings || !plainTextFileOpen() || !pageStartPtr)
+    if (keyLength == 0 || !engine().theSettings || !plainTextFileOpen() || !engine().pageStartPtr)
         return false;
     const PageMark mark = markPage();
     std::int64_t end = mark.pageStart;
@@ -266,12 +268,12 @@ bool searchBackward()
         const int want = static_cast<int>(end - start);
         if (want < static_cast<int>(keyLength) || readTextBlock(start, want) != 0)
             break;
-        const std::size_t got = static_cast<std::size_t>(std::max(0, blockLength));
+        const std::size_t got = static_cast<std::size_t>(std::max(0, engine().blockLength));
         std::size_t skipped = 0;
         // A block that does not begin the text may begin inside a character: hits count from
         // the first place known to begin one, and the next block covers the bytes before it.
         const std::ptrdiff_t p
-            = findLast(textBlockBuffer, got, searchKeyBytes(), keyLength, start == 0, &skipped);
+            = findLast(engine().textBlockBuffer, got, searchKeyBytes(), keyLength, start == 0, &skipped);
         if (p >= 0) {
             hit = start + p;
             break;
@@ -288,9 +290,9 @@ bool searchBackward()
 
 void searchCommand(std::intptr_t)
 {
-    if (!theViewState)
+    if (!engine().theViewState)
         return;
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     const bool accepted = frontEnd().runDialog(EngineDialog::Search);
     // The dialog writes the key: keep it inside its buffer and on a character boundary.
     view.searchKey[kSearchKeySize - 1] = '\0';
@@ -320,11 +322,11 @@ void searchCommand(std::intptr_t)
 
 void contentsDialog()
 {
-    if (!theViewState || !frontEnd().runDialog(EngineDialog::Contents))
+    if (!engine().theViewState || !frontEnd().runDialog(EngineDialog::Contents))
         return;
     char entryName[256] = {};
     char anchor[256] = {};
-    if (!structured().tocItemTarget(theViewState->dialogResult, entryName, anchor))
+    if (!structured().tocItemTarget(engine().theViewState->dialogResult, entryName, anchor))
         return;
     entryName[sizeof entryName - 1] = '\0';
     anchor[sizeof anchor - 1] = '\0';
@@ -363,19 +365,19 @@ void xorLineSpan(int line, const TracedSpan& span)
 {
     if (span.toAlong < span.fromAlong)
         return;
-    const int step = std::max<int>(1, pageMetrics.lineStep);
-    const int x1 = pageMetrics.pageAcross - plainLayout.sideMarginPx - (line + 1) * step;
+    const int step = std::max<int>(1, engine().pageMetrics.lineStep);
+    const int x1 = engine().pageMetrics.pageAcross - engine().plainLayout.sideMarginPx - (line + 1) * step;
     PagePoint p1;
     PagePoint p2;
     p1.x = static_cast<std::int16_t>(std::max(0, x1));
     p2.x = static_cast<std::int16_t>(x1 + step - 1);
     // The rectangle painter draws layout mode 0 one pixel longer along the line: that pixel
     // would belong to the next character.
-    const int mode = theSettings->layoutMode;
+    const int mode = engine().theSettings->layoutMode;
     const int toAlong = mode == 0 ? span.toAlong - 1 : span.toAlong;
     p1.y = static_cast<std::int16_t>(std::max(0, span.fromAlong));
-    p2.y = static_cast<std::int16_t>(std::min<int>(toAlong, pageMetrics.pageAlong - 1));
-    paintRectInLayout(p1, p2, currentTextColour ^ currentBackgroundColour, mode, kPaintXor);
+    p2.y = static_cast<std::int16_t>(std::min<int>(toAlong, engine().pageMetrics.pageAlong - 1));
+    paintRectInLayout(p1, p2, engine().currentTextColour ^ engine().currentBackgroundColour, mode, kPaintXor);
 }
 
 // The highlight is XOR: drawing it again removes it.
@@ -413,17 +415,18 @@ bool locateSelectionEnd(int firstLine, int lastLine, int along, TracedCell* cell
 
 int selectionLineAt(int across)
 {
-    const int step = std::max<int>(1, pageMetrics.lineStep);
-    const int line = (pageMetrics.pageAcross - plainLayout.sideMarginPx - across) / step;
+    const int step = std::max<int>(1, engine().pageMetrics.lineStep);
+    const int line = (engine().pageMetrics.pageAcross - engine().plainLayout.sideMarginPx - across) / step;
     // The line table holds the lines of the geometry and a page may hold fewer: never index past
     // either.
-    const int lines = std::max(1, std::min<int>(pageMetrics.linesPerPage, lineTableCapacity));
+    const int lines
+        = std::max(1, std::min<int>(engine().pageMetrics.linesPerPage, engine().lineTableCapacity));
     return std::clamp(line, 0, lines - 1);
 }
 
 bool updatePlainSelection(int pressAcross, int pressAlong, int across, int along)
 {
-    if (!theSettings)
+    if (!engine().theSettings)
         return false;
     const int firstLine = selectionLineAt(pressAcross);
     const int lastLine = selectionLineAt(across);
@@ -454,7 +457,7 @@ bool updatePlainSelection(int pressAcross, int pressAlong, int across, int along
 
 void clearPlainSelection()
 {
-    if (selection.shown && theSettings)
+    if (selection.shown && engine().theSettings)
         xorSelection(selection);
     selection = PlainSelection {};
 }

@@ -10,6 +10,7 @@
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/state/FreeMemory.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/CharCodeMemo.h"
 #include "reader/engine/text/TextConversion.h"
 
@@ -22,14 +23,9 @@
 #include <algorithm>
 #include <cstring>
 
-int requestedPixelSize = 16;
-int actualPixelSize = 16;
-QString drawCharScratch;
-int paintingSuspended = 0;
-
-DrawContext theDrawContext;
-
 namespace {
+
+DrawContext theContext; // the engine's one drawing object
 
 // Qt refuses smaller outline fonts with a warning and draws nothing legible below this.
 constexpr int kMinimumOutlinePx = 5;
@@ -59,11 +55,11 @@ template <typename Draw> void withPainterOn(QPainter* current, QImage* image, Dr
 // is a global that outlives it.
 void releaseDrawingAtExit()
 {
-    theDrawContext.setOffscreen(false);
-    theDrawContext.end(true);
-    theDrawContext.setDevice(nullptr);
-    theDrawContext.releaseOffscreen();
-    releaseGlyphResources(theDrawContext.glyphState());
+    theContext.setOffscreen(false);
+    theContext.end(true);
+    theContext.setDevice(nullptr);
+    theContext.releaseOffscreen();
+    releaseGlyphResources(theContext.glyphState());
     dropGlyphCache();
 }
 
@@ -122,7 +118,7 @@ int rotationForLayoutMode(int layoutMode)
 
 DrawContext* currentDrawContext()
 {
-    return &theDrawContext;
+    return &theContext;
 }
 
 DrawContext::DrawContext() = default;
@@ -184,18 +180,18 @@ QPainter* DrawContext::painter()
 
 void DrawContext::begin()
 {
-    if (paintingSuspended)
+    if (engine().paintingSuspended)
         return;
     end(true);
     if (!ensurePainter(true))
         return;
-    painter_->setPen(rgbToColor(currentTextColour));
-    glyph_.penColour = currentTextColour;
+    painter_->setPen(rgbToColor(engine().currentTextColour));
+    glyph_.penColour = engine().currentTextColour;
 }
 
 void DrawContext::end(bool releasePainter)
 {
-    if (paintingSuspended || offscreenActive_)
+    if (engine().paintingSuspended || offscreenActive_)
         return;
     releaseGlyphResources(glyph_);
     if (releasePainter)
@@ -209,8 +205,9 @@ void DrawContext::setDevice(QImage* image)
     device_ = image;
     if (!image)
         return;
-    if (theSettings)
-        applyFont(fontFamilyName, theSettings->fontSize, theSettings->bold, glyph_.callerValue, false);
+    if (engine().theSettings)
+        applyFont(engine().fontFamilyName, engine().theSettings->fontSize, engine().theSettings->bold,
+            glyph_.callerValue, false);
 }
 
 void DrawContext::attachPainter(QPainter* lent, QImage* image)
@@ -233,26 +230,27 @@ void DrawContext::detachPainter()
 void DrawContext::applyFont(const QString& family, int size, int bold, int callerValue, bool relayout)
 {
     if (!family.isEmpty())
-        fontFamilyName = family;
+        engine().fontFamilyName = family;
     fontSizeTable(true);
     if (size == 0)
         size = kDefaultFontPx;
-    if (theSettings) {
-        theSettings->bold = bold;
-        theSettings->fontSize = size;
+    if (engine().theSettings) {
+        engine().theSettings->bold = bold;
+        engine().theSettings->fontSize = size;
     }
-    requestedPixelSize = size;
+    engine().requestedPixelSize = size;
     selectFont();
     if (relayout && openBook().followsFontChange()) {
-        requestedPixelSize = size;
+        engine().requestedPixelSize = size;
         structured().applyFontAttributes(0);
         structured().applyBoldAttribute(0);
         selectFont();
     }
-    if (theSettings) {
-        copyLocal8Bit(fontFamilyName, theSettings->fontFamily, sizeof theSettings->fontFamily);
+    if (engine().theSettings) {
+        copyLocal8Bit(engine().fontFamilyName, engine().theSettings->fontFamily,
+            sizeof engine().theSettings->fontFamily);
         recomputeLayoutMetrics();
-        glyph_.bold = theSettings->bold;
+        glyph_.bold = engine().theSettings->bold;
     } else {
         glyph_.bold = bold;
     }
@@ -262,36 +260,36 @@ void DrawContext::applyFont(const QString& family, int size, int bold, int calle
 
 void DrawContext::selectFont()
 {
-    if (isRegisteredFontFamily(fontFamilyName)) {
-        const int size = theSettings ? theSettings->fontSize : requestedPixelSize;
+    if (isRegisteredFontFamily(engine().fontFamilyName)) {
+        const int size = engine().theSettings ? engine().theSettings->fontSize : engine().requestedPixelSize;
         QList<int> sizes;
-        registeredFontSizes(fontFamilyName, sizes);
+        registeredFontSizes(engine().fontFamilyName, sizes);
         const int position = static_cast<int>(sizes.indexOf(size)) + 1; // 0 when absent
-        if (theSettings)
-            theSettings->fontChoice = static_cast<std::uint8_t>(position);
+        if (engine().theSettings)
+            engine().theSettings->fontChoice = static_cast<std::uint8_t>(position);
         fontIndex_ = position;
-        requestedPixelSize = actualPixelSize = size;
+        engine().requestedPixelSize = engine().actualPixelSize = size;
         return;
     }
-    if (theSettings)
-        theSettings->fontChoice = 0;
+    if (engine().theSettings)
+        engine().theSettings->fontChoice = 0;
     fontIndex_ = 0;
-    font_.setFamily(fontFamilyName);
-    font_.setPixelSize(std::max(requestedPixelSize, kMinimumOutlinePx));
+    font_.setFamily(engine().fontFamilyName);
+    font_.setPixelSize(std::max(engine().requestedPixelSize, kMinimumOutlinePx));
     if (painter_ && painter_->isActive())
         painter_->setFont(font_);
-    requestedPixelSize = actualPixelSize = font_.pixelSize();
+    engine().requestedPixelSize = engine().actualPixelSize = font_.pixelSize();
 }
 
 void DrawContext::fontInfo(
     QString* family, int* actualSize, int* requestedSize, int* bold, int* callerValue) const
 {
     if (family)
-        *family = fontFamilyName;
+        *family = engine().fontFamilyName;
     if (actualSize)
-        *actualSize = actualPixelSize;
+        *actualSize = engine().actualPixelSize;
     if (requestedSize)
-        *requestedSize = requestedPixelSize;
+        *requestedSize = engine().requestedPixelSize;
     if (bold)
         *bold = glyph_.bold;
     if (callerValue)
@@ -310,10 +308,10 @@ int DrawContext::charWidth(const char* bytes, int length) const
     if (length < 0)
         length = static_cast<int>(std::strlen(bytes));
     if (fontIndex_ > 0)
-        return length * (actualPixelSize / 2);
+        return length * (engine().actualPixelSize / 2);
     QFont measured(font_);
-    measured.setFamily(fontFamilyName);
-    measured.setPixelSize(std::max(requestedPixelSize, kMinimumOutlinePx));
+    measured.setFamily(engine().fontFamilyName);
+    measured.setPixelSize(std::max(engine().requestedPixelSize, kMinimumOutlinePx));
     return QFontMetrics(measured).horizontalAdvance(decodeSjis(bytes, length));
 }
 
@@ -322,9 +320,9 @@ void DrawContext::drawChar(int x, int y, std::uint16_t unit, const QString* text
     QPainter* active = ensurePainter(true);
     if (!text) {
         // Refilled in place: a page draws thousands of characters through here.
-        drawCharScratch.resize(1);
-        drawCharScratch[0] = QChar(codeFromStoredUnit(unit));
-        text = &drawCharScratch;
+        engine().drawCharScratch.resize(1);
+        engine().drawCharScratch[0] = QChar(codeFromStoredUnit(unit));
+        text = &engine().drawCharScratch;
     }
     drawGlyph(glyph_, active, x, y, *text, font_, fontIndex_, rotation, true, 0);
 }
@@ -377,7 +375,7 @@ void DrawContext::drawString(int layoutMode, int x, int y, const QString& text)
 
 void DrawContext::eraseAll()
 {
-    const QColor background = rgbToColor(currentBackgroundColour);
+    const QColor background = rgbToColor(engine().currentBackgroundColour);
     noteDrawingOn(device_);
     withPainterOn(painter_, device_, [&](QPainter& p) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -466,7 +464,7 @@ void DrawContext::drawImage(int x, int y, const QImage& image)
         : image;
     if (source.hasAlphaChannel()) {
         QImage composed(source.size(), QImage::Format_RGB32);
-        composed.fill(rgbToColor(currentBackgroundColour));
+        composed.fill(rgbToColor(engine().currentBackgroundColour));
         {
             QPainter over(&composed);
             over.drawImage(0, 0, source);
@@ -489,18 +487,20 @@ bool DrawContext::setOffscreen(bool on)
     if (offscreenActive_)
         return true;
     end(true);
-    if (viewWidth <= 0 || viewHeight <= 0) {
+    if (engine().viewWidth <= 0 || engine().viewHeight <= 0) {
         offscreen_.reset();
         return false;
     }
-    if (!offscreen_ || offscreen_->width() != viewWidth || offscreen_->height() != viewHeight) {
+    if (!offscreen_ || offscreen_->width() != engine().viewWidth
+        || offscreen_->height() != engine().viewHeight) {
         offscreen_.reset();
-        const std::int64_t request = std::int64_t { viewWidth } * viewHeight * 4 + kOffscreenReserveBytes;
+        const std::int64_t request
+            = std::int64_t { engine().viewWidth } * engine().viewHeight * 4 + kOffscreenReserveBytes;
         if (!ensureFreeMemory(request, 0)) {
             offscreenActive_ = false;
             return false;
         }
-        offscreen_ = std::make_unique<QImage>(viewWidth, viewHeight, QImage::Format_RGB32);
+        offscreen_ = std::make_unique<QImage>(engine().viewWidth, engine().viewHeight, QImage::Format_RGB32);
         if (offscreen_->isNull()) {
             offscreen_.reset();
             return false;
@@ -509,7 +509,7 @@ bool DrawContext::setOffscreen(bool on)
     deletePainter();
     painter_ = new QPainter(offscreen_.get());
     painterAttached_ = false;
-    painter_->fillRect(offscreen_->rect(), rgbToColor(currentBackgroundColour));
+    painter_->fillRect(offscreen_->rect(), rgbToColor(engine().currentBackgroundColour));
     offscreenActive_ = true;
     selectFont();
     return true;
@@ -535,7 +535,7 @@ void DrawContext::releaseOffscreen()
 
 void DrawContext::redrawPageOffscreen()
 {
-    const QRect page(0, 0, viewWidth, viewHeight);
+    const QRect page(0, 0, engine().viewWidth, engine().viewHeight);
     PageRedrawHook redraw = pageRedrawHook();
     if (setOffscreen(true)) {
         if (redraw)
@@ -550,12 +550,12 @@ void DrawContext::redrawPageOffscreen()
 
 void applyCurrentFontSize()
 {
-    if (!theSettings)
+    if (!engine().theSettings)
         return;
-    DrawContext& context = theDrawContext;
-    requestedPixelSize = theSettings->fontSize;
-    context.setFontFlag(theSettings->bold);
+    DrawContext& context = theContext;
+    engine().requestedPixelSize = engine().theSettings->fontSize;
+    context.setFontFlag(engine().theSettings->bold);
     context.selectFont();
-    fontCellWidth = actualPixelSize;
-    fontCellHeight = actualPixelSize;
+    engine().fontCellWidth = engine().actualPixelSize;
+    engine().fontCellHeight = engine().actualPixelSize;
 }

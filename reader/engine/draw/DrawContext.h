@@ -29,15 +29,6 @@ class QPainter;
 // 0xRRGGBB -> colour (red bits 16-23, green 8-15, blue 0-7).
 QColor rgbToColor(std::uint32_t rgb);
 
-// Process-wide font values beside the context. The family itself is `fontFamilyName` (kept with
-// the font-size table).
-extern int requestedPixelSize; // the size asked of the font
-extern int actualPixelSize; // the size the font delivers (native size of a registered font)
-extern QString drawCharScratch; // the one-character string drawChar builds
-
-// Non-zero while the viewer frame switches to or from full screen: begin and end do nothing.
-extern int paintingSuspended;
-
 // Layout mode -> glyph rotation of drawString: 0 -> 1, 1 -> 3, 2 and 3 -> 0; -1 draws nothing.
 int rotationForLayoutMode(int layoutMode);
 
@@ -127,7 +118,7 @@ private:
     bool damagePending_ = false;
 };
 
-extern DrawContext theDrawContext;
+// The engine's one drawing object.
 DrawContext* currentDrawContext();
 
 // Applies theSettings->fontSize and bold to the context's font and sets fontCellWidth and

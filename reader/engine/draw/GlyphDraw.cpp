@@ -8,6 +8,7 @@
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/fonts/TecFont.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/CharCodeMemo.h"
 #include "reader/engine/text/TextConversion.h"
 
@@ -19,8 +20,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-
-int boldStyle = 0;
 
 namespace {
 
@@ -38,9 +37,9 @@ int outlinePixelSize(const QFont& font)
 
 int registeredNativeSize(int registeredFont)
 {
-    if (!theViewState || registeredFont < 1 || registeredFont > kRegisteredFontCapacity)
+    if (!engine().theViewState || registeredFont < 1 || registeredFont > kRegisteredFontCapacity)
         return 0;
-    return theViewState->fontNativeSizes[registeredFont];
+    return engine().theViewState->fontNativeSizes[registeredFont];
 }
 
 QRgb opaque(std::uint32_t rgb)
@@ -55,7 +54,7 @@ bool outsideDrawingArea(int x, int y, int sizePx)
     if (!openBook().drawingSuppressed())
         return false;
     const int margin = 3 * sizePx;
-    return x < -margin || x > viewWidth + margin || y < -margin || y > viewHeight + margin;
+    return x < -margin || x > engine().viewWidth + margin || y < -margin || y > engine().viewHeight + margin;
 }
 
 void ensureImage(QImage& image, int width, int height, QImage::Format format)
@@ -73,14 +72,14 @@ int boldFlags(bool doubled, bool single)
 {
     if (!doubled)
         return 0;
-    return kBoldDoubled | (boldStyle != 0 ? kBoldUpwards : 0) | (single ? kBoldSingle : 0);
+    return kBoldDoubled | (engine().boldStyle != 0 ? kBoldUpwards : 0) | (single ? kBoldSingle : 0);
 }
 
 // The image of a registered bitmap font's glyph as drawn: rasterised, then turned.
 const QImage& renderBitmapGlyph(GlyphDrawState& state, std::uint16_t code, int registeredFont, int rotation)
 {
     rasteriseGlyph(code, registeredFont, state.scratchImage, state.imageWidth, state.imageHeight, rotation,
-        state.bold, currentTextColour, currentBackgroundColour);
+        state.bold, engine().currentTextColour, engine().currentBackgroundColour);
     if (rotation == kRotationUpright)
         return state.scratchImage;
     turnGlyphImage(state.scratchImage, state.turnedImage, rotation);
@@ -92,15 +91,15 @@ const CachedGlyph& bitmapGlyph(
 {
     const std::uint16_t sjis = code ? code : sjisCodeOfFirstChar(text);
     // Without a font catalogue nothing names the font: such a glyph is drawn without the cache.
-    if (!theViewState || registeredFont > kRegisteredFontCapacity) {
+    if (!engine().theViewState || registeredFont > kRegisteredFontCapacity) {
         static CachedGlyph uncached;
         uncached.image = renderBitmapGlyph(state, sjis, registeredFont, rotation);
         return uncached;
     }
     BitmapGlyphStyle style;
-    style.fontId = theViewState->fontCatalogue[registeredFont - 1].fontId;
-    style.inkRgb = currentTextColour;
-    style.paperRgb = currentBackgroundColour;
+    style.fontId = engine().theViewState->fontCatalogue[registeredFont - 1].fontId;
+    style.inkRgb = engine().currentTextColour;
+    style.paperRgb = engine().currentBackgroundColour;
     style.widthPx = state.imageWidth;
     style.heightPx = state.imageHeight;
     // Bold smears a bitmap glyph whatever its size; `single` does not change it.
@@ -122,8 +121,8 @@ void makeCellResources(GlyphDrawState& state)
     state.glyphPainter = std::make_unique<QPainter>(&state.cellImage);
     if (state.registeredFont == -1)
         state.glyphPainter->setFont(state.cellFont);
-    state.glyphPainter->setBackground(rgbToColor(currentBackgroundColour));
-    state.backgroundColour = currentBackgroundColour;
+    state.glyphPainter->setBackground(rgbToColor(engine().currentBackgroundColour));
+    state.backgroundColour = engine().currentBackgroundColour;
 }
 
 // Tells the glyph cache which outline font the prepared resources are for, once per preparation.
@@ -186,16 +185,16 @@ const CachedGlyph& outlineGlyph(
     matchGlyphCache(state);
     const bool doubled = state.bold && state.imageWidth >= kBoldMinimumCellPx;
     OutlineGlyphStyle style;
-    style.inkRgb = currentTextColour;
-    style.paperRgb = currentBackgroundColour;
+    style.inkRgb = engine().currentTextColour;
+    style.paperRgb = engine().currentBackgroundColour;
     style.boldFlags = boldFlags(doubled, single);
     if (const CachedGlyph* kept = findOutlineGlyph(style, text, rotation))
         return *kept;
 
     makeCellResources(state);
     QPainter& cell = *state.glyphPainter;
-    state.cellImage.fill(rgbToColor(currentBackgroundColour));
-    cell.setPen(rgbToColor(currentTextColour));
+    state.cellImage.fill(rgbToColor(engine().currentBackgroundColour));
+    cell.setPen(rgbToColor(engine().currentTextColour));
     const int baseline = state.cellHeight - state.descent;
     cell.drawText(0, baseline, text);
     if (doubled) {
@@ -257,8 +256,8 @@ void prepareGlyphResources(GlyphDrawState& state, const QFont& font, int registe
     int sizePx = 0;
     if (isRegistered) {
         // Registered fonts are loaded into the font library when first drawn.
-        if (theViewState && registeredFont <= kRegisteredFontCapacity
-            && theViewState->fontHandles[registeredFont] == kFontSlotNotLoaded)
+        if (engine().theViewState && registeredFont <= kRegisteredFontCapacity
+            && engine().theViewState->fontHandles[registeredFont] == kFontSlotNotLoaded)
             loadExternalCharFont(registeredFont, 0);
         sizePx = registeredNativeSize(registeredFont);
         state.registeredFont = registeredFont;
@@ -296,11 +295,11 @@ int rasteriseGlyph(std::uint16_t code, int registeredFont, QImage& image, int wi
     ensureImage(image, width, height, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
 
-    if (!theViewState || registeredFont < 1 || registeredFont > kRegisteredFontCapacity)
+    if (!engine().theViewState || registeredFont < 1 || registeredFont > kRegisteredFontCapacity)
         return kTecNoGlyph;
     TecFontSelector selector;
     selector.sizeCode = lastSizeCode;
-    selector.fontId = theViewState->fontCatalogue[registeredFont - 1].fontId;
+    selector.fontId = engine().theViewState->fontCatalogue[registeredFont - 1].fontId;
     std::array<std::uint16_t, kGlyphUnits> bands {};
     TecGlyphRequest request;
     request.code = code;
@@ -318,8 +317,8 @@ int rasteriseGlyph(std::uint16_t code, int registeredFont, QImage& image, int wi
     const bool inkOnly = glyphWidth < width;
     const QRgb ink = opaque(foreground);
     const QRgb paper = inkOnly ? qRgba(0, 0, 0, 0) : opaque(background);
-    const bool smearRight
-        = code < 256 || (boldStyle == 0 && rotation != kRotationClockwise && rotation != kRotationMirrored);
+    const bool smearRight = code < 256
+        || (engine().boldStyle == 0 && rotation != kRotationClockwise && rotation != kRotationMirrored);
     auto isSet = [&](int col, int row) {
         const std::uint16_t unit = bands[static_cast<std::size_t>((row / 16) * glyphWidth + col)];
         return (unit >> (15 - row % 16)) & 1;
@@ -397,13 +396,13 @@ void drawGlyph(GlyphDrawState& state, QPainter* painter, int x, int y, const QSt
         return;
 
     if (rotation == kRotationUpright && !isRegistered) {
-        const QColor textColour = rgbToColor(currentTextColour);
+        const QColor textColour = rgbToColor(engine().currentTextColour);
         prepareGlyphResources(state, font, registeredFont);
         if (painter->font() != font)
             painter->setFont(font);
         if (painter->pen().color() != textColour || painter->pen().style() != Qt::SolidLine)
             painter->setPen(textColour);
-        state.penColour = currentTextColour;
+        state.penColour = engine().currentTextColour;
         const QGlyphRun* glyph = shapedGlyph(state, painter, text);
         const auto drawAt = [&](int atX, int atY) {
             if (glyph)
@@ -413,7 +412,7 @@ void drawGlyph(GlyphDrawState& state, QPainter* painter, int x, int y, const QSt
         };
         drawAt(x, y);
         if (state.bold && state.imageWidth >= kBoldMinimumCellPx) {
-            if (boldStyle == 0)
+            if (engine().boldStyle == 0)
                 drawAt(x + 1, y);
             else
                 drawAt(x, y - 1);
@@ -515,33 +514,34 @@ void drawRotatedText(QPainter* painter, int x, int y, const QString& text, std::
 
 bool drawOutlineText(QPainter* painter, int x, int y, const QString& text, int size)
 {
-    if (!painter || !painter->isActive() || !theViewState || !theSettings || size < 1 || size > kMaxGlyphPx)
+    if (!painter || !painter->isActive() || !engine().theViewState || !engine().theSettings || size < 1
+        || size > kMaxGlyphPx)
         return false;
     const MallocPtr<char> wantedSjis(stringToSjis(QString::fromUtf8(kPreviewFontNameUtf8)));
     if (!wantedSjis)
         return false;
     const QByteArray wanted(wantedSjis.get());
     int found = 0;
-    for (int n = 1; n <= std::min<int>(theViewState->fontCount, kRegisteredFontCapacity); ++n) {
-        const TecCatalogEntry& entry = theViewState->fontCatalogue[n - 1];
+    for (int n = 1; n <= std::min<int>(engine().theViewState->fontCount, kRegisteredFontCapacity); ++n) {
+        const TecCatalogEntry& entry = engine().theViewState->fontCatalogue[n - 1];
         const QByteArray name(entry.name, static_cast<int>(strnlen(entry.name, sizeof entry.name)));
-        if (name == wanted && theViewState->fontNativeSizes[n] == size) {
+        if (name == wanted && engine().theViewState->fontNativeSizes[n] == size) {
             found = n;
             break;
         }
     }
     if (!found)
         return false;
-    const std::uint8_t savedChoice = theSettings->fontChoice;
+    const std::uint8_t savedChoice = engine().theSettings->fontChoice;
     QImage cell;
     for (const QChar character : text) {
         const std::uint16_t code = stringSjisCode(QString(character));
-        if (rasteriseGlyph(code, found, cell, size, size, kRotationUpright, 0, currentTextColour,
-                currentBackgroundColour)
+        if (rasteriseGlyph(code, found, cell, size, size, kRotationUpright, 0, engine().currentTextColour,
+                engine().currentBackgroundColour)
             == kTecOk)
             painter->drawImage(x, y, cell);
         x += character.unicode() < 0x7F ? size / 2 : size;
     }
-    theSettings->fontChoice = savedChoice;
+    engine().theSettings->fontChoice = savedChoice;
     return true;
 }

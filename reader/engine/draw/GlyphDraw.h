@@ -29,7 +29,6 @@ inline constexpr int kBoldMinimumCellPx = 12;
 
 // Chooses the direction of the doubled stroke of bold glyphs: 0 doubles to the right (upright
 // text), any other value doubles upwards. Set by the structured-book engine for its own layouts.
-extern int boldStyle;
 
 // The resources one font needs for drawing glyphs, kept between characters and made again only
 // when the font or the registered font changes; the images and the cell painter are made when a

@@ -6,6 +6,7 @@
 #include "reader/engine/state/EngineState.h"
 
 #include "platform/Memory.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <QPainter>
 #include <QRect>
@@ -31,7 +32,7 @@ PagePoint point(int x, int y)
 
 int currentLayoutMode()
 {
-    return theSettings ? theSettings->layoutMode : 0;
+    return engine().theSettings ? engine().theSettings->layoutMode : 0;
 }
 
 } // namespace
@@ -82,17 +83,17 @@ void paintRectInLayout(PagePoint p1, PagePoint p2, std::uint32_t colour, int lay
         y2 += 1;
         break;
     case 1:
-        x1 = viewWidth - p1.x - 1;
-        y1 = viewHeight - p1.y - 1;
-        x2 = viewWidth - p2.x - 1;
-        y2 = viewHeight - p2.y - 1;
+        x1 = engine().viewWidth - p1.x - 1;
+        y1 = engine().viewHeight - p1.y - 1;
+        x2 = engine().viewWidth - p2.x - 1;
+        y2 = engine().viewHeight - p2.y - 1;
         break;
     case 2:
     case 3:
         x1 = p1.y - 1;
-        y1 = viewHeight - p1.x - 1;
+        y1 = engine().viewHeight - p1.x - 1;
         x2 = p2.y - 1;
-        y2 = viewHeight - p2.x - 1;
+        y2 = engine().viewHeight - p2.x - 1;
         break;
     default:
         break;
@@ -148,7 +149,7 @@ PageRedrawHook pageRedrawHook()
 void enginePaint(QPainter* framePainter, const QRect& region)
 {
     DrawContext* context = currentDrawContext();
-    const bool bookLoaded = theSettings && theSettings->bookSize != 0;
+    const bool bookLoaded = engine().theSettings && engine().theSettings->bookSize != 0;
     if (bookLoaded && installedPageRedraw && !context->isOffscreen()) {
         context->begin();
         installedPageRedraw(region);

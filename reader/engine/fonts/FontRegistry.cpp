@@ -9,6 +9,7 @@
 #include "reader/engine/state/FreeMemory.h"
 
 #include "platform/PlatformPaths.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <QDir>
 
@@ -29,13 +30,13 @@ constexpr char kBookFontPattern[] = "MPCT*.TEC";
 
 int registeredCount()
 {
-    return std::clamp<int>(theViewState->fontCount, 0, kRegisteredFontCapacity);
+    return std::clamp<int>(engine().theViewState->fontCount, 0, kRegisteredFontCapacity);
 }
 
 // Registered font n (1-based) moves to position `to`.
 void moveFont(int from, int to)
 {
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     view.fontHandles[to] = view.fontHandles[from];
     view.fontNativeSizes[to] = view.fontNativeSizes[from];
     view.fontCatalogue[to - 1] = view.fontCatalogue[from - 1];
@@ -43,7 +44,7 @@ void moveFont(int from, int to)
 
 void clearFont(int n)
 {
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     view.fontHandles[n] = kFontSlotNotLoaded;
     view.fontNativeSizes[n] = 0;
     view.fontCatalogue[n - 1] = TecCatalogEntry();
@@ -56,7 +57,7 @@ void removeFont(int n)
     for (int i = n; i < count; ++i)
         moveFont(i + 1, i);
     clearFont(count);
-    theViewState->fontCount = static_cast<std::int16_t>(count - 1);
+    engine().theViewState->fontCount = static_cast<std::int16_t>(count - 1);
 }
 
 bool pathExists(const char* path)
@@ -88,9 +89,9 @@ QString bookFontFolder()
 
 void scanDisplayFonts()
 {
-    if (!theViewState)
+    if (!engine().theViewState)
         return;
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     // Fonts loaded from the old list would stay in the font library with nobody to unload them.
     unloadAllExternalFonts();
     view.fontCount = 0;
@@ -102,13 +103,13 @@ void scanDisplayFonts()
     if (tecScanFolder(platform::fontsDir().toLocal8Bit().constData(), scratch, kTecCatalogCapacity) == kTecOk)
         sortDisplayFonts(scratch);
 
-    if (theSettings && theSettings->fontChoice > view.fontCount)
-        theSettings->fontChoice = 0;
+    if (engine().theSettings && engine().theSettings->fontChoice > view.fontCount)
+        engine().theSettings->fontChoice = 0;
 }
 
 int sortDisplayFonts(TecCatalogEntry* catalogue)
 {
-    if (!theViewState || catalogue == nullptr)
+    if (!engine().theViewState || catalogue == nullptr)
         return 0;
     int found = 0;
     while (found < kDisplayFontLimit && (catalogue[found].flags & kTecEntryValid)
@@ -118,7 +119,7 @@ int sortDisplayFonts(TecCatalogEntry* catalogue)
     std::stable_sort(catalogue, catalogue + found,
         [](const TecCatalogEntry& a, const TecCatalogEntry& b) { return a.sizes[0] < b.sizes[0]; });
 
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     if (view.fontCount < 0)
         view.fontCount = 0;
     int copied = 0;
@@ -135,9 +136,9 @@ int sortDisplayFonts(TecCatalogEntry* catalogue)
 
 int loadExternalCharFont(int index, int showWait)
 {
-    if (!theViewState || index < 1 || index > registeredCount())
+    if (!engine().theViewState || index < 1 || index > registeredCount())
         return 0;
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     if (view.fontHandles[index] != kFontSlotNotLoaded)
         return 0;
     char path[sizeof view.fontCatalogue[0].path];
@@ -168,9 +169,9 @@ int loadExternalCharFont(int index, int showWait)
 
 int reloadExternalCharFonts()
 {
-    if (!theViewState)
+    if (!engine().theViewState)
         return 1;
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     if (registeredCount() <= 0) {
         scanDisplayFonts();
         return 1;
@@ -182,16 +183,16 @@ int reloadExternalCharFonts()
         removeFont(n);
         --view.displayFontCount;
     }
-    if (registeredCount() != before && theSettings && theSettings->fontChoice != 0)
+    if (registeredCount() != before && engine().theSettings && engine().theSettings->fontChoice != 0)
         applyFontFamily();
     return 1;
 }
 
 int registerBookFonts()
 {
-    if (!theViewState)
+    if (!engine().theViewState)
         return 0;
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     // Book fonts go after the display fonts, so those must have been looked for first.
     if (view.fontCount < 0)
         scanDisplayFonts();
@@ -225,9 +226,9 @@ int registerBookFonts()
 
 void unloadAllExternalFonts()
 {
-    if (!theViewState)
+    if (!engine().theViewState)
         return;
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     for (int n = 1; n <= kRegisteredFontCapacity; ++n) {
         if (view.fontHandles[n] >= 0)
             tecUnloadFont(view.fontHandles[n]);
@@ -237,9 +238,9 @@ void unloadAllExternalFonts()
 
 void deleteBookFontFiles()
 {
-    if (!theViewState)
+    if (!engine().theViewState)
         return;
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     const QByteArray folder = bookFontFolder().toLocal8Bit();
     const int first = std::clamp<int>(view.displayFontCount, 0, kDisplayFontLimit) + 1;
     for (int n = registeredCount(); n >= first; --n) {
@@ -264,24 +265,24 @@ bool removeExternalCharFontFiles()
 
 int unloadFontsOnLowMemory()
 {
-    if (!theViewState)
+    if (!engine().theViewState)
         return 1;
     unloadAllExternalFonts();
-    theViewState->fontCount = 0;
-    theViewState->displayFontCount = 0;
-    if (theSettings && theSettings->fontChoice != 0) {
+    engine().theViewState->fontCount = 0;
+    engine().theViewState->displayFontCount = 0;
+    if (engine().theSettings && engine().theSettings->fontChoice != 0) {
         applyFontFamily();
         fontSizeTable(true);
-        const int size = fontSizeAtMost(theSettings->fontSize);
+        const int size = fontSizeAtMost(engine().theSettings->fontSize);
         int callerValue = 0;
         DrawContext* context = currentDrawContext();
         if (context) {
             context->fontInfo(nullptr, nullptr, nullptr, nullptr, &callerValue);
-            context->applyFont(fontFamilyName, size > 0 ? size : theSettings->fontSize, theSettings->bold,
-                callerValue, true);
+            context->applyFont(engine().fontFamilyName, size > 0 ? size : engine().theSettings->fontSize,
+                engine().theSettings->bold, callerValue, true);
         } else {
             if (size > 0)
-                theSettings->fontSize = size;
+                engine().theSettings->fontSize = size;
             recomputeLayoutMetrics();
         }
         frontEnd().showWarning(QString::fromUtf8(kLowMemoryMessage));

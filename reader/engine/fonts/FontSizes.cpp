@@ -2,6 +2,7 @@
 #include "reader/engine/fonts/FontSizes.h"
 
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/TextConversion.h"
 
 #include <QFont>
@@ -10,8 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-QString fontFamilyName;
 
 namespace {
 
@@ -24,18 +23,22 @@ QString lastRegisteredFamily;
 // Family name of catalogue entry `index` (0-based); the 36-byte field need not end in NUL.
 QString catalogueFamily(int index)
 {
-    const TecCatalogEntry& entry = theViewState->fontCatalogue[index];
+    const TecCatalogEntry& entry = engine().theViewState->fontCatalogue[index];
     return sjisToStringN(entry.name, static_cast<int>(strnlen(entry.name, sizeof entry.name)));
 }
 
 int displayFontCount()
 {
-    return theViewState ? std::clamp<int>(theViewState->displayFontCount, 0, kDisplayFontLimit) : 0;
+    return engine().theViewState
+        ? std::clamp<int>(engine().theViewState->displayFontCount, 0, kDisplayFontLimit)
+        : 0;
 }
 
 int registeredFontCount()
 {
-    return theViewState ? std::clamp<int>(theViewState->fontCount, 0, kRegisteredFontCapacity) : 0;
+    return engine().theViewState
+        ? std::clamp<int>(engine().theViewState->fontCount, 0, kRegisteredFontCapacity)
+        : 0;
 }
 
 int tableLength(const std::uint16_t* table)
@@ -66,7 +69,7 @@ int registeredFontSizes(const QString& family, QList<int>& sizes)
     int appended = 0;
     for (int i = 0; i < displayFontCount(); ++i) {
         if (catalogueFamily(i) == family) {
-            sizes.append(theViewState->fontNativeSizes[i + 1]);
+            sizes.append(engine().theViewState->fontNativeSizes[i + 1]);
             ++appended;
         }
     }
@@ -76,7 +79,7 @@ int registeredFontSizes(const QString& family, QList<int>& sizes)
 int registeredFontIndexOfSize(int size)
 {
     for (int n = 1; n <= registeredFontCount(); ++n)
-        if (theViewState->fontNativeSizes[n] == size)
+        if (engine().theViewState->fontNativeSizes[n] == size)
             return n;
     return 0;
 }
@@ -111,7 +114,7 @@ int collectFontSizes(const QString& family, std::uint16_t* table)
 const std::uint16_t* fontSizeTable(bool refresh)
 {
     if (refresh || currentSizeTable[0] == 0)
-        collectFontSizes(fontFamilyName, currentSizeTable);
+        collectFontSizes(engine().fontFamilyName, currentSizeTable);
     return currentSizeTable;
 }
 
@@ -121,20 +124,20 @@ int selectFamilyWithSize(const QString& family, int size)
     const int count = collectFontSizes(family, table);
     if (size <= 0 || std::find(table, table + count, size) == table + count)
         return 0;
-    fontFamilyName = family;
+    engine().fontFamilyName = family;
     std::copy(std::begin(table), std::end(table), currentSizeTable);
     return 1;
 }
 
 void stepFontSize(int direction)
 {
-    if (!theSettings)
+    if (!engine().theSettings)
         return;
     const std::uint16_t* table = fontSizeTable();
     const int length = tableLength(table);
     if (length == 0 || direction < 0 || direction > 2)
         return;
-    const int size = theSettings->fontSize;
+    const int size = engine().theSettings->fontSize;
     const int at = static_cast<int>(std::find(table, table + length, size) - table);
     int next = size;
     if (direction == 0) {
@@ -151,7 +154,7 @@ void stepFontSize(int direction)
     } else {
         next = at + 1 < length ? table[at + 1] : size;
     }
-    theSettings->fontSize = next;
+    engine().theSettings->fontSize = next;
 }
 
 int fontSizeAtMost(int size)
@@ -169,38 +172,38 @@ int fontSizeAtMost(int size)
 
 void applyFontFamily()
 {
-    const QString before = fontFamilyName;
-    const int choice = theSettings ? theSettings->fontChoice : 0;
+    const QString before = engine().fontFamilyName;
+    const int choice = engine().theSettings ? engine().theSettings->fontChoice : 0;
     if (choice >= 1 && choice <= registeredFontCount()) {
-        fontFamilyName = catalogueFamily(choice - 1);
-        lastRegisteredFamily = fontFamilyName;
+        engine().fontFamilyName = catalogueFamily(choice - 1);
+        lastRegisteredFamily = engine().fontFamilyName;
     } else {
-        if (theSettings)
-            theSettings->fontChoice = 0;
+        if (engine().theSettings)
+            engine().theSettings->fontChoice = 0;
         // The family the settings name stays (an outline family, or the registered family, whose
         // size then picks the font); a registered family whose fonts are gone, or no family at
         // all, falls back to the device family.
-        QString family = theSettings
-            ? QString::fromLocal8Bit(theSettings->fontFamily,
-                static_cast<int>(strnlen(theSettings->fontFamily, sizeof theSettings->fontFamily)))
-            : fontFamilyName;
+        QString family = engine().theSettings ? QString::fromLocal8Bit(engine().theSettings->fontFamily,
+                             static_cast<int>(strnlen(
+                                 engine().theSettings->fontFamily, sizeof engine().theSettings->fontFamily)))
+                                              : engine().fontFamilyName;
         const bool registeredButGone = !lastRegisteredFamily.isEmpty() && family == lastRegisteredFamily
             && !isRegisteredFontFamily(family);
         if (family.isEmpty() || registeredButGone)
             family = QString::fromLatin1(kDefaultFontFamily);
-        fontFamilyName = family;
+        engine().fontFamilyName = family;
     }
-    if (fontFamilyName != before)
+    if (engine().fontFamilyName != before)
         fontSizeTable(true);
-    if (theSettings)
-        fontFamilyLocal(theSettings->fontFamily, sizeof theSettings->fontFamily);
+    if (engine().theSettings)
+        fontFamilyLocal(engine().theSettings->fontFamily, sizeof engine().theSettings->fontFamily);
 }
 
 void setFontFamily(const QString& name)
 {
-    fontFamilyName = name;
-    if (theSettings)
-        fontFamilyLocal(theSettings->fontFamily, sizeof theSettings->fontFamily);
+    engine().fontFamilyName = name;
+    if (engine().theSettings)
+        fontFamilyLocal(engine().theSettings->fontFamily, sizeof engine().theSettings->fontFamily);
     applyFontFamily();
     fontSizeTable(true);
 }
@@ -209,7 +212,7 @@ void fontFamilyLocal(char* buffer, std::size_t capacity)
 {
     if (buffer == nullptr || capacity == 0)
         return;
-    const QByteArray local = fontFamilyName.toLocal8Bit();
+    const QByteArray local = engine().fontFamilyName.toLocal8Bit();
     // Cut on a UTF-8 character boundary so that no partial character is left at the end.
     std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(local.size()), capacity - 1);
     if (length < static_cast<std::size_t>(local.size()))
@@ -221,5 +224,5 @@ void fontFamilyLocal(char* buffer, std::size_t capacity)
 
 char* fontFamilySjis()
 {
-    return stringToSjis(fontFamilyName);
+    return stringToSjis(engine().fontFamilyName);
 }

@@ -12,7 +12,6 @@
 #include <cstdint>
 
 // The display font family (an outline family, "lcfont", or the registered bitmap family).
-extern QString fontFamilyName;
 
 inline constexpr char kDefaultFontFamily[] = "lcfont";
 // Entries of the size table, the last one always the 0 terminator.

@@ -16,6 +16,8 @@
 // returns a glyph that does not lie wholly inside the file.
 #pragma once
 
+#include "reader/engine/state/EngineTypes.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -42,17 +44,6 @@ enum TecStatus : int {
 };
 
 const char* tecStatusText(int status);
-
-// One catalogued font file (a folder scan fills an array of these).
-struct TecCatalogEntry {
-    std::uint8_t flags = 0; // bit 0 valid; bit 7 set on the entry after the last one
-    std::uint32_t fontId = 0; // header @20
-    char name[36] = {}; // header @28, Shift_JIS, NUL-padded (not always NUL-terminated)
-    char path[256] = {}; // NUL-terminated
-    std::uint8_t sizes[32] = {}; // sizes[0] = header @17
-};
-inline constexpr std::uint8_t kTecEntryValid = 0x01;
-inline constexpr std::uint8_t kTecEntryEnd = 0x80;
 
 struct TecFontSelector {
     std::uint8_t sizeCode = 0; // low 4 bits 0; code / 16 indexes the size table

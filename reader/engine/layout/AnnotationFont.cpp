@@ -4,45 +4,46 @@
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 AnnotationFont::AnnotationFont(DrawContext& context, int rubySize)
     : context_(context)
 {
     context_.fontInfo(&family_, nullptr, &size_, &bold_, &callerValue_);
-    cellWidth_ = fontCellWidth;
-    cellHeight_ = fontCellHeight;
-    if (theSettings) {
-        fontChoice_ = theSettings->fontChoice;
-        fontOption_ = theSettings->fontOption;
-        settingsFontSize_ = theSettings->fontSize;
-        settingsBold_ = theSettings->bold;
-        theSettings->fontChoice = 0;
-        theSettings->fontOption = 0;
+    cellWidth_ = engine().fontCellWidth;
+    cellHeight_ = engine().fontCellHeight;
+    if (engine().theSettings) {
+        fontChoice_ = engine().theSettings->fontChoice;
+        fontOption_ = engine().theSettings->fontOption;
+        settingsFontSize_ = engine().theSettings->fontSize;
+        settingsBold_ = engine().theSettings->bold;
+        engine().theSettings->fontChoice = 0;
+        engine().theSettings->fontOption = 0;
     }
     // Without the settings record the context changes its font only, with no relayout.
-    ViewerSettings* settings = theSettings;
-    theSettings = nullptr;
+    ViewerSettings* settings = engine().theSettings;
+    engine().theSettings = nullptr;
     context_.applyFont(kDefaultFontFamily, rubySize, rubySize < 12 ? 0 : bold_, callerValue_, false);
-    theSettings = settings;
-    fontCellWidth = fontCellHeight = rubySize;
+    engine().theSettings = settings;
+    engine().fontCellWidth = engine().fontCellHeight = rubySize;
 }
 
 AnnotationFont::~AnnotationFont()
 {
-    ViewerSettings* settings = theSettings;
-    theSettings = nullptr;
+    ViewerSettings* settings = engine().theSettings;
+    engine().theSettings = nullptr;
     context_.applyFont(family_, size_, bold_, callerValue_, false);
-    theSettings = settings;
-    if (theSettings) {
-        theSettings->fontChoice = fontChoice_;
-        theSettings->fontOption = fontOption_;
-        theSettings->fontSize = settingsFontSize_;
-        theSettings->bold = settingsBold_;
+    engine().theSettings = settings;
+    if (engine().theSettings) {
+        engine().theSettings->fontChoice = fontChoice_;
+        engine().theSettings->fontOption = fontOption_;
+        engine().theSettings->fontSize = settingsFontSize_;
+        engine().theSettings->bold = settingsBold_;
     }
     // The registered font is chosen again by its size among the family's sizes.
     context_.selectFont();
-    if (theSettings)
-        theSettings->fontChoice = fontChoice_;
-    fontCellWidth = cellWidth_;
-    fontCellHeight = cellHeight_;
+    if (engine().theSettings)
+        engine().theSettings->fontChoice = fontChoice_;
+    engine().fontCellWidth = cellWidth_;
+    engine().fontCellHeight = cellHeight_;
 }

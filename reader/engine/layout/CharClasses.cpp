@@ -5,6 +5,7 @@
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/layout/LayoutLiterals.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/TextConversion.h"
 
 #include "platform/LocalFiles.h"
@@ -193,7 +194,8 @@ bool startsWithBytes(const std::uint8_t* p, const std::string& bytes)
 
 bool isVerticalWriting()
 {
-    return theSettings && (theSettings->layoutMode == 0 || theSettings->layoutMode == 2);
+    return engine().theSettings
+        && (engine().theSettings->layoutMode == 0 || engine().theSettings->layoutMode == 2);
 }
 
 bool isAtLineStart(const std::uint8_t* position)
@@ -360,9 +362,9 @@ int halfKanaToFull(const std::uint8_t* text, std::uint8_t full[2])
 
 void applyFontSize(int sizePx)
 {
-    if (!theSettings)
+    if (!engine().theSettings)
         return;
-    theSettings->fontSize = sizePx;
+    engine().theSettings->fontSize = sizePx;
     applyCurrentFontSize();
 }
 

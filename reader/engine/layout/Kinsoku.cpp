@@ -4,6 +4,7 @@
 #include "reader/engine/layout/CharClasses.h"
 #include "reader/engine/layout/LineCompose.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <algorithm>
 
@@ -49,7 +50,7 @@ bool moveLastCell(CellRow& row, KinsokuResult& result)
     ++result.movedCells;
     const std::uint8_t* start = nullptr;
     const std::uint8_t* end = nullptr;
-    if (!insideUnbreakableRun(back, &start, &end) || start <= plainLayout.rowStart)
+    if (!insideUnbreakableRun(back, &start, &end) || start <= engine().plainLayout.rowStart)
         return true;
     const SpanMeasure rest = measureSpan(start, back);
     if (rest.cells <= 0 || rest.cells >= row.cellCount)
@@ -59,7 +60,7 @@ bool moveLastCell(CellRow& row, KinsokuResult& result)
         stepBackChar(back); // keeps the character starts in step with the row
     }
     result.unitCells += rest.cells;
-    plainLayout.heldBackPx += rest.advancePx;
+    engine().plainLayout.heldBackPx += rest.advancePx;
     result.next = start;
     return true;
 }
@@ -89,11 +90,11 @@ bool mayBreakAt(const CellRow& row, int kept, const std::uint8_t* start)
 // of nothing but closing marks) breaks where that ends.
 void pressRunIntoRow(CellRow& row, KinsokuResult& result)
 {
-    const int limit = 3 * std::max<int>(1, pageMetrics.charsPerLine);
+    const int limit = 3 * std::max<int>(1, engine().pageMetrics.charsPerLine);
     const std::uint8_t* p = result.next;
     while (result.pressedCells < limit && row.cellCount < row.capacity() - 2 && !endsLine(p)
         && !mayBreakAt(row, row.cellCount, p)) {
-        const std::uint8_t* after = composeCharacter(row, p, plainLayout.rowLine);
+        const std::uint8_t* after = composeCharacter(row, p, engine().plainLayout.rowLine);
         if (after == p)
             break;
         p = after;
@@ -136,7 +137,7 @@ int lineStartClass(const std::uint8_t* text)
         return kMarkClass;
     if (!isSjisLeadByte(text[0]) || text[1] == 0)
         return 0;
-    if (plainBookOpen && (isSjisChar(text, t.exclamation) || isSjisChar(text, t.question))
+    if (engine().plainBookOpen && (isSjisChar(text, t.exclamation) || isSjisChar(text, t.question))
         && (isSjisChar(text + 2, t.exclamation) || isSjisChar(text + 2, t.question)))
         return kFullWidthPairClass;
     const int offset = sjisListOffset(text, t.lineStartProhibited);
@@ -162,10 +163,11 @@ bool canHang(int cls, const std::uint8_t* text, int allowancePx, int rowAdvanceP
         return false;
     if (lineStartClass(text + 2) != 0)
         return false;
-    const int room = pageMetrics.pageAlong - rowAdvancePx;
+    const int room = engine().pageMetrics.pageAlong - rowAdvancePx;
     if (room >= allowancePx)
         return true;
-    if (pageMetrics.charStep - glyphWidthPx() >= 2 && room + pageMetrics.charsPerLine >= allowancePx) {
+    if (engine().pageMetrics.charStep - glyphWidthPx() >= 2
+        && room + engine().pageMetrics.charsPerLine >= allowancePx) {
         if (squeezed)
             *squeezed = true;
         return true;
@@ -178,9 +180,9 @@ const std::uint8_t* stepBackChar(const std::uint8_t* position)
     const std::uint8_t* previous = lastCharStart();
     if (!previous || previous >= position)
         return position;
-    --plainLayout.charCount;
+    --engine().plainLayout.charCount;
     // Markup between the character and `position` goes with the character to the next line.
-    if (position - previous > 2 && plainBookOpen)
+    if (position - previous > 2 && engine().plainBookOpen)
         dropAnnotationEndingAt(position);
     return previous;
 }
@@ -196,10 +198,10 @@ KinsokuResult applyKinsoku(CellRow& row, const std::uint8_t* next)
         return result;
     }
     const int cls = lineStartClass(next);
-    const bool adjust = theSettings && theSettings->lineFeedMode;
+    const bool adjust = engine().theSettings && engine().theSettings->lineFeedMode;
     if (cls != 0 && (adjust || !afterBreak)) {
         bool squeezed = false;
-        if (canHang(cls, next, hangAllowancePx(), plainLayout.counters.advancePx, &squeezed)) {
+        if (canHang(cls, next, hangAllowancePx(), engine().plainLayout.counters.advancePx, &squeezed)) {
             row.append(kCellFullWidth, next[0], next[1]);
             result.next = next + 2;
             result.hung = true;

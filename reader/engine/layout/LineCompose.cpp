@@ -9,11 +9,10 @@
 #include "reader/engine/state/EngineState.h"
 
 #include "platform/ByteOrder.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <algorithm>
 #include <cstring>
-
-PlainLayoutState plainLayout;
 
 namespace {
 
@@ -41,12 +40,12 @@ bool isTwoByteAt(const std::uint8_t* p)
 
 int rubyMode()
 {
-    return theSettings ? theSettings->rubyMode : 0;
+    return engine().theSettings ? engine().theSettings->rubyMode : 0;
 }
 
 bool joiningEnabled()
 {
-    return plainBookOpen && theSettings && theSettings->lineFeedMode;
+    return engine().plainBookOpen && engine().theSettings && engine().theSettings->lineFeedMode;
 }
 
 // Start addresses of up to `max` characters right before `position`, nearest first, found by one
@@ -126,7 +125,7 @@ RubyBase findRubyBase(const std::uint8_t* bracket)
 bool rubyHasRoom()
 {
     const int s = fontPixelSize();
-    return s >= kMinRubyFontPx && pageMetrics.lineStep - s >= rubySizePx();
+    return s >= kMinRubyFontPx && engine().pageMetrics.lineStep - s >= rubySizePx();
 }
 
 // Record placement: `column` is the 0-based column of the character before the markup, so the
@@ -139,8 +138,9 @@ void placeRecord(int column, int baseLength, int line, int* outLine, int* outCol
     if (first <= 0) {
         if (line > 0) {
             recordLine = line - 1;
-            const int previous
-                = plainLayout.previousRowCells > 0 ? plainLayout.previousRowCells : pageMetrics.charsPerLine;
+            const int previous = engine().plainLayout.previousRowCells > 0
+                ? engine().plainLayout.previousRowCells
+                : engine().pageMetrics.charsPerLine;
             first += previous;
         }
         // A base that began on the page before: the annotation starts at the top of this line.
@@ -192,12 +192,12 @@ void CellRow::removeLast()
 
 int glyphWidthPx()
 {
-    return std::max(fontCellWidth, 1);
+    return std::max(engine().fontCellWidth, 1);
 }
 
 int fontPixelSize()
 {
-    return std::max(actualPixelSize, 1);
+    return std::max(engine().actualPixelSize, 1);
 }
 
 int rubySizePx()
@@ -207,7 +207,7 @@ int rubySizePx()
 
 void pushCharPosition(const std::uint8_t* position)
 {
-    PlainLayoutState& s = plainLayout;
+    PlainLayoutState& s = engine().plainLayout;
     if (s.charCount >= static_cast<int>(s.charStarts.size()))
         s.charStarts.resize(s.charStarts.size() * 2 + 1, nullptr);
     s.charStarts[static_cast<std::size_t>(s.charCount++)] = position;
@@ -215,29 +215,29 @@ void pushCharPosition(const std::uint8_t* position)
 
 void resetCharRing()
 {
-    plainLayout.charCount = 0;
+    engine().plainLayout.charCount = 0;
 }
 
 const std::uint8_t* lastCharStart()
 {
-    return charStartAt(plainLayout.charCount - 1);
+    return charStartAt(engine().plainLayout.charCount - 1);
 }
 
 const std::uint8_t* charStartAt(int index)
 {
-    const PlainLayoutState& s = plainLayout;
+    const PlainLayoutState& s = engine().plainLayout;
     return index >= 0 && index < s.charCount ? s.charStarts[static_cast<std::size_t>(index)] : nullptr;
 }
 
 void clearAnnotations()
 {
-    plainLayout.annotationFill = 0;
-    plainLayout.recordCount = 0;
+    engine().plainLayout.annotationFill = 0;
+    engine().plainLayout.recordCount = 0;
 }
 
 void reserveAnnotationArea(int columns)
 {
-    PlainLayoutState& s = plainLayout;
+    PlainLayoutState& s = engine().plainLayout;
     const std::size_t bytes
         = static_cast<std::size_t>(std::max(kAnnotationAreaFloor, columns * kAnnotationBytesPerColumn));
     if (bytes <= s.annotations.size())
@@ -269,7 +269,7 @@ bool readAnnotation(const std::uint8_t* record, int available, AnnotationRecord*
 bool addAnnotation(int line, int column, int baseLength, const std::uint8_t* text, int textChars,
     const std::uint8_t* markupEnd, plain::AnnotationKind kind)
 {
-    PlainLayoutState& s = plainLayout;
+    PlainLayoutState& s = engine().plainLayout;
     const int length = 2 * textChars + kAnnotationOverhead;
     if (textChars < 1 || length > 255 || s.annotationFill + length > static_cast<int>(s.annotations.size())
         || s.recordCount >= static_cast<int>(s.recordEnds.size()))
@@ -295,7 +295,7 @@ bool addAnnotation(int line, int column, int baseLength, const std::uint8_t* tex
 
 bool dropAnnotationEndingAt(const std::uint8_t* markupEnd)
 {
-    PlainLayoutState& s = plainLayout;
+    PlainLayoutState& s = engine().plainLayout;
     if (s.recordCount == 0 || s.annotationFill == 0
         || s.recordEnds[static_cast<std::size_t>(s.recordCount - 1)] != markupEnd)
         return false;
@@ -310,16 +310,17 @@ bool dropAnnotationEndingAt(const std::uint8_t* markupEnd)
 int charAdvance(std::uint8_t byte)
 {
     static AdvanceCache cache;
-    const int index = theDrawContext.fontIndex();
-    if (cache.pixelSize != actualPixelSize || cache.fontIndex != index || cache.family != fontFamilyName) {
-        cache.pixelSize = actualPixelSize;
+    const int index = currentDrawContext()->fontIndex();
+    if (cache.pixelSize != engine().actualPixelSize || cache.fontIndex != index
+        || cache.family != engine().fontFamilyName) {
+        cache.pixelSize = engine().actualPixelSize;
         cache.fontIndex = index;
-        cache.family = fontFamilyName;
+        cache.family = engine().fontFamilyName;
         std::fill(std::begin(cache.known), std::end(cache.known), false);
     }
     if (!cache.known[byte]) {
         const char text[2] = { static_cast<char>(byte), 0 };
-        cache.widths[byte] = std::max(theDrawContext.charWidth(text, 1), 1);
+        cache.widths[byte] = std::max(currentDrawContext()->charWidth(text, 1), 1);
         cache.known[byte] = true;
     }
     return cache.widths[byte];
@@ -329,8 +330,8 @@ int halfWidthAdvance(std::uint8_t byte)
 {
     // A bold glyph is doubled one pixel along the line: a registered font always, the outline
     // font from the size on where the drawing doubles it.
-    const bool doubled = theSettings && theSettings->bold
-        && (theSettings->fontChoice > 0 || fontPixelSize() >= kBoldMinimumCellPx);
+    const bool doubled = engine().theSettings && engine().theSettings->bold
+        && (engine().theSettings->fontChoice > 0 || fontPixelSize() >= kBoldMinimumCellPx);
     return charAdvance(byte) + (doubled ? 1 : 0);
 }
 
@@ -429,7 +430,7 @@ int rubyMarkupLength(const std::uint8_t* bracket)
 int parseRuby(const std::uint8_t* bracket, int column, int line)
 {
     const int consumed = rubyMarkupLength(bracket);
-    if (consumed == 0 || plainLayout.measureOnly)
+    if (consumed == 0 || engine().plainLayout.measureOnly)
         return consumed;
     const int mode = rubyMode();
     const int chars = (consumed - 4) / 2;
@@ -473,7 +474,7 @@ int parseEmphasis(const std::uint8_t* bracket, int column, int line)
         || !startsWithBytes(p - keywordBytes, t.emphasisKeyword) || targetChars < 1)
         return 0;
     const int consumed = static_cast<int>(end - bracket);
-    if (plainLayout.measureOnly)
+    if (engine().plainLayout.measureOnly)
         return consumed;
     std::uint8_t marks[2 * kEmphasisTargetLimit];
     for (int i = 0; i < targetChars; ++i) {
@@ -490,11 +491,11 @@ int parseEmphasis(const std::uint8_t* bracket, int column, int line)
 
 int classifyChar(const std::uint8_t* text, CellRow& row, int* advancePx)
 {
-    LineCounters& counters = plainLayout.counters;
+    LineCounters& counters = engine().plainLayout.counters;
     const std::uint8_t b = text[0];
     if (b == 0)
         return 0;
-    const int step = pageMetrics.charStep;
+    const int step = engine().pageMetrics.charStep;
     if (!isSjisLeadByte(b)) {
         std::uint8_t full[2];
         if (b >= 0x80) {
@@ -528,7 +529,7 @@ int classifyChar(const std::uint8_t* text, CellRow& row, int* advancePx)
     if (text[1] == 0)
         return 0;
     std::uint8_t pair[2];
-    if (plainBookOpen) {
+    if (engine().plainBookOpen) {
         if (const int kind = pairMarkOrDigits(text, pair)) {
             row.append(static_cast<std::uint8_t>(kind | 2), pair[0], pair[1]);
             ++counters.fullWidthCells;
@@ -599,7 +600,7 @@ bool isNumberByte(const std::uint8_t* p, const std::uint8_t* floor)
 
 void rewindCharRing(int chars)
 {
-    PlainLayoutState& s = plainLayout;
+    PlainLayoutState& s = engine().plainLayout;
     s.charCount = std::max(0, s.charCount - chars);
 }
 
@@ -608,7 +609,7 @@ void rewindCharRing(int chars)
 // begins where it begins. Returns where the next row begins.
 const std::uint8_t* keepRunWhole(CellRow& row, const std::uint8_t* p, int available)
 {
-    PlainLayoutState& st = plainLayout;
+    PlainLayoutState& st = engine().plainLayout;
     const std::uint8_t* start = nullptr;
     const std::uint8_t* end = nullptr;
     if (row.cellCount < 2 || !insideUnbreakableRun(p, &start, &end) || start <= st.rowStart)
@@ -636,8 +637,8 @@ SpanMeasure measureSpan(const std::uint8_t* from, const std::uint8_t* to)
 {
     SpanMeasure measure;
     static CellRow scratch;
-    const LineCounters saved = plainLayout.counters;
-    plainLayout.counters = LineCounters {};
+    const LineCounters saved = engine().plainLayout.counters;
+    engine().plainLayout.counters = LineCounters {};
     scratch.clear();
     const std::uint8_t* p = from;
     while (p < to) {
@@ -655,8 +656,8 @@ SpanMeasure measureSpan(const std::uint8_t* from, const std::uint8_t* to)
         ++measure.chars;
         p += consumed;
     }
-    measure.counters = plainLayout.counters;
-    plainLayout.counters = saved;
+    measure.counters = engine().plainLayout.counters;
+    engine().plainLayout.counters = saved;
     return measure;
 }
 
@@ -723,7 +724,7 @@ const std::uint8_t* takeLineEnd(const std::uint8_t* cr, const CellRow& row)
     if (*p == kLf)
         ++p;
     if (!row.isFull())
-        plainLayout.paragraphAt = row.cellCount;
+        engine().plainLayout.paragraphAt = row.cellCount;
     return p;
 }
 
@@ -732,7 +733,7 @@ const std::uint8_t* takeLineEnd(const std::uint8_t* cr, const CellRow& row)
 const std::uint8_t* composeCharacter(CellRow& row, const std::uint8_t* position, int line)
 {
     pushCharPosition(position);
-    const int consumed = classifyChar(position, row, &plainLayout.counters.advancePx);
+    const int consumed = classifyChar(position, row, &engine().plainLayout.counters.advancePx);
     if (consumed == 0) {
         rewindCharRing(1);
         return position;
@@ -744,16 +745,16 @@ const std::uint8_t* composeLine(
     CellRow& row, const std::uint8_t* position, int lineNumber, int* cellCount, int* endOfText)
 {
     row.clear();
-    plainLayout.counters = LineCounters {};
-    plainLayout.rowStart = position;
-    plainLayout.rowLine = lineNumber;
-    plainLayout.heldBackPx = 0;
-    plainLayout.paragraphAt = -1;
+    engine().plainLayout.counters = LineCounters {};
+    engine().plainLayout.rowStart = position;
+    engine().plainLayout.rowLine = lineNumber;
+    engine().plainLayout.heldBackPx = 0;
+    engine().plainLayout.paragraphAt = -1;
     resetCharRing();
     clearAnnotations();
     if (endOfText)
         *endOfText = 0;
-    const int available = pageMetrics.pageAlong - 2 * plainLayout.endMarginPx;
+    const int available = engine().pageMetrics.pageAlong - 2 * engine().plainLayout.endMarginPx;
     const int size = isVerticalWriting() ? glyphWidthPx() : fontPixelSize();
     const std::uint8_t* p = position;
     for (;;) {
@@ -791,7 +792,7 @@ const std::uint8_t* composeLine(
             break;
         }
         p = after;
-        if (plainLayout.counters.advancePx + size > available) {
+        if (engine().plainLayout.counters.advancePx + size > available) {
             const std::uint8_t* kept = keepRunWhole(row, p, available);
             if (kept != p) {
                 p = kept;

@@ -6,6 +6,8 @@
 // image when it is drawn. GUI thread only.
 #pragma once
 
+#include "reader/engine/state/EngineTypes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,7 +29,6 @@ struct LaidOutCell {
 // A ruby reading or emphasis marks as composition records them: beside the base that begins at
 // `column` (1-based) of line `line` (the line before the one composed when the base began there),
 // `baseLength` cells long; `text` holds the reading's two-byte characters.
-enum class AnnotationKind : std::uint8_t { Ruby, Emphasis };
 struct LaidOutAnnotation {
     AnnotationKind kind = AnnotationKind::Ruby;
     int line = 0;

@@ -6,6 +6,7 @@
 #include "reader/engine/layout/CharClasses.h"
 #include "reader/engine/layout/LineCompose.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/CharCodeMemo.h"
 #include "reader/engine/text/TextConversion.h"
 
@@ -55,25 +56,25 @@ std::uint8_t placementClass(QChar character)
 
 int layoutMode()
 {
-    return theSettings ? theSettings->layoutMode : 0;
+    return engine().theSettings ? engine().theSettings->layoutMode : 0;
 }
 
 bool registeredFontSelected()
 {
-    return theSettings && theSettings->fontChoice > 0;
+    return engine().theSettings && engine().theSettings->fontChoice > 0;
 }
 
 // Page image size: the drawing context's device, else the view size.
 int frameWidth(const DrawContext& context)
 {
     const QImage* device = context.device();
-    return device && !device->isNull() ? device->width() : viewWidth;
+    return device && !device->isNull() ? device->width() : engine().viewWidth;
 }
 
 int frameHeight(const DrawContext& context)
 {
     const QImage* device = context.device();
-    return device && !device->isNull() ? device->height() : viewHeight;
+    return device && !device->isNull() ? device->height() : engine().viewHeight;
 }
 
 } // namespace
@@ -196,9 +197,9 @@ void drawGlyphAt(DrawContext& context, int x, int y, QChar character)
     layoutToScreen(context, x, y);
     const bool upright = mode == 2 && rotation != 3;
     if (upright)
-        plainLayout.uprightInLandscape = 1;
+        engine().plainLayout.uprightInLandscape = 1;
     context.drawChar(x, y, storedUnitFromCode(character.unicode()), nullptr, rotation);
-    plainLayout.uprightInLandscape = 0;
+    engine().plainLayout.uprightInLandscape = 0;
 }
 
 void drawShiftedGlyph(DrawContext& context, int cellX, int cellY, int x, int y, QChar character)

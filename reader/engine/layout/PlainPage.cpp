@@ -13,6 +13,7 @@
 #include "reader/engine/layout/LineCompose.h"
 #include "reader/engine/layout/PlainPageLoop.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <QRect>
 
@@ -76,7 +77,8 @@ bool isVisibleAscii(int c)
 
 int lineX(int line)
 {
-    return pageMetrics.pageAcross - plainLayout.sideMarginPx - (line + 1) * pageMetrics.lineStep;
+    return engine().pageMetrics.pageAcross - engine().plainLayout.sideMarginPx
+        - (line + 1) * engine().pageMetrics.lineStep;
 }
 
 class PlainPageFrame final : public PageFrameProvider {
@@ -84,7 +86,7 @@ public:
     int recomputePageFrame() override
     {
         computeMargins();
-        return plainLayout.sideMarginPx;
+        return engine().plainLayout.sideMarginPx;
     }
 };
 
@@ -94,17 +96,17 @@ PlainPageFrame plainPageFrame;
 // the lines in layout space.
 void redrawExposedRegion(const QRect& region)
 {
-    if (!plainBookOpen || !theSettings || !lineTableArea)
+    if (!engine().plainBookOpen || !engine().theSettings || !engine().lineTableArea)
         return;
     int x1 = region.left();
     int x2 = region.right();
-    const int mode = theSettings->layoutMode;
+    const int mode = engine().theSettings->layoutMode;
     if (mode == 1) {
-        x1 = viewWidth - 1 - region.right();
-        x2 = viewWidth - 1 - region.left();
+        x1 = engine().viewWidth - 1 - region.right();
+        x2 = engine().viewWidth - 1 - region.left();
     } else if (mode == 2 || mode == 3) {
-        x1 = viewHeight - 1 - region.bottom();
-        x2 = viewHeight - 1 - region.top();
+        x1 = engine().viewHeight - 1 - region.bottom();
+        x2 = engine().viewHeight - 1 - region.top();
     }
     // The glyph cell offsets of the mappings make the edges inexact by up to a cell: take a
     // cell more on both sides, a line too many costs only its redraw.
@@ -173,11 +175,11 @@ const std::uint8_t* layJapaneseRow(CellRow& row, const std::uint8_t* next, int* 
 {
     const KinsokuResult k = applyKinsoku(row, next);
     next = k.next;
-    int a = pageMetrics.charStep - (k.squeezed ? 1 : 0);
+    int a = engine().pageMetrics.charStep - (k.squeezed ? 1 : 0);
     const int cpl = charsPerLine();
     // Characters handed on whole (a ruby base, a number) count as the full-width cells their
     // advance fills, so that the shortened row is spread over the line as after kinsoku.
-    const int moved = k.movedCells + (plainLayout.heldBackPx + a / 2) / std::max(a, 1);
+    const int moved = k.movedCells + (engine().plainLayout.heldBackPx + a / 2) / std::max(a, 1);
     if (k.pressedCells > 0) {
         // Marks pressed in from the next line: the row's cells share the line's columns.
         if (row.cellCount > cpl)
@@ -196,7 +198,7 @@ const std::uint8_t* layJapaneseRow(CellRow& row, const std::uint8_t* next, int* 
 const std::uint8_t* layHalfWidthRow(CellRow& row, const std::uint8_t* next)
 {
     const std::uint8_t* block = plainTextBlock();
-    if (plainLayout.counters.halfWidthSpaces > 0 && row.cellCount > 0 && isVisibleAscii(next[0])
+    if (engine().plainLayout.counters.halfWidthSpaces > 0 && row.cellCount > 0 && isVisibleAscii(next[0])
         && row.cell(row.cellCount - 1)[0] == kCellHalfWidth
         && isVisibleAscii(row.cell(row.cellCount - 1)[1])) {
         // Find the nearest space within the row's last characters, in the source.
@@ -261,7 +263,7 @@ void placeCells(const CellRow& row, int a, plain::LaidOutLine& out)
 // The composition's records of the row, in the order they were made.
 void copyAnnotations(plain::LaidOutLine& out)
 {
-    const PlainLayoutState& st = plainLayout;
+    const PlainLayoutState& st = engine().plainLayout;
     out.annotations.clear();
     int offset = 0;
     for (int index = 0; offset < st.annotationFill; ++index) {
@@ -301,16 +303,16 @@ const std::uint8_t* offsetOrigin(const std::uint8_t* position)
 const std::uint8_t* layOutLine(const std::uint8_t* position, int line, int* endOfText,
     plain::LaidOutLine* out, const plain::LaidOutLine* before, const std::uint8_t* origin)
 {
-    if (out && lineTableArea && line < lineTableCapacity)
-        lineTableArea[line] = position;
+    if (out && engine().lineTableArea && line < engine().lineTableCapacity)
+        engine().lineTableArea[line] = position;
     int cells = 0;
     const std::uint8_t* next = composeLine(composedRow, position, line, &cells, endOfText);
-    const LineCounters& counters = plainLayout.counters;
+    const LineCounters& counters = engine().plainLayout.counters;
     const bool japanese = counters.fullWidthCells > 0 || counters.halfWidthLetters == 0;
-    int advance = pageMetrics.charStep;
+    int advance = engine().pageMetrics.charStep;
     next = japanese ? layJapaneseRow(composedRow, next, &advance) : layHalfWidthRow(composedRow, next);
-    plainLayout.previousRowCells = composedRow.cellCount;
-    if (plainBookOpen && theSettings && theSettings->lineFeedMode)
+    engine().plainLayout.previousRowCells = composedRow.cellCount;
+    if (engine().plainBookOpen && engine().theSettings && engine().theSettings->lineFeedMode)
         next = skipRuleRemainder(next);
     if (out) {
         out->line = line;
@@ -319,7 +321,7 @@ const std::uint8_t* layOutLine(const std::uint8_t* position, int line, int* endO
         out->x = lineX(line);
         out->advancePx = advance;
         out->halfWidthRow = !japanese;
-        out->paragraphAt = plainLayout.paragraphAt;
+        out->paragraphAt = engine().plainLayout.paragraphAt;
         placeCells(composedRow, advance, *out);
         copyAnnotations(*out);
         placeReadings(*out, before, followsLineEnd(position));
@@ -372,11 +374,11 @@ const std::uint8_t* layOutLines(
 struct BoldOffForSmallFonts {
     BoldOffForSmallFonts()
     {
-        saved = theDrawContext.glyphState().bold;
+        saved = currentDrawContext()->glyphState().bold;
         if (fontPixelSize() <= 11)
-            theDrawContext.setFontFlag(0);
+            currentDrawContext()->setFontFlag(0);
     }
-    ~BoldOffForSmallFonts() { theDrawContext.setFontFlag(saved); }
+    ~BoldOffForSmallFonts() { currentDrawContext()->setFontFlag(saved); }
     int saved = 0;
 };
 
@@ -386,17 +388,17 @@ namespace plain_page {
 
 int linesOnPage()
 {
-    return std::clamp<int>(pageMetrics.linesPerPage, 1, std::max(lineTableCapacity, 1));
+    return std::clamp<int>(engine().pageMetrics.linesPerPage, 1, std::max(engine().lineTableCapacity, 1));
 }
 
 int charsPerLine()
 {
-    return std::clamp<int>(pageMetrics.charsPerLine, 1, plainLayout.columnCapacity - 1);
+    return std::clamp<int>(engine().pageMetrics.charsPerLine, 1, engine().plainLayout.columnCapacity - 1);
 }
 
 int rowStartY()
 {
-    return (isVerticalWriting() ? glyphWidthPx() : fontPixelSize()) - 1 + plainLayout.endMarginPx;
+    return (isVerticalWriting() ? glyphWidthPx() : fontPixelSize()) - 1 + engine().plainLayout.endMarginPx;
 }
 
 bool atEndOfText(const std::uint8_t* p)
@@ -405,8 +407,6 @@ bool atEndOfText(const std::uint8_t* p)
 }
 
 } // namespace plain_page
-
-int plainPageReady = 1;
 
 void setPlainTextBlockLimit(const std::uint8_t* block, const std::uint8_t* end, bool endsText)
 {
@@ -423,7 +423,7 @@ bool layoutReachedBlockEnd()
 void reservePageLayout(int rowCells, int columns)
 {
     composedRow.reserveCells(rowCells);
-    PlainLayoutState& st = plainLayout;
+    PlainLayoutState& st = engine().plainLayout;
     st.columnCapacity = std::max({ st.columnCapacity, rowCells, kColumnTableSize });
     if (static_cast<std::size_t>(std::max(rowCells, 0)) > st.charStarts.size())
         st.charStarts.resize(static_cast<std::size_t>(rowCells), nullptr);
@@ -440,33 +440,33 @@ void installPlainTextLayout()
 
 void computeSideMargin()
 {
-    if (!theSettings)
+    if (!engine().theSettings)
         return;
-    const ViewerSettings& s = *theSettings;
+    const ViewerSettings& s = *engine().theSettings;
     const int b = s.scrollBarShown && openBook().showsBook() ? 2 : 0;
-    const int w = pageMetrics.pageAcross;
-    const int lp = pageMetrics.lineStep;
+    const int w = engine().pageMetrics.pageAcross;
+    const int lp = engine().pageMetrics.lineStep;
     int margin = 0;
     if (isVerticalWriting()) {
         margin = 16 * b;
         if (!s.scrollBarShown && s.fontSize == 24 && s.lineSpacing == 2)
             margin = 4;
     }
-    margin += std::max(0, (w - 16 * b - lp * pageMetrics.linesPerPage + (fontPixelSize() - lp)) / 2);
+    margin += std::max(0, (w - 16 * b - lp * engine().pageMetrics.linesPerPage + (fontPixelSize() - lp)) / 2);
     if (lp + 2 * margin >= w)
         margin = 4;
-    plainLayout.sideMarginPx = margin;
+    engine().plainLayout.sideMarginPx = margin;
 }
 
 void computeMargins()
 {
-    const int h = pageMetrics.pageAlong;
-    const int a = pageMetrics.charStep;
-    const int cpl = pageMetrics.charsPerLine;
-    plainLayout.endMarginPx = std::max(0, (h - (glyphWidthPx() + (cpl - 1) * a)) / 2);
+    const int h = engine().pageMetrics.pageAlong;
+    const int a = engine().pageMetrics.charStep;
+    const int cpl = engine().pageMetrics.charsPerLine;
+    engine().plainLayout.endMarginPx = std::max(0, (h - (glyphWidthPx() + (cpl - 1) * a)) / 2);
     computeSideMargin();
-    plainLayout.lineEndReservePx
-        = std::clamp(h - plainLayout.endMarginPx - a * cpl - 4, 0, kMaxLineEndReservePx);
+    engine().plainLayout.lineEndReservePx
+        = std::clamp(h - engine().plainLayout.endMarginPx - a * cpl - 4, 0, kMaxLineEndReservePx);
 }
 
 const std::uint8_t* drawPage(const std::uint8_t* position, int drawFlag, int* endOfText)
@@ -476,24 +476,24 @@ const std::uint8_t* drawPage(const std::uint8_t* position, int drawFlag, int* en
             *endOfText = 1;
         return position;
     }
-    const bool drawing = !plainLayout.measureOnly;
+    const bool drawing = !engine().plainLayout.measureOnly;
     if (drawing)
-        theDrawContext.begin();
+        currentDrawContext()->begin();
     const std::uint8_t* next = nullptr;
     {
         BoldOffForSmallFonts boldGuard;
-        if (drawing && lineTableArea)
-            std::fill(lineTableArea, lineTableArea + lineTableCapacity, nullptr);
+        if (drawing && engine().lineTableArea)
+            std::fill(engine().lineTableArea, engine().lineTableArea + engine().lineTableCapacity, nullptr);
         resetCharRing();
-        plainLayout.previousRowCells = 0;
+        engine().plainLayout.previousRowCells = 0;
         next = layOutLines(position, linesOnPage() - 1, endOfText, drawing ? &shownPage : nullptr);
         if (drawing)
-            drawPageLayout(shownPage, theDrawContext);
+            drawPageLayout(shownPage, *currentDrawContext());
     }
     if (drawing)
-        plainPageReady = lastPassCut ? 0 : 1;
+        engine().plainPageReady = lastPassCut ? 0 : 1;
     if (drawing) {
-        theDrawContext.end(true);
+        currentDrawContext()->end(true);
         if (drawFlag)
             frontEnd().refreshScrollBar();
     }
@@ -502,10 +502,10 @@ const std::uint8_t* drawPage(const std::uint8_t* position, int drawFlag, int* en
 
 const std::uint8_t* measurePage(const std::uint8_t* position, int* endOfText)
 {
-    const int saved = plainLayout.measureOnly;
-    plainLayout.measureOnly = 1;
+    const int saved = engine().plainLayout.measureOnly;
+    engine().plainLayout.measureOnly = 1;
     const std::uint8_t* next = drawPage(position, 0, endOfText);
-    plainLayout.measureOnly = saved;
+    engine().plainLayout.measureOnly = saved;
     return next;
 }
 
@@ -513,7 +513,7 @@ const std::uint8_t* drawOneLine(const std::uint8_t* position, int lineIndex)
 {
     if (!position || lineIndex < 0 || lineIndex >= linesOnPage() || atEndOfText(position))
         return position;
-    theDrawContext.begin();
+    currentDrawContext()->begin();
     const std::uint8_t* next = nullptr;
     {
         BoldOffForSmallFonts boldGuard;
@@ -527,7 +527,7 @@ const std::uint8_t* drawOneLine(const std::uint8_t* position, int lineIndex)
             lines[i].line = static_cast<int>(i);
         plain::LaidOutLine laidOut;
         const plain::LaidOutLine* before = lineIndex > 0 ? &lines[index - 1] : nullptr;
-        plainLayout.previousRowCells = before ? static_cast<int>(before->cells.size()) : 0;
+        engine().plainLayout.previousRowCells = before ? static_cast<int>(before->cells.size()) : 0;
         int ended = 0;
         next = layOutLine(position, lineIndex, &ended, &laidOut, before, offsetOrigin(position));
         lines[index] = std::move(laidOut);
@@ -535,30 +535,30 @@ const std::uint8_t* drawOneLine(const std::uint8_t* position, int lineIndex)
             shownPage.endOffset = lines[index].nextOffset;
             shownPage.endOfText = ended != 0 || atEndOfText(next);
         }
-        drawPageLayout(shownPage, theDrawContext, lineIndex, lineIndex);
+        drawPageLayout(shownPage, *currentDrawContext(), lineIndex, lineIndex);
     }
     lastPassCut = reachesBlockEnd(next);
-    theDrawContext.end(true);
+    currentDrawContext()->end(true);
     return next;
 }
 
 bool redrawRegion(int x1, int x2)
 {
-    if (!lineTableArea || pageMetrics.lineStep <= 0)
+    if (!engine().lineTableArea || engine().pageMetrics.lineStep <= 0)
         return false;
-    const int base = pageMetrics.pageAcross - plainLayout.sideMarginPx;
+    const int base = engine().pageMetrics.pageAcross - engine().plainLayout.sideMarginPx;
     // Edges in the margins give lines outside the page: keep them to the lines that exist.
     const int last = linesOnPage() - 1;
-    int first = std::clamp((base - std::max(x1, x2)) / pageMetrics.lineStep, 0, last);
-    int final = std::clamp((base - std::min(x1, x2)) / pageMetrics.lineStep, 0, last);
-    if (!lineTableArea[first])
+    int first = std::clamp((base - std::max(x1, x2)) / engine().pageMetrics.lineStep, 0, last);
+    int final = std::clamp((base - std::min(x1, x2)) / engine().pageMetrics.lineStep, 0, last);
+    if (!engine().lineTableArea[first])
         return false;
-    theDrawContext.begin();
+    currentDrawContext()->begin();
     {
         BoldOffForSmallFonts boldGuard;
-        drawPageLayout(shownPage, theDrawContext, first, final);
+        drawPageLayout(shownPage, *currentDrawContext(), first, final);
     }
-    theDrawContext.end(true);
+    currentDrawContext()->end(true);
     return true;
 }
 
@@ -606,10 +606,10 @@ const std::uint8_t* skipRuleRemainder(const std::uint8_t* position)
 
 int lineTableCount()
 {
-    if (!lineTableArea)
+    if (!engine().lineTableArea)
         return 0;
     int count = 0;
-    while (count < lineTableCapacity && lineTableArea[count])
+    while (count < engine().lineTableCapacity && engine().lineTableArea[count])
         ++count;
     return count;
 }

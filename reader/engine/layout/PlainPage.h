@@ -93,6 +93,5 @@ void setPlainTextBlockLimit(const std::uint8_t* block, const std::uint8_t* end, 
 // it), so that its last lines may differ from the same page laid out from a block read further;
 // the page redraw then lays the page out again from such a block. A page step clears it when it
 // had to re-read its block before it could place its page, and the step is taken again.
-extern int plainPageReady;
 // The same for the last layout pass, drawn or measured (a measured line, a measured page).
 bool layoutReachedBlockEnd();

@@ -8,6 +8,7 @@
 #include "reader/engine/layout/LineCompose.h"
 #include "reader/engine/layout/PlainPageLoop.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <algorithm>
 #include <climits>
@@ -44,22 +45,22 @@ void plain_page::placeReadings(
     row.readings.clear();
     if (row.annotations.empty())
         return;
-    PlainLayoutState& st = plainLayout;
+    PlainLayoutState& st = engine().plainLayout;
     const int line = row.line;
     const int s = fontPixelSize();
     const int rs = rubySizePx();
     const int a = row.advancePx;
-    const int lp = pageMetrics.lineStep;
-    const int h = pageMetrics.pageAlong;
+    const int lp = engine().pageMetrics.lineStep;
+    const int h = engine().pageMetrics.pageAlong;
     const int cpl = charsPerLine();
     const int reserve = st.lineEndReservePx;
     const int m = a > 0 ? (h - st.endMarginPx - 1) / a : cpl;
-    const int mode = theSettings ? theSettings->layoutMode : 0;
+    const int mode = engine().theSettings ? engine().theSettings->layoutMode : 0;
     const bool vertical = isVerticalWriting();
     // A reading never reaches past the ends of the line's text: its first glyph no earlier than
     // the first cell's, its last no later than the last cell's.
     const int firstReadingY = rowStartY() - s - 1 + rs;
-    const int lastReadingY = rowStartY() + pageMetrics.charStep * (cpl - 1) - 1;
+    const int lastReadingY = rowStartY() + engine().pageMetrics.charStep * (cpl - 1) - 1;
     const Columns columns(&row);
     const Columns previousColumns(before);
 
@@ -72,7 +73,7 @@ void plain_page::placeReadings(
     std::optional<AnnotationFont> rubyFont;
     const auto rubyFontAdvance = [&](std::uint8_t byte) {
         if (!rubyFont)
-            rubyFont.emplace(theDrawContext, rs);
+            rubyFont.emplace(*currentDrawContext(), rs);
         return halfWidthAdvance(byte);
     };
 
@@ -93,7 +94,7 @@ void plain_page::placeReadings(
         // row's last position.
         const int u = table.at(std::min(c, tableCount) - 1);
 
-        int x = pageMetrics.pageAcross - st.sideMarginPx - (recordLine + 1) * lp + s;
+        int x = engine().pageMetrics.pageAcross - st.sideMarginPx - (recordLine + 1) * lp + s;
         if (mode == 2)
             x += 1;
         if (rs + 1 < lp - s)
@@ -160,7 +161,8 @@ void plain_page::placeReadings(
             y = n == 1 ? uc - (s - rs) / 2 : uc - (n - 1) * rs;
             if (y < rs + st.endMarginPx / 2 - 1) {
                 x += lp;
-                const bool lineKnown = lineTableArea && line > 0 && line < lineTableCapacity;
+                const bool lineKnown
+                    = engine().lineTableArea && line > 0 && line < engine().lineTableCapacity;
                 if (line == 0 || !lineKnown || startsAfterLineEnd)
                     y += cpl * a;
                 else

@@ -7,6 +7,7 @@
 #include "reader/engine/layout/LineCompose.h"
 #include "reader/engine/layout/PlainPageLoop.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -186,7 +187,8 @@ void collectCells(TraceCollection& trace, const plain::LaidOutLine& row)
 // no start for the first line.
 bool collectTracedLines(TraceCollection& trace, int first, int last)
 {
-    if (!lineTableArea || first < 0 || first > last || last >= linesOnPage() || !lineTableArea[first])
+    if (!engine().lineTableArea || first < 0 || first > last || last >= linesOnPage()
+        || !engine().lineTableArea[first])
         return false;
     const std::vector<plain::LaidOutLine>& lines = shownPageLayout().lines;
     const int laidOut = static_cast<int>(lines.size());
@@ -201,12 +203,12 @@ int collectTracedText(int ax, int ay, int bx, int by, char* buffer, int capacity
 {
     if (buffer && capacity > 0)
         buffer[0] = 0;
-    if (!buffer || capacity <= 0 || !lineTableArea || pageMetrics.lineStep <= 0)
+    if (!buffer || capacity <= 0 || !engine().lineTableArea || engine().pageMetrics.lineStep <= 0)
         return 0;
-    const int base = pageMetrics.pageAcross - plainLayout.sideMarginPx;
+    const int base = engine().pageMetrics.pageAcross - engine().plainLayout.sideMarginPx;
     const int last = linesOnPage() - 1;
-    const int lineA = std::clamp((base - ax) / pageMetrics.lineStep, 0, last);
-    const int lineB = std::clamp((base - bx) / pageMetrics.lineStep, 0, last);
+    const int lineA = std::clamp((base - ax) / engine().pageMetrics.lineStep, 0, last);
+    const int lineB = std::clamp((base - bx) / engine().pageMetrics.lineStep, 0, last);
     TraceCollection trace;
     trace.firstLine = std::min(lineA, lineB);
     trace.lastLine = std::max(lineA, lineB);

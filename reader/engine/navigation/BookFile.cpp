@@ -2,6 +2,7 @@
 #include "reader/engine/navigation/BookFile.h"
 
 #include "reader/engine/PageGeometry.h"
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/fonts/FontRegistry.h"
@@ -10,6 +11,7 @@
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/EngineLiterals.h"
 #include "reader/engine/text/TextConversion.h"
 
@@ -23,12 +25,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-
-std::uint8_t* textBlockBuffer = nullptr;
-std::int32_t blockStart = 0;
-std::int32_t blockLength = 0;
-const std::uint8_t* pageStartPtr = nullptr;
-const std::uint8_t* pageEndPtr = nullptr;
 
 namespace {
 
@@ -81,7 +77,7 @@ bool allocateBlockBuffer()
     blockBufferStorage = std::move(main);
     readAsideStorage = std::move(aside);
     blockCapacity = plannedBlockBytes;
-    textBlockBuffer = blockBufferStorage.get();
+    engine().textBlockBuffer = blockBufferStorage.get();
     return true;
 }
 
@@ -90,7 +86,7 @@ void freeBlockBuffer()
     blockBufferStorage.reset();
     readAsideStorage.reset();
     blockCapacity = 0;
-    textBlockBuffer = nullptr;
+    engine().textBlockBuffer = nullptr;
     setPlainTextBlock(nullptr);
     setPlainTextBlockLimit(nullptr, nullptr, true);
 }
@@ -133,7 +129,7 @@ std::int64_t fileSize(std::FILE* file)
 // The text's length from textStart.
 std::int64_t textExtent()
 {
-    return static_cast<std::int64_t>(theSettings->bookSize) - theSettings->textStart;
+    return static_cast<std::int64_t>(engine().theSettings->bookSize) - engine().theSettings->textStart;
 }
 
 // Why the last openBookFile could not open the book, as the message to show; null when it has
@@ -159,7 +155,7 @@ const char* refusalFor(const platform::FileStatus& status)
 
 void failOpen(const char* eucMessage)
 {
-    bookLoadError = 1;
+    engine().bookLoadError = 1;
     if (eucMessage)
         frontEnd().showWarning(eucToString(eucMessage));
 }
@@ -193,31 +189,32 @@ void reserveTextBlock(int bytes)
         return;
     }
     const std::uint8_t* oldBuffer = blockBufferStorage.get();
-    const int length = std::clamp(blockLength, 0, blockCapacity);
+    const int length = std::clamp(engine().blockLength, 0, blockCapacity);
     std::memcpy(main.get(), oldBuffer, static_cast<std::size_t>(length));
     main[static_cast<std::size_t>(length)] = 0;
     std::uint8_t* newBuffer = main.get();
-    rebase(pageStartPtr, oldBuffer, newBuffer, length);
-    rebase(pageEndPtr, oldBuffer, newBuffer, length);
-    if (theViewState)
-        rebase(theViewState->contentsSearchStart, oldBuffer, newBuffer, length);
-    for (int i = 0; lineTableArea && i < lineTableCapacity; ++i)
-        rebase(lineTableArea[i], oldBuffer, newBuffer, length);
+    rebase(engine().pageStartPtr, oldBuffer, newBuffer, length);
+    rebase(engine().pageEndPtr, oldBuffer, newBuffer, length);
+    if (engine().theViewState)
+        rebase(engine().theViewState->contentsSearchStart, oldBuffer, newBuffer, length);
+    for (int i = 0; engine().lineTableArea && i < engine().lineTableCapacity; ++i)
+        rebase(engine().lineTableArea[i], oldBuffer, newBuffer, length);
     const bool layoutOnBlock = plainTextBlock() == oldBuffer;
     blockBufferStorage = std::move(main);
     readAsideStorage = std::move(aside);
     blockCapacity = plannedBlockBytes;
-    textBlockBuffer = newBuffer;
+    engine().textBlockBuffer = newBuffer;
     if (layoutOnBlock)
-        setPlainTextBlock(textBlockBuffer);
-    setPlainTextBlockLimit(textBlockBuffer, textBlockBuffer + blockLength, blockHoldsTextEnd());
+        setPlainTextBlock(engine().textBlockBuffer);
+    setPlainTextBlockLimit(
+        engine().textBlockBuffer, engine().textBlockBuffer + engine().blockLength, blockHoldsTextEnd());
 }
 
 bool blockHoldsTextEnd()
 {
-    if (!theSettings)
+    if (!engine().theSettings)
         return true;
-    return static_cast<std::int64_t>(blockStart) + blockLength >= textExtent();
+    return static_cast<std::int64_t>(engine().blockStart) + engine().blockLength >= textExtent();
 }
 
 bool plainTextFileOpen()
@@ -227,9 +224,9 @@ bool plainTextFileOpen()
 
 std::int64_t blockOffsetOf(const std::uint8_t* p)
 {
-    if (!p || !textBlockBuffer)
+    if (!p || !engine().textBlockBuffer)
         return 0;
-    return static_cast<std::int64_t>(blockStart) + (p - textBlockBuffer);
+    return static_cast<std::int64_t>(engine().blockStart) + (p - engine().textBlockBuffer);
 }
 
 bool endsWithBareLf(const std::uint8_t* text, std::size_t length)
@@ -268,11 +265,11 @@ void bareLfToCr(std::uint8_t* text, std::size_t length, std::uint8_t byteBefore)
 
 int readTextBlock(std::int64_t offset, int n)
 {
-    if (!plainTextFile || !textBlockBuffer || !readAsideStorage || !theSettings || !theViewState || offset < 0
-        || n <= 0)
+    if (!plainTextFile || !engine().textBlockBuffer || !readAsideStorage || !engine().theSettings
+        || !engine().theViewState || offset < 0 || n <= 0)
         return 255;
     n = std::min(n, blockCapacity);
-    const std::int64_t at = offset + theSettings->textStart;
+    const std::int64_t at = offset + engine().theSettings->textStart;
     if (at < 0 || at > std::numeric_limits<long>::max() || offset > std::numeric_limits<std::int32_t>::max())
         return 255;
     // Read aside first: a failed read leaves the page shown and its block untouched. The byte
@@ -297,20 +294,21 @@ int readTextBlock(std::int64_t offset, int n)
         if (fresh[i] == 0)
             fresh[i] = ' ';
     bareLfToCr(fresh, got, byteBefore);
-    std::memcpy(textBlockBuffer, fresh, got);
-    textBlockBuffer[got] = 0;
-    blockStart = static_cast<std::int32_t>(offset);
-    blockLength = static_cast<std::int32_t>(got);
-    setPlainTextBlock(textBlockBuffer);
-    setPlainTextBlockLimit(textBlockBuffer, textBlockBuffer + blockLength, blockHoldsTextEnd());
+    std::memcpy(engine().textBlockBuffer, fresh, got);
+    engine().textBlockBuffer[got] = 0;
+    engine().blockStart = static_cast<std::int32_t>(offset);
+    engine().blockLength = static_cast<std::int32_t>(got);
+    setPlainTextBlock(engine().textBlockBuffer);
+    setPlainTextBlockLimit(
+        engine().textBlockBuffer, engine().textBlockBuffer + engine().blockLength, blockHoldsTextEnd());
     return 0;
 }
 
 bool openBookFile()
 {
-    ViewerSettings& s = *theSettings;
-    plainBookOpen = 0;
-    structuredBookOpen = 0;
+    ViewerSettings& s = *engine().theSettings;
+    engine().plainBookOpen = 0;
+    chooseBook(BookKind::PlainText);
     openRefusal = nullptr;
     // Only a regular file is a book: a FIFO or a device would block the open (and the program
     // with it), a folder holds no text. Judged before anything opens the path.
@@ -320,13 +318,13 @@ bool openBookFile()
         return false;
     }
     if (!hasPlainTextExtension(s.bookPath) && structured().isStructuredBookFile(s.bookPath)) {
-        structuredBookOpen = 1;
+        chooseBook(BookKind::Structured);
         s.bookSize = static_cast<std::int32_t>(
             std::clamp<std::int64_t>(status.sizeBytes, 0, std::numeric_limits<std::int32_t>::max()));
         frontEnd().drawLabelText(kEucPleaseWait);
         const bool opened = structured().openStructuredBook(s.bookPath);
         if (!opened)
-            structuredBookOpen = 0;
+            chooseBook(BookKind::PlainText);
         return opened;
     }
 
@@ -338,9 +336,9 @@ bool openBookFile()
     }
     std::array<std::uint8_t, kLineEndProbeBytes> head {};
     const std::size_t got = std::fread(head.data(), 1, head.size(), file.get());
-    plainBookOpen = 1;
-    theViewState->bareLfText = endsWithBareLf(head.data(), got) ? 1 : 0;
-    std::memset(textBlockBuffer, 0, static_cast<std::size_t>(blockCapacity) + 1);
+    engine().plainBookOpen = 1;
+    engine().theViewState->bareLfText = endsWithBareLf(head.data(), got) ? 1 : 0;
+    std::memset(engine().textBlockBuffer, 0, static_cast<std::size_t>(blockCapacity) + 1);
     const std::int64_t size = fileSize(file.get());
     s.bookSize = 0;
     if (size < 0) {
@@ -363,32 +361,32 @@ bool openBookFile()
 
 void loadBook()
 {
-    if (!theSettings || !theViewState)
+    if (!engine().theSettings || !engine().theViewState)
         return;
-    ViewerSettings& s = *theSettings;
-    ViewState& view = *theViewState;
+    ViewerSettings& s = *engine().theSettings;
+    ViewState& view = *engine().theViewState;
 
-    bookLoadError = 0;
+    engine().bookLoadError = 0;
     for (JumpSlot& slot : view.positionHistory)
         slot = JumpSlot {};
     view.currentBookEntry = &s.recentBooks[0];
     view.fontTableBusy = 1;
 
-    plainBookOpen = 1;
-    structuredBookOpen = 0;
+    engine().plainBookOpen = 1;
+    chooseBook(BookKind::PlainText);
     plainTextFile.reset();
     if (!allocateBlockBuffer()) {
         failOpen(kEucCannotAllocateMemory);
         view.fontTableBusy = 0;
         return;
     }
-    pageEndPtr = nullptr;
-    pageStartPtr = nullptr;
-    blockStart = 0;
-    blockLength = 0;
+    engine().pageEndPtr = nullptr;
+    engine().pageStartPtr = nullptr;
+    engine().blockStart = 0;
+    engine().blockLength = 0;
     s.bookSize = 0;
-    pageMetrics.pageAcross = static_cast<std::int16_t>(viewWidth);
-    pageMetrics.pageAlong = static_cast<std::int16_t>(viewHeight);
+    engine().pageMetrics.pageAcross = static_cast<std::int16_t>(engine().viewWidth);
+    engine().pageMetrics.pageAlong = static_cast<std::int16_t>(engine().viewHeight);
     recomputeLayoutMetrics();
 
     view.imageViewMode = 0;
@@ -408,7 +406,7 @@ void loadBook()
         }
     }
 
-    if (plainBookOpen) {
+    if (engine().plainBookOpen) {
         // A text start taken from an old settings entry may lie outside the file.
         if (s.textStart < 0 || s.textStart >= s.bookSize)
             s.textStart = 0;
@@ -423,8 +421,8 @@ void loadBook()
             view.fontTableBusy = 0;
             return;
         }
-        pageStartPtr = textBlockBuffer + back;
-        if (blockStart != 0) {
+        engine().pageStartPtr = engine().textBlockBuffer + back;
+        if (engine().blockStart != 0) {
             ensureTextBeforePage();
             alignPageStartToLine();
         }
@@ -434,51 +432,51 @@ void loadBook()
 
 bool engineOpenBook(const char* path)
 {
-    if (!theSettings || !path)
+    if (!engine().theSettings || !path)
         return false;
     addRecentBook(path);
     loadBook();
-    return bookLoadError == 0;
+    return engine().bookLoadError == 0;
 }
 
 void closeStructuredBookIfOpen()
 {
-    if (structuredBookOpen)
+    if (openBook().kind() == BookKind::Structured)
         structured().closeStructuredBook();
-    structuredBookOpen = 0;
+    chooseBook(BookKind::PlainText);
 }
 
 void closePlainTextFile()
 {
     freeBlockBuffer();
     // The line table points into the freed block: forget it, so no redraw reads freed text.
-    if (lineTableArea)
-        std::fill(lineTableArea, lineTableArea + lineTableCapacity, nullptr);
+    if (engine().lineTableArea)
+        std::fill(engine().lineTableArea, engine().lineTableArea + engine().lineTableCapacity, nullptr);
     plainTextFile.reset();
     closeStructuredBookIfOpen();
-    plainBookOpen = 1;
-    pageEndPtr = nullptr;
-    pageStartPtr = nullptr;
-    blockStart = 0;
-    blockLength = 0;
-    if (theSettings) {
-        theSettings->textStart = 0;
-        theSettings->bookSize = 0;
-        theSettings->textLength = 0;
-        theSettings->bookPosition[0] = 0;
-        theSettings->bookPosition[1] = 0;
+    engine().plainBookOpen = 1;
+    engine().pageEndPtr = nullptr;
+    engine().pageStartPtr = nullptr;
+    engine().blockStart = 0;
+    engine().blockLength = 0;
+    if (engine().theSettings) {
+        engine().theSettings->textStart = 0;
+        engine().theSettings->bookSize = 0;
+        engine().theSettings->textLength = 0;
+        engine().theSettings->bookPosition[0] = 0;
+        engine().theSettings->bookPosition[1] = 0;
     }
 }
 
 void closeBook()
 {
     stopAutoPlayForClose();
-    if (bookLoadError) {
-        bookLoadError = 0;
+    if (engine().bookLoadError) {
+        engine().bookLoadError = 0;
         closePlainTextFile();
         return;
     }
     saveSettings(true, true);
-    bookLoadError = 0;
+    engine().bookLoadError = 0;
     closePlainTextFile();
 }

@@ -15,15 +15,11 @@
 inline constexpr int kTextBlockFloorBytes = 6144;
 inline constexpr int kMaxTextBlockBytes = 8 * 1024 * 1024;
 
-// The block buffer: textBlockCapacity() bytes and one more for the terminating 0, allocated at
-// the first open and freed when the book is closed; null while no plain-text book is open.
-extern std::uint8_t* textBlockBuffer;
-// Offset of the buffered block relative to textStart, and the bytes it holds.
-extern std::int32_t blockStart;
-extern std::int32_t blockLength;
-// The page shown: where it starts and ends inside textBlockBuffer (null when none).
-extern const std::uint8_t* pageStartPtr;
-extern const std::uint8_t* pageEndPtr;
+// The block buffer (the context's textBlockBuffer): textBlockCapacity() bytes and one more for
+// the terminating 0, allocated at the first open and freed when the book is closed; null while no
+// plain-text book is open. blockStart is the offset of the buffered block relative to textStart,
+// blockLength the bytes it holds; pageStartPtr and pageEndPtr where the page shown starts and
+// ends inside it (null when none).
 
 // Opens the book at `path` (recorded as the most recent book, restoring its saved position);
 // true when it opened.

@@ -12,14 +12,12 @@
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/navigation/PlainTextPages.h"
 #include "reader/engine/records/UserDataFile.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/EngineLiterals.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-std::int64_t pageIndicatorPosition = 0;
-std::int64_t pageIndicatorTotal = 0;
 
 namespace {
 
@@ -65,25 +63,25 @@ IndicatorMark indicatorMark;
 
 bool plainPageShown()
 {
-    return plainBookOpen && openBook().pagesFromTextBlock() && textBlockBuffer && pageStartPtr && theSettings
-        && theViewState;
+    return engine().plainBookOpen && openBook().pagesFromTextBlock() && engine().textBlockBuffer
+        && engine().pageStartPtr && engine().theSettings && engine().theViewState;
 }
 
 namespace {
 
 std::int64_t textExtent()
 {
-    return static_cast<std::int64_t>(theSettings->bookSize) - theSettings->textStart;
+    return static_cast<std::int64_t>(engine().theSettings->bookSize) - engine().theSettings->textStart;
 }
 
 bool lastBlockOfFile()
 {
-    return static_cast<std::int64_t>(blockStart) + blockLength >= textExtent();
+    return static_cast<std::int64_t>(engine().blockStart) + engine().blockLength >= textExtent();
 }
 
 const std::uint8_t* blockEnd()
 {
-    return textBlockBuffer + blockLength;
+    return engine().textBlockBuffer + engine().blockLength;
 }
 
 bool atTextEnd(const std::uint8_t* p)
@@ -93,40 +91,41 @@ bool atTextEnd(const std::uint8_t* p)
 
 int linesPerPage()
 {
-    return std::clamp<int>(pageMetrics.linesPerPage, 1, std::max(lineTableCapacity, 1));
+    return std::clamp<int>(engine().pageMetrics.linesPerPage, 1, std::max(engine().lineTableCapacity, 1));
 }
 
 // Re-reads the block from `from` (offset from textStart), keeping the page start and end on the
 // same characters. A failed read, or a page start the new block does not hold, changes nothing.
 bool rereadKeepingPage(std::int64_t from)
 {
-    const std::int64_t startOffset = pageStartPtr ? blockOffsetOf(pageStartPtr) : -1;
-    const std::int64_t endOffset = pageEndPtr ? blockOffsetOf(pageEndPtr) : -1;
+    const std::int64_t startOffset = engine().pageStartPtr ? blockOffsetOf(engine().pageStartPtr) : -1;
+    const std::int64_t endOffset = engine().pageEndPtr ? blockOffsetOf(engine().pageEndPtr) : -1;
     if (startOffset >= 0 && (startOffset < from || startOffset > from + textBlockBytes()))
         return false;
     if (readTextBlock(from, textBlockBytes()) != 0)
         return false;
     const auto rebase = [](std::int64_t offset) -> const std::uint8_t* {
-        if (offset < blockStart || offset > static_cast<std::int64_t>(blockStart) + blockLength)
+        if (offset < engine().blockStart
+            || offset > static_cast<std::int64_t>(engine().blockStart) + engine().blockLength)
             return nullptr;
-        return textBlockBuffer + (offset - blockStart);
+        return engine().textBlockBuffer + (offset - engine().blockStart);
     };
     if (startOffset >= 0) {
-        pageStartPtr = rebase(startOffset);
-        if (!pageStartPtr)
-            pageStartPtr = textBlockBuffer;
+        engine().pageStartPtr = rebase(startOffset);
+        if (!engine().pageStartPtr)
+            engine().pageStartPtr = engine().textBlockBuffer;
     }
     if (endOffset >= 0)
-        pageEndPtr = rebase(endOffset);
+        engine().pageEndPtr = rebase(endOffset);
     return true;
 }
 
 // Makes sure the page has the plan's text after its start in the block.
 void ensureTextAfterPage()
 {
-    if (lastBlockOfFile() || blockEnd() - pageStartPtr >= blockPlan().textAhead)
+    if (lastBlockOfFile() || blockEnd() - engine().pageStartPtr >= blockPlan().textAhead)
         return;
-    const std::int64_t offset = blockOffsetOf(pageStartPtr);
+    const std::int64_t offset = blockOffsetOf(engine().pageStartPtr);
     rereadKeepingPage(std::max<std::int64_t>(offset - kForwardLookBack, 0));
 }
 
@@ -139,13 +138,13 @@ std::int64_t forwardReadFrom(const std::uint8_t* p)
 // Whether a block read at forwardReadFrom(p) would hold more text after `p` than this one.
 bool moreTextAfterFromRereading(const std::uint8_t* p)
 {
-    return !lastBlockOfFile() && forwardReadFrom(p) > blockStart;
+    return !lastBlockOfFile() && forwardReadFrom(p) > engine().blockStart;
 }
 
 void notifyPageStep(int direction, int lines, int moved)
 {
     if (pageStepObserver)
-        pageStepObserver(direction, lines, moved, plainPageReady);
+        pageStepObserver(direction, lines, moved, engine().plainPageReady);
 }
 
 bool isLetterOrComma(std::uint8_t c)
@@ -156,7 +155,7 @@ bool isLetterOrComma(std::uint8_t c)
 // Whether the CR at `cr` ends a paragraph for the backward scan.
 bool crEndsParagraph(const std::uint8_t* cr)
 {
-    if (!theSettings->lineFeedMode || cr - textBlockBuffer < 4)
+    if (!engine().theSettings->lineFeedMode || cr - engine().textBlockBuffer < 4)
         return true;
     if (joinedBreakLength(cr + 1) >= 0)
         return false;
@@ -172,7 +171,7 @@ bool crEndsParagraph(const std::uint8_t* cr)
 const std::uint8_t* firstFullStop(const std::uint8_t* limit)
 {
     constexpr std::uint8_t kFullStop[2] = { 0x81, 0x42 };
-    for (const std::uint8_t* p = textBlockBuffer; p < limit && *p;) {
+    for (const std::uint8_t* p = engine().textBlockBuffer; p < limit && *p;) {
         if (isSjisLeadByte(p[0]) && p[1] != 0) {
             if (p[0] == kFullStop[0] && p[1] == kFullStop[1])
                 return p;
@@ -189,7 +188,7 @@ const std::uint8_t* firstFullStop(const std::uint8_t* limit)
 const std::uint8_t* paragraphStartBefore(const std::uint8_t* pointer, bool* found)
 {
     *found = true;
-    const std::uint8_t* buffer = textBlockBuffer;
+    const std::uint8_t* buffer = engine().textBlockBuffer;
     const std::uint8_t* q = pointer;
     if (q > buffer && q[-1] == kLf)
         --q;
@@ -203,7 +202,7 @@ const std::uint8_t* paragraphStartBefore(const std::uint8_t* pointer, bool* foun
             ++start;
         return start;
     }
-    if (blockStart == 0)
+    if (engine().blockStart == 0)
         return buffer;
     *found = false;
     // The block began inside a paragraph, perhaps inside a character: start after a full stop.
@@ -271,7 +270,7 @@ BlockPlan blockPlanFor(int pageTextBytes)
 
 BlockPlan blockPlan()
 {
-    return blockPlanFor(layoutCapacity.pageTextBytes);
+    return blockPlanFor(engine().layoutCapacity.pageTextBytes);
 }
 
 void reserveLineStartRing(int lines)
@@ -293,10 +292,10 @@ const std::uint8_t* measureLine(const std::uint8_t* position)
 {
     if (!position || atTextEnd(position))
         return position;
-    const std::int16_t saved = pageMetrics.linesPerPage;
-    pageMetrics.linesPerPage = 1;
+    const std::int16_t saved = engine().pageMetrics.linesPerPage;
+    engine().pageMetrics.linesPerPage = 1;
     const std::uint8_t* next = measurePage(position);
-    pageMetrics.linesPerPage = saved;
+    engine().pageMetrics.linesPerPage = saved;
     return next;
 }
 
@@ -304,13 +303,13 @@ const std::uint8_t* lineStartBefore(const std::uint8_t* pointer, int n, bool* ex
 {
     if (exact)
         *exact = true;
-    if (!pointer || !textBlockBuffer || n <= 0 || pointer <= textBlockBuffer)
+    if (!pointer || !engine().textBlockBuffer || n <= 0 || pointer <= engine().textBlockBuffer)
         return pointer;
     LineStartRing& ring = lineStartRing;
     n = std::min(n, ring.size());
-    setPlainTextBlock(textBlockBuffer);
+    setPlainTextBlock(engine().textBlockBuffer);
     const std::uint8_t* target = pointer;
-    while (n > 0 && target > textBlockBuffer) {
+    while (n > 0 && target > engine().textBlockBuffer) {
         bool found = true;
         const std::uint8_t* from = paragraphStartBefore(target, &found);
         if (!found && exact)
@@ -343,9 +342,9 @@ bool ensureTextBeforePage()
     if (!plainPageShown())
         return false;
     const BlockPlan plan = blockPlan();
-    if (pageStartPtr - textBlockBuffer >= plan.backwardMargin || blockStart == 0)
+    if (engine().pageStartPtr - engine().textBlockBuffer >= plan.backwardMargin || engine().blockStart == 0)
         return true;
-    const std::int64_t offset = blockOffsetOf(pageStartPtr);
+    const std::int64_t offset = blockOffsetOf(engine().pageStartPtr);
     return rereadKeepingPage(std::max<std::int64_t>(offset - plan.backwardLookBack, 0));
 }
 
@@ -353,7 +352,7 @@ void alignPageStartToLine()
 {
     if (!plainPageShown())
         return;
-    const std::uint8_t* p = pageStartPtr;
+    const std::uint8_t* p = engine().pageStartPtr;
     const std::uint8_t* previous = lineStartBefore(p, 1);
     if (previous == p)
         return;
@@ -361,19 +360,19 @@ void alignPageStartToLine()
     // A line start at the very end of the text would show an empty page: keep the last line.
     if (next <= previous || atTextEnd(next) || next < p)
         next = previous;
-    pageStartPtr = next;
+    engine().pageStartPtr = next;
 }
 
 std::int64_t currentPageOffset()
 {
     if (!plainPageShown())
         return 0;
-    return blockOffsetOf(pageStartPtr);
+    return blockOffsetOf(engine().pageStartPtr);
 }
 
 JumpSlot currentPosition()
 {
-    if (!theSettings)
+    if (!engine().theSettings)
         return {};
     return openBook().positionHere();
 }
@@ -381,20 +380,21 @@ JumpSlot currentPosition()
 JumpSlot plainCurrentPosition()
 {
     JumpSlot position;
-    position.entry = theSettings->bookPosition[0];
-    position.node = theSettings->bookPosition[1];
+    position.entry = engine().theSettings->bookPosition[0];
+    position.node = engine().theSettings->bookPosition[1];
     position.offset = plainPageShown() ? static_cast<std::int32_t>(currentPageOffset()) : 0;
     return position;
 }
 
 void clearPage()
 {
-    theDrawContext.begin();
-    theDrawContext.fillRect(0, 0, viewWidth, viewHeight, currentBackgroundColour);
+    currentDrawContext()->begin();
+    currentDrawContext()->fillRect(
+        0, 0, engine().viewWidth, engine().viewHeight, engine().currentBackgroundColour);
     indicatorMark.drawn = false;
-    if (!theDrawContext.isOffscreen())
+    if (!currentDrawContext()->isOffscreen())
         updatePositionMarker(nullptr);
-    theDrawContext.end(true);
+    currentDrawContext()->end(true);
 }
 
 void redrawPage(int mode)
@@ -406,40 +406,41 @@ void plainRedrawPage(int mode)
 {
     if (!plainPageShown())
         return;
-    setPlainTextBlock(textBlockBuffer);
+    setPlainTextBlock(engine().textBlockBuffer);
     ensureTextAfterPage();
     if (mode != 2)
         clearPage();
-    pageEndPtr = drawPage(pageStartPtr, 1);
+    engine().pageEndPtr = drawPage(engine().pageStartPtr, 1);
     // A page with more markup than the plan allows for ran into the block end: lay it out again
     // from a block holding all the text after it that one block can.
-    if (!plainPageReady && moreTextAfterFromRereading(pageStartPtr)
-        && rereadKeepingPage(forwardReadFrom(pageStartPtr))) {
-        setPlainTextBlock(textBlockBuffer);
+    if (!engine().plainPageReady && moreTextAfterFromRereading(engine().pageStartPtr)
+        && rereadKeepingPage(forwardReadFrom(engine().pageStartPtr))) {
+        setPlainTextBlock(engine().textBlockBuffer);
         clearPage();
-        pageEndPtr = drawPage(pageStartPtr, 1);
+        engine().pageEndPtr = drawPage(engine().pageStartPtr, 1);
     }
     // A page that no block holds whole is shown as far as the block reaches; nothing more can be
     // read for it, so it counts as ready and the next step goes on from where it stops.
-    plainPageReady = 1;
+    engine().plainPageReady = 1;
     computePagePosition();
 }
 
 void drawWaitNotice()
 {
-    theDrawContext.begin();
-    theDrawContext.fillRect(0, 0, viewWidth, viewHeight, currentBackgroundColour);
-    theDrawContext.end(true);
+    currentDrawContext()->begin();
+    currentDrawContext()->fillRect(
+        0, 0, engine().viewWidth, engine().viewHeight, engine().currentBackgroundColour);
+    currentDrawContext()->end(true);
     frontEnd().drawLabelText(kEucPleaseWait);
 }
 
 void pushPositionHistory()
 {
-    if (!theViewState || !theSettings)
+    if (!engine().theViewState || !engine().theSettings)
         return;
     if (!openBook().keepsHistoryHere())
         return;
-    JumpSlot* history = theViewState->positionHistory;
+    JumpSlot* history = engine().theViewState->positionHistory;
     std::copy_backward(history, history + kPositionHistorySize - 1, history + kPositionHistorySize);
     history[0] = currentPosition();
 }
@@ -456,10 +457,10 @@ void plainGoTop()
     pushPositionHistory();
     if (readTextBlock(0, textBlockBytes()) != 0)
         return;
-    pageStartPtr = textBlockBuffer;
-    pageEndPtr = nullptr;
-    theSettings->bookPosition[0] = 0;
-    theSettings->bookPosition[1] = 0;
+    engine().pageStartPtr = engine().textBlockBuffer;
+    engine().pageEndPtr = nullptr;
+    engine().theSettings->bookPosition[0] = 0;
+    engine().theSettings->bookPosition[1] = 0;
     redrawPage(0);
 }
 
@@ -477,8 +478,8 @@ void plainGoEnd()
     const std::int64_t from = std::max<std::int64_t>(textExtent() - textBlockBytes(), 0);
     if (readTextBlock(from, textBlockBytes()) != 0)
         return;
-    pageEndPtr = nullptr;
-    pageStartPtr = lineStartBefore(blockEnd(), std::max(1, linesPerPage() / 2));
+    engine().pageEndPtr = nullptr;
+    engine().pageStartPtr = lineStartBefore(blockEnd(), std::max(1, linesPerPage() / 2));
     redrawPage(0);
 }
 
@@ -489,22 +490,22 @@ int pageForward(int n)
 
 int plainPageForward(int n)
 {
-    if (!plainPageShown() || !pageEndPtr)
+    if (!plainPageShown() || !engine().pageEndPtr)
         return 0;
-    if (blockOffsetOf(pageEndPtr) >= textExtent())
+    if (blockOffsetOf(engine().pageEndPtr) >= textExtent())
         return 0;
     if (n < 0) {
         // Automatic scrolling: the page end moves back k lines, nothing is drawn.
-        pageEndPtr = lineStartBefore(pageEndPtr, -n - 1);
+        engine().pageEndPtr = lineStartBefore(engine().pageEndPtr, -n - 1);
         return 1;
     }
     if (n == 0)
         return 0;
-    plainPageReady = 1;
-    setPlainTextBlock(textBlockBuffer);
-    const std::uint8_t* start = pageStartPtr;
+    engine().plainPageReady = 1;
+    setPlainTextBlock(engine().textBlockBuffer);
+    const std::uint8_t* start = engine().pageStartPtr;
     if (n == linesPerPage()) {
-        start = pageEndPtr;
+        start = engine().pageEndPtr;
     } else {
         bool cut = false;
         bool ended = false;
@@ -517,9 +518,9 @@ int plainPageForward(int n)
         }
         // The lines ran into the block end: read the block with the most text after the page,
         // and let the step be taken again there.
-        if (cut && moreTextAfterFromRereading(pageStartPtr)
-            && rereadKeepingPage(forwardReadFrom(pageStartPtr))) {
-            plainPageReady = 0;
+        if (cut && moreTextAfterFromRereading(engine().pageStartPtr)
+            && rereadKeepingPage(forwardReadFrom(engine().pageStartPtr))) {
+            engine().plainPageReady = 0;
             notifyPageStep(1, n, 0);
             return 0;
         }
@@ -529,7 +530,7 @@ int plainPageForward(int n)
             return 0;
         }
     }
-    if (start <= pageStartPtr || (atTextEnd(start) && lastBlockOfFile())) {
+    if (start <= engine().pageStartPtr || (atTextEnd(start) && lastBlockOfFile())) {
         notifyPageStep(1, n, 0);
         return 0;
     }
@@ -545,12 +546,13 @@ int plainPageForward(int n)
             notifyPageStep(1, n, 0);
             return 0;
         }
-        start = textBlockBuffer + (offset - from);
-        pageEndPtr = nullptr;
+        start = engine().textBlockBuffer + (offset - from);
+        engine().pageEndPtr = nullptr;
     }
-    pageStartPtr = start;
-    const bool scrolled = n == 1 && theViewState->autoPlayRunning && theViewState->autoPlayKind == 1
-        && autoPlayHooks.scrollOneLine && autoPlayHooks.scrollOneLine();
+    engine().pageStartPtr = start;
+    const bool scrolled = n == 1 && engine().theViewState->autoPlayRunning
+        && engine().theViewState->autoPlayKind == 1 && autoPlayHooks.scrollOneLine
+        && autoPlayHooks.scrollOneLine();
     if (!scrolled)
         redrawPage(0);
     if (multiLine && autoPlayHooks.resumeAfterStep)
@@ -568,35 +570,35 @@ int plainPageBack(int n)
 {
     if (!plainPageShown() || n <= 0)
         return 0;
-    plainPageReady = 1;
+    engine().plainPageReady = 1;
     ensureTextBeforePage();
-    if (blockOffsetOf(pageStartPtr) <= 0) {
+    if (blockOffsetOf(engine().pageStartPtr) <= 0) {
         notifyPageStep(-1, n, 0);
         return 0;
     }
     bool exact = true;
-    const std::uint8_t* start = lineStartBefore(pageStartPtr, n, &exact);
+    const std::uint8_t* start = lineStartBefore(engine().pageStartPtr, n, &exact);
     if (!exact) {
         // The scan met the block start inside a paragraph: read the block that ends with the page
         // shown, holding the most text before it, and let the step be taken again there.
-        const std::int64_t pageStart = blockOffsetOf(pageStartPtr);
-        const std::int64_t pageEnd = pageEndPtr ? blockOffsetOf(pageEndPtr) : pageStart;
+        const std::int64_t pageStart = blockOffsetOf(engine().pageStartPtr);
+        const std::int64_t pageEnd = engine().pageEndPtr ? blockOffsetOf(engine().pageEndPtr) : pageStart;
         const std::int64_t from
             = std::max<std::int64_t>(std::max(pageEnd, pageStart + 1) - textBlockBytes(), 0);
-        if (from < blockStart && rereadKeepingPage(from)) {
-            plainPageReady = 0;
+        if (from < engine().blockStart && rereadKeepingPage(from)) {
+            engine().plainPageReady = 0;
             notifyPageStep(-1, n, 0);
             return 0;
         }
     }
-    if (!start || start >= pageStartPtr) {
+    if (!start || start >= engine().pageStartPtr) {
         notifyPageStep(-1, n, 0);
         return 0;
     }
     const bool multiLine = n > 1;
     if (multiLine && autoPlayHooks.pauseForStep)
         autoPlayHooks.pauseForStep();
-    pageStartPtr = start;
+    engine().pageStartPtr = start;
     redrawPage(0);
     if (multiLine && autoPlayHooks.resumeAfterStep)
         autoPlayHooks.resumeAfterStep();
@@ -620,21 +622,22 @@ void plainGotoJumpSlot(const JumpSlot& position)
     const std::int64_t back = offset >= kJumpBack ? kJumpBack : 0;
     if (offset >= textExtent() || readTextBlock(offset - back, textBlockBytes()) != 0)
         return;
-    theSettings->bookPosition[0] = position.entry;
-    theSettings->bookPosition[1] = position.node;
-    pageStartPtr = textBlockBuffer + back;
-    pageEndPtr = nullptr;
+    engine().theSettings->bookPosition[0] = position.entry;
+    engine().theSettings->bookPosition[1] = position.node;
+    engine().pageStartPtr = engine().textBlockBuffer + back;
+    engine().pageEndPtr = nullptr;
     redrawPage(0);
 }
 
 void storeJumpPosition(int slot)
 {
-    if (bookLoadError || !theSettings || !theViewState || !theViewState->currentBookEntry)
+    if (engine().bookLoadError || !engine().theSettings || !engine().theViewState
+        || !engine().theViewState->currentBookEntry)
         return;
     if (slot < 0 || slot > 3)
         return;
-    ViewerSettings& s = *theSettings;
-    RecentBookEntry& entry = *theViewState->currentBookEntry;
+    ViewerSettings& s = *engine().theSettings;
+    RecentBookEntry& entry = *engine().theViewState->currentBookEntry;
     const JumpSlot position = openBook().positionToStore(s);
     if (slot == 0) {
         openBook().storeResumePosition(entry, position);
@@ -648,9 +651,9 @@ void storeJumpPosition(int slot)
 
 void goBack()
 {
-    if (!theViewState)
+    if (!engine().theViewState)
         return;
-    JumpSlot* history = theViewState->positionHistory;
+    JumpSlot* history = engine().theViewState->positionHistory;
     if (history[0].offset < 0)
         return;
     const JumpSlot position = history[0];
@@ -676,14 +679,14 @@ float plainCurrentPercent()
 
 void percentJump()
 {
-    if (!theViewState || !openBook().hasPage())
+    if (!engine().theViewState || !openBook().hasPage())
         return;
-    theViewState->dialogPercent = currentPercent();
+    engine().theViewState->dialogPercent = currentPercent();
     if (!frontEnd().runDialog(EngineDialog::Percent))
         return;
     pushPositionHistory();
     // The fraction of a percent counts: "12.5" lands an eighth of the way in.
-    jumpToFraction(static_cast<double>(theViewState->dialogPercent) / 100.0);
+    jumpToFraction(static_cast<double>(engine().theViewState->dialogPercent) / 100.0);
 }
 
 void jumpToFraction(double f)
@@ -704,8 +707,8 @@ void plainJumpToFraction(double f)
     const std::int64_t from = std::max<std::int64_t>(offset - blockPlan().jumpLookBack, 0);
     if (readTextBlock(from, textBlockBytes()) != 0)
         return;
-    pageStartPtr = textBlockBuffer + (offset - from);
-    pageEndPtr = nullptr;
+    engine().pageStartPtr = engine().textBlockBuffer + (offset - from);
+    engine().pageEndPtr = nullptr;
     if (offset != 0)
         alignPageStartToLine();
     redrawPage(0);
@@ -720,8 +723,9 @@ bool plainPageIndicator(std::int64_t& position, std::int64_t& total)
 {
     if (!plainPageShown())
         return false;
-    const ViewerSettings& s = *theSettings;
-    position = s.scrollBarShown || !pageEndPtr ? currentPageOffset() : blockOffsetOf(pageEndPtr);
+    const ViewerSettings& s = *engine().theSettings;
+    position
+        = s.scrollBarShown || !engine().pageEndPtr ? currentPageOffset() : blockOffsetOf(engine().pageEndPtr);
     total = s.textLength > 0 ? s.textLength : textExtent();
     return true;
 }
@@ -730,13 +734,13 @@ void computePagePosition()
 {
     std::int64_t position = 0;
     std::int64_t total = 0;
-    if (!theSettings || !openBook().pageIndicator(position, total))
+    if (!engine().theSettings || !openBook().pageIndicator(position, total))
         return;
-    const ViewerSettings& s = *theSettings;
-    pageIndicatorPosition = position;
-    pageIndicatorTotal = total;
+    const ViewerSettings& s = *engine().theSettings;
+    engine().pageIndicatorPosition = position;
+    engine().pageIndicatorTotal = total;
     if (s.scrollBarShown) {
-        if (pageMetrics.charsPerLine * pageMetrics.linesPerPage != 0)
+        if (engine().pageMetrics.charsPerLine * engine().pageMetrics.linesPerPage != 0)
             frontEnd().refreshScrollBar();
         return;
     }
@@ -745,11 +749,11 @@ void computePagePosition()
     // The mark runs along the page's last edge across the lines (layout x = 0), at the distance
     // of the position from the edge's start in reading order; drawn in XOR so that it comes off
     // again when it moves without a full redraw.
-    const int along = std::max<int>(pageMetrics.pageAlong - 8, 0);
+    const int along = std::max<int>(engine().pageMetrics.pageAlong - 8, 0);
     const int distance = static_cast<int>(
         std::clamp<std::int64_t>(along * std::clamp<std::int64_t>(position, 0, total) / total, 0, along));
-    const std::uint32_t colour = (currentTextColour ^ currentBackgroundColour) & 0xFFFFFF;
-    theDrawContext.begin();
+    const std::uint32_t colour = (engine().currentTextColour ^ engine().currentBackgroundColour) & 0xFFFFFF;
+    currentDrawContext()->begin();
     if (indicatorMark.drawn)
         paintRectInLayout(
             indicatorMark.p1, indicatorMark.p2, indicatorMark.colour, indicatorMark.layoutMode, kPaintXor);
@@ -760,23 +764,23 @@ void computePagePosition()
     indicatorMark.colour = colour;
     paintRectInLayout(indicatorMark.p1, indicatorMark.p2, colour, s.layoutMode, kPaintXor);
     indicatorMark.drawn = true;
-    theDrawContext.end(true);
+    currentDrawContext()->end(true);
 }
 
 void updatePositionMarker(const PositionMarker* corners)
 {
-    if (!theViewState || !theSettings)
+    if (!engine().theViewState || !engine().theSettings)
         return;
-    ViewState& view = *theViewState;
+    ViewState& view = *engine().theViewState;
     if (view.autoPlayRunning && view.autoPlayKind == 1)
         return;
     const auto paint = [](const PositionMarker& m) {
-        if (m.left == -1 || theSettings->scrollBarShown)
+        if (m.left == -1 || engine().theSettings->scrollBarShown)
             return;
-        theDrawContext.begin();
+        currentDrawContext()->begin();
         paintPageRect(PagePoint { m.left, m.top }, PagePoint { m.right, m.bottom },
-            (currentTextColour ^ 0xFFFFFF) & 0xFFFFFF, kPaintXor);
-        theDrawContext.end(true);
+            (engine().currentTextColour ^ 0xFFFFFF) & 0xFFFFFF, kPaintXor);
+        currentDrawContext()->end(true);
     };
     if (corners) {
         paint(view.positionMarker);

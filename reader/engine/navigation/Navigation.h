@@ -100,8 +100,6 @@ void stopAutoPlayForClose();
 
 // The page indicator last computed: position and total in bytes from textStart (the scroll bar
 // reads them when refreshed).
-extern std::int64_t pageIndicatorPosition;
-extern std::int64_t pageIndicatorTotal;
 
 // Plain-text helpers shared with the opening and search code.
 // Makes sure text before the page is buffered: re-reads when the page starts within

@@ -2,11 +2,11 @@
 // record files. All integers on disk are big-endian.
 #include "reader/engine/records/RecordIo.h"
 
+#include "reader/engine/state/ReaderEngine.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
-
-RecordFileContext* recordContext = nullptr;
 
 namespace {
 
@@ -51,15 +51,15 @@ bool writeAt(BufferedWriteFile& f, long offset, const std::uint8_t* data, std::s
 
 BufferedWriteFile* currentFile()
 {
-    return recordContext ? recordContext->file : nullptr;
+    return engine().recordContext ? engine().recordContext->file : nullptr;
 }
 
 int writeThroughContext(const void* data, std::size_t n)
 {
     BufferedWriteFile* f = currentFile();
     if (!f || bwWrite(data, 1, n, f) != n) {
-        if (recordContext)
-            recordContext->failed = true;
+        if (engine().recordContext)
+            engine().recordContext->failed = true;
         return 0;
     }
     return static_cast<int>(n);
@@ -212,8 +212,8 @@ int patchU32(std::uint32_t value, long offset)
 {
     BufferedWriteFile* f = currentFile();
     if (!f) {
-        if (recordContext)
-            recordContext->failed = true;
+        if (engine().recordContext)
+            engine().recordContext->failed = true;
         return 0;
     }
     const long back = bwTell(f);
@@ -233,10 +233,10 @@ void putU32(std::uint8_t* dst, std::uint32_t value)
 
 bool outOfBounds(const std::uint8_t* p, std::size_t n)
 {
-    if (!recordContext || !recordContext->data || p < recordContext->data)
+    if (!engine().recordContext || !engine().recordContext->data || p < engine().recordContext->data)
         return true;
-    const std::size_t offset = static_cast<std::size_t>(p - recordContext->data);
-    const std::size_t length = recordContext->dataLength;
+    const std::size_t offset = static_cast<std::size_t>(p - engine().recordContext->data);
+    const std::size_t length = engine().recordContext->dataLength;
     // p + n must lie strictly below the end: offset + n < length.
     return offset >= length || n >= length - offset;
 }

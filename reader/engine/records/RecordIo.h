@@ -4,6 +4,8 @@
 // on the UI thread: the writers and readers reach the operation's state through one global pointer.
 #pragma once
 
+#include "reader/engine/state/ReaderEngine.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -54,13 +56,11 @@ struct RecordFileContext {
     bool restoreFromSettings = false;
 };
 
-extern RecordFileContext* recordContext;
-
 // Sets `recordContext` to a context for the lifetime of the object and back to null after.
 class RecordContextScope {
 public:
-    explicit RecordContextScope(RecordFileContext& context) { recordContext = &context; }
-    ~RecordContextScope() { recordContext = nullptr; }
+    explicit RecordContextScope(RecordFileContext& context) { engine().recordContext = &context; }
+    ~RecordContextScope() { engine().recordContext = nullptr; }
     RecordContextScope(const RecordContextScope&) = delete;
     RecordContextScope& operator=(const RecordContextScope&) = delete;
 };

@@ -1,5 +1,7 @@
 #include "reader/engine/records/RecordSections.h"
 
+#include "reader/engine/state/ReaderEngine.h"
+
 #include <cstring>
 
 namespace {
@@ -9,17 +11,18 @@ constexpr long kSectionHeadBytes = 6; // u16 tag, u32 length
 // True when `n` bytes from `p` end at or before the end of the image.
 bool fitsInImage(const std::uint8_t* p, std::size_t n)
 {
-    if (!recordContext || !recordContext->data || p < recordContext->data)
+    if (!engine().recordContext || !engine().recordContext->data || p < engine().recordContext->data)
         return false;
-    const std::size_t offset = static_cast<std::size_t>(p - recordContext->data);
-    return offset <= recordContext->dataLength && n <= recordContext->dataLength - offset;
+    const std::size_t offset = static_cast<std::size_t>(p - engine().recordContext->data);
+    return offset <= engine().recordContext->dataLength && n <= engine().recordContext->dataLength - offset;
 }
 
 } // namespace
 
 long beginSection(std::uint16_t tag)
 {
-    const long start = recordContext && recordContext->file ? bwTell(recordContext->file) : 0;
+    const long start
+        = engine().recordContext && engine().recordContext->file ? bwTell(engine().recordContext->file) : 0;
     writeU16(tag);
     writeU32(0);
     return start;
@@ -28,9 +31,9 @@ long beginSection(std::uint16_t tag)
 void endSection(long start)
 {
     writeU8(0);
-    if (!recordContext || !recordContext->file)
+    if (!engine().recordContext || !engine().recordContext->file)
         return;
-    const long length = bwTell(recordContext->file) - start - kSectionHeadBytes;
+    const long length = bwTell(engine().recordContext->file) - start - kSectionHeadBytes;
     patchU32(static_cast<std::uint32_t>(length), start + 2);
 }
 

@@ -8,6 +8,7 @@
 #include "reader/engine/records/RecordIo.h"
 #include "reader/engine/records/RecordSections.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,7 +56,7 @@ void writeIdentitySection(const char* bookPath)
 {
     const long start = beginSection(kIdentityTag);
     writeString(storedFileName(bookPath));
-    writeU32(static_cast<std::uint32_t>(theSettings ? theSettings->bookSize : 0));
+    writeU32(static_cast<std::uint32_t>(engine().theSettings ? engine().theSettings->bookSize : 0));
     writeU8(kAllBookInfoTexts);
     BvfBookTexts info;
     if (bookRecords().bvfBookInfoByPath(bookPath, info) < 0)
@@ -192,10 +193,10 @@ void storeBookmark(BookmarkTable& table, int n, const StoredBookmark& stored)
     if (n >= kAutoBookmarkCount && stored.title.length > 0)
         record.title = QString::fromUtf8(
             reinterpret_cast<const char*>(stored.title.bytes), static_cast<qsizetype>(stored.title.length));
-    if (n < 4 && theViewState && theViewState->currentBookEntry) {
+    if (n < 4 && engine().theViewState && engine().theViewState->currentBookEntry) {
         // The file keeps a place to its node; a jump slot at the same node also knows the
         // character inside it, and keeps it.
-        JumpSlot& slot = theViewState->currentBookEntry->jumpSlots[n];
+        JumpSlot& slot = engine().theViewState->currentBookEntry->jumpSlots[n];
         if (slot.entry == record.position.entry && slot.node == record.position.node && slot.offset > 0)
             record.position.offset = slot.offset;
         slot = record.position;
@@ -205,11 +206,12 @@ void storeBookmark(BookmarkTable& table, int n, const StoredBookmark& stored)
 // The settings were saved after automatic bookmark 1 was stamped: their position wins.
 bool settingsAreNewer(const StoredBookmark& stored)
 {
-    if (!recordContext->restoreFromSettings || stored.dateStamp.length == 0 || !stored.dateStamp.bytes
-        || !theSettings || !theViewState || !theViewState->currentBookEntry)
+    if (!engine().recordContext->restoreFromSettings || stored.dateStamp.length == 0
+        || !stored.dateStamp.bytes || !engine().theSettings || !engine().theViewState
+        || !engine().theViewState->currentBookEntry)
         return false;
-    const char* savedAt = theSettings->savedAt;
-    const std::size_t savedLength = strnlen(savedAt, sizeof theSettings->savedAt);
+    const char* savedAt = engine().theSettings->savedAt;
+    const std::size_t savedLength = strnlen(savedAt, sizeof engine().theSettings->savedAt);
     char stamp[kDateStampLength + 1];
     copyStamp(stamp, stored.dateStamp.bytes, stored.dateStamp.length);
     return std::strncmp(savedAt, stamp, savedLength) > 0;
@@ -231,8 +233,8 @@ bool readBookmarksSection(const std::uint8_t*& cursor)
         if (n == 0 && settingsAreNewer(stored)) {
             BookmarkRecord& record = table->records[0];
             record = BookmarkRecord {};
-            record.position = theViewState->currentBookEntry->jumpSlots[0];
-            std::memcpy(record.dateStamp, theSettings->savedAt, kDateStampLength);
+            record.position = engine().theViewState->currentBookEntry->jumpSlots[0];
+            std::memcpy(record.dateStamp, engine().theSettings->savedAt, kDateStampLength);
             table->count = 1;
             continue;
         }
@@ -306,9 +308,9 @@ bool readObjectStates(EntryRecord* entry, const std::uint8_t*& cursor)
 
 bool readEntrySection(std::uint32_t offset)
 {
-    if (offset >= recordContext->dataLength)
+    if (offset >= engine().recordContext->dataLength)
         return false;
-    const std::uint8_t* cursor = recordContext->data + offset;
+    const std::uint8_t* cursor = engine().recordContext->data + offset;
     std::int32_t length = 0;
     char identifier[kEntryIdentifierLength];
     if (!readSectionHead(kEntryTag, length, cursor) || !readBytes(identifier, sizeof identifier, cursor))
@@ -337,7 +339,7 @@ bool readBookmarksAndStates(const std::uint8_t*& cursor)
 
 bool readUserDataImage(const char* bookPath)
 {
-    const std::uint8_t* cursor = recordContext->data;
+    const std::uint8_t* cursor = engine().recordContext->data;
     char magic[kUserDataMagicLength];
     // "RAZADI", the major version 1 or 2, '.'; the minor version is not looked at.
     if (!readBytes(magic, sizeof magic, cursor) || std::memcmp(magic, kUserDataMagic, 6) != 0

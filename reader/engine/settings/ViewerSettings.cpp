@@ -10,6 +10,7 @@
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/EngineLiterals.h"
 #include "reader/engine/text/TextConversion.h"
 
@@ -226,8 +227,9 @@ void clampSettings(ViewerSettings& s)
     keepInRange(s.backgroundColour, 0, kBackgroundColourCount - 1, 0);
 
     int fontLimit = kMaxDisplayFontChoice;
-    if (theViewState && theViewState->fontCount >= 0 && theViewState->fontCount < fontLimit)
-        fontLimit = theViewState->fontCount;
+    if (engine().theViewState && engine().theViewState->fontCount >= 0
+        && engine().theViewState->fontCount < fontLimit)
+        fontLimit = engine().theViewState->fontCount;
     keepInRange(s.fontChoice, 0, fontLimit, 0);
 
     keepInRange(s.lineSpacing, 0, 4, kDefaultLineSpacing);
@@ -273,9 +275,9 @@ void clampSettings(ViewerSettings& s)
 
 void setCurrentColours(const ViewerSettings& s)
 {
-    currentTextColour = textColourTable[s.textColour];
-    currentBackgroundColour = backgroundColourTable[s.backgroundColour];
-    currentMarkColour = textColourTable[s.markColour];
+    engine().currentTextColour = textColourTable[s.textColour];
+    engine().currentBackgroundColour = backgroundColourTable[s.backgroundColour];
+    engine().currentMarkColour = textColourTable[s.markColour];
 }
 
 void normaliseFontSize(ViewerSettings& s)
@@ -368,10 +370,10 @@ char* settingsFilePath(char* buffer, std::size_t bufferSize)
 
 void restorePresetDefaults()
 {
-    if (!theSettings)
+    if (!engine().theSettings)
         return;
     for (int n = 0; n < kPresetCount; ++n)
-        theSettings->presets[n] = factoryPreset(n);
+        engine().theSettings->presets[n] = factoryPreset(n);
 }
 
 bool settingsFileUnreadable()
@@ -381,9 +383,9 @@ bool settingsFileUnreadable()
 
 bool loadSettings()
 {
-    if (!theSettings)
+    if (!engine().theSettings)
         return false;
-    ViewerSettings& s = *theSettings;
+    ViewerSettings& s = *engine().theSettings;
 
     setDefaults(s);
     std::array<std::uint8_t, kSettingsFileSize> image {};
@@ -445,7 +447,7 @@ bool loadSettings()
 
 bool saveSettings(bool withPosition, bool withWindowState)
 {
-    if (!theSettings)
+    if (!engine().theSettings)
         return false;
     if (openBook().hasError())
         return false;
@@ -458,13 +460,13 @@ bool saveSettings(bool withPosition, bool withWindowState)
     char path[1024];
     settingsFilePath(path, sizeof path);
 
-    ViewerSettings& s = *theSettings;
+    ViewerSettings& s = *engine().theSettings;
     char lastSavedAt[sizeof s.savedAt];
     std::memcpy(lastSavedAt, s.savedAt, sizeof lastSavedAt);
     stampSavedAt(s);
     if (withPosition)
         storePositionAsAutoBookmark();
-    if (theViewState && theViewState->bookInfoMode)
+    if (engine().theViewState && engine().theViewState->bookInfoMode)
         structured().exitBookInfoView(1);
     openBook().restoreUserDisplay();
     if (withWindowState && !frontEnd().windowStateChanging())
@@ -512,9 +514,9 @@ void clearRecentEntry(RecentBookEntry* entry)
 
 void addRecentBook(const char* path)
 {
-    if (!theSettings || !path)
+    if (!engine().theSettings || !path)
         return;
-    ViewerSettings& s = *theSettings;
+    ViewerSettings& s = *engine().theSettings;
     char wanted[sizeof s.bookPath];
     copyText(wanted, path);
 
@@ -555,10 +557,10 @@ void addRecentBook(const char* path)
 
 void savePreset(int n)
 {
-    if (!theSettings || n < 0 || n >= kPresetCount)
+    if (!engine().theSettings || n < 0 || n >= kPresetCount)
         return;
-    const ViewerSettings& s = *theSettings;
-    Preset& p = theSettings->presets[n];
+    const ViewerSettings& s = *engine().theSettings;
+    Preset& p = engine().theSettings->presets[n];
     p.fontSize = s.fontSize;
     p.backgroundColour = s.backgroundColour;
     p.textColour = s.textColour;
@@ -572,15 +574,15 @@ void savePreset(int n)
     p.fontOption = static_cast<std::uint8_t>(s.fontOption);
     p.markColour = static_cast<std::uint8_t>(s.markColour);
     p.fontChoice = s.fontChoice;
-    std::memcpy(theSettings->presetFontFamilies[n], s.fontFamily, sizeof s.fontFamily);
-    terminate(theSettings->presetFontFamilies[n]);
+    std::memcpy(engine().theSettings->presetFontFamilies[n], s.fontFamily, sizeof s.fontFamily);
+    terminate(engine().theSettings->presetFontFamilies[n]);
 }
 
 void loadPreset(int n)
 {
-    if (!theSettings || n < 0 || n >= kPresetCount)
+    if (!engine().theSettings || n < 0 || n >= kPresetCount)
         return;
-    ViewerSettings& s = *theSettings;
+    ViewerSettings& s = *engine().theSettings;
     const Preset& p = s.presets[n];
     s.fontSize = p.fontSize;
     s.backgroundColour = p.backgroundColour;

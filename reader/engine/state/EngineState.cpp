@@ -5,24 +5,6 @@
 
 #include <unistd.h>
 
-EngineWorkBlock* engineWorkBlock = nullptr;
-ViewerSettings* theSettings = nullptr;
-ViewState* theViewState = nullptr;
-LineStart* lineTableArea = nullptr;
-int lineTableCapacity = 0;
-PageMetrics pageMetrics;
-LayoutCapacity layoutCapacity;
-
-int plainBookOpen = 0;
-int structuredBookOpen = 0;
-int bookLoadError = 0;
-int engineStopped = 0;
-int viewWidth = 0;
-int viewHeight = 0;
-
-int fontCellWidth = 0;
-int fontCellHeight = 0;
-
 // The colour dialog's text colours, by index: ブラック, ダークブルー, ダークレッド, ダークグリーン,
 // ホワイト, ライトグレー, クリーム, ライトブルー, ライトグリーン, ピンク, ブルー, レッド, グリーン,
 // イエロー. Also the link and mark colours.
@@ -56,9 +38,6 @@ const std::uint32_t backgroundColourTable[kBackgroundColourCount] = {
     0x7F0000,
     0x007F00,
 };
-std::uint32_t currentTextColour = 0x000000;
-std::uint32_t currentBackgroundColour = 0xFFFFFF;
-std::uint32_t currentMarkColour = 0x000000;
 
 bool fileExists(const char* path)
 {

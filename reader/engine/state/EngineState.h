@@ -1,12 +1,11 @@
-// The reading engine's long-lived state: one work block made at engine start and freed at engine
-// stop, holding the settings record and the view state, the line table of the plain-text page
-// (sized from the page geometry), plus the handful of engine globals beside it. Engine start and
-// stop (EngineLifecycle.h) and the page geometry (PageGeometry.h) sit above the rest of the engine
-// and fill it. Touched only on the GUI thread.
+// The records of the reading engine's long-lived state: the view state and the work block made at
+// engine start and freed at engine stop (it holds the settings record and the view state), the
+// page geometry and what it asks of the layout, and the colour tables. The engine's context
+// (ReaderEngine.h) holds them. Touched only on the GUI thread.
 #pragma once
 
-#include "reader/engine/fonts/TecFont.h"
-#include "reader/engine/settings/ViewerSettings.h"
+#include "reader/engine/state/EngineTypes.h"
+#include "reader/engine/state/SettingsRecord.h"
 
 #include <cstdint>
 
@@ -109,34 +108,8 @@ struct LayoutCapacity {
 // full-width digits), or as many half-width letters as fit in a full-width cell.
 inline constexpr int kWidestCellBytes = 4;
 
-// Engine globals. The settings and view-state pointers point into the work block while the engine
-// runs; they are null before engine start and after engine stop. lineTableArea holds
-// lineTableCapacity entries (linesPerPage since the last geometry recomputation), null while the
-// engine is stopped.
-extern EngineWorkBlock* engineWorkBlock;
-extern ViewerSettings* theSettings;
-extern ViewState* theViewState;
-extern LineStart* lineTableArea;
-extern int lineTableCapacity;
-extern PageMetrics pageMetrics;
-extern LayoutCapacity layoutCapacity;
-
-extern int plainBookOpen;
-extern int structuredBookOpen;
-extern int bookLoadError;
-extern int engineStopped;
-extern int viewWidth; // the page widget's size in pixels, set by the viewer frame
-extern int viewHeight;
-
-// Character cell of the current display font, set when the font size is applied.
-extern int fontCellWidth;
-extern int fontCellHeight;
-
 extern const std::uint32_t textColourTable[kTextColourCount];
 extern const std::uint32_t backgroundColourTable[kBackgroundColourCount];
-extern std::uint32_t currentTextColour; // 0xRRGGBB
-extern std::uint32_t currentBackgroundColour;
-extern std::uint32_t currentMarkColour;
 
 // True when `path` is a regular file that opens for reading.
 bool fileExists(const char* path);

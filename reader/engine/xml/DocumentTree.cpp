@@ -3,6 +3,7 @@
 
 #include "reader/engine/bridges/DocumentSource.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/TextConversion.h"
 #include "reader/engine/xml/DocumentWalk.h"
 #include "reader/engine/xml/XmlReader.h"
@@ -130,8 +131,8 @@ int deliverAltText(const DocNode* node)
     if (!alt || !*alt)
         return 1;
     std::uint16_t stored[kXmlTokenBytes + 1];
-    const int count = xmlEncodingIsSjis ? sjisToUcs2(alt, stored, kXmlTokenBytes + 1)
-                                        : utf8ToString(alt, stored, kXmlTokenBytes + 1);
+    const int count = engine().xmlEncodingIsSjis ? sjisToUcs2(alt, stored, kXmlTokenBytes + 1)
+                                                 : utf8ToString(alt, stored, kXmlTokenBytes + 1);
     if (count <= 0)
         return 1;
     std::uint16_t units[kXmlTokenBytes + 1];

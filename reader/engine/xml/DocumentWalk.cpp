@@ -1,6 +1,7 @@
 // Document-order walks and text access over the tree's nodes and text buffer.
 #include "reader/engine/xml/DocumentWalk.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/engine/xml/XmlReader.h"
 
@@ -21,7 +22,7 @@ bool isFlaggedText(const DocNode* node)
 
 int sourceBytesOfUnit(std::uint16_t unit)
 {
-    if (xmlEncodingIsSjis)
+    if (engine().xmlEncodingIsSjis)
         return unit < 0x80 || (unit >= 0xFF61 && unit <= 0xFF9F) ? 1 : 2;
     if (unit < 0x80)
         return 1;

@@ -5,6 +5,7 @@
 #include "reader/engine/bridges/DocumentSource.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/state/FreeMemory.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/ShiftJis.h"
 #include "reader/engine/xml/GuardedEntryReads.h"
 #include "reader/engine/xml/XmlSjisUnits.h"
@@ -13,9 +14,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-XmlReaderState* xmlReaderState = nullptr;
-bool xmlEncodingIsSjis = false;
 
 namespace {
 
@@ -164,7 +162,7 @@ std::uint16_t nextChar(XmlReaderState& s)
     const std::uint8_t byte = nextByte(s);
     if (byte < 0x80)
         return byte;
-    return xmlEncodingIsSjis ? decodeSjis(s, byte) : decodeUtf8(s, byte);
+    return engine().xmlEncodingIsSjis ? decodeSjis(s, byte) : decodeUtf8(s, byte);
 }
 
 // One byte, undecoded: names, values and skipped markup.
@@ -314,9 +312,9 @@ void readDeclaration(XmlReaderState& s)
             if (!isEncoding)
                 continue;
             if (equalsIgnoringAsciiCase(s.token, "UTF-8")) {
-                xmlEncodingIsSjis = false;
+                engine().xmlEncodingIsSjis = false;
             } else if (equalsIgnoringAsciiCase(s.token, "Shift_JIS")) {
-                xmlEncodingIsSjis = true;
+                engine().xmlEncodingIsSjis = true;
             } else {
                 s.status = kXmlEncodingRefused;
                 s.encodingRefused = true;
@@ -606,9 +604,9 @@ void readCharacters(XmlReaderState& s)
 void xmlSetCallbacks(XmlReaderState* state, XmlStartElementCallback startElement,
     XmlEndElementCallback endElement, XmlCharactersCallback characters, int keepBlanks)
 {
-    xmlReaderState = state;
+    engine().xmlReaderState = state;
     xmlResetState();
-    xmlEncodingIsSjis = false;
+    engine().xmlEncodingIsSjis = false;
     if (!state)
         return;
     state->startElement = startElement;
@@ -619,25 +617,25 @@ void xmlSetCallbacks(XmlReaderState* state, XmlStartElementCallback startElement
 
 void xmlResetState()
 {
-    if (xmlReaderState)
-        *xmlReaderState = XmlReaderState {};
+    if (engine().xmlReaderState)
+        *engine().xmlReaderState = XmlReaderState {};
 }
 
 void xmlSetUserData(std::uint32_t rangeStart, std::uint32_t rangeLength, const char* prefix)
 {
-    if (!xmlReaderState)
+    if (!engine().xmlReaderState)
         return;
-    xmlReaderState->rangeStart = rangeStart;
-    xmlReaderState->rangeLength = rangeLength;
-    xmlReaderState->prefix = prefix;
-    xmlReaderState->prefixIndex = 0;
+    engine().xmlReaderState->rangeStart = rangeStart;
+    engine().xmlReaderState->rangeLength = rangeLength;
+    engine().xmlReaderState->prefix = prefix;
+    engine().xmlReaderState->prefixIndex = 0;
 }
 
 void xmlParse(const char* entryName)
 {
-    if (!xmlReaderState)
+    if (!engine().xmlReaderState)
         return;
-    XmlReaderState& s = *xmlReaderState;
+    XmlReaderState& s = *engine().xmlReaderState;
     ensureFreeMemory(0, 1);
     if (s.encodingRefused)
         return;
@@ -670,19 +668,20 @@ void xmlParse(const char* entryName)
 
 void xmlParseAll()
 {
-    if (!xmlReaderState)
+    if (!engine().xmlReaderState)
         return;
-    if (xmlReaderState->entryName.empty()) {
+    if (engine().xmlReaderState->entryName.empty()) {
         xmlParse(nullptr);
         return;
     }
-    const std::string entry = xmlReaderState->entryName;
+    const std::string entry = engine().xmlReaderState->entryName;
     xmlParse(entry.c_str());
 }
 
 int xmlAtEnd()
 {
-    return xmlReaderState ? static_cast<int>(xmlReaderState->status) : static_cast<int>(kXmlEnded);
+    return engine().xmlReaderState ? static_cast<int>(engine().xmlReaderState->status)
+                                   : static_cast<int>(kXmlEnded);
 }
 
 bool xmlEntryUnreadable(const std::string& entryName)
@@ -698,9 +697,9 @@ void xmlForgetUnreadableEntries()
 
 int xmlReadEntryBlock(std::uint32_t offset, std::uint32_t length)
 {
-    if (!xmlReaderState)
+    if (!engine().xmlReaderState)
         return -1;
-    XmlReaderState& s = *xmlReaderState;
+    XmlReaderState& s = *engine().xmlReaderState;
     const std::uint32_t wanted = std::min<std::uint32_t>(length, kXmlBlockBytes);
     std::uint32_t count = 0;
     const int status = readContainerEntryGuarded(

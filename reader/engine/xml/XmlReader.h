@@ -10,6 +10,8 @@
 // UI thread only; the entry bytes come through the guarded container reads.
 #pragma once
 
+#include "reader/engine/state/ReaderEngine.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -75,8 +77,6 @@ struct XmlReaderState {
 
 // The current state (null before the first set-up), and whether the text being read declared
 // Shift_JIS (source offsets of the tree are counted in its bytes then).
-extern XmlReaderState* xmlReaderState;
-extern bool xmlEncodingIsSjis;
 
 // Makes `state` current, clears it whole, stores the callbacks and the keep-blanks flag, and
 // resets the declared encoding to UTF-8.

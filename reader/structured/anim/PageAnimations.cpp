@@ -5,6 +5,7 @@
 #include "reader/engine/commands/EngineTimers.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/xml/DocNode.h"
 #include "reader/engine/xml/GuardedEntryReads.h"
 #include "reader/structured/book/BookOpen.h"
@@ -122,7 +123,7 @@ void EngineAnimationHost::drawFrame(const PageImagePtr& image, int x, int y)
     const bool sideways = currentImageContext().view.sideways;
     const int w = sideways ? image->image.height() : image->image.width();
     const int h = sideways ? image->image.width() : image->image.height();
-    theDrawContext.begin();
+    currentDrawContext()->begin();
     const std::unique_ptr<PageCanvas> canvas = contextCanvasFor(state->geometry);
     const std::vector<QRect>& boxes = animationBoxes();
     const auto box = std::find_if(
@@ -132,10 +133,10 @@ void EngineAnimationHost::drawFrame(const PageImagePtr& image, int x, int y)
     } else {
         // The frame takes the box's place alone: what an earlier frame left goes, and a larger
         // frame never reaches the text beside the box.
-        canvas->box(box->x(), box->y(), box->width(), box->height(), currentBackgroundColour);
+        canvas->box(box->x(), box->y(), box->width(), box->height(), engine().currentBackgroundColour);
         canvas->clippedPicture(x, y, w, h, image->image, *box);
     }
-    theDrawContext.end(true);
+    currentDrawContext()->end(true);
 }
 
 void EngineAnimationHost::warn(const char* message)

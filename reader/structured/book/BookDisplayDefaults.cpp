@@ -6,6 +6,7 @@
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/layout/CharClasses.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/TextConversion.h"
 
 #include <cstring>
@@ -72,9 +73,9 @@ void applyBookDisplayDefaults(StructuredBookState& state)
     state.lineStartForbidden.reset();
     state.lineEndForbidden.reset();
     state.thirdLineBreakSet.reset();
-    if (!theSettings)
+    if (!engine().theSettings)
         return;
-    ViewerSettings& s = *theSettings;
+    ViewerSettings& s = *engine().theSettings;
     DisplayRecord record = state.displayRecord.value_or(DisplayRecord {});
     const bool hasRecord = state.displayRecord.has_value();
 

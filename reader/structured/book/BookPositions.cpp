@@ -1,6 +1,7 @@
 // Bookmarks, positions, the table-of-contents page and the entry-change follow-up.
 #include "reader/structured/book/BookPositions.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/layout/StructuredPaging.h"
 
 #include "reader/engine/bridges/FrontEndBridge.h"
@@ -90,7 +91,7 @@ int currentPosition(BookPosition& out, bool exact)
     const StructuredBookState* state = bookState();
     if (!state)
         return 0;
-    if (theViewState && theViewState->bookInfoMode) {
+    if (engine().theViewState && engine().theViewState->bookInfoMode) {
         out = state->savedPosition;
         return 1;
     }

@@ -7,6 +7,7 @@
 #include "reader/engine/layout/CharClasses.h"
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/TextConversion.h"
 
 #include <QFontDatabase>
@@ -42,13 +43,13 @@ std::string userFontList(const ViewerSettings& s)
 std::vector<DisplayFontChoice> registeredDisplayFonts()
 {
     std::vector<DisplayFontChoice> fonts;
-    if (!theViewState)
+    if (!engine().theViewState)
         return fonts;
-    const int count = std::clamp<int>(theViewState->displayFontCount, 0, kRegisteredFontCapacity);
+    const int count = std::clamp<int>(engine().theViewState->displayFontCount, 0, kRegisteredFontCapacity);
     for (int i = 0; i < count; ++i) {
-        const TecCatalogEntry& entry = theViewState->fontCatalogue[i];
+        const TecCatalogEntry& entry = engine().theViewState->fontCatalogue[i];
         fonts.push_back({ std::string(entry.name, strnlen(entry.name, sizeof entry.name)),
-            theViewState->fontNativeSizes[i + 1] });
+            engine().theViewState->fontNativeSizes[i + 1] });
     }
     return fonts;
 }
@@ -57,7 +58,7 @@ std::vector<DisplayFontChoice> registeredDisplayFonts()
 // device family) becomes the display family; an empty list the device family; else no change.
 void setFontFamilyFromList(const std::string& list)
 {
-    if (!theSettings)
+    if (!engine().theSettings)
         return;
     QString chosen;
     if (list.empty()) {
@@ -77,9 +78,10 @@ void setFontFamilyFromList(const std::string& list)
     if (chosen.isEmpty())
         return;
     const QByteArray local = chosen.toLocal8Bit();
-    const std::size_t length = std::min<std::size_t>(local.size(), sizeof theSettings->fontFamily - 1);
-    std::memcpy(theSettings->fontFamily, local.constData(), length);
-    theSettings->fontFamily[length] = '\0';
+    const std::size_t length
+        = std::min<std::size_t>(local.size(), sizeof engine().theSettings->fontFamily - 1);
+    std::memcpy(engine().theSettings->fontFamily, local.constData(), length);
+    engine().theSettings->fontFamily[length] = '\0';
 }
 
 } // namespace
@@ -100,9 +102,9 @@ void initDisplayAttributes(DisplayAttributeLayers& layers)
 {
     BookDisplayLayer& layer = layers.settingsLayer;
     layer = BookDisplayLayer {};
-    if (!theSettings)
+    if (!engine().theSettings)
         return;
-    const ViewerSettings& s = *theSettings;
+    const ViewerSettings& s = *engine().theSettings;
     layer.portraitHolding = isPortraitHold() ? 2 : 1;
     layer.verticalWriting = isVerticalWriting() ? 2 : 1;
     layer.margin = given(s.margin);
@@ -123,9 +125,9 @@ void restoreUserDisplayAttributes(const DisplayAttributeLayers& layers, bool ski
 
 void applyDisplayAttributes(const BookDisplayLayer& layer, bool skipRecompute)
 {
-    if (!theSettings)
+    if (!engine().theSettings)
         return;
-    ViewerSettings& s = *theSettings;
+    ViewerSettings& s = *engine().theSettings;
     bool portrait = isPortraitHold();
     bool vertical = isVerticalWriting();
     if (layer.portraitHolding != 0)
@@ -186,18 +188,19 @@ void applyEffectiveDisplayAttributes(DisplayAttributeLayers& layers, bool skipRe
     applyDisplayAttributes(out, skipRecompute);
     // A rotated view keeps the writing direction of a book that fixes the holding and turns the
     // holding over instead.
-    if (theSettings && theViewState && theViewState->rotated && layers.bookLayer.portraitHolding >= 0x80) {
+    if (engine().theSettings && engine().theViewState && engine().theViewState->rotated
+        && layers.bookLayer.portraitHolding >= 0x80) {
         static constexpr int kExchanged[4] = { 2, 3, 0, 1 };
-        if (theSettings->layoutMode >= 0 && theSettings->layoutMode < 4)
-            theSettings->layoutMode = kExchanged[theSettings->layoutMode];
+        if (engine().theSettings->layoutMode >= 0 && engine().theSettings->layoutMode < 4)
+            engine().theSettings->layoutMode = kExchanged[engine().theSettings->layoutMode];
     }
 }
 
 void takeUserDisplayValue(DisplayAttributeLayers& layers, DisplayValue value, std::uint8_t* entryDirection)
 {
-    if (!theSettings)
+    if (!engine().theSettings)
         return;
-    const ViewerSettings& s = *theSettings;
+    const ViewerSettings& s = *engine().theSettings;
     BookDisplayLayer& user = layers.settingsLayer;
     BookDisplayLayer& book = layers.bookLayer;
     const auto follow = [](std::uint8_t& bookByte, std::uint8_t userByte) {
@@ -272,8 +275,8 @@ bool applyBaselineValue(const char* value, bool fixedByBook, std::uint8_t* entry
     default:
         break;
     }
-    if (theSettings && toVertical >= 0) {
-        std::int32_t& mode = theSettings->layoutMode;
+    if (engine().theSettings && toVertical >= 0) {
+        std::int32_t& mode = engine().theSettings->layoutMode;
         if (toVertical == 1)
             mode = mode == 1 ? 2 : mode == 3 ? 0 : mode;
         else
@@ -281,7 +284,7 @@ bool applyBaselineValue(const char* value, bool fixedByBook, std::uint8_t* entry
         if (entryDirection && *entryDirection == 0)
             *entryDirection = static_cast<std::uint8_t>((isVerticalWriting() ? 2 : 1) + (fixed ? 0x80 : 0));
     }
-    if (theSettings)
+    if (engine().theSettings)
         recomputeLayoutMetrics();
     return fixed;
 }

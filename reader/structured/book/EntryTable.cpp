@@ -6,6 +6,7 @@
 #include "reader/engine/records/UserDataFile.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/state/FreeMemory.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/engine/xml/XmlReader.h"
 #include "reader/structured/book/PageLayoutState.h"
@@ -56,7 +57,7 @@ void copyId(const DocId& id, char* out, bool blankIsEmpty)
 
 void takeRememberedPosition(StructuredBookState& state, EntryTable& t)
 {
-    const RecentBookEntry* recent = theViewState ? theViewState->currentBookEntry : nullptr;
+    const RecentBookEntry* recent = engine().theViewState ? engine().theViewState->currentBookEntry : nullptr;
     if (!recent)
         return;
     const JumpSlot& slot = recent->jumpSlots[0];
@@ -144,7 +145,8 @@ int initEntryTable(int handle, const char* path, int count)
     takeRememberedPosition(*state, t);
     selectEntry(t.current);
     if (t.count == 0 || t.items[static_cast<std::size_t>(t.count - 1)].name.empty() || t.totalSize == 0) {
-        const std::uint32_t bookSize = theSettings ? static_cast<std::uint32_t>(theSettings->bookSize) : 0;
+        const std::uint32_t bookSize
+            = engine().theSettings ? static_cast<std::uint32_t>(engine().theSettings->bookSize) : 0;
         t.totalSize = static_cast<std::uint32_t>(static_cast<double>(bookSize) * 0.9 * 0.95);
     }
     return 1;

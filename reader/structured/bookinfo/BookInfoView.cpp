@@ -7,6 +7,7 @@
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/structured/book/BookPositions.h"
 #include "reader/structured/book/StructuredBookState.h"
@@ -29,7 +30,7 @@ void returnToSavedPosition(const BookPosition& saved)
 {
     resetPaging();
     resetDocumentTree();
-    theViewState->bookInfoMode = 0;
+    engine().theViewState->bookInfoMode = 0;
     gotoPosition(saved);
 }
 
@@ -38,9 +39,9 @@ void returnToSavedPosition(const BookPosition& saved)
 BookInfoResult showBookInfo()
 {
     StructuredBookState* state = bookState();
-    if (!state || !theSettings || !theViewState || state->bookInfoEntryName.empty())
+    if (!state || !engine().theSettings || !engine().theViewState || state->bookInfoEntryName.empty())
         return BookInfoResult::None;
-    if (theViewState->bookInfoMode)
+    if (engine().theViewState->bookInfoMode)
         return BookInfoResult::Shown;
     const char* name = state->bookInfoEntryName.c_str();
     const int size = bvfEntrySize(state->containerHandle, name);
@@ -50,7 +51,7 @@ BookInfoResult showBookInfo()
     BookPosition saved;
     currentPosition(saved, false);
     state->savedPosition = saved;
-    theViewState->bookInfoMode = 1;
+    engine().theViewState->bookInfoMode = 1;
     // The page's flow points into the tree the pass replaces.
     resetPaging();
     if (!parseBookInfo(&state->xmlState, name, static_cast<std::uint32_t>(size))) {
@@ -63,7 +64,7 @@ BookInfoResult showBookInfo()
         return BookInfoResult::None;
     }
 
-    ViewerSettings& s = *theSettings;
+    ViewerSettings& s = *engine().theSettings;
     state->savedDisplayBytes[0] = static_cast<std::uint8_t>(s.layoutMode);
     state->savedDisplayBytes[1] = static_cast<std::uint8_t>(s.scrollBarShown);
     s.scrollBarShown = 0;
@@ -86,12 +87,12 @@ void runBookInfoCommand()
 void leaveBookInfoView()
 {
     StructuredBookState* state = bookState();
-    if (!state || !theSettings || !theViewState || !theViewState->bookInfoMode) {
+    if (!state || !engine().theSettings || !engine().theViewState || !engine().theViewState->bookInfoMode) {
         frontEnd().leaveBookInfo();
         return;
     }
-    theSettings->layoutMode = state->savedDisplayBytes[0];
-    theSettings->scrollBarShown = state->savedDisplayBytes[1];
+    engine().theSettings->layoutMode = state->savedDisplayBytes[0];
+    engine().theSettings->scrollBarShown = state->savedDisplayBytes[1];
     recomputeLayoutMetrics();
     returnToSavedPosition(state->savedPosition);
     // The jump read the entry again but drew only the wait notice: the page comes back here.
@@ -102,11 +103,11 @@ void leaveBookInfoView()
 void endBookInfoViewOnClose()
 {
     const StructuredBookState* state = bookState();
-    if (!state || !theSettings || !theViewState || !theViewState->bookInfoMode)
+    if (!state || !engine().theSettings || !engine().theViewState || !engine().theViewState->bookInfoMode)
         return;
-    theSettings->layoutMode = state->savedDisplayBytes[0];
-    theSettings->scrollBarShown = state->savedDisplayBytes[1];
-    theViewState->bookInfoMode = 0;
+    engine().theSettings->layoutMode = state->savedDisplayBytes[0];
+    engine().theSettings->scrollBarShown = state->savedDisplayBytes[1];
+    engine().theViewState->bookInfoMode = 0;
     recomputeLayoutMetrics();
     frontEnd().leaveBookInfo();
 }
@@ -114,9 +115,9 @@ void endBookInfoViewOnClose()
 void exchangeBookInfoDisplayValues()
 {
     StructuredBookState* state = bookState();
-    if (!state || !theSettings || !theViewState || !theViewState->bookInfoMode)
+    if (!state || !engine().theSettings || !engine().theViewState || !engine().theViewState->bookInfoMode)
         return;
-    ViewerSettings& s = *theSettings;
+    ViewerSettings& s = *engine().theSettings;
     const std::uint8_t viewMode = static_cast<std::uint8_t>(s.layoutMode);
     const std::uint8_t viewScrollBar = static_cast<std::uint8_t>(s.scrollBarShown);
     s.layoutMode = state->savedDisplayBytes[0];

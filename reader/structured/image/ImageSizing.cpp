@@ -3,6 +3,7 @@
 
 #include "reader/engine/draw/PortLayer.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <algorithm>
 
@@ -17,16 +18,16 @@ constexpr int kSmallShort = 256;
 ImageViewRules currentImageViewRules()
 {
     ImageViewRules rules;
-    if (theSettings) {
-        rules.magnification = std::max<int>(1, theSettings->imageEnlarge);
-        rules.fit = theSettings->fitMode != 1;
+    if (engine().theSettings) {
+        rules.magnification = std::max<int>(1, engine().theSettings->imageEnlarge);
+        rules.fit = engine().theSettings->fitMode != 1;
     }
-    if (viewWidth > 0 && viewHeight > 0) {
-        rules.viewWidth = viewWidth;
-        rules.viewHeight = viewHeight;
+    if (engine().viewWidth > 0 && engine().viewHeight > 0) {
+        rules.viewWidth = engine().viewWidth;
+        rules.viewHeight = engine().viewHeight;
     }
     rules.sideways = isLandscapeHold();
-    const bool rotated = theViewState && theViewState->rotated != 0;
+    const bool rotated = engine().theViewState && engine().theViewState->rotated != 0;
     rules.smallBoxUpright = rotated == isPortraitHold();
     return rules;
 }

@@ -3,6 +3,8 @@
 // exchanged when the device is held sideways. UI thread.
 #pragma once
 
+#include "reader/engine/state/ReaderEngine.h"
+
 #include <cstdint>
 
 struct ImageViewRules {

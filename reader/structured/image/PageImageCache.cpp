@@ -5,6 +5,7 @@
 #include "reader/engine/draw/PortLayer.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/EngineLiterals.h"
 #include "reader/structured/image/ImageDecoding.h"
 
@@ -52,8 +53,8 @@ ImageContext currentImageContext()
 {
     ImageContext ctx;
     ctx.view = currentImageViewRules();
-    ctx.text = currentTextColour;
-    ctx.background = currentBackgroundColour;
+    ctx.text = engine().currentTextColour;
+    ctx.background = engine().currentBackgroundColour;
     return ctx;
 }
 

@@ -4,6 +4,7 @@
 #include "reader/engine/draw/GlyphDraw.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/TextConversion.h"
 #include "reader/structured/image/PageImageCache.h"
 #include "reader/structured/layout/PageDrawing.h"
@@ -42,9 +43,9 @@ const char* pictureName(const DocNode* node, bool vertical)
 
 int findRegisteredFont(const char* sjisName)
 {
-    if (!theViewState || !sjisName || !*sjisName)
+    if (!engine().theViewState || !sjisName || !*sjisName)
         return 0;
-    const ViewState& view = *theViewState;
+    const ViewState& view = *engine().theViewState;
     const int count = std::clamp<int>(view.fontCount, 0, kRegisteredFontCapacity);
     const std::size_t length = std::strlen(sjisName);
     for (int i = 0; i < count; ++i) {

@@ -4,6 +4,7 @@
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/anim/PageAnimations.h"
 #include "reader/structured/image/ObjectPlacement.h"
 #include "reader/structured/image/PageImageCache.h"
@@ -156,13 +157,13 @@ QFont pageFont()
 {
     static QString lastFamily;
     static bool installed = false;
-    if (fontFamilyName != lastFamily) {
-        lastFamily = fontFamilyName;
-        installed = QFontDatabase::families().contains(fontFamilyName);
+    if (engine().fontFamilyName != lastFamily) {
+        lastFamily = engine().fontFamilyName;
+        installed = QFontDatabase::families().contains(engine().fontFamilyName);
     }
-    QFont font = theDrawContext.font();
+    QFont font = currentDrawContext()->font();
     // Else a sans-serif face: the device family is a gothic one.
-    font.setFamily(installed ? fontFamilyName : QStringLiteral("sans-serif"));
+    font.setFamily(installed ? engine().fontFamilyName : QStringLiteral("sans-serif"));
     return font;
 }
 
@@ -177,12 +178,13 @@ public:
     void clear(int width, int height) override
     {
         const QRect image = toImage(QRect(0, 0, width, height));
-        theDrawContext.fillRect(image.x(), image.y(), image.width(), image.height(), currentBackgroundColour);
+        currentDrawContext()->fillRect(
+            image.x(), image.y(), image.width(), image.height(), engine().currentBackgroundColour);
     }
 
     void glyph(int x, int y, int size, std::uint16_t unit, std::uint32_t colour, bool bold) override
     {
-        QPainter* painter = theDrawContext.painter();
+        QPainter* painter = currentDrawContext()->painter();
         if (!painter)
             return;
         QFont font = pageFont();
@@ -213,7 +215,7 @@ public:
     void narrowGlyph(
         int x, int y, int w, int h, std::uint16_t unit, std::uint32_t colour, bool bold, bool turned) override
     {
-        QPainter* painter = theDrawContext.painter();
+        QPainter* painter = currentDrawContext()->painter();
         if (!painter)
             return;
         const int size = std::max(std::max(w, h), 1);
@@ -236,12 +238,12 @@ public:
     void box(int x, int y, int w, int h, std::uint32_t colour) override
     {
         const QRect image = toImage(QRect(x, y, w, h));
-        theDrawContext.fillRect(image.x(), image.y(), image.width(), image.height(), colour);
+        currentDrawContext()->fillRect(image.x(), image.y(), image.width(), image.height(), colour);
     }
 
     void picture(int x, int y, int w, int h, const QImage& image) override
     {
-        QPainter* painter = theDrawContext.painter();
+        QPainter* painter = currentDrawContext()->painter();
         if (!painter)
             return;
         const QRect target = toImage(QRect(x, y, w, h));
@@ -250,7 +252,7 @@ public:
 
     void clippedPicture(int x, int y, int w, int h, const QImage& image, const QRect& clip) override
     {
-        QPainter* painter = theDrawContext.painter();
+        QPainter* painter = currentDrawContext()->painter();
         if (!painter)
             return;
         painter->save();
@@ -266,7 +268,7 @@ private:
     {
         if (!landscape_)
             return r;
-        return QRect(r.y(), viewHeight - r.x() - r.width(), r.height(), r.width());
+        return QRect(r.y(), engine().viewHeight - r.x() - r.width(), r.height(), r.width());
     }
 
     bool landscape_;
@@ -295,9 +297,9 @@ std::unique_ptr<PageCanvas> contextCanvasFor(const PagingGeometry& geometry)
 
 void drawStructuredPage(const PagingState& state)
 {
-    theDrawContext.begin();
+    currentDrawContext()->begin();
     ContextCanvas canvas(
         state.geometry.landscape, state.geometry.layoutMode == 0 || state.geometry.layoutMode == 2);
     drawPageOn(state, canvas);
-    theDrawContext.end(true);
+    currentDrawContext()->end(true);
 }

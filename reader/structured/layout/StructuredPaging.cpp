@@ -8,6 +8,7 @@
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/TextConversion.h"
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/engine/xml/DocumentWalk.h"
@@ -74,7 +75,7 @@ bool samePageShape(const PagingGeometry& a, const PagingGeometry& b)
 
 bool bookInfoShown()
 {
-    return theViewState && theViewState->bookInfoMode;
+    return engine().theViewState && engine().theViewState->bookInfoMode;
 }
 
 std::u16string firstText(const DocNode* node, const std::uint16_t* text)
@@ -223,7 +224,7 @@ FlowSettings currentFlowSettings(const PagingState& p)
     // may just have changed the family.
     for (const std::uint16_t* size = fontSizeTable(true); *size != 0; ++size)
         settings.fontSizes.push_back(*size);
-    settings.fontFamily = fontFamilyName.toStdString();
+    settings.fontFamily = engine().fontFamilyName.toStdString();
     return settings;
 }
 
@@ -428,27 +429,28 @@ void resetPaging()
 PagingGeometry currentPagingGeometry()
 {
     PagingGeometry g;
-    const int charSize = theSettings ? std::max<int>(theSettings->fontSize, kMinCharSize) : 24;
-    const int charStep = std::max<int>(pageMetrics.charStep, charSize);
-    const int lineStep = std::max<int>(pageMetrics.lineStep, charSize);
+    const int charSize
+        = engine().theSettings ? std::max<int>(engine().theSettings->fontSize, kMinCharSize) : 24;
+    const int charStep = std::max<int>(engine().pageMetrics.charStep, charSize);
+    const int lineStep = std::max<int>(engine().pageMetrics.lineStep, charSize);
     g.charSize = charSize;
-    g.layoutMode = theSettings ? theSettings->layoutMode : 0;
+    g.layoutMode = engine().theSettings ? engine().theSettings->layoutMode : 0;
     g.rules.charGap = charStep - charSize;
-    g.rules.lineLength = std::max(1, static_cast<int>(pageMetrics.charsPerLine)) * charStep;
+    g.rules.lineLength = std::max(1, static_cast<int>(engine().pageMetrics.charsPerLine)) * charStep;
     g.frame.linePitch = lineStep;
     g.frame.lineGap = lineStep - charSize;
-    g.frame.across = std::max(1, static_cast<int>(pageMetrics.linesPerPage)) * lineStep;
-    g.originAlong = std::max(0, (pageMetrics.pageAlong - g.rules.lineLength) / 2);
-    g.rules.hangRoom = pageMetrics.pageAlong - g.originAlong - g.rules.lineLength;
-    g.originAcross = std::max(0, (pageMetrics.pageAcross - g.frame.across) / 2);
+    g.frame.across = std::max(1, static_cast<int>(engine().pageMetrics.linesPerPage)) * lineStep;
+    g.originAlong = std::max(0, (engine().pageMetrics.pageAlong - g.rules.lineLength) / 2);
+    g.rules.hangRoom = engine().pageMetrics.pageAlong - g.originAlong - g.rules.lineLength;
+    g.originAcross = std::max(0, (engine().pageMetrics.pageAcross - g.frame.across) / 2);
     g.landscape = g.layoutMode == 1 || g.layoutMode == 2;
     g.frame.vertical = g.layoutMode == 0 || g.layoutMode == 2;
     g.rules.vertical = g.frame.vertical;
     g.rules.pageAcross = g.frame.across;
     g.rules.linePitch = g.frame.linePitch;
     g.rules.lineGap = g.frame.lineGap;
-    g.viewWidth = g.landscape ? viewHeight : viewWidth;
-    g.viewHeight = g.landscape ? viewWidth : viewHeight;
+    g.viewWidth = g.landscape ? engine().viewHeight : engine().viewWidth;
+    g.viewHeight = g.landscape ? engine().viewWidth : engine().viewHeight;
     return g;
 }
 
@@ -499,7 +501,7 @@ bool renderStructuredPage()
     // A new size, or a family of other sizes (an entry's fonts taken or given back): the text
     // takes them, and the page stays on the line that holds its first character.
     if (thePaging->geometry.charSize != thePaging->flowCharSize
-        || fontFamilyName.toStdString() != thePaging->flowFamily)
+        || engine().fontFamilyName.toStdString() != thePaging->flowFamily)
         rebuildFlowKeepingPlace();
     layOut();
     drawStructuredPage(*thePaging);

@@ -5,6 +5,7 @@
 // kept with the flow). UI thread.
 #pragma once
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/layout/PageFlow.h"
 
 #include <cstddef>

@@ -5,6 +5,7 @@
 #include "reader/engine/draw/PortLayer.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/xml/DocNode.h"
 #include "reader/structured/book/BookPositions.h"
 #include "reader/structured/book/EntryTable.h"
@@ -119,7 +120,7 @@ bool followCurrentLink()
 bool hitTestPageObjects(int layoutX, int layoutY, int screenX, int screenY)
 {
     const PageLinks& page = pageLinks();
-    const int pitch = page.linePitch > 0 ? page.linePitch : pageMetrics.lineStep;
+    const int pitch = page.linePitch > 0 ? page.linePitch : engine().pageMetrics.lineStep;
     for (const CharIdSpan& span : page.spans) {
         if (spanContainsPoint(span, layoutX, layoutY, pitch))
             return jumpToCharId(span.node, -1, -1);
@@ -141,7 +142,7 @@ bool hitTestPageObjects(int layoutX, int layoutY, int screenX, int screenY)
     }
     if (area->magnified) {
         // The settings file may hold 0; a factor below 1 leaves the offsets as they are.
-        const int factor = std::max(1, theSettings ? int(theSettings->imageEnlarge) : 1);
+        const int factor = std::max(1, engine().theSettings ? int(engine().theSettings->imageEnlarge) : 1);
         dx /= factor;
         dy /= factor;
     }

@@ -2,6 +2,7 @@
 #include "reader/structured/links/CharIdSpans.h"
 
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/xml/DocNode.h"
 #include "reader/structured/book/EntryTable.h"
 #include "reader/structured/book/StructuredBookState.h"
@@ -85,5 +86,5 @@ bool markCharIdCell(int acrossInner, int alongStart, int alongEnd, bool measurin
     }
     if (page.maskActive)
         return false;
-    return !(theSettings && theSettings->linkUnderlineOff != 0);
+    return !(engine().theSettings && engine().theSettings->linkUnderlineOff != 0);
 }

@@ -3,6 +3,7 @@
 
 #include "reader/engine/bridges/UiBridge.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/anim/PageAnimations.h"
 #include "reader/structured/book/StructuredBookState.h"
 #include "reader/structured/layout/PageDrawing.h"
@@ -29,7 +30,7 @@ Rect toImage(const PagingGeometry& g, int x, int y, int w, int h)
 {
     if (!g.landscape)
         return { x, y, x + w - 1, y + h - 1 };
-    const int top = viewHeight - x - w;
+    const int top = engine().viewHeight - x - w;
     return { y, top, y + h - 1, top + w - 1 };
 }
 
@@ -67,7 +68,8 @@ PageLinkMarks::PageLinkMarks(const PagingGeometry& geometry, PageCanvas& canvas)
     , canvas_(canvas)
     , vertical_(geometry.layoutMode == 0 || geometry.layoutMode == 2)
 {
-    clearPageLinks(theSettings ? static_cast<std::uint32_t>(theSettings->textColour) & 0xFFFFFFu : 0);
+    clearPageLinks(
+        engine().theSettings ? static_cast<std::uint32_t>(engine().theSettings->textColour) & 0xFFFFFFu : 0);
     if (StructuredBookState* state = bookState()) {
         state->currentLinkNode = nullptr;
         state->currentObjectNode = nullptr;
@@ -142,8 +144,8 @@ bool PageLinkMarks::glyph(const FlowItem& item, int x, int y, int w, int h, std:
     }
     if (!page.insideCharId)
         return true;
-    if (linkColour_ && theSettings)
-        *colour = textColourTable[std::min<int>(theSettings->linkColour, kTextColourCount - 1)];
+    if (linkColour_ && engine().theSettings)
+        *colour = textColourTable[std::min<int>(engine().theSettings->linkColour, kTextColourCount - 1)];
     if (linkLine) {
         // Under the character in horizontal writing, beside it (away from the ruby) in vertical.
         if (vertical_)

@@ -6,6 +6,7 @@
 
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/TextConversion.h"
 #include "reader/engine/xml/DocNode.h"
 #include "reader/engine/xml/XmlReader.h"
@@ -109,10 +110,10 @@ void searchEntry(int n, EntryPass& entryPass)
 // The key as UTF-16 units; empty when there is none.
 std::u16string searchKey()
 {
-    if (!theViewState)
+    if (!engine().theViewState)
         return {};
-    const std::size_t length = strnlen(theViewState->searchKey, kSearchKeySize - 1);
-    const QString key = sjisToStringN(theViewState->searchKey, static_cast<int>(length));
+    const std::size_t length = strnlen(engine().theViewState->searchKey, kSearchKeySize - 1);
+    const QString key = sjisToStringN(engine().theViewState->searchKey, static_cast<int>(length));
     return key.toStdU16String();
 }
 
@@ -173,7 +174,7 @@ std::optional<BookPosition> findFrom(KeyMatcher& matcher, const BookPosition& fr
 bool searchStructuredForward()
 {
     const std::u16string key = searchKey();
-    if (key.empty() || !bookState() || (theViewState && theViewState->bookInfoMode))
+    if (key.empty() || !bookState() || (engine().theViewState && engine().theViewState->bookInfoMode))
         return false;
     BookPosition cur;
     currentPosition(cur, false);
@@ -187,7 +188,7 @@ bool searchStructuredForward()
 bool searchStructuredBackward()
 {
     const std::u16string key = searchKey();
-    if (key.empty() || !bookState() || (theViewState && theViewState->bookInfoMode))
+    if (key.empty() || !bookState() || (engine().theViewState && engine().theViewState->bookInfoMode))
         return false;
     if (isAtBookStart())
         return false;

@@ -4,6 +4,7 @@
 #include "reader/engine/book/OpenBook.h"
 #include "reader/engine/commands/EngineTimers.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/book/StructuredBookState.h"
 
 #include <algorithm>
@@ -27,7 +28,8 @@ std::int16_t toI16(int value)
 
 bool timerSlotInUse()
 {
-    return theViewState && theViewState->timerSlots[kOverlayTimerSlot - 1].callback == overlayTimerTick;
+    return engine().theViewState
+        && engine().theViewState->timerSlots[kOverlayTimerSlot - 1].callback == overlayTimerTick;
 }
 
 void overlayStartTimer()

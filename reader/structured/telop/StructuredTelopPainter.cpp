@@ -3,6 +3,7 @@
 
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/layout/PageDrawing.h"
 #include "reader/structured/layout/StructuredPaging.h"
 #include "reader/structured/telop/TelopLines.h"
@@ -46,13 +47,14 @@ int StructuredTelopPainter::drawTelopLine(const DocNode* telop, const OverlayBan
     const PagingGeometry& g = state->geometry;
     const int extent = band.acrossEnd - band.acrossStart;
     const int length = band.alongEnd - band.alongStart;
-    theDrawContext.begin();
+    currentDrawContext()->begin();
     const std::unique_ptr<PageCanvas> canvas = contextCanvasFor(g);
     int x = 0;
     int y = 0;
     place(g, band, band.alongStart, extent, &x, &y);
     const bool vertical = g.layoutMode == 0 || g.layoutMode == 2;
-    canvas->box(x, y, vertical ? extent : length, vertical ? length : extent, currentBackgroundColour);
+    canvas->box(
+        x, y, vertical ? extent : length, vertical ? length : extent, engine().currentBackgroundColour);
     int along = lineStart;
     for (const FlowItem& item : state->flow.items) {
         if (item.kind != FlowKind::Char || item.style.telop != telop)
@@ -65,6 +67,6 @@ int StructuredTelopPainter::drawTelopLine(const DocNode* telop, const OverlayBan
         }
         along += advance;
     }
-    theDrawContext.end(true);
+    currentDrawContext()->end(true);
     return along;
 }

@@ -4,6 +4,7 @@
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/TextConversion.h"
 
 #include <vector>
@@ -24,14 +25,14 @@ TraceState& trace()
 std::uint32_t inversionColour()
 {
     const std::uint32_t text
-        = theSettings ? static_cast<std::uint32_t>(theSettings->textColour) & 0xFFFFFFu : 0;
-    const std::uint32_t swap = (text ^ currentBackgroundColour) & 0xFFFFFFu;
+        = engine().theSettings ? static_cast<std::uint32_t>(engine().theSettings->textColour) & 0xFFFFFFu : 0;
+    const std::uint32_t swap = (text ^ engine().currentBackgroundColour) & 0xFFFFFFu;
     return swap ? swap : 0xFFFFFFu;
 }
 
 void invert(TraceCell& cell, std::uint32_t colour)
 {
-    theDrawContext.xorFillRect(cell.imageX, cell.imageY, cell.imageW, cell.imageH, colour);
+    currentDrawContext()->xorFillRect(cell.imageX, cell.imageY, cell.imageW, cell.imageH, colour);
     cell.inverted = !cell.inverted;
 }
 

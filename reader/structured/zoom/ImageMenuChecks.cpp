@@ -2,6 +2,7 @@
 #include "reader/structured/zoom/ImageMenuChecks.h"
 
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/image/PageImageCache.h"
 #include "reader/structured/zoom/ImageView.h"
 
@@ -27,7 +28,8 @@ double shownPixels(const ImageViewState& view)
 
 bool fitDisabled(const ImageViewState& view)
 {
-    return !roomFor(view, (double(viewWidth) * double(viewHeight) - shownPixels(view)) * 4 + kReserve);
+    return !roomFor(
+        view, (double(engine().viewWidth) * double(engine().viewHeight) - shownPixels(view)) * 4 + kReserve);
 }
 
 } // namespace
@@ -43,8 +45,8 @@ bool imageMenuItemDisabled(int item)
     case 1:
         return !roomFor(*view, 0) || (w < kSmallestToShrink && h < kSmallestToShrink);
     case 2:
-        return !roomFor(*view, shownPixels(*view) * 4 * 1.5 + kReserve) || w > 2 * viewWidth
-            || h > 2 * viewHeight;
+        return !roomFor(*view, shownPixels(*view) * 4 * 1.5 + kReserve) || w > 2 * engine().viewWidth
+            || h > 2 * engine().viewHeight;
     case 3:
         return fitDisabled(*view);
     case 4:

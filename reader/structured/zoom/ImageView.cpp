@@ -11,6 +11,7 @@
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/EngineLiterals.h"
 #include "reader/engine/xml/DocNode.h"
 #include "reader/structured/book/StructuredBookState.h"
@@ -60,28 +61,28 @@ void showFullSize(ImageViewState& view)
 
 bool inCloseBox(int x, int y)
 {
-    if (x < viewWidth - kImageViewCloseBox)
+    if (x < engine().viewWidth - kImageViewCloseBox)
         return false;
-    return isLandscapeHold() ? y <= kImageViewCloseBox : y >= viewHeight - kImageViewCloseBox;
+    return isLandscapeHold() ? y <= kImageViewCloseBox : y >= engine().viewHeight - kImageViewCloseBox;
 }
 
 // The scroll bar goes and the window fills the screen while the view is shown.
 void switchScreenForView()
 {
     frontEnd().hideScrollBar();
-    if (!theSettings)
+    if (!engine().theSettings)
         return;
-    savedScrollBarSetting = theSettings->scrollBarShown;
-    savedFullScreen = theSettings->fullScreen != 0;
-    theSettings->scrollBarShown = 0;
+    savedScrollBarSetting = engine().theSettings->scrollBarShown;
+    savedFullScreen = engine().theSettings->fullScreen != 0;
+    engine().theSettings->scrollBarShown = 0;
     if (!savedFullScreen)
         frontEnd().toggleFullScreen();
 }
 
 void drawZoomLabel(ImageViewState& view, DrawContext& dc)
 {
-    const int w = viewWidth;
-    const int h = viewHeight;
+    const int w = engine().viewWidth;
+    const int h = engine().viewHeight;
     const bool landscape = isLandscapeHold();
     if (landscape) {
         view.labelX = w - kLabelPixelSize;
@@ -119,8 +120,8 @@ void drawZoomLabel(ImageViewState& view, DrawContext& dc)
 
 void drawCloseBox(DrawContext& dc)
 {
-    const int w = viewWidth;
-    const int top = isLandscapeHold() ? 0 : viewHeight - kImageViewCloseBox;
+    const int w = engine().viewWidth;
+    const int top = isLandscapeHold() ? 0 : engine().viewHeight - kImageViewCloseBox;
     const int left = w - kImageViewCloseBox;
     dc.fillRect(left, top, kImageViewCloseBox, kImageViewCloseBox, kWhite);
     dc.drawRect(left, top, kImageViewCloseBox, kImageViewCloseBox, kBlack);
@@ -206,7 +207,7 @@ void clampImageOrigin(int* px, int* py, int w, int h, int viewW, int viewH)
 
 bool createImageView(const PageImagePtr& image, const ImagePlacement* placement)
 {
-    if (!image || image->image.isNull() || !theViewState)
+    if (!image || image->image.isNull() || !engine().theViewState)
         return false;
     auto view = std::make_unique<ImageViewState>();
     view->full = image;
@@ -219,13 +220,13 @@ bool createImageView(const PageImagePtr& image, const ImagePlacement* placement)
     } else {
         const int w = view->width;
         const int h = view->height;
-        view->originX = isLandscapeHold() ? viewWidth - w : 0;
-        if (w < viewWidth)
-            view->originX = (viewWidth - w) / 2;
-        view->originY = h < viewHeight ? (viewHeight - h) / 2 : 0;
+        view->originX = isLandscapeHold() ? engine().viewWidth - w : 0;
+        if (w < engine().viewWidth)
+            view->originX = (engine().viewWidth - w) / 2;
+        view->originY = h < engine().viewHeight ? (engine().viewHeight - h) / 2 : 0;
     }
     theView = std::move(view);
-    theViewState->imageViewMode = 1;
+    engine().theViewState->imageViewMode = 1;
     return true;
 }
 
@@ -253,7 +254,7 @@ bool openImageView(const DocNode* node, const ImagePlacement* placement)
 
 bool openImageViewAtPointer(int x, int y)
 {
-    if (theView || (theViewState && theViewState->bookInfoMode))
+    if (theView || (engine().theViewState && engine().theViewState->bookInfoMode))
         return false;
     const LinkArea* area = findLinkAreaAt(x, y);
     if (!area)
@@ -281,15 +282,15 @@ bool openImageViewForCurrentObject()
 
 void closeImageView()
 {
-    if (theViewState)
-        theViewState->imageViewMode = 0;
+    if (engine().theViewState)
+        engine().theViewState->imageViewMode = 0;
     if (!theView)
         return;
     theView.reset();
     redrawPage(0);
     resumeEngineTimers();
-    if (theSettings) {
-        theSettings->scrollBarShown = savedScrollBarSetting;
+    if (engine().theSettings) {
+        engine().theSettings->scrollBarShown = savedScrollBarSetting;
         if (savedScrollBarSetting)
             frontEnd().showScrollBar();
         if (!savedFullScreen)
@@ -311,8 +312,8 @@ void discardImageView()
     if (!theView)
         return;
     theView.reset();
-    if (theViewState)
-        theViewState->imageViewMode = 0;
+    if (engine().theViewState)
+        engine().theViewState->imageViewMode = 0;
 }
 
 void setImageScale(double scale)
@@ -350,8 +351,8 @@ void drawImageView(int dx, int dy)
     DrawContext* dc = currentDrawContext();
     if (!view || !dc || !view->shown)
         return;
-    const int w = viewWidth;
-    const int h = viewHeight;
+    const int w = engine().viewWidth;
+    const int h = engine().viewHeight;
     view->originX += dx;
     view->originY += dy;
     clampImageOrigin(&view->originX, &view->originY, view->width, view->height, w, h);
@@ -390,8 +391,8 @@ int execImageViewCommand(int code)
     // Anything else (120 among them) leaves the view as it is: the shown copy stays valid.
     if (!zoomForCode(code, view->scale, &scale, &centre, &fit))
         return 0;
-    const int w = viewWidth;
-    const int h = viewHeight;
+    const int w = engine().viewWidth;
+    const int h = engine().viewHeight;
     fillPageRect(PagePoint { 0, 0 }, PagePoint { std::int16_t(w), std::int16_t(h) }, kWhite);
     frontEnd().drawLabelText(kEucPleaseWait);
     if (fit) {

@@ -1,6 +1,7 @@
 // The colour dialog.
 #include "reader/ui/dialogs/ColorDialog.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/dialogs/DialogFont.h"
 
 #include "reader/engine/navigation/Navigation.h"
@@ -62,11 +63,12 @@ ColorDialog::ColorDialog(QWidget* parent, const char* name, bool modal, Qt::Wind
     linkBox = addChoice(this, "LINK色", 180, 30, textColourNames, kTextColourCount);
     underlineBox = addChoice(this, "LINK線", 180, 110, underline, 2);
     buttons = addOkCancel(this, QPoint(150, 162), QSize(90, 30));
-    if (theSettings) {
-        textBox->setCurrentIndex(indexIn(theSettings->textColour, kTextColourCount));
-        backgroundBox->setCurrentIndex(indexIn(theSettings->backgroundColour, kBackgroundColourCount));
-        linkBox->setCurrentIndex(indexIn(theSettings->linkColour, kTextColourCount));
-        underlineBox->setCurrentIndex(theSettings->linkUnderlineOff != 0 ? 1 : 0);
+    if (engine().theSettings) {
+        textBox->setCurrentIndex(indexIn(engine().theSettings->textColour, kTextColourCount));
+        backgroundBox->setCurrentIndex(
+            indexIn(engine().theSettings->backgroundColour, kBackgroundColourCount));
+        linkBox->setCurrentIndex(indexIn(engine().theSettings->linkColour, kTextColourCount));
+        underlineBox->setCurrentIndex(engine().theSettings->linkUnderlineOff != 0 ? 1 : 0);
     }
 }
 
@@ -74,14 +76,15 @@ ColorDialog::~ColorDialog() = default;
 
 void ColorDialog::accept()
 {
-    if (theSettings) {
-        theSettings->textColour = textBox->currentIndex();
-        theSettings->backgroundColour = backgroundBox->currentIndex();
-        theSettings->linkColour = static_cast<std::uint8_t>(linkBox->currentIndex());
-        theSettings->linkUnderlineOff = underlineBox->currentIndex() == 1 ? 1 : 0;
-        currentTextColour = colourLookup(static_cast<std::uint32_t>(theSettings->textColour), true, 0);
-        currentBackgroundColour
-            = colourLookup(static_cast<std::uint32_t>(theSettings->backgroundColour), false, 0);
+    if (engine().theSettings) {
+        engine().theSettings->textColour = textBox->currentIndex();
+        engine().theSettings->backgroundColour = backgroundBox->currentIndex();
+        engine().theSettings->linkColour = static_cast<std::uint8_t>(linkBox->currentIndex());
+        engine().theSettings->linkUnderlineOff = underlineBox->currentIndex() == 1 ? 1 : 0;
+        engine().currentTextColour
+            = colourLookup(static_cast<std::uint32_t>(engine().theSettings->textColour), true, 0);
+        engine().currentBackgroundColour
+            = colourLookup(static_cast<std::uint32_t>(engine().theSettings->backgroundColour), false, 0);
         // The page is drawn again in the new colours.
         redrawPage(0);
     }

@@ -1,6 +1,7 @@
 // The key assignment dialog.
 #include "reader/ui/dialogs/KeyDialog.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/dialogs/ActionCodes.h"
 #include "reader/ui/dialogs/DialogFont.h"
 
@@ -42,8 +43,8 @@ KeyDialog::KeyDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFl
         boxes[i]->setGeometry(120, 44 + i * 40, 220, 30);
     }
     buttons = addOkCancel(this, QPoint(150, 328), QSize(90, 30));
-    if (theSettings) {
-        const auto fields = keyFields(*theSettings);
+    if (engine().theSettings) {
+        const auto fields = keyFields(*engine().theSettings);
         for (int i = 0; i < 7; ++i)
             boxes[i]->setCurrentIndex(mapActionCode(*fields[static_cast<std::size_t>(i)], 1));
     }
@@ -53,8 +54,8 @@ KeyDialog::~KeyDialog() = default;
 
 void KeyDialog::accept()
 {
-    if (theSettings) {
-        const auto fields = keyFields(*theSettings);
+    if (engine().theSettings) {
+        const auto fields = keyFields(*engine().theSettings);
         for (int i = 0; i < 7; ++i)
             *fields[static_cast<std::size_t>(i)]
                 = static_cast<std::uint16_t>(mapActionCode(boxes[i]->currentIndex(), 0));

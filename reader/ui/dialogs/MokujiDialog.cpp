@@ -1,6 +1,7 @@
 // The contents dialog.
 #include "reader/ui/dialogs/MokujiDialog.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/dialogs/DialogFont.h"
 
 #include "reader/engine/book/OpenBook.h"
@@ -49,7 +50,7 @@ void MokujiDialog::SelChg()
 
 void MokujiDialog::accept()
 {
-    if (theViewState)
-        theViewState->dialogResult = 1;
+    if (engine().theViewState)
+        engine().theViewState->dialogResult = 1;
     QDialog::accept();
 }

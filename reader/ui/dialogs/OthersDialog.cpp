@@ -1,6 +1,7 @@
 // The other-settings dialog.
 #include "reader/ui/dialogs/OthersDialog.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/dialogs/DialogFont.h"
 
 #include "reader/engine/bridges/StructuredServices.h"
@@ -31,13 +32,13 @@ OthersDialog::OthersDialog(QWidget* parent, const char* name, bool modal, Qt::Wi
     fitBox = new QCheckBox(QString::fromUtf8("Fitモード"), this);
     okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setGeometry(10, 50, 50, 30);
-    if (theSettings) {
-        enlargeBox->setChecked(theSettings->imageEnlarge == kOn);
-        fitBox->setChecked(theSettings->fitMode == kOn);
+    if (engine().theSettings) {
+        enlargeBox->setChecked(engine().theSettings->imageEnlarge == kOn);
+        fitBox->setChecked(engine().theSettings->fitMode == kOn);
         if (appliedEnlarge == 0)
-            appliedEnlarge = theSettings->imageEnlarge;
+            appliedEnlarge = engine().theSettings->imageEnlarge;
         if (appliedFit == 0)
-            appliedFit = theSettings->fitMode;
+            appliedFit = engine().theSettings->fitMode;
     }
     setFixedSize(300, 100);
     enlargeBox->setGeometry(160, 10, 150, 20);
@@ -49,26 +50,28 @@ OthersDialog::~OthersDialog() = default;
 
 void OthersDialog::check()
 {
-    if (!theSettings)
+    if (!engine().theSettings)
         return;
-    theSettings->imageEnlarge = static_cast<std::uint16_t>(enlargeBox->isChecked() ? kOn : kOff);
-    theSettings->fitMode = static_cast<std::uint16_t>(fitBox->isChecked() ? kOn : kOff);
+    engine().theSettings->imageEnlarge = static_cast<std::uint16_t>(enlargeBox->isChecked() ? kOn : kOff);
+    engine().theSettings->fitMode = static_cast<std::uint16_t>(fitBox->isChecked() ? kOn : kOff);
 }
 
 void OthersDialog::accept()
 {
     check();
-    if (theSettings && (appliedEnlarge != theSettings->imageEnlarge || appliedFit != theSettings->fitMode)) {
+    if (engine().theSettings
+        && (appliedEnlarge != engine().theSettings->imageEnlarge
+            || appliedFit != engine().theSettings->fitMode)) {
         structured().releasePageImages();
         redrawPage(0);
         // The spacing level was stored at the old scale; the command stores it at the new one.
-        const int level = appliedEnlarge > 0 ? theSettings->charSpacing / appliedEnlarge : -1;
+        const int level = appliedEnlarge > 0 ? engine().theSettings->charSpacing / appliedEnlarge : -1;
         if (level >= 0 && level <= 4)
             engineCommand(cmdCharSpacing0 + level);
     }
-    if (theSettings) {
-        appliedEnlarge = theSettings->imageEnlarge;
-        appliedFit = theSettings->fitMode;
+    if (engine().theSettings) {
+        appliedEnlarge = engine().theSettings->imageEnlarge;
+        appliedFit = engine().theSettings->fitMode;
     }
     QDialog::accept();
 }

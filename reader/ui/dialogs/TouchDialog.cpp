@@ -1,6 +1,7 @@
 // The touch assignment dialog.
 #include "reader/ui/dialogs/TouchDialog.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/dialogs/ActionCodes.h"
 #include "reader/ui/dialogs/DialogFont.h"
 
@@ -24,8 +25,8 @@ TouchDialog::TouchDialog(QWidget* parent, const char* name, bool modal, Qt::Wind
         boxes[n] = new QComboBox(this);
         boxes[n]->addItems(names);
         boxes[n]->setGeometry(20 + (n / 4) * 215, 60 + (n % 4) * 70, 195, 36);
-        if (theSettings)
-            boxes[n]->setCurrentIndex(mapActionCode(theSettings->touchCommands[n], 1));
+        if (engine().theSettings)
+            boxes[n]->setCurrentIndex(mapActionCode(engine().theSettings->touchCommands[n], 1));
     }
     buttons = addOkCancel(this, QPoint(240, 316), QSize(90, 30));
 }
@@ -34,9 +35,9 @@ TouchDialog::~TouchDialog() = default;
 
 void TouchDialog::accept()
 {
-    if (theSettings)
+    if (engine().theSettings)
         for (int n = 0; n < 8; ++n)
-            theSettings->touchCommands[n]
+            engine().theSettings->touchCommands[n]
                 = static_cast<std::uint16_t>(mapActionCode(boxes[n]->currentIndex(), 0));
     QDialog::accept();
 }

@@ -1,6 +1,7 @@
 // The version dialog.
 #include "reader/ui/dialogs/version_new.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/dialogs/DialogFont.h"
 
 #include "reader/ui/library/BookLibrary.h"
@@ -48,12 +49,12 @@ version_new::~version_new() = default;
 void version_new::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    if (!theSettings)
+    if (!engine().theSettings)
         return;
     if (versionHotSpot(at.x(), at.y())) {
-        theSettings->freeBrowsing = 1;
+        engine().theSettings->freeBrowsing = 1;
     } else {
-        theSettings->freeBrowsing = 0;
+        engine().theSettings->freeBrowsing = 0;
         // Back inside the storage folders unless the list already is in one of them.
         const QString folder = listHost_ ? listHost_->library().currentFolder : QString();
         const QString storage[] = { QStringLiteral("/mnt/card/Documents/Book_Files"),

@@ -1,5 +1,6 @@
 #include "reader/ui/library/BookFileOperations.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/library/BookLibrary.h"
 
 #include "reader/engine/bridges/FrontEndBridge.h"
@@ -159,8 +160,8 @@ bool BookFileOperations::removeBookFile(const QString& path)
     }
     deleteUserData(bytes.constData());
     removeHiddenTitle(library_.hiddenTitles, path);
-    if (theSettings)
-        removeRecentBooks(*theSettings, bytes, false);
+    if (engine().theSettings)
+        removeRecentBooks(*engine().theSettings, bytes, false);
     return true;
 }
 
@@ -241,8 +242,8 @@ bool BookFileOperations::deleteBookmarkInfo(QString book, QString title)
     if (!platform::askYesNo(parent_, u(kDeleteCaption), titleQuestion(title, "のしおり情報を削除しますか？")))
         return false;
     const QByteArray bytes = local(book);
-    if (theSettings)
-        removeRecentBooks(*theSettings, bytes, true);
+    if (engine().theSettings)
+        removeRecentBooks(*engine().theSettings, bytes, true);
     deleteUserData(bytes.constData());
     for (BookListEntry& entry : library_.entries())
         if (entry.path == book)

@@ -6,6 +6,7 @@
 #include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Storage.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,7 +19,7 @@ namespace {
 
 bool freeBrowsingOn()
 {
-    return theSettings && theSettings->freeBrowsing != 0;
+    return engine().theSettings && engine().theSettings->freeBrowsing != 0;
 }
 
 bool isFolder(const QString& path)

@@ -1,6 +1,7 @@
 // The book list widget: rows, keys, taps, and opening a book or a folder.
 #include "reader/ui/library/Listbook.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/library/BookLibrary.h"
 
 #include "reader/engine/commands/KeyCodes.h"
@@ -27,7 +28,7 @@ constexpr int kKeyEnd = 0x1011;
 
 int settingsListFontSize()
 {
-    return theSettings ? clampListFontSize(theSettings->listFontSize) : 0;
+    return engine().theSettings ? clampListFontSize(engine().theSettings->listFontSize) : 0;
 }
 
 bool isLandscapeScreen()
@@ -308,13 +309,13 @@ void Listbook::keyPressEvent(QKeyEvent* event)
 
 void Listbook::stepListFont(int delta)
 {
-    if (!theSettings)
+    if (!engine().theSettings)
         return;
-    const int size = clampListFontSize(theSettings->listFontSize);
+    const int size = clampListFontSize(engine().theSettings->listFontSize);
     const int next = std::clamp(size + delta, 0, 2);
     if (next == size)
         return;
-    theSettings->listFontSize = next;
+    engine().theSettings->listFontSize = next;
     applyListFont();
 }
 

@@ -4,6 +4,7 @@
 // (import -window root) into LUMEN_SCREENS_DIR for a person to look at; its caption and size are
 // read back from the X server (xprop, xwininfo), its labels checked, with a glyph for every
 // character it shows. The message panel is shown directly in both holdings.
+#include "reader/engine/state/ReaderEngine.h"
 #include "tests/support/readerui/ModalDialogs.h"
 #include "tests/support/xserver/DriverProcess.h"
 #include "tests/support/xserver/TestWindowManager.h"
@@ -309,7 +310,7 @@ TEST_F(DialogScreens, EachDialogFromItsEntry)
     // The message panel in both holdings, shown directly.
     QImage upright;
     for (const int layoutMode : { 0, 1 }) {
-        theSettings->layoutMode = layoutMode;
+        engine().theSettings->layoutMode = layoutMode;
         MyMessageBox panel(window.get());
         panel.setMessage(u("しおりを保存しました。\r次の行"));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, kXServerExposeTimeoutMs));
@@ -324,7 +325,7 @@ TEST_F(DialogScreens, EachDialogFromItsEntry)
         else
             EXPECT_EQ(shot, upright) << "the panel sideways looks as it does upright";
     }
-    theSettings->layoutMode = 0;
+    engine().theSettings->layoutMode = 0;
 }
 
 // The contents and bookmark dialogs of a structured book, from the entries of its menu bar.

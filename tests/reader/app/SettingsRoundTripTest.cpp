@@ -4,6 +4,7 @@
 // user closes it, and the settings file is read back through the settings loader; the next start
 // shows the same choices in the dialogs and on the page, and Return on the page runs the search
 // that OK was given.
+#include "reader/engine/state/ReaderEngine.h"
 #include "tests/support/readerui/ModalDialogs.h"
 #include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/draw/DrawContext.h"
@@ -153,14 +154,14 @@ TEST_F(SettingsRoundTrip, EveryChangedFieldSurvivesANormalExitAndShowsAtTheNextS
 {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NE(window->listMenuBar, nullptr);
-    const std::map<std::string, QString> before = changedFields(*theSettings);
+    const std::map<std::string, QString> before = changedFields(*engine().theSettings);
 
     // Free browsing: a press on the version dialog's hot spot.
     throughDialog(window->listMenuBar->actions(), " バージョン情報", [](QDialog& d) {
         QTest::mouseClick(&d, Qt::LeftButton, {}, QPoint(1, 101));
         d.reject();
     });
-    ASSERT_EQ(theSettings->freeBrowsing, 1);
+    ASSERT_EQ(engine().theSettings->freeBrowsing, 1);
 
     window->bookList->setCurrentRow(1);
     window->bookList->setFocus();
@@ -178,7 +179,7 @@ TEST_F(SettingsRoundTrip, EveryChangedFieldSurvivesANormalExitAndShowsAtTheNextS
             keys.boxes[i]->setCurrentIndex(keyChoices[i]);
         QTest::keyClick(&d, Qt::Key_Return);
     });
-    ASSERT_EQ(theSettings->enterKeyCommand, 67);
+    ASSERT_EQ(engine().theSettings->enterKeyCommand, 67);
     // Return on the page runs the search OK was given.
     QString caption;
     const auto watch = whenModal(QStringLiteral("the search dialog"), [&caption](QDialog& d) {
@@ -221,7 +222,7 @@ TEST_F(SettingsRoundTrip, EveryChangedFieldSurvivesANormalExitAndShowsAtTheNextS
         QTest::mouseClick(others.okButton, Qt::LeftButton);
     });
     settle();
-    ASSERT_EQ(theSettings->imageEnlarge, 2);
+    ASSERT_EQ(engine().theSettings->imageEnlarge, 2);
     // Font: IPAGothic at 20.
     throughDialog(entries, " 文字", [](QDialog& d) {
         auto& fonts = static_cast<FontDialog_new&>(d);
@@ -233,7 +234,7 @@ TEST_F(SettingsRoundTrip, EveryChangedFieldSurvivesANormalExitAndShowsAtTheNextS
     });
     settle();
 
-    const std::map<std::string, QString> chosen = changedFields(*theSettings);
+    const std::map<std::string, QString> chosen = changedFields(*engine().theSettings);
     for (const auto& [field, value] : before)
         EXPECT_NE(chosen.at(field), value) << field << " was not changed by its dialog";
     EXPECT_EQ(chosen.at("fontFamily"), "IPAGothic");
@@ -248,7 +249,7 @@ TEST_F(SettingsRoundTrip, EveryChangedFieldSurvivesANormalExitAndShowsAtTheNextS
     // The file, read back through the settings loader.
     ASSERT_TRUE(engineStart());
     ASSERT_TRUE(loadSettings());
-    const std::map<std::string, QString> loaded = changedFields(*theSettings);
+    const std::map<std::string, QString> loaded = changedFields(*engine().theSettings);
     for (const auto& [field, value] : chosen)
         EXPECT_EQ(loaded.at(field), value) << field << " was lost on the way to the file";
     engineStop();
@@ -256,7 +257,7 @@ TEST_F(SettingsRoundTrip, EveryChangedFieldSurvivesANormalExitAndShowsAtTheNextS
     // The next start resumes the book and shows every choice.
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(window->frame->isDocumentOpen());
-    EXPECT_EQ(changedFields(*theSettings), chosen);
+    EXPECT_EQ(changedFields(*engine().theSettings), chosen);
     {
         KeyDialog keys(window.get());
         for (int i = 0; i < 7; ++i)

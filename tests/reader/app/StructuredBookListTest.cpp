@@ -5,10 +5,12 @@
 // closed, the list's bar again. On a real X server (the test command runs it on a private Xvfb); the
 // screenshots of the list and of the open book are kept
 // in the build folder.
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/StructuredBookEngine.h"
 #include "reader/structured/StructuredBookListInfo.h"
 #include "reader/ui/library/BookLibraryStructuredInfo.h"
@@ -106,13 +108,13 @@ TEST(StructuredBookList, ShowsTheSampleBooksTitleAndAuthor)
     shot.save(envPath("LUMEN_BINARY_DIR") + "/app_book_list.png");
 
     // Chosen from the list, the book opens in the viewer; its state goes with the window.
-    theSettings->scrollBarShown = 1;
+    engine().theSettings->scrollBarShown = 1;
     window->bookList->setCurrentRow(sample);
     window->bookList->setFocus();
     QTest::keyClick(window->bookList, Qt::Key_Return);
     settle();
     EXPECT_TRUE(window->frame->isDocumentOpen());
-    EXPECT_EQ(structuredBookOpen, 1);
+    EXPECT_EQ(openBook().kind(), BookKind::Structured);
     EXPECT_TRUE(QFile::exists(books + "/MPCT01.TEC"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
 
@@ -159,22 +161,23 @@ TEST(StructuredBookList, ShowsTheSampleBooksTitleAndAuthor)
     MyScrollBar* position = window->frame->scrollBar();
     ASSERT_TRUE(position->isVisible());
     EXPECT_GT(position->total(), 0);
-    EXPECT_EQ(position->total(), pageIndicatorTotal);
+    EXPECT_EQ(position->total(), engine().pageIndicatorTotal);
     const int first = position->value();
     engineCommand(cmdPageForward);
     engineCommand(cmdPageForward);
     settle();
     EXPECT_GT(position->value(), first);
-    EXPECT_EQ(position->value(), pageIndicatorPosition);
+    EXPECT_EQ(position->value(), engine().pageIndicatorPosition);
     position->setValue(static_cast<int>(position->total() / 2));
     settle();
     StructuredPagePosition start;
     StructuredPagePosition end;
     ASSERT_TRUE(structured().structuredPageSpan(&start, &end));
     EXPECT_GE(start.entry, 1);
-    EXPECT_EQ(position->value(), pageIndicatorPosition);
-    EXPECT_NEAR(
-        static_cast<double>(pageIndicatorPosition) / static_cast<double>(pageIndicatorTotal), 0.5, 0.25);
+    EXPECT_EQ(position->value(), engine().pageIndicatorPosition);
+    EXPECT_NEAR(static_cast<double>(engine().pageIndicatorPosition)
+            / static_cast<double>(engine().pageIndicatorTotal),
+        0.5, 0.25);
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
 
     // Back to the list: the list's bar replaces it.

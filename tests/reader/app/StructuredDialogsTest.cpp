@@ -2,6 +2,7 @@
 // program as main wires it, on a real X server: the contents rows are the book's own titles and a
 // first tap on row 0 jumps there; a bookmark added here holds the reading position and shows up
 // the next time the dialog opens.
+#include "reader/engine/book/OpenBook.h"
 #include "tests/support/readerui/ModalDialogs.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/structured/StructuredBookEngine.h"
@@ -70,7 +71,7 @@ TEST(StructuredDialogs, ContentsAndBookmarksOfTheSampleBook)
     window->bookList->setFocus();
     QTest::keyClick(window->bookList, Qt::Key_Return);
     settle();
-    ASSERT_EQ(structuredBookOpen, 1);
+    ASSERT_EQ(openBook().kind(), BookKind::Structured);
     ASSERT_NE(window->structuredMenuBar, nullptr);
 
     const std::vector<std::string> titles = structured().tocTitles();

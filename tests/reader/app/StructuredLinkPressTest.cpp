@@ -3,9 +3,11 @@
 // book's last page the gull words start and stop the gull's animation; a press held until it
 // counts as long acts once, and its release is no second tap (which stopped the animation again).
 #include "reader/engine/PageGeometry.h"
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/UiBridge.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/StructuredBookEngine.h"
 #include "reader/structured/StructuredBookListInfo.h"
 #include "reader/structured/anim/FlipAnimations.h"
@@ -63,7 +65,7 @@ TEST(StructuredLinkPress, GullWordsActOncePerPressShortOrLong)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kXServerExposeTimeoutMs));
     window->setDocument(book);
     settle();
-    ASSERT_EQ(structuredBookOpen, 1);
+    ASSERT_EQ(openBook().kind(), BookKind::Structured);
     engineCommand(cmdGoEnd);
     settle();
     ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
@@ -81,12 +83,12 @@ TEST(StructuredLinkPress, GullWordsActOncePerPressShortOrLong)
 
     // A point of the frame inside the span, found through the engine's own conversions.
     ViewFrame* frame = window->frame;
-    const int pitch = pageLinks().linePitch > 0 ? pageLinks().linePitch : pageMetrics.lineStep;
+    const int pitch = pageLinks().linePitch > 0 ? pageLinks().linePitch : engine().pageMetrics.lineStep;
     std::optional<QPoint> inside;
     for (int y = 0; y < frame->height() && !inside; ++y)
         for (int x = 0; x < frame->width() && !inside; ++x) {
-            const QPoint onPage
-                = ViewFrame::frameToPage(QPoint(x, y), frame->pageImage().size(), theSettings->layoutMode);
+            const QPoint onPage = ViewFrame::frameToPage(
+                QPoint(x, y), frame->pageImage().size(), engine().theSettings->layoutMode);
             PagePoint p;
             p.x = static_cast<std::int16_t>(onPage.x());
             p.y = static_cast<std::int16_t>(onPage.y());

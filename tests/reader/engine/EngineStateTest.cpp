@@ -1,11 +1,13 @@
 // Engine start and stop, the colour tables and the page geometry.
 #include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/PageGeometry.h"
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/layout/LineCompose.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "tests/support/engine/EngineTestHome.h"
 #include "tests/support/engine/RecordingFrontEnd.h"
 
@@ -21,20 +23,20 @@ int fontApplications = 0;
 void applyPinnedCell()
 {
     ++fontApplications;
-    fontCellWidth = pinnedCellWidth;
-    fontCellHeight = pinnedCellHeight;
+    engine().fontCellWidth = pinnedCellWidth;
+    engine().fontCellHeight = pinnedCellHeight;
 }
 
 class EngineStateTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        structuredBookOpen = 0;
+        chooseBook(BookKind::PlainText);
         setStructuredServices(nullptr);
         engineStop();
         injectEngineAllocationFailure(false);
         setFontSizeApplier(nullptr);
-        plainBookOpen = 0;
+        engine().plainBookOpen = 0;
     }
 
     EngineTestHome home;
@@ -60,33 +62,33 @@ TEST(ColourTablesTest, MatchTheColourDialog)
 TEST_F(EngineStateTest, StartWithoutSettingsFileSetsUpTheBlock)
 {
     ASSERT_TRUE(engineStart());
-    ASSERT_NE(engineWorkBlock, nullptr);
-    EXPECT_EQ(theSettings, &engineWorkBlock->settings);
-    EXPECT_EQ(theViewState, &engineWorkBlock->view);
-    ASSERT_NE(lineTableArea, nullptr);
-    EXPECT_EQ(lineTableCapacity, pageMetrics.linesPerPage);
-    EXPECT_EQ(engineStopped, 0);
-    EXPECT_STREQ(theSettings->magic, "RUD2.2");
-    EXPECT_EQ(theSettings->settingsLoaded, 1);
-    EXPECT_EQ(theViewState->searchKey[0], '\0');
-    EXPECT_EQ(theViewState->autoPlayLine, -1);
-    EXPECT_EQ(theViewState->fontCount, 0); // scanned: the font folder is empty
+    ASSERT_NE(engine().engineWorkBlock, nullptr);
+    EXPECT_EQ(engine().theSettings, &engine().engineWorkBlock->settings);
+    EXPECT_EQ(engine().theViewState, &engine().engineWorkBlock->view);
+    ASSERT_NE(engine().lineTableArea, nullptr);
+    EXPECT_EQ(engine().lineTableCapacity, engine().pageMetrics.linesPerPage);
+    EXPECT_EQ(engine().engineStopped, 0);
+    EXPECT_STREQ(engine().theSettings->magic, "RUD2.2");
+    EXPECT_EQ(engine().theSettings->settingsLoaded, 1);
+    EXPECT_EQ(engine().theViewState->searchKey[0], '\0');
+    EXPECT_EQ(engine().theViewState->autoPlayLine, -1);
+    EXPECT_EQ(engine().theViewState->fontCount, 0); // scanned: the font folder is empty
     for (int n = 1; n <= kRegisteredFontCapacity; ++n)
-        EXPECT_EQ(theViewState->fontHandles[n], kFontSlotNotLoaded) << n;
+        EXPECT_EQ(engine().theViewState->fontHandles[n], kFontSlotNotLoaded) << n;
     EXPECT_TRUE(frontEnd.warnings.empty());
 }
 
 TEST_F(EngineStateTest, StopFreesTheBlockAndClearsThePointers)
 {
     ASSERT_TRUE(engineStart());
-    plainBookOpen = 1;
+    engine().plainBookOpen = 1;
     engineStop();
-    EXPECT_EQ(engineWorkBlock, nullptr);
-    EXPECT_EQ(theSettings, nullptr);
-    EXPECT_EQ(theViewState, nullptr);
-    EXPECT_EQ(lineTableArea, nullptr);
-    EXPECT_EQ(engineStopped, 1);
-    EXPECT_EQ(plainBookOpen, 0);
+    EXPECT_EQ(engine().engineWorkBlock, nullptr);
+    EXPECT_EQ(engine().theSettings, nullptr);
+    EXPECT_EQ(engine().theViewState, nullptr);
+    EXPECT_EQ(engine().lineTableArea, nullptr);
+    EXPECT_EQ(engine().engineStopped, 1);
+    EXPECT_EQ(engine().plainBookOpen, 0);
     // Nothing left to act on: the record functions are quiet no-ops.
     EXPECT_FALSE(saveSettings(true, true));
     EXPECT_EQ(recomputeLayoutMetrics(), 1);
@@ -96,29 +98,29 @@ TEST_F(EngineStateTest, StopFreesTheBlockAndClearsThePointers)
 TEST_F(EngineStateTest, FailedAllocationFailsStartAndStopTouchesNothing)
 {
     injectEngineAllocationFailure(true);
-    plainBookOpen = 1;
+    engine().plainBookOpen = 1;
     EXPECT_FALSE(engineStart());
-    EXPECT_EQ(engineWorkBlock, nullptr);
-    EXPECT_EQ(theSettings, nullptr);
+    EXPECT_EQ(engine().engineWorkBlock, nullptr);
+    EXPECT_EQ(engine().theSettings, nullptr);
     engineStop();
-    EXPECT_EQ(engineStopped, 1);
-    EXPECT_EQ(plainBookOpen, 1);
+    EXPECT_EQ(engine().engineStopped, 1);
+    EXPECT_EQ(engine().plainBookOpen, 1);
 
     injectEngineAllocationFailure(false);
     EXPECT_TRUE(engineStart());
-    EXPECT_EQ(engineStopped, 0);
+    EXPECT_EQ(engine().engineStopped, 0);
 }
 
 TEST_F(EngineStateTest, StartReadsAnExistingSettingsFile)
 {
     ASSERT_TRUE(engineStart());
-    theSettings->layoutMode = 2;
-    theSettings->backgroundColour = 6;
+    engine().theSettings->layoutMode = 2;
+    engine().theSettings->backgroundColour = 6;
     ASSERT_TRUE(saveSettings(false, false));
     engineStop();
     ASSERT_TRUE(engineStart());
-    EXPECT_EQ(theSettings->layoutMode, 2);
-    EXPECT_EQ(currentBackgroundColour, 0x000000u);
+    EXPECT_EQ(engine().theSettings->layoutMode, 2);
+    EXPECT_EQ(engine().currentBackgroundColour, 0x000000u);
 }
 
 TEST_F(EngineStateTest, FileExists)
@@ -196,9 +198,9 @@ TEST_F(EngineStateTest, PageGeometryTable)
     // Engine start installs the plain-text page frame; this table pins the inset instead.
     setPageFrameProvider(&frontEnd);
     for (const Case& c : cases) {
-        viewWidth = c.width;
-        viewHeight = c.height;
-        ViewerSettings& s = *theSettings;
+        engine().viewWidth = c.width;
+        engine().viewHeight = c.height;
+        ViewerSettings& s = *engine().theSettings;
         s.layoutMode = c.mode;
         s.lineSpacing = c.spacing;
         s.margin = c.margin;
@@ -208,12 +210,12 @@ TEST_F(EngineStateTest, PageGeometryTable)
         pinnedCellHeight = c.cellH;
         frontEnd.pageFrameInset = c.inset;
         book.half = c.half;
-        structuredBookOpen = c.structuredOpen ? 1 : 0;
-        theViewState->positionMarker.left = 5;
+        chooseBook(c.structuredOpen ? BookKind::Structured : BookKind::PlainText);
+        engine().theViewState->positionMarker.left = 5;
         frontEnd.clear();
 
         EXPECT_EQ(recomputeLayoutMetrics(), 1) << c.name;
-        const PageMetrics& m = pageMetrics;
+        const PageMetrics& m = engine().pageMetrics;
         EXPECT_EQ(m.pageAcross, c.expected.pageAcross) << c.name;
         EXPECT_EQ(m.pageAlong, c.expected.pageAlong) << c.name;
         EXPECT_EQ(m.linesPerPage, c.expected.linesPerPage) << c.name;
@@ -221,14 +223,14 @@ TEST_F(EngineStateTest, PageGeometryTable)
         EXPECT_EQ(m.lineStep, c.expected.lineStep) << c.name;
         EXPECT_EQ(m.charStep, c.expected.charStep) << c.name;
         // The tables follow: a line table entry per line, a row cell per pixel along the line.
-        EXPECT_EQ(lineTableCapacity, m.linesPerPage) << c.name;
-        EXPECT_EQ(layoutCapacity.rowCells, m.pageAlong + 2) << c.name;
-        EXPECT_GE(plainLayout.columnCapacity, layoutCapacity.rowCells) << c.name;
-        EXPECT_EQ(theViewState->positionMarker.left, -1) << c.name;
+        EXPECT_EQ(engine().lineTableCapacity, m.linesPerPage) << c.name;
+        EXPECT_EQ(engine().layoutCapacity.rowCells, m.pageAlong + 2) << c.name;
+        EXPECT_GE(engine().plainLayout.columnCapacity, engine().layoutCapacity.rowCells) << c.name;
+        EXPECT_EQ(engine().theViewState->positionMarker.left, -1) << c.name;
         EXPECT_EQ(frontEnd.scrollBarRefreshes, 1) << c.name;
         EXPECT_GE(frontEnd.pageFrameRecomputes, 1) << c.name;
     }
-    structuredBookOpen = 0;
+    chooseBook(BookKind::PlainText);
     setStructuredServices(nullptr);
 }
 
@@ -236,27 +238,27 @@ TEST_F(EngineStateTest, UnloadableFontFallsBackToTheBuiltInFont)
 {
     ASSERT_TRUE(engineStart());
     setFontSizeApplier(applyPinnedCell);
-    viewWidth = 480;
-    viewHeight = 640;
+    engine().viewWidth = 480;
+    engine().viewHeight = 640;
     // One registered font whose loading failed before: it is not tried again.
-    theViewState->fontCount = 1;
-    theViewState->displayFontCount = 1;
-    theViewState->fontHandles[1] = kFontSlotFailed;
-    theSettings->fontChoice = 1;
+    engine().theViewState->fontCount = 1;
+    engine().theViewState->displayFontCount = 1;
+    engine().theViewState->fontHandles[1] = kFontSlotFailed;
+    engine().theSettings->fontChoice = 1;
     recomputeLayoutMetrics();
-    EXPECT_EQ(theSettings->fontChoice, 0);
+    EXPECT_EQ(engine().theSettings->fontChoice, 0);
     ASSERT_EQ(frontEnd.shownWarnings().size(), 1u);
     EXPECT_EQ(frontEnd.shownWarnings()[0], QString::fromUtf8("フォントを組み込めません"));
 
     // With the font table busy nothing is loaded and the choice stays.
     frontEnd.clear();
-    theSettings->fontChoice = 1;
-    theViewState->fontTableBusy = 1;
+    engine().theSettings->fontChoice = 1;
+    engine().theViewState->fontTableBusy = 1;
     recomputeLayoutMetrics();
-    EXPECT_EQ(theSettings->fontChoice, 1);
+    EXPECT_EQ(engine().theSettings->fontChoice, 1);
     EXPECT_TRUE(frontEnd.warnings.empty());
-    theViewState->fontTableBusy = 0;
-    theViewState->fontCount = 0;
+    engine().theViewState->fontTableBusy = 0;
+    engine().theViewState->fontCount = 0;
 }
 
 TEST_F(EngineStateTest, GeometryAppliesTheFontFirst)

@@ -3,6 +3,7 @@
 // and the user's values that unrecognised keywords keep.
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/TextConversion.h"
 #include "reader/structured/book/BookDisplayDefaults.h"
 #include "tests/support/engine/EngineFixture.h"
@@ -30,7 +31,7 @@ const Settings kUser { 3, 1, 2, 1, 24, 0 }; // portrait holding, horizontal writ
 
 void putUserSettings()
 {
-    ViewerSettings& s = *theSettings;
+    ViewerSettings& s = *engine().theSettings;
     s.layoutMode = kUser.layoutMode;
     s.charSpacing = kUser.charSpacing;
     s.lineSpacing = kUser.lineSpacing;
@@ -97,7 +98,7 @@ TEST_F(BookDisplayDefaultsTest, CodesAndKeywordsTable)
         StructuredBookState state;
         state.displayRecord = c.record;
         applyBookDisplayDefaults(state);
-        const ViewerSettings& s = *theSettings;
+        const ViewerSettings& s = *engine().theSettings;
         const Settings got { s.layoutMode, s.charSpacing, s.lineSpacing, s.margin, s.fontSize, s.bold };
         EXPECT_EQ(got.layoutMode, c.settings.layoutMode) << c.name;
         EXPECT_EQ(got.charSpacing, c.settings.charSpacing) << c.name;

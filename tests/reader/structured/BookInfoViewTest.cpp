@@ -4,6 +4,7 @@
 #include "StructuredBookFixture.h"
 
 #include "reader/engine/commands/Dispatcher.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/book/BookPositions.h"
 #include "reader/structured/bookinfo/BookInfoPass.h"
 #include "reader/structured/layout/PageText.h"
@@ -60,7 +61,8 @@ protected:
     static QStringList textToTheEnd()
     {
         QStringList lines = pageText();
-        for (int guard = 0; guard < 100 && structuredPageForward(pageMetrics.linesPerPage) == 1; ++guard)
+        for (int guard = 0; guard < 100 && structuredPageForward(engine().pageMetrics.linesPerPage) == 1;
+             ++guard)
             lines += pageText();
         return lines;
     }
@@ -69,17 +71,17 @@ protected:
 TEST_F(BookInfoViewTest, ShowsTheBibliographyInHorizontalWritingWithoutScrollBar)
 {
     openWith(kBibliography, 0);
-    ASSERT_EQ(theSettings->layoutMode, 0);
+    ASSERT_EQ(engine().theSettings->layoutMode, 0);
     engineCommand(cmdBookInfo);
-    EXPECT_EQ(theViewState->bookInfoMode, 1);
-    EXPECT_EQ(theSettings->layoutMode, 3);
-    EXPECT_EQ(theSettings->scrollBarShown, 0);
+    EXPECT_EQ(engine().theViewState->bookInfoMode, 1);
+    EXPECT_EQ(engine().theSettings->layoutMode, 3);
+    EXPECT_EQ(engine().theSettings->scrollBarShown, 0);
     const QStringList expected { "書誌情報", "――", "タイトル：風待ちの港", "著者名：汐見 あかり、浜田 澪",
         "出版社：灯台社", "要約：港町の一日。", "風を待つ少女の話。", "――" };
     EXPECT_EQ(pageText(), expected);
     // Paging stays inside the view.
-    EXPECT_EQ(structuredPageForward(pageMetrics.linesPerPage), 0);
-    EXPECT_EQ(structuredPageBack(pageMetrics.linesPerPage), 0);
+    EXPECT_EQ(structuredPageForward(engine().pageMetrics.linesPerPage), 0);
+    EXPECT_EQ(structuredPageBack(engine().pageMetrics.linesPerPage), 0);
     EXPECT_EQ(pageText(), expected);
 }
 
@@ -115,16 +117,16 @@ TEST_F(BookInfoViewTest, BackRestoresModeScrollBarAndPosition)
     } cases[] = { { 0, 3 }, { 1, 1 }, { 2, 1 }, { 3, 3 } };
     for (const auto& c : cases) {
         openWith(kBibliography, c.mode);
-        ASSERT_EQ(theSettings->layoutMode, c.mode);
-        ASSERT_EQ(structuredPageForward(pageMetrics.linesPerPage), 1);
-        ASSERT_EQ(structuredPageForward(pageMetrics.linesPerPage), 1);
+        ASSERT_EQ(engine().theSettings->layoutMode, c.mode);
+        ASSERT_EQ(structuredPageForward(engine().pageMetrics.linesPerPage), 1);
+        ASSERT_EQ(structuredPageForward(engine().pageMetrics.linesPerPage), 1);
         BookPosition before;
         currentPosition(before, false);
         const QStringList page = pageText();
         ASSERT_EQ(before.entry, 1);
 
         engineCommand(cmdBookInfo);
-        EXPECT_EQ(theSettings->layoutMode, c.viewMode);
+        EXPECT_EQ(engine().theSettings->layoutMode, c.viewMode);
         BookPosition reported;
         currentPosition(reported, false);
         EXPECT_EQ(reported.textOffset, before.textOffset) << "the view reports the saved position";
@@ -132,9 +134,9 @@ TEST_F(BookInfoViewTest, BackRestoresModeScrollBarAndPosition)
         frontEndFake->clear();
         engineCommand(cmdLeaveBookInfo);
         EXPECT_EQ(frontEndFake->countCalls("leaveBookInfo"), 1);
-        EXPECT_EQ(theViewState->bookInfoMode, 0);
-        EXPECT_EQ(theSettings->layoutMode, c.mode);
-        EXPECT_EQ(theSettings->scrollBarShown, 1);
+        EXPECT_EQ(engine().theViewState->bookInfoMode, 0);
+        EXPECT_EQ(engine().theSettings->layoutMode, c.mode);
+        EXPECT_EQ(engine().theSettings->scrollBarShown, 1);
         renderStructuredPage();
         BookPosition after;
         currentPosition(after, false);
@@ -153,29 +155,29 @@ TEST_F(BookInfoViewTest, SettingsSavedMeanwhileKeepTheUsersValuesAndTheViewGoesO
     const QStringList shown = pageText();
     ASSERT_TRUE(saveSettings(true, false));
     ViewerSettings saved;
-    decodeSettings(theSettings->fileImage.data(), saved);
+    decodeSettings(engine().theSettings->fileImage.data(), saved);
     EXPECT_EQ(saved.layoutMode, 0);
     EXPECT_EQ(saved.scrollBarShown, 1);
     // The view still stands, drawn from its own tree.
-    EXPECT_EQ(theViewState->bookInfoMode, 1);
-    EXPECT_EQ(theSettings->layoutMode, 3);
-    EXPECT_EQ(theSettings->scrollBarShown, 0);
+    EXPECT_EQ(engine().theViewState->bookInfoMode, 1);
+    EXPECT_EQ(engine().theSettings->layoutMode, 3);
+    EXPECT_EQ(engine().theSettings->scrollBarShown, 0);
     renderStructuredPage();
     EXPECT_EQ(pageText(), shown);
     engineCommand(cmdLeaveBookInfo);
-    EXPECT_EQ(theSettings->layoutMode, 0);
-    EXPECT_EQ(theSettings->scrollBarShown, 1);
+    EXPECT_EQ(engine().theSettings->layoutMode, 0);
+    EXPECT_EQ(engine().theSettings->scrollBarShown, 1);
 }
 
 TEST_F(BookInfoViewTest, ClosingTheBookWhileShownGivesTheUsersValuesBack)
 {
     openWith(kBibliography, 2);
     engineCommand(cmdBookInfo);
-    ASSERT_EQ(theSettings->layoutMode, 1);
+    ASSERT_EQ(engine().theSettings->layoutMode, 1);
     closeStructuredBook();
-    EXPECT_EQ(theViewState->bookInfoMode, 0);
-    EXPECT_EQ(theSettings->layoutMode, 2);
-    EXPECT_EQ(theSettings->scrollBarShown, 1);
+    EXPECT_EQ(engine().theViewState->bookInfoMode, 0);
+    EXPECT_EQ(engine().theSettings->layoutMode, 2);
+    EXPECT_EQ(engine().theSettings->scrollBarShown, 1);
 }
 
 TEST_F(BookInfoViewTest, AnOverlongOrganizationNameIsCut)
@@ -183,7 +185,7 @@ TEST_F(BookInfoViewTest, AnOverlongOrganizationNameIsCut)
     const QByteArray name(5000, 'X');
     openWith(bibliographyWithPublisher("<organization_name>" + name + "</organization_name>"));
     engineCommand(cmdBookInfo);
-    ASSERT_EQ(theViewState->bookInfoMode, 1);
+    ASSERT_EQ(engine().theViewState->bookInfoMode, 1);
     const QString text = textToTheEnd().join(QString());
     EXPECT_EQ(text.count(QLatin1Char('X')), static_cast<qsizetype>(kBookInfoNameUnits));
     EXPECT_TRUE(text.contains(QStringLiteral("出版社：XXXX")));
@@ -198,7 +200,7 @@ TEST_F(BookInfoViewTest, AnAbstractLongerThanTheTreeTakesIsCutWithoutWarnings)
         + "</book_abstract><title>題名<external_char alt=\"外\"/></title></book_info>");
     frontEndFake->clear();
     engineCommand(cmdBookInfo);
-    ASSERT_EQ(theViewState->bookInfoMode, 1);
+    ASSERT_EQ(engine().theViewState->bookInfoMode, 1);
     const QStringList lines = textToTheEnd();
     EXPECT_TRUE(frontEndFake->warnings.empty());
     EXPECT_EQ(lines.front(), QStringLiteral("書誌情報"));
@@ -214,9 +216,9 @@ TEST_F(BookInfoViewTest, WithoutBibliographyTheUserIsToldOnceAndNothingChanges)
         const QStringList page = pageText();
         frontEndFake->clear();
         engineCommand(cmdBookInfo);
-        EXPECT_EQ(theViewState->bookInfoMode, 0);
-        EXPECT_EQ(theSettings->layoutMode, 2);
-        EXPECT_EQ(theSettings->scrollBarShown, 1);
+        EXPECT_EQ(engine().theViewState->bookInfoMode, 0);
+        EXPECT_EQ(engine().theSettings->layoutMode, 2);
+        EXPECT_EQ(engine().theSettings->scrollBarShown, 1);
         EXPECT_EQ(
             frontEndFake->shownWarnings(), std::vector<QString> { QStringLiteral("書誌情報がありません") });
         renderStructuredPage();

@@ -3,6 +3,7 @@
 // entry's text and the choice of a display font from a font-name list.
 #include "reader/engine/fonts/TecFont.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/TextConversion.h"
 #include "reader/structured/book/DisplayAttributes.h"
 #include "tests/support/engine/EngineFixture.h"
@@ -18,7 +19,7 @@ using DisplayAttributesTest = engine_test::EngineTest;
 
 void putUserSettings()
 {
-    ViewerSettings& s = *theSettings;
+    ViewerSettings& s = *engine().theSettings;
     s.layoutMode = 3; // portrait holding, horizontal writing
     s.lineSpacing = 2;
     s.margin = 1;
@@ -59,7 +60,7 @@ TEST_F(DisplayAttributesTest, MergeOfTheLayersTable)
         initDisplayAttributes(layers);
         layers.bookLayer = c.book;
         applyEffectiveDisplayAttributes(layers, true, c.entryDirection);
-        const ViewerSettings& s = *theSettings;
+        const ViewerSettings& s = *engine().theSettings;
         EXPECT_EQ(s.layoutMode, c.layoutMode) << c.name;
         EXPECT_EQ(s.lineSpacing, c.lineSpacing) << c.name;
         EXPECT_EQ(s.margin, c.margin + (c.book.margin ? 1 : 0)) << c.name;
@@ -81,24 +82,24 @@ TEST_F(DisplayAttributesTest, UserChangesFollowGivenButNeverFixedValues)
     layers.bookLayer.verticalWriting = 130; // fixed vertical
     std::uint8_t entryDirection = 0;
     applyEffectiveDisplayAttributes(layers, true, entryDirection);
-    EXPECT_EQ(theSettings->layoutMode, 0);
-    EXPECT_EQ(theSettings->lineSpacing, 4);
+    EXPECT_EQ(engine().theSettings->layoutMode, 0);
+    EXPECT_EQ(engine().theSettings->lineSpacing, 4);
 
     // The user picks landscape horizontal writing and line spacing 0.
-    theSettings->layoutMode = 1;
+    engine().theSettings->layoutMode = 1;
     takeUserDisplayValue(layers, DisplayValue::Direction, &entryDirection);
-    theSettings->lineSpacing = 0;
+    engine().theSettings->lineSpacing = 0;
     takeUserDisplayValue(layers, DisplayValue::LineSpacing, &entryDirection);
     applyEffectiveDisplayAttributes(layers, true, entryDirection);
     EXPECT_EQ(layers.bookLayer.verticalWriting, 130); // fixed: not followed
     EXPECT_EQ(layers.bookLayer.lineSpacing, 1); // given: followed
-    EXPECT_EQ(theSettings->layoutMode, 2); // the user's holding, the book's vertical writing
-    EXPECT_EQ(theSettings->lineSpacing, 0);
+    EXPECT_EQ(engine().theSettings->layoutMode, 2); // the user's holding, the book's vertical writing
+    EXPECT_EQ(engine().theSettings->lineSpacing, 0);
 
     // What goes into the saved settings is the user's choice, not the book's.
     restoreUserDisplayAttributes(layers, true);
-    EXPECT_EQ(theSettings->layoutMode, 1);
-    EXPECT_EQ(theSettings->lineSpacing, 0);
+    EXPECT_EQ(engine().theSettings->layoutMode, 1);
+    EXPECT_EQ(engine().theSettings->lineSpacing, 0);
 }
 
 TEST_F(DisplayAttributesTest, BaselineTable)
@@ -123,11 +124,11 @@ TEST_F(DisplayAttributesTest, BaselineTable)
     };
     for (const auto& c : cases) {
         putUserSettings();
-        theSettings->layoutMode = c.modeBefore;
+        engine().theSettings->layoutMode = c.modeBefore;
         std::uint8_t entryDirection = 0;
         EXPECT_EQ(applyBaselineValue(c.value, true, &entryDirection), c.fixed)
             << (c.value ? c.value : "absent");
-        EXPECT_EQ(theSettings->layoutMode, c.modeAfter) << (c.value ? c.value : "absent");
+        EXPECT_EQ(engine().theSettings->layoutMode, c.modeAfter) << (c.value ? c.value : "absent");
         EXPECT_EQ(entryDirection, c.entryDirection) << (c.value ? c.value : "absent");
     }
     // An entry that already has a direction keeps it.
@@ -141,14 +142,14 @@ TEST_F(DisplayAttributesTest, AFontNameListChoosesARegisteredFontElseAnInstalled
     // One registered family in two sizes.
     const int sizes[] = { 16, 24 };
     for (int i = 0; i < 2; ++i) {
-        TecCatalogEntry& entry = theViewState->fontCatalogue[i];
+        TecCatalogEntry& entry = engine().theViewState->fontCatalogue[i];
         entry = TecCatalogEntry {};
         entry.flags = kTecEntryValid;
         std::strncpy(entry.name, "gothic-b", sizeof entry.name);
-        theViewState->fontNativeSizes[i + 1] = static_cast<std::int16_t>(sizes[i]);
+        engine().theViewState->fontNativeSizes[i + 1] = static_cast<std::int16_t>(sizes[i]);
     }
-    theViewState->fontCount = 2;
-    theViewState->displayFontCount = 2;
+    engine().theViewState->fontCount = 2;
+    engine().theViewState->displayFontCount = 2;
     const struct {
         const char* list;
         int size;
@@ -166,7 +167,7 @@ TEST_F(DisplayAttributesTest, AFontNameListChoosesARegisteredFontElseAnInstalled
     };
     for (const auto& c : cases) {
         putUserSettings();
-        ViewerSettings& s = *theSettings;
+        ViewerSettings& s = *engine().theSettings;
         s.fontSize = c.size;
         std::strncpy(s.fontFamily, "startfamily", sizeof s.fontFamily);
         s.fontOption = 1;
@@ -185,15 +186,15 @@ TEST_F(DisplayAttributesTest, AFontNameListChoosesARegisteredFontElseAnInstalled
 TEST_F(DisplayAttributesTest, TheUsersOwnFontComesBackAfterABooksFontList)
 {
     // A registered family with a Japanese name, in Shift_JIS as the font files give it.
-    TecCatalogEntry& entry = theViewState->fontCatalogue[0];
+    TecCatalogEntry& entry = engine().theViewState->fontCatalogue[0];
     entry = TecCatalogEntry {};
     entry.flags = kTecEntryValid;
     utf8ToSjis("ビットマップ明朝", entry.name, sizeof entry.name);
-    theViewState->fontNativeSizes[1] = 24;
-    theViewState->fontCount = 1;
-    theViewState->displayFontCount = 1;
+    engine().theViewState->fontNativeSizes[1] = 24;
+    engine().theViewState->fontCount = 1;
+    engine().theViewState->displayFontCount = 1;
     putUserSettings();
-    ViewerSettings& s = *theSettings;
+    ViewerSettings& s = *engine().theSettings;
     std::strncpy(s.fontFamily, "ビットマップ明朝", sizeof s.fontFamily - 1);
     DisplayAttributeLayers layers;
     initDisplayAttributes(layers);

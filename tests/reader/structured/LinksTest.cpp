@@ -6,6 +6,7 @@
 #include "reader/engine/PageGeometry.h"
 #include "reader/engine/commands/InputHandlers.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/layout/StructuredPaging.h"
 #include "reader/structured/links/CharIdActions.h"
 #include "reader/structured/layout/PageDrawing.h"
@@ -95,9 +96,9 @@ TEST_F(LinkedBookTest, HitTestTable)
         services.openEntryAt(0, "");
         ASSERT_EQ(currentEntryIndex(), 0);
         clearPageLinks(0);
-        pageMetrics.lineStep = 30;
-        theSettings->layoutMode = c.layoutMode;
-        theSettings->imageEnlarge = static_cast<std::uint16_t>(c.enlarge);
+        engine().pageMetrics.lineStep = 30;
+        engine().theSettings->layoutMode = c.layoutMode;
+        engine().theSettings->imageEnlarge = static_cast<std::uint16_t>(c.enlarge);
         for (const auto& [value, s] : c.spans) {
             CharIdSpan placed = s;
             placed.node = &element(value).node;
@@ -111,7 +112,7 @@ TEST_F(LinkedBookTest, HitTestTable)
         EXPECT_EQ(hitTestPageObjects(c.layoutX, c.layoutY, c.screenX, c.screenY), c.entry >= 0);
         EXPECT_EQ(currentEntryIndex(), c.entry >= 0 ? c.entry : 0);
     }
-    theSettings->layoutMode = 0;
+    engine().theSettings->layoutMode = 0;
 }
 
 // The page image point that the engine turns into this press point (the inverse of its
@@ -120,10 +121,10 @@ std::pair<int, int> imagePointOf(int layoutX, int layoutY, int mode)
 {
     switch (mode) {
     case 1:
-        return { viewWidth - layoutX - 1, viewHeight - layoutY - 1 };
+        return { engine().viewWidth - layoutX - 1, engine().viewHeight - layoutY - 1 };
     case 2:
     case 3:
-        return { layoutY, viewHeight - layoutX - 1 };
+        return { layoutY, engine().viewHeight - layoutX - 1 };
     default:
         return { layoutX, layoutY };
     }
@@ -139,7 +140,7 @@ TEST_F(LinkedBookTest, ATapOnADrawnSpanFollowsItsLinkInEveryLayoutMode)
         closeBook();
         ASSERT_TRUE(openBook(path));
         // The book asks for no writing direction; the reader's holding is set after the open.
-        theSettings->layoutMode = mode;
+        engine().theSettings->layoutMode = mode;
         recomputeLayoutMetrics();
         services.renderStructuredPage();
         // The first span drawn is the link to the next entry; it is the page's current link.

@@ -3,6 +3,7 @@
 // polygon shapes of link areas.
 #include "LinkedBookFixture.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/layout/PageDrawing.h"
 #include "reader/structured/layout/StructuredPaging.h"
 #include "reader/structured/links/CharIdActions.h"
@@ -110,7 +111,7 @@ TEST_F(LinkedBookTest, AMaskedSpanIsDrawnAsSolidCellsUntilATapLiftsIt)
 {
     services.renderStructuredPage();
     ASSERT_NE(pagingState(), nullptr);
-    const std::uint32_t textColour = static_cast<std::uint32_t>(theSettings->textColour) & 0xFFFFFFu;
+    const std::uint32_t textColour = static_cast<std::uint32_t>(engine().theSettings->textColour) & 0xFFFFFFu;
     RecordingCanvas masked;
     drawPageOn(*pagingState(), masked);
     EXPECT_FALSE(masked.drew(u'東'));

@@ -3,6 +3,7 @@
 // the answer back to a plain-text book without a page, on which nothing moves.
 #include "reader/engine/book/OpenBook.h"
 #include "reader/engine/navigation/Navigation.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "tests/reader/structured/StructuredBookFixture.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +53,8 @@ TEST_F(OpenBookChoice, ChosenAtOpenAndGivenBackAtClose)
         EXPECT_EQ(::openBook().kind(), BookKind::PlainText);
         EXPECT_FALSE(::openBook().isOpen());
         EXPECT_FALSE(::openBook().hasPage());
-        EXPECT_EQ(pageForward(pageMetrics.linesPerPage), 0);
-        EXPECT_EQ(pageBack(pageMetrics.linesPerPage), 0);
+        EXPECT_EQ(pageForward(engine().pageMetrics.linesPerPage), 0);
+        EXPECT_EQ(pageBack(engine().pageMetrics.linesPerPage), 0);
     }
 }
 
@@ -64,7 +65,7 @@ TEST_F(OpenBookChoice, PositionsComeFromTheBookOpen)
     const std::string text = writeText("story.TXT");
     ASSERT_TRUE(openBook(text));
     ASSERT_EQ(::openBook().kind(), BookKind::PlainText);
-    theSettings->bookPosition[0] = 7;
+    engine().theSettings->bookPosition[0] = 7;
     EXPECT_EQ(currentPosition().entry, 7);
     closeBook();
 
@@ -72,7 +73,7 @@ TEST_F(OpenBookChoice, PositionsComeFromTheBookOpen)
     ASSERT_TRUE(openBook(book));
     ASSERT_EQ(::openBook().kind(), BookKind::Structured);
     ASSERT_EQ(gotoFirstEntry(), 1);
-    theSettings->bookPosition[0] = 7;
+    engine().theSettings->bookPosition[0] = 7;
     ::openBook().goEnd();
     EXPECT_EQ(currentPosition().entry, 2);
     goTop();

@@ -4,6 +4,7 @@
 #include "StructuredBookFixture.h"
 
 #include "reader/engine/records/UserDataFile.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/book/BookPositions.h"
 #include "reader/structured/book/EntryTable.h"
 
@@ -123,8 +124,8 @@ TEST_F(PerBookFilesTest, UserChoicesComeBackAfterReopening)
         EXPECT_EQ(reopened.margin, chosen.margin) << round;
         EXPECT_EQ(reopened.bold, chosen.bold) << round;
         // The book's display values are what the settings hold while it is open.
-        EXPECT_EQ(theSettings->lineSpacing, 3) << round;
-        EXPECT_EQ(theSettings->bold, 1) << round;
+        EXPECT_EQ(engine().theSettings->lineSpacing, 3) << round;
+        EXPECT_EQ(engine().theSettings->bold, 1) << round;
         ASSERT_TRUE(services.writeBookFiles());
         closeBook();
     }

@@ -6,6 +6,7 @@
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/StructuredBookEngine.h"
 #include "reader/structured/book/BookOpen.h"
 #include "reader/structured/book/StructuredBookState.h"
@@ -113,7 +114,7 @@ protected:
     // Puts a recent-book entry for `path` with these jump jumps first in the list.
     void rememberPosition(const std::string& path, const std::vector<JumpSlot>& jumps)
     {
-        RecentBookEntry& entry = theSettings->recentBooks[0];
+        RecentBookEntry& entry = engine().theSettings->recentBooks[0];
         clearRecentEntry(&entry);
         std::strncpy(entry.path, path.c_str(), sizeof entry.path - 1);
         for (std::size_t i = 0; i < jumps.size() && i < 4; ++i)

@@ -4,6 +4,7 @@
 #include "StructuredBookFixture.h"
 
 #include "reader/engine/fonts/FontSizes.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/structured/book/BookPositions.h"
 #include "reader/structured/book/EntryTable.h"
@@ -58,7 +59,7 @@ protected:
         return { p.entry, p.item };
     }
 
-    static int wholePage() { return pageMetrics.linesPerPage; }
+    static int wholePage() { return engine().pageMetrics.linesPerPage; }
 };
 
 TEST_F(StructuredPagingTest, ForwardThroughALargeEntryAndBackGivesTheSameStartsInReverse)
@@ -329,7 +330,7 @@ TEST_F(StructuredPagingTest, EveryEntryChangeGivesTheMenuBarWhatTheEntryFixes)
     };
     openInMode(path, 3);
     EXPECT_EQ(lastButtons(), "buttons:fixed");
-    EXPECT_EQ(theSettings->layoutMode, 0);
+    EXPECT_EQ(engine().theSettings->layoutMode, 0);
     const struct {
         int (*step)(int);
         int entry;
@@ -522,7 +523,7 @@ TEST_F(StructuredPagingTest, AFontSizeChangeKeepsThePageOnItsFirstCharacter)
         for (int i = 0; i < 3; ++i)
             ASSERT_EQ(structuredPageForward(wholePage()), 1);
         const PagePosition before = pageStartPosition();
-        theSettings->fontSize = size;
+        engine().theSettings->fontSize = size;
         recomputeLayoutMetrics();
         ASSERT_TRUE(renderStructuredPage());
         const PagingState& state = *pagingState();
@@ -872,14 +873,15 @@ TEST_F(StructuredPagingTest, AnEntrysFontListChoosesItsFamilyWhileTheEntryIsShow
     engine_test::PageSetup setup;
     configure(setup);
     const QByteArray local = start.toLocal8Bit();
-    std::strncpy(theSettings->fontFamily, local.constData(), sizeof theSettings->fontFamily - 1);
+    std::strncpy(
+        engine().theSettings->fontFamily, local.constData(), sizeof engine().theSettings->fontFamily - 1);
     ASSERT_TRUE(openBook(path));
     ASSERT_EQ(gotoFirstEntry(), 1);
-    EXPECT_STREQ(theSettings->fontFamily, "lcfont");
+    EXPECT_STREQ(engine().theSettings->fontFamily, "lcfont");
     // The next entry asks for nothing: the user's family is back.
     ASSERT_EQ(structuredPageForward(wholePage()), 1);
     ASSERT_EQ(here().first, 1);
-    EXPECT_EQ(QString::fromLocal8Bit(theSettings->fontFamily), start);
+    EXPECT_EQ(QString::fromLocal8Bit(engine().theSettings->fontFamily), start);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/commands/EngineTimers.h"
 #include "reader/engine/navigation/Navigation.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/book/BookPositions.h"
 #include "reader/structured/book/EntryTable.h"
 #include "reader/structured/layout/StructuredPaging.h"
@@ -36,7 +37,7 @@ Place here()
 
 class StructuredPositionTest : public StructuredBookTest {
 protected:
-    static int wholePage() { return pageMetrics.linesPerPage; }
+    static int wholePage() { return engine().pageMetrics.linesPerPage; }
 };
 
 // More entries than are kept parsed, every fifth of them several times as long as the others.
@@ -75,22 +76,22 @@ TEST_F(StructuredPositionTest, TheIndicatorMovesForwardWithThePagesAndFractionJu
             // Paging forward through the whole book: every page start, and the indicator never
             // going back (the engine's copy is the one the scroll bar shows).
             std::vector<Place> starts { here() };
-            std::vector<std::int64_t> positions { pageIndicatorPosition };
+            std::vector<std::int64_t> positions { engine().pageIndicatorPosition };
             int steps = 0;
             while (structuredPageForward(wholePage()) == 1 && ++steps < kNoMoreThan) {
                 starts.push_back(here());
-                positions.push_back(pageIndicatorPosition);
+                positions.push_back(engine().pageIndicatorPosition);
                 std::uint32_t total = 0;
-                EXPECT_EQ(services.structuredPagePosition(&total), pageIndicatorPosition) << mode;
-                EXPECT_EQ(static_cast<std::int64_t>(total), pageIndicatorTotal) << mode;
+                EXPECT_EQ(services.structuredPagePosition(&total), engine().pageIndicatorPosition) << mode;
+                EXPECT_EQ(static_cast<std::int64_t>(total), engine().pageIndicatorTotal) << mode;
             }
             ASSERT_TRUE(services.isAtBookEnd()) << mode;
             ASSERT_GE(starts.size(), 20u) << mode;
             for (std::size_t i = 1; i < positions.size(); ++i)
                 EXPECT_GE(positions[i], positions[i - 1]) << "mode " << mode << " page " << i;
             EXPECT_GT(positions.back(), positions.front()) << mode;
-            EXPECT_LT(positions.back(), pageIndicatorTotal) << mode;
-            EXPECT_GT(positions.back(), pageIndicatorTotal * 9 / 10) << mode;
+            EXPECT_LT(positions.back(), engine().pageIndicatorTotal) << mode;
+            EXPECT_GT(positions.back(), engine().pageIndicatorTotal * 9 / 10) << mode;
 
             // Jumps through the scroll bar's entry point land on pages paging reached, in the
             // order of their fractions, and the indicator (the place where the page ends) then
@@ -98,7 +99,7 @@ TEST_F(StructuredPositionTest, TheIndicatorMovesForwardWithThePagesAndFractionJu
             std::int64_t widest = 0;
             for (std::size_t i = 1; i < positions.size(); ++i)
                 widest = std::max(widest, positions[i] - positions[i - 1]);
-            const double onePage = static_cast<double>(widest) / pageIndicatorTotal + 0.005;
+            const double onePage = static_cast<double>(widest) / engine().pageIndicatorTotal + 0.005;
             const double fractions[] = { 0.0, 0.25, 0.5, 0.75, 1.0 };
             std::size_t previous = 0;
             for (const double f : fractions) {
@@ -109,7 +110,8 @@ TEST_F(StructuredPositionTest, TheIndicatorMovesForwardWithThePagesAndFractionJu
                 const std::size_t index = static_cast<std::size_t>(found - starts.begin());
                 EXPECT_GE(index, previous) << mode << " f " << f;
                 previous = index;
-                const double shown = static_cast<double>(pageIndicatorPosition) / pageIndicatorTotal;
+                const double shown
+                    = static_cast<double>(engine().pageIndicatorPosition) / engine().pageIndicatorTotal;
                 EXPECT_NEAR(shown, std::min(f, 0.999), onePage) << mode << " f " << f;
             }
             jumpToFraction(0.0);
@@ -147,7 +149,7 @@ TEST_F(StructuredPositionTest, AutomaticPlayStopsWherePagingForwardStops)
                 "</p><p>", QByteArray("</p><page_break turnning_page_control=\"") + c.control + "\"/><p>");
         const std::string path = writeBook(doc);
         openInMode(path, 1);
-        theSettings->autoPlayInterval = 100;
+        engine().theSettings->autoPlayInterval = 100;
         dispatchCommand(cmdAutoPlayStructured, 0);
         ASSERT_TRUE(isAutoPlayRunning()) << c.name;
         int ticks = 0;

@@ -3,6 +3,7 @@
 // whose start repeats, and deep nesting. And the key matcher over runs of text on its own.
 #include "StructuredBookFixture.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/TextConversion.h"
 #include "reader/structured/book/BookPositions.h"
 #include "reader/structured/layout/PageText.h"
@@ -58,7 +59,10 @@ protected:
         ASSERT_EQ(gotoFirstEntry(), 1);
     }
 
-    static void setKey(const char* utf8) { utf8ToSjis(utf8, theViewState->searchKey, kSearchKeySize); }
+    static void setKey(const char* utf8)
+    {
+        utf8ToSjis(utf8, engine().theViewState->searchKey, kSearchKeySize);
+    }
 
     static BookPosition here()
     {
@@ -153,7 +157,7 @@ TEST_F(StructuredSearchTest, BackwardFromTheBookStartAndAnEmptyKeySearchNothing)
     setKey("二番目");
     EXPECT_FALSE(searchStructuredBackward());
     setKey("");
-    ASSERT_EQ(structuredPageForward(pageMetrics.linesPerPage), 1);
+    ASSERT_EQ(structuredPageForward(engine().pageMetrics.linesPerPage), 1);
     const BookPosition before = here();
     frontEndFake->clear();
     EXPECT_FALSE(searchStructuredForward());

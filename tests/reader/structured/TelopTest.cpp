@@ -5,6 +5,7 @@
 
 #include "reader/engine/commands/EngineTimers.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/links/CharIdActions.h"
 #include "reader/structured/links/ReturnStack.h"
 #include "reader/structured/telop/OverlaySlots.h"
@@ -56,7 +57,10 @@ protected:
         overlayPurgeStale();
     }
 
-    const EngineTimerSlot& timerSlot() const { return theViewState->timerSlots[kOverlayTimerSlot - 1]; }
+    const EngineTimerSlot& timerSlot() const
+    {
+        return engine().theViewState->timerSlots[kOverlayTimerSlot - 1];
+    }
 
     // Fires the frame timer until the telops took a step.
     void tick()
@@ -150,7 +154,7 @@ std::vector<int> activeOffsets()
 TEST_F(LinkedBookTest, APageOfNineLongTelopsScrollsEightAndLeavingItStopsTheTimer)
 {
     using namespace linked_book;
-    const EngineTimerSlot& timer = theViewState->timerSlots[kOverlayTimerSlot - 1];
+    const EngineTimerSlot& timer = engine().theViewState->timerSlots[kOverlayTimerSlot - 1];
     runCharIdAction(kNext, -1, -1);
     ASSERT_EQ(currentEntryIndex(), kTelopEntry);
     services.renderStructuredPage();

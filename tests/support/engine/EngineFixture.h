@@ -8,6 +8,7 @@
 
 #include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/PageGeometry.h"
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/EngineTimers.h"
@@ -22,6 +23,7 @@
 #include "EngineTestHome.h"
 #include "PageSetup.h"
 #include "RecordingFrontEnd.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <QImage>
 
@@ -50,15 +52,15 @@ protected:
     void TearDown() override
     {
         stopEngineTimer(kAllTimerSlots);
-        theDrawContext.end(true);
-        theDrawContext.setDevice(nullptr);
+        currentDrawContext()->end(true);
+        currentDrawContext()->setDevice(nullptr);
         setPlainTextBlock(nullptr);
-        plainLayout.measureOnly = 0;
-        structuredBookOpen = 0;
+        engine().plainLayout.measureOnly = 0;
+        chooseBook(BookKind::PlainText);
         setStructuredServices(nullptr);
         engineStop();
         frontEndFake.reset();
-        plainBookOpen = 0;
+        engine().plainBookOpen = 0;
         injectBlockBufferAllocationFailure(false);
     }
 

@@ -6,6 +6,7 @@
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <QImage>
 
@@ -25,9 +26,9 @@ struct PageSetup {
 // Sets the view size and the page settings; the caller recomputes the layout metrics.
 inline void applyPageSetup(const PageSetup& setup)
 {
-    viewWidth = setup.width;
-    viewHeight = setup.height;
-    ViewerSettings& s = *theSettings;
+    engine().viewWidth = setup.width;
+    engine().viewHeight = setup.height;
+    ViewerSettings& s = *engine().theSettings;
     s.fontSize = setup.fontSize;
     s.lineSpacing = setup.lineSpacing;
     s.layoutMode = setup.layoutMode;
@@ -42,10 +43,10 @@ inline void applyPageSetup(const PageSetup& setup)
 // Makes `page` a fresh white image of the size and the drawing device.
 inline void replacePage(QImage& page, int width, int height)
 {
-    theDrawContext.setDevice(nullptr);
+    currentDrawContext()->setDevice(nullptr);
     page = QImage(width, height, QImage::Format_RGB32);
     page.fill(Qt::white);
-    theDrawContext.setDevice(&page);
+    currentDrawContext()->setDevice(&page);
 }
 
 } // namespace engine_test

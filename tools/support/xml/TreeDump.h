@@ -5,6 +5,7 @@
 //   text @<source offset> "<units>"                                   (units as UTF-8; U+000D as \r)
 #pragma once
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/xml/DocNode.h"
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/engine/xml/DocumentWalk.h"
@@ -26,7 +27,7 @@ inline std::string dumpUnits(const std::uint16_t* units, std::uint32_t count)
 // Attribute bytes as the reader delivered them: UTF-8 as it is, Shift_JIS bytes above 0x7F as \xNN.
 inline std::string dumpAttributeBytes(const char* bytes)
 {
-    if (!xmlEncodingIsSjis)
+    if (!engine().xmlEncodingIsSjis)
         return bytes;
     std::string out;
     static const char digits[] = "0123456789ABCDEF";

@@ -7,6 +7,7 @@
 #include "reader/engine/commands/KeyCodes.h"
 
 #include "../navigation/NavigationFixture.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <string>
 #include <vector>
@@ -38,7 +39,7 @@ protected:
     {
         ASSERT_TRUE(engineOpenBook(writeBook("PLAY.TXT", linesBook(lines)).c_str()));
         redrawPage(0); // as the frame's first paint does
-        theSettings->autoPlayInterval = 1000;
+        engine().theSettings->autoPlayInterval = 1000;
     }
     void ticks(int n)
     {
@@ -50,12 +51,12 @@ protected:
 TEST_F(AutoPlayBookTest, StoppingLineRevealMidPageReturnsToThatPageStart)
 {
     openLines(300);
-    const std::int64_t nextPage = blockOffsetOf(pageEndPtr);
+    const std::int64_t nextPage = blockOffsetOf(engine().pageEndPtr);
     dispatchCommand(cmdAutoPlayLines, 0);
     ASSERT_TRUE(isAutoPlayRunning());
     EXPECT_EQ(frontEndFake->timerPeriodMs, 1000);
     ticks(4); // a lone slot first fires on the second tick: three lines revealed
-    EXPECT_EQ(theViewState->autoPlayLine, 3);
+    EXPECT_EQ(engine().theViewState->autoPlayLine, 3);
     EXPECT_EQ(pageOffset(), nextPage + 2 * kLineBytes) << "the page start follows the last line revealed";
     engineKeyEvent(kKeyReturn);
     EXPECT_FALSE(isAutoPlayRunning());
@@ -68,8 +69,8 @@ TEST_F(AutoPlayBookTest, ScrollingAdvancesByWholeLinesAndStopsAtTheEnd)
     openLines(40);
     dispatchCommand(cmdAutoScroll, 0);
     ASSERT_TRUE(isAutoPlayRunning());
-    const int perLine
-        = (pageMetrics.lineStep + theViewState->autoScrollStep - 1) / theViewState->autoScrollStep;
+    const int perLine = (engine().pageMetrics.lineStep + engine().theViewState->autoScrollStep - 1)
+        / engine().theViewState->autoScrollStep;
     ticks(1 + 3 * perLine);
     EXPECT_GT(pageOffset(), 0);
     EXPECT_EQ(pageOffset() % kLineBytes, 0);
@@ -77,7 +78,7 @@ TEST_F(AutoPlayBookTest, ScrollingAdvancesByWholeLinesAndStopsAtTheEnd)
     for (int i = 0; i < 5000 && isAutoPlayRunning(); ++i)
         frontEndFake->fireTimer();
     EXPECT_FALSE(isAutoPlayRunning());
-    EXPECT_EQ(theViewState->timerCount, 0);
+    EXPECT_EQ(engine().theViewState->timerCount, 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // front-end calls show what a command did.
 #pragma once
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "tests/support/engine/EngineFixture.h"
 
 namespace commands_test {
@@ -15,8 +16,8 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        viewWidth = 480;
-        viewHeight = 640;
+        engine().viewWidth = 480;
+        engine().viewHeight = 640;
         recomputeLayoutMetrics();
         frontEndFake->clear();
     }

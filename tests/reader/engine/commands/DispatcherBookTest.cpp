@@ -5,6 +5,7 @@
 #include "reader/engine/commands/Dispatcher.h"
 
 #include "../navigation/NavigationFixture.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ protected:
     void openAt(std::int64_t offset)
     {
         addRecentBook(path.c_str());
-        theSettings->recentBooks[0].jumpSlots[0].offset = static_cast<std::int32_t>(offset);
+        engine().theSettings->recentBooks[0].jumpSlots[0].offset = static_cast<std::int32_t>(offset);
         ASSERT_TRUE(engineOpenBook(path.c_str()));
         redrawPage(0);
         ASSERT_EQ(pageOffset(), offset);
@@ -44,7 +45,7 @@ protected:
 
 TEST_F(DispatcherBookTest, MovingCommandsFromTheMiddleOfTheBook)
 {
-    const int lines = pageMetrics.linesPerPage;
+    const int lines = engine().pageMetrics.linesPerPage;
     ASSERT_GT(lines, 4);
     struct Row {
         int code;
@@ -65,17 +66,17 @@ TEST_F(DispatcherBookTest, MovingCommandsFromTheMiddleOfTheBook)
     for (const Row& row : rows) {
         SCOPED_TRACE("command " + std::to_string(row.code));
         openAt(kStart);
-        theViewState->positionHistory[0].offset = -1;
+        engine().theViewState->positionHistory[0].offset = -1;
         dispatchCommand(row.code, 0);
         EXPECT_EQ(pageOffset(), row.expected);
-        EXPECT_EQ(theViewState->positionHistory[0].offset, row.pushesHistory ? kStart : -1);
+        EXPECT_EQ(engine().theViewState->positionHistory[0].offset, row.pushesHistory ? kStart : -1);
         closeBook();
     }
     // The end: the last page, which ends with the text.
     openAt(kStart);
     dispatchCommand(cmdGoEnd, 0);
     EXPECT_GT(pageOffset(), kStart);
-    EXPECT_EQ(blockOffsetOf(pageEndPtr), static_cast<std::int64_t>(book.size()));
+    EXPECT_EQ(blockOffsetOf(engine().pageEndPtr), static_cast<std::int64_t>(book.size()));
 }
 
 TEST_F(DispatcherBookTest, BookmarksAndGoingBack)
@@ -93,7 +94,7 @@ TEST_F(DispatcherBookTest, BookmarksAndGoingBack)
     dispatchCommand(cmdGoBack, 0);
     EXPECT_EQ(pageOffset(), kStart);
     // An empty automatic bookmark is no place to go.
-    theSettings->recentBooks[0].jumpSlots[1].offset = -1;
+    engine().theSettings->recentBooks[0].jumpSlots[1].offset = -1;
     dispatchCommand(cmdGotoAutoBookmark2, 0);
     EXPECT_EQ(pageOffset(), kStart);
 }
@@ -101,15 +102,15 @@ TEST_F(DispatcherBookTest, BookmarksAndGoingBack)
 TEST_F(DispatcherBookTest, PaintRequestRedrawsUnlessHeldBack)
 {
     openAt(kStart);
-    pageEndPtr = nullptr;
-    theViewState->noRedraw = 1;
+    engine().pageEndPtr = nullptr;
+    engine().theViewState->noRedraw = 1;
     paintRequest(3, 4);
-    EXPECT_EQ(paintRegionFirst, 3);
-    EXPECT_EQ(paintRegionSecond, 4);
-    EXPECT_EQ(pageEndPtr, nullptr);
-    theViewState->noRedraw = 0;
+    EXPECT_EQ(engine().paintRegionFirst, 3);
+    EXPECT_EQ(engine().paintRegionSecond, 4);
+    EXPECT_EQ(engine().pageEndPtr, nullptr);
+    engine().theViewState->noRedraw = 0;
     paintRequest(5, 6);
-    EXPECT_NE(pageEndPtr, nullptr);
+    EXPECT_NE(engine().pageEndPtr, nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // and which front-end operations it asks for; the orientation mappings; the guards of book
 // information, automatic play and a structured book in error; the registered-font and size
 // commands over real display fonts.
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/commands/AutoPlay.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/fonts/FontRegistry.h"
@@ -10,6 +11,7 @@
 
 #include "CommandFixture.h"
 #include "RecordingStructured.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <QFile>
 #include <QStringList>
@@ -27,7 +29,7 @@ using Field = std::int32_t ViewerSettings::*;
 std::array<std::uint8_t, kSettingsFileSize> settingsBytes()
 {
     std::array<std::uint8_t, kSettingsFileSize> bytes {};
-    encodeSettings(*theSettings, bytes.data());
+    encodeSettings(*engine().theSettings, bytes.data());
     return bytes;
 }
 
@@ -86,11 +88,11 @@ TEST_F(DispatcherTest, EachSettingsCommandChangesItsField)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("command " + std::to_string(row.code));
-        theSettings->imageEnlarge = static_cast<std::uint16_t>(row.enlarge);
-        theSettings->*row.field = row.before;
+        engine().theSettings->imageEnlarge = static_cast<std::uint16_t>(row.enlarge);
+        engine().theSettings->*row.field = row.before;
         frontEndFake->clear();
         dispatchCommand(row.code, 0);
-        EXPECT_EQ(theSettings->*row.field, row.after);
+        EXPECT_EQ(engine().theSettings->*row.field, row.after);
         EXPECT_EQ(frontEndFake->pageFrameRecomputes, row.relayouts);
         EXPECT_TRUE(frontEndFake->calls.empty());
     }
@@ -120,7 +122,7 @@ TEST_F(DispatcherTest, FrontEndCommandsAskTheFrontEnd)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("command " + std::to_string(row.code));
-        theSettings->fullScreen = row.fullScreen;
+        engine().theSettings->fullScreen = row.fullScreen;
         frontEndFake->clear();
         dispatchCommand(row.code, 0);
         EXPECT_EQ(frontEndFake->calls, row.calls);
@@ -154,23 +156,23 @@ TEST_F(DispatcherTest, OrientationMappings)
     // Through the dispatcher, with a structured book that fixes its writing direction.
     RecordingStructured book;
     book.writingFixed = true;
-    structuredBookOpen = 1;
-    theSettings->layoutMode = 1;
+    chooseBook(BookKind::Structured);
+    engine().theSettings->layoutMode = 1;
     dispatchCommand(cmdChangeOrientation, 0);
-    EXPECT_EQ(theSettings->layoutMode, 3);
+    EXPECT_EQ(engine().theSettings->layoutMode, 3);
     EXPECT_EQ(book.calls, std::vector<std::string>({ "applyWriting" }));
 }
 
 TEST_F(DispatcherTest, BookInformationPassesOnlyItsCommands)
 {
     RecordingStructured book;
-    structuredBookOpen = 1;
-    theViewState->bookInfoMode = 1;
-    theSettings->bold = 1;
+    chooseBook(BookKind::Structured);
+    engine().theViewState->bookInfoMode = 1;
+    engine().theSettings->bold = 1;
     dispatchCommand(cmdToggleBold, 0);
     dispatchCommand(cmdClose, 0);
     dispatchCommand(120, 0);
-    EXPECT_EQ(theSettings->bold, 1);
+    EXPECT_EQ(engine().theSettings->bold, 1);
     EXPECT_TRUE(frontEndFake->calls.empty());
     EXPECT_TRUE(book.calls.empty());
     dispatchCommand(cmdPopup, 0);
@@ -182,18 +184,18 @@ TEST_F(DispatcherTest, BookInformationPassesOnlyItsCommands)
 TEST_F(DispatcherTest, StructuredBookTakesTheOtherCodesAndAnErrorLeavesTheBook)
 {
     RecordingStructured book;
-    structuredBookOpen = 1;
+    chooseBook(BookKind::Structured);
     for (int code : { 88, 93, 117, 122 })
         dispatchCommand(code, 0);
     EXPECT_EQ(book.calls, std::vector<std::string>({ "exec:88", "exec:93", "exec:117", "exec:122" }));
     EXPECT_TRUE(frontEndFake->calls.empty());
 
     // In the enlarged-image view, close closes the view, not the book.
-    theViewState->imageViewMode = 1;
+    engine().theViewState->imageViewMode = 1;
     book.calls.clear();
     dispatchCommand(cmdClose, 0);
     EXPECT_EQ(book.calls, std::vector<std::string>({ "closeImageView" }));
-    theViewState->imageViewMode = 0;
+    engine().theViewState->imageViewMode = 0;
 
     // A document in error after any command: back to the book list, timers stopped.
     ASSERT_EQ(startEngineTimer(
@@ -203,7 +205,7 @@ TEST_F(DispatcherTest, StructuredBookTakesTheOtherCodesAndAnErrorLeavesTheBook)
     frontEndFake->clear();
     dispatchCommand(cmdNone, 0);
     EXPECT_EQ(frontEndFake->calls.back(), "returnToList");
-    EXPECT_EQ(theViewState->timerCount, 0);
+    EXPECT_EQ(engine().theViewState->timerCount, 0);
 
     // Contents of a book without a table of contents opens its contents page, else says so.
     book.documentError = false;
@@ -236,22 +238,22 @@ TEST_F(DispatcherTest, RunningAutoPlayGuardsTheCommands)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("kind " + std::to_string(row.kind) + " command " + std::to_string(row.code));
-        theSettings->autoPlayInterval = 1000;
-        theViewState->autoPlayKind = row.kind;
+        engine().theSettings->autoPlayInterval = 1000;
+        engine().theViewState->autoPlayKind = row.kind;
         toggleAutoPlay();
         ASSERT_TRUE(isAutoPlayRunning());
-        theViewState->autoPlayPhase = 5;
+        engine().theViewState->autoPlayPhase = 5;
         frontEndFake->clear();
         dispatchCommand(row.code, 0);
         EXPECT_EQ(isAutoPlayRunning(), row.runningAfter);
-        EXPECT_EQ(theSettings->autoPlayInterval, row.intervalAfter);
+        EXPECT_EQ(engine().theSettings->autoPlayInterval, row.intervalAfter);
         std::vector<std::string> frontEndCalls;
         for (const std::string& c : frontEndFake->calls)
             if (c.rfind("timer", 0) != 0)
                 frontEndCalls.push_back(c);
         EXPECT_EQ(frontEndCalls, row.calls);
         if (row.runningAfter && (row.code == cmdPageForward || row.code == cmdPageBack)) {
-            EXPECT_EQ(theViewState->autoPlayPhase, 0);
+            EXPECT_EQ(engine().theViewState->autoPlayPhase, 0);
         }
         if (isAutoPlayRunning())
             toggleAutoPlay();
@@ -262,43 +264,45 @@ TEST_F(DispatcherTest, AutoPlayCommandsChooseTheirKind)
 {
     dispatchCommand(cmdAutoScroll, 0);
     EXPECT_TRUE(isAutoPlayRunning());
-    EXPECT_EQ(theViewState->autoPlayKind, kAutoPlayScroll);
+    EXPECT_EQ(engine().theViewState->autoPlayKind, kAutoPlayScroll);
     dispatchCommand(cmdAutoScroll, 0);
     EXPECT_FALSE(isAutoPlayRunning());
     dispatchCommand(cmdAutoPlayLines, 0);
-    EXPECT_EQ(theViewState->autoPlayKind, kAutoPlayLines);
-    EXPECT_EQ(theViewState->timerSlots[0].interval, 100);
+    EXPECT_EQ(engine().theViewState->autoPlayKind, kAutoPlayLines);
+    EXPECT_EQ(engine().theViewState->timerSlots[0].interval, 100);
     dispatchCommand(cmdAutoPlayLines, 0);
     RecordingStructured book;
-    structuredBookOpen = 1;
+    chooseBook(BookKind::Structured);
     dispatchCommand(cmdAutoPlayLines, 0);
-    EXPECT_EQ(theViewState->autoPlayKind, kAutoPlayStructured);
+    EXPECT_EQ(engine().theViewState->autoPlayKind, kAutoPlayStructured);
 }
 
 TEST_F(DispatcherTest, StructuredPlayMovesABarAndTurnsThePage)
 {
     RecordingStructured book;
-    structuredBookOpen = 1;
-    theSettings->autoPlayInterval = 100; // 9 pixels every 30 ms
+    chooseBook(BookKind::Structured);
+    engine().theSettings->autoPlayInterval = 100; // 9 pixels every 30 ms
     dispatchCommand(cmdAutoPlayStructured, 0);
     ASSERT_TRUE(isAutoPlayRunning());
     EXPECT_EQ(frontEndFake->timerPeriodMs, 30);
     frontEndFake->fireTimer();
     frontEndFake->fireTimer(); // a lone slot fires first on the second tick
-    EXPECT_EQ(theViewState->autoPlayPhase, 9);
+    EXPECT_EQ(engine().theViewState->autoPlayPhase, 9);
     // Layout mode 0: a 12 x 2 bar on the bottom edge, phase pixels from the right, in XOR.
-    EXPECT_EQ(theViewState->autoPlayBar[0], viewWidth - 9);
-    EXPECT_EQ(theViewState->autoPlayBar[1], viewHeight - 2);
-    EXPECT_NE(page.pixel(viewWidth - 5, viewHeight - 1), page.pixel(viewWidth - 20, viewHeight - 1));
+    EXPECT_EQ(engine().theViewState->autoPlayBar[0], engine().viewWidth - 9);
+    EXPECT_EQ(engine().theViewState->autoPlayBar[1], engine().viewHeight - 2);
+    EXPECT_NE(page.pixel(engine().viewWidth - 5, engine().viewHeight - 1),
+        page.pixel(engine().viewWidth - 20, engine().viewHeight - 1));
     frontEndFake->fireTimer();
-    EXPECT_EQ(page.pixel(viewWidth - 5, viewHeight - 1), page.pixel(viewWidth - 20, viewHeight - 1))
+    EXPECT_EQ(page.pixel(engine().viewWidth - 5, engine().viewHeight - 1),
+        page.pixel(engine().viewWidth - 20, engine().viewHeight - 1))
         << "the old bar is erased";
     // When the bar has crossed the page, the page turns and the book decides.
     book.playMayContinue = true;
-    const int stepsAcross = (pageMetrics.pageAcross + 8) / 9;
-    for (int i = 0; i < stepsAcross && theViewState->autoPlayPhase != 0; ++i)
+    const int stepsAcross = (engine().pageMetrics.pageAcross + 8) / 9;
+    for (int i = 0; i < stepsAcross && engine().theViewState->autoPlayPhase != 0; ++i)
         frontEndFake->fireTimer();
-    EXPECT_EQ(theViewState->autoPlayPhase, 0);
+    EXPECT_EQ(engine().theViewState->autoPlayPhase, 0);
     EXPECT_TRUE(isAutoPlayRunning());
     book.playMayContinue = false;
     for (int i = 0; i < stepsAcross + 1 && isAutoPlayRunning(); ++i)
@@ -316,11 +320,11 @@ TEST_F(DispatcherTest, StructuredPlayMovesABarAndTurnsThePage)
 TEST_F(DispatcherTest, ContentsDialogOpensTheChosenEntry)
 {
     RecordingStructured book;
-    structuredBookOpen = 1;
+    chooseBook(BookKind::Structured);
     book.tableOfContents = true;
     frontEndFake->dialogHandler = [](EngineDialog dialog) {
         EXPECT_EQ(dialog, EngineDialog::Contents);
-        theViewState->dialogResult = 2;
+        engine().theViewState->dialogResult = 2;
         return true;
     };
     dispatchCommand(cmdContents, 0);
@@ -328,7 +332,7 @@ TEST_F(DispatcherTest, ContentsDialogOpensTheChosenEntry)
     // An item without a target, or a cancelled dialog, opens nothing.
     book.calls.clear();
     frontEndFake->dialogHandler = [](EngineDialog) {
-        theViewState->dialogResult = 7;
+        engine().theViewState->dialogResult = 7;
         return true;
     };
     dispatchCommand(cmdContents, 0);
@@ -358,21 +362,21 @@ protected:
 
 TEST_F(FontCommandTest, RegisteredFontsStoreTheirPixelSize)
 {
-    ASSERT_EQ(theViewState->displayFontCount, 2);
+    ASSERT_EQ(engine().theViewState->displayFontCount, 2);
     dispatchCommand(cmdRegisteredFont1 + 1, 0);
-    EXPECT_EQ(theSettings->fontChoice, 2);
-    EXPECT_EQ(theSettings->fontSize, 24); // pixels, not the glyph request's size code 144
+    EXPECT_EQ(engine().theSettings->fontChoice, 2);
+    EXPECT_EQ(engine().theSettings->fontSize, 24); // pixels, not the glyph request's size code 144
     EXPECT_EQ(frontEndFake->labelTexts.size(), 1u); // the wait notice
     EXPECT_EQ(frontEndFake->pageFrameRecomputes, 1);
     dispatchCommand(cmdRegisteredFont1, 0);
-    EXPECT_EQ(theSettings->fontChoice, 1);
-    EXPECT_EQ(theSettings->fontSize, 16);
+    EXPECT_EQ(engine().theSettings->fontChoice, 1);
+    EXPECT_EQ(engine().theSettings->fontSize, 16);
     EXPECT_TRUE(frontEndFake->warnings.empty());
     // No third font: nothing changes.
     frontEndFake->clear();
     dispatchCommand(cmdRegisteredFont1 + 2, 0);
     dispatchCommand(cmdRegisteredFont9, 0);
-    EXPECT_EQ(theSettings->fontChoice, 1);
+    EXPECT_EQ(engine().theSettings->fontChoice, 1);
     EXPECT_EQ(frontEndFake->pageFrameRecomputes, 0);
 }
 
@@ -392,10 +396,10 @@ TEST_F(FontCommandTest, SizeCommandsStepThroughThePixelTable)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("command " + std::to_string(row.code) + " from " + std::to_string(row.before));
-        theSettings->fontSize = row.before;
+        engine().theSettings->fontSize = row.before;
         frontEndFake->clear();
         dispatchCommand(row.code, 0);
-        EXPECT_EQ(theSettings->fontSize, row.after);
+        EXPECT_EQ(engine().theSettings->fontSize, row.after);
         EXPECT_EQ(frontEndFake->pageFrameRecomputes, row.relayouts);
     }
 }

@@ -4,6 +4,7 @@
 #include "reader/engine/commands/EngineTimers.h"
 
 #include "CommandFixture.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <string>
 #include <utility>
@@ -77,7 +78,7 @@ TEST_F(EngineTimersTest, SlotSetsFireAtTheirTicks)
         currentTick = 0;
         for (const auto& [slot, interval] : c.slotSet)
             start(slot, interval);
-        EXPECT_EQ(theViewState->timerCount, c.slotSet.size());
+        EXPECT_EQ(engine().theViewState->timerCount, c.slotSet.size());
         EXPECT_EQ(frontEndFake->timerPeriodMs, c.periodMs);
         tick(c.ticks);
         for (const auto& [slot, ticks] : c.expected)
@@ -89,27 +90,27 @@ TEST_F(EngineTimersTest, StoppingRetunesTheTick)
 {
     start(1, 40);
     start(2, 6);
-    EXPECT_EQ(theViewState->tickPeriod, kSharedTickPeriod);
+    EXPECT_EQ(engine().theViewState->tickPeriod, kSharedTickPeriod);
     EXPECT_EQ(stopEngineTimer(2), 1);
-    EXPECT_EQ(theViewState->tickPeriod, 40);
+    EXPECT_EQ(engine().theViewState->tickPeriod, 40);
     EXPECT_EQ(frontEndFake->timerPeriodMs, 400);
     EXPECT_NE(frontEndFake->timerId, 0);
     // With one of three left stopped, the tick stays shared.
     start(2, 6);
     start(3, 9);
     EXPECT_EQ(stopEngineTimer(3), 1);
-    EXPECT_EQ(theViewState->tickPeriod, kSharedTickPeriod);
+    EXPECT_EQ(engine().theViewState->tickPeriod, kSharedTickPeriod);
     // A slot not in use and a slot number out of range change nothing.
     EXPECT_EQ(stopEngineTimer(3), 0);
     EXPECT_EQ(stopEngineTimer(5), 0);
     EXPECT_EQ(startEngineTimer(0, 5, recordFiring, 0), 0);
     EXPECT_EQ(startEngineTimer(5, 5, recordFiring, 0), 0);
-    EXPECT_EQ(theViewState->timerCount, 2);
+    EXPECT_EQ(engine().theViewState->timerCount, 2);
     // The last slot stopped stops the frame timer.
     stopEngineTimer(1);
     stopEngineTimer(2);
     EXPECT_EQ(frontEndFake->timerId, 0);
-    EXPECT_EQ(theViewState->tickRunning, 0);
+    EXPECT_EQ(engine().theViewState->tickRunning, 0);
 }
 
 TEST_F(EngineTimersTest, AllSlotsStopAtOnceAndAnEmptyTickStopsTheTimer)
@@ -117,10 +118,10 @@ TEST_F(EngineTimersTest, AllSlotsStopAtOnceAndAnEmptyTickStopsTheTimer)
     start(1, 10);
     start(3, 10);
     EXPECT_EQ(stopEngineTimer(kAllTimerSlots), 1);
-    EXPECT_EQ(theViewState->timerCount, 0);
-    EXPECT_EQ(theViewState->tickPeriod, 0);
+    EXPECT_EQ(engine().theViewState->timerCount, 0);
+    EXPECT_EQ(engine().theViewState->tickPeriod, 0);
     EXPECT_EQ(frontEndFake->timerId, 0);
-    for (const EngineTimerSlot& s : theViewState->timerSlots)
+    for (const EngineTimerSlot& s : engine().theViewState->timerSlots)
         EXPECT_EQ(s.callback, nullptr);
 
     // A tick that finds nothing to run stops the frame timer.
@@ -151,8 +152,8 @@ TEST_F(EngineTimersTest, PauseAndResumeKeepTheSlots)
     start(1, 7);
     pauseEngineTimers();
     EXPECT_EQ(frontEndFake->timerId, 0);
-    EXPECT_EQ(theViewState->tickRunning, 0);
-    EXPECT_EQ(theViewState->timerCount, 1);
+    EXPECT_EQ(engine().theViewState->tickRunning, 0);
+    EXPECT_EQ(engine().theViewState->timerCount, 1);
     resumeEngineTimers();
     EXPECT_NE(frontEndFake->timerId, 0);
     EXPECT_EQ(frontEndFake->timerPeriodMs, 70);
@@ -203,38 +204,38 @@ TEST_F(EngineTimersTest, AutoPlaySpeedStaysWithin100To2000)
         { 40, false, 1, 200 },
     };
     for (const Case& c : cases) {
-        theSettings->autoPlayInterval = c.startMs;
+        engine().theSettings->autoPlayInterval = c.startMs;
         for (int i = 0; i < c.presses; ++i)
             setAutoPlaySpeed(c.faster);
-        EXPECT_EQ(theSettings->autoPlayInterval, c.expectedMs)
+        EXPECT_EQ(engine().theSettings->autoPlayInterval, c.expectedMs)
             << c.startMs << (c.faster ? " faster" : " slower");
     }
     // However the keys are pressed, the pace stays within range.
-    theSettings->autoPlayInterval = 1000;
+    engine().theSettings->autoPlayInterval = 1000;
     unsigned state = 7;
     for (int i = 0; i < 500; ++i) {
         state = state * 1103515245u + 12345u;
         setAutoPlaySpeed((state >> 16) & 1);
-        ASSERT_GE(theSettings->autoPlayInterval, kAutoPlayFastestMs);
-        ASSERT_LE(theSettings->autoPlayInterval, kAutoPlaySlowestMs);
+        ASSERT_GE(engine().theSettings->autoPlayInterval, kAutoPlayFastestMs);
+        ASSERT_LE(engine().theSettings->autoPlayInterval, kAutoPlaySlowestMs);
     }
 }
 
 TEST_F(EngineTimersTest, RestartingARunningPlayRetunesSlotOne)
 {
-    theViewState->autoPlayKind = kAutoPlayScroll;
-    theSettings->autoPlayInterval = 0;
+    engine().theViewState->autoPlayKind = kAutoPlayScroll;
+    engine().theSettings->autoPlayInterval = 0;
     toggleAutoPlay();
     ASSERT_TRUE(isAutoPlayRunning());
-    EXPECT_EQ(theSettings->autoPlayInterval, 1000);
-    EXPECT_EQ(theViewState->timerSlots[0].interval, 5);
+    EXPECT_EQ(engine().theSettings->autoPlayInterval, 1000);
+    EXPECT_EQ(engine().theViewState->timerSlots[0].interval, 5);
     setAutoPlaySpeed(true);
     setAutoPlaySpeed(true);
-    EXPECT_EQ(theViewState->timerSlots[0].interval, 3); // 800 ms: x = 70
-    EXPECT_EQ(theViewState->autoScrollStep, 2);
+    EXPECT_EQ(engine().theViewState->timerSlots[0].interval, 3); // 800 ms: x = 70
+    EXPECT_EQ(engine().theViewState->autoScrollStep, 2);
     toggleAutoPlay();
     EXPECT_FALSE(isAutoPlayRunning());
-    EXPECT_EQ(theViewState->timerCount, 0);
+    EXPECT_EQ(engine().theViewState->timerCount, 0);
     EXPECT_EQ(frontEndFake->timerId, 0);
 }
 

@@ -2,6 +2,7 @@
 // of each layout mode, and the handlers' guards (image view, book information, automatic play,
 // a book that failed to load).
 #include "reader/engine/PageGeometry.h"
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/UiBridge.h"
 #include "reader/engine/commands/AutoPlay.h"
 #include "reader/engine/commands/Dispatcher.h"
@@ -11,6 +12,7 @@
 
 #include "CommandFixture.h"
 #include "RecordingStructured.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <QFileInfo>
 
@@ -73,12 +75,12 @@ protected:
         CommandTest::SetUp();
         // Distinct cursor assignments show which of the four a key takes.
         for (int i = 0; i < 4; ++i)
-            theSettings->cursorKeyCommands[i] = static_cast<std::uint16_t>(100 + i);
+            engine().theSettings->cursorKeyCommands[i] = static_cast<std::uint16_t>(100 + i);
     }
 
     void setLayoutMode(int mode)
     {
-        theSettings->layoutMode = mode;
+        engine().theSettings->layoutMode = mode;
         recomputeLayoutMetrics();
     }
 
@@ -133,8 +135,8 @@ TEST_F(InputHandlersTest, KeyTableByLayoutMode)
         }
     }
     // The assignments of the settings, not fixed commands.
-    theSettings->spaceKeyCommand = 47;
-    theSettings->escapeKeyCommand = 77;
+    engine().theSettings->spaceKeyCommand = 47;
+    engine().theSettings->escapeKeyCommand = 77;
     EXPECT_EQ(keyMapping(kKeySpace, 0).command, 47);
     EXPECT_EQ(keyMapping(kKeyEscape, 0).command, 77);
 }
@@ -145,15 +147,15 @@ TEST_F(InputHandlersTest, KeysThroughTheHandler)
     EXPECT_EQ(frontEndFake->calls, std::vector<std::string>({ "popup" }));
 
     // A cursor key is carried out, then pending events are processed once.
-    theSettings->cursorKeyCommands[2] = cmdHideWindow;
+    engine().theSettings->cursorKeyCommands[2] = cmdHideWindow;
     frontEndFake->clear();
     engineKeyEvent(kKeyLeft);
     EXPECT_EQ(frontEndFake->calls, std::vector<std::string>({ "hideWindow", "events" }));
 
     // Escape leaves book information instead of the book.
     RecordingStructured book;
-    structuredBookOpen = 1;
-    theViewState->bookInfoMode = 1;
+    chooseBook(BookKind::Structured);
+    engine().theViewState->bookInfoMode = 1;
     frontEndFake->clear();
     engineKeyEvent(kKeyEscape);
     EXPECT_EQ(book.calls, std::vector<std::string>({ "exitBookInfo:0" }));
@@ -161,20 +163,20 @@ TEST_F(InputHandlersTest, KeysThroughTheHandler)
     // ... and the settings are not saved from there.
     engineKeyEvent(kKeySaveSettings);
     EXPECT_FALSE(QFileInfo::exists(home->settingsFile()));
-    theViewState->bookInfoMode = 0;
-    structuredBookOpen = 0;
+    engine().theViewState->bookInfoMode = 0;
+    chooseBook(BookKind::PlainText);
     engineKeyEvent(kKeySaveSettings);
     EXPECT_TRUE(QFileInfo::exists(home->settingsFile()));
 
     // In the enlarged-image view every key belongs to the view.
-    theViewState->imageViewMode = 1;
+    engine().theViewState->imageViewMode = 1;
     book.calls.clear();
     frontEndFake->clear();
     engineKeyEvent(kKeyEscape);
     engineKeyEvent(kKeyMenu);
     EXPECT_EQ(book.calls, std::vector<std::string>({ "imageKey:4096", "imageKey:4181" }));
     EXPECT_TRUE(frontEndFake->calls.empty());
-    theViewState->imageViewMode = 0;
+    engine().theViewState->imageViewMode = 0;
 
     // Escape without book information: the Escape assignment (7 leaves the book).
     frontEndFake->clear();
@@ -184,14 +186,14 @@ TEST_F(InputHandlersTest, KeysThroughTheHandler)
 
 TEST_F(InputHandlersTest, KeysDuringAutomaticPlay)
 {
-    theSettings->autoPlayInterval = 1000;
+    engine().theSettings->autoPlayInterval = 1000;
     dispatchCommand(cmdAutoScroll, 0);
     ASSERT_TRUE(isAutoPlayRunning());
     engineKeyEvent(kKeyPageDown); // faster
-    EXPECT_EQ(theSettings->autoPlayInterval, 900);
+    EXPECT_EQ(engine().theSettings->autoPlayInterval, 900);
     engineKeyEvent(kKeyPageUp); // slower
     engineKeyEvent(kKeyPageUp);
-    EXPECT_EQ(theSettings->autoPlayInterval, 1100);
+    EXPECT_EQ(engine().theSettings->autoPlayInterval, 1100);
     frontEndFake->clear();
     engineKeyEvent(kKeyReturn); // stops the play, does not open the popup
     EXPECT_FALSE(isAutoPlayRunning());
@@ -219,7 +221,7 @@ TEST_F(InputHandlersTest, TapGridByLayoutMode)
     }
     // A tap runs the command of its area.
     setLayoutMode(0);
-    theSettings->touchCommands[6] = cmdHideWindow;
+    engine().theSettings->touchCommands[6] = cmdHideWindow;
     frontEndFake->clear();
     tapAt(400, 400);
     EXPECT_EQ(frontEndFake->calls, std::vector<std::string>({ "hideWindow" }));
@@ -228,8 +230,8 @@ TEST_F(InputHandlersTest, TapGridByLayoutMode)
 TEST_F(InputHandlersTest, ATapThatStopsAutoPlayDoesNotRestartIt)
 {
     setLayoutMode(0);
-    theSettings->touchCommands[0] = cmdAutoPlayLines;
-    theSettings->touchCommands[4] = cmdPopup;
+    engine().theSettings->touchCommands[0] = cmdAutoPlayLines;
+    engine().theSettings->touchCommands[4] = cmdPopup;
     tapAt(100, 50);
     ASSERT_TRUE(isAutoPlayRunning());
     tapAt(100, 50);
@@ -245,35 +247,35 @@ TEST_F(InputHandlersTest, ATapThatStopsAutoPlayDoesNotRestartIt)
 
 TEST_F(InputHandlersTest, PointerGuards)
 {
-    theSettings->touchCommands[0] = cmdPopup;
-    bookLoadError = 1;
+    engine().theSettings->touchCommands[0] = cmdPopup;
+    engine().bookLoadError = 1;
     EXPECT_EQ(enginePointerEvent(100, 50, 0), 0);
     EXPECT_EQ(enginePointerEvent(100, 50, 2), 0);
     EXPECT_TRUE(frontEndFake->calls.empty());
-    bookLoadError = 0;
+    engine().bookLoadError = 0;
 
     RecordingStructured book;
-    theViewState->imageViewMode = 1;
+    engine().theViewState->imageViewMode = 1;
     EXPECT_EQ(enginePointerEvent(-5, 70000, 0), 1);
     EXPECT_EQ(book.calls, std::vector<std::string>({ "imagePointer:160,0,65535" }));
-    theViewState->imageViewMode = 0;
+    engine().theViewState->imageViewMode = 0;
 
     // A short move is still a tap; a long one over no text starts no selection and no tap.
     enginePointerEvent(100, 50, 0);
     enginePointerEvent(110, 60, 1);
     enginePointerEvent(110, 60, 2);
     EXPECT_EQ(frontEndFake->calls, std::vector<std::string>({ "popup" }));
-    EXPECT_EQ(selectionState, selectionNone);
+    EXPECT_EQ(engine().selectionState, selectionNone);
 }
 
 TEST_F(InputHandlersTest, PointerLinesStayInsideTheLineTable)
 {
-    pageMetrics.linesPerPage = 200; // more lines than the table holds
-    EXPECT_EQ(selectionLineAt(-100000), lineTableCapacity - 1);
+    engine().pageMetrics.linesPerPage = 200; // more lines than the table holds
+    EXPECT_EQ(selectionLineAt(-100000), engine().lineTableCapacity - 1);
     EXPECT_EQ(selectionLineAt(100000), 0);
-    pageMetrics.linesPerPage = 10;
+    engine().pageMetrics.linesPerPage = 10;
     EXPECT_EQ(selectionLineAt(-100000), 9);
-    pageMetrics.lineStep = 0;
+    engine().pageMetrics.lineStep = 0;
     EXPECT_GE(selectionLineAt(0), 0);
     recomputeLayoutMetrics();
 }

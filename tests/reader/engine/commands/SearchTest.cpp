@@ -10,6 +10,7 @@
 #include "reader/engine/layout/LineCompose.h"
 
 #include "../navigation/NavigationFixture.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <cstring>
 #include <string>
@@ -47,7 +48,7 @@ protected:
     {
         const std::string path = writeBook("SEARCH.TXT", book);
         addRecentBook(path.c_str());
-        theSettings->recentBooks[0].jumpSlots[0].offset = static_cast<std::int32_t>(pageStart);
+        engine().theSettings->recentBooks[0].jumpSlots[0].offset = static_cast<std::int32_t>(pageStart);
         ASSERT_TRUE(engineOpenBook(path.c_str()));
         redrawPage(0); // as the frame's first paint does
         ASSERT_EQ(pageOffset(), pageStart);
@@ -56,7 +57,7 @@ protected:
 
     void setKey(const std::string& key) { setSearchKey(key.data(), key.size()); }
 
-    static std::int64_t pageEndOffset() { return blockOffsetOf(pageEndPtr); }
+    static std::int64_t pageEndOffset() { return blockOffsetOf(engine().pageEndPtr); }
 
     // The page shown begins with the line of `hit` and holds the key.
     void expectPageHolds(std::int64_t hit, std::size_t keyLength)
@@ -108,14 +109,14 @@ TEST(SearchKeyTest, KeyCutToItsBufferOnACharacterBoundary)
     for (int i = 0; i < 100; ++i)
         full += "\x82\xa0"; // "あ"
     setSearchKey(full.data(), full.size());
-    EXPECT_EQ(std::strlen(theViewState->searchKey), 126u) << "127 would split a character";
+    EXPECT_EQ(std::strlen(engine().theViewState->searchKey), 126u) << "127 would split a character";
     const std::string odd = "a" + full;
     setSearchKey(odd.data(), odd.size());
-    EXPECT_EQ(std::strlen(theViewState->searchKey), 127u);
+    EXPECT_EQ(std::strlen(engine().theViewState->searchKey), 127u);
     setSearchKey("abc", 3);
-    EXPECT_STREQ(theViewState->searchKey, "abc");
+    EXPECT_STREQ(engine().theViewState->searchKey, "abc");
     setSearchKey("", 0);
-    EXPECT_EQ(theViewState->searchKey[0], '\0');
+    EXPECT_EQ(engine().theViewState->searchKey[0], '\0');
     engineStop();
 }
 
@@ -235,18 +236,18 @@ TEST_F(SearchTest, TheDialogsActionsAndCancel)
     std::vector<std::uint8_t> book = linesBook(400);
     place(book, 200 * kLineBytes + 3, kKanjiKey);
     open(book);
-    theSettings->searchMode = 1;
+    engine().theSettings->searchMode = 1;
 
     // Accepted with "forward": the key is searched from the page end.
     frontEndFake->dialogHandler = [](EngineDialog dialog) {
         EXPECT_EQ(dialog, EngineDialog::Search);
-        std::memcpy(theViewState->searchKey, kKanjiKey.c_str(), kKanjiKey.size() + 1);
-        theViewState->dialogResult = 1;
+        std::memcpy(engine().theViewState->searchKey, kKanjiKey.c_str(), kKanjiKey.size() + 1);
+        engine().theViewState->dialogResult = 1;
         return true;
     };
     dispatchCommand(cmdSearch, 0);
     expectPageHolds(200 * kLineBytes + 3, kKanjiKey.size());
-    EXPECT_EQ(theViewState->positionHistory[0].offset, 0) << "the page before the search is kept";
+    EXPECT_EQ(engine().theViewState->positionHistory[0].offset, 0) << "the page before the search is kept";
 
     // With the key set, Page Up searches backward (nothing before) and Page Down forward.
     const std::int64_t at = pageOffset();
@@ -255,28 +256,28 @@ TEST_F(SearchTest, TheDialogsActionsAndCancel)
 
     // "Open in the browser" hands the key over and clears it.
     frontEndFake->dialogHandler = [](EngineDialog) {
-        std::memcpy(theViewState->searchKey, "word", 5);
-        theViewState->dialogResult = 5;
+        std::memcpy(engine().theViewState->searchKey, "word", 5);
+        engine().theViewState->dialogResult = 5;
         return true;
     };
     frontEndFake->clear();
     dispatchCommand(cmdSearch, 0);
     EXPECT_EQ(frontEndFake->calls, std::vector<std::string>({ "dialog:Search", "events", "browser:word" }));
-    EXPECT_EQ(theViewState->searchKey[0], '\0');
+    EXPECT_EQ(engine().theViewState->searchKey[0], '\0');
 
     // A dialog that fills the whole buffer leaves a key cut inside it.
     frontEndFake->dialogHandler = [](EngineDialog) {
-        std::memset(theViewState->searchKey, 'k', kSearchKeySize);
-        theViewState->dialogResult = 0;
+        std::memset(engine().theViewState->searchKey, 'k', kSearchKeySize);
+        engine().theViewState->dialogResult = 0;
         return true;
     };
     dispatchCommand(cmdSearch, 0);
-    EXPECT_EQ(std::strlen(theViewState->searchKey), 127u);
+    EXPECT_EQ(std::strlen(engine().theViewState->searchKey), 127u);
 
     // Cancelled: the key is cleared, so Page Down turns pages again.
     frontEndFake->dialogHandler = nullptr;
     dispatchCommand(cmdSearch, 0);
-    EXPECT_EQ(theViewState->searchKey[0], '\0');
+    EXPECT_EQ(engine().theViewState->searchKey[0], '\0');
     const std::int64_t before = pageOffset();
     engineKeyEvent(kKeyPageDown);
     EXPECT_GT(pageOffset(), before);
@@ -285,19 +286,20 @@ TEST_F(SearchTest, TheDialogsActionsAndCancel)
 TEST_F(SearchTest, ASelectionGoesToTheClipboardAndBecomesTheKey)
 {
     open(linesBook(100));
-    theSettings->searchMode = 0;
+    engine().theSettings->searchMode = 0;
     // The middle of the second line across, from near its start to well along it.
-    const int across = pageMetrics.pageAcross - plainLayout.sideMarginPx - pageMetrics.lineStep * 3 / 2;
+    const int across = engine().pageMetrics.pageAcross - engine().plainLayout.sideMarginPx
+        - engine().pageMetrics.lineStep * 3 / 2;
     enginePointerEvent(across, 20, 0);
     enginePointerEvent(across, 200, 1);
-    EXPECT_EQ(selectionState, selectionShown);
+    EXPECT_EQ(engine().selectionState, selectionShown);
     enginePointerEvent(across, 200, 2);
-    EXPECT_EQ(selectionState, selectionNone);
+    EXPECT_EQ(engine().selectionState, selectionNone);
     // The characters whose cells hold along 20 and 200: they follow each other by their advances
     // from the end margin.
     std::size_t first = 0;
     std::size_t last = 0;
-    int along = plainLayout.endMarginPx;
+    int along = engine().plainLayout.endMarginPx;
     for (std::size_t i = 0; i < kLine.size() - 2; ++i) {
         const int next = along + charAdvance(static_cast<std::uint8_t>(kLine[i]));
         if (along <= 20 && next > 20)
@@ -308,16 +310,16 @@ TEST_F(SearchTest, ASelectionGoesToTheClipboardAndBecomesTheKey)
     }
     ASSERT_LT(first, last);
     const std::string selected = kLine.substr(first, last - first + 1);
-    EXPECT_EQ(std::string(theViewState->searchKey), selected);
+    EXPECT_EQ(std::string(engine().theViewState->searchKey), selected);
     EXPECT_EQ(frontEndFake->clipboardText, QString::fromStdString(selected.substr(0, 20)));
     // A selection running backward is cancelled: no clipboard, and the release is no tap.
     frontEndFake->clear();
-    theSettings->touchCommands[0] = cmdPopup;
+    engine().theSettings->touchCommands[0] = cmdPopup;
     enginePointerEvent(across, 200, 0);
     enginePointerEvent(across, 20, 1);
-    EXPECT_EQ(selectionState, selectionCancelled);
+    EXPECT_EQ(engine().selectionState, selectionCancelled);
     enginePointerEvent(across, 20, 2);
-    EXPECT_EQ(selectionState, selectionNone);
+    EXPECT_EQ(engine().selectionState, selectionNone);
     EXPECT_TRUE(frontEndFake->calls.empty());
 }
 
@@ -328,24 +330,25 @@ TEST_F(SearchTest, ContentsOfAPlainBookSearchesForTheSelectedTitle)
     place(book, 1 * kLineBytes, "qqq");
     place(book, 250 * kLineBytes, "qqq");
     open(book, 50 * kLineBytes);
-    theSettings->searchMode = 0;
+    engine().theSettings->searchMode = 0;
     dispatchCommand(cmdContents, 0);
     EXPECT_EQ(pageOffset(), 0);
-    EXPECT_EQ(theSettings->searchMode, 1);
-    EXPECT_EQ(theViewState->savedSearchMode, 1);
-    EXPECT_EQ(theSettings->recentBooks[0].jumpSlots[0].offset, 50 * kLineBytes) << "the place left";
+    EXPECT_EQ(engine().theSettings->searchMode, 1);
+    EXPECT_EQ(engine().theViewState->savedSearchMode, 1);
+    EXPECT_EQ(engine().theSettings->recentBooks[0].jumpSlots[0].offset, 50 * kLineBytes) << "the place left";
     // A page turned in between does not move where the title is looked for.
     dispatchCommand(cmdPageForward, 0);
     dispatchCommand(cmdPageBack, 0);
     // Select the title line: the search runs from the end of the contents page.
-    const int across = pageMetrics.pageAcross - plainLayout.sideMarginPx - pageMetrics.lineStep * 3 / 2;
+    const int across = engine().pageMetrics.pageAcross - engine().plainLayout.sideMarginPx
+        - engine().pageMetrics.lineStep * 3 / 2;
     enginePointerEvent(across, 5, 0);
     enginePointerEvent(across, 100, 1);
     enginePointerEvent(across, 100, 2);
     EXPECT_EQ(pageOffset(), 250 * kLineBytes);
-    EXPECT_EQ(theSettings->searchMode, 0) << "restored";
-    EXPECT_EQ(theViewState->savedSearchMode, 0);
-    EXPECT_EQ(theViewState->positionHistory[0].offset, 0);
+    EXPECT_EQ(engine().theSettings->searchMode, 0) << "restored";
+    EXPECT_EQ(engine().theViewState->savedSearchMode, 0);
+    EXPECT_EQ(engine().theViewState->positionHistory[0].offset, 0);
 }
 
 } // namespace

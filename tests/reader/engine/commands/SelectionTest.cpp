@@ -8,6 +8,7 @@
 #include "reader/engine/layout/LineCompose.h"
 
 #include "../navigation/NavigationFixture.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <QPoint>
 
@@ -45,7 +46,7 @@ protected:
         const std::string path = writeBook("SELECT.TXT", sjis(utf8));
         ASSERT_TRUE(engineOpenBook(path.c_str()));
         redrawPage(0);
-        theDrawContext.end(true);
+        currentDrawContext()->end(true);
         frontEndFake->clear();
     }
 
@@ -61,12 +62,12 @@ protected:
     // point: `across` the lines, `along` a line.
     static QPoint widgetPoint(int across, int along)
     {
-        switch (theSettings->layoutMode) {
+        switch (engine().theSettings->layoutMode) {
         case 1:
-            return { viewWidth - 1 - across, viewHeight - 1 - along };
+            return { engine().viewWidth - 1 - across, engine().viewHeight - 1 - along };
         case 2:
         case 3:
-            return { along, viewHeight - 1 - across };
+            return { along, engine().viewHeight - 1 - across };
         default:
             return { across, along };
         }
@@ -75,16 +76,16 @@ protected:
     // Across the lines: the middle of the glyphs of `line`.
     static int lineMiddle(int line)
     {
-        return pageMetrics.pageAcross - plainLayout.sideMarginPx - (line + 1) * pageMetrics.lineStep
-            + glyphWidthPx() / 2;
+        return engine().pageMetrics.pageAcross - engine().plainLayout.sideMarginPx
+            - (line + 1) * engine().pageMetrics.lineStep + glyphWidthPx() / 2;
     }
 
     // The middle of a full-width character of one of the rows: the characters of a row follow each
     // other by the character step from the end margin.
     static QPoint rowCharPoint(Place p)
     {
-        const int along
-            = plainLayout.endMarginPx + p.column * pageMetrics.charStep + pageMetrics.charStep / 2;
+        const int along = engine().plainLayout.endMarginPx + p.column * engine().pageMetrics.charStep
+            + engine().pageMetrics.charStep / 2;
         return widgetPoint(lineMiddle(p.line), along);
     }
 
@@ -93,11 +94,11 @@ protected:
     {
         enginePointerEvent(from.x(), from.y(), 0);
         enginePointerEvent(to.x(), to.y(), 1);
-        EXPECT_EQ(selectionState, selectionShown);
-        theDrawContext.end(true);
+        EXPECT_EQ(engine().selectionState, selectionShown);
+        currentDrawContext()->end(true);
         const QImage shown = page.copy();
         enginePointerEvent(to.x(), to.y(), 2);
-        theDrawContext.end(true);
+        currentDrawContext()->end(true);
         return shown;
     }
 
@@ -111,10 +112,10 @@ protected:
             bool inRun = false;
             bool runInverted = false;
             bool runCut = false;
-            for (int along = 0; along <= pageMetrics.pageAlong; ++along) {
+            for (int along = 0; along <= engine().pageMetrics.pageAlong; ++along) {
                 bool ink = false;
                 bool inverted = false;
-                for (int i = 0; along < pageMetrics.pageAlong && i < glyphWidthPx(); ++i) {
+                for (int i = 0; along < engine().pageMetrics.pageAlong && i < glyphWidthPx(); ++i) {
                     const QPoint at = widgetPoint(across + i, along);
                     const bool wasInk = qGray(before.pixel(at)) < 128;
                     ink = ink || wasInk;
@@ -156,7 +157,7 @@ TEST_F(SelectionTest, CopiesAndHighlightsExactlyTheDraggedCharacters)
     };
     for (int mode = 0; mode < 4; ++mode) {
         openRows(mode);
-        theSettings->searchMode = 0;
+        engine().theSettings->searchMode = 0;
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << " " << c.text);
             const QImage before = page.copy();
@@ -189,17 +190,18 @@ TEST_F(SelectionTest, HalfWidthTextIsSelectedByItsOwnAdvances)
         SCOPED_TRACE(testing::Message() << "mode " << mode << (boldRegistered ? " bold" : ""));
         open(mode, line + "\r\n");
         if (boldRegistered) {
-            theSettings->fontChoice = 1;
-            theSettings->bold = 1;
+            engine().theSettings->fontChoice = 1;
+            engine().theSettings->bold = 1;
             recomputeLayoutMetrics();
             redrawPage(0);
-            theDrawContext.end(true);
+            currentDrawContext()->end(true);
         }
-        theSettings->searchMode = 0;
+        engine().theSettings->searchMode = 0;
         // Proportional advances from the end margin; in horizontal writing the row starts by the
         // font's size rather than the glyph width.
         std::vector<int> middles;
-        int along = plainLayout.endMarginPx + (isVerticalWriting() ? 0 : fontPixelSize() - glyphWidthPx());
+        int along
+            = engine().plainLayout.endMarginPx + (isVerticalWriting() ? 0 : fontPixelSize() - glyphWidthPx());
         for (char c : line) {
             const int advance = charAdvance(static_cast<std::uint8_t>(c)) + (boldRegistered ? 1 : 0);
             middles.push_back(along + advance / 2);
@@ -209,7 +211,7 @@ TEST_F(SelectionTest, HalfWidthTextIsSelectedByItsOwnAdvances)
         const QImage shown
             = drag(widgetPoint(lineMiddle(0), middles[7]), widgetPoint(lineMiddle(0), middles[15]));
         EXPECT_EQ(frontEndFake->clipboardText, QStringLiteral("wide worl"));
-        EXPECT_EQ(std::string(theViewState->searchKey), "wide worl");
+        EXPECT_EQ(std::string(engine().theViewState->searchKey), "wide worl");
         EXPECT_EQ(glyphsCut(before, shown, 1), 0);
     }
 }
@@ -217,11 +219,11 @@ TEST_F(SelectionTest, HalfWidthTextIsSelectedByItsOwnAdvances)
 TEST_F(SelectionTest, TheSearchGetsTheSameText)
 {
     openRows(0);
-    theSettings->searchMode = 1;
+    engine().theSettings->searchMode = 1;
     std::string keyAtDialog;
     frontEndFake->dialogHandler = [&](EngineDialog dialog) {
         if (dialog == EngineDialog::Search)
-            keyAtDialog = theViewState->searchKey;
+            keyAtDialog = engine().theViewState->searchKey;
         return false;
     };
     drag(rowCharPoint({ 0, 7 }), rowCharPoint({ 1, 2 }));
@@ -234,7 +236,7 @@ TEST_F(SelectionTest, TheSearchGetsTheSameText)
     keyAtDialog.clear();
     dispatchCommand(cmdContents, 0);
     drag(rowCharPoint({ 0, 4 }), rowCharPoint({ 0, 6 }));
-    EXPECT_EQ(std::string(theViewState->searchKey), std::string(key.begin(), key.end()));
+    EXPECT_EQ(std::string(engine().theViewState->searchKey), std::string(key.begin(), key.end()));
     EXPECT_TRUE(keyAtDialog.empty()) << "no dialog on the contents road";
 }
 
@@ -243,8 +245,8 @@ TEST_F(SelectionTest, ADragPastTheTextSelectsUpToItsEnd)
     // The second line is short: a drag from its last character far along the line, and one that
     // starts beyond its end and ends on the next line.
     open(0, "あいうえお\r\nかき\r\nさしすせそ\r\n");
-    theSettings->searchMode = 0;
-    const int far = pageMetrics.pageAlong - 2;
+    engine().theSettings->searchMode = 0;
+    const int far = engine().pageMetrics.pageAlong - 2;
     drag(rowCharPoint({ 1, 1 }), widgetPoint(lineMiddle(1), far));
     EXPECT_EQ(frontEndFake->clipboardText, QStringLiteral("き"));
     frontEndFake->clear();

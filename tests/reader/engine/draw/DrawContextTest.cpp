@@ -6,6 +6,7 @@
 
 #include "reader/engine/draw/PortLayer.h"
 #include "reader/engine/fonts/FontSizes.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/TextConversion.h"
 
 #include <QFontMetrics>
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         DrawingTest::SetUp();
-        fontFamilyName = QString::fromLatin1(platform::kDeviceFontFamily);
+        engine().fontFamilyName = QString::fromLatin1(platform::kDeviceFontFamily);
     }
     void TearDown() override
     {
@@ -38,10 +39,10 @@ protected:
     // The registered family at its native size, chosen the way the font dialog chooses it.
     void selectTestFont()
     {
-        theDrawContext.applyFont(QStringLiteral("DrawTest"), kTecSize, 0, 0, false);
-        ASSERT_EQ(theDrawContext.fontIndex(), 1);
-        ASSERT_EQ(theSettings->fontChoice, 1);
-        ASSERT_EQ(actualPixelSize, kTecSize);
+        currentDrawContext()->applyFont(QStringLiteral("DrawTest"), kTecSize, 0, 0, false);
+        ASSERT_EQ(currentDrawContext()->fontIndex(), 1);
+        ASSERT_EQ(engine().theSettings->fontChoice, 1);
+        ASSERT_EQ(engine().actualPixelSize, kTecSize);
     }
     void fillPattern()
     {
@@ -53,35 +54,35 @@ protected:
 
 TEST_F(DrawContextTest, FontSizesFollowTheRequest)
 {
-    theDrawContext.applyFont(fontFamilyName, 0, 1, 7, false);
-    EXPECT_EQ(theSettings->fontSize, 16);
-    EXPECT_EQ(theSettings->bold, 1);
-    EXPECT_STREQ(theSettings->fontFamily, "lcfont");
+    currentDrawContext()->applyFont(engine().fontFamilyName, 0, 1, 7, false);
+    EXPECT_EQ(engine().theSettings->fontSize, 16);
+    EXPECT_EQ(engine().theSettings->bold, 1);
+    EXPECT_STREQ(engine().theSettings->fontFamily, "lcfont");
     QString family;
     int actual = 0, requested = 0, bold = 0, caller = 0;
-    theDrawContext.fontInfo(&family, &actual, &requested, &bold, &caller);
-    EXPECT_EQ(family, fontFamilyName);
+    currentDrawContext()->fontInfo(&family, &actual, &requested, &bold, &caller);
+    EXPECT_EQ(family, engine().fontFamilyName);
     EXPECT_EQ(actual, 16);
     EXPECT_EQ(requested, 16);
     EXPECT_EQ(bold, 1);
     EXPECT_EQ(caller, 7);
-    EXPECT_EQ(theDrawContext.fontIndex(), 0);
+    EXPECT_EQ(currentDrawContext()->fontIndex(), 0);
 
-    theDrawContext.applyFont(fontFamilyName, 3, 0, 0, false);
-    EXPECT_EQ(theDrawContext.font().pixelSize(), 5);
-    EXPECT_EQ(actualPixelSize, 5);
-    EXPECT_EQ(requestedPixelSize, 5);
+    currentDrawContext()->applyFont(engine().fontFamilyName, 3, 0, 0, false);
+    EXPECT_EQ(currentDrawContext()->font().pixelSize(), 5);
+    EXPECT_EQ(engine().actualPixelSize, 5);
+    EXPECT_EQ(engine().requestedPixelSize, 5);
 }
 
 TEST_F(DrawContextTest, ApplyCurrentFontSizeSetsTheCell)
 {
-    theSettings->fontSize = 20;
-    theSettings->bold = 1;
+    engine().theSettings->fontSize = 20;
+    engine().theSettings->bold = 1;
     applyCurrentFontSize();
-    EXPECT_EQ(theDrawContext.font().pixelSize(), 20);
-    EXPECT_EQ(fontCellWidth, 20);
-    EXPECT_EQ(fontCellHeight, 20);
-    EXPECT_EQ(theDrawContext.glyphState().bold, 1);
+    EXPECT_EQ(currentDrawContext()->font().pixelSize(), 20);
+    EXPECT_EQ(engine().fontCellWidth, 20);
+    EXPECT_EQ(engine().fontCellHeight, 20);
+    EXPECT_EQ(currentDrawContext()->glyphState().bold, 1);
 }
 
 TEST_F(DrawContextTest, StringRotationFollowsTheLayoutMode)
@@ -98,8 +99,8 @@ TEST_F(DrawContextTest, StringRotationFollowsTheLayoutMode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layoutMode);
         page.fill(Qt::white);
-        theDrawContext.drawString(c.layoutMode, 20, 40, text);
-        theDrawContext.end(true);
+        currentDrawContext()->drawString(c.layoutMode, 20, 40, text);
+        currentDrawContext()->end(true);
         QImage expected(kPageWidth, kPageHeight, QImage::Format_RGB32);
         expected.fill(Qt::white);
         if (c.rotation >= 0) {
@@ -116,23 +117,23 @@ TEST_F(DrawContextTest, HorizontalRunAdvancesByHalfCells)
 {
     ASSERT_GE(registerTestFont(), 0);
     selectTestFont();
-    theDrawContext.drawTextRun(false, 10, 40, 2, "AA");
-    theDrawContext.end(true);
+    currentDrawContext()->drawTextRun(false, 10, 40, 2, "AA");
+    currentDrawContext()->end(true);
     for (int glyph = 0; glyph < 2; ++glyph)
         for (int row = 0; row < kTecSize; ++row)
             for (int col = 0; col < kTecSize / 2; ++col)
                 ASSERT_EQ(
                     pixel(10 + glyph * 8 + col, 40 - kTecSize + row), halfWidthInk(col, row) ? kInk : kPaper);
-    EXPECT_EQ(theDrawContext.charWidth("AA"), kTecSize);
+    EXPECT_EQ(currentDrawContext()->charWidth("AA"), kTecSize);
 }
 
 TEST_F(DrawContextTest, CharacterFromAStoredUnitHonoursTheClipCell)
 {
     ASSERT_GE(registerTestFont(), 0);
     selectTestFont();
-    theDrawContext.setTextOrigin(24, 40);
-    theDrawContext.drawChar(20, 40, storedUnitFromCode(u'亜'), nullptr, kRotationUpright);
-    theDrawContext.end(true);
+    currentDrawContext()->setTextOrigin(24, 40);
+    currentDrawContext()->drawChar(20, 40, storedUnitFromCode(u'亜'), nullptr, kRotationUpright);
+    currentDrawContext()->end(true);
     for (int row = 0; row < kTecSize; ++row)
         for (int col = 0; col < kTecSize; ++col)
             ASSERT_EQ(
@@ -142,10 +143,10 @@ TEST_F(DrawContextTest, CharacterFromAStoredUnitHonoursTheClipCell)
 
 TEST_F(DrawContextTest, OutlineStringInksItsCells)
 {
-    theDrawContext.applyFont(fontFamilyName, 20, 0, 0, false);
-    theDrawContext.drawString(2, 10, 40, QString::fromUtf8("亜亜"));
-    theDrawContext.end(true);
-    const int descent = QFontMetrics(theDrawContext.font()).descent();
+    currentDrawContext()->applyFont(engine().fontFamilyName, 20, 0, 0, false);
+    currentDrawContext()->drawString(2, 10, 40, QString::fromUtf8("亜亜"));
+    currentDrawContext()->end(true);
+    const int descent = QFontMetrics(currentDrawContext()->font()).descent();
     EXPECT_GT(inkCount(QRect(10, 20, 20, 20 + descent)), 20);
     EXPECT_GT(inkCount(QRect(30, 20, 20, 20 + descent)), 20);
     EXPECT_EQ(inkCount(page.rect()), inkCount(QRect(10, 20, 40, 20 + descent)));
@@ -155,12 +156,12 @@ TEST_F(DrawContextTest, XorFillTwiceRestoresThePage)
 {
     fillPattern();
     const QImage before = page.copy();
-    theDrawContext.xorFillRect(5, 6, 30, 20, 0x00FF00);
-    theDrawContext.end(true);
+    currentDrawContext()->xorFillRect(5, 6, 30, 20, 0x00FF00);
+    currentDrawContext()->end(true);
     EXPECT_EQ(pixel(5, 6), (patternAt(5, 6) ^ 0x00FF00));
     EXPECT_EQ(pixel(35, 6), patternAt(35, 6));
-    theDrawContext.xorFillRect(5, 6, 30, 20, 0x00FF00);
-    theDrawContext.end(true);
+    currentDrawContext()->xorFillRect(5, 6, 30, 20, 0x00FF00);
+    currentDrawContext()->end(true);
     EXPECT_EQ(page, before);
 }
 
@@ -181,7 +182,7 @@ TEST_F(DrawContextTest, CopyFillsTheUncoveredStrip)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "dx " << c.dx << " dy " << c.dy);
         fillPattern();
-        theDrawContext.bitBlt(x, y, w, h, c.dx, c.dy, 0xFF0000, true);
+        currentDrawContext()->bitBlt(x, y, w, h, c.dx, c.dy, 0xFF0000, true);
         for (int py = 0; py < kPageHeight; ++py) {
             for (int px = 0; px < kPageWidth; ++px) {
                 QRgb want = patternAt(px, py);
@@ -198,13 +199,13 @@ TEST_F(DrawContextTest, CopyFillsTheUncoveredStrip)
 TEST_F(DrawContextTest, ImageWithAlphaIsComposedOverTheBackground)
 {
     page.fill(QColor(0xFF, 0, 0));
-    currentBackgroundColour = 0x0000FF;
+    engine().currentBackgroundColour = 0x0000FF;
     QImage image(4, 2, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     image.setPixel(0, 0, qRgba(0, 0xFF, 0, 0xFF));
     image.setPixel(1, 0, qRgba(0xFF, 0xFF, 0xFF, 0x80));
-    theDrawContext.drawImage(10, 10, image);
-    theDrawContext.end(true);
+    currentDrawContext()->drawImage(10, 10, image);
+    currentDrawContext()->end(true);
     EXPECT_EQ(pixel(10, 10), 0x00FF00u);
     EXPECT_EQ(pixel(12, 10), 0x0000FFu); // transparent: the background, not the page under it
     const QRgb half = pixel(11, 10);
@@ -216,49 +217,49 @@ TEST_F(DrawContextTest, ImageWithAlphaIsComposedOverTheBackground)
     mono.setColor(0, qRgb(0x12, 0x34, 0x56));
     mono.setColor(1, qRgb(0xAB, 0xCD, 0xEF));
     mono.fill(1);
-    theDrawContext.drawImage(10, 20, mono);
-    theDrawContext.end(true);
+    currentDrawContext()->drawImage(10, 20, mono);
+    currentDrawContext()->end(true);
     EXPECT_EQ(pixel(10, 20), 0xABCDEFu);
 }
 
 TEST_F(DrawContextTest, OffscreenModeDivertsDrawingUntilFlushed)
 {
-    EXPECT_FALSE(theDrawContext.setOffscreen(false));
-    EXPECT_FALSE(theDrawContext.isOffscreen());
+    EXPECT_FALSE(currentDrawContext()->setOffscreen(false));
+    EXPECT_FALSE(currentDrawContext()->isOffscreen());
 
     ::setenv("PLATFORM_MEMAVAILABLE_KB", "4194304", 1);
-    ASSERT_TRUE(theDrawContext.setOffscreen(true));
-    EXPECT_TRUE(theDrawContext.isOffscreen());
-    theDrawContext.fillRect(0, 0, 10, 10, 0x00FF00);
-    theDrawContext.end(true); // keeps the off-screen painter
+    ASSERT_TRUE(currentDrawContext()->setOffscreen(true));
+    EXPECT_TRUE(currentDrawContext()->isOffscreen());
+    currentDrawContext()->fillRect(0, 0, 10, 10, 0x00FF00);
+    currentDrawContext()->end(true); // keeps the off-screen painter
     EXPECT_EQ(pixel(0, 0), kPaper);
-    theDrawContext.flushOffscreen();
+    currentDrawContext()->flushOffscreen();
     EXPECT_EQ(pixel(0, 0), 0x00FF00u);
-    EXPECT_TRUE(theDrawContext.setOffscreen(false));
-    EXPECT_FALSE(theDrawContext.setOffscreen(false));
+    EXPECT_TRUE(currentDrawContext()->setOffscreen(false));
+    EXPECT_FALSE(currentDrawContext()->setOffscreen(false));
 }
 
 TEST_F(DrawContextTest, OffscreenRefusedForLackOfMemoryFallsBackToDirectDrawing)
 {
     ::setenv("PLATFORM_MEMAVAILABLE_KB", "1", 1);
-    theDrawContext.releaseOffscreen();
-    EXPECT_FALSE(theDrawContext.setOffscreen(true));
-    EXPECT_FALSE(theDrawContext.isOffscreen());
+    currentDrawContext()->releaseOffscreen();
+    EXPECT_FALSE(currentDrawContext()->setOffscreen(true));
+    EXPECT_FALSE(currentDrawContext()->isOffscreen());
     setPageRedrawHook(
         [](const QRect& region) { currentDrawContext()->fillRect(region.x(), region.y(), 5, 5, 0x123456); });
-    theDrawContext.redrawPageOffscreen();
-    theDrawContext.end(true);
+    currentDrawContext()->redrawPageOffscreen();
+    currentDrawContext()->end(true);
     EXPECT_EQ(pixel(0, 0), 0x123456u);
 }
 
 TEST_F(DrawContextTest, NoDeviceDrawsNothingAndDoesNotCrash)
 {
-    theDrawContext.setDevice(nullptr);
-    theDrawContext.fillRect(0, 0, 10, 10, 0);
-    theDrawContext.drawString(0, 10, 10, QStringLiteral("x"));
-    theDrawContext.bitBlt(0, 0, 10, 10, 5, 0, 0, true);
-    theDrawContext.eraseAll();
-    EXPECT_EQ(theDrawContext.painter(), nullptr);
+    currentDrawContext()->setDevice(nullptr);
+    currentDrawContext()->fillRect(0, 0, 10, 10, 0);
+    currentDrawContext()->drawString(0, 10, 10, QStringLiteral("x"));
+    currentDrawContext()->bitBlt(0, 0, 10, 10, 5, 0, 0, true);
+    currentDrawContext()->eraseAll();
+    EXPECT_EQ(currentDrawContext()->painter(), nullptr);
     EXPECT_EQ(inkCount(page.rect()), 0);
 }
 

@@ -3,12 +3,14 @@
 // and a tiny TEC font written by the test with glyphs of known bitmaps.
 #pragma once
 
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/TecFont.h"
 #include "reader/engine/state/EngineState.h"
 
 #include "platform/Fonts.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "tests/support/engine/EngineTestHome.h"
 
 #include <QByteArray>
@@ -117,31 +119,31 @@ protected:
     {
         ensureApplication();
         block = std::make_unique<EngineWorkBlock>();
-        theSettings = &block->settings;
-        theViewState = &block->view;
-        theSettings->fontSize = 16;
-        theViewState->fontCount = 0;
-        viewWidth = kPageWidth;
-        viewHeight = kPageHeight;
-        currentTextColour = kInk;
-        currentBackgroundColour = kPaper;
+        engine().theSettings = &block->settings;
+        engine().theViewState = &block->view;
+        engine().theSettings->fontSize = 16;
+        engine().theViewState->fontCount = 0;
+        engine().viewWidth = kPageWidth;
+        engine().viewHeight = kPageHeight;
+        engine().currentTextColour = kInk;
+        engine().currentBackgroundColour = kPaper;
         page = QImage(kPageWidth, kPageHeight, QImage::Format_RGB32);
         page.fill(Qt::white);
-        theDrawContext.setDevice(&page);
+        currentDrawContext()->setDevice(&page);
     }
 
     void TearDown() override
     {
-        theDrawContext.releaseOffscreen();
-        theDrawContext.end(true);
-        theDrawContext.setFontFlag(0);
-        theDrawContext.setDevice(nullptr);
-        releaseGlyphResources(theDrawContext.glyphState());
+        currentDrawContext()->releaseOffscreen();
+        currentDrawContext()->end(true);
+        currentDrawContext()->setFontFlag(0);
+        currentDrawContext()->setDevice(nullptr);
+        releaseGlyphResources(currentDrawContext()->glyphState());
         for (int slot : loadedSlots)
             tecUnloadFont(slot);
-        theSettings = nullptr;
-        theViewState = nullptr;
-        structuredBookOpen = 0;
+        engine().theSettings = nullptr;
+        engine().theViewState = nullptr;
+        chooseBook(BookKind::PlainText);
     }
 
     // Loads the test font as registered font 1 of the engine's registry.
@@ -156,11 +158,11 @@ protected:
         if (slot < 0)
             return slot;
         loadedSlots.push_back(slot);
-        theViewState->fontCount = 1;
-        theViewState->displayFontCount = 1;
-        theViewState->fontHandles[1] = slot;
-        theViewState->fontNativeSizes[1] = kTecSize;
-        TecCatalogEntry& entry = theViewState->fontCatalogue[0];
+        engine().theViewState->fontCount = 1;
+        engine().theViewState->displayFontCount = 1;
+        engine().theViewState->fontHandles[1] = slot;
+        engine().theViewState->fontNativeSizes[1] = kTecSize;
+        TecCatalogEntry& entry = engine().theViewState->fontCatalogue[0];
         entry.flags = 1;
         entry.fontId = kTecFontId;
         std::snprintf(entry.name, sizeof entry.name, "DrawTest");

@@ -5,6 +5,7 @@
 // the glyph as a clipping painter would. Also the memo tables of one-character conversions.
 #include "reader/engine/draw/GlyphCache.h"
 #include "reader/engine/draw/GlyphDraw.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/CharCodeMemo.h"
 
 #include "DrawingFixture.h"
@@ -50,7 +51,7 @@ class GlyphCacheTest : public DrawingTest {
 protected:
     void TearDown() override
     {
-        boldStyle = 0;
+        engine().boldStyle = 0;
         DrawingTest::TearDown();
     }
 
@@ -58,10 +59,10 @@ protected:
     QImage drawn(GlyphDrawState& state, const QString& text, const QFont& font, int registeredFont,
         const GlyphCase& c, std::uint16_t code = 0)
     {
-        currentTextColour = c.ink;
-        currentBackgroundColour = c.paper;
+        engine().currentTextColour = c.ink;
+        engine().currentBackgroundColour = c.paper;
         state.bold = c.bold;
-        boldStyle = c.boldStyle;
+        engine().boldStyle = c.boldStyle;
         page.fill(QColor(0x80, 0x80, 0x80));
         QPainter painter(&page);
         drawGlyph(state, &painter, 40, 60, text, font, registeredFont, c.rotation, c.single, code);
@@ -135,7 +136,7 @@ TEST_F(GlyphCacheTest, FontLoadedAgainWithOtherBitsIsDrawnAfresh)
     const int slot = tecLoadFont(path.toLocal8Bit().constData());
     ASSERT_GE(slot, 0);
     loadedSlots.push_back(slot);
-    theViewState->fontHandles[1] = slot;
+    engine().theViewState->fontHandles[1] = slot;
 
     const QImage after = drawn(state, QString(), QFont(), 1, plain, kFullWidthCode);
     releaseGlyphResources(state);

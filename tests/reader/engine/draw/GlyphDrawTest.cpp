@@ -1,10 +1,12 @@
 // Glyph drawing: turned TEC glyphs checked pixel by pixel against the known bitmap, bold smears,
 // clip cells, culling, and structural checks of outline glyphs.
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/draw/GlyphDraw.h"
 
 #include "DrawingFixture.h"
 
 #include "reader/engine/bridges/StructuredServices.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/TextConversion.h"
 
 #include <QFontInfo>
@@ -173,7 +175,7 @@ TEST_F(GlyphDrawTest, FarOffGlyphIsCulledOnlyWhileTheStructuredBookSuppresses)
         drawGlyph(
             state, &painter, farLeft, 40, QString(), QFont(), 1, kRotationUpright, true, kFullWidthCode);
     };
-    structuredBookOpen = 1;
+    chooseBook(BookKind::Structured);
     setStructuredServices(&suppressing);
     drawShifted();
     EXPECT_EQ(inkCount(page.rect()), 0);
@@ -186,14 +188,14 @@ TEST_F(GlyphDrawTest, PreviewFontDrawsFullAndHalfCells)
 {
     const MallocPtr<char> name(stringToSjis(QString::fromUtf8(kPreviewFontNameUtf8)));
     ASSERT_TRUE(name);
-    TecCatalogEntry& entry = theViewState->fontCatalogue[0];
+    TecCatalogEntry& entry = engine().theViewState->fontCatalogue[0];
     std::snprintf(entry.name, sizeof entry.name, "%s", name.get());
-    theSettings->fontChoice = 3;
+    engine().theSettings->fontChoice = 3;
     QPainter painter(&page);
     EXPECT_FALSE(drawOutlineText(&painter, 10, 30, QStringLiteral("A"), 20)); // no font of that size
     EXPECT_TRUE(drawOutlineText(&painter, 10, 30, QString::fromUtf8("A亜A"), kTecSize));
     painter.end();
-    EXPECT_EQ(theSettings->fontChoice, 3);
+    EXPECT_EQ(engine().theSettings->fontChoice, 3);
     // (x, y) is the cell's top left: "A" at 10, "亜" at 18, "A" at 34.
     for (int row = 0; row < kTecSize; ++row) {
         for (int col = 0; col < kTecSize; ++col) {

@@ -3,6 +3,7 @@
 #include "reader/engine/draw/PortLayer.h"
 
 #include "DrawingFixture.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <QPainter>
 
@@ -138,7 +139,7 @@ TEST_F(PortLayerTest, HoldingsFollowTheLayoutMode)
         bool landscape;
     } cases[] = { { 0, true, false }, { 1, false, true }, { 2, false, true }, { 3, true, false } };
     for (const auto& c : cases) {
-        theSettings->layoutMode = c.layoutMode;
+        engine().theSettings->layoutMode = c.layoutMode;
         EXPECT_EQ(isPortraitHold(), c.portrait) << c.layoutMode;
         EXPECT_EQ(isLandscapeHold(), c.landscape) << c.layoutMode;
     }
@@ -174,7 +175,7 @@ TEST_F(PortLayerTest, PaintRedrawsTheRegionThroughTheHookAndBlitsIt)
     frame.fill(Qt::black);
     const QRect region(5, 6, 20, 10);
 
-    theSettings->bookSize = 0; // no book: the hook is not called
+    engine().theSettings->bookSize = 0; // no book: the hook is not called
     {
         QPainter framePainter(&frame);
         enginePaint(&framePainter, region);
@@ -182,7 +183,7 @@ TEST_F(PortLayerTest, PaintRedrawsTheRegionThroughTheHookAndBlitsIt)
     EXPECT_TRUE(seen.isNull());
     EXPECT_EQ(frame.pixel(5, 6) & 0xFFFFFF, kPaper);
 
-    theSettings->bookSize = 100;
+    engine().theSettings->bookSize = 100;
     {
         QPainter framePainter(&frame);
         enginePaint(&framePainter, region);

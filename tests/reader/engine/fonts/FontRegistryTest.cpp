@@ -6,6 +6,7 @@
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/fonts/TecFont.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "tests/support/engine/RecordingFrontEnd.h"
 #include "tests/support/engine/GuiApplicationEnvironment.h"
 #include "tests/support/engine/TecFontFixtures.h"
@@ -38,18 +39,18 @@ protected:
         qputenv("PLATFORM_FONT_DIR", QByteArray::fromStdString(fontDir_));
         qputenv("HOME", (root_.path() + "/home").toLocal8Bit());
         block_ = std::make_unique<EngineWorkBlock>();
-        theSettings = &block_->settings;
-        theViewState = &block_->view;
-        std::fill(
-            std::begin(theViewState->fontHandles), std::end(theViewState->fontHandles), kFontSlotNotLoaded);
+        engine().theSettings = &block_->settings;
+        engine().theViewState = &block_->view;
+        std::fill(std::begin(engine().theViewState->fontHandles),
+            std::end(engine().theViewState->fontHandles), kFontSlotNotLoaded);
         tecClearRegistry();
-        fontFamilyName.clear();
+        engine().fontFamilyName.clear();
     }
     void TearDown() override
     {
         tecClearRegistry();
-        theSettings = nullptr;
-        theViewState = nullptr;
+        engine().theSettings = nullptr;
+        engine().theViewState = nullptr;
         qunsetenv("PLATFORM_MEMAVAILABLE_KB");
     }
 
@@ -70,8 +71,8 @@ protected:
     std::vector<std::uint32_t> offeredIds() const
     {
         std::vector<std::uint32_t> ids;
-        for (int n = 1; n <= theViewState->fontCount; ++n)
-            ids.push_back(theViewState->fontCatalogue[n - 1].fontId);
+        for (int n = 1; n <= engine().theViewState->fontCount; ++n)
+            ids.push_back(engine().theViewState->fontCatalogue[n - 1].fontId);
         return ids;
     }
 
@@ -109,23 +110,23 @@ TEST_F(FontRegistryTest, OffersTheFirstNineFontsOfTheFolderOrderedBySize)
     };
     for (const File& f : files)
         writeFont(fontDir_, f.name, f.size, f.id, f.breakMode);
-    theSettings->fontChoice = 9;
+    engine().theSettings->fontChoice = 9;
 
     scanDisplayFonts();
-    EXPECT_EQ(theViewState->fontCount, 9);
-    EXPECT_EQ(theViewState->displayFontCount, 9);
+    EXPECT_EQ(engine().theViewState->fontCount, 9);
+    EXPECT_EQ(engine().theViewState->displayFontCount, 9);
     EXPECT_EQ(offeredIds(), (std::vector<std::uint32_t> { 6, 10, 2, 5, 8, 4, 9, 1, 7 }));
     const std::int16_t sizes[] = { 12, 12, 16, 16, 16, 20, 20, 24, 24 };
     for (int n = 1; n <= 9; ++n) {
-        EXPECT_EQ(theViewState->fontNativeSizes[n], sizes[n - 1]) << n;
-        EXPECT_EQ(theViewState->fontHandles[n], kFontSlotNotLoaded) << n;
+        EXPECT_EQ(engine().theViewState->fontNativeSizes[n], sizes[n - 1]) << n;
+        EXPECT_EQ(engine().theViewState->fontHandles[n], kFontSlotNotLoaded) << n;
     }
-    EXPECT_EQ(theSettings->fontChoice, 9) << "a selection within the list stays";
+    EXPECT_EQ(engine().theSettings->fontChoice, 9) << "a selection within the list stays";
     EXPECT_TRUE(frontEnd_.warnings.empty()) << "the bad header is skipped silently";
 
     // Font 1 (A06) is refused on its first load, reported once with its code and path.
     EXPECT_EQ(loadExternalCharFont(1, 0), 0);
-    EXPECT_EQ(theViewState->fontHandles[1], kFontSlotFailed);
+    EXPECT_EQ(engine().theViewState->fontHandles[1], kFontSlotFailed);
     ASSERT_EQ(frontEnd_.warnings.size(), 1u);
     EXPECT_EQ(frontEnd_.warnings[0].text,
         QString::fromUtf8("-2 エラー フォントを組み込めません。")
@@ -136,7 +137,7 @@ TEST_F(FontRegistryTest, OffersTheFirstNineFontsOfTheFolderOrderedBySize)
     EXPECT_TRUE(frontEnd_.labelTexts.empty());
 
     EXPECT_EQ(loadExternalCharFont(2, 1), 1);
-    EXPECT_GE(theViewState->fontHandles[2], 0);
+    EXPECT_GE(engine().theViewState->fontHandles[2], 0);
     ASSERT_EQ(frontEnd_.labelTexts.size(), 1u);
     EXPECT_EQ(frontEnd_.labelTexts[0], "\xA4\xAA\xC2\xD4\xA4\xC1\xA4\xAF\xA4\xC0\xA4\xB5\xA4\xA4...");
     EXPECT_EQ(loadExternalCharFont(2, 1), 0) << "already loaded";
@@ -154,10 +155,10 @@ TEST_F(FontRegistryTest, SelectionBeyondTheFoundFontsIsCleared)
 {
     for (int i = 1; i <= 3; ++i)
         writeFont(fontDir_, "F" + std::to_string(i) + ".TEC", 12 + 4 * i, i);
-    theSettings->fontChoice = 5;
+    engine().theSettings->fontChoice = 5;
     scanDisplayFonts();
-    EXPECT_EQ(theViewState->fontCount, 3);
-    EXPECT_EQ(theSettings->fontChoice, 0);
+    EXPECT_EQ(engine().theViewState->fontCount, 3);
+    EXPECT_EQ(engine().theSettings->fontChoice, 0);
 }
 
 TEST_F(FontRegistryTest, TooLittleMemoryLoadsNothingAndShowsNothing)
@@ -167,7 +168,7 @@ TEST_F(FontRegistryTest, TooLittleMemoryLoadsNothingAndShowsNothing)
     // The system reports 1 KB available.
     qputenv("PLATFORM_MEMAVAILABLE_KB", "1");
     EXPECT_EQ(loadExternalCharFont(1, 1), 0);
-    EXPECT_EQ(theViewState->fontHandles[1], kFontSlotNotLoaded) << "tried again later";
+    EXPECT_EQ(engine().theViewState->fontHandles[1], kFontSlotNotLoaded) << "tried again later";
     EXPECT_TRUE(frontEnd_.warnings.empty());
     EXPECT_TRUE(frontEnd_.labelTexts.empty());
     EXPECT_FALSE(tecAnyLoaded());
@@ -184,18 +185,18 @@ TEST_F(FontRegistryTest, BookFontsComeAfterTheDisplayFontsAndGoWithTheBook)
     ASSERT_EQ(loadExternalCharFont(1, 0), 1);
 
     EXPECT_EQ(registerBookFonts(), 4);
-    EXPECT_EQ(theViewState->displayFontCount, 2);
+    EXPECT_EQ(engine().theViewState->displayFontCount, 2);
     EXPECT_EQ(offeredIds(), (std::vector<std::uint32_t> { 1, 1, 100, 101 }));
-    EXPECT_EQ(theViewState->fontHandles[1], kFontSlotNotLoaded) << "everything unloaded once";
+    EXPECT_EQ(engine().theViewState->fontHandles[1], kFontSlotNotLoaded) << "everything unloaded once";
     EXPECT_EQ(tecLoadedCount(), 0);
     EXPECT_EQ(registerBookFonts(), 4) << "registering twice adds nothing";
 
     ASSERT_EQ(loadExternalCharFont(4, 0), 1);
     ASSERT_EQ(loadExternalCharFont(1, 0), 1);
     deleteBookFontFiles();
-    EXPECT_EQ(theViewState->fontCount, 2);
+    EXPECT_EQ(engine().theViewState->fontCount, 2);
     EXPECT_EQ(tecLoadedCount(), 1) << "the book font was unloaded, the display font stays";
-    EXPECT_GE(theViewState->fontHandles[1], 0);
+    EXPECT_GE(engine().theViewState->fontHandles[1], 0);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(bookDir_ + "/MPCT01.TEC")));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(bookDir_ + "/mpct02.tec")));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(bookDir_ + "/OTHER.TEC")));
@@ -214,10 +215,10 @@ TEST_F(FontRegistryTest, BookFontsStopWhenTheCatalogueIsFull)
     }
     scanDisplayFonts();
     EXPECT_EQ(registerBookFonts(), kRegisteredFontCapacity);
-    EXPECT_EQ(theViewState->fontCount, kRegisteredFontCapacity);
+    EXPECT_EQ(engine().theViewState->fontCount, kRegisteredFontCapacity);
     EXPECT_EQ(loadExternalCharFont(kRegisteredFontCapacity, 0), 1);
     deleteBookFontFiles();
-    EXPECT_EQ(theViewState->fontCount, 9);
+    EXPECT_EQ(engine().theViewState->fontCount, 9);
 }
 
 TEST_F(FontRegistryTest, VanishedDisplayFontsAreDroppedUnlessLoaded)
@@ -230,12 +231,12 @@ TEST_F(FontRegistryTest, VanishedDisplayFontsAreDroppedUnlessLoaded)
     ASSERT_TRUE(QFile::remove(QString::fromStdString(fontDir_ + "/F3.TEC")));
     EXPECT_EQ(reloadExternalCharFonts(), 1);
     EXPECT_EQ(offeredIds(), (std::vector<std::uint32_t> { 1, 2, 4 }));
-    EXPECT_EQ(theViewState->displayFontCount, 3);
-    EXPECT_EQ(theViewState->fontNativeSizes[3], 28);
+    EXPECT_EQ(engine().theViewState->displayFontCount, 3);
+    EXPECT_EQ(engine().theViewState->fontNativeSizes[3], 28);
 
     // An empty list is scanned again.
     unloadFontsOnLowMemory();
-    EXPECT_EQ(theViewState->fontCount, 0);
+    EXPECT_EQ(engine().theViewState->fontCount, 0);
     reloadExternalCharFonts();
     EXPECT_EQ(offeredIds(), (std::vector<std::uint32_t> { 1, 4 }));
 }
@@ -256,19 +257,19 @@ TEST_F(FontRegistryTest, LowMemoryUnloadsAndFallsBackToTheDeviceFamily)
     writeFont(fontDir_, "F1.TEC", 16, 1);
     writeFont(fontDir_, "F2.TEC", 24, 1);
     scanDisplayFonts();
-    theSettings->fontChoice = 2;
-    theSettings->fontSize = 24;
+    engine().theSettings->fontChoice = 2;
+    engine().theSettings->fontSize = 24;
     applyFontFamily();
-    ASSERT_TRUE(isRegisteredFontFamily(fontFamilyName));
+    ASSERT_TRUE(isRegisteredFontFamily(engine().fontFamilyName));
     ASSERT_EQ(loadExternalCharFont(2, 0), 1);
 
     EXPECT_EQ(unloadFontsOnLowMemory(), 1);
     EXPECT_FALSE(tecAnyLoaded());
-    EXPECT_EQ(theViewState->fontCount, 0);
-    EXPECT_EQ(theViewState->displayFontCount, 0);
-    EXPECT_EQ(theSettings->fontChoice, 0);
-    EXPECT_EQ(fontFamilyName, QString::fromLatin1("lcfont"));
-    EXPECT_STREQ(theSettings->fontFamily, "lcfont");
+    EXPECT_EQ(engine().theViewState->fontCount, 0);
+    EXPECT_EQ(engine().theViewState->displayFontCount, 0);
+    EXPECT_EQ(engine().theSettings->fontChoice, 0);
+    EXPECT_EQ(engine().fontFamilyName, QString::fromLatin1("lcfont"));
+    EXPECT_STREQ(engine().theSettings->fontFamily, "lcfont");
     EXPECT_TRUE(
         frontEnd_.sawWarning(QString::fromUtf8("メモリが不足しています。\nフォントをアンロードしました。")));
     EXPECT_GE(frontEnd_.repaints, 1);

@@ -6,6 +6,7 @@
 #include "reader/engine/fonts/TecFont.h"
 #include "reader/engine/state/EngineState.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "tests/support/engine/GuiApplicationEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -28,22 +29,22 @@ protected:
     void SetUp() override
     {
         block_ = std::make_unique<EngineWorkBlock>();
-        theSettings = &block_->settings;
-        theViewState = &block_->view;
-        fontFamilyName.clear();
+        engine().theSettings = &block_->settings;
+        engine().theViewState = &block_->view;
+        engine().fontFamilyName.clear();
     }
     void TearDown() override
     {
-        theSettings = nullptr;
-        theViewState = nullptr;
-        fontFamilyName.clear();
+        engine().theSettings = nullptr;
+        engine().theViewState = nullptr;
+        engine().fontFamilyName.clear();
         fontSizeTable(true);
     }
 
     // Registers display fonts of the given native sizes, all of family kFamily unless named.
     void registerDisplayFonts(std::initializer_list<int> sizes, int bookFonts = 0)
     {
-        ViewState& view = *theViewState;
+        ViewState& view = *engine().theViewState;
         int n = 0;
         for (int size : sizes) {
             ++n;
@@ -67,7 +68,7 @@ protected:
 TEST_F(FontSizesTest, StepAndAtMostOverTheRegisteredSizes)
 {
     registerDisplayFonts({ 16, 20, 24 });
-    fontFamilyName = QString::fromLatin1(kFamily);
+    engine().fontFamilyName = QString::fromLatin1(kFamily);
     const std::uint16_t* table = fontSizeTable(true);
     ASSERT_EQ(table[0], 16);
     ASSERT_EQ(table[1], 20);
@@ -86,9 +87,10 @@ TEST_F(FontSizesTest, StepAndAtMostOverTheRegisteredSizes)
         { 18, 3, 18 }, { 20, -1, 20 }, // no such direction
     };
     for (const Case& c : steps) {
-        theSettings->fontSize = c.size;
+        engine().theSettings->fontSize = c.size;
         stepFontSize(c.direction);
-        EXPECT_EQ(theSettings->fontSize, c.expected) << "size " << c.size << " direction " << c.direction;
+        EXPECT_EQ(engine().theSettings->fontSize, c.expected)
+            << "size " << c.size << " direction " << c.direction;
     }
     const int atMost[][2] = { { 22, 20 }, { 10, 16 }, { 16, 16 }, { 24, 24 }, { 100, 24 } };
     for (const auto& c : atMost)
@@ -98,13 +100,13 @@ TEST_F(FontSizesTest, StepAndAtMostOverTheRegisteredSizes)
 TEST_F(FontSizesTest, EmptyTableChangesNothing)
 {
     registerDisplayFonts({}, 1); // a book font only: the family is registered but has no sizes
-    fontFamilyName = QString::fromLatin1(kFamily);
+    engine().fontFamilyName = QString::fromLatin1(kFamily);
     ASSERT_EQ(fontSizeTable(true)[0], 0);
     EXPECT_EQ(fontSizeAtMost(22), 0);
     for (int direction : { 0, 1, 2 }) {
-        theSettings->fontSize = 18;
+        engine().theSettings->fontSize = 18;
         stepFontSize(direction);
-        EXPECT_EQ(theSettings->fontSize, 18) << direction;
+        EXPECT_EQ(engine().theSettings->fontSize, 18) << direction;
     }
 }
 
@@ -115,7 +117,7 @@ TEST_F(FontSizesTest, CatalogueQueries)
     EXPECT_FALSE(isRegisteredFontFamily(QString::fromLatin1(kFamily)));
 
     registerDisplayFonts({ 12, 16, 24 }, 1);
-    std::strncpy(theViewState->fontCatalogue[1].name, "OTHER", 36);
+    std::strncpy(engine().theViewState->fontCatalogue[1].name, "OTHER", 36);
     EXPECT_EQ(fontFamilyCatalog(families), 1);
     EXPECT_EQ(families, QStringList { kFamily });
     EXPECT_TRUE(isRegisteredFontFamily(QString::fromLatin1(kFamily)));
@@ -128,7 +130,7 @@ TEST_F(FontSizesTest, CatalogueQueries)
     EXPECT_EQ(registeredFontIndexOfSize(20), 0);
 
     // A full 36-byte name without a NUL is read whole and no further.
-    std::memset(theViewState->fontCatalogue[0].name, 'N', 36);
+    std::memset(engine().theViewState->fontCatalogue[0].name, 'N', 36);
     families.clear();
     fontFamilyCatalog(families);
     EXPECT_EQ(families.value(0), QString(36, QLatin1Char('N')));
@@ -151,9 +153,9 @@ TEST_F(FontSizesTest, OutlineSizesAreTheDatabasePointSizesAsTheyAre)
     EXPECT_GT(collectFontSizes(QStringLiteral("lcfont"), table), 0) << "a substituted family has sizes";
 
     EXPECT_EQ(selectFamilyWithSize(family, 13), expected.contains(13) ? 1 : 0);
-    fontFamilyName = QStringLiteral("lcfont");
+    engine().fontFamilyName = QStringLiteral("lcfont");
     EXPECT_EQ(selectFamilyWithSize(family, 12), 1);
-    EXPECT_EQ(fontFamilyName, family);
+    EXPECT_EQ(engine().fontFamilyName, family);
     EXPECT_EQ(fontSizeTable()[0], expected[0]);
 }
 
@@ -174,26 +176,26 @@ TEST_F(FontSizesTest, ApplyFontFamilySettlesOnOneFamily)
         { "outline family kept", 0, "IPAGothic", "IPAGothic", 0 },
     };
     for (const Case& c : cases) {
-        theSettings->fontChoice = static_cast<std::uint8_t>(c.choice);
-        std::memset(theSettings->fontFamily, 0, sizeof theSettings->fontFamily);
-        std::memcpy(theSettings->fontFamily, c.settingsFamily, std::strlen(c.settingsFamily));
+        engine().theSettings->fontChoice = static_cast<std::uint8_t>(c.choice);
+        std::memset(engine().theSettings->fontFamily, 0, sizeof engine().theSettings->fontFamily);
+        std::memcpy(engine().theSettings->fontFamily, c.settingsFamily, std::strlen(c.settingsFamily));
         applyFontFamily();
-        EXPECT_EQ(fontFamilyName, QString::fromLatin1(c.family)) << c.what;
-        EXPECT_STREQ(theSettings->fontFamily, c.family) << c.what;
-        EXPECT_EQ(theSettings->fontChoice, c.choiceAfter) << c.what;
+        EXPECT_EQ(engine().fontFamilyName, QString::fromLatin1(c.family)) << c.what;
+        EXPECT_STREQ(engine().theSettings->fontFamily, c.family) << c.what;
+        EXPECT_EQ(engine().theSettings->fontChoice, c.choiceAfter) << c.what;
     }
 
     // The registered family, once its fonts are gone, falls back to the device family.
-    theSettings->fontChoice = 1;
+    engine().theSettings->fontChoice = 1;
     applyFontFamily();
-    theViewState->fontCount = 0;
-    theViewState->displayFontCount = 0;
+    engine().theViewState->fontCount = 0;
+    engine().theViewState->displayFontCount = 0;
     applyFontFamily();
-    EXPECT_EQ(fontFamilyName, QStringLiteral("lcfont"));
+    EXPECT_EQ(engine().fontFamilyName, QStringLiteral("lcfont"));
 
     setFontFamily(QStringLiteral("IPAMincho"));
-    EXPECT_EQ(fontFamilyName, QStringLiteral("IPAMincho"));
-    EXPECT_STREQ(theSettings->fontFamily, "IPAMincho");
+    EXPECT_EQ(engine().fontFamilyName, QStringLiteral("IPAMincho"));
+    EXPECT_STREQ(engine().theSettings->fontFamily, "IPAMincho");
     char* sjis = fontFamilySjis();
     ASSERT_NE(sjis, nullptr);
     EXPECT_STREQ(sjis, "IPAMincho");

@@ -5,6 +5,7 @@
 #include "LayoutFixture.h"
 
 #include "reader/engine/layout/Kinsoku.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 namespace layout_test {
 namespace {
@@ -66,7 +67,7 @@ TEST_P(KinsokuTable, RowEnd)
     setup.height = 168; // ten 16-pixel characters per line
     setup.lineFeedMode = c.lineFeedMode;
     configure(setup);
-    ASSERT_EQ(pageMetrics.charsPerLine, 10);
+    ASSERT_EQ(engine().pageMetrics.charsPerLine, 10);
     const SjisBlock block(c.text);
     setPlainTextBlock(block.data());
     resetCharRing();
@@ -128,10 +129,10 @@ TEST_P(KeepTogetherTable, RowEnd)
     PageSetup setup;
     setup.height = 168; // ten 16-pixel characters per line
     configure(setup);
-    ASSERT_EQ(pageMetrics.charsPerLine, 10);
+    ASSERT_EQ(engine().pageMetrics.charsPerLine, 10);
     const SjisBlock block(c.text);
     for (int measuring : { 0, 1 }) {
-        plainLayout.measureOnly = measuring;
+        engine().plainLayout.measureOnly = measuring;
         setPlainTextBlock(block.data());
         resetCharRing();
         int cells = 0;
@@ -146,7 +147,7 @@ TEST_P(KeepTogetherTable, RowEnd)
             EXPECT_EQ(dumpAnnotations(), c.records);
         }
     }
-    plainLayout.measureOnly = 0;
+    engine().plainLayout.measureOnly = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Layout, KeepTogetherTable, ::testing::ValuesIn(kKeepTogetherCases),

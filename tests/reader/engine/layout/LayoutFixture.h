@@ -8,6 +8,7 @@
 #include "reader/engine/layout/CharClasses.h"
 #include "reader/engine/layout/LineCompose.h"
 #include "reader/engine/layout/PlainPage.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/TextConversion.h"
 
 #include "tests/support/engine/EngineFixture.h"
@@ -114,10 +115,10 @@ inline std::string dumpAnnotations()
 {
     std::string out;
     int offset = 0;
-    while (offset < plainLayout.annotationFill) {
-        const std::uint8_t* r = plainLayout.annotations.data() + offset;
+    while (offset < engine().plainLayout.annotationFill) {
+        const std::uint8_t* r = engine().plainLayout.annotations.data() + offset;
         AnnotationRecord record;
-        if (!readAnnotation(r, plainLayout.annotationFill - offset, &record)) {
+        if (!readAnnotation(r, engine().plainLayout.annotationFill - offset, &record)) {
             out += "<broken>";
             break;
         }
@@ -140,7 +141,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        plainBookOpen = 1;
+        engine().plainBookOpen = 1;
     }
 
     // Draws with the pinned 16 and 24 pixel TEC fonts of the tests (the display family the

@@ -4,6 +4,7 @@
 
 #include "reader/engine/PageGeometry.h"
 #include "reader/engine/layout/LayoutLiterals.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 namespace layout_test {
 namespace {
@@ -82,12 +83,12 @@ TEST_P(ComposeTable, CellsAndRecords)
     EXPECT_EQ(dumpAnnotations(), c.records);
 
     // A measuring pass composes the same cells and records nothing.
-    plainLayout.measureOnly = 1;
+    engine().plainLayout.measureOnly = 1;
     std::string measured;
     compose(block, &measured);
-    plainLayout.measureOnly = 0;
+    engine().plainLayout.measureOnly = 0;
     EXPECT_EQ(measured, c.cells);
-    EXPECT_EQ(plainLayout.annotationFill, 0);
+    EXPECT_EQ(engine().plainLayout.annotationFill, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layout, ComposeTable, ::testing::ValuesIn(kComposeCases),
@@ -120,7 +121,7 @@ TEST_F(LayoutTest, RubyNeedsTheGapBetweenLines)
         setup.fontSize = c.fontSize;
         setup.lineSpacing = c.lineSpacing;
         configure(setup);
-        EXPECT_EQ(pageMetrics.lineStep, c.pitch) << c.fontSize << " px, spacing " << c.lineSpacing;
+        EXPECT_EQ(engine().pageMetrics.lineStep, c.pitch) << c.fontSize << " px, spacing " << c.lineSpacing;
         std::string cells;
         compose(SjisBlock("漢字《かんじ》"), &cells);
         EXPECT_EQ(cells, c.ruby ? "漢 字" : "漢 字 《 か ん じ 》")
@@ -137,9 +138,9 @@ TEST_F(LayoutTest, BoldHalfWidthCharactersAdvanceOnePixelMore)
             PageSetup setup;
             setup.fontSize = fontSize;
             configure(setup);
-            theSettings->bold = bold;
+            engine().theSettings->bold = bold;
             recomputeLayoutMetrics();
-            ASSERT_EQ(theDrawContext.fontIndex(), 0) << "the outline font draws";
+            ASSERT_EQ(currentDrawContext()->fontIndex(), 0) << "the outline font draws";
             const SjisBlock block("2");
             row.clear();
             int advance = 0;
@@ -155,8 +156,8 @@ TEST_F(LayoutTest, FullAnnotationAreaHidesMarkupButRecordsNothing)
     configure(PageSetup {});
     // Each 20-character reading makes a 48-byte record: one reading more than the area holds
     // still hides its markup, and records nothing.
-    const int fits = static_cast<int>(plainLayout.annotations.size()) / 48;
-    ASSERT_GE(plainLayout.annotations.size(), static_cast<std::size_t>(kAnnotationAreaFloor));
+    const int fits = static_cast<int>(engine().plainLayout.annotations.size()) / 48;
+    ASSERT_GE(engine().plainLayout.annotations.size(), static_cast<std::size_t>(kAnnotationAreaFloor));
     std::string text;
     std::string expected;
     for (int i = 0; i <= fits; ++i) {
@@ -167,13 +168,13 @@ TEST_F(LayoutTest, FullAnnotationAreaHidesMarkupButRecordsNothing)
     std::string cells;
     compose(block, &cells);
     EXPECT_EQ(cells, expected);
-    EXPECT_EQ(plainLayout.annotationFill, fits * 48);
+    EXPECT_EQ(engine().plainLayout.annotationFill, fits * 48);
 }
 
 TEST_F(LayoutTest, RubyWhoseBaseBeganOnThePreviousRowMovesThere)
 {
     configure(PageSetup {});
-    plainLayout.previousRowCells = 30;
+    engine().plainLayout.previousRowCells = 30;
     // Composing from the middle of a base: the bar and one base character lie on the row before.
     const SjisBlock text("｜東京都《とうきょうと》");
     setPlainTextBlock(text.data());
@@ -210,7 +211,7 @@ TEST_F(LayoutTest, RubyModeOffLeavesMarkupAsText)
 TEST_F(LayoutTest, RowFillsToCharactersPerLineAndSwallowsItsLineEnd)
 {
     configure(PageSetup {});
-    const int cpl = pageMetrics.charsPerLine;
+    const int cpl = engine().pageMetrics.charsPerLine;
     std::string text;
     for (int i = 0; i < cpl; ++i)
         text += "あ";

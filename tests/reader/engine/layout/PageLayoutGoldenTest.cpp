@@ -56,7 +56,7 @@ TEST_F(LayoutTest, PageLayoutDumps)
             PageSetup setup;
             ASSERT_TRUE(pageSetupOf(c.options, &setup)) << c.options;
             configure(setup);
-            ASSERT_GT(theDrawContext.fontIndex(), 0) << "the registered font draws";
+            ASSERT_GT(currentDrawContext()->fontIndex(), 0) << "the registered font draws";
             const SjisBlock block(unescape(c.text));
             setPlainTextBlock(block.data());
             drawPage(block.data(), 1);

@@ -87,7 +87,7 @@ TEST_F(LayoutTest, LayoutToScreenByMode)
         configure(setup);
         int x = c.x;
         int y = c.y;
-        layoutToScreen(theDrawContext, x, y);
+        layoutToScreen(*currentDrawContext(), x, y);
         EXPECT_EQ(x, c.sx) << "mode " << c.mode;
         EXPECT_EQ(y, c.sy) << "mode " << c.mode;
     }

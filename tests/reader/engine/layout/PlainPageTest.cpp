@@ -6,6 +6,7 @@
 #include "reader/engine/PageGeometry.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/fonts/FontSizes.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -65,8 +66,8 @@ TEST_F(LayoutTest, PageOfThreeLinesEndsTheTextWithThreeTableEntries)
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(block.offsetOf(next), static_cast<int>(block.bytes.size()) - 1);
     EXPECT_EQ(lineTableCount(), 3);
-    EXPECT_EQ(lineTableArea[1], block.data() + 8);
-    EXPECT_EQ(lineTableArea[2], block.data() + 16);
+    EXPECT_EQ(engine().lineTableArea[1], block.data() + 8);
+    EXPECT_EQ(engine().lineTableArea[2], block.data() + 16);
 }
 
 TEST_F(LayoutTest, MeasuringLeavesTheLineTableOfThePageShown)
@@ -75,10 +76,11 @@ TEST_F(LayoutTest, MeasuringLeavesTheLineTableOfThePageShown)
     const SjisBlock block("あいう\r\nかきく\r\nさしす\r\nたちつ");
     setPlainTextBlock(block.data());
     drawPage(block.data(), 1);
-    const std::vector<LineStart> shown(lineTableArea, lineTableArea + lineTableCapacity);
+    const std::vector<LineStart> shown(
+        engine().lineTableArea, engine().lineTableArea + engine().lineTableCapacity);
     const std::uint8_t* measured = measurePage(block.data() + 8);
     EXPECT_EQ(*measured, 0);
-    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), lineTableArea));
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), engine().lineTableArea));
 }
 
 TEST_F(LayoutTest, RuledLineRemainderDoesNotSpillOntoNextLine)
@@ -87,7 +89,7 @@ TEST_F(LayoutTest, RuledLineRemainderDoesNotSpillOntoNextLine)
     setup.height = 8 + 40 * 16;
     setup.lineFeedMode = 1;
     configure(setup);
-    ASSERT_EQ(pageMetrics.charsPerLine, 40);
+    ASSERT_EQ(engine().pageMetrics.charsPerLine, 40);
     std::string text;
     for (int i = 0; i < 60; ++i)
         text += "－";
@@ -95,7 +97,7 @@ TEST_F(LayoutTest, RuledLineRemainderDoesNotSpillOntoNextLine)
     setPlainTextBlock(block.data());
     drawPage(block.data(), 1);
     ASSERT_GE(lineTableCount(), 2);
-    EXPECT_EQ(toUtf8(lineTableArea[1], 6), "次の行");
+    EXPECT_EQ(toUtf8(engine().lineTableArea[1], 6), "次の行");
 }
 
 TEST_F(LayoutTest, SideMarginStartsAt32WithScrollBarInVerticalWriting)
@@ -104,16 +106,17 @@ TEST_F(LayoutTest, SideMarginStartsAt32WithScrollBarInVerticalWriting)
     setup.scrollBar = 1;
     configure(setup);
     // (W - 32 - pitch x lines + (s - pitch)) / 2 on top of the 32 pixels.
-    const int extra = (pageMetrics.pageAcross - 32 - pageMetrics.lineStep * pageMetrics.linesPerPage
-                          + (16 - pageMetrics.lineStep))
+    const int extra = (engine().pageMetrics.pageAcross - 32
+                          - engine().pageMetrics.lineStep * engine().pageMetrics.linesPerPage
+                          + (16 - engine().pageMetrics.lineStep))
         / 2;
-    EXPECT_EQ(plainLayout.sideMarginPx, 32 + std::max(0, extra));
+    EXPECT_EQ(engine().plainLayout.sideMarginPx, 32 + std::max(0, extra));
     setup.scrollBar = 0;
     setup.layoutMode = 3;
     configure(setup);
-    EXPECT_LT(plainLayout.sideMarginPx, 32);
-    EXPECT_GE(plainLayout.lineEndReservePx, 0);
-    EXPECT_LE(plainLayout.lineEndReservePx, 20);
+    EXPECT_LT(engine().plainLayout.sideMarginPx, 32);
+    EXPECT_GE(engine().plainLayout.lineEndReservePx, 0);
+    EXPECT_LE(engine().plainLayout.lineEndReservePx, 20);
 }
 
 TEST_F(LayoutTest, RedrawRegionClampsLinesAndNeedsATableEntry)
@@ -121,13 +124,13 @@ TEST_F(LayoutTest, RedrawRegionClampsLinesAndNeedsATableEntry)
     configure(PageSetup {});
     const SjisBlock block("あいう\r\nかきく");
     setPlainTextBlock(block.data());
-    std::fill(lineTableArea, lineTableArea + lineTableCapacity, nullptr);
+    std::fill(engine().lineTableArea, engine().lineTableArea + engine().lineTableCapacity, nullptr);
     EXPECT_FALSE(redrawRegion(0, 10));
     drawPage(block.data(), 1);
     // Edges far outside the page on both sides give the first and last line, not an index
     // outside the table.
     EXPECT_TRUE(redrawRegion(-5000, 5000));
-    EXPECT_TRUE(redrawRegion(pageMetrics.pageAcross + 100, pageMetrics.pageAcross + 200));
+    EXPECT_TRUE(redrawRegion(engine().pageMetrics.pageAcross + 100, engine().pageMetrics.pageAcross + 200));
     EXPECT_FALSE(redrawRegion(-100, -50)) << "the last line of the page has no text";
 }
 
@@ -166,7 +169,7 @@ TEST_F(LayoutTest, MeasureAndDrawAgreeOnSampleBooks)
                         << path.toStdString() << " mode " << mode << " at " << blockStart << "+"
                         << block.offsetOf(start);
                     EXPECT_EQ(measuredEnd, drawnEnd);
-                    EXPECT_LE(lineTableCount(), pageMetrics.linesPerPage);
+                    EXPECT_LE(lineTableCount(), engine().pageMetrics.linesPerPage);
                     ++pages;
                 }
             }
@@ -187,8 +190,8 @@ TEST_F(LayoutTest, LargeWindowKeepsTheLineTableBounded)
         setup.lineSpacing = 0;
         setup.layoutMode = mode;
         configure(setup);
-        EXPECT_LE(pageMetrics.linesPerPage, lineTableCapacity);
-        EXPECT_LE(pageMetrics.charsPerLine, plainLayout.columnCapacity - 1);
+        EXPECT_LE(engine().pageMetrics.linesPerPage, engine().lineTableCapacity);
+        EXPECT_LE(engine().pageMetrics.charsPerLine, engine().plainLayout.columnCapacity - 1);
         // The book repeated, so that the page is full.
         std::vector<std::uint8_t> text;
         while (text.size() < 6144)
@@ -198,7 +201,7 @@ TEST_F(LayoutTest, LargeWindowKeepsTheLineTableBounded)
         setPlainTextBlock(block.data());
         const std::uint8_t* measured = measurePage(block.data());
         EXPECT_EQ(drawPage(block.data(), 1), measured);
-        EXPECT_LE(lineTableCount(), lineTableCapacity);
+        EXPECT_LE(lineTableCount(), engine().lineTableCapacity);
     }
 }
 
@@ -230,7 +233,7 @@ TEST_F(PinnedFontPages, FourModesWithRubyEmphasisAndHanging)
             setup.lineSpacing = size == 16 ? 3 : 2;
             setup.lineFeedMode = 1;
             configure(setup);
-            ASSERT_GT(theDrawContext.fontIndex(), 0) << "the registered font draws";
+            ASSERT_GT(currentDrawContext()->fontIndex(), 0) << "the registered font draws";
             page.fill(Qt::white);
             setPlainTextBlock(block.data());
             const std::uint8_t* next = drawPage(block.data(), 1);
@@ -255,8 +258,8 @@ namespace {
 // Points at a line's middle across, at a position along it.
 int lineMiddleX(int line)
 {
-    return pageMetrics.pageAcross - plainLayout.sideMarginPx - line * pageMetrics.lineStep
-        - pageMetrics.lineStep / 2;
+    return engine().pageMetrics.pageAcross - engine().plainLayout.sideMarginPx
+        - line * engine().pageMetrics.lineStep - engine().pageMetrics.lineStep / 2;
 }
 
 TEST_F(LayoutTest, TracedTextBetweenTwoPoints)
@@ -265,8 +268,8 @@ TEST_F(LayoutTest, TracedTextBetweenTwoPoints)
     const SjisBlock block("あいうえお\r\nかきくけこ\r\nさしすせそ");
     setPlainTextBlock(block.data());
     drawPage(block.data(), 1);
-    const int top = plainLayout.endMarginPx;
-    const int a = pageMetrics.charStep;
+    const int top = engine().plainLayout.endMarginPx;
+    const int a = engine().pageMetrics.charStep;
     char buffer[kTraceBufferSize];
     // From the third character of line 0 to the second of line 1.
     ASSERT_EQ(collectTracedText(lineMiddleX(0), top + 2 * a + a / 2, lineMiddleX(1), top + a + a / 2, buffer,
@@ -274,7 +277,7 @@ TEST_F(LayoutTest, TracedTextBetweenTwoPoints)
         1);
     EXPECT_EQ(sjisToString(buffer).toStdString(), "うえお\nかき");
     EXPECT_EQ(lineTableCount(), 3) << "collecting leaves the page's line table";
-    EXPECT_EQ(pageMetrics.linesPerPage, pageMetrics.linesPerPage);
+    EXPECT_EQ(engine().pageMetrics.linesPerPage, engine().pageMetrics.linesPerPage);
 
     // A small buffer takes whole characters only and stays terminated.
     char small[6];
@@ -326,12 +329,15 @@ TEST_F(LayoutTest, RubyOfBaseSplitAcrossRowsDrawsBesideTheFirstRow)
     page.fill(Qt::white);
     drawPage(block.data(), 1);
     const int s = 16;
-    const int x0 = pageMetrics.pageAcross - plainLayout.sideMarginPx - pageMetrics.lineStep;
+    const int x0
+        = engine().pageMetrics.pageAcross - engine().plainLayout.sideMarginPx - engine().pageMetrics.lineStep;
     // The gap to the right of line 0's glyphs, along its last three cells.
-    const int h = pageMetrics.pageAlong;
-    EXPECT_GT(inkIn(page, x0 + s, h - 3 * s - plainLayout.endMarginPx, x0 + pageMetrics.lineStep, h), 0);
+    const int h = engine().pageMetrics.pageAlong;
+    EXPECT_GT(inkIn(page, x0 + s, h - 3 * s - engine().plainLayout.endMarginPx,
+                  x0 + engine().pageMetrics.lineStep, h),
+        0);
     // Nothing in the gap beside line 0's first cells.
-    EXPECT_EQ(inkIn(page, x0 + s + 1, 0, x0 + pageMetrics.lineStep, 3 * s), 0);
+    EXPECT_EQ(inkIn(page, x0 + s + 1, 0, x0 + engine().pageMetrics.lineStep, 3 * s), 0);
 }
 
 // A row that took in a run of closing marks longer than the line (twelve cells on a line of ten)
@@ -341,7 +347,7 @@ TEST_F(LayoutTest, PressedRunStaysWithinTheLine)
     PageSetup setup;
     setup.height = 168; // ten characters per line
     configure(setup);
-    ASSERT_EQ(pageMetrics.charsPerLine, 10);
+    ASSERT_EQ(engine().pageMetrics.charsPerLine, 10);
     // Line 0 a full row of ten, line 1 the pressed row.
     const SjisBlock block("あいうえおかきくけこ\r\nあ」』）〕】》〉｝］’”");
     setPlainTextBlock(block.data());
@@ -349,16 +355,17 @@ TEST_F(LayoutTest, PressedRunStaysWithinTheLine)
     drawPage(block.data(), 1);
     // The last pixel along the line (y, vertical writing) that a row's column holds ink at.
     const auto inkEnd = [&](int line) {
-        const int x0 = pageMetrics.pageAcross - plainLayout.sideMarginPx - (line + 1) * pageMetrics.lineStep;
+        const int x0 = engine().pageMetrics.pageAcross - engine().plainLayout.sideMarginPx
+            - (line + 1) * engine().pageMetrics.lineStep;
         for (int y = page.height() - 1; y >= 0; --y)
-            if (inkIn(page, x0, y, x0 + pageMetrics.lineStep, y + 1) > 0)
+            if (inkIn(page, x0, y, x0 + engine().pageMetrics.lineStep, y + 1) > 0)
                 return y;
         return -1;
     };
     const int full = inkEnd(0);
     const int pressed = inkEnd(1);
     ASSERT_GT(full, 0);
-    const int a = pageMetrics.charStep;
+    const int a = engine().pageMetrics.charStep;
     EXPECT_LE(pressed, full + a / 4) << "the pressed row runs past the line";
     EXPECT_GE(pressed, full - a) << "the pressed row stops short";
     EXPECT_EQ(lineTableCount(), 2) << "the run stays on its row";
@@ -399,7 +406,7 @@ TEST_P(HyphenTable, RowEndInsideLatinRun)
     setup.width = 168; // ten 16-pixel characters per line in horizontal writing
     setup.layoutMode = 3;
     configure(setup);
-    ASSERT_EQ(pageMetrics.charsPerLine, 10);
+    ASSERT_EQ(engine().pageMetrics.charsPerLine, 10);
     const SjisBlock block(c.text);
     setPlainTextBlock(block.data());
     drawPage(block.data(), 1);
@@ -451,7 +458,7 @@ TEST_F(PinnedFontPages, LongReadingStaysWithinTheLine)
         PageSetup setup;
         setup.layoutMode = mode;
         configure(setup);
-        const int cpl = pageMetrics.charsPerLine;
+        const int cpl = engine().pageMetrics.charsPerLine;
         std::string text = "字《ながいながいよみがな》あいう\r\n";
         for (int i = 0; i < cpl - 1; ++i)
             text += "あ";
@@ -463,9 +470,9 @@ TEST_F(PinnedFontPages, LongReadingStaysWithinTheLine)
         // The first cell's top and the last cell's end along the line: the layout position of a
         // cell is its glyph's far end, and the mappings of both modes keep it as the page pixel.
         ASSERT_EQ(glyphWidthPx(), fontPixelSize());
-        const int startY = fontPixelSize() - 1 + plainLayout.endMarginPx;
+        const int startY = fontPixelSize() - 1 + engine().plainLayout.endMarginPx;
         const int lineStart = startY - fontPixelSize();
-        const int lineEnd = startY + pageMetrics.charStep * (cpl - 1);
+        const int lineEnd = startY + engine().pageMetrics.charStep * (cpl - 1);
         const auto [first, last] = inkAlongLines(page, mode == 0);
         EXPECT_GE(first, lineStart - 1) << "mode " << mode;
         EXPECT_LE(last, lineEnd + 1) << "mode " << mode;
@@ -491,7 +498,8 @@ TEST_F(PinnedFontPages, ReadingOverLatinBaseIsCentredOnIt)
     const int baseStart = cells[3].along - g;
     const int baseEnd = cells[5].along - g + fontPixelSize() / 2;
     // The reading is the only ink above the first line's glyphs.
-    const int lineX = pageMetrics.pageAcross - plainLayout.sideMarginPx - pageMetrics.lineStep;
+    const int lineX
+        = engine().pageMetrics.pageAcross - engine().plainLayout.sideMarginPx - engine().pageMetrics.lineStep;
     const int textTop = page.height() - (lineX + 1) - fontPixelSize();
     int readingStart = -1;
     int readingEnd = -1;
@@ -529,9 +537,9 @@ TEST_F(LayoutTest, TurnedDigitsOfTheOutlineFontLeaveAGapBeforeTheNextCharacter)
         PageSetup setup;
         setup.fontSize = 16;
         configure(setup);
-        theSettings->bold = bold;
+        engine().theSettings->bold = bold;
         recomputeLayoutMetrics();
-        ASSERT_EQ(theDrawContext.fontIndex(), 0) << "the outline font draws";
+        ASSERT_EQ(currentDrawContext()->fontIndex(), 0) << "the outline font draws";
         const SjisBlock block("西暦2024年");
         page.fill(Qt::white);
         setPlainTextBlock(block.data());
@@ -539,9 +547,10 @@ TEST_F(LayoutTest, TurnedDigitsOfTheOutlineFontLeaveAGapBeforeTheNextCharacter)
         ASSERT_EQ(shownPageLayout().lines.size(), 1u);
         const std::vector<plain::LaidOutCell>& cells = shownPageLayout().lines[0].cells;
         ASSERT_EQ(cells.size(), 7u);
-        const int x0 = pageMetrics.pageAcross - plainLayout.sideMarginPx - pageMetrics.lineStep;
+        const int x0 = engine().pageMetrics.pageAcross - engine().plainLayout.sideMarginPx
+            - engine().pageMetrics.lineStep;
         auto blankRow = [&](int y) {
-            for (int x = x0; x < x0 + pageMetrics.lineStep; ++x)
+            for (int x = x0; x < x0 + engine().pageMetrics.lineStep; ++x)
                 if (inkAt(page, x, y))
                     return false;
             return true;

@@ -3,9 +3,11 @@
 // a saved offset (also one the book no longer reaches), failed reads and closing.
 #include "NavigationFixture.h"
 
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/layout/PlainPage.h"
 #include "reader/engine/settings/ViewerSettings.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/EngineLiterals.h"
 
 #include <algorithm>
@@ -58,23 +60,23 @@ TEST_F(NavigationTest, LineEndsOfTheThreeSampleBooks)
         SCOPED_TRACE(c.name);
         const std::vector<std::uint8_t> bytes = longbook::readAll(sampleBook(c.name));
         ASSERT_TRUE(engineOpenBook(sampleBook(c.name).c_str()));
-        EXPECT_EQ(plainBookOpen, 1);
-        EXPECT_EQ(structuredBookOpen, 0);
-        EXPECT_EQ(theViewState->bareLfText, c.bareLf ? 1 : 0);
-        EXPECT_EQ(theSettings->bookSize, static_cast<int>(bytes.size()));
-        EXPECT_EQ(blockStart, 0);
-        EXPECT_EQ(blockLength, static_cast<int>(bytes.size()));
-        EXPECT_EQ(pageStartPtr, textBlockBuffer);
+        EXPECT_EQ(engine().plainBookOpen, 1);
+        EXPECT_EQ(openBook().kind(), BookKind::PlainText);
+        EXPECT_EQ(engine().theViewState->bareLfText, c.bareLf ? 1 : 0);
+        EXPECT_EQ(engine().theSettings->bookSize, static_cast<int>(bytes.size()));
+        EXPECT_EQ(engine().blockStart, 0);
+        EXPECT_EQ(engine().blockLength, static_cast<int>(bytes.size()));
+        EXPECT_EQ(engine().pageStartPtr, engine().textBlockBuffer);
         std::vector<std::uint8_t> expected = bytes;
         if (c.bareLf)
             std::replace(expected.begin(), expected.end(), std::uint8_t { '\n' }, std::uint8_t { '\r' });
-        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), textBlockBuffer))
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), engine().textBlockBuffer))
             << "CR LF books keep their LFs";
-        EXPECT_EQ(textBlockBuffer[blockLength], 0);
+        EXPECT_EQ(engine().textBlockBuffer[engine().blockLength], 0);
         closeBook();
-        EXPECT_EQ(textBlockBuffer, nullptr);
-        EXPECT_EQ(pageStartPtr, nullptr);
-        EXPECT_EQ(plainBookOpen, 1) << "the flag stays set with no book";
+        EXPECT_EQ(engine().textBlockBuffer, nullptr);
+        EXPECT_EQ(engine().pageStartPtr, nullptr);
+        EXPECT_EQ(engine().plainBookOpen, 1) << "the flag stays set with no book";
     }
     EXPECT_TRUE(frontEndFake->warnings.empty());
 }
@@ -98,14 +100,14 @@ TEST_F(NavigationTest, ExtensionDecidesBeforeTheStructuredReader)
     const std::vector<std::uint8_t> text = sjis("本文です。\r\n");
     for (const char* name : { "A.TXT", "b.txt", "c.Tlk", "d.txtx" }) {
         ASSERT_TRUE(engineOpenBook(writeBook(name, text).c_str())) << name;
-        EXPECT_EQ(plainBookOpen, 1) << name;
-        EXPECT_EQ(structuredBookOpen, 0) << name;
+        EXPECT_EQ(engine().plainBookOpen, 1) << name;
+        EXPECT_EQ(openBook().kind(), BookKind::PlainText) << name;
         closeBook();
     }
     EXPECT_EQ(reader.opens, 0);
     ASSERT_TRUE(engineOpenBook(writeBook("e.book", text).c_str()));
-    EXPECT_EQ(structuredBookOpen, 1);
-    EXPECT_EQ(plainBookOpen, 0);
+    EXPECT_EQ(openBook().kind(), BookKind::Structured);
+    EXPECT_EQ(engine().plainBookOpen, 0);
     EXPECT_EQ(reader.opens, 1);
     ASSERT_FALSE(frontEndFake->labelTexts.empty());
     EXPECT_EQ(frontEndFake->labelTexts.back(), std::string(kEucPleaseWait));
@@ -136,12 +138,12 @@ TEST_F(NavigationTest, ABookThatDoesNotOpenSaysWhy)
         SCOPED_TRACE(c.path);
         frontEndFake->warnings.clear();
         EXPECT_FALSE(engineOpenBook(c.path.c_str()));
-        EXPECT_EQ(bookLoadError, 1);
+        EXPECT_EQ(engine().bookLoadError, 1);
         EXPECT_FALSE(plainTextFileOpen());
         EXPECT_TRUE(frontEndFake->sawWarning(eucToString(c.message)));
         EXPECT_EQ(frontEndFake->warnings.size(), 1u);
         closeBook();
-        EXPECT_EQ(bookLoadError, 0);
+        EXPECT_EQ(engine().bookLoadError, 0);
     }
 }
 
@@ -149,9 +151,9 @@ TEST_F(NavigationTest, NoMemoryForTheBlockWarnsAndFails)
 {
     injectBlockBufferAllocationFailure(true);
     EXPECT_FALSE(engineOpenBook(sampleBook("HOSHIZORA.TXT").c_str()));
-    EXPECT_EQ(bookLoadError, 1);
+    EXPECT_EQ(engine().bookLoadError, 1);
     EXPECT_TRUE(frontEndFake->sawWarning(eucToString(kEucCannotAllocateMemory)));
-    EXPECT_EQ(theViewState->fontTableBusy, 0);
+    EXPECT_EQ(engine().theViewState->fontTableBusy, 0);
     closeBook();
 }
 
@@ -172,7 +174,7 @@ TEST_F(NavigationTest, ReopenRestoresTheSavedPageOnALineStart)
              Case { 5000, 4998, true }, Case { 40001, 39999, true } }) {
         SCOPED_TRACE(c.saved);
         addRecentBook(path.c_str());
-        theSettings->recentBooks[0].jumpSlots[0].offset = c.saved;
+        engine().theSettings->recentBooks[0].jumpSlots[0].offset = c.saved;
         ASSERT_TRUE(engineOpenBook(path.c_str()));
         const std::int64_t at = pageOffset();
         if (c.aligned) {
@@ -182,10 +184,11 @@ TEST_F(NavigationTest, ReopenRestoresTheSavedPageOnALineStart)
         }
         EXPECT_GE(at, c.saved) << "the first line start from the saved offset on";
         EXPECT_LE(at - c.saved, 200);
-        EXPECT_GE(blockStart, 0);
-        EXPECT_LE(blockStart, c.firstBlock);
+        EXPECT_GE(engine().blockStart, 0);
+        EXPECT_LE(engine().blockStart, c.firstBlock);
         if (c.saved >= 2) {
-            EXPECT_GE(pageStartPtr - textBlockBuffer, 2) << "text before the page is buffered";
+            EXPECT_GE(engine().pageStartPtr - engine().textBlockBuffer, 2)
+                << "text before the page is buffered";
         }
         closeBook();
     }
@@ -198,10 +201,10 @@ TEST_F(NavigationTest, StaleSavedOffsetOpensAtTheStart)
     const std::string path = writeBook("SHRUNK.TXT", sjis("短くなった本。\r\n"));
     for (std::int32_t saved : { 100000, 17, -1 }) {
         addRecentBook(path.c_str());
-        theSettings->recentBooks[0].jumpSlots[0].offset = saved;
+        engine().theSettings->recentBooks[0].jumpSlots[0].offset = saved;
         ASSERT_TRUE(engineOpenBook(path.c_str())) << saved;
         EXPECT_EQ(pageOffset(), 0);
-        EXPECT_EQ(bookLoadError, 0);
+        EXPECT_EQ(engine().bookLoadError, 0);
         closeBook();
     }
     EXPECT_TRUE(frontEndFake->warnings.empty());
@@ -210,19 +213,20 @@ TEST_F(NavigationTest, StaleSavedOffsetOpensAtTheStart)
 TEST_F(NavigationTest, FailedBlockReadChangesNothing)
 {
     ASSERT_TRUE(engineOpenBook(sampleBook("HOSHIZORA.TXT").c_str()));
-    const std::vector<std::uint8_t> before(textBlockBuffer, textBlockBuffer + textBlockCapacity() + 1);
-    const auto start = blockStart;
-    const auto length = blockLength;
+    const std::vector<std::uint8_t> before(
+        engine().textBlockBuffer, engine().textBlockBuffer + textBlockCapacity() + 1);
+    const auto start = engine().blockStart;
+    const auto length = engine().blockLength;
     for (std::int64_t offset : { std::int64_t { 4012 }, std::int64_t { 1 } << 40, std::int64_t { -1 } })
         EXPECT_EQ(readTextBlock(offset, textBlockBytes()), 255) << offset;
     EXPECT_EQ(readTextBlock(0, 0), 255);
-    EXPECT_EQ(blockStart, start);
-    EXPECT_EQ(blockLength, length);
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), textBlockBuffer));
+    EXPECT_EQ(engine().blockStart, start);
+    EXPECT_EQ(engine().blockLength, length);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), engine().textBlockBuffer));
     // A read near the end takes what is there.
     EXPECT_EQ(readTextBlock(4000, textBlockBytes()), 0);
-    EXPECT_EQ(blockLength, 12);
-    EXPECT_EQ(textBlockBuffer[12], 0);
+    EXPECT_EQ(engine().blockLength, 12);
+    EXPECT_EQ(engine().textBlockBuffer[12], 0);
     closeBook();
 }
 
@@ -234,7 +238,7 @@ TEST_F(NavigationTest, ZeroBytesInTheTextDoNotEndIt)
     bytes.insert(bytes.end(), rest.begin(), rest.end());
     ASSERT_TRUE(engineOpenBook(writeBook("NUL.TXT", bytes).c_str()));
     redrawPage(0);
-    EXPECT_EQ(blockOffsetOf(pageEndPtr), static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(blockOffsetOf(engine().pageEndPtr), static_cast<std::int64_t>(bytes.size()));
     closeBook();
 }
 
@@ -246,24 +250,24 @@ TEST_F(NavigationTest, CloseSavesThePositionUnlessTheOpenFailed)
     const std::string path = writeBook("LONG.TXT", bytes);
     ASSERT_TRUE(engineOpenBook(path.c_str()));
     redrawPage(0);
-    ASSERT_EQ(pageForward(pageMetrics.linesPerPage), 1);
+    ASSERT_EQ(pageForward(engine().pageMetrics.linesPerPage), 1);
     const std::int64_t at = pageOffset();
     ASSERT_GT(lineTableCount(), 0);
     closeBook();
     // The line table pointed into the freed block: nothing of it may survive the close.
     EXPECT_EQ(lineTableCount(), 0);
     ASSERT_TRUE(QFile::exists(home->settingsFile()));
-    EXPECT_EQ(theSettings->recentBooks[0].jumpSlots[0].offset, at);
-    EXPECT_EQ(theSettings->recentBooks[0].jumpSlots[1].offset, -1);
-    EXPECT_EQ(theSettings->recentBooks[0].bookWords[1], static_cast<int>(bytes.size()));
+    EXPECT_EQ(engine().theSettings->recentBooks[0].jumpSlots[0].offset, at);
+    EXPECT_EQ(engine().theSettings->recentBooks[0].jumpSlots[1].offset, -1);
+    EXPECT_EQ(engine().theSettings->recentBooks[0].bookWords[1], static_cast<int>(bytes.size()));
     ASSERT_TRUE(engineOpenBook(path.c_str()));
     EXPECT_EQ(pageOffset(), at);
     redrawPage(0);
-    ASSERT_EQ(pageForward(pageMetrics.linesPerPage), 1);
+    ASSERT_EQ(pageForward(engine().pageMetrics.linesPerPage), 1);
     const std::int64_t later = pageOffset();
     closeBook();
-    EXPECT_EQ(theSettings->recentBooks[0].jumpSlots[0].offset, later);
-    EXPECT_EQ(theSettings->recentBooks[0].jumpSlots[1].offset, at);
+    EXPECT_EQ(engine().theSettings->recentBooks[0].jumpSlots[0].offset, later);
+    EXPECT_EQ(engine().theSettings->recentBooks[0].jumpSlots[1].offset, at);
 
     QFile::remove(home->settingsFile());
     EXPECT_FALSE(engineOpenBook(writeBook("NONE.TXT", {}).c_str()));

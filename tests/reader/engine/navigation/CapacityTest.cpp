@@ -7,6 +7,7 @@
 
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/layout/LineCompose.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -70,10 +71,10 @@ protected:
         Paging p;
         p.forward.push_back(pageOffset());
         for (;;) {
-            const std::int64_t end = blockOffsetOf(pageEndPtr);
+            const std::int64_t end = blockOffsetOf(engine().pageEndPtr);
             if (end >= size)
                 break;
-            if (lineTableCount() == pageMetrics.linesPerPage)
+            if (lineTableCount() == engine().pageMetrics.linesPerPage)
                 ++p.fullPages;
             else
                 ++p.pagesShort;
@@ -84,7 +85,7 @@ protected:
                 break;
             p.forward.push_back(pageOffset());
             if (blocks)
-                blocks->insert(blockStart);
+                blocks->insert(engine().blockStart);
         }
         p.backward.push_back(pageOffset());
         for (;;) {
@@ -150,9 +151,9 @@ TEST_P(LargeWindow, DenseBookPagesFullAndBackExactly)
         configure(setup);
         // The page keeps every line its extent across the lines gives (the page frame may take
         // one off for its inset), and the line table holds them all.
-        const int across = (pageMetrics.pageAcross - 8) / pageMetrics.lineStep;
-        EXPECT_GE(pageMetrics.linesPerPage, across - 1);
-        EXPECT_EQ(lineTableCapacity, pageMetrics.linesPerPage);
+        const int across = (engine().pageMetrics.pageAcross - 8) / engine().pageMetrics.lineStep;
+        EXPECT_GE(engine().pageMetrics.linesPerPage, across - 1);
+        EXPECT_EQ(engine().lineTableCapacity, engine().pageMetrics.linesPerPage);
 
         ASSERT_TRUE(engineOpenBook(path.c_str()));
         redrawPage(0);
@@ -170,8 +171,8 @@ TEST_P(LargeWindow, DenseBookPagesFullAndBackExactly)
             EXPECT_GT(blocks.size(), 2u) << "the block was read again on the way";
         }
         std::printf("%s mode %d: %d lines x %d characters, block %d bytes, %zu pages, %d full, %zu blocks\n",
-            w.name, mode, pageMetrics.linesPerPage, pageMetrics.charsPerLine, textBlockBytes(),
-            p.forward.size(), p.fullPages, blocks.size());
+            w.name, mode, engine().pageMetrics.linesPerPage, engine().pageMetrics.charsPerLine,
+            textBlockBytes(), p.forward.size(), p.fullPages, blocks.size());
         closeBook();
     }
 }
@@ -248,8 +249,8 @@ TEST_F(CapacityTest, BareLfAmongCrLfEndsALine)
     ASSERT_EQ(lineTableCount(), 5);
     const std::int64_t expected[] = { 0, 8, 15, 23, 24 };
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(blockOffsetOf(lineTableArea[i]), expected[i]) << "line " << i;
-    EXPECT_EQ(blockOffsetOf(pageEndPtr), static_cast<std::int64_t>(bytes.size()));
+        EXPECT_EQ(blockOffsetOf(engine().lineTableArea[i]), expected[i]) << "line " << i;
+    EXPECT_EQ(blockOffsetOf(engine().pageEndPtr), static_cast<std::int64_t>(bytes.size()));
 
     struct Case {
         std::int64_t offset;
@@ -259,8 +260,8 @@ TEST_F(CapacityTest, BareLfAmongCrLfEndsALine)
     // (23) becomes CR.
     for (const Case c : { Case { 7, '\n' }, Case { 14, '\r' }, Case { 22, '\n' }, Case { 23, '\r' } }) {
         ASSERT_EQ(readTextBlock(c.offset, textBlockBytes()), 0);
-        EXPECT_EQ(textBlockBuffer[0], c.first) << "block at " << c.offset;
-        EXPECT_EQ(blockLength, static_cast<int>(bytes.size() - static_cast<std::size_t>(c.offset)));
+        EXPECT_EQ(engine().textBlockBuffer[0], c.first) << "block at " << c.offset;
+        EXPECT_EQ(engine().blockLength, static_cast<int>(bytes.size() - static_cast<std::size_t>(c.offset)));
     }
     closeBook();
 
@@ -288,8 +289,8 @@ TEST_F(CapacityTest, GrowingWindowKeepsThePageOfTheOpenBook)
     configure(PageSetup {});
     ASSERT_TRUE(engineOpenBook(writeBook("GROW.TXT", bytes).c_str()));
     redrawPage(0);
-    ASSERT_EQ(pageForward(pageMetrics.linesPerPage), 1);
-    ASSERT_EQ(pageForward(pageMetrics.linesPerPage), 1);
+    ASSERT_EQ(pageForward(engine().pageMetrics.linesPerPage), 1);
+    ASSERT_EQ(pageForward(engine().pageMetrics.linesPerPage), 1);
     const std::int64_t at = pageOffset();
     const int smallBlock = textBlockCapacity();
 
@@ -301,10 +302,10 @@ TEST_F(CapacityTest, GrowingWindowKeepsThePageOfTheOpenBook)
     EXPECT_EQ(pageOffset(), at);
     redrawPage(0);
     EXPECT_EQ(pageOffset(), at);
-    EXPECT_EQ(lineTableCount(), pageMetrics.linesPerPage);
+    EXPECT_EQ(lineTableCount(), engine().pageMetrics.linesPerPage);
     const std::set<std::int64_t> starts = allLineStarts(bytes, false);
-    EXPECT_TRUE(starts.count(blockOffsetOf(pageEndPtr)));
-    ASSERT_EQ(pageForward(pageMetrics.linesPerPage), 1);
+    EXPECT_TRUE(starts.count(blockOffsetOf(engine().pageEndPtr)));
+    ASSERT_EQ(pageForward(engine().pageMetrics.linesPerPage), 1);
     EXPECT_TRUE(starts.count(pageOffset()));
     closeBook();
 }
@@ -321,7 +322,7 @@ TEST_F(CapacityTest, AnnotationRecordsHoldLinesAndColumnsPast255)
     setup.fontSize = 12;
     setup.lineSpacing = 4; // room for ruby beside the lines
     configure(setup);
-    ASSERT_GT(pageMetrics.charsPerLine, 300);
+    ASSERT_GT(engine().pageMetrics.charsPerLine, 300);
     std::string utf8;
     for (int i = 0; i < 299; ++i)
         utf8 += "あ";
@@ -331,20 +332,21 @@ TEST_F(CapacityTest, AnnotationRecordsHoldLinesAndColumnsPast255)
     setPlainTextBlock(text.data());
     resetCharRing();
     CellRow row;
-    row.reserveCells(layoutCapacity.rowCells);
+    row.reserveCells(engine().layoutCapacity.rowCells);
     int cells = 0;
     int ended = 0;
     composeLine(row, text.data(), 300, &cells, &ended);
     EXPECT_EQ(cells, 301);
-    ASSERT_GT(plainLayout.annotationFill, 0);
+    ASSERT_GT(engine().plainLayout.annotationFill, 0);
     AnnotationRecord record;
-    ASSERT_TRUE(readAnnotation(plainLayout.annotations.data(), plainLayout.annotationFill, &record));
+    ASSERT_TRUE(readAnnotation(
+        engine().plainLayout.annotations.data(), engine().plainLayout.annotationFill, &record));
     EXPECT_EQ(record.line, 300);
     EXPECT_EQ(record.column, 300);
     EXPECT_EQ(record.baseLength, 2);
     EXPECT_EQ(record.textChars, 3);
-    EXPECT_EQ(record.length, plainLayout.annotationFill);
-    EXPECT_EQ(plainLayout.annotations[static_cast<std::size_t>(record.length - 1)], record.length)
+    EXPECT_EQ(record.length, engine().plainLayout.annotationFill);
+    EXPECT_EQ(engine().plainLayout.annotations[static_cast<std::size_t>(record.length - 1)], record.length)
         << "the area walks back from its fill";
 }
 

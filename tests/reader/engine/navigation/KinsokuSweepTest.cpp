@@ -5,6 +5,7 @@
 // line, none ends with one that must not end a line (a paragraph's own start and end aside), and
 // paging back finds the page starts paging forward found.
 #include "NavigationFixture.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <QString>
 
@@ -87,9 +88,9 @@ protected:
         setup.lineSpacing = 2;
         setup.rubyMode = 0;
         configure(setup);
-        theSettings->charSpacing = 2;
-        theSettings->margin = 1;
-        theSettings->bold = 1;
+        engine().theSettings->charSpacing = 2;
+        engine().theSettings->margin = 1;
+        engine().theSettings->bold = 1;
         recomputeLayoutMetrics();
     }
 
@@ -112,7 +113,7 @@ protected:
     {
         const int count = lineTableCount();
         for (int i = 0; i < count; ++i) {
-            const std::int64_t start = blockOffsetOf(lineTableArea[i]);
+            const std::int64_t start = blockOffsetOf(engine().lineTableArea[i]);
             ++figures.lines;
             if (afterLineEnd(start))
                 continue;
@@ -129,7 +130,7 @@ protected:
     // Pages the open book to its end, checking every page, and back; the starts both ways.
     void pageThroughAndBack(const std::string& where, SweepFigures& figures)
     {
-        const int lines = pageMetrics.linesPerPage;
+        const int lines = engine().pageMetrics.linesPerPage;
         std::vector<std::int64_t> forward { pageOffset() };
         checkPageLines(where, figures);
         while (pageForward(lines) == 1) {
@@ -137,7 +138,7 @@ protected:
             forward.push_back(pageOffset());
             checkPageLines(where, figures);
         }
-        EXPECT_EQ(blockOffsetOf(pageEndPtr), static_cast<std::int64_t>(book.size())) << where;
+        EXPECT_EQ(blockOffsetOf(engine().pageEndPtr), static_cast<std::int64_t>(book.size())) << where;
         std::vector<std::int64_t> backward { pageOffset() };
         while (pageBack(lines) == 1) {
             ASSERT_LT(backward.size(), 5000u) << where;

@@ -7,6 +7,7 @@
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/layout/PlainPage.h"
 #include "reader/engine/navigation/Navigation.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/TextConversion.h"
 
 #include "tests/support/engine/EngineFixture.h"
@@ -74,7 +75,7 @@ protected:
 
     std::string sampleBook(const char* name) { return sampleDir() + "/" + name; }
 
-    static std::int64_t pageOffset() { return blockOffsetOf(pageStartPtr); }
+    static std::int64_t pageOffset() { return blockOffsetOf(engine().pageStartPtr); }
 
     // Offsets of every line start of the whole book laid out from its first byte in one buffer
     // (the buffer restored afterwards). With bare-LF text the bare LFs are CRs as in the blocks.
@@ -96,7 +97,7 @@ protected:
                 break;
             p = next;
         }
-        setPlainTextBlock(textBlockBuffer);
+        setPlainTextBlock(engine().textBlockBuffer);
         return starts;
     }
 };

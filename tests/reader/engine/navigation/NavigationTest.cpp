@@ -2,6 +2,7 @@
 // a measuring pass finds against the end drawing finds, percentage jumps, the end of the book,
 // the position history and the jump slots.
 #include "NavigationFixture.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,8 +51,8 @@ protected:
     // The end the measuring pass finds for the page shown.
     static const std::uint8_t* measuredEnd()
     {
-        setPlainTextBlock(textBlockBuffer);
-        return measurePage(pageStartPtr);
+        setPlainTextBlock(engine().textBlockBuffer);
+        return measurePage(engine().pageStartPtr);
     }
 };
 
@@ -71,24 +72,24 @@ TEST_F(NavigationBooks, ForwardToTheEndAndBackVisitsTheSameStartsInReverse)
             std::string path;
             openCase(c, bytes, path);
             const std::set<std::int64_t> starts = allLineStarts(bytes, c.bareLf);
-            const int lines = pageMetrics.linesPerPage;
+            const int lines = engine().pageMetrics.linesPerPage;
             std::vector<std::int64_t> forward { pageOffset() };
-            std::set<std::int32_t> blocks { blockStart };
+            std::set<std::int32_t> blocks { engine().blockStart };
             while (pageForward(lines) == 1) {
                 ASSERT_LT(forward.size(), 2000u);
                 forward.push_back(pageOffset());
-                blocks.insert(blockStart);
+                blocks.insert(engine().blockStart);
                 EXPECT_TRUE(starts.count(forward.back())) << "page at " << forward.back();
-                EXPECT_EQ(measuredEnd(), pageEndPtr) << "page at " << forward.back();
+                EXPECT_EQ(measuredEnd(), engine().pageEndPtr) << "page at " << forward.back();
             }
-            EXPECT_EQ(blockOffsetOf(pageEndPtr), static_cast<std::int64_t>(bytes.size()));
+            EXPECT_EQ(blockOffsetOf(engine().pageEndPtr), static_cast<std::int64_t>(bytes.size()));
             EXPECT_EQ(pageForward(lines), 0) << "the last page stays";
             EXPECT_EQ(pageForward(1), 0);
             std::vector<std::int64_t> backward { pageOffset() };
             while (pageBack(lines) == 1) {
                 ASSERT_LT(backward.size(), 2000u);
                 backward.push_back(pageOffset());
-                blocks.insert(blockStart);
+                blocks.insert(engine().blockStart);
             }
             std::reverse(backward.begin(), backward.end());
             EXPECT_EQ(backward, forward);
@@ -122,13 +123,13 @@ TEST_F(NavigationBooks, LineStepsForwardAndBack)
     EXPECT_EQ(pageBack(1), 0) << "nothing before the first line";
 
     // A negative step moves only the page end back, by whole lines, for automatic scrolling.
-    const std::uint8_t* start = pageStartPtr;
-    const std::uint8_t* end = pageEndPtr;
+    const std::uint8_t* start = engine().pageStartPtr;
+    const std::uint8_t* end = engine().pageEndPtr;
     ASSERT_EQ(pageForward(-3), 1);
-    EXPECT_EQ(pageStartPtr, start);
-    EXPECT_LT(pageEndPtr, end);
-    EXPECT_TRUE(starts.count(blockOffsetOf(pageEndPtr)));
-    EXPECT_EQ(pageEndPtr, lineStartBefore(end, 2));
+    EXPECT_EQ(engine().pageStartPtr, start);
+    EXPECT_LT(engine().pageEndPtr, end);
+    EXPECT_TRUE(starts.count(blockOffsetOf(engine().pageEndPtr)));
+    EXPECT_EQ(engine().pageEndPtr, lineStartBefore(end, 2));
     closeBook();
 }
 
@@ -157,10 +158,10 @@ TEST_F(NavigationBooks, JumpsLandOnLineStartsAndMeasuringMatchesDrawing)
                 const std::int64_t at = pageOffset();
                 EXPECT_TRUE(starts.count(at)) << "f " << f << " at " << at;
                 EXPECT_LE(at, total - 4);
-                EXPECT_GT(pageEndPtr, pageStartPtr);
-                EXPECT_EQ(measuredEnd(), pageEndPtr) << "f " << f;
-                if (pageForward(pageMetrics.linesPerPage) == 1) {
-                    EXPECT_EQ(measuredEnd(), pageEndPtr) << "after f " << f;
+                EXPECT_GT(engine().pageEndPtr, engine().pageStartPtr);
+                EXPECT_EQ(measuredEnd(), engine().pageEndPtr) << "f " << f;
+                if (pageForward(engine().pageMetrics.linesPerPage) == 1) {
+                    EXPECT_EQ(measuredEnd(), engine().pageEndPtr) << "after f " << f;
                 }
             }
             closeBook();
@@ -188,7 +189,7 @@ TEST_F(NavigationBooks, PercentJumpTable)
         EXPECT_TRUE(starts.count(at)) << c.f;
         EXPECT_GE(at, c.low) << c.f;
         EXPECT_LE(at, c.high) << c.f;
-        EXPECT_GT(pageEndPtr, pageStartPtr) << "a page with text: " << c.f;
+        EXPECT_GT(engine().pageEndPtr, engine().pageStartPtr) << "a page with text: " << c.f;
     }
     jumpToFraction(0.5);
     const std::int64_t middle = pageOffset();
@@ -199,13 +200,13 @@ TEST_F(NavigationBooks, PercentJumpTable)
     // The percent dialog: accepted with 25, the page moves there and the history remembers.
     frontEndFake->dialogHandler = [](EngineDialog dialog) {
         EXPECT_EQ(dialog, EngineDialog::Percent);
-        EXPECT_NEAR(theViewState->dialogPercent, 50.0f, 2.0f);
-        theViewState->dialogPercent = 25.0f;
+        EXPECT_NEAR(engine().theViewState->dialogPercent, 50.0f, 2.0f);
+        engine().theViewState->dialogPercent = 25.0f;
         return true;
     };
     percentJump();
     EXPECT_NEAR(currentPercent(), 25.0, 2.0);
-    EXPECT_EQ(theViewState->positionHistory[0].offset, middle);
+    EXPECT_EQ(engine().theViewState->positionHistory[0].offset, middle);
     frontEndFake->dialogHandler = [](EngineDialog) { return false; };
     const std::int64_t quarter = pageOffset();
     percentJump();
@@ -229,17 +230,17 @@ TEST_F(NavigationBooks, GoEndAndGoTopWithATextStart)
     openCase(kBooks[3], bytes, path);
     const std::int64_t size = static_cast<std::int64_t>(bytes.size());
     goEnd();
-    EXPECT_EQ(blockOffsetOf(pageEndPtr), size);
-    EXPECT_EQ(pageForward(pageMetrics.linesPerPage), 0);
-    EXPECT_EQ(theViewState->positionHistory[0].offset, 0);
+    EXPECT_EQ(blockOffsetOf(engine().pageEndPtr), size);
+    EXPECT_EQ(pageForward(engine().pageMetrics.linesPerPage), 0);
+    EXPECT_EQ(engine().theViewState->positionHistory[0].offset, 0);
     goTop();
     EXPECT_EQ(pageOffset(), 0);
 
-    theSettings->textStart = 100;
+    engine().theSettings->textStart = 100;
     goEnd();
-    EXPECT_EQ(blockStart + blockLength, size - 100);
-    EXPECT_EQ(blockOffsetOf(pageEndPtr), size - 100);
-    EXPECT_EQ(pageForward(pageMetrics.linesPerPage), 0);
+    EXPECT_EQ(engine().blockStart + engine().blockLength, size - 100);
+    EXPECT_EQ(blockOffsetOf(engine().pageEndPtr), size - 100);
+    EXPECT_EQ(pageForward(engine().pageMetrics.linesPerPage), 0);
     closeBook();
 }
 
@@ -248,7 +249,7 @@ TEST_F(NavigationBooks, HistoryAndJumpSlots)
     std::vector<std::uint8_t> bytes;
     std::string path;
     openCase(kBooks[3], bytes, path);
-    const int lines = pageMetrics.linesPerPage;
+    const int lines = engine().pageMetrics.linesPerPage;
 
     goBack();
     EXPECT_EQ(pageOffset(), 0) << "an empty history does nothing";
@@ -268,7 +269,7 @@ TEST_F(NavigationBooks, HistoryAndJumpSlots)
     goBack();
     EXPECT_EQ(pageOffset(), last);
 
-    RecentBookEntry& entry = *theViewState->currentBookEntry;
+    RecentBookEntry& entry = *engine().theViewState->currentBookEntry;
     // Storing automatic bookmark 1 twice at one position keeps automatic bookmark 2.
     storeJumpPosition(0);
     const JumpSlot second = entry.jumpSlots[1];
@@ -287,7 +288,7 @@ TEST_F(NavigationBooks, HistoryAndJumpSlots)
     // Going to a slot; an empty one is ignored.
     gotoJumpSlot(entry.jumpSlots[1]);
     EXPECT_EQ(pageOffset(), last);
-    EXPECT_EQ(pageStartPtr - textBlockBuffer, 2) << "two bytes kept before the page";
+    EXPECT_EQ(engine().pageStartPtr - engine().textBlockBuffer, 2) << "two bytes kept before the page";
     gotoJumpSlot(entry.jumpSlots[2]);
     EXPECT_EQ(pageOffset(), last);
     JumpSlot beyond;

@@ -1,10 +1,12 @@
 // The user-data file with the engine running: the settings' last-close position against the
 // stored automatic bookmark, the jump slots it fills, and the settings save that writes and
 // reports the per-book files.
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/records/UserDataFile.h"
 #include "reader/engine/settings/ViewerSettings.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "tests/support/engine/EngineFixture.h"
 #include "tests/support/reader/FakeStructuredBook.h"
 
@@ -23,7 +25,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        theViewState->currentBookEntry = &theSettings->recentBooks[0];
+        engine().theViewState->currentBookEntry = &engine().theSettings->recentBooks[0];
         book = std::make_unique<FakeStructuredBook>();
         book->addEntry("ENT001");
         book->addEntry("ENT002");
@@ -52,9 +54,9 @@ protected:
 
 TEST_F(UserDataSettingsTest, StoredBookmarksFillTheJumpSlots)
 {
-    JumpSlot* slotsOfBook = theViewState->currentBookEntry->jumpSlots;
+    JumpSlot* slotsOfBook = engine().theViewState->currentBookEntry->jumpSlots;
     slotsOfBook[3] = JumpSlot { 2, 2, 2 };
-    std::strcpy(theSettings->savedAt, "2027-01-01T00:00:00");
+    std::strcpy(engine().theSettings->savedAt, "2027-01-01T00:00:00");
     ASSERT_EQ(readUserData(bookPath.c_str(), false), 1);
     EXPECT_EQ(book->bookmarkTable.count, 3);
     EXPECT_EQ(book->bookmarkTable.records[0].position.node, 5);
@@ -67,7 +69,7 @@ TEST_F(UserDataSettingsTest, StoredBookmarksFillTheJumpSlots)
 
 TEST_F(UserDataSettingsTest, NewerSettingsTakeJumpSlotZero)
 {
-    JumpSlot* slotsOfBook = theViewState->currentBookEntry->jumpSlots;
+    JumpSlot* slotsOfBook = engine().theViewState->currentBookEntry->jumpSlots;
     struct Case {
         const char* savedAt;
         int expectedNode;
@@ -76,15 +78,15 @@ TEST_F(UserDataSettingsTest, NewerSettingsTakeJumpSlotZero)
     for (const Case& c : { Case { "2026-05-01T08:00:01", 77 }, Case { "2026-05-01T08:00:00", 5 },
              Case { "2025-12-31T23:59:59", 5 }, Case { "", 5 } }) {
         slotsOfBook[0] = JumpSlot { 2, 77, 0 };
-        std::memset(theSettings->savedAt, 0, sizeof theSettings->savedAt);
-        std::strcpy(theSettings->savedAt, c.savedAt);
+        std::memset(engine().theSettings->savedAt, 0, sizeof engine().theSettings->savedAt);
+        std::strcpy(engine().theSettings->savedAt, c.savedAt);
         ASSERT_EQ(readUserData(bookPath.c_str(), true), 1) << c.savedAt;
         EXPECT_EQ(book->bookmarkTable.records[0].position.node, c.expectedNode) << c.savedAt;
         EXPECT_EQ(book->bookmarkTable.count, 3);
     }
     // Without the restore flag the file wins whatever the time.
     slotsOfBook[0] = JumpSlot { 2, 77, 0 };
-    std::strcpy(theSettings->savedAt, "2099-01-01T00:00:00");
+    std::strcpy(engine().theSettings->savedAt, "2099-01-01T00:00:00");
     ASSERT_EQ(readUserData(bookPath.c_str(), false), 1);
     EXPECT_EQ(book->bookmarkTable.records[0].position.node, 5);
 }
@@ -95,14 +97,14 @@ TEST_F(UserDataSettingsTest, StoringJumpSlotZeroMovesTheAutomaticBookmarks)
 {
     book->bookmarkTable.count = 2;
     book->bookmarkTable.records[0].position = JumpSlot { 1, 5, 0 };
-    JumpSlot* slotsOfBook = theViewState->currentBookEntry->jumpSlots;
+    JumpSlot* slotsOfBook = engine().theViewState->currentBookEntry->jumpSlots;
     slotsOfBook[0] = JumpSlot { 1, 5, 0 };
     book->here = JumpSlot { 2, 31, 4 };
-    theSettings->bookPosition[0] = 0;
-    theSettings->bookPosition[1] = 0;
-    structuredBookOpen = 1;
+    engine().theSettings->bookPosition[0] = 0;
+    engine().theSettings->bookPosition[1] = 0;
+    chooseBook(BookKind::Structured);
     storeJumpPosition(0);
-    structuredBookOpen = 0;
+    chooseBook(BookKind::PlainText);
     EXPECT_EQ(book->bookmarkTable.records[0].position.entry, 2);
     EXPECT_EQ(book->bookmarkTable.records[0].position.node, 31);
     EXPECT_EQ(book->bookmarkTable.records[1].position.node, 5);
@@ -110,16 +112,16 @@ TEST_F(UserDataSettingsTest, StoringJumpSlotZeroMovesTheAutomaticBookmarks)
     EXPECT_EQ(slotsOfBook[0].node, 31);
     EXPECT_EQ(slotsOfBook[0].offset, 4);
     EXPECT_EQ(slotsOfBook[1].node, 5);
-    EXPECT_EQ(theSettings->bookPosition[0], 2);
-    EXPECT_EQ(theSettings->bookPosition[1], 31);
-    EXPECT_EQ(theSettings->bookPosition[2], 4);
+    EXPECT_EQ(engine().theSettings->bookPosition[0], 2);
+    EXPECT_EQ(engine().theSettings->bookPosition[1], 31);
+    EXPECT_EQ(engine().theSettings->bookPosition[2], 4);
 }
 
 // The file keeps a place to its node: read back over a jump slot at the same node, the slot keeps
 // the character inside it; at another node the file's place wins whole.
 TEST_F(UserDataSettingsTest, FileReadKeepsTheCharacterOfAJumpSlotAtTheSameNode)
 {
-    JumpSlot* slotsOfBook = theViewState->currentBookEntry->jumpSlots;
+    JumpSlot* slotsOfBook = engine().theViewState->currentBookEntry->jumpSlots;
     for (const auto& [before, offset] :
         { std::pair { JumpSlot { 1, 5, 12 }, 12 }, std::pair { JumpSlot { 1, 6, 12 }, 0 } }) {
         slotsOfBook[0] = before;
@@ -135,15 +137,15 @@ TEST_F(UserDataSettingsTest, FileReadKeepsTheCharacterOfAJumpSlotAtTheSameNode)
 TEST_F(UserDataSettingsTest, SettingsSaveReportsBookFilesThatCannotBeWritten)
 {
     struct SavingBook : FakeStructuredBook {
-        bool writeBookFiles() override { return writePerBookFiles(theSettings->bookPath) == 1; }
+        bool writeBookFiles() override { return writePerBookFiles(engine().theSettings->bookPath) == 1; }
     } saving;
     saving.addEntry("ENT001");
-    std::strcpy(theSettings->bookPath, bookPath.c_str());
+    std::strcpy(engine().theSettings->bookPath, bookPath.c_str());
     const QString userFile = dir.path() + "/story.udt";
     QFile::remove(userFile);
     // A folder where the user-data file belongs cannot be replaced.
     ASSERT_TRUE(QDir().mkpath(userFile));
-    structuredBookOpen = 1;
+    chooseBook(BookKind::Structured);
     EXPECT_FALSE(saveSettings(false, false));
     EXPECT_TRUE(frontEndFake->sawWarning(QString::fromUtf8("設定ファイルの書きこみに失敗しました。")));
     EXPECT_FALSE(QFile::exists(dir.path() + "/story.cop"));
@@ -151,7 +153,7 @@ TEST_F(UserDataSettingsTest, SettingsSaveReportsBookFilesThatCannotBeWritten)
     ASSERT_TRUE(QDir(userFile).removeRecursively());
     frontEndFake->warnings.clear();
     EXPECT_TRUE(saveSettings(false, false));
-    structuredBookOpen = 0;
+    chooseBook(BookKind::PlainText);
     EXPECT_TRUE(frontEndFake->warnings.empty());
     EXPECT_TRUE(QFile::exists(userFile));
     EXPECT_TRUE(QFile::exists(dir.path() + "/story.cop"));

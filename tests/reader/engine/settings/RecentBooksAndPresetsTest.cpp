@@ -1,9 +1,11 @@
 // The recent-book list (most recent first, exact path matching) and the six display presets.
 #include "reader/engine/EngineLifecycle.h"
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "tests/support/engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +24,7 @@ protected:
     void open(const std::string& path, int trace)
     {
         addRecentBook(path.c_str());
-        RecentBookEntry& e = theSettings->recentBooks[0];
+        RecentBookEntry& e = engine().theSettings->recentBooks[0];
         e.bookWords[0] = trace;
         e.bookWords[1] = trace + 1000;
         e.bookWords[2] = trace + 2000;
@@ -32,7 +34,7 @@ protected:
     std::vector<std::string> paths() const
     {
         std::vector<std::string> out;
-        for (const RecentBookEntry& e : theSettings->recentBooks)
+        for (const RecentBookEntry& e : engine().theSettings->recentBooks)
             out.emplace_back(e.path);
         return out;
     }
@@ -42,18 +44,18 @@ protected:
 
 TEST_F(RecentBooksTest, NewEntryIsClearedWithEmptyJumpSlots)
 {
-    theSettings->textStart = 5;
-    theSettings->bookPosition[2] = 99;
+    engine().theSettings->textStart = 5;
+    engine().theSettings->bookPosition[2] = 99;
     addRecentBook("/books/new.txt");
-    const RecentBookEntry& e = theSettings->recentBooks[0];
+    const RecentBookEntry& e = engine().theSettings->recentBooks[0];
     EXPECT_STREQ(e.path, "/books/new.txt");
-    EXPECT_STREQ(theSettings->bookPath, "/books/new.txt");
+    EXPECT_STREQ(engine().theSettings->bookPath, "/books/new.txt");
     for (const JumpSlot& slot : e.jumpSlots)
         EXPECT_EQ(slot.offset, -1);
     for (int w : e.bookWords)
         EXPECT_EQ(w, 0);
-    EXPECT_EQ(theSettings->textStart, 0);
-    EXPECT_EQ(theSettings->bookPosition[2], 0);
+    EXPECT_EQ(engine().theSettings->textStart, 0);
+    EXPECT_EQ(engine().theSettings->bookPosition[2], 0);
 }
 
 TEST_F(RecentBooksTest, LastEntryComesToTheFrontAndTheOthersKeepTheirOrder)
@@ -68,12 +70,12 @@ TEST_F(RecentBooksTest, LastEntryComesToTheFrontAndTheOthersKeepTheirOrder)
     expected.insert(expected.end(), before.begin(), before.begin() + 31);
     EXPECT_EQ(paths(), expected);
     // The book's own words and position come back with it.
-    EXPECT_EQ(theSettings->textStart, 1);
-    EXPECT_EQ(theSettings->bookSize, 1001);
-    EXPECT_EQ(theSettings->textLength, 2001);
-    EXPECT_EQ(theSettings->bookPosition[1], 1);
-    EXPECT_EQ(theSettings->bookPosition[2], 10);
-    EXPECT_EQ(theSettings->recentBooks[1].bookWords[0], 32);
+    EXPECT_EQ(engine().theSettings->textStart, 1);
+    EXPECT_EQ(engine().theSettings->bookSize, 1001);
+    EXPECT_EQ(engine().theSettings->textLength, 2001);
+    EXPECT_EQ(engine().theSettings->bookPosition[1], 1);
+    EXPECT_EQ(engine().theSettings->bookPosition[2], 10);
+    EXPECT_EQ(engine().theSettings->recentBooks[1].bookWords[0], 32);
 }
 
 TEST_F(RecentBooksTest, EntryInTheMiddleMovesUpAndTheFirstStaysWhenReopened)
@@ -88,7 +90,7 @@ TEST_F(RecentBooksTest, EntryInTheMiddleMovesUpAndTheFirstStaysWhenReopened)
     addRecentBook(bookName(2).c_str());
     EXPECT_EQ(paths()[0], bookName(2));
     EXPECT_EQ(paths()[1], bookName(4));
-    EXPECT_EQ(theSettings->bookPosition[2], 30);
+    EXPECT_EQ(engine().theSettings->bookPosition[2], 30);
 }
 
 TEST_F(RecentBooksTest, ThirtyThirdBookDropsTheOldest)
@@ -108,33 +110,33 @@ TEST_F(RecentBooksTest, OnlyTheExactWholePathMatches)
     const char* others[] = { "/books/A.TXT", "/books/a.txt.old", "/books/a.tx", "/books/a.txt " };
     for (const char* other : others) {
         addRecentBook(other);
-        EXPECT_STREQ(theSettings->recentBooks[0].path, other);
-        EXPECT_EQ(theSettings->textStart, 0) << other;
-        EXPECT_EQ(theSettings->bookPosition[2], 0) << other;
+        EXPECT_STREQ(engine().theSettings->recentBooks[0].path, other);
+        EXPECT_EQ(engine().theSettings->textStart, 0) << other;
+        EXPECT_EQ(engine().theSettings->bookPosition[2], 0) << other;
     }
     addRecentBook("/books/a.txt");
-    EXPECT_EQ(theSettings->textStart, 7);
-    EXPECT_EQ(theSettings->bookPosition[2], 70);
-    EXPECT_STREQ(theSettings->recentBooks[4].path, "/books/A.TXT");
+    EXPECT_EQ(engine().theSettings->textStart, 7);
+    EXPECT_EQ(engine().theSettings->bookPosition[2], 70);
+    EXPECT_STREQ(engine().theSettings->recentBooks[4].path, "/books/A.TXT");
 }
 
 TEST_F(RecentBooksTest, OverlongPathIsCutAndStillMatchesItself)
 {
     const std::string longPath = "/" + std::string(400, 'q');
     open(longPath, 3);
-    EXPECT_EQ(std::string(theSettings->recentBooks[0].path).size(), 255u);
+    EXPECT_EQ(std::string(engine().theSettings->recentBooks[0].path).size(), 255u);
     open("/books/other.txt", 4);
     addRecentBook(longPath.c_str());
-    EXPECT_EQ(theSettings->textStart, 3);
-    EXPECT_EQ(std::string(theSettings->bookPath).size(), 255u);
+    EXPECT_EQ(engine().theSettings->textStart, 3);
+    EXPECT_EQ(std::string(engine().theSettings->bookPath).size(), 255u);
 }
 
 TEST_F(RecentBooksTest, ClearRecentEntryZeroesItAndEmptiesTheSlots)
 {
     open("/books/a.txt", 9);
-    theSettings->recentBooks[0].jumpSlots[3] = JumpSlot { 1, 2, 3 };
-    clearRecentEntry(&theSettings->recentBooks[0]);
-    const RecentBookEntry& e = theSettings->recentBooks[0];
+    engine().theSettings->recentBooks[0].jumpSlots[3] = JumpSlot { 1, 2, 3 };
+    clearRecentEntry(&engine().theSettings->recentBooks[0]);
+    const RecentBookEntry& e = engine().theSettings->recentBooks[0];
     EXPECT_EQ(e.path[0], '\0');
     EXPECT_EQ(e.bookWords[1], 0);
     for (const JumpSlot& slot : e.jumpSlots) {
@@ -146,7 +148,7 @@ TEST_F(RecentBooksTest, ClearRecentEntryZeroesItAndEmptiesTheSlots)
 
 TEST_F(RecentBooksTest, PresetSavesAndLoadsTheDisplayFields)
 {
-    ViewerSettings& s = *theSettings;
+    ViewerSettings& s = *engine().theSettings;
     s.backgroundColour = 3;
     s.textColour = 9;
     s.markColour = 4;
@@ -164,7 +166,7 @@ TEST_F(RecentBooksTest, PresetSavesAndLoadsTheDisplayFields)
     loadPreset(0);
     EXPECT_EQ(s.layoutMode, 0);
     EXPECT_EQ(s.textColour, 0);
-    EXPECT_EQ(currentTextColour, 0x000000u);
+    EXPECT_EQ(engine().currentTextColour, 0x000000u);
 
     loadPreset(4);
     EXPECT_EQ(s.backgroundColour, 3);
@@ -178,8 +180,8 @@ TEST_F(RecentBooksTest, PresetSavesAndLoadsTheDisplayFields)
     EXPECT_EQ(s.rubyMode, 2);
     EXPECT_EQ(s.layoutMode, 1);
     EXPECT_EQ(s.fontOption, 1);
-    EXPECT_EQ(currentTextColour, textColourTable[9]);
-    EXPECT_EQ(currentBackgroundColour, backgroundColourTable[3]);
+    EXPECT_EQ(engine().currentTextColour, textColourTable[9]);
+    EXPECT_EQ(engine().currentBackgroundColour, backgroundColourTable[3]);
 
     // Out of range: nothing.
     savePreset(6);
@@ -224,13 +226,13 @@ TEST_F(RecentBooksTest, PresetLayoutKeepsWhatTheBookFixes)
     for (const Case& c : cases) {
         book.writing = c.writingFixed;
         book.holding = c.holdingFixed;
-        structuredBookOpen = c.bookOpen ? 1 : 0;
-        theSettings->presets[2].layoutMode = static_cast<std::uint8_t>(c.preset);
-        theSettings->layoutMode = c.current;
+        chooseBook(c.bookOpen ? BookKind::Structured : BookKind::PlainText);
+        engine().theSettings->presets[2].layoutMode = static_cast<std::uint8_t>(c.preset);
+        engine().theSettings->layoutMode = c.current;
         loadPreset(2);
-        EXPECT_EQ(theSettings->layoutMode, c.expected)
+        EXPECT_EQ(engine().theSettings->layoutMode, c.expected)
             << c.current << " " << c.preset << " " << c.writingFixed << c.holdingFixed;
     }
-    structuredBookOpen = 0;
+    chooseBook(BookKind::PlainText);
     setStructuredServices(nullptr);
 }

@@ -2,9 +2,11 @@
 // writing and its failure, against a fresh HOME per test.
 #include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/PageGeometry.h"
+#include "reader/engine/book/OpenBook.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/EngineLiterals.h"
 #include "reader/engine/text/TextConversion.h"
 
@@ -193,7 +195,7 @@ protected:
     Bytes defaultImage()
     {
         Bytes image(kSettingsFileSize);
-        encodeSettings(*theSettings, image.data());
+        encodeSettings(*engine().theSettings, image.data());
         return image;
     }
 };
@@ -291,10 +293,10 @@ TEST_F(SettingsFileTest, UnlistedBytesAndListedFieldsSurviveLoadAndSave)
     writeFile(image);
 
     ASSERT_TRUE(loadSettings());
-    EXPECT_STREQ(theSettings->bookPath, "/books/長い本.txt");
-    EXPECT_EQ(theSettings->bookPosition[2], 4242);
-    EXPECT_EQ(theSettings->recentBooks[7].jumpSlots[3].offset, 777);
-    EXPECT_EQ(theSettings->enterKeyCommand, 21);
+    EXPECT_STREQ(engine().theSettings->bookPath, "/books/長い本.txt");
+    EXPECT_EQ(engine().theSettings->bookPosition[2], 4242);
+    EXPECT_EQ(engine().theSettings->recentBooks[7].jumpSlots[3].offset, 777);
+    EXPECT_EQ(engine().theSettings->enterKeyCommand, 21);
     ASSERT_TRUE(saveSettings(false, false));
 
     const Bytes saved = readFile();
@@ -335,7 +337,7 @@ TEST_F(SettingsFileTest, ShortEmptyAndLongFilesLoadOverTheDefaults)
         file.resize(c.size, 0x77);
         writeFile(file);
         EXPECT_TRUE(loadSettings()) << c.name;
-        const ViewerSettings& s = *theSettings;
+        const ViewerSettings& s = *engine().theSettings;
         EXPECT_EQ(s.lineSpacing, c.prefixKept ? 4 : 2) << c.name;
         EXPECT_EQ(s.lineFeedMode, c.prefixKept ? 1 : 0) << c.name;
         EXPECT_STREQ(s.bookPath, c.prefixKept ? "/b/x.txt" : "") << c.name;
@@ -353,7 +355,7 @@ TEST_F(SettingsFileTest, ShortEmptyAndLongFilesLoadOverTheDefaults)
 TEST_F(SettingsFileTest, NoFileKeepsDefaultsAndReportsIt)
 {
     EXPECT_FALSE(loadSettings());
-    const ViewerSettings& s = *theSettings;
+    const ViewerSettings& s = *engine().theSettings;
     EXPECT_EQ(s.lineSpacing, 2);
     EXPECT_EQ(s.charSpacing, 2);
     EXPECT_EQ(s.bold, 1);
@@ -363,8 +365,8 @@ TEST_F(SettingsFileTest, NoFileKeepsDefaultsAndReportsIt)
     EXPECT_EQ(s.spaceKeyCommand, 15);
     EXPECT_EQ(s.imageEnlarge, 1);
     EXPECT_EQ(s.fitMode, 1);
-    EXPECT_EQ(currentTextColour, 0x000000u);
-    EXPECT_EQ(currentBackgroundColour, 0xFFFFFFu);
+    EXPECT_EQ(engine().currentTextColour, 0x000000u);
+    EXPECT_EQ(engine().currentBackgroundColour, 0xFFFFFFu);
 }
 
 TEST_F(SettingsFileTest, RepairsAndRangeChecks)
@@ -440,9 +442,11 @@ TEST_F(SettingsFileTest, RepairsAndRangeChecks)
             writeLe(image, w.offset, w.value, w.width);
         writeFile(image);
         ASSERT_TRUE(loadSettings()) << c.name;
-        EXPECT_EQ(c.field(*theSettings), c.expected) << c.name;
-        EXPECT_EQ(currentTextColour, textColourTable[theSettings->textColour]) << c.name;
-        EXPECT_EQ(currentBackgroundColour, backgroundColourTable[theSettings->backgroundColour]) << c.name;
+        EXPECT_EQ(c.field(*engine().theSettings), c.expected) << c.name;
+        EXPECT_EQ(engine().currentTextColour, textColourTable[engine().theSettings->textColour]) << c.name;
+        EXPECT_EQ(
+            engine().currentBackgroundColour, backgroundColourTable[engine().theSettings->backgroundColour])
+            << c.name;
     }
 }
 
@@ -455,11 +459,11 @@ TEST_F(SettingsFileTest, UnterminatedTextsAreCut)
     std::memset(&image[0], 'm', 8);
     writeFile(image);
     ASSERT_TRUE(loadSettings());
-    EXPECT_EQ(std::strlen(theSettings->bookPath), 255u);
-    EXPECT_EQ(std::strlen(theSettings->recentBooks[31].path), 255u);
-    EXPECT_EQ(std::strlen(theSettings->presetFontFamilies[5]), 63u);
-    EXPECT_EQ(std::strlen(theSettings->magic), 7u);
-    EXPECT_LT(std::strlen(theSettings->fontFamily), 64u);
+    EXPECT_EQ(std::strlen(engine().theSettings->bookPath), 255u);
+    EXPECT_EQ(std::strlen(engine().theSettings->recentBooks[31].path), 255u);
+    EXPECT_EQ(std::strlen(engine().theSettings->presetFontFamilies[5]), 63u);
+    EXPECT_EQ(std::strlen(engine().theSettings->magic), 7u);
+    EXPECT_LT(std::strlen(engine().theSettings->fontFamily), 64u);
 }
 
 TEST_F(SettingsFileTest, CorruptFilesLoadWithEveryIndexInRange)
@@ -474,7 +478,7 @@ TEST_F(SettingsFileTest, CorruptFilesLoadWithEveryIndexInRange)
                 b = static_cast<std::uint8_t>(random());
         writeFile(image);
         ASSERT_TRUE(loadSettings());
-        const ViewerSettings& s = *theSettings;
+        const ViewerSettings& s = *engine().theSettings;
         EXPECT_GE(s.textColour, 0);
         EXPECT_LT(s.textColour, kTextColourCount);
         EXPECT_LT(s.markColour, kTextColourCount);
@@ -496,12 +500,12 @@ TEST_F(SettingsFileTest, CorruptFilesLoadWithEveryIndexInRange)
         for (const RecentBookEntry& e : s.recentBooks)
             EXPECT_LT(std::strlen(e.path), 256u);
 
-        viewWidth = 480;
-        viewHeight = 640;
+        engine().viewWidth = 480;
+        engine().viewHeight = 640;
         recomputeLayoutMetrics();
-        EXPECT_GE(pageMetrics.linesPerPage, 1);
-        EXPECT_LE(pageMetrics.linesPerPage, lineTableCapacity);
-        EXPECT_LE(pageMetrics.charsPerLine, kMaxCharsPerLine);
+        EXPECT_GE(engine().pageMetrics.linesPerPage, 1);
+        EXPECT_LE(engine().pageMetrics.linesPerPage, engine().lineTableCapacity);
+        EXPECT_LE(engine().pageMetrics.charsPerLine, kMaxCharsPerLine);
     }
 }
 
@@ -510,22 +514,22 @@ TEST_F(SettingsFileTest, WindowStateIsSavedOnlyWhenSettled)
     frontEndFake->fullScreen = true;
     frontEndFake->stateChanging = true;
     ASSERT_TRUE(saveSettings(false, true));
-    EXPECT_EQ(theSettings->fullScreen, 0);
+    EXPECT_EQ(engine().theSettings->fullScreen, 0);
     frontEndFake->stateChanging = false;
     ASSERT_TRUE(saveSettings(false, false));
-    EXPECT_EQ(theSettings->fullScreen, 0);
+    EXPECT_EQ(engine().theSettings->fullScreen, 0);
     ASSERT_TRUE(saveSettings(false, true));
-    EXPECT_EQ(theSettings->fullScreen, 1);
+    EXPECT_EQ(engine().theSettings->fullScreen, 1);
     EXPECT_EQ(readLe(&readFile()[10928], 4), 1u);
 }
 
 TEST_F(SettingsFileTest, SavingWithPositionStoresTheAutomaticBookmark)
 {
     addRecentBook("/books/a.txt");
-    theViewState->currentBookEntry = &theSettings->recentBooks[0];
-    theSettings->bookPosition[0] = 0;
-    theSettings->bookPosition[1] = 3;
-    theSettings->bookPosition[2] = 6000;
+    engine().theViewState->currentBookEntry = &engine().theSettings->recentBooks[0];
+    engine().theSettings->bookPosition[0] = 0;
+    engine().theSettings->bookPosition[1] = 3;
+    engine().theSettings->bookPosition[2] = 6000;
     ASSERT_TRUE(saveSettings(true, false));
     const Bytes file = readFile();
     EXPECT_EQ(readLe(&file[392 + 268 + 4], 4), 3u);
@@ -547,12 +551,12 @@ TEST_F(SettingsFileTest, FailedWriteIsReportedAndLeavesNoFile)
         EngineTestHome caseHome;
         c.prepare(caseHome);
         frontEndFake->clear();
-        const std::string savedAt = theSettings->savedAt;
+        const std::string savedAt = engine().theSettings->savedAt;
         EXPECT_FALSE(saveSettings(false, false)) << c.name;
         ASSERT_EQ(frontEndFake->warnings.size(), 1u) << c.name;
         EXPECT_EQ(frontEndFake->warnings[0].text, QString::fromUtf8("設定ファイルの書きこみに失敗しました。"))
             << c.name;
-        EXPECT_EQ(theSettings->savedAt, savedAt) << c.name;
+        EXPECT_EQ(engine().theSettings->savedAt, savedAt) << c.name;
         // No temporary file left behind.
         EXPECT_EQ(QDir(caseHome.homePath).entryList(QDir::Files | QDir::Hidden).size(), 0) << c.name;
     }
@@ -568,7 +572,7 @@ TEST_F(SettingsFileTest, ShortWriteKeepsThePreviousFile)
     {
         const testfiles::FileSizeLimit limit(1000);
         ASSERT_TRUE(limit.isSet());
-        theSettings->layoutMode = 3;
+        engine().theSettings->layoutMode = 3;
         saved1 = saveSettings(false, false);
     }
 
@@ -584,9 +588,9 @@ TEST_F(SettingsFileTest, StructuredBookInErrorIsNotSaved)
         bool documentHasError() override { return true; }
     } book;
     setStructuredServices(&book);
-    structuredBookOpen = 1;
+    chooseBook(BookKind::Structured);
     EXPECT_FALSE(saveSettings(true, true));
-    structuredBookOpen = 0;
+    chooseBook(BookKind::PlainText);
     EXPECT_FALSE(QFileInfo::exists(home->settingsFile()));
     EXPECT_TRUE(frontEndFake->warnings.empty());
 }
@@ -608,10 +612,10 @@ TEST_F(SettingsFileTest, StructuredBookValuesAreSwappedAroundTheWrite)
         }
     } book;
     setStructuredServices(&book);
-    structuredBookOpen = 1;
-    theViewState->bookInfoMode = 1;
+    chooseBook(BookKind::Structured);
+    engine().theViewState->bookInfoMode = 1;
     EXPECT_TRUE(saveSettings(false, true));
-    structuredBookOpen = 0;
+    chooseBook(BookKind::PlainText);
     // The book-information view's values are exchanged for the user's before the write and back
     // after it, so that the view goes on as it was.
     EXPECT_EQ(
@@ -675,7 +679,7 @@ TEST_F(SettingsFileTest, UnreadableFileIsWarnedAboutAndLeftAlone)
 // run as root, who reads any file).
 TEST_F(SettingsFileTest, FileTheUserMayNotReadIsNotReplacedByDefaults)
 {
-    theSettings->layoutMode = 3;
+    engine().theSettings->layoutMode = 3;
     ASSERT_TRUE(saveSettings(false, false));
     const Bytes before = readFile();
     const QByteArray path = home->settingsFile().toLocal8Bit();
@@ -699,7 +703,7 @@ TEST_F(SettingsFileTest, FileTheUserMayNotReadIsNotReplacedByDefaults)
             failures |= 1;
         if (!settingsFileUnreadable() || !frontEndFake->sawWarning(eucToString(kEucSettingsUnreadable)))
             failures |= 2;
-        if (theSettings->layoutMode == 3)
+        if (engine().theSettings->layoutMode == 3)
             failures |= 4;
         if (saveSettings(true, true))
             failures |= 8;
@@ -756,7 +760,7 @@ TEST_F(SettingsFileTest, SavingWritesThroughALinkAndKeepsTheMode)
     ASSERT_EQ(::symlink(target.constData(), home->settingsFile().toLocal8Bit().constData()), 0);
 
     ASSERT_TRUE(engineStart());
-    theSettings->layoutMode = 2;
+    engine().theSettings->layoutMode = 2;
     ASSERT_TRUE(saveSettings(false, false));
     struct stat info = {};
     ASSERT_EQ(::lstat(home->settingsFile().toLocal8Bit().constData(), &info), 0);

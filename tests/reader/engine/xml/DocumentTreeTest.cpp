@@ -1,5 +1,6 @@
 // The document tree: golden dumps of whole passes, the text accessors in both encodings, window
 // and target passes, the element table, attribute limits and the full text buffer.
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/xml/DocumentTree.h"
 
 #include "reader/engine/text/TextConversion.h"
@@ -116,7 +117,7 @@ TEST(DocumentTreeTest, CharAtOffsetReachesOneContentNodeBeyondEitherEnd)
             const DocNode* node = findText(c.node);
             ASSERT_NE(node, nullptr) << c.node;
             EXPECT_EQ(charAtOffset(node, c.i), c.expected)
-                << c.node << " " << c.i << " Shift_JIS " << xmlEncodingIsSjis;
+                << c.node << " " << c.i << " Shift_JIS " << engine().xmlEncodingIsSjis;
         }
         EXPECT_EQ(firstCharOfNextText(findText("ef")), 0xFF71);
         EXPECT_EQ(firstCharOfNextText(findText("a\u3042")), 13);

@@ -3,6 +3,7 @@
 // full pass over the whole entry.
 #pragma once
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/engine/xml/XmlReader.h"
 #include "tools/support/xml/InMemoryBook.h"
@@ -23,7 +24,7 @@ public:
     ~TreeBuild()
     {
         freeDocumentTree();
-        xmlReaderState = nullptr;
+        engine().xmlReaderState = nullptr;
     }
 
     // Parses `bytes` in one pass; the reader's status afterwards.

@@ -5,6 +5,7 @@
 // Events are separated by one space. The status of the reader after the parse comes back too.
 #pragma once
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/xml/XmlReader.h"
 #include "tools/support/xml/InMemoryBook.h"
 #include "tools/support/xml/TreeDump.h"
@@ -90,7 +91,7 @@ public:
     ~XmlRun()
     {
         currentLog() = nullptr;
-        xmlReaderState = nullptr;
+        engine().xmlReaderState = nullptr;
     }
 
     std::string parse()

@@ -1,6 +1,7 @@
 // Random well-formed book texts give the same elements, attributes and text as Python's expat
 // parser (tools/xml-oracle/expat_events.py), once its text is cut into runs by the reader's blank
 // and line-break rules. UTF-8 and Shift_JIS, with and without the keep-blanks flag.
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/xml/XmlReader.h"
 
 #include "reader/engine/text/TextConversion.h"
@@ -84,7 +85,7 @@ Events readerEvents(const std::string& bytes, bool sjis, bool keepBlanks)
     xmlParse("text");
     events.flush();
     EXPECT_EQ(xmlAtEnd(), kXmlEnded);
-    xmlReaderState = nullptr;
+    engine().xmlReaderState = nullptr;
     collector = nullptr;
     return events.events;
 }

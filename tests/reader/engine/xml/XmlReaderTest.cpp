@@ -1,5 +1,6 @@
 // The XML reader as a log of its callbacks: markup, entities, runs, offsets and source lengths,
 // both encodings, block boundaries, the prefix string, stops and read failures.
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/xml/XmlReader.h"
 
 #include "tests/reader/engine/xml/XmlEventLog.h"
@@ -119,7 +120,7 @@ TEST(XmlReaderTest, PrefixIsReadBeforeTheRange)
     XmlRun run("abcd\x82\xA0</p>", options);
     EXPECT_EQ(run.parse(), "<p@2> '\xE3\x81\x82'@4+2 </p>");
     EXPECT_EQ(xmlAtEnd(), kXmlEnded);
-    EXPECT_TRUE(xmlEncodingIsSjis);
+    EXPECT_TRUE(engine().xmlEncodingIsSjis);
 }
 
 TEST(XmlReaderTest, CallbackStopIsStatus99AndTheParseContinues)
@@ -185,7 +186,7 @@ TEST(XmlReaderTest, ManyAttributesStopAtTheBufferAndTheTextGoesOn)
             return 1;
         }
     };
-    xmlReaderState->startElement = Seen::start;
+    engine().xmlReaderState->startElement = Seen::start;
     const std::string log = run.parse();
     ++starts;
     EXPECT_EQ(log, "'x'@" + std::to_string(tag.size() + 1) + "+1 </p>");
@@ -198,7 +199,7 @@ TEST(XmlReaderTest, RefusedEncodingIsNotReadOn)
     xmlParseAll();
     EXPECT_EQ(run.log.joined(), "");
     EXPECT_EQ(xmlAtEnd(), kXmlEncodingRefused);
-    EXPECT_TRUE(xmlReaderState->encodingRefused);
+    EXPECT_TRUE(engine().xmlReaderState->encodingRefused);
 }
 
 // A second thread (as the sound thread does) reads the container while a parse reads it block by

@@ -1,6 +1,7 @@
 // Animations on the page of an open book: laid out and drawn with their first frame, advanced by
 // the engine timer the test fires, their pictures kept while the page-image cache lets them go,
 // started and stopped by a tap on their char_id, and forgotten with the page.
+#include "reader/engine/state/ReaderEngine.h"
 #include "tests/reader/structured/StructuredBookFixture.h"
 
 #include "reader/engine/commands/EngineTimers.h"
@@ -86,7 +87,10 @@ protected:
         return canvas;
     }
 
-    const EngineTimerSlot& timerSlot() const { return theViewState->timerSlots[kAnimationTimerSlot - 1]; }
+    const EngineTimerSlot& timerSlot() const
+    {
+        return engine().theViewState->timerSlots[kAnimationTimerSlot - 1];
+    }
 
     // Fires the frame timer until the animation shows another frame or stops; the frame shown.
     std::string nextFrame()

@@ -3,6 +3,7 @@
 // takes its own line; and over many pages of floats, some reaching into the next page, paging
 // back meets exactly the page starts paging forward met, in the four layout modes, with no
 // character drawn on a picture.
+#include "reader/engine/state/ReaderEngine.h"
 #include "tests/reader/structured/StructuredBookFixture.h"
 
 #include "reader/engine/state/EngineState.h"
@@ -172,7 +173,7 @@ TEST_F(FloatsTest, PagingBackMeetsThePageStartsOfPagingForwardWithTextBesideTheF
                     cut = cut || canvas.whole[i] != canvas.pictures[i];
                 EXPECT_TRUE(cut) << "page " << pages;
             }
-            if (structuredPageForward(pageMetrics.linesPerPage) != 1)
+            if (structuredPageForward(engine().pageMetrics.linesPerPage) != 1)
                 break;
             forward.push_back(here());
         }
@@ -182,7 +183,7 @@ TEST_F(FloatsTest, PagingBackMeetsThePageStartsOfPagingForwardWithTextBesideTheF
         EXPECT_EQ(total.onPicture, 0);
         EXPECT_EQ(pageEndPosition().item, pagingState()->flow.items.size());
         std::vector<std::pair<int, std::size_t>> back { here() };
-        while (back.size() < forward.size() + 2 && structuredPageBack(pageMetrics.linesPerPage) == 1)
+        while (back.size() < forward.size() + 2 && structuredPageBack(engine().pageMetrics.linesPerPage) == 1)
             back.push_back(here());
         ASSERT_EQ(back.size(), forward.size());
         for (std::size_t i = 0; i < back.size(); ++i)
@@ -191,11 +192,11 @@ TEST_F(FloatsTest, PagingBackMeetsThePageStartsOfPagingForwardWithTextBesideTheF
         // start and forward again: the same pages both ways.
         ASSERT_TRUE(showEntryEnd(0));
         std::vector<std::pair<int, std::size_t>> fromEnd { here() };
-        while (fromEnd.size() < kNoMoreThan && structuredPageBack(pageMetrics.linesPerPage) == 1)
+        while (fromEnd.size() < kNoMoreThan && structuredPageBack(engine().pageMetrics.linesPerPage) == 1)
             fromEnd.push_back(here());
         EXPECT_EQ(fromEnd.back().second, 0u);
         std::vector<std::pair<int, std::size_t>> again { here() };
-        while (again.size() < kNoMoreThan && structuredPageForward(pageMetrics.linesPerPage) == 1)
+        while (again.size() < kNoMoreThan && structuredPageForward(engine().pageMetrics.linesPerPage) == 1)
             again.push_back(here());
         ASSERT_EQ(again.size(), fromEnd.size());
         for (std::size_t i = 0; i < again.size(); ++i)

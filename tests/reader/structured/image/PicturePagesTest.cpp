@@ -1,6 +1,7 @@
 // Pictures on the pages of an open structured book: the room they take and where they are drawn,
 // the square an unreadable picture leaves, a picture larger than the view shown a view at a time
 // by paging, and pictures of one book never shown in another that names them alike.
+#include "reader/engine/state/ReaderEngine.h"
 #include "tests/reader/structured/StructuredBookFixture.h"
 
 #include "reader/engine/state/EngineState.h"
@@ -231,13 +232,13 @@ TEST_F(PicturePagesTest, OneBitPicturesAreDrawnInThePageColours)
     const std::string path = writeBook(doc, { pictureEntry("p/m.png", "png1", 40, 30) });
     openInMode(path, 3);
     const QImage plain = drawn().pictures.at(0).image.convertToFormat(QImage::Format_RGB32);
-    const std::uint32_t savedText = currentTextColour;
-    const std::uint32_t savedBackground = currentBackgroundColour;
-    currentTextColour = 0x2040A0;
-    currentBackgroundColour = 0xF0E0C0;
+    const std::uint32_t savedText = engine().currentTextColour;
+    const std::uint32_t savedBackground = engine().currentBackgroundColour;
+    engine().currentTextColour = 0x2040A0;
+    engine().currentBackgroundColour = 0xF0E0C0;
     const QImage coloured = drawn().pictures.at(0).image.convertToFormat(QImage::Format_RGB32);
-    currentTextColour = savedText;
-    currentBackgroundColour = savedBackground;
+    engine().currentTextColour = savedText;
+    engine().currentBackgroundColour = savedBackground;
     ASSERT_EQ(coloured.size(), plain.size());
     int black = 0;
     for (int y = 0; y < plain.height(); ++y) {

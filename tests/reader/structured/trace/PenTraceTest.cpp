@@ -1,6 +1,7 @@
 // The pen trace over a structured page: which cells a range holds, a long drag through the engine
 // inverting the cells from the press to the point and putting back those it leaves, and the text
 // collected when the pen lifts, cut below 1280 bytes.
+#include "reader/engine/state/ReaderEngine.h"
 #include "tests/reader/structured/StructuredBookFixture.h"
 
 #include "reader/engine/commands/InputHandlers.h"
@@ -60,7 +61,7 @@ protected:
     // The page image point of a point of the press frame (the inverse of the engine's turn).
     static QPoint imagePoint(int x, int y, int mode)
     {
-        return mode == 3 ? QPoint(y, viewHeight - 1 - x) : QPoint(x, y);
+        return mode == 3 ? QPoint(y, engine().viewHeight - 1 - x) : QPoint(x, y);
     }
     static QPoint centreOf(const TraceCell& cell, int mode)
     {
@@ -98,7 +99,7 @@ TEST_F(PenTraceTest, ALongDragInvertsItsCellsAndCollectsBelow1280Bytes)
         configure(setup);
         closeBook();
         ASSERT_TRUE(openBook(path));
-        theSettings->layoutMode = mode;
+        engine().theSettings->layoutMode = mode;
         recomputeLayoutMetrics();
         services.renderStructuredPage();
         const QImage clean = page.copy();

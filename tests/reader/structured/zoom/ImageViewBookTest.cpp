@@ -2,6 +2,7 @@
 // page, switching to full screen without the scroll bar and back (settings saved meanwhile keep
 // the reader's own), keeping its picture when the page-image cache lets go of it, and reaching
 // every part of a picture larger than the view.
+#include "reader/engine/state/ReaderEngine.h"
 #include "tests/reader/structured/StructuredBookFixture.h"
 
 #include "reader/engine/state/EngineState.h"
@@ -35,8 +36,8 @@ TEST_F(ImageViewBookTest, OpensFromThePicturesPlaceAndOutlivesTheCache)
     const std::string path
         = writeBook(doc, { { "p/a.png", makePicture({ "png", 300, 200, 3 }, nullptr), 0 } });
     configure(engine_test::PageSetup {});
-    theSettings->scrollBarShown = 1;
-    theSettings->fullScreen = 0;
+    engine().theSettings->scrollBarShown = 1;
+    engine().theSettings->fullScreen = 0;
     ASSERT_TRUE(openBook(path));
     services.renderStructuredPage();
     ASSERT_EQ(pageLinks().areas.size(), 1u);
@@ -46,14 +47,14 @@ TEST_F(ImageViewBookTest, OpensFromThePicturesPlaceAndOutlivesTheCache)
 
     EXPECT_FALSE(services.openImageViewAtPointer(area.x - 1, area.y - 1));
     ASSERT_TRUE(services.openImageViewAtPointer(area.x + 5, area.y + 5));
-    EXPECT_EQ(theViewState->imageViewMode, 1);
-    EXPECT_EQ(theSettings->scrollBarShown, 0);
+    EXPECT_EQ(engine().theViewState->imageViewMode, 1);
+    EXPECT_EQ(engine().theSettings->scrollBarShown, 0);
     EXPECT_EQ(frontEndFake->countCalls("toggleFullScreen"), 1);
     // It starts from the picture's place on the page, kept within the view's margins.
     const ImageViewState* view = imageView();
     int x = area.x;
     int y = area.y;
-    clampImageOrigin(&x, &y, area.width, area.height, viewWidth, viewHeight);
+    clampImageOrigin(&x, &y, area.width, area.height, engine().viewWidth, engine().viewHeight);
     EXPECT_EQ(view->originX, x);
     EXPECT_EQ(view->originY, y);
     EXPECT_EQ(view->lastX, area.x + 5);
@@ -66,14 +67,14 @@ TEST_F(ImageViewBookTest, OpensFromThePicturesPlaceAndOutlivesTheCache)
     services.imageViewPointerEvent(161, 190, 290);
     x -= 10;
     y -= 10;
-    clampImageOrigin(&x, &y, area.width, area.height, viewWidth, viewHeight);
+    clampImageOrigin(&x, &y, area.width, area.height, engine().viewWidth, engine().viewHeight);
     EXPECT_EQ(view->originX, x);
     EXPECT_EQ(page.copy(x, y, area.width, area.height), picture);
 
     services.execStructuredCommand(88, 0);
     EXPECT_EQ(imageView(), nullptr);
-    EXPECT_EQ(theViewState->imageViewMode, 0);
-    EXPECT_EQ(theSettings->scrollBarShown, 1);
+    EXPECT_EQ(engine().theViewState->imageViewMode, 0);
+    EXPECT_EQ(engine().theSettings->scrollBarShown, 1);
     EXPECT_EQ(frontEndFake->countCalls("toggleFullScreen"), 2);
     // The page is back where the picture was.
     EXPECT_EQ(page.copy(area.x, area.y, area.width, area.height), picture);
@@ -82,8 +83,8 @@ TEST_F(ImageViewBookTest, OpensFromThePicturesPlaceAndOutlivesTheCache)
     ASSERT_TRUE(services.hasCurrentObject());
     services.openImageViewForCurrentObject();
     ASSERT_NE(imageView(), nullptr);
-    EXPECT_EQ(imageView()->originX, (viewWidth - 300) / 2);
-    EXPECT_EQ(imageView()->originY, (viewHeight - 200) / 2);
+    EXPECT_EQ(imageView()->originX, (engine().viewWidth - 300) / 2);
+    EXPECT_EQ(imageView()->originY, (engine().viewHeight - 200) / 2);
     EXPECT_EQ(frontEndFake->countCalls("toggleFullScreen"), 3);
 
     // Settings saved while the view holds the screen keep the reader's own scroll bar and
@@ -91,11 +92,11 @@ TEST_F(ImageViewBookTest, OpensFromThePicturesPlaceAndOutlivesTheCache)
     frontEndFake->fullScreen = true;
     ASSERT_TRUE(saveSettings(true, true));
     ViewerSettings saved;
-    decodeSettings(theSettings->fileImage.data(), saved);
+    decodeSettings(engine().theSettings->fileImage.data(), saved);
     EXPECT_EQ(saved.scrollBarShown, 1);
     EXPECT_EQ(saved.fullScreen, 0);
-    EXPECT_EQ(theSettings->scrollBarShown, 0);
-    EXPECT_EQ(theSettings->fullScreen, 1);
+    EXPECT_EQ(engine().theSettings->scrollBarShown, 0);
+    EXPECT_EQ(engine().theSettings->fullScreen, 1);
 }
 
 // A picture larger than the view shows a view of it at a time on the page, across the lines; the
@@ -134,7 +135,7 @@ TEST_F(ImageViewBookTest, EveryPartOfAPictureLargerThanTheViewIsReachedInTheEnla
             for (const int direction : { -1, 1 }) {
                 // Drags across the page, clear of the close box in its corner.
                 const QPoint near(40, 40);
-                const QPoint far(viewWidth - 60, viewHeight - 60);
+                const QPoint far(engine().viewWidth - 60, engine().viewHeight - 60);
                 for (int drag = 0; drag < 6; ++drag) {
                     const QPoint from = direction < 0 ? far : near;
                     const QPoint to = direction < 0 ? near : far;
@@ -143,11 +144,13 @@ TEST_F(ImageViewBookTest, EveryPartOfAPictureLargerThanTheViewIsReachedInTheEnla
                     services.imageViewPointerEvent(162, to.x(), to.y());
                 }
                 // The picture's corner in that direction sits at the margin, drawn there.
-                const QPoint corner
-                    = direction < 0 ? QPoint(viewWidth - m - 1, viewHeight - m - 1) : QPoint(m, m);
+                const QPoint corner = direction < 0
+                    ? QPoint(engine().viewWidth - m - 1, engine().viewHeight - m - 1)
+                    : QPoint(m, m);
                 EXPECT_EQ(QPoint(view.originX, view.originY),
-                    direction < 0 ? QPoint(viewWidth - m - view.width, viewHeight - m - view.height)
-                                  : QPoint(m, m));
+                    direction < 0
+                        ? QPoint(engine().viewWidth - m - view.width, engine().viewHeight - m - view.height)
+                        : QPoint(m, m));
                 const QPoint inPicture = corner - QPoint(view.originX, view.originY);
                 EXPECT_EQ(page.pixel(corner), picture.pixel(inPicture));
                 EXPECT_EQ(inPicture,

@@ -1,6 +1,8 @@
 // The enlarged-image view on a started engine: the zoom commands, clamping of a dragged picture,
 // taps against drags and the close box in both holdings, the keys, and the rows its popups grey
 // out when memory is short.
+#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "tests/support/engine/EngineFixture.h"
 
 #include "reader/engine/commands/Dispatcher.h"
@@ -40,7 +42,7 @@ protected:
     {
         EngineTest::SetUp();
         structuredEngine.install();
-        structuredBookOpen = 1;
+        chooseBook(BookKind::Structured);
     }
 
     void TearDown() override
@@ -120,7 +122,7 @@ TEST_F(ImageViewTest, CommandsWithoutViewAndCloseAnswerOne)
     open(200, 100);
     EXPECT_EQ(execImageViewCommand(88), 1);
     EXPECT_EQ(imageView(), nullptr);
-    EXPECT_EQ(theViewState->imageViewMode, 0);
+    EXPECT_EQ(engine().theViewState->imageViewMode, 0);
 }
 
 TEST_F(ImageViewTest, ZoomedThenIgnoredCodeThenDraggedDrawsTheCopy)

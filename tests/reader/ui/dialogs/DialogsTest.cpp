@@ -2,6 +2,8 @@
 // forward and back on a generated book, the percent jump and its refusals, the contents and
 // bookmark dialogs over a stand-in structured book, the other settings, and the memory and version
 // dialogs. The mark of an open dialog is checked on every way out.
+#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "tests/support/readerui/ModalDialogs.h"
 #include "tests/reader/ui/viewframe/FrameFixture.h"
 
@@ -116,7 +118,7 @@ protected:
         utf8ToSjis(word, key, sizeof key);
         const std::int64_t at = book.indexOf(key);
         const std::int64_t start = currentPageOffset();
-        return at >= start && at < start + (pageEndPtr - pageStartPtr);
+        return at >= start && at < start + (engine().pageEndPtr - engine().pageStartPtr);
     }
 
     QByteArray book;
@@ -146,12 +148,12 @@ TEST_F(DialogTest, SearchFindsALaterPageGoesBackCancelsAndHandsWordsToTheBrowser
     EXPECT_EQ(currentPageOffset(), 0);
 
     // 中止 keeps the page and clears the key; the next dialog starts empty.
-    std::strcpy(theViewState->searchKey, "abc");
+    std::strcpy(engine().theViewState->searchKey, "abc");
     whenModal(QStringLiteral("the search dialog"),
         [](QDialog& d) { QTest::mouseClick(static_cast<kensaku_new&>(d).cancelButton, Qt::LeftButton); });
     engineCommand(cmdSearch);
     EXPECT_EQ(dialogOpenFlag, 0);
-    EXPECT_EQ(theViewState->searchKey[0], '\0');
+    EXPECT_EQ(engine().theViewState->searchKey[0], '\0');
     EXPECT_EQ(currentPageOffset(), 0);
 
     // Return with an empty text leaves the dialog up; Return with a text searches forward, once.
@@ -160,11 +162,11 @@ TEST_F(DialogTest, SearchFindsALaterPageGoesBackCancelsAndHandsWordsToTheBrowser
         edit->clear();
         QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_TRUE(d.isVisible());
-        EXPECT_EQ(theViewState->dialogResult, 0);
+        EXPECT_EQ(engine().theViewState->dialogResult, 0);
         edit->setText(QString::fromUtf8("目印"));
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    theViewState->dialogResult = 0;
+    engine().theViewState->dialogResult = 0;
     engineCommand(cmdSearch);
     EXPECT_TRUE(pageHolds("目印"));
 
@@ -178,7 +180,7 @@ TEST_F(DialogTest, SearchFindsALaterPageGoesBackCancelsAndHandsWordsToTheBrowser
     ASSERT_EQ(spy.opened.size(), 1);
     // The word came back from its Shift_JIS key whole.
     EXPECT_EQ(spy.opened[0], QUrl::fromUserInput(QString::fromUtf8("星座")));
-    EXPECT_EQ(theViewState->searchKey[0], '\0');
+    EXPECT_EQ(engine().theViewState->searchKey[0], '\0');
 
     // 200 kanji typed into the dialog: the key the engine gets fits its buffer and ends on a whole
     // character.
@@ -186,7 +188,7 @@ TEST_F(DialogTest, SearchFindsALaterPageGoesBackCancelsAndHandsWordsToTheBrowser
     std::string keyAtSearch;
     whenModal(QStringLiteral("the search dialog"), [&longWord, &keyAtSearch](QDialog& d) {
         typeAndPress(d, longWord, static_cast<kensaku_new&>(d).nextButton);
-        keyAtSearch = theViewState->searchKey;
+        keyAtSearch = engine().theViewState->searchKey;
     });
     engineCommand(cmdSearch);
     EXPECT_LE(keyAtSearch.size(), 127u);
@@ -302,7 +304,7 @@ TEST_F(DialogTest, FlagIsClearedAfterAcceptRejectAndAnExceptionAndFullScreenIsLe
     }
 
     // From full screen: the search dialog switches it off and it stays off.
-    theSettings->fullScreen = 1;
+    engine().theSettings->fullScreen = 1;
     host.fullScreen = true;
     whenModal(QStringLiteral("the search dialog"), [this](QDialog& d) {
         EXPECT_FALSE(host.fullScreen);
@@ -331,11 +333,11 @@ protected:
         DialogTest::SetUp();
         configure({});
         setStructuredServices(&fake);
-        structuredBookOpen = 1;
+        chooseBook(BookKind::Structured);
     }
     void TearDown() override
     {
-        structuredBookOpen = 0;
+        chooseBook(BookKind::PlainText);
         setStructuredServices(nullptr);
         DialogTest::TearDown();
     }
@@ -370,8 +372,8 @@ TEST_F(StructuredDialogTest, ContentsFirstTapOnRowZeroAcceptsAndAnotherRowTakesT
 
 TEST_F(StructuredDialogTest, BookmarksNameTheFirstFreeNumberRefuseTheThirtyFirstAndGreyUnsetAutomaticRows)
 {
-    theSettings->recentBooks[0].jumpSlots[0].offset = -1;
-    theSettings->recentBooks[0].jumpSlots[1] = JumpSlot { 1, 2, 300 };
+    engine().theSettings->recentBooks[0].jumpSlots[0].offset = -1;
+    engine().theSettings->recentBooks[0].jumpSlots[1] = JumpSlot { 1, 2, 300 };
     fake.table.count = 4;
     fake.table.records[1].position = JumpSlot { 1, 2, 300 };
     fake.table.records[2].title = QString::fromUtf8("しおり 1");
@@ -450,10 +452,10 @@ TEST(BookmarkNames, FirstFreeNumber)
 TEST_F(DialogTest, EnlargementRescalesTheCharacterSpacingAndKeepsItsLevel)
 {
     openMarkedBook();
-    theSettings->imageEnlarge = 1;
-    theSettings->fitMode = 1;
+    engine().theSettings->imageEnlarge = 1;
+    engine().theSettings->fitMode = 1;
     engineCommand(cmdCharSpacing0 + 2);
-    ASSERT_EQ(theSettings->charSpacing, 2);
+    ASSERT_EQ(engine().theSettings->charSpacing, 2);
     appliedEnlarge = 0;
     appliedFit = 0;
     whenModal(QStringLiteral("the other-settings dialog"), [](QDialog& d) {
@@ -465,17 +467,17 @@ TEST_F(DialogTest, EnlargementRescalesTheCharacterSpacingAndKeepsItsLevel)
     });
     txtmenubar bar;
     bar.Others();
-    EXPECT_EQ(theSettings->imageEnlarge, 2);
-    EXPECT_EQ(theSettings->charSpacing, 4);
+    EXPECT_EQ(engine().theSettings->imageEnlarge, 2);
+    EXPECT_EQ(engine().theSettings->charSpacing, 4);
     bar.menucheck();
     EXPECT_TRUE(bar.charSpacing[2]->isChecked());
 
     // OK with nothing changed posts nothing: a spacing outside the levels stays.
-    theSettings->charSpacing = 10;
+    engine().theSettings->charSpacing = 10;
     whenModal(QStringLiteral("the other-settings dialog"),
         [](QDialog& d) { QTest::mouseClick(static_cast<OthersDialog&>(d).okButton, Qt::LeftButton); });
     bar.Others();
-    EXPECT_EQ(theSettings->charSpacing, 10);
+    EXPECT_EQ(engine().theSettings->charSpacing, 10);
 }
 
 TEST(ActionCodes, EveryActionRoundTripsAndUnknownCodesMeanNone)
@@ -494,11 +496,11 @@ TEST(ActionCodes, EveryActionRoundTripsAndUnknownCodesMeanNone)
 TEST_F(DialogTest, KeyAndTouchAssignmentsStoreTheChosenCommands)
 {
     configure({});
-    theSettings->enterKeyCommand = 8; // in no entry of the list
-    theSettings->spaceKeyCommand = 4;
-    theSettings->touchCommands[5] = 8;
-    theSettings->touchCommands[6] = 72;
-    const int firstArea = theSettings->touchCommands[0];
+    engine().theSettings->enterKeyCommand = 8; // in no entry of the list
+    engine().theSettings->spaceKeyCommand = 4;
+    engine().theSettings->touchCommands[5] = 8;
+    engine().theSettings->touchCommands[6] = 72;
+    const int firstArea = engine().theSettings->touchCommands[0];
     whenModal(QStringLiteral("the key dialog"), [](QDialog& d) {
         EXPECT_EQ(d.size(), QSize(370, 370));
         auto& keys = static_cast<KeyDialog&>(d);
@@ -509,9 +511,9 @@ TEST_F(DialogTest, KeyAndTouchAssignmentsStoreTheChosenCommands)
     });
     txtmenubar bar;
     bar.Keydlg();
-    EXPECT_EQ(theSettings->enterKeyCommand, 22);
-    EXPECT_EQ(theSettings->cursorKeyCommands[0], 67);
-    EXPECT_EQ(theSettings->spaceKeyCommand, 4);
+    EXPECT_EQ(engine().theSettings->enterKeyCommand, 22);
+    EXPECT_EQ(engine().theSettings->cursorKeyCommands[0], 67);
+    EXPECT_EQ(engine().theSettings->spaceKeyCommand, 4);
 
     whenModal(QStringLiteral("the touch dialog"), [](QDialog& d) {
         EXPECT_EQ(d.size(), QSize(450, 357));
@@ -522,16 +524,16 @@ TEST_F(DialogTest, KeyAndTouchAssignmentsStoreTheChosenCommands)
         d.reject();
     });
     bar.Touchdlg();
-    EXPECT_EQ(theSettings->touchCommands[0], firstArea) << "cancelled";
-    EXPECT_EQ(theSettings->touchCommands[5], 8);
+    EXPECT_EQ(engine().theSettings->touchCommands[0], firstArea) << "cancelled";
+    EXPECT_EQ(engine().theSettings->touchCommands[5], 8);
     whenModal(QStringLiteral("the touch dialog"), [](QDialog& d) {
         static_cast<TouchDialog&>(d).boxes[0]->setCurrentIndex(1);
         d.accept();
     });
     bar.Touchdlg();
-    EXPECT_EQ(theSettings->touchCommands[0], 4);
-    EXPECT_EQ(theSettings->touchCommands[5], 22);
-    EXPECT_EQ(theSettings->touchCommands[6], 72);
+    EXPECT_EQ(engine().theSettings->touchCommands[0], 4);
+    EXPECT_EQ(engine().theSettings->touchCommands[5], 22);
+    EXPECT_EQ(engine().theSettings->touchCommands[6], 72);
 }
 
 TEST_F(DialogTest, ColoursShowOnThePageAndCancelChangesNothing)
@@ -545,7 +547,7 @@ TEST_F(DialogTest, ColoursShowOnThePageAndCancelChangesNothing)
         d.reject();
     });
     bar.Colordlg();
-    EXPECT_EQ(theSettings->backgroundColour, 0);
+    EXPECT_EQ(engine().theSettings->backgroundColour, 0);
     EXPECT_EQ(frame->pageImage(), before);
 
     whenModal(QStringLiteral("the colour dialog"), [](QDialog& d) {
@@ -558,11 +560,11 @@ TEST_F(DialogTest, ColoursShowOnThePageAndCancelChangesNothing)
         QTest::keyClick(&d, Qt::Key_Return);
     });
     bar.Colordlg();
-    EXPECT_EQ(theSettings->backgroundColour, 6);
-    EXPECT_EQ(theSettings->textColour, 4);
-    EXPECT_EQ(theSettings->linkUnderlineOff, 1);
-    EXPECT_EQ(currentBackgroundColour, 0x000000u);
-    EXPECT_EQ(currentTextColour, 0xFFFFFFu);
+    EXPECT_EQ(engine().theSettings->backgroundColour, 6);
+    EXPECT_EQ(engine().theSettings->textColour, 4);
+    EXPECT_EQ(engine().theSettings->linkUnderlineOff, 1);
+    EXPECT_EQ(engine().currentBackgroundColour, 0x000000u);
+    EXPECT_EQ(engine().currentTextColour, 0xFFFFFFu);
     // The page: black paper with white ink.
     const QImage& page = frame->pageImage();
     int white = 0;
@@ -578,8 +580,8 @@ TEST_F(DialogTest, ColoursShowOnThePageAndCancelChangesNothing)
 TEST_F(DialogTest, FontDialogListsJapaneseFamiliesAppliesItsSizeAndCancelKeepsAll)
 {
     openMarkedBook();
-    const int sizeBefore = theSettings->fontSize;
-    const QString familyBefore = fontFamilyName;
+    const int sizeBefore = engine().theSettings->fontSize;
+    const QString familyBefore = engine().fontFamilyName;
     whenModal(QStringLiteral("the font dialog"), [](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), QString::fromUtf8("文字設定"));
         auto& fonts = static_cast<FontDialog_new&>(d);
@@ -596,12 +598,12 @@ TEST_F(DialogTest, FontDialogListsJapaneseFamiliesAppliesItsSizeAndCancelKeepsAl
         d.reject();
     });
     EXPECT_FALSE(execFontDialog());
-    EXPECT_EQ(theSettings->fontSize, sizeBefore);
-    EXPECT_EQ(fontFamilyName, familyBefore);
+    EXPECT_EQ(engine().theSettings->fontSize, sizeBefore);
+    EXPECT_EQ(engine().fontFamilyName, familyBefore);
     EXPECT_FALSE(fontJapaneseOnly) << "cancelled";
     EXPECT_EQ(fontDialogOpenFlag, 0);
 
-    const int linesBefore = pageMetrics.linesPerPage;
+    const int linesBefore = engine().pageMetrics.linesPerPage;
     whenModal(QStringLiteral("the font dialog"), [](QDialog& d) {
         auto& fonts = static_cast<FontDialog_new&>(d);
         fonts.familyList->setCurrentItem(
@@ -613,9 +615,9 @@ TEST_F(DialogTest, FontDialogListsJapaneseFamiliesAppliesItsSizeAndCancelKeepsAl
     });
     txtmenubar bar;
     bar.FontDlg();
-    EXPECT_EQ(theSettings->fontSize, 20);
-    EXPECT_EQ(fontFamilyName, QStringLiteral("IPAGothic"));
-    EXPECT_NE(pageMetrics.linesPerPage, linesBefore) << "the page is laid out again";
+    EXPECT_EQ(engine().theSettings->fontSize, 20);
+    EXPECT_EQ(engine().fontFamilyName, QStringLiteral("IPAGothic"));
+    EXPECT_NE(engine().pageMetrics.linesPerPage, linesBefore) << "the page is laid out again";
     EXPECT_EQ(fontDialogOpenFlag, 0);
 
     // While the dialog is open the entry opens nothing more.
@@ -640,13 +642,13 @@ TEST_F(DialogTest, SettingsDialogsButtonsCancelAndStore)
     const Row rows[] = {
         { "keys", &txtmenubar::Keydlg,
             [](QDialog& d) { static_cast<KeyDialog&>(d).boxes[6]->setCurrentIndex(24); },
-            [] { return int(theSettings->spaceKeyCommand); }, 67 },
+            [] { return int(engine().theSettings->spaceKeyCommand); }, 67 },
         { "touch", &txtmenubar::Touchdlg,
             [](QDialog& d) { static_cast<TouchDialog&>(d).boxes[7]->setCurrentIndex(24); },
-            [] { return int(theSettings->touchCommands[7]); }, 67 },
+            [] { return int(engine().theSettings->touchCommands[7]); }, 67 },
         { "colours", &txtmenubar::Colordlg,
             [](QDialog& d) { static_cast<ColorDialog&>(d).backgroundBox->setCurrentIndex(6); },
-            [] { return theSettings->backgroundColour; }, 6 },
+            [] { return engine().theSettings->backgroundColour; }, 6 },
         { "font", &txtmenubar::FontDlg,
             [](QDialog& d) {
                 auto& fonts = static_cast<FontDialog_new&>(d);
@@ -654,7 +656,7 @@ TEST_F(DialogTest, SettingsDialogsButtonsCancelAndStore)
                     fonts.familyList->findItems(QStringLiteral("IPAGothic"), Qt::MatchExactly).value(0));
                 fonts.sizeBox->setCurrentIndex(fonts.sizeBox->findText(QStringLiteral("20")));
             },
-            [] { return theSettings->fontSize; }, 20 },
+            [] { return engine().theSettings->fontSize; }, 20 },
     };
     txtmenubar bar;
     for (const Row& row : rows) {
@@ -730,7 +732,7 @@ TEST_F(DialogTest, VersionPressesSwitchFreeBrowsing)
     for (const Case c : { Case { { 1, 101 }, 1 }, Case { { 0, 120 }, 0 }, Case { { 49, 149 }, 1 },
              Case { { 50, 120 }, 0 }, Case { { 25, 125 }, 1 }, Case { { 25, 150 }, 0 } }) {
         QTest::mouseClick(&dialog, Qt::LeftButton, {}, c.at);
-        EXPECT_EQ(theSettings->freeBrowsing, c.freeBrowsing) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(engine().theSettings->freeBrowsing, c.freeBrowsing) << c.at.x() << "," << c.at.y();
     }
 }
 

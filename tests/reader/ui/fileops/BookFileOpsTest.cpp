@@ -3,6 +3,7 @@
 // or, where mounting is not permitted, a file-size limit standing in for its size), both named in
 // a test mount table. Questions are answered through the message hook; warnings, the copy caution
 // and busy texts are recorded by the front-end fake.
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/library/BookFileOperations.h"
 #include "reader/ui/library/BookLibrary.h"
 #include "reader/ui/library/Listbook.h"
@@ -147,7 +148,7 @@ protected:
         qputenv("PLATFORM_SD_CARD", sd.toLocal8Bit());
         qputenv("PLATFORM_CF_CARD", cf.toLocal8Bit());
         qputenv("PLATFORM_MOUNT_TABLE", root.filePath("mounts").toLocal8Bit());
-        theSettings = &settings;
+        engine().theSettings = &settings;
         platform::setMessageAnswerHook(
             [this](platform::MessageKind kind, const QString& caption, const QString& text) {
                 if (kind == platform::MessageKind::Warning)
@@ -171,7 +172,7 @@ protected:
         bar.reset();
         list.reset();
         platform::setMessageAnswerHook({});
-        theSettings = nullptr;
+        engine().theSettings = nullptr;
         if (cfMounted)
             ::umount2(cf.toLocal8Bit().constData(), MNT_DETACH);
         for (const char* name : { "PLATFORM_SD_CARD", "PLATFORM_CF_CARD", "PLATFORM_MOUNT_TABLE" })

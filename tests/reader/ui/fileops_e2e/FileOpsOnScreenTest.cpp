@@ -10,6 +10,7 @@
 // Every wait polls for what is expected (files, windows by name, a settled screen); the time
 // limit only ends a test that fails.
 #include "reader/engine/EngineLifecycle.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "tests/support/xserver/DriverProcess.h"
 #include "tests/support/xserver/TestWindowManager.h"
 #include "reader/engine/settings/ViewerSettings.h"
@@ -376,7 +377,7 @@ TEST_F(FileOpsOnScreen, ABookMovedToTheCardIsListedThereAndDeleted)
     EXPECT_EQ(program->exitCode(), 0) << programSaid();
     qputenv("HOME", home.toLocal8Bit());
     ASSERT_TRUE(engineStart());
-    EXPECT_EQ(QByteArray(theSettings->bookPath), QFile::encodeName(sdBooks) + "/");
+    EXPECT_EQ(QByteArray(engine().theSettings->bookPath), QFile::encodeName(sdBooks) + "/");
     engineStop();
 }
 

@@ -1,6 +1,8 @@
 // The structured-book menu bar without an engine: its entries in order, the enable rules that
 // follow the open book (links, objects, fixed writing direction or holding), the commands its
 // entries post, and book-information mode. Commands are recorded instead of run.
+#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/ReaderApplication.h"
 #include "reader/ui/ViewFrame.h"
@@ -88,17 +90,17 @@ protected:
     void SetUp() override
     {
         ensureApplication();
-        theSettings = &settings;
-        theViewState = &view;
+        engine().theSettings = &settings;
+        engine().theViewState = &view;
         setStructuredServices(&book);
-        structuredBookOpen = 1;
+        chooseBook(BookKind::Structured);
     }
     void TearDown() override
     {
-        structuredBookOpen = 0;
+        chooseBook(BookKind::PlainText);
         setStructuredServices(nullptr);
-        theSettings = nullptr;
-        theViewState = nullptr;
+        engine().theSettings = nullptr;
+        engine().theViewState = nullptr;
     }
     ViewerSettings settings;
     ViewState view;
@@ -275,7 +277,7 @@ TEST_F(StructuredBar, ContentsPostsOrNothing)
         { false, false, false, { 24 }, 0, false },
     };
     for (const Case& c : cases) {
-        structuredBookOpen = c.open ? 1 : 0;
+        chooseBook(c.open ? BookKind::Structured : BookKind::PlainText);
         book.tocList = c.tocList;
         book.tocEntry = c.tocEntry;
         book.tocEntryOpens = 0;

@@ -4,6 +4,7 @@
 // of the same page at the frame's size), page keys and the scroll bar, closing and resuming,
 // cards coming and going in a fake mount table, the screen check and over-long documents.
 // Driven with QTest inside the process: the screenshots are taken from the X server.
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/MyScrollBar.h"
 #include "reader/ui/ReaderApplication.h"
@@ -192,7 +193,7 @@ TEST_F(ReaderProgram, ListsSortsOpensAndTurnsPages)
 
     window->listMenuBar->SortTitle();
     settle();
-    EXPECT_EQ(theSettings->bookListSort, kSortByTitle);
+    EXPECT_EQ(engine().theSettings->bookListSort, kSortByTitle);
     EXPECT_EQ(listedNames(), (QStringList { "..", "KOTOBA.TLK", "HOSHIZORA.TXT", "KISSATEN.TXT" }));
     EXPECT_EQ(window->bookList->currentRow, 0);
     // Each row shows its own file name and title after the sort.
@@ -277,14 +278,14 @@ TEST_F(ReaderProgram, CloseSavesOnceAndStartingAgainResumes)
 
     ASSERT_TRUE(start());
     ASSERT_TRUE(window->frame->isDocumentOpen());
-    EXPECT_EQ(QString::fromLocal8Bit(theSettings->bookPath), books + "/KISSATEN.TXT");
+    EXPECT_EQ(QString::fromLocal8Bit(engine().theSettings->bookPath), books + "/KISSATEN.TXT");
     EXPECT_EQ(currentPageOffset(), page);
 
     // Back to the list: the folder is recorded, and the next start lists it with the book selected.
     engineCommand(cmdCloseAlt);
     settle();
     ASSERT_NE(window->listMenuBar, nullptr);
-    EXPECT_EQ(QString::fromLocal8Bit(theSettings->bookPath), books + "/");
+    EXPECT_EQ(QString::fromLocal8Bit(engine().theSettings->bookPath), books + "/");
     EXPECT_EQ(window->bookList->currentRow, rowOf("KISSATEN.TXT"));
     EXPECT_EQ(escapeAndExit(), 0);
     ASSERT_TRUE(start());
@@ -300,7 +301,7 @@ TEST_F(ReaderProgram, ClosingInFullScreenIsClean)
     toggleFullScreen();
     settle();
     EXPECT_TRUE(window->frame->isWindow());
-    EXPECT_EQ(theSettings->fullScreen, 1);
+    EXPECT_EQ(engine().theSettings->fullScreen, 1);
     EXPECT_EQ(closeAndExit(), 0);
     // Resumed in full screen: the word became pending, and the book came up full screen.
     ASSERT_TRUE(start());
@@ -473,7 +474,7 @@ TEST_F(ReaderProgram, ABookThatDoesNotOpenSaysWhyAndAShiftJisNameOpens)
     settle();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(window->frame->isDocumentOpen());
-    EXPECT_EQ(QByteArray(theSettings->bookPath), sjisPath);
+    EXPECT_EQ(QByteArray(engine().theSettings->bookPath), sjisPath);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 // window's place on the screen from xwininfo. Every wait polls the screen until it shows what is
 // expected; the time limit only ends a test that fails.
 #include "reader/engine/EngineLifecycle.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "tests/support/xserver/DriverProcess.h"
 #include "tests/support/xserver/TestWindowManager.h"
 #include "reader/engine/fonts/FontRegistry.h"
@@ -130,7 +131,7 @@ protected:
         QStringList families;
         ASSERT_GE(fontFamilyCatalog(families), 1);
         setFontFamily(families.at(0));
-        theSettings->layoutMode = layoutMode;
+        engine().theSettings->layoutMode = layoutMode;
         if (resume)
             addRecentBook(QFile::encodeName(book).constData());
         ASSERT_TRUE(saveSettings(false, false));

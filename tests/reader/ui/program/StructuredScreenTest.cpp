@@ -17,6 +17,7 @@
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
+#include "reader/engine/state/ReaderEngine.h"
 #include "tests/reader/ui/program/PixelCompare.h"
 #include "tests/reader/ui/program/ReaderOnScreen.h"
 #include "tests/support/xserver/DriverProcess.h"
@@ -141,7 +142,7 @@ protected:
         QStringList families;
         ASSERT_GE(fontFamilyCatalog(families), 1);
         setFontFamily(families.at(0));
-        theSettings->layoutMode = layoutMode;
+        engine().theSettings->layoutMode = layoutMode;
         addRecentBook(QFile::encodeName(book).constData());
         ASSERT_TRUE(saveSettings(false, false));
         engineStop();

@@ -2,6 +2,7 @@
 // automatic-play grace over window-region changes, the writing-direction tables and the checks of
 // the plain-text menu bar, the storage choice, and the book list's keys, taps and rows (on a
 // recording host).
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/library/Listbook.h"
 #include "reader/ui/ReaderApplication.h"
 #include "reader/ui/TTVWindow.h"
@@ -109,13 +110,13 @@ protected:
     void SetUp() override
     {
         ensureApplication();
-        theSettings = &settings;
-        theViewState = &view;
+        engine().theSettings = &settings;
+        engine().theViewState = &view;
     }
     void TearDown() override
     {
-        theSettings = nullptr;
-        theViewState = nullptr;
+        engine().theSettings = nullptr;
+        engine().theViewState = nullptr;
     }
     ViewerSettings settings;
     ViewState view;

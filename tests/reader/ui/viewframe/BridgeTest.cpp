@@ -2,6 +2,7 @@
 // folders, the quiet warning mode.
 #include "FrameFixture.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/dialogs/FontFamilyList.h"
 
 #include "reader/engine/bridges/StructuredServices.h"
@@ -77,8 +78,8 @@ TEST_F(FrameTest, PopupRowsFollowHistoryFontSizeAndBookInformation)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fontSize);
-        theSettings->fontSize = c.fontSize;
-        theViewState->positionHistory[0].offset = c.history ? 0 : -1;
+        engine().theSettings->fontSize = c.fontSize;
+        engine().theViewState->positionHistory[0].offset = c.history ? 0 : -1;
         const std::vector<OfferedRow> rows = popupRowsFor(0);
         ASSERT_EQ(rows.size(), 12U);
         EXPECT_EQ(rowFor(rows, cmdGoBack)->enabled, c.backEnabled);
@@ -87,14 +88,14 @@ TEST_F(FrameTest, PopupRowsFollowHistoryFontSizeAndBookInformation)
         EXPECT_TRUE(rowFor(rows, cmdGoTop)->enabled);
     }
 
-    theViewState->bookInfoMode = 1;
+    engine().theViewState->bookInfoMode = 1;
     for (int kind : { 0, 1, kPopupKindImageView, kPopupKindImageZoom }) {
         const std::vector<OfferedRow> rows = popupRowsFor(kind);
         EXPECT_EQ(labels(rows), QStringList { QStringLiteral("戻る") }) << kind;
         EXPECT_EQ(rows.at(0).command, cmdLeaveBookInfo);
     }
     EXPECT_EQ(popupMenuKind(), 1);
-    theViewState->bookInfoMode = 0;
+    engine().theViewState->bookInfoMode = 0;
     EXPECT_EQ(popupMenuKind(), 0);
     // A row index the table does not have does nothing.
     dispatchPopupChoice(-1);
@@ -200,17 +201,17 @@ TEST_F(FrameTest, BookFontListSelectsTheFirstInstalledFamily)
 {
     configure({});
     // No registered display font chosen: the book's list decides the family.
-    theSettings->fontChoice = 0;
-    const QString before = fontFamilyName;
+    engine().theSettings->fontChoice = 0;
+    const QString before = engine().fontFamilyName;
     EXPECT_EQ(selectInstalledFontFamily("Nope,Neither", 16), 0);
-    EXPECT_EQ(fontFamilyName, before);
+    EXPECT_EQ(engine().fontFamilyName, before);
     EXPECT_EQ(selectInstalledFontFamily("", 16), 1);
-    EXPECT_EQ(fontFamilyName, QStringLiteral("lcfont"));
+    EXPECT_EQ(engine().fontFamilyName, QStringLiteral("lcfont"));
     EXPECT_EQ(selectInstalledFontFamily("lcfont", 16), 1);
-    EXPECT_EQ(fontFamilyName, QStringLiteral("lcfont"));
+    EXPECT_EQ(engine().fontFamilyName, QStringLiteral("lcfont"));
     if (QFontDatabase::families().contains(QStringLiteral("IPAGothic"))) {
         EXPECT_EQ(selectInstalledFontFamily("Nope,IPAGothic", 16), 1);
-        EXPECT_EQ(fontFamilyName, QStringLiteral("IPAGothic"));
+        EXPECT_EQ(engine().fontFamilyName, QStringLiteral("IPAGothic"));
     }
 }
 

@@ -4,6 +4,7 @@
 // events and wait for posted events.
 #pragma once
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/MyScrollBar.h"
 #include "reader/ui/library/PopupList.h"
@@ -141,7 +142,7 @@ protected:
     // Sizes the frame and sets the page settings before a book is opened.
     void configure(const Layout& layout)
     {
-        ViewerSettings& s = *theSettings;
+        ViewerSettings& s = *engine().theSettings;
         s.fontSize = 16;
         s.lineSpacing = 3;
         s.layoutMode = layout.layoutMode;

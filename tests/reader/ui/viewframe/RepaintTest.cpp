@@ -6,6 +6,7 @@
 // Also the drawing context's damage hook itself.
 #include "FrameFixture.h"
 
+#include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/menus/txtmenubar.h"
 
 #include "reader/engine/commands/AutoPlay.h"
@@ -64,10 +65,10 @@ TEST(DamageHook, FirstChangeOfTheDeviceAfterEachPaintReportsOnce)
 
     // Off-screen drawing changes nothing shown until the flush copies it onto the device.
     ::setenv("PLATFORM_MEMAVAILABLE_KB", "4194304", 1);
-    const int savedWidth = viewWidth;
-    const int savedHeight = viewHeight;
-    viewWidth = device.width();
-    viewHeight = device.height();
+    const int savedWidth = engine().viewWidth;
+    const int savedHeight = engine().viewHeight;
+    engine().viewWidth = device.width();
+    engine().viewHeight = device.height();
     context.acknowledgeDamage();
     damageReports = 0;
     ASSERT_TRUE(context.setOffscreen(true));
@@ -86,8 +87,8 @@ TEST(DamageHook, FirstChangeOfTheDeviceAfterEachPaintReportsOnce)
     context.setDevice(nullptr);
     device.fill(Qt::black);
     EXPECT_EQ(damageReports, 0);
-    viewWidth = savedWidth;
-    viewHeight = savedHeight;
+    engine().viewWidth = savedWidth;
+    engine().viewHeight = savedHeight;
 }
 
 class RepaintTest : public FrameTest {
@@ -172,7 +173,7 @@ TEST_F(RepaintTest, EveryChangeOfThePageReachesTheScreen)
         EXPECT_NE(shown(), before) << "the page image did not change";
         EXPECT_TRUE(screenShowsThePage());
         settle();
-        EXPECT_FALSE(theDrawContext.isDamagePending());
+        EXPECT_FALSE(currentDrawContext()->isDamagePending());
     }
     sendMouse(QEvent::MouseButtonRelease, { 300, 100 });
     EXPECT_TRUE(screenShowsThePage());
@@ -180,12 +181,12 @@ TEST_F(RepaintTest, EveryChangeOfThePageReachesTheScreen)
     // Display fonts unloaded for lack of memory: the page comes back in the fallback font.
     const QImage withDisplayFont = shown();
     unloadFontsOnLowMemory();
-    EXPECT_EQ(theSettings->fontChoice, 0);
+    EXPECT_EQ(engine().theSettings->fontChoice, 0);
     EXPECT_NE(shown(), withDisplayFont);
     EXPECT_TRUE(screenShowsThePage());
 
     // Automatic play reveals the page line by line on its timer.
-    theSettings->autoPlayInterval = 100;
+    engine().theSettings->autoPlayInterval = 100;
     engineCommand(cmdAutoPlayLines);
     ASSERT_TRUE(isAutoPlayRunning());
     const QImage started = screen();
@@ -218,14 +219,14 @@ TEST_F(RepaintTest, LineSpacingFromTheMenuShowsAtOnceAsAfterReopening)
         SCOPED_TRACE(mode);
         frame->closeDocument();
         configure({ 480, 640, mode, 0 });
-        theSettings->lineSpacing = 2;
+        engine().theSettings->lineSpacing = 2;
         ASSERT_TRUE(open(sampleBook("TABIBITO.TXT")));
         sendKey(Qt::Key_PageDown);
         ASSERT_TRUE(screenShowsThePage());
         const QImage before = screen();
         txtmenubar bar;
         bar.lineSpacing[4]->trigger();
-        EXPECT_EQ(theSettings->lineSpacing, 4);
+        EXPECT_EQ(engine().theSettings->lineSpacing, 4);
         EXPECT_TRUE(bar.lineSpacing[4]->isChecked());
         ASSERT_TRUE(screenShowsThePage());
         const QImage atOnce = screen();

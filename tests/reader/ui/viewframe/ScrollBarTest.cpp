@@ -3,6 +3,7 @@
 #include "FrameFixture.h"
 
 #include "reader/engine/draw/PortLayer.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 namespace frame_test {
 namespace {
@@ -81,7 +82,7 @@ TEST_F(FrameTest, ScrollBarFollowsThePageAndADragJumps)
     ASSERT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->geometry(), QRect(480 - scrollBarWidth(), 0, scrollBarWidth(), 640));
     EXPECT_EQ(bar->orientation(), Qt::Vertical);
-    const std::int64_t total = theSettings->bookSize - theSettings->textStart;
+    const std::int64_t total = engine().theSettings->bookSize - engine().theSettings->textStart;
     EXPECT_EQ(bar->total(), total);
     EXPECT_EQ(bar->value(), 0);
     EXPECT_EQ(rangeSetUpPending, 0);
@@ -96,7 +97,7 @@ TEST_F(FrameTest, ScrollBarFollowsThePageAndADragJumps)
     const int target = bar->maximum() / 2;
     std::int64_t holding = 0;
     std::int64_t after = 0;
-    for (const std::uint8_t* p = textBlockBuffer; *p;) {
+    for (const std::uint8_t* p = engine().textBlockBuffer; *p;) {
         const std::uint8_t* next = measureLine(p);
         if (next <= p || blockOffsetOf(next) > target) {
             holding = blockOffsetOf(p);
@@ -127,7 +128,7 @@ TEST_F(FrameTest, ArrowStepsOneLineAndDoesNotJump)
     configure({ 480, 640, 0, 1 });
     ASSERT_TRUE(open(sampleBook("HOSHIZORA.TXT")));
     MyScrollBar* bar = frame->scrollBar();
-    const std::int64_t nextLine = blockOffsetOf(measureLine(pageStartPtr));
+    const std::int64_t nextLine = blockOffsetOf(measureLine(engine().pageStartPtr));
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     settle();
     EXPECT_EQ(currentPageOffset(), nextLine);
@@ -153,7 +154,7 @@ TEST_F(FrameTest, FirstPositionOfANewBookIsReadAgainstItsOwnLength)
     sendKey(Qt::Key_PageDown);
     ASSERT_TRUE(open(sampleBook("KOTOBA.TLK")));
     MyScrollBar* bar = frame->scrollBar();
-    EXPECT_EQ(bar->total(), theSettings->bookSize - theSettings->textStart);
+    EXPECT_EQ(bar->total(), engine().theSettings->bookSize - engine().theSettings->textStart);
     EXPECT_EQ(bar->value(), currentPageOffset());
     EXPECT_LE(bar->maximum(), bar->total());
 }
@@ -166,7 +167,7 @@ TEST_F(FrameTest, BarInTurnedModeLiesAlongTheBottom)
     ASSERT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->orientation(), Qt::Horizontal);
     EXPECT_EQ(bar->geometry(), QRect(0, 480 - scrollBarWidth(), 640, scrollBarWidth()));
-    theSettings->scrollBarShown = 0;
+    engine().theSettings->scrollBarShown = 0;
     bar->refresh();
     EXPECT_FALSE(bar->isVisible());
 }

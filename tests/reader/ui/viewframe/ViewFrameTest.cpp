@@ -9,6 +9,7 @@
 #include <QTransform>
 
 #include "reader/engine/draw/PortLayer.h"
+#include "reader/engine/state/ReaderEngine.h"
 
 namespace frame_test {
 namespace {
@@ -17,11 +18,11 @@ namespace {
 QImage directRender(ViewFrame& frame)
 {
     QImage direct(frame.pageImage().size(), QImage::Format_RGB32);
-    direct.fill(rgbToColor(currentBackgroundColour));
-    theDrawContext.setDevice(&direct);
+    direct.fill(rgbToColor(engine().currentBackgroundColour));
+    currentDrawContext()->setDevice(&direct);
     redrawPage(0);
-    theDrawContext.end(true);
-    theDrawContext.setDevice(&frame.pageImage());
+    currentDrawContext()->end(true);
+    currentDrawContext()->setDevice(&frame.pageImage());
     return direct;
 }
 
@@ -63,7 +64,7 @@ TEST_F(FrameTest, FirstPageMatchesDirectRenderInEveryMode)
         ASSERT_TRUE(open(sampleBook("HOSHIZORA.TXT")));
         EXPECT_TRUE(frame->isDocumentOpen());
         EXPECT_EQ(frame->pageImage().size(), c.pageSize);
-        EXPECT_EQ(QSize(viewWidth, viewHeight), c.pageSize);
+        EXPECT_EQ(QSize(engine().viewWidth, engine().viewHeight), c.pageSize);
         EXPECT_EQ(currentPageOffset(), 0);
 
         const QImage shown = grabbed();
@@ -71,8 +72,9 @@ TEST_F(FrameTest, FirstPageMatchesDirectRenderInEveryMode)
         EXPECT_EQ(shown, frame->shownPage().convertToFormat(QImage::Format_RGB32));
         if (std::getenv("FRAME_TEST_DUMP"))
             std::fprintf(stderr, "spacing %d step %d lines %d chars %d font %d cell %dx%d\n",
-                theSettings->lineSpacing, pageMetrics.lineStep, pageMetrics.linesPerPage,
-                pageMetrics.charsPerLine, theSettings->fontSize, fontCellWidth, fontCellHeight);
+                engine().theSettings->lineSpacing, engine().pageMetrics.lineStep,
+                engine().pageMetrics.linesPerPage, engine().pageMetrics.charsPerLine,
+                engine().theSettings->fontSize, engine().fontCellWidth, engine().fontCellHeight);
         const QImage direct = directRender(*frame);
         EXPECT_EQ(direct, frame->pageImage());
         if (std::getenv("FRAME_TEST_DUMP")) {
@@ -319,7 +321,7 @@ TEST_F(FrameTest, CloseFromThePopupReturnsToTheBooksFolder)
     EXPECT_EQ(host.listsShown.back().folder, folder);
     EXPECT_EQ(host.listsShown.back().book, book);
     EXPECT_FALSE(frame->isDocumentOpen());
-    EXPECT_EQ(QString::fromLocal8Bit(theSettings->bookPath), folder + "/");
+    EXPECT_EQ(QString::fromLocal8Bit(engine().theSettings->bookPath), folder + "/");
     EXPECT_TRUE(frame->bookPathIfOpen().isEmpty());
     EXPECT_TRUE(frame->recordedBookPath().isEmpty());
 }
@@ -403,9 +405,9 @@ TEST_F(FrameTest, ChangingToATurnedLayoutTurnsThePageImage)
     ASSERT_TRUE(open(sampleBook("HOSHIZORA.TXT")));
     engineCommand(cmdLayoutMode1);
     settle();
-    EXPECT_EQ(theSettings->layoutMode, 1);
+    EXPECT_EQ(engine().theSettings->layoutMode, 1);
     EXPECT_EQ(frame->pageImage().size(), QSize(640, 480));
-    EXPECT_EQ(QSize(viewWidth, viewHeight), QSize(640, 480));
+    EXPECT_EQ(QSize(engine().viewWidth, engine().viewHeight), QSize(640, 480));
     // The page was laid out again for the turned image: the same page drawn straight matches.
     EXPECT_EQ(directRender(*frame), frame->pageImage());
     // Shown upright, the bar along the bottom.
@@ -421,17 +423,17 @@ TEST_F(FrameTest, FontKeysStepTheSizeOutsideBookInformation)
 {
     configure({});
     ASSERT_TRUE(open(sampleBook("HOSHIZORA.TXT")));
-    const int linesAt16 = pageMetrics.linesPerPage;
+    const int linesAt16 = engine().pageMetrics.linesPerPage;
     sendKey(Qt::Key_Minus, Qt::ControlModifier); // already the smallest size
-    EXPECT_EQ(theSettings->fontSize, 16);
+    EXPECT_EQ(engine().theSettings->fontSize, 16);
     sendKey(Qt::Key_Plus, Qt::ControlModifier);
-    EXPECT_EQ(theSettings->fontSize, 24);
-    EXPECT_LT(pageMetrics.linesPerPage, linesAt16);
+    EXPECT_EQ(engine().theSettings->fontSize, 24);
+    EXPECT_LT(engine().pageMetrics.linesPerPage, linesAt16);
     EXPECT_EQ(directRender(*frame), frame->pageImage());
-    theViewState->bookInfoMode = 1;
+    engine().theViewState->bookInfoMode = 1;
     sendKey(Qt::Key_Minus, Qt::ControlModifier);
-    EXPECT_EQ(theSettings->fontSize, 24);
-    theViewState->bookInfoMode = 0;
+    EXPECT_EQ(engine().theSettings->fontSize, 24);
+    engine().theViewState->bookInfoMode = 0;
 }
 
 TEST_F(FrameTest, KeysOfTheCarryingWindowReachTheFrameAfterReparenting)
