@@ -6,7 +6,8 @@
 // paging cases also report the characters a page holds (chars/page) and the time per character
 // (time/char, in seconds), so that pages holding more text compare fairly.
 #include "reader/engine/EngineLifecycle.h"
-#include "reader/engine/PageGeometry.h"
+#include "reader/engine/book/BookOpening.h"
+#include "reader/engine/geometry/PageGeometry.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/fonts/FontSizes.h"

@@ -3,7 +3,8 @@
 // in memory, and the whole forward search from the first page through the block reads.
 // bytes_per_second is the rate over the text searched.
 #include "reader/engine/EngineLifecycle.h"
-#include "reader/engine/PageGeometry.h"
+#include "reader/engine/book/BookOpening.h"
+#include "reader/engine/geometry/PageGeometry.h"
 #include "reader/engine/commands/Search.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/layout/PlainPage.h"

@@ -5,8 +5,9 @@
 // book with the objects left out, so the ratio is what the pictures cost a page turn. Time per
 // iteration is the time per page.
 #include "reader/engine/EngineLifecycle.h"
-#include "reader/engine/PageGeometry.h"
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/book/BookOpening.h"
+#include "reader/engine/geometry/PageGeometry.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/fonts/FontSizes.h"

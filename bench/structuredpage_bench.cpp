@@ -4,8 +4,9 @@
 // (16 px), 1920x1080 and 3840x2160 (24 px). Time per iteration is the time per page (or per
 // opening), the page drawn.
 #include "reader/engine/EngineLifecycle.h"
-#include "reader/engine/PageGeometry.h"
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/book/BookOpening.h"
+#include "reader/engine/geometry/PageGeometry.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/fonts/FontSizes.h"

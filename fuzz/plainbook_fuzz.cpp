@@ -6,7 +6,8 @@
 // how often the bytes are repeated (so that books span several blocks), how many pages are paged
 // forward and back, and the page size. Only the first page is drawn with glyphs: the paging lays
 // out every page as drawing does, without rasterising.
-#include "reader/engine/PageGeometry.h"
+#include "reader/engine/book/BookOpening.h"
+#include "reader/engine/geometry/PageGeometry.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/layout/PlainPage.h"

@@ -3,7 +3,8 @@
 // two) choose the options: layout mode, ruby mode, line joining, font size, line spacing and the
 // start offset and the traced points, so that every path of composition, kinsoku and page drawing
 // is reached; a selection between two located characters is collected.
-#include "reader/engine/PageGeometry.h"
+#include "reader/engine/EngineLifecycle.h"
+#include "reader/engine/geometry/PageGeometry.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/layout/CharClasses.h"
 #include "reader/engine/layout/Kinsoku.h"
@@ -37,6 +38,7 @@ bool setUp()
     static char* argv[] = { name, nullptr };
     static QGuiApplication app(argc, argv);
     block = std::make_unique<EngineWorkBlock>();
+    connectEngineLayers();
     engine().theSettings = &block->settings;
     engine().theViewState = &block->view;
     engine().theViewState->fontCount = 0;

@@ -5,7 +5,8 @@
 // (when the input has more than three) choose the options: key place and length, whether the
 // first page's glyphs are drawn, the page size, how often the bytes are repeated (so that books
 // span several blocks), where the book is opened, the layout mode and the search mode.
-#include "reader/engine/PageGeometry.h"
+#include "reader/engine/book/BookOpening.h"
+#include "reader/engine/geometry/PageGeometry.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/commands/InputHandlers.h"
 #include "reader/engine/commands/Search.h"

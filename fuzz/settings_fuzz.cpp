@@ -2,7 +2,7 @@
 // defaults and repaired, then the page geometry is computed from them. Bytes past the record
 // choose the view size and a preset to load, so that every layout path is reached.
 #include "reader/engine/EngineLifecycle.h"
-#include "reader/engine/PageGeometry.h"
+#include "reader/engine/geometry/PageGeometry.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/state/ReaderEngine.h"

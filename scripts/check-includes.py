@@ -204,6 +204,34 @@ def resolve(root, here, spelled, rules):
     return None
 
 
+def loops(rules):
+    """The loops of the graph itself: a folder that may include, through the folders it lists, a
+    folder that lists it. Each is returned once, as the path that closes it."""
+    names = [e.folder for e in rules.entries if not e.folder.endswith("/*")]
+    edges = {}
+    for entry in rules.entries:
+        if entry.folder.endswith("/*"):
+            continue
+        edges[entry.folder] = sorted(
+            n for n in names if n != entry.folder and allowed_by(entry.folder, entry, n)
+        )
+    found, state = [], {}
+
+    def visit(node, path):
+        state[node] = "open"
+        for nxt in edges.get(node, []):
+            if state.get(nxt) == "open":
+                found.append(path[path.index(nxt) :] + [nxt])
+            elif nxt not in state:
+                visit(nxt, path + [nxt])
+        state[node] = "done"
+
+    for name in names:
+        if name not in state:
+            visit(name, [name])
+    return found
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
@@ -217,12 +245,13 @@ def main():
         print("check-includes: Qt 6 headers not found (give --qt-include DIR)", file=sys.stderr)
         return 2
     faults, warnings = check(args.root, rules, qt_module_map(qt_include))
+    faults += ["cmake/include-graph.txt: a loop: " + " -> ".join(loop) for loop in loops(rules)]
     for w in warnings:
         print(f"check-includes: warning: {w}")
     for fault in faults:
         print(fault)
     if faults:
-        print(f"check-includes: {len(faults)} include(s) against cmake/include-graph.txt")
+        print(f"check-includes: {len(faults)} fault(s) against cmake/include-graph.txt")
         return 1
     return 0
 

@@ -1,7 +1,8 @@
 // Engine start and stop. GUI thread only.
 #include "reader/engine/EngineLifecycle.h"
 
-#include "reader/engine/PageGeometry.h"
+#include "reader/engine/book/ReaderBooks.h"
+#include "reader/engine/geometry/PageGeometry.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/layout/PlainPage.h"
@@ -46,10 +47,17 @@ void initTextEngine()
     installPlainTextLayout();
 }
 
+void connectEngineLayers()
+{
+    installReaderBooks();
+    engine().recomputeGeometry = recomputeLayoutMetrics;
+}
+
 bool engineStart()
 {
     if (engine().engineWorkBlock)
         engineStop();
+    connectEngineLayers();
 
     initTextEngine();
 

@@ -7,6 +7,10 @@
 // the plain-text layout, scans the display fonts, removes what an interrupted save of the settings
 // left and loads the settings (warning "設定ファイルを読みこめません。..." when the file is there
 // but cannot be read; it is then left alone); false when the work block could not be had.
+// Installs in the context what the lower layers reach only through it: the two books and the page
+// geometry's recomputation. Engine start calls it first; a tool or test that uses the engine
+// without starting it calls it instead.
+void connectEngineLayers();
 bool engineStart();
 // Unloads the external-character fonts, closes any book and frees the work block; after a failed
 // start it only marks the engine stopped.

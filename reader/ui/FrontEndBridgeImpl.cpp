@@ -12,10 +12,10 @@
 #include "reader/ui/ViewFrame.h"
 #include "reader/ui/menus/tlfmenubar.h"
 
-#include "reader/engine/PageGeometry.h"
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/geometry/PageGeometry.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/bridges/StructuredServices.h"
-#include "reader/engine/bridges/UiBridge.h"
+#include "reader/engine/commands/UiBridge.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontSizes.h"

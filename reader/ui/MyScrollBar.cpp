@@ -5,7 +5,7 @@
 #include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/draw/PortLayer.h"
 #include "reader/engine/navigation/Navigation.h"

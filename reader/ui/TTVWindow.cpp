@@ -9,7 +9,7 @@
 #include "reader/ui/menus/tlfmenubar.h"
 #include "reader/ui/menus/txtmenubar.h"
 
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"

@@ -2,6 +2,7 @@
 // presses and timer ticks into the engine.
 #include "reader/ui/ViewFrame.h"
 
+#include "reader/engine/book/BookOpening.h"
 #include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/MyScrollBar.h"
@@ -9,8 +10,8 @@
 #include "reader/ui/ReaderLog.h"
 
 #include "reader/engine/EngineLifecycle.h"
-#include "reader/engine/PageGeometry.h"
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/geometry/PageGeometry.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/AutoPlay.h"
 #include "reader/engine/commands/Dispatcher.h"

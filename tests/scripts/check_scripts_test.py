@@ -154,6 +154,26 @@ class IncludeGraph(unittest.TestCase):
             self.assertIn("exception for player/core/Dialog.cpp is no longer needed", done.stdout)
 
 
+    def test_a_loop_in_the_graph_is_a_fault(self):
+        cases = [
+            ("two folders listing each other", "reader/low: reader/high\nreader/high: reader/low\n",
+             ["reader/high -> reader/low -> reader/high"]),
+            ("a loop through a pattern", "reader/low: reader/*\nreader/high: reader/low\n",
+             ["reader/high -> reader/low -> reader/high"]),
+            ("layers listed downwards only", "reader/low: platform\nreader/high: reader/low platform\n", []),
+        ]
+        for name, extra, expected in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as root:
+                write_tree(root, {**BASE, "rules.txt": RULES + extra, "qt/QtCore/QString": ""})
+                status, faults = run([os.path.join(SCRIPTS, "check-includes.py"), "--root", root,
+                                      "--rules", os.path.join(root, "rules.txt"), "--qt-include",
+                                      os.path.join(root, "qt")])
+                self.assertEqual(len(faults), len(expected), faults)
+                for fault, part in zip(faults, expected):
+                    self.assertIn("a loop: " + part, fault)
+                self.assertEqual(status, 1 if expected else 0)
+
+
 class SourceText(unittest.TestCase):
     def test_cases(self):
         for name, path, text, expected in TEXT_CASES:

@@ -4,6 +4,7 @@
 // the landscape holdings, and the page primitives (outline, lines, XOR marking).
 //
 //   fontsheet [--fonts DIR] [OUTPUT.png]      (default output: fontsheet.png)
+#include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/draw/GlyphDraw.h"
 #include "reader/engine/draw/PortLayer.h"
@@ -176,6 +177,7 @@ int main(int argc, char** argv)
 
     // A private engine record: the sheet reads no settings file and writes none.
     auto block = std::make_unique<EngineWorkBlock>();
+    connectEngineLayers();
     engine().theSettings = &block->settings;
     engine().theViewState = &block->view;
     std::fill(std::begin(block->view.fontHandles), std::end(block->view.fontHandles), kFontSlotNotLoaded);

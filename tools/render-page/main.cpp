@@ -14,8 +14,9 @@
 // size shows. Exit status: 0 the page was written, 1 the book could not be opened or laid out or the PNG not
 // written, 2 a bad argument.
 #include "reader/engine/EngineLifecycle.h"
-#include "reader/engine/PageGeometry.h"
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/book/BookOpening.h"
+#include "reader/engine/geometry/PageGeometry.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/QuietFrontEnd.h"
 #include "reader/engine/bridges/StructuredServices.h"

@@ -4,7 +4,7 @@
 // move does nothing). GUI thread only.
 #pragma once
 
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 
 class PlainTextBook final : public OpenBook {
 public:

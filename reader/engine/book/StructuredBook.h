@@ -4,7 +4,7 @@
 // settings. GUI thread only.
 #pragma once
 
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 
 class StructuredBook final : public OpenBook {
 public:

@@ -4,7 +4,7 @@
 // through BookRecords.
 #pragma once
 
-#include "reader/engine/settings/ViewerSettings.h"
+#include "reader/engine/state/SettingsRecord.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // Automatic play on timer slot 1 and the guard that a running play puts before every command.
 #include "reader/engine/commands/AutoPlay.h"
 
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/commands/EngineTimers.h"

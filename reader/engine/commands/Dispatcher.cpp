@@ -2,8 +2,8 @@
 // by group (reading position, display, search and play, windows, book objects), one row each.
 #include "reader/engine/commands/Dispatcher.h"
 
-#include "reader/engine/PageGeometry.h"
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/geometry/PageGeometry.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/AutoPlay.h"

@@ -1,7 +1,7 @@
 // Engine timer slots and the one tick that drives them, plus the port layer's frame timer.
 #include "reader/engine/commands/EngineTimers.h"
 
-#include "reader/engine/bridges/UiBridge.h"
+#include "reader/engine/commands/UiBridge.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/state/ReaderEngine.h"

@@ -2,10 +2,10 @@
 // handler (tap areas and text selection).
 #include "reader/engine/commands/InputHandlers.h"
 
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/StructuredServices.h"
-#include "reader/engine/bridges/UiBridge.h"
+#include "reader/engine/commands/UiBridge.h"
 #include "reader/engine/commands/AutoPlay.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/commands/KeyCodes.h"

@@ -2,7 +2,7 @@
 // a plain-text page.
 #include "reader/engine/commands/Search.h"
 
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/draw/PortLayer.h"

@@ -2,8 +2,7 @@
 // off-screen mode, all on the page image.
 #include "reader/engine/draw/DrawContext.h"
 
-#include "reader/engine/PageGeometry.h"
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/draw/GlyphCache.h"
 #include "reader/engine/draw/PortLayer.h"
@@ -249,7 +248,7 @@ void DrawContext::applyFont(const QString& family, int size, int bold, int calle
     if (engine().theSettings) {
         copyLocal8Bit(engine().fontFamilyName, engine().theSettings->fontFamily,
             sizeof engine().theSettings->fontFamily);
-        recomputeLayoutMetrics();
+        engine().relayout();
         glyph_.bold = engine().theSettings->bold;
     } else {
         glyph_.bold = bold;

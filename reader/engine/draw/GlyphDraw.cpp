@@ -2,7 +2,7 @@
 // library, rasterised into 32-bit images), upright and turned.
 #include "reader/engine/draw/GlyphDraw.h"
 
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/draw/GlyphCache.h"
 #include "reader/engine/fonts/FontRegistry.h"

@@ -1,9 +1,7 @@
 // The registered display and external-character fonts kept in ViewState, loaded on first use.
 #include "reader/engine/fonts/FontRegistry.h"
 
-#include "reader/engine/PageGeometry.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
-#include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/state/FreeMemory.h"
@@ -24,7 +22,7 @@ namespace {
 constexpr char kWaitLabelEuc[]
     = "\xA4\xAA\xC2\xD4\xA4\xC1\xA4\xAF\xA4\xC0\xA4\xB5\xA4\xA4..."; // お待ちください...
 constexpr char kLoadFailedFormat[] = "%1 エラー フォントを組み込めません。%2";
-constexpr char kLowMemoryMessage[] = "メモリが不足しています。\nフォントをアンロードしました。";
+
 constexpr char kBookFontPrefix[] = "/MPCT";
 constexpr char kBookFontPattern[] = "MPCT*.TEC";
 
@@ -261,32 +259,4 @@ bool removeExternalCharFontFiles()
     for (const QString& name : names)
         folder.remove(name);
     return true;
-}
-
-int unloadFontsOnLowMemory()
-{
-    if (!engine().theViewState)
-        return 1;
-    unloadAllExternalFonts();
-    engine().theViewState->fontCount = 0;
-    engine().theViewState->displayFontCount = 0;
-    if (engine().theSettings && engine().theSettings->fontChoice != 0) {
-        applyFontFamily();
-        fontSizeTable(true);
-        const int size = fontSizeAtMost(engine().theSettings->fontSize);
-        int callerValue = 0;
-        DrawContext* context = currentDrawContext();
-        if (context) {
-            context->fontInfo(nullptr, nullptr, nullptr, nullptr, &callerValue);
-            context->applyFont(engine().fontFamilyName, size > 0 ? size : engine().theSettings->fontSize,
-                engine().theSettings->bold, callerValue, true);
-        } else {
-            if (size > 0)
-                engine().theSettings->fontSize = size;
-            recomputeLayoutMetrics();
-        }
-        frontEnd().showWarning(QString::fromUtf8(kLowMemoryMessage));
-        frontEnd().repaintView();
-    }
-    return 1;
 }

@@ -27,7 +27,6 @@ void unloadAllExternalFonts();
 void deleteBookFontFiles();
 // Deletes every "MPCT*.TEC" file of the book folder; returns true.
 bool removeExternalCharFontFiles();
-int unloadFontsOnLowMemory();
 
 // The folder whose "MPCT" files are book fonts: the book folder of the home folder
 // (platform::bookFilesDir()).

@@ -4,7 +4,7 @@
 // the traced text read from it (PlainPageTrace.cpp) are the other files of the page.
 #include "reader/engine/layout/PlainPage.h"
 
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/draw/PortLayer.h"

@@ -1,15 +1,13 @@
 // Opening and closing books, and the block reads of a plain-text book.
 #include "reader/engine/navigation/BookFile.h"
 
-#include "reader/engine/PageGeometry.h"
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/layout/CharClasses.h"
 #include "reader/engine/layout/PlainPage.h"
 #include "reader/engine/navigation/Navigation.h"
-#include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/EngineLiterals.h"
@@ -387,7 +385,7 @@ void loadBook()
     s.bookSize = 0;
     engine().pageMetrics.pageAcross = static_cast<std::int16_t>(engine().viewWidth);
     engine().pageMetrics.pageAlong = static_cast<std::int16_t>(engine().viewHeight);
-    recomputeLayoutMetrics();
+    engine().relayout();
 
     view.imageViewMode = 0;
     if (!openBookFile()) {
@@ -402,7 +400,7 @@ void loadBook()
         const int choice = s.fontChoice;
         if (choice < 1 || choice > kRegisteredFontCapacity || view.fontHandles[choice] < 0) {
             s.fontChoice = 0;
-            recomputeLayoutMetrics();
+            engine().relayout();
         }
     }
 
@@ -428,15 +426,6 @@ void loadBook()
         }
     }
     view.fontTableBusy = 0;
-}
-
-bool engineOpenBook(const char* path)
-{
-    if (!engine().theSettings || !path)
-        return false;
-    addRecentBook(path);
-    loadBook();
-    return engine().bookLoadError == 0;
 }
 
 void closeStructuredBookIfOpen()
@@ -466,17 +455,4 @@ void closePlainTextFile()
         engine().theSettings->bookPosition[0] = 0;
         engine().theSettings->bookPosition[1] = 0;
     }
-}
-
-void closeBook()
-{
-    stopAutoPlayForClose();
-    if (engine().bookLoadError) {
-        engine().bookLoadError = 0;
-        closePlainTextFile();
-        return;
-    }
-    saveSettings(true, true);
-    engine().bookLoadError = 0;
-    closePlainTextFile();
 }

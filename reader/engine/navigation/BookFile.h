@@ -21,16 +21,11 @@ inline constexpr int kMaxTextBlockBytes = 8 * 1024 * 1024;
 // blockLength the bytes it holds; pageStartPtr and pageEndPtr where the page shown starts and
 // ends inside it (null when none).
 
-// Opens the book at `path` (recorded as the most recent book, restoring its saved position);
-// true when it opened.
-bool engineOpenBook(const char* path);
 // Opens the most recent book of the settings (bookPath, bookPosition); sets bookLoadError on
 // failure after telling the user where a message is due.
 void loadBook();
 // Decides the kind of the book at bookPath and opens its file; false when it could not be opened.
 bool openBookFile();
-// Called when the viewer closes the book: saves the position unless the open failed, then closes.
-void closeBook();
 // Frees the block buffer, closes the file and any structured book, and clears the book fields.
 void closePlainTextFile();
 // The open step's counterpart for a structured book: it closes, when one is open, and the plain-text

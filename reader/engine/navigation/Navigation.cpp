@@ -2,7 +2,7 @@
 // redraw and the page-position indicator.
 #include "reader/engine/navigation/Navigation.h"
 
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/draw/PortLayer.h"

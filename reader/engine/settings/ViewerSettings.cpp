@@ -3,7 +3,7 @@
 // defaults and repaired so that no index taken from the file can leave its table.
 #include "reader/engine/settings/ViewerSettings.h"
 
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/draw/DrawContext.h"

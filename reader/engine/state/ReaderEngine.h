@@ -31,7 +31,9 @@ struct ReaderEngine {
     int viewWidth = 0; // the page widget's size in pixels, set by the viewer frame
     int viewHeight = 0;
 
-    // ---- The open book: chosen by the open step; null until the engine starts
+    // ---- The books, installed at engine start, and the one the open step chose
+    OpenBook* plainTextBook = nullptr;
+    OpenBook* structuredBook = nullptr;
     OpenBook* currentBook = nullptr;
     int plainBookOpen = 0;
     int bookLoadError = 0;
@@ -74,6 +76,15 @@ struct ReaderEngine {
     // ---- Input
     EngineInputEvent engineInputEvent;
     int selectionState = selectionNone;
+
+    // ---- The page geometry's recomputation, installed at engine start: the layers below it (a
+    // font applied to the drawing, a book opened) ask for it through here.
+    int (*recomputeGeometry)() = nullptr;
+    void relayout()
+    {
+        if (recomputeGeometry)
+            recomputeGeometry();
+    }
 
     // ---- The record file being read or written, and the XML reader of structured-book text
     RecordFileContext* recordContext = nullptr;

@@ -1,7 +1,7 @@
 // The keyword and code tables of the book's display record.
 #include "reader/structured/book/BookDisplayDefaults.h"
 
-#include "reader/engine/PageGeometry.h"
+#include "reader/engine/geometry/PageGeometry.h"
 #include "reader/engine/draw/PortLayer.h"
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/layout/CharClasses.h"

@@ -2,7 +2,7 @@
 // settings.
 #include "reader/structured/book/DisplayAttributes.h"
 
-#include "reader/engine/PageGeometry.h"
+#include "reader/engine/geometry/PageGeometry.h"
 #include "reader/engine/draw/PortLayer.h"
 #include "reader/engine/layout/CharClasses.h"
 #include "reader/engine/fonts/FontSizes.h"

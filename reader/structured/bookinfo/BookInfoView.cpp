@@ -2,7 +2,7 @@
 // tree while it is shown, and the entry is read again when the view is left.
 #include "reader/structured/bookinfo/BookInfoView.h"
 
-#include "reader/engine/PageGeometry.h"
+#include "reader/engine/geometry/PageGeometry.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/settings/ViewerSettings.h"

@@ -4,6 +4,7 @@
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/draw/PortLayer.h"
 #include "reader/engine/fonts/FontRegistry.h"
+#include "reader/engine/geometry/LowMemory.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/EngineLiterals.h"

@@ -1,7 +1,7 @@
 // Spans, rectangles, link lines and masked cells while a structured page is drawn.
 #include "reader/structured/links/PageLinkMarks.h"
 
-#include "reader/engine/bridges/UiBridge.h"
+#include "reader/engine/commands/UiBridge.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/anim/PageAnimations.h"

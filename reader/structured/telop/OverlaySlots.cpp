@@ -1,7 +1,7 @@
 // The telop slots and their timer.
 #include "reader/structured/telop/OverlaySlots.h"
 
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/commands/EngineTimers.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/state/ReaderEngine.h"

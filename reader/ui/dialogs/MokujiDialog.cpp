@@ -4,7 +4,7 @@
 #include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/dialogs/DialogFont.h"
 
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/state/EngineState.h"
 
 #include <QApplication>

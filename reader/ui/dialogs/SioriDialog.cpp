@@ -4,7 +4,7 @@
 #include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/dialogs/DialogFont.h"
 
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/StructuredBookRecords.h"
 #include "reader/engine/navigation/Navigation.h"

@@ -7,7 +7,7 @@
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/dialogs/SioriDialog.h"
 
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/navigation/Navigation.h"

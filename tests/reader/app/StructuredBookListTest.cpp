@@ -5,7 +5,7 @@
 // closed, the list's bar again. On a real X server (the test command runs it on a private Xvfb); the
 // screenshots of the list and of the open book are kept
 // in the build folder.
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/settings/ViewerSettings.h"

@@ -2,7 +2,7 @@
 // program as main wires it, on a real X server: the contents rows are the book's own titles and a
 // first tap on row 0 jumps there; a bookmark added here holds the reading position and shows up
 // the next time the dialog opens.
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "tests/support/readerui/ModalDialogs.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/structured/StructuredBookEngine.h"

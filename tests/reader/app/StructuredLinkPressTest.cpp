@@ -2,9 +2,9 @@
 // xvfb-run): the words of a char_id span act on every press, short or long. On the sample picture
 // book's last page the gull words start and stop the gull's animation; a press held until it
 // counts as long acts once, and its release is no second tap (which stopped the animation again).
-#include "reader/engine/PageGeometry.h"
-#include "reader/engine/book/OpenBook.h"
-#include "reader/engine/bridges/UiBridge.h"
+#include "reader/engine/geometry/PageGeometry.h"
+#include "reader/engine/bridges/OpenBook.h"
+#include "reader/engine/commands/UiBridge.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/state/ReaderEngine.h"

@@ -3,7 +3,7 @@
 // structured book's open or page step still has the book on its stack, inside the parse of the
 // text the box is about. The window closes only once that step has returned, so nothing is freed
 // under it; the box names the text that cannot be read.
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/structured/StructuredBookEngine.h"

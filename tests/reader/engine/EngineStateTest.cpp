@@ -1,7 +1,7 @@
 // Engine start and stop, the colour tables and the page geometry.
 #include "reader/engine/EngineLifecycle.h"
-#include "reader/engine/PageGeometry.h"
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/geometry/PageGeometry.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/layout/LineCompose.h"
 #include "reader/engine/settings/ViewerSettings.h"

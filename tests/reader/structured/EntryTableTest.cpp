@@ -2,6 +2,7 @@
 // jumps, the page indicator's position, segments and the table-of-contents targets.
 #include "StructuredBookFixture.h"
 
+#include "reader/engine/book/BookOpening.h"
 #include "reader/structured/book/BookPositions.h"
 #include "reader/structured/book/EntryTable.h"
 #include "reader/structured/book/PageLayoutState.h"

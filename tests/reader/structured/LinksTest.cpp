@@ -3,7 +3,8 @@
 // and the page's current link.
 #include "LinkedBookFixture.h"
 
-#include "reader/engine/PageGeometry.h"
+#include "reader/engine/book/BookOpening.h"
+#include "reader/engine/geometry/PageGeometry.h"
 #include "reader/engine/commands/InputHandlers.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/state/ReaderEngine.h"

@@ -1,7 +1,8 @@
 // Which book answers is decided when a book opens: a container opens as a structured book unless
 // its name has a plain-text extension, anything else as plain text, and closing the book gives
 // the answer back to a plain-text book without a page, on which nothing moves.
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/book/BookOpening.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/state/ReaderEngine.h"
 #include "tests/reader/structured/StructuredBookFixture.h"

@@ -3,6 +3,7 @@
 // the same; a user-data file of another book is set aside with a message.
 #include "StructuredBookFixture.h"
 
+#include "reader/engine/book/BookOpening.h"
 #include "reader/engine/records/UserDataFile.h"
 #include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/book/BookPositions.h"

@@ -3,6 +3,7 @@
 // plus helpers that write a book of N entries and open it the way the viewer does.
 #pragma once
 
+#include "reader/engine/book/BookOpening.h"
 #include "reader/engine/navigation/BookFile.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"

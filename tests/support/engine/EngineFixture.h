@@ -7,8 +7,8 @@
 #pragma once
 
 #include "reader/engine/EngineLifecycle.h"
-#include "reader/engine/PageGeometry.h"
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/geometry/PageGeometry.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/commands/EngineTimers.h"

@@ -1,5 +1,6 @@
 // Automatic play over a real page: kind 0 reveals lines and, stopped in the middle of a page,
 // returns to that page's start; kind 1 scrolls by whole lines; play ends at the end of the text.
+#include "reader/engine/book/BookOpening.h"
 #include "reader/engine/commands/AutoPlay.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/commands/EngineTimers.h"

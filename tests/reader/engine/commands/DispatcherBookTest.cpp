@@ -1,7 +1,8 @@
 // The dispatcher's moving rows over an open book of 60-byte lines: page, half-page and line steps,
 // top and end, bookmarks and going back, each from a page in the middle of the book; and the
 // paint request of the frame.
-#include "reader/engine/bridges/UiBridge.h"
+#include "reader/engine/book/BookOpening.h"
+#include "reader/engine/commands/UiBridge.h"
 #include "reader/engine/commands/Dispatcher.h"
 
 #include "../navigation/NavigationFixture.h"

@@ -2,7 +2,7 @@
 // and which front-end operations it asks for; the orientation mappings; the guards of book
 // information, automatic play and a structured book in error; the registered-font and size
 // commands over real display fonts.
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/commands/AutoPlay.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/fonts/FontRegistry.h"

@@ -1,9 +1,9 @@
 // Keys and taps to commands: the Qt key translation, the key table by layout mode, the tap grid
 // of each layout mode, and the handlers' guards (image view, book information, automatic play,
 // a book that failed to load).
-#include "reader/engine/PageGeometry.h"
-#include "reader/engine/book/OpenBook.h"
-#include "reader/engine/bridges/UiBridge.h"
+#include "reader/engine/geometry/PageGeometry.h"
+#include "reader/engine/bridges/OpenBook.h"
+#include "reader/engine/commands/UiBridge.h"
 #include "reader/engine/commands/AutoPlay.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/commands/InputHandlers.h"

@@ -3,6 +3,7 @@
 // first page searched backward; key matching only where characters begin; the search key kept
 // inside its buffer; the search dialog's actions; a selection on the page.
 #include "reader/engine/EngineLifecycle.h"
+#include "reader/engine/book/BookOpening.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/commands/InputHandlers.h"
 #include "reader/engine/commands/KeyCodes.h"

@@ -1,7 +1,8 @@
 // Selecting text on a laid-out plain-text page with the pen, in each layout mode: a press, a move
 // and a release over characters put exactly those characters on the clipboard and into the
 // search, and the highlight shown during the drag covers exactly them.
-#include "reader/engine/PageGeometry.h"
+#include "reader/engine/book/BookOpening.h"
+#include "reader/engine/geometry/PageGeometry.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/commands/InputHandlers.h"
 #include "reader/engine/commands/Search.h"

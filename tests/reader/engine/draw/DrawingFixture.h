@@ -3,7 +3,8 @@
 // and a tiny TEC font written by the test with glyphs of known bitmaps.
 #pragma once
 
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/EngineLifecycle.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/TecFont.h"
 #include "reader/engine/state/EngineState.h"
@@ -119,6 +120,7 @@ protected:
     {
         ensureApplication();
         block = std::make_unique<EngineWorkBlock>();
+        connectEngineLayers();
         engine().theSettings = &block->settings;
         engine().theViewState = &block->view;
         engine().theSettings->fontSize = 16;

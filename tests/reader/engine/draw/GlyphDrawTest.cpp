@@ -1,6 +1,6 @@
 // Glyph drawing: turned TEC glyphs checked pixel by pixel against the known bitmap, bold smears,
 // clip cells, culling, and structural checks of outline glyphs.
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/draw/GlyphDraw.h"
 
 #include "DrawingFixture.h"

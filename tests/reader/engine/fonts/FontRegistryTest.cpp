@@ -1,10 +1,12 @@
 // The registered-font list over folders of fonts made by tecwriter: which display fonts are
 // offered and in what order, how a font that cannot be loaded is reported, book fonts coming and
 // going, and unloading on low memory.
+#include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/fonts/FontRegistry.h"
 
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/fonts/TecFont.h"
+#include "reader/engine/geometry/LowMemory.h"
 #include "reader/engine/state/EngineState.h"
 #include "reader/engine/state/ReaderEngine.h"
 #include "tests/support/engine/RecordingFrontEnd.h"
@@ -39,6 +41,7 @@ protected:
         qputenv("PLATFORM_FONT_DIR", QByteArray::fromStdString(fontDir_));
         qputenv("HOME", (root_.path() + "/home").toLocal8Bit());
         block_ = std::make_unique<EngineWorkBlock>();
+        connectEngineLayers();
         engine().theSettings = &block_->settings;
         engine().theViewState = &block_->view;
         std::fill(std::begin(engine().theViewState->fontHandles),

@@ -1,6 +1,7 @@
 // The size table and the display family: stepping sizes at the table's edges, the registered
 // family's catalogue queries, outline sizes taken from the font database as they are, and which
 // family applyFontFamily settles on.
+#include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/fonts/FontSizes.h"
 
 #include "reader/engine/fonts/TecFont.h"
@@ -29,6 +30,7 @@ protected:
     void SetUp() override
     {
         block_ = std::make_unique<EngineWorkBlock>();
+        connectEngineLayers();
         engine().theSettings = &block_->settings;
         engine().theViewState = &block_->view;
         engine().fontFamilyName.clear();

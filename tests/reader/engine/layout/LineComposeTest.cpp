@@ -2,7 +2,7 @@
 // lines, half-width katakana, numerals and pairs, and the ends of the text block.
 #include "LayoutFixture.h"
 
-#include "reader/engine/PageGeometry.h"
+#include "reader/engine/geometry/PageGeometry.h"
 #include "reader/engine/layout/LayoutLiterals.h"
 #include "reader/engine/state/ReaderEngine.h"
 

@@ -3,7 +3,7 @@
 // TEC font written as PNG files for review.
 #include "LayoutFixture.h"
 
-#include "reader/engine/PageGeometry.h"
+#include "reader/engine/geometry/PageGeometry.h"
 #include "reader/engine/fonts/FontRegistry.h"
 #include "reader/engine/fonts/FontSizes.h"
 #include "reader/engine/state/ReaderEngine.h"

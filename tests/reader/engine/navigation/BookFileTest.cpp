@@ -3,7 +3,8 @@
 // a saved offset (also one the book no longer reaches), failed reads and closing.
 #include "NavigationFixture.h"
 
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/book/BookOpening.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/layout/PlainPage.h"
 #include "reader/engine/settings/ViewerSettings.h"

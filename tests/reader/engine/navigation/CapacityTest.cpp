@@ -5,6 +5,7 @@
 // had to re-read its block first.
 #include "NavigationFixture.h"
 
+#include "reader/engine/book/BookOpening.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/layout/LineCompose.h"
 #include "reader/engine/state/ReaderEngine.h"

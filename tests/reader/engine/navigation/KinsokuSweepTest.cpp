@@ -5,6 +5,7 @@
 // line, none ends with one that must not end a line (a paragraph's own start and end aside), and
 // paging back finds the page starts paging forward found.
 #include "NavigationFixture.h"
+#include "reader/engine/book/BookOpening.h"
 #include "reader/engine/state/ReaderEngine.h"
 
 #include <QString>

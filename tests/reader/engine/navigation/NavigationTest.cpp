@@ -2,6 +2,7 @@
 // a measuring pass finds against the end drawing finds, percentage jumps, the end of the book,
 // the position history and the jump slots.
 #include "NavigationFixture.h"
+#include "reader/engine/book/BookOpening.h"
 #include "reader/engine/state/ReaderEngine.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The user-data file with the engine running: the settings' last-close position against the
 // stored automatic bookmark, the jump slots it fills, and the settings save that writes and
 // reports the per-book files.
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/navigation/Navigation.h"
 #include "reader/engine/records/UserDataFile.h"
 #include "reader/engine/settings/ViewerSettings.h"

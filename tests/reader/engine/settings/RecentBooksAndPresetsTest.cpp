@@ -1,6 +1,6 @@
 // The recent-book list (most recent first, exact path matching) and the six display presets.
 #include "reader/engine/EngineLifecycle.h"
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"

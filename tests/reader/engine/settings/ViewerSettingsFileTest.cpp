@@ -1,8 +1,8 @@
 // The settings file: field offsets, read over defaults with repairs and range checks, atomic
 // writing and its failure, against a fresh HOME per test.
 #include "reader/engine/EngineLifecycle.h"
-#include "reader/engine/PageGeometry.h"
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/geometry/PageGeometry.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"

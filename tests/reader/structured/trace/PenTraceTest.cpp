@@ -1,6 +1,7 @@
 // The pen trace over a structured page: which cells a range holds, a long drag through the engine
 // inverting the cells from the press to the point and putting back those it leaves, and the text
 // collected when the pen lifts, cut below 1280 bytes.
+#include "reader/engine/book/BookOpening.h"
 #include "reader/engine/state/ReaderEngine.h"
 #include "tests/reader/structured/StructuredBookFixture.h"
 

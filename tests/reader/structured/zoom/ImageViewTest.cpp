@@ -1,7 +1,7 @@
 // The enlarged-image view on a started engine: the zoom commands, clamping of a dragged picture,
 // taps against drags and the close box in both holdings, the keys, and the rows its popups grey
 // out when memory is short.
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/state/ReaderEngine.h"
 #include "tests/support/engine/EngineFixture.h"
 

@@ -2,7 +2,7 @@
 // forward and back on a generated book, the percent jump and its refusals, the contents and
 // bookmark dialogs over a stand-in structured book, the other settings, and the memory and version
 // dialogs. The mark of an open dialog is checked on every way out.
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/state/ReaderEngine.h"
 #include "tests/support/readerui/ModalDialogs.h"
 #include "tests/reader/ui/viewframe/FrameFixture.h"

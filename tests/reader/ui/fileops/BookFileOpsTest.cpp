@@ -3,6 +3,7 @@
 // or, where mounting is not permitted, a file-size limit standing in for its size), both named in
 // a test mount table. Questions are answered through the message hook; warnings, the copy caution
 // and busy texts are recorded by the front-end fake.
+#include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/library/BookFileOperations.h"
 #include "reader/ui/library/BookLibrary.h"
@@ -148,6 +149,7 @@ protected:
         qputenv("PLATFORM_SD_CARD", sd.toLocal8Bit());
         qputenv("PLATFORM_CF_CARD", cf.toLocal8Bit());
         qputenv("PLATFORM_MOUNT_TABLE", root.filePath("mounts").toLocal8Bit());
+        connectEngineLayers();
         engine().theSettings = &settings;
         platform::setMessageAnswerHook(
             [this](platform::MessageKind kind, const QString& caption, const QString& text) {

@@ -1,7 +1,8 @@
 // The structured-book menu bar without an engine: its entries in order, the enable rules that
 // follow the open book (links, objects, fixed writing direction or holding), the commands its
 // entries post, and book-information mode. Commands are recorded instead of run.
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/EngineLifecycle.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/ReaderApplication.h"
@@ -90,6 +91,7 @@ protected:
     void SetUp() override
     {
         ensureApplication();
+        connectEngineLayers();
         engine().theSettings = &settings;
         engine().theViewState = &view;
         setStructuredServices(&book);

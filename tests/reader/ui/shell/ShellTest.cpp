@@ -2,6 +2,7 @@
 // automatic-play grace over window-region changes, the writing-direction tables and the checks of
 // the plain-text menu bar, the storage choice, and the book list's keys, taps and rows (on a
 // recording host).
+#include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/library/Listbook.h"
 #include "reader/ui/ReaderApplication.h"
@@ -110,6 +111,7 @@ protected:
     void SetUp() override
     {
         ensureApplication();
+        connectEngineLayers();
         engine().theSettings = &settings;
         engine().theViewState = &view;
     }

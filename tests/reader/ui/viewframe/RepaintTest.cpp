@@ -6,6 +6,7 @@
 // Also the drawing context's damage hook itself.
 #include "FrameFixture.h"
 
+#include "reader/engine/geometry/LowMemory.h"
 #include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/menus/txtmenubar.h"
 

@@ -1,6 +1,6 @@
 // The engine's calls to the viewer frame for the tick timer, the clipboard, pointer coordinates
 // and paint requests.
-#include "reader/engine/bridges/UiBridge.h"
+#include "reader/engine/commands/UiBridge.h"
 
 #include "reader/engine/bridges/FrontEndBridge.h"
 #include "reader/engine/navigation/Navigation.h"

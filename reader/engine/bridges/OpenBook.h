@@ -3,7 +3,8 @@
 // objects, and what it saves beside the settings. A plain-text book and a structured book each
 // answer in their own way; which of the two is open is decided once, when the book is opened
 // (navigation/BookFile.h), and nothing else asks. Without a book the plain-text book answers: it
-// has no page, so every move does nothing. GUI thread only.
+// has no page, so every move does nothing. The two books live above the layers that ask for
+// them: engine start installs them in the context (book/ReaderBooks.h). GUI thread only.
 #pragma once
 
 #include "reader/engine/state/EngineState.h"
@@ -131,7 +132,7 @@ public:
     virtual bool saveBookFiles(bool withWindowState, bool settingsWritten) = 0;
 };
 
-// The book open now (the plain-text book when none is).
+// The book open now (the plain-text book when none is). The books must have been installed.
 OpenBook& openBook();
 // Makes the book of `kind` the one open; the open step calls it once per book it opens.
 void chooseBook(BookKind kind);

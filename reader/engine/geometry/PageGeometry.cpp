@@ -1,9 +1,9 @@
 // The page geometry recomputed after every display change, and the tables sized from it.
 // GUI thread only.
-#include "reader/engine/PageGeometry.h"
+#include "reader/engine/geometry/PageGeometry.h"
 
 #include "reader/engine/bridges/FrontEndBridge.h"
-#include "reader/engine/book/OpenBook.h"
+#include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/bridges/StructuredServices.h"
 #include "reader/engine/draw/DrawContext.h"
 #include "reader/engine/fonts/FontRegistry.h"
