@@ -38,6 +38,12 @@ include_probe(player_core_reaches_plugins_api player_core [["plugins/api/MediaIn
 include_probe(engine_includes_ui reader_engine [["reader/ui/ViewFrame.h"]] fails)
 include_probe(engine_includes_qt_widgets reader_engine <QWidget> fails)
 include_probe(engine_includes_platform_widgets reader_engine [["platform/widgets/BusyDialog.h"]] fails)
+# The engine's layers reach only those below them.
+include_probe(engine_state_includes_draw reader_engine_state [["reader/engine/draw/DrawContext.h"]] fails)
+include_probe(engine_draw_includes_layout reader_engine_draw [["reader/engine/layout/PlainPage.h"]] fails)
+include_probe(engine_navigation_includes_settings reader_engine_navigation [["reader/engine/settings/ViewerSettings.h"]] fails)
+include_probe(engine_commands_includes_books reader_engine_commands [["reader/engine/book/ReaderBooks.h"]] fails)
+include_probe(engine_book_reaches_state reader_engine_book [["reader/engine/state/ReaderEngine.h"]] reaches)
 # The platform knows none of its callers, and its core no widgets.
 include_probe(platform_includes_engine platform [["reader/engine/state/EngineState.h"]] fails)
 include_probe(platform_includes_platform_widgets platform [["platform/widgets/BusyDialog.h"]] fails)
