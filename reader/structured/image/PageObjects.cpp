@@ -1,6 +1,8 @@
 // The pictures of the page shown.
 #include "reader/structured/image/PageObjects.h"
 
+#include <algorithm>
+
 namespace {
 
 std::vector<PageObjectRecord>& records()
@@ -16,13 +18,8 @@ const std::vector<PageObjectRecord>& pageObjects()
     return records();
 }
 
-void clearPageObjects()
+void showPageObjects(const std::vector<PageObjectRecord>& pictures)
 {
-    records().clear();
-}
-
-void recordPageObject(const PageObjectRecord& record)
-{
-    if (records().size() < kPageObjectLimit)
-        records().push_back(record);
+    const std::size_t kept = std::min(pictures.size(), kPageObjectLimit);
+    records().assign(pictures.begin(), pictures.begin() + static_cast<std::ptrdiff_t>(kept));
 }

@@ -1,6 +1,6 @@
 // The pictures of the page shown, in the order they were drawn: the first eight, each with its
 // `object` node, its rectangle on the upright page and whether it was magnified; what a look-up
-// by position on the page searches. Filled by every drawing of a page. UI thread.
+// by position on the page searches. Set by every drawing of a page. UI thread.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,5 @@ struct PageObjectRecord {
 constexpr std::size_t kPageObjectLimit = 8;
 
 const std::vector<PageObjectRecord>& pageObjects();
-void clearPageObjects();
-// Kept while fewer than kPageObjectLimit are held.
-void recordPageObject(const PageObjectRecord& record);
+// The page drawn is the page shown: its pictures, of which the first kPageObjectLimit are kept.
+void showPageObjects(const std::vector<PageObjectRecord>& pictures);

@@ -12,7 +12,12 @@
 #include "reader/structured/layout/ExternalChars.h"
 #include "reader/structured/layout/PlacedPage.h"
 #include "reader/structured/layout/StructuredPaging.h"
-#include "reader/structured/links/PageLinkMarks.h"
+#include "reader/structured/layout/PageRegionBuilder.h"
+#include "reader/structured/links/CharIdRoles.h"
+#include "reader/structured/links/PageLinks.h"
+#include "reader/structured/telop/OverlaySlots.h"
+#include "reader/structured/telop/StructuredTelopPainter.h"
+#include "reader/structured/trace/PenTrace.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -25,20 +30,16 @@ namespace {
 constexpr std::uint32_t kPlaceholderGrey = 0x808080;
 constexpr std::uint32_t kPlaceholderOutline = 0x000000;
 
-// A decoded picture, or for one that does not decode a grey box of its size with a black outline;
-// the page's list of pictures and its link places record it. With `area` only what lies inside
-// it shows (a float cut at the page's edge).
-void drawPictureAt(PageCanvas& canvas, PageLinkMarks* marks, int x, int y, const DocNode* node,
-    const ObjectImage& picture, const QRect* area = nullptr)
+// A decoded picture, or for one that does not decode a grey box of its size with a black outline.
+// With `area` only what lies inside it shows (a float cut at the page's edge). An animation starts
+// on the page where its first frame is drawn.
+void drawPictureAt(PageCanvas& canvas, int x, int y, const DocNode* node, const ObjectImage& picture,
+    const QRect* area = nullptr)
 {
     const QRect box(x, y, picture.width, picture.height);
     const QRect shown = area ? box.intersected(*area) : box;
-    const bool magnified = picture.image && picture.image->magnified;
-    recordPageObject({ node, x, y, picture.width, picture.height, magnified });
     if (isFlipAnimation(node))
         animationObjectPlaced(node, x, y, picture.width, picture.height);
-    if (marks)
-        marks->object(node, x, y, picture.width, picture.height, magnified);
     if (picture.image) {
         // An animation's frame may be of another size than the box laid out for it: it shows
         // inside the box only.
@@ -62,26 +63,33 @@ void drawPictureAt(PageCanvas& canvas, PageLinkMarks* marks, int x, int y, const
         canvas.box(x + 1, y + 1, picture.width - 2, picture.height - 2, kPlaceholderGrey);
 }
 
-// A character of the flow in the look of its group's first item, unless the page's active places
-// mask it.
-void drawChar(
-    const PlacedMark& mark, const EntryFlow& flow, bool vertical, PageCanvas& canvas, PageLinkMarks& marks)
+// A character of the flow: a solid cell when masked; else its glyph, after its link line when it
+// has one (under the character in horizontal writing, beside it, away from the ruby, in
+// vertical).
+void drawChar(const PlacedMark& mark, bool vertical, PageCanvas& canvas)
 {
     const int size = mark.h;
-    FlowStyle look = flow.items[mark.styleItem].style;
-    if (!marks.glyph(flow.items[mark.item], mark.x, mark.y, size, size, &look.colour))
+    if (mark.masked) {
+        canvas.box(mark.x, mark.y, size, size, mark.colour);
         return;
+    }
+    if (mark.linkLine) {
+        if (vertical)
+            canvas.box(mark.x, mark.y, 1, size, mark.colour);
+        else
+            canvas.box(mark.x, mark.y + size - 1, size, 1, mark.colour);
+    }
     if (mark.node && mark.node->type == kDocExternalChar) {
-        drawExternalChar(canvas, mark.node, mark.x, mark.y, size, vertical, look.colour, findRegisteredFont);
+        drawExternalChar(canvas, mark.node, mark.x, mark.y, size, vertical, mark.colour, findRegisteredFont);
         return;
     }
     const auto draw = [&](int x, int y) {
         if (mark.w >= size)
-            canvas.glyph(x, y, size, mark.unit, look.colour, look.bold);
+            canvas.glyph(x, y, size, mark.unit, mark.colour, mark.bold);
         else if (vertical)
-            canvas.narrowGlyph(x, y, size, mark.w, mark.unit, look.colour, look.bold, true);
+            canvas.narrowGlyph(x, y, size, mark.w, mark.unit, mark.colour, mark.bold, true);
         else
-            canvas.narrowGlyph(x, y, mark.w, size, mark.unit, look.colour, look.bold, false);
+            canvas.narrowGlyph(x, y, mark.w, size, mark.unit, mark.colour, mark.bold, false);
     };
     draw(mark.x, mark.y);
     if (mark.joined)
@@ -91,10 +99,8 @@ void drawChar(
 // Paints the marks of the page as they are placed.
 class PlacedMarkPainter : public PlacedMarkSink {
 public:
-    PlacedMarkPainter(const PagingState& state, PageCanvas& canvas, PageLinkMarks& marks)
-        : state_(state)
-        , canvas_(canvas)
-        , marks_(marks)
+    PlacedMarkPainter(const PagingState& state, PageCanvas& canvas)
+        : canvas_(canvas)
         , vertical_(placedVertically(state))
     {
     }
@@ -103,7 +109,7 @@ public:
     {
         switch (mark.kind) {
         case PlacedKind::Char:
-            drawChar(mark, state_.flow, vertical_, canvas_, marks_);
+            drawChar(mark, vertical_, canvas_);
             break;
         case PlacedKind::Glyph:
             canvas_.glyph(mark.x, mark.y, mark.w, mark.unit, mark.colour, mark.bold);
@@ -117,24 +123,35 @@ public:
             break;
         case PlacedKind::Picture:
             if (picture)
-                drawPictureAt(canvas_, &marks_, mark.x, mark.y, mark.node, picture->picture,
+                drawPictureAt(canvas_, mark.x, mark.y, mark.node, picture->picture,
                     picture->clipped ? &picture->area : nullptr);
             break;
         case PlacedKind::ObjectPlace:
-            marks_.object(mark.node, mark.x, mark.y, mark.w, mark.h, false);
-            break;
         case PlacedKind::Telop:
-            marks_.telop(state_.page.lines[mark.index], mark.x, mark.w);
+            // Places to tap and telops to scroll: nothing to paint here.
             break;
         }
     }
 
 private:
-    const PagingState& state_;
     PageCanvas& canvas_;
-    PageLinkMarks& marks_;
     bool vertical_;
 };
+
+// The page's regions become what taps, the pen trace, look-ups by position and the telop slots
+// use: the telops of the page before that are gone free their slots.
+void showRegions(PageRegions&& regions)
+{
+    if (!telopPainter())
+        setTelopPainter(&structuredTelopPainter());
+    overlayMarkAllStale();
+    for (const TelopRegion& telop : regions.telops)
+        overlayRegister(telop.telop, telop.place);
+    overlayPurgeStale();
+    showTracePage(std::move(regions.cells));
+    showPageObjects(regions.pictures);
+    showPageLinks(std::move(regions));
+}
 
 bool isVerticalCornerMark(std::uint16_t unit)
 {
@@ -277,16 +294,31 @@ private:
 
 } // namespace
 
+LinkLooks bookLinkLooks()
+{
+    LinkLooks looks;
+    looks.colourLinks = engine().theSettings != nullptr;
+    if (engine().theSettings) {
+        looks.linkColour
+            = textColourTable[std::min<int>(engine().theSettings->linkColour, kTextColourCount - 1)];
+        looks.linkLines = engine().theSettings->linkUnderlineOff == 0;
+    }
+    return looks;
+}
+
 void drawPageOn(const PagingState& state, PageCanvas& canvas)
 {
     const PagingGeometry& g = state.geometry;
     canvas.clear(g.viewWidth, g.viewHeight);
-    clearPageObjects();
-    PageLinkMarks marks(g, canvas);
-    if (!state.page.extents.empty())
-        marks.setLinePitch(state.page.extents.front());
-    PlacedMarkPainter painter(state, canvas, marks);
-    placePage(state, painter);
+    const BookCharIdRoles roles(
+        engine().theSettings ? static_cast<std::uint32_t>(engine().theSettings->textColour) & 0xFFFFFFu : 0);
+    PageRegions regions;
+    PlacedMarkPainter painter(state, canvas);
+    PageRegionBuilder builder(state, roles, bookLinkLooks(), regions, &painter);
+    beginPageAnimations();
+    placePage(state, builder);
+    endPageAnimations();
+    showRegions(std::move(regions));
 }
 
 std::unique_ptr<PageCanvas> contextCanvasFor(const PagingGeometry& geometry)

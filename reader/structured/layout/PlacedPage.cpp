@@ -342,6 +342,8 @@ void PagePlacer::placeText(const LineSpan& line, std::size_t begin, int across, 
                 cell.item = k;
                 cell.styleItem = i;
                 cell.node = flow.items[k].node;
+                cell.colour = first.style.colour;
+                cell.bold = first.style.bold;
                 if (advance < size && unit == '-' && k > begin && flow.items[k - 1].unit == '-') {
                     // Hyphens in a row join into one line.
                     cell.joined = true;
@@ -442,20 +444,19 @@ void placePage(const PagingState& state, PlacedMarkSink& sink)
     }
 }
 
+void PlacedPageKeeper::take(const PlacedMark& mark, const PlacedPicture* picture)
+{
+    page_.marks.push_back(mark);
+    if (picture) {
+        page_.marks.back().index = page_.pictures.size();
+        page_.pictures.push_back(*picture);
+    }
+}
+
 PlacedPage placePage(const PagingState& state)
 {
-    class Keeper : public PlacedMarkSink {
-    public:
-        PlacedPage page;
-        void take(const PlacedMark& mark, const PlacedPicture* picture) override
-        {
-            page.marks.push_back(mark);
-            if (picture) {
-                page.marks.back().index = page.pictures.size();
-                page.pictures.push_back(*picture);
-            }
-        }
-    } keeper;
+    PlacedPage page;
+    PlacedPageKeeper keeper(page);
     placePage(state, keeper);
-    return std::move(keeper.page);
+    return page;
 }

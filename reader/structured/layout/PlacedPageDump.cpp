@@ -1,6 +1,7 @@
 // A placed structured page as text.
 #include "reader/structured/layout/PlacedPageDump.h"
 
+#include "reader/engine/xml/DocNode.h"
 #include "reader/structured/layout/PlacedPage.h"
 #include "reader/structured/layout/StructuredPaging.h"
 
@@ -55,6 +56,10 @@ void dumpMark(std::ostringstream& out, const PlacedMark& mark, const PlacedPage&
         out << ' ' << mark.w << 'x' << mark.h << " item " << mark.item << " look " << mark.styleItem;
         if (mark.joined)
             out << " joined @" << mark.x2 << ',' << mark.y2;
+        if (mark.masked)
+            out << " masked " << colourText(mark.colour);
+        else if (mark.linked)
+            out << " link " << colourText(mark.colour) << (mark.linkLine ? " lined" : "");
         break;
     case PlacedKind::Glyph:
         out << "glyph " << unitText(mark.unit);
@@ -95,6 +100,29 @@ void dumpMark(std::ostringstream& out, const PlacedMark& mark, const PlacedPage&
     out << '\n';
 }
 
+// The char_id value of a node, or of the nearest element around it that has one.
+std::string valueText(const DocNode* node)
+{
+    for (; node; node = node->parent)
+        if (const char* value = findAttribute(node, "char_id", "c"))
+            return value;
+    return "-";
+}
+
+void dumpRegions(std::ostringstream& out, const PageRegions& regions)
+{
+    if (regions.spans.empty() && regions.areas.empty())
+        return;
+    out << "regions pitch " << regions.linePitch << '\n';
+    for (const CharIdSpan& span : regions.spans)
+        out << "span " << valueText(span.node) << " from " << span.startX << ',' << span.startY << " to "
+            << span.endX << ',' << span.endY << '\n';
+    for (const LinkArea& area : regions.areas)
+        out << "area " << valueText(area.node) << " @" << area.x << ',' << area.y << ' ' << area.width << 'x'
+            << area.height << (area.magnified ? " magnified" : "") << '\n';
+    out << "current link " << (regions.currentLink ? valueText(regions.currentLink) : "none") << '\n';
+}
+
 } // namespace
 
 std::string dumpPlacedPage(const PagingState& state, const PlacedPage& page)
@@ -106,5 +134,6 @@ std::string dumpPlacedPage(const PagingState& state, const PlacedPage& page)
         dumpLine(out, k, state.page.lines[k]);
     for (const PlacedMark& mark : page.marks)
         dumpMark(out, mark, page);
+    dumpRegions(out, page.regions);
     return out.str();
 }

@@ -29,13 +29,13 @@ const char* charIdValue(const DocNode* node)
 // Every mask the value names flips; the page is drawn again to show or hide the text.
 void toggleMasks(const DocId& id, const CharIdTarget& first, int dx, int dy)
 {
-    applyMaskObject(*static_cast<const MaskNode*>(first.action), true);
+    toggleMaskObject(*static_cast<const MaskNode*>(first.action));
     for (int i = 1; i < first.actionCount; ++i) {
         const CharIdTarget next = lookUpCharId(currentBookEntry(), id, i, dx, dy);
         if (!next.action)
             break;
         if (next.maskAtIndex)
-            applyMaskObject(*static_cast<const MaskNode*>(next.action), true);
+            toggleMaskObject(*static_cast<const MaskNode*>(next.action));
     }
     redrawPage(0);
 }
@@ -119,13 +119,13 @@ bool followCurrentLink()
 
 bool hitTestPageObjects(int layoutX, int layoutY, int screenX, int screenY)
 {
-    const PageLinks& page = pageLinks();
+    const PageRegions& page = shownPageRegions();
     const int pitch = page.linePitch > 0 ? page.linePitch : engine().pageMetrics.lineStep;
     for (const CharIdSpan& span : page.spans) {
         if (spanContainsPoint(span, layoutX, layoutY, pitch))
             return jumpToCharId(span.node, -1, -1);
     }
-    const LinkArea* area = findLinkAreaAt(screenX, screenY);
+    const LinkArea* area = findLinkAreaAt(page, screenX, screenY);
     if (!area)
         return false;
     const DocNode* charId = area->node;

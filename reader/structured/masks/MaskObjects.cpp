@@ -3,7 +3,6 @@
 
 #include "reader/structured/book/EntryTable.h"
 #include "reader/structured/book/StructuredBookState.h"
-#include "reader/structured/links/PageLinks.h"
 
 namespace {
 
@@ -71,19 +70,16 @@ bool toggleVariable(bool global, const MaskNode& mask, bool toggle)
     return false;
 }
 
-void applyMaskObject(const MaskNode& mask, bool toggle)
+void toggleMaskObject(const MaskNode& mask)
 {
-    PageLinks& page = pageLinks();
-    const bool shown = toggleVariable(mask.scope == 1, mask, toggle);
-    if (!shown) {
-        page.maskActive = false;
-        page.maskColour = packedColour(mask.colour);
-        return;
-    }
-    if (toggle)
-        return;
-    page.maskActive = true;
-    page.maskColour = mask.hasColour == 1 ? packedColour(mask.colour) : page.pageTextColour;
+    toggleVariable(mask.scope == 1, mask, true);
+}
+
+std::optional<std::uint32_t> maskCellColour(const MaskNode& mask, std::uint32_t pageTextColour)
+{
+    if (!toggleVariable(mask.scope == 1, mask, false))
+        return std::nullopt;
+    return mask.hasColour == 1 ? packedColour(mask.colour) : pageTextColour;
 }
 
 const MaskNode* findMaskObjectById(const DocId& id)

@@ -5,6 +5,9 @@
 
 #include "reader/structured/document/DocumentModel.h"
 
+#include <cstdint>
+#include <optional>
+
 // The book's global variables (`global`) or those of entry n; null when there are none.
 VariableList* pageObjectData(bool global, int entryIndex);
 
@@ -12,10 +15,11 @@ VariableList* pageObjectData(bool global, int entryIndex);
 // when the mask's toggle byte is 1, and returns false. False when the variable is not found.
 bool toggleVariable(bool global, const MaskNode& mask, bool toggle);
 
-// With `toggle` flips the mask's variable; without it sets the page's mask state for the span
-// about to be drawn: masked, in the mask's colour (the page text colour when it has none), while
-// the variable is non-zero.
-void applyMaskObject(const MaskNode& mask, bool toggle);
+// Flips the mask's variable (when its toggle byte is 1).
+void toggleMaskObject(const MaskNode& mask);
+// The colour of the cells the mask hides its text with while its variable is non-zero (its own
+// colour, else `pageTextColour`); none while the text shows.
+std::optional<std::uint32_t> maskCellColour(const MaskNode& mask, std::uint32_t pageTextColour);
 
 // The current entry's first mask whose second id equals `id`; null when none.
 const MaskNode* findMaskObjectById(const DocId& id);

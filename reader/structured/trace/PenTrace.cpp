@@ -38,16 +38,11 @@ void invert(TraceCell& cell, std::uint32_t colour)
 
 } // namespace
 
-void beginTracePage()
+void showTracePage(std::vector<TraceCell> cells)
 {
-    trace().cells.clear();
-}
-
-void recordTraceCell(const TraceCell& cell)
-{
-    TraceCell recorded = cell;
-    recorded.inverted = false;
-    trace().cells.push_back(recorded);
+    for (TraceCell& cell : cells)
+        cell.inverted = false;
+    trace().cells = std::move(cells);
 }
 
 const std::vector<TraceCell>& tracePageCells()

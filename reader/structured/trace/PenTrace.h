@@ -1,6 +1,6 @@
 // The pen trace on a structured page: dragging the stylus over the text highlights the characters
 // from the press point to the current point, cell by cell, and lifting it collects their text.
-// The page drawing records every text cell it draws; a drag then inverts only the cells whose
+// Every page drawn hands over its text cells; a drag then inverts only the cells whose
 // membership changed, so the page is never drawn again for it. Points are in the frame the
 // engine gives a press: x across the lines, falling from line to line, y along them. UI thread.
 #pragma once
@@ -27,9 +27,9 @@ struct TraceCell {
     bool inverted = false;
 };
 
-// A page drawing starts: the cells of the page before, and any highlight on it, are gone.
-void beginTracePage();
-void recordTraceCell(const TraceCell& cell);
+// A page was drawn: its text cells, in drawing order, replace those of the page before and any
+// highlight on it.
+void showTracePage(std::vector<TraceCell> cells);
 // The text cells of the page shown, in the order they were drawn.
 const std::vector<TraceCell>& tracePageCells();
 

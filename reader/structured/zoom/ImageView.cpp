@@ -256,7 +256,7 @@ bool openImageViewAtPointer(int x, int y)
 {
     if (theView || (engine().theViewState && engine().theViewState->bookInfoMode))
         return false;
-    const LinkArea* area = findLinkAreaAt(x, y);
+    const LinkArea* area = findLinkAreaAt(shownPageRegions(), x, y);
     if (!area)
         return false;
     // An area's size reaches its last pixel (its bounds are inclusive): the picture is one more.

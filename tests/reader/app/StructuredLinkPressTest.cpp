@@ -71,8 +71,8 @@ TEST(StructuredLinkPress, GullWordsActOncePerPressShortOrLong)
     ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 
     // The gull words are the page's first span; their animation is the one named KAMOME.
-    ASSERT_FALSE(pageLinks().spans.empty());
-    const CharIdSpan gulls = pageLinks().spans.front();
+    ASSERT_FALSE(shownPageRegions().spans.empty());
+    const CharIdSpan gulls = shownPageRegions().spans.front();
     int slot = -1;
     for (int i = 0; i < kAnimationSlots && slot < 0; ++i)
         if (pageAnimations().slot(i).used && pageAnimations().slot(i).charId == "KAMOME")
@@ -83,7 +83,8 @@ TEST(StructuredLinkPress, GullWordsActOncePerPressShortOrLong)
 
     // A point of the frame inside the span, found through the engine's own conversions.
     ViewFrame* frame = window->frame;
-    const int pitch = pageLinks().linePitch > 0 ? pageLinks().linePitch : engine().pageMetrics.lineStep;
+    const int pitch
+        = shownPageRegions().linePitch > 0 ? shownPageRegions().linePitch : engine().pageMetrics.lineStep;
     std::optional<QPoint> inside;
     for (int y = 0; y < frame->height() && !inside; ++y)
         for (int x = 0; x < frame->width() && !inside; ++x) {

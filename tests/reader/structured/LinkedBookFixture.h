@@ -8,6 +8,9 @@
 
 #include "reader/engine/xml/DocNode.h"
 #include "reader/structured/book/EntryTable.h"
+#include "reader/structured/layout/PageRegionBuilder.h"
+#include "reader/structured/layout/StructuredPaging.h"
+#include "reader/structured/links/CharIdRoles.h"
 #include "reader/structured/links/PageLinks.h"
 #include "tests/support/container/LinkedBook.h"
 
@@ -37,6 +40,49 @@ struct CharIdElement {
     DocNode object;
 };
 
+// A character of the char_id element `charId` (null: plain text) in its cell of `size` at (x, y)
+// on an upright page in vertical writing, where the press frame is the page's own.
+struct CharAt {
+    const DocNode* charId;
+    int x, y, size;
+};
+
+// The characters handed to a page's regions as placed marks, as the page drawing does: the
+// regions they leave, and the marks as the drawing gets them.
+struct MarkedChars {
+    PageRegions regions;
+    std::vector<PlacedMark> marks;
+};
+
+inline MarkedChars markChars(
+    const std::vector<CharAt>& chars, std::uint32_t pageTextColour = 0, const LinkLooks& looks = {})
+{
+    PagingState state;
+    for (const CharAt& c : chars) {
+        FlowItem item;
+        item.style.charId = c.charId;
+        state.flow.items.push_back(item);
+    }
+    MarkedChars out;
+    PlacedPage kept;
+    PlacedPageKeeper keeper(kept);
+    const BookCharIdRoles roles(pageTextColour);
+    {
+        PageRegionBuilder builder(state, roles, looks, out.regions, &keeper);
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            PlacedMark mark;
+            mark.kind = PlacedKind::Char;
+            mark.x = chars[i].x;
+            mark.y = chars[i].y;
+            mark.w = mark.h = chars[i].size;
+            mark.item = mark.styleItem = i;
+            builder.take(mark, nullptr);
+        }
+    }
+    out.marks = std::move(kept.marks);
+    return out;
+}
+
 class LinkedBookTest : public StructuredBookTest {
 protected:
     void SetUp() override
@@ -46,12 +92,12 @@ protected:
         path = writeBook(linked_book::linkedDocument());
         ASSERT_TRUE(openBook(path));
         ASSERT_EQ(currentEntryIndex(), 0);
-        clearPageLinks(0);
+        forgetPageLinks();
     }
 
     void TearDown() override
     {
-        clearPageLinks(0);
+        forgetPageLinks();
         StructuredBookTest::TearDown();
     }
 

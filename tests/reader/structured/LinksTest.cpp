@@ -11,8 +11,6 @@
 #include "reader/structured/layout/StructuredPaging.h"
 #include "reader/structured/links/CharIdActions.h"
 #include "reader/structured/layout/PageDrawing.h"
-#include "reader/structured/links/CharIdSpans.h"
-#include "reader/structured/links/PageLinkMarks.h"
 #include "reader/structured/links/ReturnStack.h"
 
 namespace structured_test {
@@ -96,20 +94,21 @@ TEST_F(LinkedBookTest, HitTestTable)
         SCOPED_TRACE(c.name);
         services.openEntryAt(0, "");
         ASSERT_EQ(currentEntryIndex(), 0);
-        clearPageLinks(0);
         engine().pageMetrics.lineStep = 30;
         engine().theSettings->layoutMode = c.layoutMode;
         engine().theSettings->imageEnlarge = static_cast<std::uint16_t>(c.enlarge);
+        PageRegions regions;
         for (const auto& [value, s] : c.spans) {
             CharIdSpan placed = s;
             placed.node = &element(value).node;
-            pageLinks().spans.push_back(placed);
+            regions.spans.push_back(placed);
         }
         for (const auto& [value, a] : c.areas) {
             LinkArea placed = a;
             placed.node = &element(value).object;
-            ASSERT_TRUE(addLinkArea(placed));
+            ASSERT_TRUE(addLinkArea(regions, placed));
         }
+        showPageLinks(std::move(regions));
         EXPECT_EQ(hitTestPageObjects(c.layoutX, c.layoutY, c.screenX, c.screenY), c.entry >= 0);
         EXPECT_EQ(currentEntryIndex(), c.entry >= 0 ? c.entry : 0);
     }
@@ -145,13 +144,13 @@ TEST_F(LinkedBookTest, ATapOnADrawnSpanFollowsItsLinkInEveryLayoutMode)
         recomputeLayoutMetrics();
         services.renderStructuredPage();
         // The first span drawn is the link to the next entry; it is the page's current link.
-        ASSERT_FALSE(pageLinks().spans.empty());
-        const CharIdSpan first = pageLinks().spans.front();
+        ASSERT_FALSE(shownPageRegions().spans.empty());
+        const CharIdSpan first = shownPageRegions().spans.front();
         ASSERT_NE(first.startY, -1);
         EXPECT_EQ(std::string(findAttribute(first.node, "char_id", "c")), kNext);
         EXPECT_TRUE(services.hasCurrentLink());
         // The object inside the picture's span left its rectangle.
-        ASSERT_EQ(pageLinks().areas.size(), 1u);
+        ASSERT_EQ(shownPageRegions().areas.size(), 1u);
 
         const auto [x, y] = imagePointOf(first.startX - 2, first.startY + 2, mode);
         enginePointerEvent(x, y, 0);
@@ -169,7 +168,7 @@ TEST_F(LinkedBookTest, AJumpShowsTheNewPageWhoseLinksAreTheOnesFollowed)
     runCharIdAction(kNext, -1, -1);
     ASSERT_EQ(currentEntryIndex(), 1);
     // The page left is gone with its tree: what "リンクへ" follows now is the new page's link.
-    ASSERT_FALSE(pageLinks().spans.empty());
+    ASSERT_FALSE(shownPageRegions().spans.empty());
     EXPECT_EQ(pagingState()->entry, 1);
     services.followCurrentLink();
     EXPECT_EQ(currentEntryIndex(), 2);
@@ -180,10 +179,11 @@ TEST_F(LinkedBookTest, AJumpShowsTheNewPageWhoseLinksAreTheOnesFollowed)
 
 TEST_F(LinkedBookTest, APageTakesEightObjectRectangles)
 {
+    PageRegions regions;
     for (int i = 0; i < kMaxLinkAreas; ++i)
-        EXPECT_TRUE(addLinkArea(area(i * 10, 0, 5, 5)));
-    EXPECT_FALSE(addLinkArea(area(200, 0, 5, 5)));
-    EXPECT_EQ(findLinkAreaAt(202, 2), nullptr);
+        EXPECT_TRUE(addLinkArea(regions, area(i * 10, 0, 5, 5)));
+    EXPECT_FALSE(addLinkArea(regions, area(200, 0, 5, 5)));
+    EXPECT_EQ(findLinkAreaAt(regions, 202, 2), nullptr);
 }
 
 TEST_F(LinkedBookTest, AWebLinkGoesToTheBrowserAndLeavesNoReturn)
@@ -220,13 +220,15 @@ TEST_F(LinkedBookTest, ValuesThatNameNothingDoNothing)
 
 TEST_F(LinkedBookTest, TheCurrentLinkIsTheFirstSpanThatIsNoWebLink)
 {
-    CharIdWalk walk;
-    walk.drawing = true;
-    EXPECT_TRUE(registerCharIdSpan(&element(kWeb).node, true, walk));
-    endCharIdSpan(walk);
+    const DocNode* web = &element(kWeb).node;
+    const DocNode* next = &element(kNext).node;
+    MarkedChars page = markChars({ { web, 100, 0, 20 } });
+    EXPECT_TRUE(page.marks[0].linked);
+    showPageLinks(std::move(page.regions));
     EXPECT_FALSE(services.hasCurrentLink());
-    EXPECT_TRUE(registerCharIdSpan(&element(kNext).node, true, walk));
-    endCharIdSpan(walk);
+    page = markChars({ { web, 100, 0, 20 }, { next, 100, 20, 20 } });
+    EXPECT_TRUE(page.marks[1].linked);
+    showPageLinks(std::move(page.regions));
     EXPECT_TRUE(services.hasCurrentLink());
     services.followCurrentLink();
     EXPECT_EQ(currentEntryIndex(), 1);
@@ -234,33 +236,24 @@ TEST_F(LinkedBookTest, TheCurrentLinkIsTheFirstSpanThatIsNoWebLink)
     EXPECT_EQ(currentEntryIndex(), 0);
 }
 
-class NullCanvas : public PageCanvas {
-public:
-    void clear(int, int) override { }
-    void glyph(int, int, int, std::uint16_t, std::uint32_t, bool) override { }
-    void box(int, int, int, int, std::uint32_t) override { }
-};
-
 TEST_F(LinkedBookTest, SpansPastTheLimitAreNeitherRecordedNorColoured)
 {
     // One character for each span, drawn down one line of a page in vertical writing.
-    PagingGeometry geometry;
-    geometry.layoutMode = 0;
-    NullCanvas canvas;
-    const std::uint32_t textColour = 0x000001;
-    {
-        PageLinkMarks marks(geometry, canvas);
-        for (int i = 0; i <= kMaxCharIdSpans; ++i) {
-            FlowItem item;
-            item.style.charId = &element(kNext).node;
-            std::uint32_t colour = textColour;
-            EXPECT_TRUE(marks.glyph(item, 100, i * 4, 4, 4, &colour));
-            EXPECT_EQ(colour != textColour, i < kMaxCharIdSpans) << i;
-        }
+    std::vector<CharAt> chars;
+    for (int i = 0; i <= kMaxCharIdSpans; ++i)
+        chars.push_back({ &element(kNext).node, 100, i * 4, 4 });
+    LinkLooks looks;
+    looks.linkColour = 0x0000FF;
+    const MarkedChars page = markChars(chars, 0, looks);
+    for (int i = 0; i <= kMaxCharIdSpans; ++i) {
+        const PlacedMark& mark = page.marks[static_cast<std::size_t>(i)];
+        EXPECT_EQ(mark.linked, i < kMaxCharIdSpans) << i;
+        EXPECT_EQ(mark.colour == looks.linkColour, i < kMaxCharIdSpans) << i;
+        EXPECT_FALSE(mark.masked) << i;
     }
-    ASSERT_EQ(pageLinks().spans.size(), std::size_t(kMaxCharIdSpans));
+    ASSERT_EQ(page.regions.spans.size(), std::size_t(kMaxCharIdSpans));
     // The last span recorded ends with its own character, not the one after it.
-    const CharIdSpan& last = pageLinks().spans.back();
+    const CharIdSpan& last = page.regions.spans.back();
     EXPECT_EQ(last.startY, (kMaxCharIdSpans - 1) * 4);
     EXPECT_EQ(last.endY, (kMaxCharIdSpans - 1) * 4 + 3);
 }

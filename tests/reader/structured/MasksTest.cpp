@@ -7,7 +7,6 @@
 #include "reader/structured/layout/PageDrawing.h"
 #include "reader/structured/layout/StructuredPaging.h"
 #include "reader/structured/links/CharIdActions.h"
-#include "reader/structured/links/CharIdSpans.h"
 #include "reader/structured/masks/AreaPolygon.h"
 #include "reader/structured/masks/MaskObjects.h"
 
@@ -32,24 +31,19 @@ struct SpanDrawing {
     bool linkLine;
 };
 
-// Draws the mask span's first character as the page walk does.
-SpanDrawing drawMaskSpan(const DocNode* node)
+// What the page's regions make of the mask span's first character.
+SpanDrawing drawMaskSpan(const DocNode* node, std::uint32_t textColour)
 {
-    CharIdWalk walk;
-    walk.drawing = true;
-    registerCharIdSpan(node, true, walk);
-    SpanDrawing drawn { pageLinks().maskActive, pageLinks().maskColour, false };
-    drawn.linkLine = markCharIdCell(280, 20, 42, false);
-    endCharIdSpan(walk);
-    return drawn;
+    const MarkedChars page = markChars({ { node, 261, 20, 20 } }, textColour);
+    const PlacedMark& mark = page.marks.front();
+    return { mark.masked, mark.colour, mark.linkLine };
 }
 
 TEST_F(LinkedBookTest, ATapFlipsEveryMaskOfTheSpanAndShowsTheText)
 {
     const std::uint32_t textColour = 0x102030;
-    clearPageLinks(textColour);
     const DocNode* node = &element(kMask).node;
-    SpanDrawing drawn = drawMaskSpan(node);
+    SpanDrawing drawn = drawMaskSpan(node, textColour);
     // Masks without a colour of their own fill with the text colour: a solid bar.
     EXPECT_TRUE(drawn.masked);
     EXPECT_EQ(drawn.colour, textColour);
@@ -58,8 +52,7 @@ TEST_F(LinkedBookTest, ATapFlipsEveryMaskOfTheSpanAndShowsTheText)
     runCharIdAction(kMask, -1, -1);
     EXPECT_EQ(variable("ans1"), 0);
     EXPECT_EQ(variable("ans2"), 0);
-    clearPageLinks(textColour);
-    drawn = drawMaskSpan(node);
+    drawn = drawMaskSpan(node, textColour);
     EXPECT_FALSE(drawn.masked);
     EXPECT_TRUE(drawn.linkLine);
 
@@ -71,22 +64,19 @@ TEST_F(LinkedBookTest, ATapFlipsEveryMaskOfTheSpanAndShowsTheText)
 
 TEST_F(LinkedBookTest, AMaskSpanRecordsWhereItsCharactersWereDrawn)
 {
-    CharIdWalk walk;
-    walk.drawing = true;
-    walk.linePosition = 280;
-    walk.leftOffset = 4;
-    walk.charSize = 20;
-    registerCharIdSpan(&element(kMask).node, true, walk);
-    markCharIdCell(280, 40, 62, false);
-    markCharIdCell(250, 0, 22, false); // the second line
-    markCharIdCell(220, 0, 22, true); // measuring leaves it alone
-    endCharIdSpan(walk);
-    ASSERT_EQ(pageLinks().spans.size(), 1u);
-    const CharIdSpan& span = pageLinks().spans.front();
-    EXPECT_EQ(span.startX, 304);
+    const DocNode* mask = &element(kMask).node;
+    // Two characters 40 pixels along the first line (x 261..280), one at the start of the second
+    // (231..250); plain text after them is no part of the span.
+    const MarkedChars page = markChars(
+        { { mask, 261, 40, 20 }, { mask, 261, 60, 20 }, { mask, 231, 0, 20 }, { nullptr, 231, 20, 20 } });
+    ASSERT_EQ(page.regions.spans.size(), 1u);
+    const CharIdSpan& span = page.regions.spans.front();
+    EXPECT_EQ(span.startX, 280);
     EXPECT_EQ(span.startY, 40);
-    EXPECT_EQ(span.endX, 250);
-    EXPECT_EQ(span.endY, 22);
+    EXPECT_EQ(span.endX, 231);
+    EXPECT_EQ(span.endY, 19);
+    // Every character leaves its text cell for the pen trace.
+    EXPECT_EQ(page.regions.cells.size(), 4u);
 }
 
 // Keeps what the page drawing puts down: the glyphs drawn and the solid cells (boxes as large

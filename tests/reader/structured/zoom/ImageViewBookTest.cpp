@@ -40,8 +40,8 @@ TEST_F(ImageViewBookTest, OpensFromThePicturesPlaceAndOutlivesTheCache)
     engine().theSettings->fullScreen = 0;
     ASSERT_TRUE(openBook(path));
     services.renderStructuredPage();
-    ASSERT_EQ(pageLinks().areas.size(), 1u);
-    const LinkArea area = pageLinks().areas.front();
+    ASSERT_EQ(shownPageRegions().areas.size(), 1u);
+    const LinkArea area = shownPageRegions().areas.front();
     const QImage picture = page.copy(area.x, area.y, area.width, area.height);
     frontEndFake->calls.clear();
 
@@ -121,11 +121,11 @@ TEST_F(ImageViewBookTest, EveryPartOfAPictureLargerThanTheViewIsReachedInTheEnla
         int views = 0;
         while (views < 20 && structuredPageForward(0) == 1) {
             services.renderStructuredPage();
-            if (pageLinks().areas.empty())
+            if (shownPageRegions().areas.empty())
                 break; // the text after the picture
             ++views;
             // A press inside the part of the picture on the page.
-            const LinkArea area = pageLinks().areas.front();
+            const LinkArea area = shownPageRegions().areas.front();
             const QRect shown = QRect(area.x, area.y, area.width, area.height).intersected(page.rect());
             ASSERT_FALSE(shown.isEmpty());
             ASSERT_TRUE(services.openImageViewAtPointer(shown.center().x(), shown.center().y()));
