@@ -2,7 +2,7 @@
 // repaints, the notice label, the book folders and the return to the book list.
 #include "reader/ui/FrontEndBridgeImpl.h"
 
-#include "reader/engine/state/ReaderEngine.h"
+#include "reader/engine/EngineView.h"
 #include "reader/ui/EngineWaits.h"
 #include "reader/ui/ReaderLog.h"
 #include "reader/ui/dialogs/FontFamilyList.h"
@@ -64,7 +64,7 @@ QWidget* mainWindowWidget()
 
 bool historyEmpty()
 {
-    return !engine().theViewState || engine().theViewState->positionHistory[0].offset < 0;
+    return !viewState() || viewState()->positionHistory[0].offset < 0;
 }
 
 } // namespace
@@ -140,7 +140,7 @@ std::vector<OfferedRow> popupRowsFor(int kind)
 {
     PopupTable table
         = openBook().kind() == BookKind::Structured ? PopupTable::Structured : PopupTable::PlainText;
-    if (engine().theViewState && engine().theViewState->bookInfoMode)
+    if (viewState() && viewState()->bookInfoMode)
         table = PopupTable::BookInfo;
     else if (kind == kPopupKindImageView)
         table = PopupTable::ImageView;
@@ -152,7 +152,7 @@ std::vector<OfferedRow> popupRowsFor(int kind)
     int lastSize = 0;
     for (int i = 0; i < kFontSizeTableEntries && sizes[i] != 0; ++i)
         lastSize = sizes[i];
-    const int fontSize = engine().theSettings ? engine().theSettings->fontSize : 0;
+    const int fontSize = viewerSettings() ? viewerSettings()->fontSize : 0;
 
     std::vector<OfferedRow> rows;
     for (const PopupRow& row : popupRows(table)) {
@@ -205,11 +205,11 @@ void showViewerPopup(int kind, bool openedByPress)
 
 int popupMenuKind()
 {
-    if (!engine().theViewState)
+    if (!viewState())
         return 0;
-    if (engine().theViewState->bookInfoMode)
+    if (viewState()->bookInfoMode)
         return 1;
-    if (engine().theViewState->imageViewMode)
+    if (viewState()->imageViewMode)
         return kPopupKindImageView;
     return 0;
 }
@@ -269,7 +269,7 @@ void toggleFullScreen()
 {
     viewerUi().redrawPending = 1;
     closeActivePopup();
-    const bool on = engine().theSettings && engine().theSettings->fullScreen != 0;
+    const bool on = viewerSettings() && viewerSettings()->fullScreen != 0;
     viewerHost().setFullScreen(!on);
     if (viewerUi().viewFrame) {
         viewerUi().viewFrame->cancelPress();
@@ -305,7 +305,7 @@ void stopPageRendering()
 
 void setFullScreenFromSettings()
 {
-    viewerHost().setFullScreenPending(engine().theSettings && engine().theSettings->fullScreen != 0);
+    viewerHost().setFullScreenPending(viewerSettings() && viewerSettings()->fullScreen != 0);
 }
 
 bool isFullScreenPending()
@@ -340,10 +340,10 @@ void drawLabelText(const char* eucText)
 {
     if (!eucText || !viewerUi().viewFrame)
         return;
-    const int layoutMode = engine().theSettings ? engine().theSettings->layoutMode : 0;
+    const int layoutMode = viewerSettings() ? viewerSettings()->layoutMode : 0;
     const bool turned = ViewFrame::isTurnedLayout(layoutMode);
     const int n = static_cast<int>(std::strlen(eucText));
-    markedRect = noticeLabelRect(engine().viewWidth, engine().viewHeight, n, turned);
+    markedRect = noticeLabelRect(engineView().viewWidth, engineView().viewHeight, n, turned);
     QImage& page = viewerUi().viewFrame->pageImage();
     if (page.isNull())
         return;
@@ -352,11 +352,11 @@ void drawLabelText(const char* eucText)
         return;
     currentDrawContext()->end(true);
     QPainter painter(&page);
-    painter.fillRect(markedRect, rgbToColor(engine().currentBackgroundColour));
+    painter.fillRect(markedRect, rgbToColor(engineView().currentBackgroundColour));
     QFont font(QString::fromLatin1(kNoticeFontFamily));
     font.setPixelSize(kNoticeFontPx);
     painter.setFont(font);
-    painter.setPen(rgbToColor(engine().currentTextColour));
+    painter.setPen(rgbToColor(engineView().currentTextColour));
     const QString text = fromEuc(eucText);
     if (turned) {
         // Drawn a quarter counter-clockwise: upright once the frame turns the page for showing.
@@ -375,7 +375,7 @@ void clearMarkedRect()
     if (markedRect.width() == 0 || !viewerUi().viewFrame || viewerUi().viewFrame->pageImage().isNull())
         return;
     QPainter painter(&viewerUi().viewFrame->pageImage());
-    painter.fillRect(markedRect, rgbToColor(engine().currentBackgroundColour));
+    painter.fillRect(markedRect, rgbToColor(engineView().currentBackgroundColour));
     painter.end();
     viewerUi().viewFrame->update();
 }
@@ -415,23 +415,18 @@ bool removeMatchingFiles(const QString& folder, const QString& pattern)
 void returnToBookList()
 {
     closeActivePopup();
-    if (!engine().theSettings) {
+    if (!viewerSettings()) {
         if (viewerUi().viewFrame)
             viewerUi().viewFrame->closeDocument();
         return;
     }
-    const QString book = platform::decodeFileName(QByteArray(engine().theSettings->bookPath,
-        static_cast<int>(strnlen(engine().theSettings->bookPath, sizeof engine().theSettings->bookPath))));
+    const QString book = platform::decodeFileName(QByteArray(viewerSettings()->bookPath,
+        static_cast<int>(strnlen(viewerSettings()->bookPath, sizeof viewerSettings()->bookPath))));
     if (viewerUi().viewFrame)
         viewerUi().viewFrame->closeDocument();
     // The settings remember the book's folder, final '/' included.
-    char* path = engine().theSettings->bookPath;
-    path[sizeof engine().theSettings->bookPath - 1] = '\0';
-    if (char* slash = std::strrchr(path, '/'))
-        slash[1] = '\0';
-    else
-        path[0] = '\0';
-    QString folder = platform::decodeFileName(QByteArray(path));
+    keepBookFolderOnly();
+    QString folder = platform::decodeFileName(QByteArray(viewerSettings()->bookPath));
     if (folder.size() >= 2 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     else if (folder.size() < 2)
@@ -464,12 +459,12 @@ bool followLinkAtPress(bool* linkFollowed)
 {
     if (linkFollowed)
         *linkFollowed = false;
-    if (!openBook().hasLinks() || !engine().theViewState || engine().theViewState->imageViewMode)
+    if (!openBook().hasLinks() || !viewState() || viewState()->imageViewMode)
         return false;
     ViewFrame* frame = viewerUi().viewFrame;
     if (!frame)
         return false;
-    const int mode = engine().theSettings ? engine().theSettings->layoutMode : 0;
+    const int mode = viewerSettings() ? viewerSettings()->layoutMode : 0;
     const QPoint onPage = ViewFrame::frameToPage(viewerUi().pressPoint, frame->pageImage().size(), mode);
     // Spans are hit-tested in the layout frame, as a tap is: the page point turned by the mode.
     PagePoint inLayout;
@@ -546,8 +541,8 @@ void FrontEndBridgeImpl::refreshScrollBar()
         return;
     }
     viewScrollBar->refresh();
-    if (openBook().showsBook() && engine().pageIndicatorTotal > 0)
-        viewScrollBar->setPosition(engine().pageIndicatorPosition);
+    if (openBook().showsBook() && engineView().pageIndicatorTotal > 0)
+        viewScrollBar->setPosition(engineView().pageIndicatorPosition);
 }
 
 void FrontEndBridgeImpl::repaintView()

@@ -2,7 +2,7 @@
 // arrow click asks of the engine.
 #include "reader/ui/MyScrollBar.h"
 
-#include "reader/engine/state/ReaderEngine.h"
+#include "reader/engine/EngineView.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 
 #include "reader/engine/bridges/OpenBook.h"
@@ -34,7 +34,7 @@ int clampToInt(std::int64_t value)
 // the fraction jump divides; a structured book's text as its page indicator counts it.
 std::int64_t bookTotal()
 {
-    if (!engine().theSettings)
+    if (!viewerSettings())
         return 0;
     return openBook().indicatorLength();
 }
@@ -119,8 +119,8 @@ void MyScrollBar::onAction(int action)
 void MyScrollBar::setUpRange()
 {
     total_ = bookTotal();
-    const ScrollRange range
-        = scrollRangeFor(total_, engine().pageMetrics.linesPerPage, engine().pageMetrics.charsPerLine);
+    const ScrollRange range = scrollRangeFor(
+        total_, engineView().pageMetrics.linesPerPage, engineView().pageMetrics.charsPerLine);
     if (!range.valid)
         return;
     const bool wasSetting = settingValue_;
@@ -136,11 +136,11 @@ void MyScrollBar::refresh()
     settingValue_ = true;
     if (rangeSetUpPending)
         setUpRange();
-    const int cells = engine().pageMetrics.linesPerPage * engine().pageMetrics.charsPerLine;
-    if (cells == 0 || !engine().theSettings)
+    const int cells = engineView().pageMetrics.linesPerPage * engineView().pageMetrics.charsPerLine;
+    if (cells == 0 || !viewerSettings())
         return;
-    const int layoutMode = engine().theSettings->layoutMode;
-    const bool shown = engine().theSettings->scrollBarShown != 0;
+    const int layoutMode = viewerSettings()->layoutMode;
+    const bool shown = viewerSettings()->scrollBarShown != 0;
     if (!shown) {
         hide();
     } else if (needsRefresh_ || shown != lastShown_ || layoutMode != lastLayoutMode_ || cells != lastCells_) {
@@ -163,7 +163,7 @@ void MyScrollBar::setPosition(std::int64_t position)
     // The range first: the first position of a newly opened book must be read against that
     // book's length, not the previous one's.
     setUpRange();
-    const bool backwards = engine().theSettings && scrollBarRunsBackwards(engine().theSettings->layoutMode);
+    const bool backwards = viewerSettings() && scrollBarRunsBackwards(viewerSettings()->layoutMode);
     const int shownValue = clampToInt(backwards ? total_ - position : position);
     setValue(shownValue);
     lastValue_ = value();
@@ -176,22 +176,21 @@ void MyScrollBar::setPosition(std::int64_t position)
 void MyScrollBar::nextL()
 {
     lineStepPending_ = stepWillMove_;
-    const bool backwards = engine().theSettings && scrollBarRunsBackwards(engine().theSettings->layoutMode);
+    const bool backwards = viewerSettings() && scrollBarRunsBackwards(viewerSettings()->layoutMode);
     engineCommand(backwards ? cmdLineBack : cmdLineForward);
 }
 
 void MyScrollBar::prevL()
 {
     lineStepPending_ = stepWillMove_;
-    const bool backwards = engine().theSettings && scrollBarRunsBackwards(engine().theSettings->layoutMode);
+    const bool backwards = viewerSettings() && scrollBarRunsBackwards(viewerSettings()->layoutMode);
     engineCommand(backwards ? cmdLineForward : cmdLineBack);
 }
 
 void MyScrollBar::evNext(int v)
 {
     closeActivePopup();
-    if (settingValue_ || !engine().theSettings || !engine().theViewState
-        || !engine().theSettings->scrollBarShown)
+    if (settingValue_ || !viewerSettings() || !viewState() || !viewerSettings()->scrollBarShown)
         return;
     if (!openBook().pagesFromTextBlock() && total_ <= 0)
         return;
@@ -202,16 +201,12 @@ void MyScrollBar::evNext(int v)
     if (v == lastValue_)
         return;
     lastValue_ = v;
-    ViewState& view = *engine().theViewState;
-    if (view.autoPlayRunning && view.autoPlayKind != 0) {
-        std::fill(std::begin(view.autoPlayBar), std::end(view.autoPlayBar), std::int16_t { 0 });
-        view.autoPlayPhase = 0;
-    }
+    restartAutoPlayBar();
     ScrollRange range;
     range.minimum = minimum();
     range.maximum = maximum();
     const ScrollTarget target
-        = scrollTargetFor(v, range, total_, scrollBarRunsBackwards(engine().theSettings->layoutMode));
+        = scrollTargetFor(v, range, total_, scrollBarRunsBackwards(viewerSettings()->layoutMode));
     if (target.toEnd)
         engineCommand(cmdGoEnd);
     else

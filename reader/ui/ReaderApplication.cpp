@@ -1,6 +1,6 @@
 #include "reader/ui/ReaderApplication.h"
 
-#include "reader/engine/state/ReaderEngine.h"
+#include "reader/engine/EngineView.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/TTVWindow.h"
 
@@ -88,9 +88,9 @@ bool ReaderApplication::eventFilter(QObject* watched, QEvent* event)
             break;
         if (engineKeyFromQt(key->key(), key->modifiers()) != kQuickPopupKey && key->key() != Qt::Key_F11)
             break;
-        if (engine().theViewState && engine().theViewState->imageViewMode) {
+        if (viewState() && viewState()->imageViewMode) {
             showViewerPopup(kImageViewPopupKind, false);
-        } else if (mainWindow && engine().theSettings && engine().theSettings->fullScreen != 0
+        } else if (mainWindow && viewerSettings() && viewerSettings()->fullScreen != 0
             && !mainWindow->listMenuBar) {
             showViewerPopup(0, false);
         }

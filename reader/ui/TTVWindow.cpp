@@ -1,7 +1,7 @@
 // The main window: modes, full screen, documents, cards, start-up and the end of the program.
 #include "reader/ui/TTVWindow.h"
 
-#include "reader/engine/state/ReaderEngine.h"
+#include "reader/engine/EngineView.h"
 #include "reader/ui/EngineWaits.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/ReaderLog.h"
@@ -44,22 +44,17 @@ QString u(const char* text)
 
 QByteArray recordedBookPath()
 {
-    if (!engine().theSettings)
+    if (!viewerSettings())
         return {};
-    return QByteArray(engine().theSettings->bookPath,
-        static_cast<int>(::strnlen(engine().theSettings->bookPath, sizeof engine().theSettings->bookPath)));
+    return QByteArray(viewerSettings()->bookPath,
+        static_cast<int>(::strnlen(viewerSettings()->bookPath, sizeof viewerSettings()->bookPath)));
 }
 
 // Stores a local path in the settings' current-book field; a path that does not fit is not
 // recorded at all, rather than recorded cut.
 void recordBookPath(const QByteArray& local)
 {
-    if (!engine().theSettings)
-        return;
-    std::memset(engine().theSettings->bookPath, 0, sizeof engine().theSettings->bookPath);
-    if (local.size() < static_cast<int>(sizeof engine().theSettings->bookPath))
-        std::memcpy(
-            engine().theSettings->bookPath, local.constData(), static_cast<std::size_t>(local.size()));
+    setBookPath(local);
 }
 
 } // namespace
@@ -132,16 +127,16 @@ void TTVWindow::shutdown()
 
 void TTVWindow::takeFullScreenFromSettings()
 {
-    if (!engine().theSettings)
+    if (!viewerSettings())
         return;
-    if (engine().theSettings->fullScreen != 0)
+    if (viewerSettings()->fullScreen != 0)
         fullScreenPending = true;
-    engine().theSettings->fullScreen = 0;
+    setFullScreenSetting(false);
 }
 
 bool TTVWindow::startUp()
 {
-    if (!frame->engineStarted() || !engine().theSettings)
+    if (!frame->engineStarted() || !viewerSettings())
         return false;
     takeFullScreenFromSettings();
     if (!screenSupported(platform::deviceScreenSize())) {
@@ -229,8 +224,7 @@ bool TTVWindow::isFullScreen() const
 
 void TTVWindow::setFullScreen(bool on)
 {
-    if (engine().theSettings)
-        engine().theSettings->fullScreen = on ? 1 : 0;
+    setFullScreenSetting(on);
     if (on) {
         enterFullScreen();
         return;
@@ -273,8 +267,7 @@ void TTVWindow::restorePendingFullScreen()
 {
     if (!fullScreenPending)
         return;
-    if (engine().theSettings)
-        engine().theSettings->fullScreen = 0;
+    setFullScreenSetting(false);
     fullScreenPending = false;
     toggleFullScreen();
 }
@@ -297,7 +290,7 @@ void TTVWindow::refreshList()
         listMenuBar->fillStorageCombo();
         listMenuBar->setUpEnabled(library_.canGoUp());
     }
-    library_.list(engine().theSettings ? engine().theSettings->bookListSort : kSortByName);
+    library_.list(viewerSettings() ? viewerSettings()->bookListSort : kSortByName);
     if (listMenuBar)
         listMenuBar->setListNotEmpty(library_.rowCount() > 0);
     const int row = library_.rowToSelect(bookList->pathToSelect, recordedBookPath(), resortInProgress);
@@ -456,7 +449,7 @@ bool TTVWindow::event(QEvent* event)
             viewerUi().fullScreenSuspended = 0;
             viewerUi().fullScreenRestoreArmed = 0;
             // Rebuild the full-screen frame the window system took away.
-            if (engine().theSettings && engine().theSettings->fullScreen && frame->isDocumentOpen()) {
+            if (viewerSettings() && viewerSettings()->fullScreen && frame->isDocumentOpen()) {
                 toggleFullScreen();
                 toggleFullScreen();
             }

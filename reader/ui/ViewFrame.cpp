@@ -2,8 +2,8 @@
 // presses and timer ticks into the engine.
 #include "reader/ui/ViewFrame.h"
 
+#include "reader/engine/EngineView.h"
 #include "reader/engine/book/BookOpening.h"
-#include "reader/engine/state/ReaderEngine.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/MyScrollBar.h"
 #include "reader/ui/library/PopupList.h"
@@ -156,21 +156,20 @@ ViewFrame::~ViewFrame()
 
 int ViewFrame::currentLayoutMode() const
 {
-    return engine().theSettings ? engine().theSettings->layoutMode : 0;
+    return viewerSettings() ? viewerSettings()->layoutMode : 0;
 }
 
 void ViewFrame::syncPageImage()
 {
     const QSize wanted = pageSizeFor(size(), currentLayoutMode()).expandedTo(QSize(1, 1));
-    engine().viewWidth = wanted.width();
-    engine().viewHeight = wanted.height();
+    setViewSize(wanted.width(), wanted.height());
     if (page_.size() == wanted && currentDrawContext()->device() == &page_)
         return;
     // Any painter the drawing context holds on the old image ends before the image changes.
     currentDrawContext()->setDevice(nullptr);
     if (page_.size() != wanted) {
         page_ = QImage(wanted, QImage::Format_RGB32);
-        page_.fill(rgbToColor(engine().currentBackgroundColour));
+        page_.fill(rgbToColor(engineView().currentBackgroundColour));
     }
     currentDrawContext()->setDevice(&page_);
 }
@@ -199,12 +198,12 @@ bool ViewFrame::openDocument(const QString& path)
     rangeSetUpPending = 1;
     if (documentOpen_)
         closeDocument();
-    if (!engineStarted_ || !engine().theSettings)
+    if (!engineStarted_ || !viewerSettings())
         return false;
     // Character fonts an earlier structured book extracted are not this book's.
     removeExternalCharFontFiles();
     const QByteArray local = platform::encodeFileName(path);
-    page_.fill(rgbToColor(engine().currentBackgroundColour));
+    page_.fill(rgbToColor(engineView().currentBackgroundColour));
     if (!engineOpenBook(local.constData())) {
         closeStructuredBookIfOpen();
         scrollBar_->hide();
@@ -218,8 +217,8 @@ bool ViewFrame::openDocument(const QString& path)
     scrollBar_->setUpRange();
     scrollBar_->markForRefresh();
     scrollBar_->refresh();
-    if (openBook().showsBook() && engine().pageIndicatorTotal > 0)
-        scrollBar_->setPosition(engine().pageIndicatorPosition);
+    if (openBook().showsBook() && engineView().pageIndicatorTotal > 0)
+        scrollBar_->setPosition(engineView().pageIndicatorPosition);
     update();
     return true;
 }
@@ -229,32 +228,32 @@ void ViewFrame::closeDocument()
     closeActivePopup();
     // Only a book that is open is closed (and its position saved): closing twice would save
     // twice.
-    if (documentOpen_ && engine().theSettings)
+    if (documentOpen_ && viewerSettings())
         closeBook();
     documentOpen_ = false;
     if (scrollBar_)
         scrollBar_->hide();
     if (!page_.isNull()) {
         currentDrawContext()->end(true);
-        page_.fill(rgbToColor(engine().currentBackgroundColour));
+        page_.fill(rgbToColor(engineView().currentBackgroundColour));
     }
     update();
 }
 
 QString ViewFrame::bookPathIfOpen() const
 {
-    if (!documentOpen_ || !engine().theSettings)
+    if (!documentOpen_ || !viewerSettings())
         return QString();
-    return platform::decodeFileName(QByteArray(engine().theSettings->bookPath,
-        static_cast<int>(strnlen(engine().theSettings->bookPath, sizeof engine().theSettings->bookPath))));
+    return platform::decodeFileName(QByteArray(viewerSettings()->bookPath,
+        static_cast<int>(strnlen(viewerSettings()->bookPath, sizeof viewerSettings()->bookPath))));
 }
 
 QString ViewFrame::recordedBookPath() const
 {
-    if (!engine().theSettings)
+    if (!viewerSettings())
         return QString();
-    const QString path = platform::decodeFileName(QByteArray(engine().theSettings->bookPath,
-        static_cast<int>(strnlen(engine().theSettings->bookPath, sizeof engine().theSettings->bookPath))));
+    const QString path = platform::decodeFileName(QByteArray(viewerSettings()->bookPath,
+        static_cast<int>(strnlen(viewerSettings()->bookPath, sizeof viewerSettings()->bookPath))));
     // A folder (final '/') is where the list was left, not a book.
     if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
         return QString();
@@ -319,7 +318,7 @@ void ViewFrame::drawContents(QPainter& painter, const QRect& frameRect)
         && engineStarted_) {
         viewerUi().painting = 1;
         viewerUi().pageReady = 1;
-        if (engine().theSettings && engine().theSettings->scrollBarShown && scrollBar_->isVisible())
+        if (viewerSettings() && viewerSettings()->scrollBarShown && scrollBar_->isVisible())
             scrollBar_->update();
         viewerUi().painting = 0;
     }
@@ -349,7 +348,7 @@ void ViewFrame::resizeEvent(QResizeEvent* e)
     if (scrollBar_)
         scrollBar_->markForRefresh();
     syncPageImage();
-    if (engineStarted_ && engine().theSettings) {
+    if (engineStarted_ && viewerSettings()) {
         recomputeLayoutMetrics();
         // The page image may be new: lay the page out again for the new size.
         if (documentOpen_)
@@ -414,12 +413,12 @@ void ViewFrame::keyPressEvent(QKeyEvent* e)
         return;
     }
     keySink(key);
-    if ((key != kKeyFontSmaller && key != kKeyFontLarger) || !engine().theSettings || !engine().theViewState
-        || engine().theViewState->bookInfoMode)
+    if ((key != kKeyFontSmaller && key != kKeyFontLarger) || !viewerSettings() || !viewState()
+        || viewState()->bookInfoMode)
         return;
-    const int before = engine().theSettings->fontSize;
+    const int before = viewerSettings()->fontSize;
     stepFontSize(key == kKeyFontSmaller ? 1 : 2);
-    if (engine().theSettings->fontSize != before) {
+    if (viewerSettings()->fontSize != before) {
         structured().applyFontAttributes(1);
         recomputeLayoutMetrics();
         redrawPage(0);
@@ -500,8 +499,8 @@ bool ViewFrame::eventFilter(QObject* watched, QEvent* e)
                 toggleAutoPlay();
             break;
         case QEvent::WindowDeactivate:
-            if (!viewerUi().redrawPending && engine().theSettings) {
-                if (engine().theSettings->fullScreen) {
+            if (!viewerUi().redrawPending && viewerSettings()) {
+                if (viewerSettings()->fullScreen) {
                     suspendRendering();
                     viewerUi().fullScreenSuspended = 1;
                 } else if (!QApplication::activeModalWidget()) {
@@ -518,7 +517,7 @@ bool ViewFrame::eventFilter(QObject* watched, QEvent* e)
 
 bool ViewFrame::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowDeactivate && engine().theSettings && engine().theSettings->fullScreen
+    if (e->type() == QEvent::WindowDeactivate && viewerSettings() && viewerSettings()->fullScreen
         && !QApplication::activeModalWidget() && !viewerUi().redrawPending) {
         suspendRendering();
         viewerUi().fullScreenSuspended = 1;

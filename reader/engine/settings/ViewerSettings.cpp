@@ -512,6 +512,29 @@ void clearRecentEntry(RecentBookEntry* entry)
         slot = JumpSlot { 0, 0, -1 };
 }
 
+int removeRecentBooks(ViewerSettings& settings, const char* localPath, std::size_t length, bool firstOnly)
+{
+    int removed = 0;
+    int i = 0;
+    while (i < kRecentBookCount) {
+        const RecentBookEntry& entry = settings.recentBooks[i];
+        const std::size_t stored = ::strnlen(entry.path, sizeof entry.path);
+        const bool match = length != 0 && stored == length && std::memcmp(entry.path, localPath, length) == 0;
+        if (!match) {
+            ++i;
+            continue;
+        }
+        for (int j = i; j + 1 < kRecentBookCount; ++j)
+            settings.recentBooks[j] = settings.recentBooks[j + 1];
+        settings.recentBooks[kRecentBookCount - 1] = RecentBookEntry {};
+        ++removed;
+        if (firstOnly)
+            break;
+        // The entry that moved into place i is tested in its turn.
+    }
+    return removed;
+}
+
 void addRecentBook(const char* path)
 {
     if (!engine().theSettings || !path)

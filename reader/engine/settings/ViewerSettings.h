@@ -38,6 +38,9 @@ bool saveSettings(bool withPosition, bool withWindowState);
 void addRecentBook(const char* path);
 // Zeroes the entry and marks its four jump slots empty (offset -1).
 void clearRecentEntry(RecentBookEntry* entry);
+// Takes the entries of the book at the local path (`length` bytes) out of the recent books (the
+// first only, or all), moving the later ones up; returns how many went.
+int removeRecentBooks(ViewerSettings& settings, const char* localPath, std::size_t length, bool firstOnly);
 
 // Display presets 0..5 (other numbers do nothing).
 void restorePresetDefaults();

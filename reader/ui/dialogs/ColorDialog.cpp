@@ -1,7 +1,7 @@
 // The colour dialog.
 #include "reader/ui/dialogs/ColorDialog.h"
 
-#include "reader/engine/state/ReaderEngine.h"
+#include "reader/engine/EngineView.h"
 #include "reader/ui/dialogs/DialogFont.h"
 
 #include "reader/engine/navigation/Navigation.h"
@@ -63,12 +63,11 @@ ColorDialog::ColorDialog(QWidget* parent, const char* name, bool modal, Qt::Wind
     linkBox = addChoice(this, "LINK色", 180, 30, textColourNames, kTextColourCount);
     underlineBox = addChoice(this, "LINK線", 180, 110, underline, 2);
     buttons = addOkCancel(this, QPoint(150, 162), QSize(90, 30));
-    if (engine().theSettings) {
-        textBox->setCurrentIndex(indexIn(engine().theSettings->textColour, kTextColourCount));
-        backgroundBox->setCurrentIndex(
-            indexIn(engine().theSettings->backgroundColour, kBackgroundColourCount));
-        linkBox->setCurrentIndex(indexIn(engine().theSettings->linkColour, kTextColourCount));
-        underlineBox->setCurrentIndex(engine().theSettings->linkUnderlineOff != 0 ? 1 : 0);
+    if (viewerSettings()) {
+        textBox->setCurrentIndex(indexIn(viewerSettings()->textColour, kTextColourCount));
+        backgroundBox->setCurrentIndex(indexIn(viewerSettings()->backgroundColour, kBackgroundColourCount));
+        linkBox->setCurrentIndex(indexIn(viewerSettings()->linkColour, kTextColourCount));
+        underlineBox->setCurrentIndex(viewerSettings()->linkUnderlineOff != 0 ? 1 : 0);
     }
 }
 
@@ -76,15 +75,12 @@ ColorDialog::~ColorDialog() = default;
 
 void ColorDialog::accept()
 {
-    if (engine().theSettings) {
-        engine().theSettings->textColour = textBox->currentIndex();
-        engine().theSettings->backgroundColour = backgroundBox->currentIndex();
-        engine().theSettings->linkColour = static_cast<std::uint8_t>(linkBox->currentIndex());
-        engine().theSettings->linkUnderlineOff = underlineBox->currentIndex() == 1 ? 1 : 0;
-        engine().currentTextColour
-            = colourLookup(static_cast<std::uint32_t>(engine().theSettings->textColour), true, 0);
-        engine().currentBackgroundColour
-            = colourLookup(static_cast<std::uint32_t>(engine().theSettings->backgroundColour), false, 0);
+    if (viewerSettings()) {
+        const int text = textBox->currentIndex();
+        const int background = backgroundBox->currentIndex();
+        setColours(text, background, linkBox->currentIndex(), underlineBox->currentIndex() == 1,
+            colourLookup(static_cast<std::uint32_t>(text), true, 0),
+            colourLookup(static_cast<std::uint32_t>(background), false, 0));
         // The page is drawn again in the new colours.
         redrawPage(0);
     }

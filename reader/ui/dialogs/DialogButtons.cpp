@@ -1,6 +1,8 @@
 // OK and Cancel for the settings dialogs.
 #include "reader/ui/dialogs/DialogButtons.h"
 
+#include "reader/engine/EngineView.h"
+
 #include <QDialog>
 #include <QPushButton>
 

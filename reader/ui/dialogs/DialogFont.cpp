@@ -1,6 +1,8 @@
 // The dialogs' Japanese font.
 #include "reader/ui/dialogs/DialogFont.h"
 
+#include "reader/engine/EngineView.h"
+
 #include <QFontDatabase>
 #include <QStringList>
 

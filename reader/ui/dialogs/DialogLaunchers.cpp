@@ -1,7 +1,7 @@
 // The dialog launchers and the flag that marks an open dialog.
 #include "reader/ui/dialogs/DialogLaunchers.h"
 
-#include "reader/engine/state/ReaderEngine.h"
+#include "reader/engine/EngineView.h"
 #include "reader/ui/dialogs/FontDialog_new.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/dialogs/MokujiDialog.h"
@@ -24,7 +24,7 @@ namespace {
 void leaveFullScreenForDialog()
 {
     // A toggle: the dialog leaves full screen once and does not switch it back on.
-    if (engine().theSettings && engine().theSettings->fullScreen != 0)
+    if (viewerSettings() && viewerSettings()->fullScreen != 0)
         toggleFullScreen();
 }
 
@@ -125,16 +125,14 @@ bool runEngineDialog(EngineDialog dialog)
         int row = 0;
         if (!execMokujiDialog(&row))
             return false;
-        if (engine().theViewState)
-            engine().theViewState->dialogResult = row;
+        setDialogResult(row);
         return true;
     }
     case EngineDialog::Percent: {
         float percent = 0.0f;
         if (!execPercentDialog(&percent))
             return false;
-        if (engine().theViewState)
-            engine().theViewState->dialogPercent = percent;
+        setDialogPercent(percent);
         return true;
     }
     case EngineDialog::Font:

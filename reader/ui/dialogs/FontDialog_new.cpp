@@ -1,7 +1,7 @@
 // The font dialog.
 #include "reader/ui/dialogs/FontDialog_new.h"
 
-#include "reader/engine/state/ReaderEngine.h"
+#include "reader/engine/EngineView.h"
 #include "reader/ui/dialogs/DialogFont.h"
 
 #include "reader/engine/draw/DrawContext.h"
@@ -67,7 +67,7 @@ FontDialog_new::FontDialog_new(QWidget* parent, const char* name, bool modal, Qt
     preview->setGeometry(10, 220, 400, 90);
     buttons = addOkCancel(this, QPoint(265, 180), QSize(67, 30));
     antiAliasBox->setChecked(fontAntiAliasChosen);
-    boldBox->setChecked(engine().theSettings ? engine().theSettings->bold != 0 : fontBoldChosen);
+    boldBox->setChecked(viewerSettings() ? viewerSettings()->bold != 0 : fontBoldChosen);
     japaneseBox->setChecked(fontJapaneseOnly);
     fillFamilies();
     connect(familyList, &QListWidget::currentRowChanged, this, &FontDialog_new::View);
@@ -93,14 +93,14 @@ void FontDialog_new::fillFamilies()
     familyList->clear();
     familyList->addItems(bitmap);
     familyList->addItems(families);
-    const QList<QListWidgetItem*> found = familyList->findItems(engine().fontFamilyName, Qt::MatchExactly);
+    const QList<QListWidgetItem*> found
+        = familyList->findItems(engineView().fontFamilyName, Qt::MatchExactly);
     familyList->setCurrentItem(found.isEmpty() ? familyList->item(0) : found.first());
 }
 
 void FontDialog_new::View()
 {
-    const int shownSize
-        = chosenSize > 0 ? chosenSize : (engine().theSettings ? engine().theSettings->fontSize : 0);
+    const int shownSize = chosenSize > 0 ? chosenSize : (viewerSettings() ? viewerSettings()->fontSize : 0);
     if (QListWidgetItem* item = familyList->currentItem())
         chosenFamily = item->text();
     QList<int> sizes;

@@ -1,7 +1,7 @@
 // The key assignment dialog.
 #include "reader/ui/dialogs/KeyDialog.h"
 
-#include "reader/engine/state/ReaderEngine.h"
+#include "reader/engine/EngineView.h"
 #include "reader/ui/dialogs/ActionCodes.h"
 #include "reader/ui/dialogs/DialogFont.h"
 
@@ -12,17 +12,6 @@
 #include <QLabel>
 
 #include <array>
-
-namespace {
-
-// The settings fields the boxes edit, in the boxes' order.
-std::array<std::uint16_t*, 7> keyFields(ViewerSettings& s)
-{
-    return { &s.enterKeyCommand, &s.cursorKeyCommands[0], &s.cursorKeyCommands[1], &s.cursorKeyCommands[2],
-        &s.cursorKeyCommands[3], &s.escapeKeyCommand, &s.spaceKeyCommand };
-}
-
-} // namespace
 
 KeyDialog::KeyDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags)
@@ -43,10 +32,10 @@ KeyDialog::KeyDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFl
         boxes[i]->setGeometry(120, 44 + i * 40, 220, 30);
     }
     buttons = addOkCancel(this, QPoint(150, 328), QSize(90, 30));
-    if (engine().theSettings) {
-        const auto fields = keyFields(*engine().theSettings);
-        for (int i = 0; i < 7; ++i)
-            boxes[i]->setCurrentIndex(mapActionCode(*fields[static_cast<std::size_t>(i)], 1));
+    if (viewerSettings()) {
+        const auto commands = keyCommands();
+        for (int i = 0; i < kKeyCommandCount; ++i)
+            boxes[i]->setCurrentIndex(mapActionCode(commands[static_cast<std::size_t>(i)], 1));
     }
 }
 
@@ -54,12 +43,11 @@ KeyDialog::~KeyDialog() = default;
 
 void KeyDialog::accept()
 {
-    if (engine().theSettings) {
-        const auto fields = keyFields(*engine().theSettings);
-        for (int i = 0; i < 7; ++i)
-            *fields[static_cast<std::size_t>(i)]
-                = static_cast<std::uint16_t>(mapActionCode(boxes[i]->currentIndex(), 0));
-    }
+    std::array<std::uint16_t, kKeyCommandCount> commands {};
+    for (int i = 0; i < kKeyCommandCount; ++i)
+        commands[static_cast<std::size_t>(i)]
+            = static_cast<std::uint16_t>(mapActionCode(boxes[i]->currentIndex(), 0));
+    setKeyCommands(commands);
     QDialog::accept();
 }
 

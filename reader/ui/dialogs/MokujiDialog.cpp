@@ -1,7 +1,7 @@
 // The contents dialog.
 #include "reader/ui/dialogs/MokujiDialog.h"
 
-#include "reader/engine/state/ReaderEngine.h"
+#include "reader/engine/EngineView.h"
 #include "reader/ui/dialogs/DialogFont.h"
 
 #include "reader/engine/bridges/OpenBook.h"
@@ -50,7 +50,6 @@ void MokujiDialog::SelChg()
 
 void MokujiDialog::accept()
 {
-    if (engine().theViewState)
-        engine().theViewState->dialogResult = 1;
+    setDialogResult(1);
     QDialog::accept();
 }

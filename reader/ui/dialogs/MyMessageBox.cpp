@@ -1,6 +1,7 @@
 // The message panel of lines.
 #include "reader/ui/dialogs/MyMessageBox.h"
 
+#include "reader/engine/EngineView.h"
 #include "reader/ui/dialogs/DialogFont.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The other-settings dialog.
 #include "reader/ui/dialogs/OthersDialog.h"
 
-#include "reader/engine/state/ReaderEngine.h"
+#include "reader/engine/EngineView.h"
 #include "reader/ui/dialogs/DialogFont.h"
 
 #include "reader/engine/bridges/StructuredServices.h"
@@ -32,13 +32,13 @@ OthersDialog::OthersDialog(QWidget* parent, const char* name, bool modal, Qt::Wi
     fitBox = new QCheckBox(QString::fromUtf8("Fitモード"), this);
     okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setGeometry(10, 50, 50, 30);
-    if (engine().theSettings) {
-        enlargeBox->setChecked(engine().theSettings->imageEnlarge == kOn);
-        fitBox->setChecked(engine().theSettings->fitMode == kOn);
+    if (viewerSettings()) {
+        enlargeBox->setChecked(viewerSettings()->imageEnlarge == kOn);
+        fitBox->setChecked(viewerSettings()->fitMode == kOn);
         if (appliedEnlarge == 0)
-            appliedEnlarge = engine().theSettings->imageEnlarge;
+            appliedEnlarge = viewerSettings()->imageEnlarge;
         if (appliedFit == 0)
-            appliedFit = engine().theSettings->fitMode;
+            appliedFit = viewerSettings()->fitMode;
     }
     setFixedSize(300, 100);
     enlargeBox->setGeometry(160, 10, 150, 20);
@@ -50,28 +50,25 @@ OthersDialog::~OthersDialog() = default;
 
 void OthersDialog::check()
 {
-    if (!engine().theSettings)
-        return;
-    engine().theSettings->imageEnlarge = static_cast<std::uint16_t>(enlargeBox->isChecked() ? kOn : kOff);
-    engine().theSettings->fitMode = static_cast<std::uint16_t>(fitBox->isChecked() ? kOn : kOff);
+    setImageOptions(static_cast<std::uint16_t>(enlargeBox->isChecked() ? kOn : kOff),
+        static_cast<std::uint16_t>(fitBox->isChecked() ? kOn : kOff));
 }
 
 void OthersDialog::accept()
 {
     check();
-    if (engine().theSettings
-        && (appliedEnlarge != engine().theSettings->imageEnlarge
-            || appliedFit != engine().theSettings->fitMode)) {
+    if (viewerSettings()
+        && (appliedEnlarge != viewerSettings()->imageEnlarge || appliedFit != viewerSettings()->fitMode)) {
         structured().releasePageImages();
         redrawPage(0);
         // The spacing level was stored at the old scale; the command stores it at the new one.
-        const int level = appliedEnlarge > 0 ? engine().theSettings->charSpacing / appliedEnlarge : -1;
+        const int level = appliedEnlarge > 0 ? viewerSettings()->charSpacing / appliedEnlarge : -1;
         if (level >= 0 && level <= 4)
             engineCommand(cmdCharSpacing0 + level);
     }
-    if (engine().theSettings) {
-        appliedEnlarge = engine().theSettings->imageEnlarge;
-        appliedFit = engine().theSettings->fitMode;
+    if (viewerSettings()) {
+        appliedEnlarge = viewerSettings()->imageEnlarge;
+        appliedFit = viewerSettings()->fitMode;
     }
     QDialog::accept();
 }

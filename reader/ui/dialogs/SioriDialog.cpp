@@ -1,7 +1,7 @@
 // The bookmark dialog.
 #include "reader/ui/dialogs/SioriDialog.h"
 
-#include "reader/engine/state/ReaderEngine.h"
+#include "reader/engine/EngineView.h"
 #include "reader/ui/dialogs/DialogFont.h"
 
 #include "reader/engine/bridges/OpenBook.h"
@@ -45,7 +45,7 @@ void warn(const char* text)
 
 bool jumpSlotSet(int n)
 {
-    const RecentBookEntry* entry = engine().theSettings ? &engine().theSettings->recentBooks[0] : nullptr;
+    const RecentBookEntry* entry = viewerSettings() ? &viewerSettings()->recentBooks[0] : nullptr;
     return entry && entry->jumpSlots[n].offset != -1;
 }
 
@@ -181,8 +181,8 @@ void SioriDialog::Move()
     JumpSlot target;
     if (table_ && row < table_->count)
         target = table_->records[static_cast<std::size_t>(row)].position;
-    else if (row < kAutoBookmarkCount && engine().theSettings)
-        target = engine().theSettings->recentBooks[0].jumpSlots[row];
+    else if (row < kAutoBookmarkCount && viewerSettings())
+        target = viewerSettings()->recentBooks[0].jumpSlots[row];
     else
         return;
     pushPositionHistory();

@@ -1,7 +1,7 @@
 // The touch assignment dialog.
 #include "reader/ui/dialogs/TouchDialog.h"
 
-#include "reader/engine/state/ReaderEngine.h"
+#include "reader/engine/EngineView.h"
 #include "reader/ui/dialogs/ActionCodes.h"
 #include "reader/ui/dialogs/DialogFont.h"
 
@@ -25,8 +25,8 @@ TouchDialog::TouchDialog(QWidget* parent, const char* name, bool modal, Qt::Wind
         boxes[n] = new QComboBox(this);
         boxes[n]->addItems(names);
         boxes[n]->setGeometry(20 + (n / 4) * 215, 60 + (n % 4) * 70, 195, 36);
-        if (engine().theSettings)
-            boxes[n]->setCurrentIndex(mapActionCode(engine().theSettings->touchCommands[n], 1));
+        if (viewerSettings())
+            boxes[n]->setCurrentIndex(mapActionCode(viewerSettings()->touchCommands[n], 1));
     }
     buttons = addOkCancel(this, QPoint(240, 316), QSize(90, 30));
 }
@@ -35,10 +35,11 @@ TouchDialog::~TouchDialog() = default;
 
 void TouchDialog::accept()
 {
-    if (engine().theSettings)
-        for (int n = 0; n < 8; ++n)
-            engine().theSettings->touchCommands[n]
-                = static_cast<std::uint16_t>(mapActionCode(boxes[n]->currentIndex(), 0));
+    std::array<std::uint16_t, 8> commands {};
+    for (int n = 0; n < 8; ++n)
+        commands[static_cast<std::size_t>(n)]
+            = static_cast<std::uint16_t>(mapActionCode(boxes[n]->currentIndex(), 0));
+    setTouchCommands(commands);
     QDialog::accept();
 }
 

@@ -1,7 +1,7 @@
 // The search dialog.
 #include "reader/ui/dialogs/kensaku_new.h"
 
-#include "reader/engine/state/ReaderEngine.h"
+#include "reader/engine/EngineView.h"
 #include "reader/ui/dialogs/DialogFont.h"
 
 #include "reader/engine/state/EngineState.h"
@@ -37,9 +37,10 @@ kensaku_new::kensaku_new(QWidget* parent, const char* name, bool modal, Qt::Wind
     searchEdit->setGeometry(8, 17, 391, 34);
     // Even one-byte characters fill the key's buffer at this length; longer text is cut anyway.
     searchEdit->setMaxLength(kSearchKeySize - 1);
-    if (engine().theViewState) {
-        engine().theViewState->searchKey[kSearchKeySize - 1] = '\0';
-        searchEdit->setText(sjisToString(engine().theViewState->searchKey));
+    if (viewState()) {
+        char key[kSearchKeySize] = {};
+        std::memcpy(key, viewState()->searchKey, kSearchKeySize - 1);
+        searchEdit->setText(sjisToString(key));
     }
     netButton = makeButton(this, "Internet", 76, 85);
     nextButton = makeButton(this, "次検索", 170, 76);
@@ -62,9 +63,10 @@ void kensaku_new::finish(int result, bool refuseEmpty)
     searchString = searchEdit->text();
     if (refuseEmpty && searchString.isEmpty())
         return;
-    if (engine().theViewState) {
-        storeSearchKey(searchString, engine().theViewState->searchKey, kSearchKeySize);
-        engine().theViewState->dialogResult = result;
+    if (viewState()) {
+        char key[kSearchKeySize] = {};
+        setSearchKey(key, storeSearchKey(searchString, key, kSearchKeySize));
+        setDialogResult(result);
     }
     // The base accept: this class's accept() searches, and would come back here.
     QDialog::accept();

@@ -1,6 +1,7 @@
 // The memory dialog.
 #include "reader/ui/dialogs/memory_new.h"
 
+#include "reader/engine/EngineView.h"
 #include "reader/ui/dialogs/DialogFont.h"
 
 #include "reader/ui/library/BookLibrary.h"

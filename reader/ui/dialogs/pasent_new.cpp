@@ -1,6 +1,7 @@
 // The percent-jump dialog.
 #include "reader/ui/dialogs/pasent_new.h"
 
+#include "reader/engine/EngineView.h"
 #include "reader/ui/dialogs/DialogFont.h"
 
 #include "reader/engine/bridges/FrontEndBridge.h"

@@ -1,7 +1,7 @@
 // The version dialog.
 #include "reader/ui/dialogs/version_new.h"
 
-#include "reader/engine/state/ReaderEngine.h"
+#include "reader/engine/EngineView.h"
 #include "reader/ui/dialogs/DialogFont.h"
 
 #include "reader/ui/library/BookLibrary.h"
@@ -49,12 +49,12 @@ version_new::~version_new() = default;
 void version_new::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    if (!engine().theSettings)
+    if (!viewerSettings())
         return;
     if (versionHotSpot(at.x(), at.y())) {
-        engine().theSettings->freeBrowsing = 1;
+        setFreeBrowsing(true);
     } else {
-        engine().theSettings->freeBrowsing = 0;
+        setFreeBrowsing(false);
         // Back inside the storage folders unless the list already is in one of them.
         const QString folder = listHost_ ? listHost_->library().currentFolder : QString();
         const QString storage[] = { QStringLiteral("/mnt/card/Documents/Book_Files"),

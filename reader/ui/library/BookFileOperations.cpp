@@ -1,6 +1,6 @@
 #include "reader/ui/library/BookFileOperations.h"
 
-#include "reader/engine/state/ReaderEngine.h"
+#include "reader/engine/EngineView.h"
 #include "reader/ui/library/BookLibrary.h"
 
 #include "reader/engine/bridges/FrontEndBridge.h"
@@ -94,30 +94,6 @@ QString listedFolder(const QString& targetFolder)
 
 } // namespace
 
-int removeRecentBooks(ViewerSettings& settings, const QByteArray& localPath, bool firstOnly)
-{
-    int removed = 0;
-    int i = 0;
-    while (i < kRecentBookCount) {
-        const RecentBookEntry& entry = settings.recentBooks[i];
-        const std::size_t length = ::strnlen(entry.path, sizeof entry.path);
-        const bool match = !localPath.isEmpty() && static_cast<qsizetype>(length) == localPath.size()
-            && std::memcmp(entry.path, localPath.constData(), length) == 0;
-        if (!match) {
-            ++i;
-            continue;
-        }
-        for (int j = i; j + 1 < kRecentBookCount; ++j)
-            settings.recentBooks[j] = settings.recentBooks[j + 1];
-        settings.recentBooks[kRecentBookCount - 1] = RecentBookEntry {};
-        ++removed;
-        if (firstOnly)
-            break;
-        // The entry that moved into place i is tested in its turn.
-    }
-    return removed;
-}
-
 bool removeHiddenTitle(HiddenTitleList& list, const QString& path)
 {
     const int index = list.find(local(path));
@@ -160,8 +136,7 @@ bool BookFileOperations::removeBookFile(const QString& path)
     }
     deleteUserData(bytes.constData());
     removeHiddenTitle(library_.hiddenTitles, path);
-    if (engine().theSettings)
-        removeRecentBooks(*engine().theSettings, bytes, false);
+    forgetRecentBook(bytes, false);
     return true;
 }
 
@@ -242,8 +217,7 @@ bool BookFileOperations::deleteBookmarkInfo(QString book, QString title)
     if (!platform::askYesNo(parent_, u(kDeleteCaption), titleQuestion(title, "のしおり情報を削除しますか？")))
         return false;
     const QByteArray bytes = local(book);
-    if (engine().theSettings)
-        removeRecentBooks(*engine().theSettings, bytes, true);
+    forgetRecentBook(bytes, true);
     deleteUserData(bytes.constData());
     for (BookListEntry& entry : library_.entries())
         if (entry.path == book)

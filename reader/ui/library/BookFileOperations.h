@@ -39,7 +39,6 @@ struct PendingMove {
 // path merely begins the same, or differs only in case, keeps its entry). The entries after a
 // removed one move up, the last place is cleared, and the entry that moved up is tested again.
 // With `firstOnly` only the first match goes. Returns how many were removed.
-int removeRecentBooks(ViewerSettings& settings, const QByteArray& localPath, bool firstOnly);
 
 // Takes `path` out of the hidden titles; false when it was not there.
 bool removeHiddenTitle(HiddenTitleList& list, const QString& path);

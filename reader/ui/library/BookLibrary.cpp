@@ -1,12 +1,12 @@
 // Folders, listing, sorting and the folder rules of the book library.
 #include "reader/ui/library/BookLibrary.h"
 
+#include "reader/engine/EngineView.h"
 #include "reader/engine/state/EngineState.h"
 
 #include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Storage.h"
-#include "reader/engine/state/ReaderEngine.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,7 +19,7 @@ namespace {
 
 bool freeBrowsingOn()
 {
-    return engine().theSettings && engine().theSettings->freeBrowsing != 0;
+    return viewerSettings() && viewerSettings()->freeBrowsing != 0;
 }
 
 bool isFolder(const QString& path)

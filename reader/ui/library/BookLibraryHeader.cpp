@@ -1,6 +1,6 @@
 // Titles and authors of the listed books: the first lines of a plain-text book (Shift_JIS), or
 // the book information of a structured book.
-#include "reader/engine/state/ReaderEngine.h"
+#include "reader/engine/EngineView.h"
 #include "reader/ui/library/BookLibrary.h"
 
 #include "reader/ui/library/BookLibraryStructuredInfo.h"
@@ -140,10 +140,10 @@ bool BookLibrary::isStructuredPath(const QString& path)
 
 bool BookLibrary::isInRecentBooks(const QString& path)
 {
-    if (!engine().theSettings)
+    if (!viewerSettings())
         return false;
     const QByteArray local = platform::encodeFileName(path);
-    for (const RecentBookEntry& entry : engine().theSettings->recentBooks) {
+    for (const RecentBookEntry& entry : viewerSettings()->recentBooks) {
         const std::size_t length = ::strnlen(entry.path, sizeof entry.path);
         if (length == 0)
             break;

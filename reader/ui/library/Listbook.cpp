@@ -1,7 +1,7 @@
 // The book list widget: rows, keys, taps, and opening a book or a folder.
 #include "reader/ui/library/Listbook.h"
 
-#include "reader/engine/state/ReaderEngine.h"
+#include "reader/engine/EngineView.h"
 #include "reader/ui/library/BookLibrary.h"
 
 #include "reader/engine/commands/KeyCodes.h"
@@ -28,7 +28,7 @@ constexpr int kKeyEnd = 0x1011;
 
 int settingsListFontSize()
 {
-    return engine().theSettings ? clampListFontSize(engine().theSettings->listFontSize) : 0;
+    return viewerSettings() ? clampListFontSize(viewerSettings()->listFontSize) : 0;
 }
 
 bool isLandscapeScreen()
@@ -309,13 +309,13 @@ void Listbook::keyPressEvent(QKeyEvent* event)
 
 void Listbook::stepListFont(int delta)
 {
-    if (!engine().theSettings)
+    if (!viewerSettings())
         return;
-    const int size = clampListFontSize(engine().theSettings->listFontSize);
+    const int size = clampListFontSize(viewerSettings()->listFontSize);
     const int next = std::clamp(size + delta, 0, 2);
     if (next == size)
         return;
-    engine().theSettings->listFontSize = next;
+    setListFontSize(next);
     applyListFont();
 }
 

@@ -1,6 +1,7 @@
 // The popup list: geometry, drawing, keys, taps and the hand-over of the choice to the frame.
 #include "reader/ui/library/PopupList.h"
 
+#include "reader/engine/EngineView.h"
 #include "reader/ui/ViewFrame.h"
 
 #include "reader/engine/commands/KeyCodes.h"

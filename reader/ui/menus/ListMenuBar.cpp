@@ -2,7 +2,7 @@
 // sizes and hidden titles.
 #include "reader/ui/menus/ListMenuBar.h"
 
-#include "reader/engine/state/ReaderEngine.h"
+#include "reader/engine/EngineView.h"
 #include "reader/ui/library/BookFileOperations.h"
 #include "reader/ui/library/BookLibrary.h"
 #include "reader/ui/dialogs/DialogLaunchers.h"
@@ -287,7 +287,7 @@ void ListMenuBar::popupshow2()
 
 void ListMenuBar::SetCheck()
 {
-    const int key = engine().theSettings ? engine().theSettings->bookListSort : 0;
+    const int key = viewerSettings() ? viewerSettings()->bookListSort : 0;
     QAction* const byKey[] = { sortName, sortTime, sortSize, sortTitle, sortAuthor };
     for (int i = 0; i < 5; ++i)
         byKey[i]->setChecked(i == key);
@@ -295,7 +295,7 @@ void ListMenuBar::SetCheck()
 
 void ListMenuBar::SetChange()
 {
-    const int size = engine().theSettings ? engine().theSettings->listFontSize : 0;
+    const int size = viewerSettings() ? viewerSettings()->listFontSize : 0;
     sizeSmall->setChecked(size == 0);
     sizeMedium->setChecked(size == 1);
     sizeLarge->setChecked(size == 2);
@@ -314,9 +314,9 @@ void ListMenuBar::RootS()
 
 void ListMenuBar::sortBy(int key)
 {
-    if (!engine().theSettings)
+    if (!viewerSettings())
         return;
-    engine().theSettings->bookListSort = key;
+    setBookListSort(key);
     resortInProgress = true;
     host_->refreshList();
     resortInProgress = false;
@@ -349,9 +349,9 @@ void ListMenuBar::SortAu()
 
 void ListMenuBar::setListSize(int size)
 {
-    if (!engine().theSettings)
+    if (!viewerSettings())
         return;
-    engine().theSettings->listFontSize = clampListFontSize(size);
+    setListFontSize(clampListFontSize(size));
     list_->applyListFont();
 }
 
@@ -372,9 +372,9 @@ void ListMenuBar::ChangeL()
 
 void ListMenuBar::Change()
 {
-    if (!engine().theSettings)
+    if (!viewerSettings())
         return;
-    setListSize((clampListFontSize(engine().theSettings->listFontSize) + 1) % 3);
+    setListSize((clampListFontSize(viewerSettings()->listFontSize) + 1) % 3);
 }
 
 void ListMenuBar::Memory()

@@ -1,7 +1,7 @@
 // The viewer menu bars' shared pieces: submenus, checks, writing-direction exchange and slots.
 #include "reader/ui/menus/ViewerMenuBar.h"
 
-#include "reader/engine/state/ReaderEngine.h"
+#include "reader/engine/EngineView.h"
 #include "reader/ui/dialogs/ColorDialog.h"
 #include "reader/ui/dialogs/DialogLaunchers.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
@@ -277,7 +277,7 @@ void ViewerMenuBar::GoBack()
 
 void ViewerMenuBar::tateYokoSlot(int slot)
 {
-    const bool rotated = engine().theViewState && engine().theViewState->rotated;
+    const bool rotated = viewState() && viewState()->rotated;
     post(tateYokoCommand(slot, rotated));
     checkTateYoko();
 }
@@ -305,54 +305,52 @@ void ViewerMenuBar::TateYoko4()
 void ViewerMenuBar::ChangeCross()
 {
     closeActivePopup();
-    if (!engine().theSettings)
+    if (!viewerSettings())
         return;
-    tateYokoSlot(changeCrossSlot(
-        engine().theSettings->layoutMode, engine().theViewState && engine().theViewState->rotated));
+    tateYokoSlot(changeCrossSlot(viewerSettings()->layoutMode, viewState() && viewState()->rotated));
 }
 
 void ViewerMenuBar::enableGoBack()
 {
-    goBack->setEnabled(engine().theViewState && engine().theViewState->positionHistory[0].offset != -1);
+    goBack->setEnabled(viewState() && viewState()->positionHistory[0].offset != -1);
 }
 
 void ViewerMenuBar::checkScrollBar()
 {
-    scrollBar->setChecked(engine().theSettings && engine().theSettings->scrollBarShown != 0);
+    scrollBar->setChecked(viewerSettings() && viewerSettings()->scrollBarShown != 0);
 }
 
 void ViewerMenuBar::checkDict()
 {
-    const bool copy = !engine().theSettings || engine().theSettings->searchMode == 0;
+    const bool copy = !viewerSettings() || viewerSettings()->searchMode == 0;
     dictCopy->setChecked(copy);
     dictSearch->setChecked(!copy);
 }
 
 void ViewerMenuBar::checkYohaku()
 {
-    const int value = engine().theSettings ? engine().theSettings->margin : 0;
+    const int value = viewerSettings() ? viewerSettings()->margin : 0;
     checkOne(margin, 3, (value >= 0 && value <= 2) ? value : 0);
 }
 
 void ViewerMenuBar::checkMojikan()
 {
     int level = 0;
-    if (engine().theSettings && engine().theSettings->imageEnlarge != 0)
-        level = engine().theSettings->charSpacing / engine().theSettings->imageEnlarge;
+    if (viewerSettings() && viewerSettings()->imageEnlarge != 0)
+        level = viewerSettings()->charSpacing / viewerSettings()->imageEnlarge;
     checkOne(charSpacing, 5, (level >= 0 && level <= 4) ? level : 0);
 }
 
 void ViewerMenuBar::checkGyoukan()
 {
-    const int value = engine().theSettings ? engine().theSettings->lineSpacing : 0;
+    const int value = viewerSettings() ? viewerSettings()->lineSpacing : 0;
     checkOne(lineSpacing, 5, (value >= 0 && value <= 4) ? value : 0);
 }
 
 void ViewerMenuBar::checkTateYoko()
 {
-    if (!engine().theSettings)
+    if (!viewerSettings())
         return;
-    checkOne(tateYoko, 4,
-        checkedTateYokoEntry(
-            engine().theSettings->layoutMode, engine().theViewState && engine().theViewState->rotated));
+    checkOne(
+        tateYoko, 4, checkedTateYokoEntry(viewerSettings()->layoutMode, viewState() && viewState()->rotated));
 }

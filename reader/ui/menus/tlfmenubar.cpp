@@ -2,7 +2,7 @@
 // and book-information mode.
 #include "reader/ui/menus/tlfmenubar.h"
 
-#include "reader/engine/state/ReaderEngine.h"
+#include "reader/engine/EngineView.h"
 #include "reader/ui/dialogs/DialogLaunchers.h"
 #include "reader/ui/FrontEndBridgeImpl.h"
 #include "reader/ui/dialogs/SioriDialog.h"
@@ -146,10 +146,10 @@ void tlfmenubar::enableChangeCrossButton()
 void tlfmenubar::enableTateYoko()
 {
     const OpenBook& book = openBook();
-    if (bookInfoMenuBar || book.kind() != BookKind::Structured || !engine().theSettings)
+    if (bookInfoMenuBar || book.kind() != BookKind::Structured || !viewerSettings())
         return;
-    const std::array<bool, 4> enabled = enabledTateYokoEntries(engine().theSettings->layoutMode,
-        engine().theViewState && engine().theViewState->rotated, book.writingFixed(), book.holdingFixed());
+    const std::array<bool, 4> enabled = enabledTateYokoEntries(viewerSettings()->layoutMode,
+        viewState() && viewState()->rotated, book.writingFixed(), book.holdingFixed());
     for (int i = 0; i < 4; ++i)
         tateYoko[i]->setEnabled(enabled[i]);
 }

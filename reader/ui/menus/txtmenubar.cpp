@@ -1,9 +1,9 @@
 // The plain-text viewer menu bar: its entries, and the checks only it has.
 #include "reader/ui/menus/txtmenubar.h"
 
+#include "reader/engine/EngineView.h"
 #include "reader/engine/commands/Dispatcher.h"
 #include "reader/engine/state/EngineState.h"
-#include "reader/engine/state/ReaderEngine.h"
 
 #include <QPushButton>
 
@@ -78,19 +78,19 @@ void txtmenubar::menucheck()
 
 void txtmenubar::enableJumpItems()
 {
-    const RecentBookEntry* entry = engine().theViewState ? engine().theViewState->currentBookEntry : nullptr;
+    const RecentBookEntry* entry = viewState() ? viewState()->currentBookEntry : nullptr;
     for (int n = 0; n < 4; ++n)
         jumps[n]->setEnabled(entry && entry->jumpSlots[n].offset != -1);
 }
 
 void txtmenubar::checkKaigyou()
 {
-    lineFeed->setChecked(engine().theSettings && engine().theSettings->lineFeedMode != 0);
+    lineFeed->setChecked(viewerSettings() && viewerSettings()->lineFeedMode != 0);
 }
 
 void txtmenubar::checkRubi()
 {
-    const int mode = engine().theSettings ? engine().theSettings->rubyMode : 0;
+    const int mode = viewerSettings() ? viewerSettings()->rubyMode : 0;
     const int index = (mode >= 0 && mode <= 2) ? mode : 0;
     for (int i = 0; i < 3; ++i)
         ruby[i]->setChecked(i == index);

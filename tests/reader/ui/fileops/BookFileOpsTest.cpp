@@ -460,7 +460,7 @@ TEST(RecentBooks, OnlyTheWholePathMatches)
         auto settings = std::make_unique<ViewerSettings>();
         for (const auto& [slot, path] : c.entries)
             std::strcpy(settings->recentBooks[slot].path, path);
-        removeRecentBooks(*settings, book, c.firstOnly);
+        removeRecentBooks(*settings, book, std::strlen(book), c.firstOnly);
         QStringList paths;
         for (const RecentBookEntry& entry : settings->recentBooks)
             paths << QString::fromLocal8Bit(entry.path);
