@@ -28,6 +28,8 @@ constexpr int kShowAlways = 3;
 constexpr int kDamagedBook = -19;
 
 bool failStateAllocation = false;
+// The handle of a container opened for other purposes while a book is being opened; -1 when none.
+int openingContainerHandle = -1;
 
 void warn(const QString& text)
 {

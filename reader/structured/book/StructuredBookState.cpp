@@ -12,8 +12,6 @@ DocumentRoot* theRoot = nullptr;
 
 } // namespace
 
-int openingContainerHandle = -1;
-
 StructuredBookState::StructuredBookState()
 {
     for (BookPosition& item : returnStack)

@@ -88,6 +88,3 @@ DocumentRoot* documentRoot();
 // The one root the open uses (reset before each load).
 DocumentRoot& documentRootStorage();
 void setDocumentRoot(DocumentRoot* root);
-
-// The handle of a container opened for other purposes while a book is being opened; -1 when none.
-extern int openingContainerHandle;
