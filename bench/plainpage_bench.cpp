@@ -41,13 +41,13 @@
 
 namespace {
 
-struct Engine {
+struct ReaderBench {
     std::unique_ptr<QTemporaryDir> home;
     std::string bookPath;
     std::vector<std::uint8_t> book;
     QImage page;
 
-    Engine()
+    ReaderBench()
     {
         home = bench_support::startHeadlessReader("plainpage_bench");
 
@@ -95,9 +95,9 @@ struct Engine {
     }
 };
 
-Engine& engine()
+ReaderBench& readerBench()
 {
-    static Engine instance;
+    static ReaderBench instance;
     return instance;
 }
 
@@ -109,7 +109,7 @@ int step(int (*move)(int), int lines)
 
 void openBook(benchmark::State& state)
 {
-    Engine& e = engine();
+    ReaderBench& e = readerBench();
     e.configure(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     if (!engineOpenBook(e.bookPath.c_str()))
         state.SkipWithError("the book did not open");
@@ -118,7 +118,7 @@ void openBook(benchmark::State& state)
 
 void BM_OpenAndFirstPage(benchmark::State& state)
 {
-    Engine& e = engine();
+    ReaderBench& e = readerBench();
     e.configure(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         if (!engineOpenBook(e.bookPath.c_str()))
@@ -143,7 +143,7 @@ void reportPaging(benchmark::State& state, std::int64_t characters)
 
 void BM_PageForward(benchmark::State& state)
 {
-    Engine& e = engine();
+    ReaderBench& e = readerBench();
     openBook(state);
     const int lines = engine().pageMetrics.linesPerPage;
     std::int64_t bytes = 0;
@@ -172,7 +172,7 @@ void BM_PageForward(benchmark::State& state)
 
 void BM_PageBack(benchmark::State& state)
 {
-    Engine& e = engine();
+    ReaderBench& e = readerBench();
     openBook(state);
     const int lines = engine().pageMetrics.linesPerPage;
     jumpToFraction(0.6);

@@ -34,13 +34,13 @@ namespace {
 // An absent key: "検索語" followed by a character the samples do not hold.
 const std::string kAbsentKey = "\x8c\x9f\x8d\xf5\x8c\xea\x81\x9a";
 
-struct Engine {
+struct ReaderBench {
     std::unique_ptr<QTemporaryDir> home;
     std::string bookPath;
     std::vector<std::uint8_t> bytes;
     QImage page;
 
-    Engine()
+    ReaderBench()
     {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -70,15 +70,15 @@ struct Engine {
     }
 };
 
-Engine& engine()
+ReaderBench& readerBench()
 {
-    static Engine e;
+    static ReaderBench e;
     return e;
 }
 
 void matcherInMemory(benchmark::State& state)
 {
-    const Engine& e = engine();
+    const ReaderBench& e = readerBench();
     const auto* key = reinterpret_cast<const std::uint8_t*>(kAbsentKey.data());
     for (auto _ : state)
         benchmark::DoNotOptimize(findFirst(e.bytes.data(), e.bytes.size(), key, kAbsentKey.size()));
@@ -89,7 +89,7 @@ BENCHMARK(matcherInMemory)->Unit(benchmark::kMillisecond);
 
 void forwardSearchOfTheBook(benchmark::State& state)
 {
-    Engine& e = engine();
+    ReaderBench& e = readerBench();
     if (!engineOpenBook(e.bookPath.c_str())) {
         state.SkipWithError("the book did not open");
         return;

@@ -53,14 +53,14 @@ const Picture kPictures[] = {
     { "pic/d.ccf", "image/x-ccf", "ccf" },
 };
 
-struct Engine {
+struct ReaderBench {
     std::unique_ptr<QTemporaryDir> home;
     StructuredBookEngine structuredBooks;
     std::string pictures;
     std::string textOnly;
     QImage page;
 
-    Engine()
+    ReaderBench()
     {
         home = bench_support::startHeadlessReader(
             "structuredimage_bench", [this] { structuredBooks.install(); });
@@ -117,16 +117,16 @@ struct Engine {
     }
 };
 
-Engine& engine()
+ReaderBench& readerBench()
 {
-    static Engine instance;
+    static ReaderBench instance;
     return instance;
 }
 
 // Pages forward to the book's end, then back to its start, and again: each iteration one page.
 void pageThrough(benchmark::State& state, const std::string& book, bool cold)
 {
-    Engine& e = engine();
+    ReaderBench& e = readerBench();
     e.configure();
     if (book.empty() || !engineOpenBook(book.c_str()) || openBook().kind() != BookKind::Structured) {
         state.SkipWithError("the book did not open");
@@ -162,15 +162,15 @@ void pageThrough(benchmark::State& state, const std::string& book, bool cold)
 
 void BM_PageTextOnly(benchmark::State& state)
 {
-    pageThrough(state, engine().textOnly, false);
+    pageThrough(state, readerBench().textOnly, false);
 }
 void BM_PageFourPicturesCold(benchmark::State& state)
 {
-    pageThrough(state, engine().pictures, true);
+    pageThrough(state, readerBench().pictures, true);
 }
 void BM_PageFourPicturesWarm(benchmark::State& state)
 {
-    pageThrough(state, engine().pictures, false);
+    pageThrough(state, readerBench().pictures, false);
 }
 
 BENCHMARK(BM_PageTextOnly)->Unit(benchmark::kMillisecond);

@@ -35,7 +35,7 @@
 
 namespace {
 
-struct Engine {
+struct ReaderBench {
     std::unique_ptr<QTemporaryDir> home;
     StructuredBookEngine structuredBooks;
     std::string sample;
@@ -43,7 +43,7 @@ struct Engine {
     std::string manyEntries;
     QImage page;
 
-    Engine()
+    ReaderBench()
     {
         home = bench_support::startHeadlessReader(
             "structuredpage_bench", [this] { structuredBooks.install(); });
@@ -83,15 +83,15 @@ struct Engine {
     }
 };
 
-Engine& engine()
+ReaderBench& readerBench()
 {
-    static Engine instance;
+    static ReaderBench instance;
     return instance;
 }
 
 bool open(benchmark::State& state, const std::string& book)
 {
-    Engine& e = engine();
+    ReaderBench& e = readerBench();
     e.configure(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     if (book.empty() || !engineOpenBook(book.c_str()) || openBook().kind() != BookKind::Structured) {
         state.SkipWithError("the book did not open");
@@ -103,7 +103,7 @@ bool open(benchmark::State& state, const std::string& book)
 
 void BM_OpenSampleToFirstPage(benchmark::State& state)
 {
-    Engine& e = engine();
+    ReaderBench& e = readerBench();
     for (auto _ : state) {
         if (!open(state, e.sample))
             break;
@@ -115,9 +115,9 @@ void BM_OpenSampleToFirstPage(benchmark::State& state)
 
 // One page forward per iteration. At the book's end its first page is shown again, untimed, and
 // the iteration pages forward from there.
-void BM_PageForward(benchmark::State& state, std::string Engine::*book)
+void BM_PageForward(benchmark::State& state, std::string ReaderBench::*book)
 {
-    if (!open(state, engine().*book))
+    if (!open(state, readerBench().*book))
         return;
     const int lines = engine().pageMetrics.linesPerPage;
     for (auto _ : state) {
@@ -131,14 +131,14 @@ void BM_PageForward(benchmark::State& state, std::string Engine::*book)
             break;
         }
     }
-    engine().structuredBooks.book.closeStructuredBook();
+    readerBench().structuredBooks.book.closeStructuredBook();
 }
 
 // One page back per iteration. At the book's start its last page is shown again, untimed, and
 // the iteration pages back from there (crossing into an entry lays that entry out to its end).
-void BM_PageBack(benchmark::State& state, std::string Engine::*book)
+void BM_PageBack(benchmark::State& state, std::string ReaderBench::*book)
 {
-    if (!open(state, engine().*book))
+    if (!open(state, readerBench().*book))
         return;
     const int lines = engine().pageMetrics.linesPerPage;
     for (auto _ : state) {
@@ -152,7 +152,7 @@ void BM_PageBack(benchmark::State& state, std::string Engine::*book)
             break;
         }
     }
-    engine().structuredBooks.book.closeStructuredBook();
+    readerBench().structuredBooks.book.closeStructuredBook();
 }
 
 void sizes(benchmark::internal::Benchmark* b)
@@ -161,10 +161,10 @@ void sizes(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(BM_OpenSampleToFirstPage)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_PageForward, long_entry, &Engine::longEntry)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_PageBack, long_entry, &Engine::longEntry)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_PageForward, many_entries, &Engine::manyEntries)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_PageBack, many_entries, &Engine::manyEntries)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_PageForward, long_entry, &ReaderBench::longEntry)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_PageBack, long_entry, &ReaderBench::longEntry)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_PageForward, many_entries, &ReaderBench::manyEntries)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_PageBack, many_entries, &ReaderBench::manyEntries)->Apply(sizes);
 
 } // namespace
 
