@@ -56,7 +56,8 @@ QString categoryValue(const QString& entry)
 
 bool passesLimit(const QString& path, const QString& entry)
 {
-    return !gGlobal->libraryLimit.isEnabled() || gGlobal->libraryLimit.matches(path, entry);
+    return !gGlobal->libraryLimit.isEnabled()
+        || gGlobal->libraryLimit.matches(path, entry, gGlobal->attrStore(), gGlobal->unknownText);
 }
 
 bool isApplicationRaised()
@@ -238,7 +239,7 @@ void MediaListView::fill(const QStringList& paths, const QString& focusPath, boo
             } else if (!entry.isEmpty() && gGlobal && gGlobal->listMode != ListModeFile) {
                 parseLibraryEntry(entry, item->info);
             } else {
-                fillMediaInfo(item->info, false);
+                fillMediaInfoWith(gGlobal ? gGlobal->pluginManager() : nullptr, item->info, false);
             }
             break;
         }

@@ -78,20 +78,21 @@ protected:
         music = home.path() + QStringLiteral("/Music_Files");
         seasons = music + QStringLiteral("/季節の歌/");
         practice = music + QStringLiteral("/音の練習/");
-        setLibraryServices(&services);
         global = std::make_unique<GlobalObj>();
         gGlobal = global.get();
+        services = std::make_unique<MusicLibraryServices>(*global);
+        setLibraryServices(services.get());
         global->setPluginManager(std::make_unique<PluginManager>(
             QString::fromLocal8Bit(qgetenv("LUMEN_BINARY_DIR")) + QStringLiteral("/bin/plugins/music")));
         ASSERT_TRUE(global->pluginManager()->isSupportedExtension(QStringLiteral("mp3")));
-        DlgError::setPresenter(&presenter);
+        DlgError::setPresenter(&presenter, gGlobal);
     }
     void TearDown() override
     {
         DlgError::setPresenter(nullptr);
+        setLibraryServices(nullptr);
         global.reset();
         gGlobal = nullptr;
-        setLibraryServices(nullptr);
     }
 
     // The tune's records as the main window's information command fills them.
@@ -178,7 +179,7 @@ protected:
     }
 
     TempHome home;
-    MusicLibraryServices services;
+    std::unique_ptr<MusicLibraryServices> services;
     std::unique_ptr<GlobalObj> global;
     RecordingPresenter presenter;
     QString music;

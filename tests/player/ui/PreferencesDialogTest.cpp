@@ -365,7 +365,7 @@ TEST_F(PreferencesDialogTest, RemovingTheLibraryAsksFirstAndThenOffersThePicture
         scope.global->libraryEntries.insert(tune, QStringLiteral("a\t\t\t\t100\t-1\t0\t"));
         PlannedPresenter presenter;
         presenter.answers = c.answers;
-        DlgError::setPresenter(&presenter);
+        DlgError::setPresenter(&presenter, gGlobal);
         int purges = 0;
         if (c.hasPurge)
             DlgPref::setEffectIndexPurge([&] {

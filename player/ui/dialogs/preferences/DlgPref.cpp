@@ -230,7 +230,7 @@ void DlgPref::slotExecRemoveLibrary()
         return;
     const QString library = libraryFilePath();
     clearLibrary(library, gGlobal->libraryKeys, gGlobal->libraryEntries);
-    removeAttributeFile(attributeFilePath(library));
+    removeAttributeFile(attributeFilePath(library), gGlobal->attrStore());
     const EffectIndexPurge& purge = effectIndexPurge();
     if (!purge || !DlgError::askQuestion(DlgError::DeleteEffectImagesQuestion, false, this))
         return;
