@@ -127,7 +127,7 @@ MediaSelector::MediaSelector(GlobalObj& global, QWidget* parent)
     connect(d->columns, &QPushButton::clicked, this, &MediaSelector::slotBtnColumnClicked);
     bar->addWidget(d->columns);
 
-    d->list = new MediaListView(this, "medialist");
+    d->list = new MediaListView(global_, this, "medialist");
     column->addWidget(d->list);
     connect(d->list, &QTreeWidget::itemClicked, this,
         [this](QTreeWidgetItem* item, int) { slotFileClicked(item); });
