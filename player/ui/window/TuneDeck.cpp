@@ -675,7 +675,7 @@ void TuneDeck::slotmenuInfo()
     if (!music && findInLibraryList(*global_, path))
         music = &fresh;
     DialogOpenScope dialogOpen(global_);
-    DlgInfo dialog(info, codec, music, this);
+    DlgInfo dialog(global_, info, codec, music, this);
     dialog.exec();
 }
 

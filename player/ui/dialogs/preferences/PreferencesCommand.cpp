@@ -21,7 +21,7 @@ void runPreferencesCommand(GlobalObj& global, MainWindowInterface& window, Media
 {
     DialogOpenScope dialogOpen(&global);
     DlgPref::setEffectIndexPurge(&purgeAllSnq);
-    DlgPref dialog;
+    DlgPref dialog(&global);
     dialog.initKeysAndView();
     const bool wasInternal = global.useInternalDir;
     const bool wasWmp = global.useWmpDir;
