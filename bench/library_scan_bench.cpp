@@ -80,7 +80,7 @@ public:
     LibraryScanReport rescan()
     {
         LibraryScanReport report;
-        rescanLibrary(libraryFilePath(), global_.libraryKeys, global_.libraryEntries, &report);
+        rescanLibrary(global_, libraryFilePath(), global_.libraryKeys, global_.libraryEntries, &report);
         return report;
     }
 
@@ -89,7 +89,7 @@ public:
 private:
     QTemporaryDir home_;
     GlobalObj global_;
-    MusicLibraryServices services_;
+    MusicLibraryServices services_ { global_ };
 };
 
 ScanWorld& world()

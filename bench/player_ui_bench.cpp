@@ -85,7 +85,7 @@ public:
 private:
     QTemporaryDir home_;
     GlobalObj global_;
-    MusicLibraryServices services_;
+    MusicLibraryServices services_ { global_ };
     std::unique_ptr<MediaSelector> browser_;
 };
 

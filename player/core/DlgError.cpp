@@ -55,6 +55,7 @@ const char* const errorMessages[DlgError::LastMessage + 1] = {
 };
 
 DlgErrorPresenter* presenter = nullptr;
+UiState* presenterDialogState = nullptr;
 
 QVector<DlgError::Shown>& log()
 {
@@ -80,7 +81,7 @@ bool present(DlgError::Shown box)
         log().append(std::move(box));
         return false;
     }
-    DialogOpenScope dialogOpen;
+    DialogOpenScope dialogOpen(presenterDialogState);
     const bool answer = presenter->present(box);
     return box.kind == DlgError::Box::Question && answer;
 }
@@ -187,9 +188,10 @@ void DlgError::showMessage(const QString& text, QWidget* parent)
     present(errorBox(0, QString(), text, parent));
 }
 
-void DlgError::setPresenter(DlgErrorPresenter* newPresenter)
+void DlgError::setPresenter(DlgErrorPresenter* newPresenter, UiState* dialogState)
 {
     presenter = newPresenter;
+    presenterDialogState = newPresenter ? dialogState : nullptr;
 }
 
 const QVector<DlgError::Shown>& DlgError::shownLog()

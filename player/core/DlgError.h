@@ -3,8 +3,8 @@
 // kind); the player windows install a presenter that shows it in a message box. Without a
 // presenter each box is written to the debug log and remembered, so that headless runs and tests
 // can see what would have been shown, and a question counts as No.
-// While a presenter shows a box, GlobalObj's dialog-open flag is set (remote-control messages and
-// handed-over documents wait). Qt thread only.
+// While a presenter shows a box, the dialog-open flag of the state installed with it is set
+// (remote-control messages and handed-over documents wait). Qt thread only.
 #pragma once
 
 #include <QString>
@@ -13,6 +13,7 @@
 class QWidget; // only passed through to the presenter; the core never touches a widget
 
 class DlgErrorPresenter;
+struct UiState;
 
 class DlgError {
 public:
@@ -83,8 +84,9 @@ public:
     // The text of message n with its arguments put in, as the boxes show it.
     static QString composeText(int n, const QStringList& arguments);
 
-    // The presenter is not owned; pass null to go back to logging.
-    static void setPresenter(DlgErrorPresenter* presenter);
+    // The presenter is not owned; pass null to go back to logging. `dialogState` (not owned; may
+    // be null) is the state whose dialog-open flag is set while the presenter shows a box.
+    static void setPresenter(DlgErrorPresenter* presenter, UiState* dialogState = nullptr);
     // Boxes raised while no presenter was installed, oldest first.
     static const QVector<Shown>& shownLog();
     static void clearShownLog();

@@ -24,6 +24,7 @@ GlobalObj* gGlobal = nullptr;
 
 GlobalObj::GlobalObj()
     : effectImages_(std::make_unique<EffectImageStore>(false))
+    , standInServices_(std::make_unique<StandInLibraryServices>(this))
 {
     effectImages_->setEffectActiveQuery([this] { return isEffectActive(); });
     unknownText = tr("Unknown");
@@ -61,9 +62,7 @@ void GlobalObj::readConfig()
         library.readPlaylistFile(currentPlaylist, currentPlaylistFiles);
     } else {
         currentPlaylistFiles.clear();
-        library.createDefaultPlaylist(tr("Playlist%1.m3u"));
-        if (currentPlaylist.isEmpty()) // when this object is not (yet) the global one
-            currentPlaylist = library.findExistingPlaylist();
+        library.createDefaultPlaylist(tr("Playlist%1.m3u"), currentPlaylist);
     }
 }
 
@@ -124,6 +123,13 @@ void GlobalObj::slotSizeChanged()
 {
     initScreenScale();
     emit sigSizeChanged();
+}
+
+LibraryServices& GlobalObj::libraryServices()
+{
+    if (LibraryServices* installed = installedLibraryServices())
+        return *installed;
+    return *standInServices_;
 }
 
 int GlobalObj::repeatKind() const

@@ -26,7 +26,9 @@ class AudioWidgetInterface;
 class EffectImageStore;
 class EventMsg;
 class FileReader;
+class LibraryServices;
 class LibraryStorage;
+class StandInLibraryServices;
 class MainWindowInterface;
 class MediaSelectorInterface;
 class PlayControl;
@@ -73,6 +75,9 @@ public:
     bool isNextTitleOn() const override { return nextTitleOn; }
     bool isNextTitleActive() const override;
     SmartPlayState& smartPlayState() override { return smartPlay; }
+    // The library services for this owner's objects and windows: the installed ones, else a
+    // stand-in over this owner's plug-in manager.
+    LibraryServices& libraryServices() override;
 
     bool isRandomMode() const;
     bool isSingleMode() const;
@@ -121,6 +126,7 @@ private:
     std::unique_ptr<PlayQueue> playQueue_;
     std::unique_ptr<FileReader> fileReader_;
     std::unique_ptr<EffectImageStore> effectImages_;
+    std::unique_ptr<StandInLibraryServices> standInServices_;
     TuneAttrStore attrStore_ { this };
 };
 

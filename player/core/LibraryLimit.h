@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class TuneAttrStore;
 struct MusicInfo;
 
 // The attribute record of a tune by its path; null when the tune has none.
@@ -73,10 +74,11 @@ public:
 
     // Whether the tune passes the conditions; the enabled flag is not consulted (callers test
     // isEnabled first). `entryText` is the tune's library entry (title, artist, album, genre, ...
-    // each followed by a TAB). The tune's attribute record comes from the player's attribute store
-    // and an empty artist, album or genre reads as the player's "Unknown" text, as the library
-    // views show it. Defined by the music library.
-    bool matches(const QString& path, const QString& entryText) const;
+    // each followed by a TAB). The tune's attribute record comes from the attribute store and an
+    // empty artist, album or genre reads as the "Unknown" text, as the library views show it.
+    // Defined by the music library.
+    bool matches(const QString& path, const QString& entryText, const TuneAttrStore& store,
+        const QString& unknownText) const;
     // The same with the records and the "Unknown" text given: `records` is asked at most once,
     // and only when a condition needs the tune's record.
     bool matches(const QString& path, const QString& entryText, const TuneRecordLookup& records,

@@ -19,11 +19,6 @@ namespace {
 
 LibraryServices* installed = nullptr;
 
-PluginManager* pluginManager()
-{
-    return gGlobal ? gGlobal->pluginManager() : nullptr;
-}
-
 QTextCodec* playlistCodec()
 {
     return platform::codecForName("EUC-JP");
@@ -49,14 +44,27 @@ LibraryServices& libraryServices()
     return standIn;
 }
 
+LibraryServices* installedLibraryServices()
+{
+    return installed;
+}
+
 void setLibraryServices(LibraryServices* services)
 {
     installed = services;
 }
 
-StandInLibraryServices::StandInLibraryServices() = default;
+StandInLibraryServices::StandInLibraryServices(const GlobalObj* owner)
+    : owner_(owner)
+{
+}
 
 StandInLibraryServices::~StandInLibraryServices() = default;
+
+PluginManager* StandInLibraryServices::pluginManager() const
+{
+    return owner_ ? owner_->pluginManager() : nullptr;
+}
 
 bool StandInLibraryServices::fillMediaInfo(MediaInfo& info, bool makeCurrent)
 {
@@ -133,7 +141,7 @@ QString StandInLibraryServices::findExistingPlaylist()
     return QLatin1String("");
 }
 
-bool StandInLibraryServices::createDefaultPlaylist(const QString& nameFormat)
+bool StandInLibraryServices::createDefaultPlaylist(const QString& nameFormat, QString& currentPlaylist)
 {
     playlistModified_ = false;
     QDir().mkpath(playlistDir());
@@ -145,8 +153,8 @@ bool StandInLibraryServices::createDefaultPlaylist(const QString& nameFormat)
         if (!platform::replaceFileContents(path, QByteArray(), &error))
             qWarning("%s", qUtf8Printable(error));
     }
-    if (gGlobal && gGlobal->currentPlaylist.isEmpty())
-        gGlobal->currentPlaylist = path;
+    if (currentPlaylist.isEmpty())
+        currentPlaylist = path;
     return true;
 }
 

@@ -3,7 +3,8 @@
 // attribute store is GlobalObj's, player/core/TuneAttrStore.h). The library layer installs its
 // implementation with setLibraryServices(); until then StandInLibraryServices serves, which asks
 // the decoders directly and keeps playlists as plain .m3u files under the player's data folder.
-// Qt thread only.
+// The services are handed their owner (GlobalObj) when made, for its plug-in manager and library;
+// without one no decoder is asked. Qt thread only.
 #pragma once
 
 #include <QString>
@@ -12,6 +13,8 @@
 
 #include <memory>
 
+class GlobalObj;
+class PluginManager;
 struct MediaInfo;
 struct CodecInfo;
 
@@ -46,8 +49,8 @@ public:
     // Path of the first playlist file of the playlist folder, empty when none.
     virtual QString findExistingPlaylist() = 0;
     // Makes sure the default playlist (nameFormat with "%1" replaced by "") exists and, when
-    // the global current playlist path is empty, makes it current.
-    virtual bool createDefaultPlaylist(const QString& nameFormat) = 0;
+    // `currentPlaylist` is empty, makes it current there.
+    virtual bool createDefaultPlaylist(const QString& nameFormat, QString& currentPlaylist) = 0;
 
     virtual std::unique_ptr<LibraryStorage> createStorage() = 0;
 };
@@ -59,7 +62,8 @@ QString playlistDir();
 
 class StandInLibraryServices : public LibraryServices {
 public:
-    StandInLibraryServices();
+    // The owner, when given, outlives the services.
+    explicit StandInLibraryServices(const GlobalObj* owner = nullptr);
     ~StandInLibraryServices() override;
 
     bool fillMediaInfo(MediaInfo& info, bool makeCurrent) override;
@@ -71,14 +75,22 @@ public:
     void setPlaylistModified(bool modified) override { playlistModified_ = modified; }
     bool isPlaylistModified() const override { return playlistModified_; }
     QString findExistingPlaylist() override;
-    bool createDefaultPlaylist(const QString& nameFormat) override;
+    bool createDefaultPlaylist(const QString& nameFormat, QString& currentPlaylist) override;
     std::unique_ptr<LibraryStorage> createStorage() override;
 
+protected:
+    const GlobalObj* owner() const { return owner_; }
+    // The owner's plug-in manager; null without an owner or before its initialize().
+    PluginManager* pluginManager() const;
+
 private:
+    const GlobalObj* owner_;
     bool playlistModified_ = false;
 };
 
-// The services in use: the installed ones, else a process-wide stand-in.
+// The services in use: the installed ones, else a process-wide stand-in without an owner.
 LibraryServices& libraryServices();
+// The installed ones; null when none are.
+LibraryServices* installedLibraryServices();
 // Not owned; null goes back to the stand-in.
 void setLibraryServices(LibraryServices* services);

@@ -163,7 +163,7 @@ void PlayControl::playSelection()
         // that the save cannot put back an older order and mark the edits as saved.
         if (browser && !global_->isDelayedLoadPending)
             browser->collectFilePaths(global_->currentPlaylistFiles);
-        LibraryServices& library = libraryServices();
+        LibraryServices& library = global_->libraryServices();
         if (library.writePlaylistFile(global_->currentPlaylist, global_->currentPlaylistFiles)) {
             library.setPlaylistModified(false);
         } else {

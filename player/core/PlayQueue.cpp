@@ -78,7 +78,7 @@ void PlayQueue::fillCurrent(bool makeCurrent)
     mediaInfo.fileInfo = currentFile;
     mediaInfo.isFolder = platform::fileStatus(currentPath).kind == platform::FileKind::Folder;
     codecInfo = CodecInfo();
-    libraryServices().fillCodecInfo(mediaInfo, codecInfo, makeCurrent);
+    context_.libraryServices().fillCodecInfo(mediaInfo, codecInfo, makeCurrent);
     elapsed = 0;
     length = mediaInfo.playTime;
 }

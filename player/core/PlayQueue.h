@@ -21,6 +21,8 @@ class SmartPlayState;
 // The player state a queue follows without owning it: the play order, the Smartplay state and
 // whether the playing view shows the next titles. Read on every step, so a change applies at
 // the next one. GlobalObj provides it for the queue it owns, and outlives that queue.
+class LibraryServices;
+
 class PlayQueueContext {
 public:
     virtual int playOrder() const = 0; // PlayOrderMode
@@ -31,6 +33,8 @@ public:
     // ... and the playing view shows the next titles now.
     virtual bool isNextTitleActive() const = 0;
     virtual SmartPlayState& smartPlayState() = 0;
+    // Where tune records and titles come from.
+    virtual LibraryServices& libraryServices() = 0;
 
 protected:
     ~PlayQueueContext() = default;

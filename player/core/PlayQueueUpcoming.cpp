@@ -15,14 +15,14 @@ static constexpr int SameArtistWalkLimit = 99;
 QString PlayQueue::titleOf(const QString& path) const
 {
     QString title, artist, album;
-    libraryServices().lookupTitleArtistAlbum(path, title, artist, album);
+    context_.libraryServices().lookupTitleArtistAlbum(path, title, artist, album);
     return title;
 }
 
 QString PlayQueue::artistOf(const QString& path) const
 {
     QString title, artist, album;
-    libraryServices().lookupTitleArtistAlbum(path, title, artist, album);
+    context_.libraryServices().lookupTitleArtistAlbum(path, title, artist, album);
     return artist;
 }
 

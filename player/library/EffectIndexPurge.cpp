@@ -40,7 +40,7 @@ bool purgeSnq(const QString& folder, bool isInsideSnq)
 QStringList snqPurgeRoots()
 {
     QStringList roots { platform::documentsDir() };
-    const QString music = musicRootPath(LibrarySourceWmp);
+    const QString music = fixedMusicRootPath(LibrarySourceWmp);
     if (!music.isEmpty() && QFileInfo(music).isDir())
         roots << music;
     // A card slot without a card (or without a configured root) is left alone.

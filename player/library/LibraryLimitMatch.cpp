@@ -3,12 +3,10 @@
 // and compares it with the condition's value.
 #include "player/core/LibraryLimit.h"
 
-#include "player/core/GlobalObj.h"
+#include "player/core/TuneAttrStore.h"
 #include "player/library/LibraryFile.h"
 #include "player/library/TuneAttributes.h"
 #include "plugins/api/MediaInfo.h"
-
-#include <QCoreApplication>
 
 namespace {
 
@@ -106,15 +104,12 @@ bool holds(const QString& text, const QString& value, int matchType)
 
 } // namespace
 
-bool LibraryLimit::matches(const QString& path, const QString& entryText) const
+bool LibraryLimit::matches(const QString& path, const QString& entryText, const TuneAttrStore& store,
+    const QString& unknownText) const
 {
-    if (!gGlobal)
-        return matches(
-            path, entryText, TuneRecordLookup(), QCoreApplication::translate("GlobalObj", "Unknown"));
-    GlobalObj& global = *gGlobal;
     const TuneRecordLookup records
-        = [&global](const QString& tune) -> const MusicInfo* { return global.attrStore().get(tune); };
-    return matches(path, entryText, records, global.unknownText);
+        = [&store](const QString& tune) -> const MusicInfo* { return store.get(tune); };
+    return matches(path, entryText, records, unknownText);
 }
 
 bool LibraryLimit::matches(const QString& path, const QString& entryText, const TuneRecordLookup& records,

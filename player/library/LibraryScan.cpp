@@ -2,7 +2,7 @@
 
 #include "player/core/DlgError.h"
 #include "player/core/GlobalObj.h"
-#include "player/core/LibraryServices.h"
+#include "player/core/MediaInfoFill.h"
 #include "player/core/MainWindowInterface.h"
 #include "player/library/LibrarySources.h"
 #include "player/library/MediaLookup.h"
@@ -56,8 +56,10 @@ LibraryEntry fittedEntry(const QString& path, MediaInfo info, const QDateTime& m
 
 class LibraryScanner {
 public:
-    LibraryScanner(QStringList& keys, QMap<QString, LibraryEntry>& entries, LibraryScanReport* report)
-        : keys_(keys)
+    LibraryScanner(PluginManager* plugins, QStringList& keys, QMap<QString, LibraryEntry>& entries,
+        LibraryScanReport* report)
+        : plugins_(plugins)
+        , keys_(keys)
         , entries_(entries)
         , report_(report)
         , index_(keys.cbegin(), keys.cend())
@@ -66,8 +68,8 @@ public:
 
     void scan(const QString& folder)
     {
-        walkMusicFolder(folder, gGlobal ? gGlobal->pluginManager() : nullptr,
-            [this](const QString& path, const QFileInfo& file) { visit(path, file); });
+        walkMusicFolder(
+            folder, plugins_, [this](const QString& path, const QFileInfo& file) { visit(path, file); });
     }
 
 private:
@@ -93,7 +95,7 @@ private:
 
     LibraryEntry read(const QString& path, const QFileInfo& file)
     {
-        const LibraryEntry entry = libraryEntryText(path, file);
+        const LibraryEntry entry = libraryEntryText(plugins_, path, file);
         if (report_) {
             report_->tagsRead << path;
             if (entry.isEmpty())
@@ -102,6 +104,7 @@ private:
         return entry;
     }
 
+    PluginManager* plugins_;
     QStringList& keys_;
     QMap<QString, LibraryEntry>& entries_;
     LibraryScanReport* report_;
@@ -111,15 +114,16 @@ private:
 // Step 2 of the rescan: keeps the entries of tunes that are still in an enabled source whose
 // storage is there. A tune outside every enabled source, or gone from a storage that is there,
 // loses its attribute record as well; one of a card that is out keeps it for the card's return.
-void dropGoneEntries(QStringList& keys, QMap<QString, LibraryEntry>& entries, LibraryScanReport* report)
+void dropGoneEntries(
+    GlobalObj& global, QStringList& keys, QMap<QString, LibraryEntry>& entries, LibraryScanReport* report)
 {
     bool isPresent[LibrarySourceCount] = {};
     for (int source = 0; source < LibrarySourceCount; ++source)
-        isPresent[source] = isLibrarySourcePresent(LibrarySource(source));
+        isPresent[source] = isLibrarySourcePresent(global, LibrarySource(source));
     QStringList kept;
     kept.reserve(keys.size());
     for (const QString& key : keys) {
-        const int source = librarySourceOfPath(key);
+        const int source = librarySourceOfPath(global, key);
         const bool isReachable = source >= 0 && isPresent[source];
         if (isReachable && QFileInfo(key).isFile()) {
             kept << key;
@@ -130,8 +134,7 @@ void dropGoneEntries(QStringList& keys, QMap<QString, LibraryEntry>& entries, Li
             report->dropped << key;
         if (source >= 0 && !isReachable)
             continue;
-        if (gGlobal)
-            gGlobal->attrStore().remove(key);
+        global.attrStore().remove(key);
         if (report)
             report->attributesRemoved << key;
     }
@@ -140,43 +143,42 @@ void dropGoneEntries(QStringList& keys, QMap<QString, LibraryEntry>& entries, Li
 
 } // namespace
 
-LibraryEntry libraryEntryText(const QString& path, const QFileInfo& file)
+LibraryEntry libraryEntryText(PluginManager* plugins, const QString& path, const QFileInfo& file)
 {
     // The listing's file information is reused: asking the file system again costs a call per tune.
     MediaInfo info;
     info.fileInfo = file;
     info.isFolder = file.isDir();
-    fillMediaInfo(info, false);
+    fillMediaInfoWith(plugins, info, false);
     return fittedEntry(path, info, file.lastModified());
 }
 
-LibraryEntry libraryEntryText(const QString& path)
+LibraryEntry libraryEntryText(PluginManager* plugins, const QString& path)
 {
-    return libraryEntryText(path, QFileInfo(path));
+    return libraryEntryText(plugins, path, QFileInfo(path));
 }
 
-bool scanStorageRoot(const QString& folder, QStringList& keys, QMap<QString, LibraryEntry>& entries)
+bool scanStorageRoot(
+    PluginManager* plugins, const QString& folder, QStringList& keys, QMap<QString, LibraryEntry>& entries)
 {
-    LibraryScanner(keys, entries, nullptr).scan(folder);
+    LibraryScanner(plugins, keys, entries, nullptr).scan(folder);
     return true;
 }
 
-bool rescanLibrary(const QString& savePath, QStringList& keys, QMap<QString, LibraryEntry>& entries,
-    LibraryScanReport* report)
+bool rescanLibrary(GlobalObj& global, const QString& savePath, QStringList& keys,
+    QMap<QString, LibraryEntry>& entries, LibraryScanReport* report)
 {
     loadLibrary(savePath, keys, entries);
-    dropGoneEntries(keys, entries, report);
+    dropGoneEntries(global, keys, entries, report);
 
-    LibraryScanner scanner(keys, entries, report);
+    LibraryScanner scanner(global.pluginManager(), keys, entries, report);
     for (LibrarySource source : kScanOrder) {
         // A card that is out is not walked: its empty mount point holds nothing of it.
-        if (isLibrarySourceEnabled(source) && isLibrarySourcePresent(source))
-            scanner.scan(musicRootPath(source));
+        if (isLibrarySourceEnabled(global, source) && isLibrarySourcePresent(global, source))
+            scanner.scan(musicRootPath(global, source));
     }
-    if (gGlobal) {
-        TuneAttrStore& store = gGlobal->attrStore();
-        store.snapshot() = observeStorage(store.snapshot());
-    }
+    TuneAttrStore& store = global.attrStore();
+    store.snapshot() = observeStorage(global, store.snapshot());
 
     const bool isSaved = saveLibrary(savePath, keys, entries);
     if (report)
@@ -184,10 +186,8 @@ bool rescanLibrary(const QString& savePath, QStringList& keys, QMap<QString, Lib
     if (!isSaved)
         DlgError::showErrorArg(DlgError::UnableToSave, savePath);
 
-    if (gGlobal) {
-        gGlobal->libraryNeedsUpdate = false;
-        if (gGlobal->mainWindow)
-            gGlobal->mainWindow->updateLibraryIcon();
-    }
+    global.libraryNeedsUpdate = false;
+    if (global.mainWindow)
+        global.mainWindow->updateLibraryIcon();
     return true;
 }

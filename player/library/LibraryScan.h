@@ -2,7 +2,8 @@
 // tunes that are still there, reads the tags only of tunes that are new or whose modification
 // stamp changed, and appends new tunes in walk order. A path is looked up through a hash index
 // of the key list, so a rescan costs one walk and one modification-time read per tune. Tags come
-// from the decoder plug-ins through gGlobal's plug-in manager. Qt thread only.
+// from the decoder plug-ins of the plug-in manager the caller hands in (null: none, so every
+// title is the file name). Qt thread only.
 #pragma once
 
 #include "player/library/LibraryFile.h"
@@ -11,6 +12,9 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+class GlobalObj;
+class PluginManager;
 
 // What one rescan did, for callers that report it (the command-line driver, tests, benchmarks).
 struct LibraryScanReport {
@@ -24,14 +28,16 @@ struct LibraryScanReport {
 // The entry text of a music file: its tags read by the decoder (the title falls back to the file
 // name) and its modification stamp. Tag texts are shortened, longest first, so that the path's
 // whole line fits the file's line limit; empty when even a one-character title would not fit.
-LibraryEntry libraryEntryText(const QString& path);
-LibraryEntry libraryEntryText(const QString& path, const QFileInfo& file);
+LibraryEntry libraryEntryText(PluginManager* plugins, const QString& path);
+LibraryEntry libraryEntryText(PluginManager* plugins, const QString& path, const QFileInfo& file);
 
 // Scans one folder tree into the library: new music files are appended with a fresh entry; a
 // known one gets a fresh entry only when its stored stamp differs from its file's. Always true.
-bool scanStorageRoot(const QString& folder, QStringList& keys, QMap<QString, LibraryEntry>& entries);
+bool scanStorageRoot(
+    PluginManager* plugins, const QString& folder, QStringList& keys, QMap<QString, LibraryEntry>& entries);
 
-// Rebuilds the library saved at `savePath`:
+// Rebuilds the library saved at `savePath`, with the owner's settings (the sources), plug-in
+// manager, attribute store, library flag and main window:
 // 1. loads that file (what was in memory is dropped);
 // 2. drops the entries of tunes outside the enabled sources, of a card that is out, or whose
 //    file is gone; the attribute record goes with the entry except for a card that is out, so
@@ -42,5 +48,5 @@ bool scanStorageRoot(const QString& folder, QStringList& keys, QMap<QString, Lib
 //    and leaves the old file;
 // 5. clears the library's needs-update flag and has the main window refresh its library icon.
 // Always true.
-bool rescanLibrary(const QString& savePath, QStringList& keys, QMap<QString, LibraryEntry>& entries,
-    LibraryScanReport* report = nullptr);
+bool rescanLibrary(GlobalObj& global, const QString& savePath, QStringList& keys,
+    QMap<QString, LibraryEntry>& entries, LibraryScanReport* report = nullptr);

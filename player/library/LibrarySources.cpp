@@ -2,7 +2,7 @@
 
 #include "platform/PlatformPaths.h"
 #include "platform/Storage.h"
-#include "player/core/GlobalObj.h"
+#include "player/core/PlayerSettings.h"
 #include "player/core/SystemHelpers.h"
 
 #include <QDir>
@@ -44,47 +44,56 @@ quint64 freeKiB(int storageId)
 
 } // namespace
 
-QString musicRootPath(LibrarySource source)
+QString fixedMusicRootPath(LibrarySource source)
 {
     switch (source) {
     case LibrarySourceInternal:
         return cleanFolder(platform::musicFilesDir());
-    case LibrarySourceCF:
-        return gGlobal ? cardMusicRoot(platform::kCfCard, gGlobal->cfDir) : QString();
-    case LibrarySourceSD:
-        return gGlobal ? cardMusicRoot(platform::kSdCard, gGlobal->sdDir) : QString();
     case LibrarySourceWmp:
         return cleanFolder(musicFolder());
-    case LibrarySourceOther:
-        return gGlobal ? cleanFolder(gGlobal->otherDir) : QString();
     default:
         return QString();
     }
 }
 
-bool isLibrarySourceEnabled(LibrarySource source)
+QString musicRootPath(const PlayerSettings& settings, LibrarySource source)
 {
-    if (!gGlobal)
-        return false;
     switch (source) {
     case LibrarySourceInternal:
-        return gGlobal->useInternalDir;
-    case LibrarySourceCF:
-        return gGlobal->useCF;
-    case LibrarySourceSD:
-        return gGlobal->useSD;
     case LibrarySourceWmp:
-        return gGlobal->useWmpDir;
+        return fixedMusicRootPath(source);
+    case LibrarySourceCF:
+        return cardMusicRoot(platform::kCfCard, settings.cfDir);
+    case LibrarySourceSD:
+        return cardMusicRoot(platform::kSdCard, settings.sdDir);
     case LibrarySourceOther:
-        return gGlobal->useOther;
+        return cleanFolder(settings.otherDir);
+    default:
+        return QString();
+    }
+}
+
+bool isLibrarySourceEnabled(const PlayerSettings& settings, LibrarySource source)
+{
+    switch (source) {
+    case LibrarySourceInternal:
+        return settings.useInternalDir;
+    case LibrarySourceCF:
+        return settings.useCF;
+    case LibrarySourceSD:
+        return settings.useSD;
+    case LibrarySourceWmp:
+        return settings.useWmpDir;
+    case LibrarySourceOther:
+        return settings.useOther;
     default:
         return false;
     }
 }
 
-bool isLibrarySourcePresent(LibrarySource source)
+bool isLibrarySourcePresent(const PlayerSettings& settings, LibrarySource source)
 {
-    const QString root = musicRootPath(source);
+    const QString root = musicRootPath(settings, source);
     if (root.isEmpty() || !QFileInfo(root).isDir())
         return false;
     if (source == LibrarySourceCF)
@@ -94,30 +103,31 @@ bool isLibrarySourcePresent(LibrarySource source)
     return true;
 }
 
-int librarySourceOfPath(const QString& path)
+int librarySourceOfPath(const PlayerSettings& settings, const QString& path)
 {
     for (LibrarySource source : kSourceOrder) {
-        if (isLibrarySourceEnabled(source) && platform::isPathUnder(path, musicRootPath(source)))
+        if (isLibrarySourceEnabled(settings, source)
+            && platform::isPathUnder(path, musicRootPath(settings, source)))
             return source;
     }
     return -1;
 }
 
-bool isOutsideLibrarySources(const QString& path)
+bool isOutsideLibrarySources(const PlayerSettings& settings, const QString& path)
 {
-    return librarySourceOfPath(path) < 0;
+    return librarySourceOfPath(settings, path) < 0;
 }
 
-void setCardMusicDir(LibrarySource source, const QString& folder)
+void setCardMusicDir(PlayerSettings& settings, LibrarySource source, const QString& folder)
 {
-    if (!gGlobal || (source != LibrarySourceCF && source != LibrarySourceSD))
+    if ((source != LibrarySourceCF && source != LibrarySourceSD))
         return;
     const QString root
         = platform::cardRoot(source == LibrarySourceCF ? platform::kCfCard : platform::kSdCard);
     const QString chosen = cleanFolder(folder);
     if (!platform::isPathUnder(chosen, root))
         return;
-    (source == LibrarySourceCF ? gGlobal->cfDir : gGlobal->sdDir) = chosen.mid(root.size());
+    (source == LibrarySourceCF ? settings.cfDir : settings.sdDir) = chosen.mid(root.size());
 }
 
 int countDirEntries(const QString& path)
@@ -127,59 +137,58 @@ int countDirEntries(const QString& path)
     return int(QDir(path).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot).size());
 }
 
-StorageSnapshot observeStorage(const StorageSnapshot& previous)
+StorageSnapshot observeStorage(const PlayerSettings& settings, const StorageSnapshot& previous)
 {
     StorageSnapshot live = previous;
-    if (isLibrarySourceEnabled(LibrarySourceInternal)) {
-        live.countInternal = countDirEntries(musicRootPath(LibrarySourceInternal));
+    if (isLibrarySourceEnabled(settings, LibrarySourceInternal)) {
+        live.countInternal = countDirEntries(musicRootPath(settings, LibrarySourceInternal));
         live.freeInternal = freeKiB(platform::kStorageIdInternal);
     }
-    if (isLibrarySourceEnabled(LibrarySourceWmp))
-        live.countWmp = countDirEntries(musicRootPath(LibrarySourceWmp));
-    if (isLibrarySourceEnabled(LibrarySourceCF)) {
-        live.isCfPresent = isLibrarySourcePresent(LibrarySourceCF);
-        live.countCf = live.isCfPresent ? countDirEntries(musicRootPath(LibrarySourceCF)) : 0;
+    if (isLibrarySourceEnabled(settings, LibrarySourceWmp))
+        live.countWmp = countDirEntries(musicRootPath(settings, LibrarySourceWmp));
+    if (isLibrarySourceEnabled(settings, LibrarySourceCF)) {
+        live.isCfPresent = isLibrarySourcePresent(settings, LibrarySourceCF);
+        live.countCf = live.isCfPresent ? countDirEntries(musicRootPath(settings, LibrarySourceCF)) : 0;
         if (live.isCfPresent)
             live.freeCf = freeKiB(platform::kStorageIdCf);
     }
-    if (isLibrarySourceEnabled(LibrarySourceSD)) {
-        live.isSdPresent = isLibrarySourcePresent(LibrarySourceSD);
-        live.countSd = live.isSdPresent ? countDirEntries(musicRootPath(LibrarySourceSD)) : 0;
+    if (isLibrarySourceEnabled(settings, LibrarySourceSD)) {
+        live.isSdPresent = isLibrarySourcePresent(settings, LibrarySourceSD);
+        live.countSd = live.isSdPresent ? countDirEntries(musicRootPath(settings, LibrarySourceSD)) : 0;
         if (live.isSdPresent)
             live.freeSd = freeKiB(platform::kStorageIdSd);
     }
-    const QString other = musicRootPath(LibrarySourceOther);
-    if (isLibrarySourceEnabled(LibrarySourceOther) && !other.isEmpty())
+    const QString other = musicRootPath(settings, LibrarySourceOther);
+    if (isLibrarySourceEnabled(settings, LibrarySourceOther) && !other.isEmpty())
         live.countOther = countDirEntries(other);
     return live;
 }
 
-bool differsFromSnapshot(const StorageSnapshot& stored, const StorageSnapshot& live)
+bool differsFromSnapshot(
+    const PlayerSettings& settings, const StorageSnapshot& stored, const StorageSnapshot& live)
 {
-    if (isLibrarySourceEnabled(LibrarySourceInternal)
+    if (isLibrarySourceEnabled(settings, LibrarySourceInternal)
         && (stored.countInternal != live.countInternal
             || freeSizeChanged(stored.freeInternal, live.freeInternal)))
         return true;
-    if (isLibrarySourceEnabled(LibrarySourceWmp) && stored.countWmp != live.countWmp)
+    if (isLibrarySourceEnabled(settings, LibrarySourceWmp) && stored.countWmp != live.countWmp)
         return true;
-    if (isLibrarySourceEnabled(LibrarySourceCF)
+    if (isLibrarySourceEnabled(settings, LibrarySourceCF)
         && (stored.isCfPresent != live.isCfPresent || stored.countCf != live.countCf
             || freeSizeChanged(stored.freeCf, live.freeCf)))
         return true;
-    if (isLibrarySourceEnabled(LibrarySourceSD)
+    if (isLibrarySourceEnabled(settings, LibrarySourceSD)
         && (stored.isSdPresent != live.isSdPresent || stored.countSd != live.countSd
             || freeSizeChanged(stored.freeSd, live.freeSd)))
         return true;
-    if (isLibrarySourceEnabled(LibrarySourceOther) && !musicRootPath(LibrarySourceOther).isEmpty()
-        && stored.countOther != live.countOther)
+    if (isLibrarySourceEnabled(settings, LibrarySourceOther)
+        && !musicRootPath(settings, LibrarySourceOther).isEmpty() && stored.countOther != live.countOther)
         return true;
     return false;
 }
 
-bool isLibraryOutdated()
+bool isLibraryOutdated(const PlayerSettings& settings, const TuneAttrStore& store)
 {
-    if (!gGlobal)
-        return false;
-    const StorageSnapshot& stored = gGlobal->attrStore().snapshot();
-    return differsFromSnapshot(stored, observeStorage(stored));
+    const StorageSnapshot& stored = store.snapshot();
+    return differsFromSnapshot(settings, stored, observeStorage(settings, stored));
 }

@@ -7,11 +7,13 @@
 //   4 Other     the folder OtherDir (Other)
 // A source without a root (a card slot that is not configured, an empty OtherDir) holds nothing:
 // it is never scanned and no path lies inside it. A card source is present when its slot is
-// usable (platform::isCardAvailable) and its folder exists. Qt thread only; the settings are
-// read from gGlobal (no sources when there is none).
+// usable (platform::isCardAvailable) and its folder exists. The settings are the caller's
+// (PlayerSettings, the owner's part). Qt thread only.
 #pragma once
 
 #include "player/core/TuneAttrStore.h"
+
+class PlayerSettings;
 
 #include <QString>
 
@@ -26,21 +28,23 @@ enum LibrarySource {
 
 // The source's root folder, without a final "/"; empty for any other id and for a source
 // without a root.
-QString musicRootPath(LibrarySource source);
+QString musicRootPath(const PlayerSettings& settings, LibrarySource source);
+// The same for the sources that no setting moves (Internal and WMP); empty for the others.
+QString fixedMusicRootPath(LibrarySource source);
 // Whether the source is switched on in the settings.
-bool isLibrarySourceEnabled(LibrarySource source);
+bool isLibrarySourceEnabled(const PlayerSettings& settings, LibrarySource source);
 // Whether the source's storage is there: its root folder exists and, for a card, the card is
 // usable. A tune that is missing from a present source is gone; one of an absent source is only
 // out of reach.
-bool isLibrarySourcePresent(LibrarySource source);
+bool isLibrarySourcePresent(const PlayerSettings& settings, LibrarySource source);
 // The enabled source whose root holds the path (component-wise: a file of "Music2" is not inside
 // "Music"), in the order Internal, WMP, CF, SD, Other; -1 when none.
-int librarySourceOfPath(const QString& path);
+int librarySourceOfPath(const PlayerSettings& settings, const QString& path);
 // True when no enabled source holds the path.
-bool isOutsideLibrarySources(const QString& path);
+bool isOutsideLibrarySources(const PlayerSettings& settings, const QString& path);
 // Stores a folder chosen under the CF (1) or SD (2) card as CFDir or SDDir, relative to the
 // card's root; a folder outside the card's root and other ids change nothing.
-void setCardMusicDir(LibrarySource source, const QString& folder);
+void setCardMusicDir(PlayerSettings& settings, LibrarySource source, const QString& folder);
 
 // Entries of one listing of the folder (files and folders, not recursive, hidden entries left
 // out); 0 for an empty path or a folder that does not exist.
@@ -49,11 +53,12 @@ int countDirEntries(const QString& path);
 // What the sources hold now, in the snapshot's form, starting from `previous`: the counts and
 // presence of the enabled sources and the free sizes of those present are taken anew; the rest
 // keeps its previous values. Other is counted only when OtherDir is set.
-StorageSnapshot observeStorage(const StorageSnapshot& previous);
+StorageSnapshot observeStorage(const PlayerSettings& settings, const StorageSnapshot& previous);
 // Whether `live` (from observeStorage) differs from the snapshot of the last scan for an enabled
 // source: a count, a card's presence, or a free size by more than kFreeSizeToleranceKiB (the
 // free sizes compared as signed differences of their low 32 bits, in KiB).
 inline constexpr qint64 kFreeSizeToleranceKiB = 2048;
-bool differsFromSnapshot(const StorageSnapshot& stored, const StorageSnapshot& live);
+bool differsFromSnapshot(
+    const PlayerSettings& settings, const StorageSnapshot& stored, const StorageSnapshot& live);
 // The test against the live storage and the attribute store's snapshot.
-bool isLibraryOutdated();
+bool isLibraryOutdated(const PlayerSettings& settings, const TuneAttrStore& store);

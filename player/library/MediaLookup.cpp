@@ -1,29 +1,9 @@
 #include "player/library/MediaLookup.h"
 
-#include "player/core/GlobalObj.h"
+#include "player/core/LibraryModel.h"
 #include "player/core/MediaInfoFill.h"
-#include "player/core/PluginManager.h"
 #include "player/library/MusicFolderWalk.h"
 #include "plugins/api/MediaInfo.h"
-
-namespace {
-
-PluginManager* pluginManager()
-{
-    return gGlobal ? gGlobal->pluginManager() : nullptr;
-}
-
-} // namespace
-
-bool fillMediaInfo(MediaInfo& info, bool makeCurrent)
-{
-    return fillMediaInfoWith(pluginManager(), info, makeCurrent);
-}
-
-bool fillCodecInfo(MediaInfo& info, CodecInfo& codec, bool makeCurrent)
-{
-    return fillCodecInfoWith(pluginManager(), info, codec, makeCurrent);
-}
 
 MediaInfo mediaInfoForPath(const QString& path)
 {
@@ -33,31 +13,31 @@ MediaInfo mediaInfoForPath(const QString& path)
     return info;
 }
 
-bool collectMusicFiles(const QString& folder, QStringList& list)
+bool collectMusicFiles(PluginManager* plugins, const QString& folder, QStringList& list)
 {
-    return walkMusicFolder(
-        folder, pluginManager(), [&list](const QString& path, const QFileInfo&) { list << path; });
+    return walkMusicFolder(folder, plugins, [&list](const QString& path, const QFileInfo&) { list << path; });
 }
 
-bool findInLibraryList(const QString& path)
+bool findInLibraryList(const LibraryModel& library, const QString& path)
 {
     // The entry map holds exactly the paths of the key list (LibraryFile.h), so its index
     // answers as a walk of the list would.
-    return gGlobal && gGlobal->libraryEntries.contains(path);
+    return library.libraryEntries.contains(path);
 }
 
-LibraryEntry libraryEntryFor(const QString& path)
+LibraryEntry libraryEntryFor(const LibraryModel& library, const QString& path)
 {
-    return gGlobal ? gGlobal->libraryEntries.value(path) : LibraryEntry();
+    return library.libraryEntries.value(path);
 }
 
-bool lookupTitleArtistAlbum(const QString& path, QString& title, QString& artist, QString& album)
+bool lookupTitleArtistAlbum(const LibraryModel& library, PluginManager* plugins, const QString& path,
+    QString& title, QString& artist, QString& album)
 {
-    const LibraryEntry entry = libraryEntryFor(path);
+    const LibraryEntry entry = libraryEntryFor(library, path);
     MediaInfo info;
     if (entry.isEmpty()) {
         info = mediaInfoForPath(path);
-        fillMediaInfo(info, false);
+        fillMediaInfoWith(plugins, info, false);
     } else {
         parseLibraryTags(entry, info);
     }

@@ -1,22 +1,18 @@
 #include "player/library/MusicLibraryServices.h"
 
+#include "player/core/GlobalObj.h"
 #include "player/library/MediaLookup.h"
 #include "player/library/PlaylistFiles.h"
 
-bool MusicLibraryServices::fillMediaInfo(MediaInfo& info, bool makeCurrent)
+MusicLibraryServices::MusicLibraryServices(const GlobalObj& owner)
+    : StandInLibraryServices(&owner)
 {
-    return ::fillMediaInfo(info, makeCurrent);
-}
-
-bool MusicLibraryServices::fillCodecInfo(MediaInfo& info, CodecInfo& codec, bool makeCurrent)
-{
-    return ::fillCodecInfo(info, codec, makeCurrent);
 }
 
 bool MusicLibraryServices::lookupTitleArtistAlbum(
     const QString& path, QString& title, QString& artist, QString& album)
 {
-    return ::lookupTitleArtistAlbum(path, title, artist, album);
+    return ::lookupTitleArtistAlbum(*owner(), pluginManager(), path, title, artist, album);
 }
 
 bool MusicLibraryServices::readPlaylistFile(const QString& path, QStringList& files)
@@ -44,7 +40,7 @@ QString MusicLibraryServices::findExistingPlaylist()
     return ::findExistingPlaylist();
 }
 
-bool MusicLibraryServices::createDefaultPlaylist(const QString& nameFormat)
+bool MusicLibraryServices::createDefaultPlaylist(const QString& nameFormat, QString& currentPlaylist)
 {
-    return ::createDefaultPlaylist(nameFormat);
+    return ::createDefaultPlaylist(nameFormat, currentPlaylist);
 }

@@ -3,7 +3,6 @@
 
 #include "platform/TextCodecs.h"
 #include "player/core/DlgError.h"
-#include "player/core/GlobalObj.h"
 #include "player/core/LibraryServices.h"
 #include "player/core/SystemHelpers.h"
 #include "platform/LocalFiles.h"
@@ -166,7 +165,7 @@ bool writePlaylistFile(const QString& path, const QStringList& list)
     return true;
 }
 
-bool createDefaultPlaylist(const QString& nameFormat)
+bool createDefaultPlaylist(const QString& nameFormat, QString& currentPlaylist)
 {
     playlistModified = false;
     makePlaylistFolder();
@@ -177,8 +176,8 @@ bool createDefaultPlaylist(const QString& nameFormat)
         QFile file(path);
         (void)file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
     }
-    if (gGlobal && gGlobal->currentPlaylist.isEmpty())
-        gGlobal->currentPlaylist = path;
+    if (currentPlaylist.isEmpty())
+        currentPlaylist = path;
     return true;
 }
 
@@ -214,14 +213,14 @@ bool removePlaylistFile(const QString& path)
     return QFile::remove(path);
 }
 
-QString renamePlaylistFile(const QString& newName)
+QString renamePlaylistFile(const QString& currentPlaylist, const QString& newName)
 {
-    if (!isPlaylistName(newName) || !gGlobal)
+    if (!isPlaylistName(newName))
         return QString();
     const QString target = playlistPath(newName);
     if (QFileInfo::exists(target))
         return QString();
-    const QString source = playlistPath(baseNameOf(gGlobal->currentPlaylist));
+    const QString source = playlistPath(baseNameOf(currentPlaylist));
     if (!QFile::rename(source, target))
         return QString();
     return target;

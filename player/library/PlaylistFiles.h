@@ -1,7 +1,8 @@
 // Playlist files: one ".m3u" file per playlist in the player's playlist folder (playlistDir()),
 // and the module flag that records an edit of the current playlist. The current playlist itself
 // (its path and tune list) is GlobalObj's. Every operation that names the playlist folder makes
-// it first. Qt thread only.
+// it first. The current playlist's path is the caller's (PlayerSettings::currentPlaylist). Qt
+// thread only.
 //
 // Format: "#EXTM3U" LF, then one tune path per line in EUC-JP, LF after each. Reading skips
 // lines that begin with "#" and empty lines, takes a line end of LF or CR LF, and takes the
@@ -36,9 +37,9 @@ bool readPlaylistFile(const QString& path, QStringList& list);
 // break or ending in CR, too long) are left out.
 bool writePlaylistFile(const QString& path, const QStringList& list);
 // Makes sure the playlist file named `nameFormat` with "%1" replaced by nothing exists (created
-// empty when missing) and, when GlobalObj's current playlist path is empty, makes it current.
-// Clears the flag. Always true.
-bool createDefaultPlaylist(const QString& nameFormat);
+// empty when missing) and, when `currentPlaylist` is empty, makes it current there. Clears the
+// flag. Always true.
+bool createDefaultPlaylist(const QString& nameFormat, QString& currentPlaylist);
 // The first file of the playlist folder (sorted by name ignoring case) whose extension is "m3u"
 // in any case; empty when none (the folder is made when missing).
 QString findExistingPlaylist();
@@ -47,10 +48,10 @@ QString findExistingPlaylist();
 QString createPlaylistFile(const QString& name);
 // Deletes the file; whether it was deleted.
 bool removePlaylistFile(const QString& path);
-// Renames the current playlist's file (GlobalObj's current playlist path) to the new name; the
-// new path, or a null text when the name is not a playlist name, the target exists or the rename
-// fails. The caller makes the new path current.
-QString renamePlaylistFile(const QString& newName);
+// Renames the current playlist's file (`currentPlaylist`) to the new name; the new path, or a
+// null text when the name is not a playlist name, the target exists or the rename fails. The
+// caller makes the new path current.
+QString renamePlaylistFile(const QString& currentPlaylist, const QString& newName);
 // The first of "Playlist2", "Playlist3", ... (the word translated in the main window's context)
 // for which no playlist file exists; without extension.
 QString nextPlaylistName();

@@ -2,7 +2,7 @@
 #include "player/library/TuneAttributes.h"
 
 #include "player/core/DlgError.h"
-#include "player/core/GlobalObj.h"
+#include "player/core/LibraryModel.h"
 #include "player/core/TuneAttrStore.h"
 #include "platform/LocalFiles.h"
 #include "platform/inputfile/InputFile.h"
@@ -176,15 +176,13 @@ bool writeAttributeFile(const QString& path, const TuneAttrStore& store)
     return true;
 }
 
-bool readAttributeFile(const QString& path)
+bool readAttributeFile(const QString& path, TuneAttrStore& store, LibraryModel& library)
 {
-    if (!gGlobal)
-        return false;
-    switch (readAttributeFile(path, gGlobal->attrStore())) {
+    switch (readAttributeFile(path, store)) {
     case AttributeRead::Skipped:
         return false;
     case AttributeRead::Missing:
-        gGlobal->libraryNeedsUpdate = true;
+        library.libraryNeedsUpdate = true;
         return true;
     case AttributeRead::Read:
         return true;
@@ -192,15 +190,9 @@ bool readAttributeFile(const QString& path)
     return true;
 }
 
-bool writeAttributeFile(const QString& path)
-{
-    return gGlobal ? writeAttributeFile(path, gGlobal->attrStore()) : false;
-}
-
-bool removeAttributeFile(const QString& path)
+bool removeAttributeFile(const QString& path, TuneAttrStore& store)
 {
     QFile::remove(path);
-    if (gGlobal)
-        gGlobal->attrStore().clear();
+    store.clear();
     return true;
 }

@@ -14,6 +14,7 @@
 
 class QIODevice;
 class TuneAttrStore;
+struct LibraryModel;
 struct MusicInfo;
 
 // The longest record line kept, in bytes without its LF; longer lines are skipped whole.
@@ -28,27 +29,25 @@ QString musicInfoToText(const MusicInfo& info);
 // The last play date as "yyyy/mm/dd" of the local date; empty when never played.
 QString dateText(const MusicInfo& info);
 
-// Reads the file into GlobalObj's store the first time it is called in a run (the store's
-// needs-load flag), and then returns true; later calls do nothing and return false. A missing or
-// unreadable file leaves the store empty and sets GlobalObj's libraryNeedsUpdate; one that is
-// there but cannot be read leaves the flag set, so the file is never written over.
-bool readAttributeFile(const QString& path);
-// Writes GlobalObj's store to the file. While the store was never read in this run it does not
-// hold the file's records: the file is then left as it is (true). False, with message 16 shown
-// and the old file kept, when the file cannot be written.
-bool writeAttributeFile(const QString& path);
-// Deletes the file and empties the store's records (the snapshot and needs-load flag stay).
-// Always true.
-bool removeAttributeFile(const QString& path);
-
-// The same on a given store.
+// The store's side of a run: AttributeRead as below; the boolean form reads into the store the
+// first time it is called in a run (the store's needs-load flag), and then returns true; later
+// calls do nothing and return false. A missing or unreadable file leaves the store empty and sets
+// the library's libraryNeedsUpdate; one that is there but cannot be read leaves the flag set, so
+// the file is never written over.
 enum class AttributeRead {
     Skipped, // the store had been read already
     Missing, // no readable file: the store is empty
     Read,
 };
 AttributeRead readAttributeFile(const QString& path, TuneAttrStore& store);
+bool readAttributeFile(const QString& path, TuneAttrStore& store, LibraryModel& library);
+// Writes the store to the file. While the store was never read in this run it does not hold the
+// file's records: the file is then left as it is (true). False, with message 16 shown and the old
+// file kept, when the file cannot be written.
 bool writeAttributeFile(const QString& path, const TuneAttrStore& store);
+// Deletes the file and empties the store's records (the snapshot and needs-load flag stay).
+// Always true.
+bool removeAttributeFile(const QString& path, TuneAttrStore& store);
 
 // The format alone: header and records from a device into the store (records are added with
 // TuneAttrStore::set; the snapshot fields the header holds are replaced), and the file's bytes

@@ -26,11 +26,11 @@ int main(int argc, char** argv)
     // Every byte of the name is kept: a Shift_JIS name from a card plays too.
     const QString document = argc > 1 && argv[1] ? platform::decodeFileName(QByteArray(argv[1])) : QString();
 
-    MusicLibraryServices services;
-    setLibraryServices(&services);
     auto global = std::make_unique<GlobalObj>();
     debugTrace("GlobalObj() end");
     gGlobal = global.get();
+    MusicLibraryServices services(*global);
+    setLibraryServices(&services);
     global->initialize();
     debugTrace("GlobalObj::initialize() end");
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     debugTrace("TuneDeck() end");
     global->mainWindow = window.get();
 
-    MessageBoxPresenter messageBoxes;
+    MessageBoxPresenter messageBoxes(*global);
     QObject::connect(&app, &QPEAppCustom::escKeyPressed, window.get(), &TuneDeck::slotEscKeyPressed);
     // The raise comes once the window is shown: the read-ahead buffers are allocated then and the
     // delayed start runs.
@@ -51,8 +51,9 @@ int main(int argc, char** argv)
     const int result = app.exec();
 
     window.reset();
+    // The configuration is written by the owner's destructor, which asks no library service.
+    setLibraryServices(nullptr);
     global.reset();
     gGlobal = nullptr;
-    setLibraryServices(nullptr);
     return result;
 }

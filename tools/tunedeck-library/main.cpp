@@ -125,7 +125,7 @@ int scan(GlobalObj& global, const QString& libraryFile)
     const QString attributeFile = attributeFilePath(libraryFile);
     readAttributeFile(attributeFile, global.attrStore());
     LibraryScanReport report;
-    rescanLibrary(libraryFile, global.libraryKeys, global.libraryEntries, &report);
+    rescanLibrary(global, libraryFile, global.libraryKeys, global.libraryEntries, &report);
     for (const QString& path : report.tagsRead)
         printLine(QStringLiteral("read ") + path);
     for (const QString& path : report.dropped)
@@ -219,8 +219,7 @@ int main(int argc, char** argv)
 
     PrintingPresenter presenter;
     DlgError::setPresenter(&presenter);
-    gGlobal = global.get();
-    MusicLibraryServices services;
+    MusicLibraryServices services(*global);
     setLibraryServices(&services);
     global->setPluginManager(std::make_unique<PluginManager>());
 
@@ -228,7 +227,6 @@ int main(int argc, char** argv)
         = command == QLatin1String("scan") ? scan(*global, libraryFile) : list(*global, libraryFile);
 
     setLibraryServices(nullptr);
-    gGlobal = nullptr;
     global.reset();
     DlgError::setPresenter(nullptr);
     return status;

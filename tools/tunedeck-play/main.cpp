@@ -44,8 +44,8 @@ struct Selection {
 };
 
 // Read while the queue still sits on the tune that failed (the engine only moves it after the
-// message). Empty when nothing is left.
-std::optional<Selection> selectionAfterFailure(const PlayQueue& queue)
+// message). `isRandomMode` is the owner's play order. Empty when nothing is left.
+std::optional<Selection> selectionAfterFailure(const PlayQueue& queue, bool isRandomMode)
 {
     const QStringList& files = queue.files;
     const int failed = queue.rawCurrentIndex();
@@ -59,7 +59,7 @@ std::optional<Selection> selectionAfterFailure(const PlayQueue& queue)
         rest.removeAt(failed);
         return rest;
     };
-    if (gGlobal->isRandomMode() && queue.effectiveRepeatKind() != 2) {
+    if (isRandomMode && queue.effectiveRepeatKind() != 2) {
         // What the pass had not reached yet; the new shuffle starts with the tune that was next.
         if (next < 0)
             return std::nullopt;
@@ -174,7 +174,6 @@ int main(int argc, char** argv)
     PrintingPresenter presenter;
     DlgError::setPresenter(&presenter);
     auto global = std::make_unique<GlobalObj>();
-    gGlobal = global.get();
     global->setEventMsg(std::make_unique<EventMsg>(*global));
     global->setPluginManager(std::make_unique<PluginManager>());
     global->setPlayQueue(std::make_unique<PlayQueue>(*global));
@@ -184,7 +183,8 @@ int main(int argc, char** argv)
     global->mediaSelector = &browser;
 
     std::optional<Selection> pending;
-    presenter.tuneFailed = [&] { pending = selectionAfterFailure(*global->playQueue()); };
+    presenter.tuneFailed
+        = [&] { pending = selectionAfterFailure(*global->playQueue(), global->isRandomMode()); };
     auto engine = std::make_unique<PlayControl>(*global);
     global->playControl = engine.get();
 
@@ -235,7 +235,6 @@ int main(int argc, char** argv)
     engine.reset();
     global->playControl = nullptr;
     global->mediaSelector = nullptr;
-    gGlobal = nullptr;
     global.reset();
     DlgError::setPresenter(nullptr);
     return exitCode;

@@ -76,9 +76,9 @@ bool MediaListBuilder::loadLibraryOnFirstNeed()
     if (waitOwner && waitOwner->isVisible())
         busy.emplace(nullptr, tr("Please wait..."));
     const QString library = libraryFilePath();
-    if (readAttributeFile(attributeFilePath(library))) {
+    if (readAttributeFile(attributeFilePath(library), global_->attrStore(), *global_)) {
         if (!global_->libraryNeedsUpdate)
-            global_->libraryNeedsUpdate = isLibraryOutdated();
+            global_->libraryNeedsUpdate = isLibraryOutdated(*global_, global_->attrStore());
         if (global_->mainWindow)
             global_->mainWindow->updateLibraryIcon();
     }
@@ -448,7 +448,7 @@ bool MediaListBuilder::updateLibrary(bool force)
     if (!askQuestion || !askQuestion(kRebuildLibraryQuestion))
         return false;
     platform::BusyDialog busy(list_, tr("Please wait..."));
-    rescanLibrary(libraryFilePath(), global_->libraryKeys, global_->libraryEntries);
+    rescanLibrary(*global_, libraryFilePath(), global_->libraryKeys, global_->libraryEntries);
     if (clearViewCache)
         clearViewCache(ListModeLibrary);
     reloadLibraryView(QString());

@@ -284,7 +284,8 @@ QString MediaListItem::columnText(int id) const
         const MusicInfo* record = gGlobal ? gGlobal->attrStore().get(path) : nullptr;
         if (!record) {
             const bool zeroWhenInLibrary = id == ColumnPlayCount || id == ColumnUserRating;
-            return zeroWhenInLibrary && findInLibraryList(path) ? QStringLiteral("0") : QString();
+            return zeroWhenInLibrary && gGlobal && findInLibraryList(*gGlobal, path) ? QStringLiteral("0")
+                                                                                     : QString();
         }
         if (id == ColumnPlayCount)
             return QString::number(record->playCount);

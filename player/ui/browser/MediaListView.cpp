@@ -28,52 +28,54 @@ constexpr qint64 kRepaintIntervalMs = 100;
 
 enum class FillKind { ViewList, CategoryValues, CategoryTunes, Plain };
 
-FillKind fillKind()
+FillKind fillKind(const GlobalObj* global)
 {
-    if (!gGlobal || gGlobal->listMode != ListModeLibrary)
+    if (!global || global->listMode != ListModeLibrary)
         return FillKind::Plain;
-    switch (gGlobal->libraryMode) {
+    switch (global->libraryMode) {
     case LibraryViewLibrary:
         return FillKind::ViewList;
     case LibraryViewArtist:
     case LibraryViewAlbum:
     case LibraryViewGenre:
-        return gGlobal->currentLibrary.isEmpty() ? FillKind::CategoryValues : FillKind::CategoryTunes;
+        return global->currentLibrary.isEmpty() ? FillKind::CategoryValues : FillKind::CategoryTunes;
     default:
         return FillKind::Plain;
     }
 }
 
 // The library entry field of the view's category: artist, album or genre.
-QString categoryValue(const QString& entry)
+QString categoryValue(const GlobalObj& global, const QString& entry)
 {
     static const int fieldOfView[LibraryViewCount] = { 0, 0, 3, 4, 6 };
-    const int view = gGlobal->libraryMode;
+    const int view = global.libraryMode;
     const int kind = view >= 0 && view < LibraryViewCount ? fieldOfView[view] : 0;
     const QString value = libraryFieldForKind(entry, kind);
-    return value.isEmpty() ? gGlobal->unknownText : value;
+    return value.isEmpty() ? global.unknownText : value;
 }
 
-bool passesLimit(const QString& path, const QString& entry)
+bool passesLimit(GlobalObj& global, const QString& path, const QString& entry)
 {
-    return !gGlobal->libraryLimit.isEnabled() || gGlobal->libraryLimit.matches(path, entry);
+    return !global.libraryLimit.isEnabled()
+        || global.libraryLimit.matches(path, entry, global.attrStore(), global.unknownText);
 }
 
-bool isApplicationRaised()
+bool isApplicationRaised(const GlobalObj* global)
 {
-    return gGlobal && gGlobal->isRaised;
+    return global && global->isRaised;
 }
 
-void setBrowserLoading(bool loading)
+void setBrowserLoading(const GlobalObj* global, bool loading)
 {
-    if (gGlobal && gGlobal->mediaSelector)
-        gGlobal->mediaSelector->setLoading(loading);
+    if (global && global->mediaSelector)
+        global->mediaSelector->setLoading(loading);
 }
 
 } // namespace
 
-MediaListView::MediaListView(QWidget* parent, const char* name)
+MediaListView::MediaListView(GlobalObj* global, QWidget* parent, const char* name)
     : QTreeWidget(parent)
+    , global_(global)
 {
     setObjectName(QString::fromLatin1(name));
     setAllColumnsShowFocus(true);
@@ -90,7 +92,7 @@ MediaListView::MediaListView(QWidget* parent, const char* name)
 
 MediaListView::~MediaListView()
 {
-    // The items ask the global state for their texts while they go; take them out first.
+    // The items ask the owner for their texts while they go; take them out first.
     clear();
     releaseListPixmaps();
 }
@@ -101,12 +103,12 @@ void MediaListView::setColumns()
     QList<int> ids;
     QList<int> widths;
     for (int position = 0; position < ColumnCount; ++position) {
-        const int id = gGlobal ? gGlobal->columnLayout[position] : position;
+        const int id = global_ ? global_->columnLayout[position] : position;
         if (id < 0 || id >= ColumnCount)
             continue;
         titles << tr(columnTitles[id]);
         ids << id;
-        widths << (gGlobal ? gGlobal->columnWidths[position] : 0);
+        widths << (global_ ? global_->columnWidths[position] : 0);
     }
     setColumnCount(titles.size());
     setHeaderLabels(titles);
@@ -120,11 +122,11 @@ void MediaListView::setColumns()
 
 void MediaListView::setSortIndicator(bool on)
 {
-    if (on && gGlobal) {
-        const Qt::SortOrder order = gGlobal->ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
-        header()->setSortIndicator(gGlobal->sortColumn, order);
+    if (on && global_) {
+        const Qt::SortOrder order = global_->ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+        header()->setSortIndicator(global_->sortColumn, order);
         setSortingEnabled(true);
-        sortByColumn(gGlobal->sortColumn, order);
+        sortByColumn(global_->sortColumn, order);
     } else {
         setSortingEnabled(false);
     }
@@ -138,12 +140,12 @@ bool MediaListView::isSortIndicatorShown() const
 
 void MediaListView::slotChangeSortColumn(int section)
 {
-    if (section < 0 || !isSortIndicatorShown() || !gGlobal)
+    if (section < 0 || !isSortIndicatorShown() || !global_)
         return;
-    gGlobal->ascending = section == gGlobal->sortColumn ? 1 - gGlobal->ascending : 1;
-    gGlobal->sortColumn = section;
+    global_->ascending = section == global_->sortColumn ? 1 - global_->ascending : 1;
+    global_->sortColumn = section;
     // The header has flipped its own indicator already; make it agree with what was recorded.
-    header()->setSortIndicator(section, gGlobal->ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    header()->setSortIndicator(section, global_->ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void MediaListView::setListColor(const QColor& color)
@@ -158,11 +160,11 @@ void MediaListView::setListColor(const QColor& color)
 
 void MediaListView::collectCategoryTunes(const QString& value, QStringList& out) const
 {
-    if (!gGlobal)
+    if (!global_)
         return;
-    for (const QString& key : std::as_const(gGlobal->libraryKeys)) {
-        const QString entry = gGlobal->libraryEntries.value(key);
-        if (categoryValue(entry) == value && passesLimit(key, entry))
+    for (const QString& key : std::as_const(global_->libraryKeys)) {
+        const QString entry = global_->libraryEntries.value(key);
+        if (categoryValue(*global_, entry) == value && passesLimit(*global_, key, entry))
             out << key;
     }
 }
@@ -176,20 +178,20 @@ void MediaListView::collectCategoryTunes(const QString& value, QStringList& out)
 void MediaListView::fill(const QStringList& paths, const QString& focusPath, bool storageRoots,
     const QMap<QString, QString>* entries)
 {
-    setBrowserLoading(true);
+    setBrowserLoading(global_, true);
     const bool wasSorting = isSortingEnabled();
     setSortingEnabled(false);
     clear();
 
     std::optional<platform::BusyDialog> busy;
-    if (isVisible() && paths.size() > kBusyDialogPaths && isApplicationRaised())
+    if (isVisible() && paths.size() > kBusyDialogPaths && isApplicationRaised(global_))
         busy.emplace(this, tr("Please wait..."));
     QElapsedTimer sinceRepaint;
     sinceRepaint.start();
 
-    const FillKind kind = fillKind();
-    const bool applyLimit = kind == FillKind::Plain && gGlobal && gGlobal->listMode == ListModeLibrary
-        && gGlobal->libraryMode == LibraryViewAll && gGlobal->libraryLimit.isEnabled();
+    const FillKind kind = fillKind(global_);
+    const bool applyLimit = kind == FillKind::Plain && global_ && global_->listMode == ListModeLibrary
+        && global_->libraryMode == LibraryViewAll && global_->libraryLimit.isEnabled();
     QSet<QString> valuesShown;
     QList<QTreeWidgetItem*> items;
     items.reserve(paths.size());
@@ -206,8 +208,8 @@ void MediaListView::fill(const QStringList& paths, const QString& focusPath, boo
             item->storageId = LibraryItemId;
             break;
         case FillKind::CategoryValues: {
-            const QString value = categoryValue(entry);
-            if (valuesShown.contains(value) || !passesLimit(path, entry))
+            const QString value = categoryValue(*global_, entry);
+            if (valuesShown.contains(value) || !passesLimit(*global_, path, entry))
                 continue;
             valuesShown.insert(value);
             item->info.fileInfo.setFile(value);
@@ -217,14 +219,15 @@ void MediaListView::fill(const QStringList& paths, const QString& focusPath, boo
             break;
         }
         case FillKind::CategoryTunes:
-            if (categoryValue(entry) != gGlobal->currentLibrary || !passesLimit(path, entry))
+            if (categoryValue(*global_, entry) != global_->currentLibrary
+                || !passesLimit(*global_, path, entry))
                 continue;
             item->info.fileInfo.setFile(path);
             parseLibraryEntry(entry, item->info);
             item->info.isFolder = item->info.fileInfo.isDir();
             break;
         case FillKind::Plain: {
-            if (applyLimit && !passesLimit(path, entry))
+            if (applyLimit && !passesLimit(*global_, path, entry))
                 continue;
             item->info.fileInfo.setFile(path);
             const QString name = item->info.fileInfo.fileName();
@@ -235,10 +238,10 @@ void MediaListView::fill(const QStringList& paths, const QString& focusPath, boo
             if (storageRoots) {
                 item->storageId = storageIdOfPath(path);
                 item->displayName = storageDisplayName(item->storageId);
-            } else if (!entry.isEmpty() && gGlobal && gGlobal->listMode != ListModeFile) {
+            } else if (!entry.isEmpty() && global_ && global_->listMode != ListModeFile) {
                 parseLibraryEntry(entry, item->info);
             } else {
-                fillMediaInfo(item->info, false);
+                fillMediaInfoWith(global_ ? global_->pluginManager() : nullptr, item->info, false);
             }
             break;
         }
@@ -261,7 +264,7 @@ void MediaListView::fill(const QStringList& paths, const QString& focusPath, boo
         setCurrentItem(topLevelItem(0));
         selectItem(nullptr);
     }
-    setBrowserLoading(false);
+    setBrowserLoading(global_, false);
 }
 
 void MediaListView::selectItem(QTreeWidgetItem* item)

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class GlobalObj;
 class MediaListItem;
 
 // Items taken out of a list with the item that was current; the cache owns them until they go
@@ -30,7 +31,9 @@ struct ListItemCache {
 class MediaListView : public QTreeWidget {
     Q_OBJECT
 public:
-    explicit MediaListView(QWidget* parent = nullptr, const char* name = "medialist");
+    // The owner's settings, library and view state give the columns, the sort and the fill; null
+    // (a list without a player) shows the columns in their own order and fills plain rows.
+    explicit MediaListView(GlobalObj* global, QWidget* parent = nullptr, const char* name = "medialist");
     ~MediaListView() override;
 
     // One list column per used position of the column layout, in position order.
@@ -57,6 +60,8 @@ public:
     void restoreItems(ListItemCache& cache);
 
     MediaListItem* mediaItem(int row) const;
+    // The owner the list was made with; null without one.
+    GlobalObj* global() const { return global_; }
 
 public slots:
     void slotChangeSortColumn(int section);
@@ -71,4 +76,6 @@ protected:
 private:
     // True when the key goes on to the browser (the event is then ignored).
     bool isBrowserKey(QKeyEvent* event, bool pressed) const;
+
+    GlobalObj* const global_;
 };

@@ -127,7 +127,7 @@ MediaSelector::MediaSelector(GlobalObj& global, QWidget* parent)
     connect(d->columns, &QPushButton::clicked, this, &MediaSelector::slotBtnColumnClicked);
     bar->addWidget(d->columns);
 
-    d->list = new MediaListView(this, "medialist");
+    d->list = new MediaListView(global_, this, "medialist");
     column->addWidget(d->list);
     connect(d->list, &QTreeWidget::itemClicked, this,
         [this](QTreeWidgetItem* item, int) { slotFileClicked(item); });
@@ -405,8 +405,9 @@ void MediaSelector::slotEventMsg(int id, int value, int)
     const int former = d->shownMode;
     if (former == ListModePlaylist && !global_->isDelayedLoadPending) {
         collectFilePaths(global_->currentPlaylistFiles);
-        if (libraryServices().writePlaylistFile(global_->currentPlaylist, global_->currentPlaylistFiles))
-            libraryServices().setPlaylistModified(false);
+        if (global_->libraryServices().writePlaylistFile(
+                global_->currentPlaylist, global_->currentPlaylistFiles))
+            global_->libraryServices().setPlaylistModified(false);
     }
     d->shownMode = -1;
     // The documents folder's list is kept: a tune copied in is shown when the folder is listed.
@@ -419,7 +420,7 @@ void MediaSelector::slotEventMsg(int id, int value, int)
     if (global_->mainWindow)
         global_->mainWindow->setFocusToCurrentView();
     if (!global_->libraryNeedsUpdate) {
-        global_->libraryNeedsUpdate = isLibraryOutdated();
+        global_->libraryNeedsUpdate = isLibraryOutdated(*global_, global_->attrStore());
         if (global_->libraryNeedsUpdate && former == ListModeLibrary && global_->mainWindow)
             global_->mainWindow->updateLibraryIcon();
     }
@@ -601,9 +602,10 @@ bool MediaSelector::saveCurrentPlaylist()
     if (d->shownMode == ListModePlaylist)
         collectFilePaths(global_->currentPlaylistFiles);
     // The writer tells the user when the file could not be saved.
-    if (!libraryServices().writePlaylistFile(global_->currentPlaylist, global_->currentPlaylistFiles))
+    if (!global_->libraryServices().writePlaylistFile(
+            global_->currentPlaylist, global_->currentPlaylistFiles))
         return false;
-    libraryServices().setPlaylistModified(false);
+    global_->libraryServices().setPlaylistModified(false);
     return true;
 }
 
@@ -688,8 +690,8 @@ void MediaSelector::openPlaylist(const QString& path)
     global_->currentPlaylist = path;
     global_->currentPlaylistFiles.clear();
     if (!path.isEmpty())
-        libraryServices().readPlaylistFile(path, global_->currentPlaylistFiles);
-    libraryServices().setPlaylistModified(false);
+        global_->libraryServices().readPlaylistFile(path, global_->currentPlaylistFiles);
+    global_->libraryServices().setPlaylistModified(false);
     d->dropCache(ListModePlaylist);
     if (d->shownMode != ListModePlaylist)
         return;
@@ -712,7 +714,7 @@ bool MediaSelector::createPlaylist(const QString& name, const QStringList& paths
     if (paths.isEmpty())
         return true;
     global_->currentPlaylistFiles += paths;
-    libraryServices().setPlaylistModified(true);
+    global_->libraryServices().setPlaylistModified(true);
     if (d->shownMode == ListModePlaylist) {
         d->builder->reloadLibraryView(path);
         syncBar();
@@ -727,7 +729,7 @@ bool MediaSelector::removePlaylist()
     if (!removePlaylistFile(global_->currentPlaylist))
         return false;
     // Only now are the edits gone with their file.
-    libraryServices().setPlaylistModified(false);
+    global_->libraryServices().setPlaylistModified(false);
     MediaListBuilder listing(*global_, d->list);
     listing.buildPlaylistCombo();
     openPlaylist(listing.rootPaths.value(0));
@@ -738,10 +740,11 @@ bool MediaSelector::renamePlaylist(const QString& newName)
 {
     if (d->shownMode == ListModePlaylist)
         collectFilePaths(global_->currentPlaylistFiles);
-    if (!libraryServices().writePlaylistFile(global_->currentPlaylist, global_->currentPlaylistFiles))
+    if (!global_->libraryServices().writePlaylistFile(
+            global_->currentPlaylist, global_->currentPlaylistFiles))
         return false;
-    libraryServices().setPlaylistModified(false);
-    const QString path = renamePlaylistFile(newName);
+    global_->libraryServices().setPlaylistModified(false);
+    const QString path = renamePlaylistFile(global_->currentPlaylist, newName);
     if (path.isEmpty())
         return false;
     openPlaylist(path);

@@ -7,9 +7,10 @@
 
 #include <QWidget>
 
-MessageBoxPresenter::MessageBoxPresenter()
+MessageBoxPresenter::MessageBoxPresenter(GlobalObj& global)
+    : global_(global)
 {
-    DlgError::setPresenter(this);
+    DlgError::setPresenter(this, &global);
 }
 
 MessageBoxPresenter::~MessageBoxPresenter()
@@ -17,11 +18,11 @@ MessageBoxPresenter::~MessageBoxPresenter()
     DlgError::setPresenter(nullptr);
 }
 
-QWidget* MessageBoxPresenter::boxParent(QWidget* parent)
+QWidget* MessageBoxPresenter::boxParent(QWidget* parent) const
 {
     if (parent)
         return parent;
-    return gGlobal ? dynamic_cast<QWidget*>(gGlobal->mainWindow) : nullptr;
+    return dynamic_cast<QWidget*>(global_.mainWindow);
 }
 
 bool MessageBoxPresenter::present(const DlgError::Shown& box)

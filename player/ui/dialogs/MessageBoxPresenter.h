@@ -6,10 +6,13 @@
 
 #include "player/core/DlgError.h"
 
+class GlobalObj;
+
 class MessageBoxPresenter final : public DlgErrorPresenter {
 public:
-    // Installs itself as DlgError's presenter; the destructor takes it out again.
-    MessageBoxPresenter();
+    // Installs itself as DlgError's presenter, with the owner's dialog-open flag; the destructor
+    // takes it out again. The owner outlives the presenter.
+    explicit MessageBoxPresenter(GlobalObj& global);
     ~MessageBoxPresenter();
     MessageBoxPresenter(const MessageBoxPresenter&) = delete;
     MessageBoxPresenter& operator=(const MessageBoxPresenter&) = delete;
@@ -17,5 +20,8 @@ public:
     bool present(const DlgError::Shown& box) override;
 
     // The window a box goes over: the given parent, else the main window recorded in GlobalObj.
-    static QWidget* boxParent(QWidget* parent);
+    QWidget* boxParent(QWidget* parent) const;
+
+private:
+    GlobalObj& global_;
 };

@@ -10,24 +10,24 @@
 #include <QDialog>
 #include <QFileInfo>
 
-bool editTuneComment(const QString& path, QWidget* parent)
+bool editTuneComment(GlobalObj& global, const QString& path, QWidget* parent)
 {
-    if (!gGlobal || !gGlobal->isLibraryTune(path))
+    if (!global.isLibraryTune(path))
         return false;
-    TuneAttrStore& store = gGlobal->attrStore();
+    TuneAttrStore& store = global.attrStore();
     if (!store.get(path))
         store.set(path, MusicInfo());
     MediaInfo media;
     media.fileInfo = QFileInfo(path);
     media.isFolder = media.fileInfo.isDir();
-    libraryServices().fillMediaInfo(media, false);
+    global.libraryServices().fillMediaInfo(media, false);
     const MusicInfo* stored = store.get(path);
     if (!stored)
         return false;
     // The dialog edits a copy; storing it again keeps the comment in the form a record line
     // can hold (no TAB, CR or LF).
     MusicInfo edited = *stored;
-    DialogOpenScope dialogOpen;
+    DialogOpenScope dialogOpen(&global);
     DlgComment dialog(media, &edited, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;

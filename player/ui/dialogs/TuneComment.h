@@ -5,9 +5,10 @@
 
 #include <QString>
 
+class GlobalObj;
 class QWidget;
 
-// Runs the comment dialog for the tune at `path` modally, with the dialog-open flag set for its
-// time. Nothing happens (false) for a tune outside the in-memory library or without a global
-// state. True when the dialog was accepted.
-bool editTuneComment(const QString& path, QWidget* parent);
+// Runs the comment dialog for the tune at `path` modally, with the owner's dialog-open flag set
+// for its time, over the owner's attribute store. Nothing happens (false) for a tune outside the
+// in-memory library. True when the dialog was accepted.
+bool editTuneComment(GlobalObj& global, const QString& path, QWidget* parent);

@@ -431,10 +431,10 @@ void AudioWidget::openCommentDialog()
     info.playTime = -1;
     info.track = -1;
     info.isFolder = q->currentFile.isDir();
-    libraryServices().fillMediaInfo(info, false);
+    global_->libraryServices().fillMediaInfo(info, false);
     {
         DlgComment dialog(info, music, this);
-        DialogOpenScope dialogOpen;
+        DialogOpenScope dialogOpen(global_);
         dialog.exec();
     }
     QRegion region;

@@ -453,7 +453,8 @@ void TuneDeck::slotAppClosed()
     busy.pump();
     // With no playlist open there is nothing to write (an empty path names no file).
     if (!global_->currentPlaylist.isEmpty()
-        && !libraryServices().writePlaylistFile(global_->currentPlaylist, global_->currentPlaylistFiles))
+        && !global_->libraryServices().writePlaylistFile(
+            global_->currentPlaylist, global_->currentPlaylistFiles))
         qCDebug(lcPlayer, "Error: Unable to write playlist(%s)", qUtf8Printable(global_->currentPlaylist));
     // Skipped by the writer while the records were never read in this run, so an early close
     // never empties the stored play counts and ratings.
@@ -472,7 +473,7 @@ void TuneDeck::slotAppClosed()
     // is clear missed is found again (the snapshot differs from the disk, or a listed tune's file is gone).
     // Writing the play counts and ratings first puts what the user cannot make again on the disk before the
     // slower stop of the engine.
-    writeAttributeFile(attributeFilePath(libraryFilePath()));
+    writeAttributeFile(attributeFilePath(libraryFilePath()), global_->attrStore());
     global_->isRaised = false;
     if (global_->playControl) {
         global_->playControl->control(CmdStop, -1);
@@ -648,7 +649,7 @@ void TuneDeck::slotmenuPlay()
     // Reading the tune makes the decoder of its kind the current one before the engine opens it.
     MediaInfo info = mediaInfoForPath(path);
     CodecInfo codec;
-    libraryServices().fillCodecInfo(info, codec, true);
+    global_->libraryServices().fillCodecInfo(info, codec, true);
     if (global_->eventMsg())
         global_->eventMsg()->notifyTuneChanged();
     if (global_->playControl)
@@ -666,15 +667,15 @@ void TuneDeck::slotmenuInfo()
     }
     MediaInfo info = mediaInfoForPath(path);
     CodecInfo codec;
-    libraryServices().fillCodecInfo(info, codec, false);
+    global_->libraryServices().fillCodecInfo(info, codec, false);
     // A library tune without a record yet shows empty attributes; a tune outside the library
     // has none to show.
     MusicInfo fresh;
     MusicInfo* music = global_->attrStore().get(path);
-    if (!music && findInLibraryList(path))
+    if (!music && findInLibraryList(*global_, path))
         music = &fresh;
-    DialogOpenScope dialogOpen;
-    DlgInfo dialog(info, codec, music, this);
+    DialogOpenScope dialogOpen(global_);
+    DlgInfo dialog(global_, info, codec, music, this);
     dialog.exec();
 }
 
@@ -687,8 +688,8 @@ void TuneDeck::slotmenuWebSearch()
     if (path.isEmpty())
         return;
     MediaInfo info = mediaInfoForPath(path);
-    libraryServices().fillMediaInfo(info, false);
-    DialogOpenScope dialogOpen;
+    global_->libraryServices().fillMediaInfo(info, false);
+    DialogOpenScope dialogOpen(global_);
     DlgWebSearch dialog(info, this);
     dialog.exec();
 }
@@ -719,7 +720,7 @@ void TuneDeck::slotmenuAdd()
             const bool isStorage = item->storageId != 0 && item->storageId != LibraryItemId;
             const QString folder
                 = isStorage ? storageRootPath(storageIdOfPath(item->filePath())) : item->filePath();
-            collectMusicFiles(folder, playlist);
+            collectMusicFiles(global_->pluginManager(), folder, playlist);
         } else {
             const QString path = d->mediaSelector->currentFilePath();
             if (path.isEmpty())
@@ -727,7 +728,7 @@ void TuneDeck::slotmenuAdd()
             playlist << path;
         }
     }
-    libraryServices().setPlaylistModified(true);
+    global_->libraryServices().setPlaylistModified(true);
     // The cursor moves on, so that pressing Add again adds the next row.
     d->mediaSelector->selectNextItem();
     d->mediaSelector->clearViewCache(ListModePlaylist);
@@ -740,7 +741,7 @@ void TuneDeck::slotmenuAddAll()
     QStringList shown;
     d->mediaSelector->collectFilePaths(shown);
     global_->currentPlaylistFiles += shown;
-    libraryServices().setPlaylistModified(true);
+    global_->libraryServices().setPlaylistModified(true);
     d->mediaSelector->selectNextItem();
     d->mediaSelector->clearViewCache(ListModePlaylist);
 }
@@ -750,7 +751,7 @@ void TuneDeck::slotmenuRemove()
     if (global_->listMode != ListModePlaylist)
         return;
     d->mediaSelector->removeCurrentItem();
-    libraryServices().setPlaylistModified(true);
+    global_->libraryServices().setPlaylistModified(true);
     updateMenuState();
     d->mediaSelector->clearViewCache(ListModePlaylist);
 }
@@ -762,7 +763,7 @@ void TuneDeck::slotmenuRemoveAll()
     if (!DlgError::askQuestion(DlgError::ClearPlaylistQuestion, false, this))
         return;
     d->mediaSelector->clearPlaylistView();
-    libraryServices().setPlaylistModified(true);
+    global_->libraryServices().setPlaylistModified(true);
     updateMenuState();
     d->mediaSelector->clearViewCache(ListModePlaylist);
 }
@@ -771,7 +772,7 @@ void TuneDeck::slotmenuUp()
 {
     if (global_->listMode != ListModePlaylist)
         return;
-    libraryServices().setPlaylistModified(true);
+    global_->libraryServices().setPlaylistModified(true);
     d->mediaSelector->moveItemUp();
     d->mediaSelector->clearViewCache(ListModePlaylist);
 }
@@ -780,7 +781,7 @@ void TuneDeck::slotmenuDown()
 {
     if (global_->listMode != ListModePlaylist)
         return;
-    libraryServices().setPlaylistModified(true);
+    global_->libraryServices().setPlaylistModified(true);
     d->mediaSelector->moveItemDown();
     d->mediaSelector->clearViewCache(ListModePlaylist);
 }
@@ -806,12 +807,12 @@ void TuneDeck::slotmenuUpdateLibrary()
 {
     if (global_->listMode != ListModeLibrary)
         return;
-    DialogOpenScope dialogOpen;
+    DialogOpenScope dialogOpen(global_);
     if (!DlgError::askQuestion(DlgError::UpdateLibraryQuestion, false, this))
         return;
     platform::BusyDialog busy(this, tr("Please wait..."));
     busy.pump();
-    rescanLibrary(libraryFilePath(), global_->libraryKeys, global_->libraryEntries);
+    rescanLibrary(*global_, libraryFilePath(), global_->libraryKeys, global_->libraryEntries);
     d->mediaSelector->selectNextItem();
     d->mediaSelector->reloadLibraryView(QString());
 }
@@ -830,7 +831,7 @@ void TuneDeck::slotmenuLibraryLimited(bool on)
         return;
     LibraryLimit& limit = global_->libraryLimit;
     if (on) {
-        DialogOpenScope dialogOpen;
+        DialogOpenScope dialogOpen(global_);
         DlgLimLibrary dialog(this);
         dialog.setSelectedId(limit.andOr() ? DlgLimLibrary::OrId : DlgLimLibrary::AndId);
         for (int row = 0; row < DlgLimLibrary::RowCount; ++row) {
@@ -863,12 +864,12 @@ void TuneDeck::slotmenuLibraryLimited(bool on)
 
 void TuneDeck::slotmenuPrefRandom()
 {
-    DialogOpenScope dialogOpen;
+    DialogOpenScope dialogOpen(global_);
     const QString path = d->mediaSelector->currentFilePath();
     MediaInfo selected;
     if (!path.isEmpty()) {
         selected = mediaInfoForPath(path);
-        libraryServices().fillMediaInfo(selected, false);
+        global_->libraryServices().fillMediaInfo(selected, false);
     }
     SmartPlayState& smartPlay = global_->smartPlay;
     DlgRandomOpt dialog(&smartPlay, path.isEmpty() ? nullptr : &selected, this);
@@ -896,7 +897,7 @@ void TuneDeck::slotmenuPrefRandom()
 
 void TuneDeck::createPlaylist()
 {
-    DialogOpenScope dialogOpen;
+    DialogOpenScope dialogOpen(global_);
     QString name = nextPlaylistName();
     {
         DlgInput dialog(tr("Create playlist"), tr("Please input playlist name"), name, QString(), this);
@@ -931,7 +932,7 @@ void TuneDeck::renamePlaylist()
 {
     if (global_->listMode != ListModePlaylist)
         return;
-    DialogOpenScope dialogOpen;
+    DialogOpenScope dialogOpen(global_);
     const QString current = baseNameOf(global_->currentPlaylist);
     QString name = current;
     {
@@ -1037,7 +1038,7 @@ void TuneDeck::slotEventMsg(int id, int value, int)
 
 void TuneDeck::slotmenuPref()
 {
-    runPreferencesCommand(*this, *d->mediaSelector);
+    runPreferencesCommand(*global_, *this, *d->mediaSelector);
 }
 
 void TuneDeck::showFullscreen(bool shown)
@@ -1079,7 +1080,7 @@ void TuneDeck::slotmenuAbout()
     VxDlgVersion dialog(tr("Tune Deck"), this);
     dialog.setIconResource(QStringLiteral("TuneDeck"));
     dialog.setVersion(2, 0, QStringLiteral(" "), 0);
-    DialogOpenScope dialogOpen;
+    DialogOpenScope dialogOpen(global_);
     dialog.exec();
 }
 

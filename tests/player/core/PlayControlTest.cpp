@@ -220,15 +220,15 @@ TEST_F(EngineTest, PlaylistThatCannotBeSavedIsReportedAndPlayGoesOn)
     global->currentPlaylist = playlist;
     const QString path = makeTune("p.tdt", tone(8000, 800, 6));
     global->currentPlaylistFiles = QStringList { path };
-    libraryServices().setPlaylistModified(true);
+    global->libraryServices().setPlaylistModified(true);
     DlgError::clearShownLog();
     play({ path });
     ASSERT_EQ(shownMessages(), std::vector<int> { DlgError::UnableToSave });
     EXPECT_EQ(DlgError::shownLog().front().argument, playlist);
-    EXPECT_TRUE(libraryServices().isPlaylistModified()); // still to be saved
+    EXPECT_TRUE(global->libraryServices().isPlaylistModified()); // still to be saved
     EXPECT_EQ(countEvents(EvPlayState, PlayStatePlaying), 1);
     runUntil([&] { return stopped(); });
-    libraryServices().setPlaylistModified(false);
+    global->libraryServices().setPlaylistModified(false);
 }
 
 // The rows of a playlist are moved and removed in the list; playing from it saves the rows as
@@ -243,12 +243,12 @@ TEST_F(EngineTest, PlayingFromAPlaylistSavesItsRowsAsShown)
     const QString b = makeTune("b.tdt", tone(8000, 800, 9));
     const QString removed = makeTune("c.tdt", tone(8000, 800, 10));
     global->currentPlaylistFiles = QStringList { a, removed, b };
-    libraryServices().setPlaylistModified(true);
+    global->libraryServices().setPlaylistModified(true);
     play({ b, a });
     EXPECT_EQ(global->currentPlaylistFiles, (QStringList { b, a }));
-    EXPECT_FALSE(libraryServices().isPlaylistModified());
+    EXPECT_FALSE(global->libraryServices().isPlaylistModified());
     QStringList onDisk;
-    ASSERT_TRUE(libraryServices().readPlaylistFile(playlist, onDisk));
+    ASSERT_TRUE(global->libraryServices().readPlaylistFile(playlist, onDisk));
     EXPECT_EQ(onDisk, (QStringList { b, a }));
     runUntil([&] { return stopped(); });
 }

@@ -78,7 +78,7 @@ protected:
                     store.setNeedsLoad(false);
                     for (const QString& tune : manyPaths())
                         store.set(tune, MusicInfo());
-                    return writeAttributeFile(path);
+                    return writeAttributeFile(path, store);
                 } },
         };
     }

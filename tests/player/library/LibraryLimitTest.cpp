@@ -210,10 +210,13 @@ TEST(LibraryLimitInThePlayer, UsesThePlayersRecordsAndUnknownText)
     LibraryLimit limit;
     limit.setCondition(0, LimitItemArtist, QStringLiteral("不明"), LimitMatchEqual);
     limit.setCondition(1, LimitItemPlayCount, QStringLiteral("1"), LimitMatchEqual);
-    EXPECT_TRUE(limit.matches(played, QString::fromUtf8(untagged.entry)));
-    EXPECT_FALSE(limit.matches(unplayed, QString::fromUtf8(untagged.entry)));
+    EXPECT_TRUE(
+        limit.matches(played, QString::fromUtf8(untagged.entry), gGlobal->attrStore(), gGlobal->unknownText));
+    EXPECT_FALSE(limit.matches(
+        unplayed, QString::fromUtf8(untagged.entry), gGlobal->attrStore(), gGlobal->unknownText));
     limit.setCondition(0, LimitItemArtist, QStringLiteral("Unknown"), LimitMatchEqual);
-    EXPECT_FALSE(limit.matches(played, QString::fromUtf8(untagged.entry)));
+    EXPECT_FALSE(
+        limit.matches(played, QString::fromUtf8(untagged.entry), gGlobal->attrStore(), gGlobal->unknownText));
 }
 
 TEST(LibraryLimitRecord, FreshSlotsAndTheHeldPlayCount)

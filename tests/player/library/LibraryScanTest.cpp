@@ -160,7 +160,7 @@ TEST_F(LibraryScanTest, AbsentCardDropsItsEntriesButKeepsTheirAttributes)
 
     // Back in: the tune returns at the end, its attributes as they were.
     setCardsMounted(true, true);
-    EXPECT_TRUE(isLibraryOutdated());
+    EXPECT_TRUE(isLibraryOutdated(*gGlobal, gGlobal->attrStore()));
     report = rescan();
     EXPECT_EQ(global_.libraryKeys.last(), card_);
     const MusicInfo* kept = gGlobal->attrStore().get(card_);

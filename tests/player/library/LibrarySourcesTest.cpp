@@ -27,12 +27,12 @@ TEST_F(LibrarySourcesTest, PathsInsideTheEnabledSources)
         { QString(), true },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(isOutsideLibrarySources(c.path), c.isOutside) << c.path.toStdString();
-    EXPECT_EQ(musicRootPath(LibrarySourceOther), home_.path() + QStringLiteral("/Other"));
-    EXPECT_TRUE(musicRootPath(LibrarySource(9)).isEmpty());
+        EXPECT_EQ(isOutsideLibrarySources(global_, c.path), c.isOutside) << c.path.toStdString();
+    EXPECT_EQ(musicRootPath(global_, LibrarySourceOther), home_.path() + QStringLiteral("/Other"));
+    EXPECT_TRUE(musicRootPath(global_, LibrarySource(9)).isEmpty());
 
     global_.useSD = false;
-    EXPECT_TRUE(isOutsideLibrarySources(sdRoot() + QStringLiteral("/Music/x/a.mp3")));
+    EXPECT_TRUE(isOutsideLibrarySources(global_, sdRoot() + QStringLiteral("/Music/x/a.mp3")));
 }
 
 TEST_F(LibrarySourcesTest, CardSlotWithoutARootHoldsNothingAndScansNothing)
@@ -40,10 +40,10 @@ TEST_F(LibrarySourcesTest, CardSlotWithoutARootHoldsNothingAndScansNothing)
     EnvOverride noSd("PLATFORM_SD_CARD", QByteArray());
     global_.useInternalDir = false;
     global_.useCF = false;
-    EXPECT_TRUE(musicRootPath(LibrarySourceSD).isEmpty());
-    EXPECT_TRUE(isOutsideLibrarySources(QStringLiteral("/any/where.mp3")));
-    EXPECT_TRUE(isOutsideLibrarySources(QStringLiteral("relative.mp3")));
-    EXPECT_FALSE(isLibrarySourcePresent(LibrarySourceSD));
+    EXPECT_TRUE(musicRootPath(global_, LibrarySourceSD).isEmpty());
+    EXPECT_TRUE(isOutsideLibrarySources(global_, QStringLiteral("/any/where.mp3")));
+    EXPECT_TRUE(isOutsideLibrarySources(global_, QStringLiteral("relative.mp3")));
+    EXPECT_FALSE(isLibrarySourcePresent(global_, LibrarySourceSD));
     EXPECT_EQ(countDirEntries(QString()), 0);
 
     // The current folder holds a tune: an empty root must not mean "here".
@@ -91,24 +91,24 @@ TEST_F(LibrarySourcesTest, OutdatedWhenACountOrPresenceChangesOrFreeSpaceMovesMo
     for (const auto& c : cases) {
         StorageSnapshot live = stored;
         c.change(live);
-        EXPECT_EQ(differsFromSnapshot(stored, live), c.isOutdated) << c.what;
+        EXPECT_EQ(differsFromSnapshot(global_, stored, live), c.isOutdated) << c.what;
     }
     global_.useCF = false;
     StorageSnapshot cfOut = stored;
     cfOut.isCfPresent = false;
-    EXPECT_FALSE(differsFromSnapshot(stored, cfOut));
+    EXPECT_FALSE(differsFromSnapshot(global_, stored, cfOut));
 }
 
 TEST_F(LibrarySourcesTest, ChosenCardFolderIsStoredRelativeToTheCard)
 {
-    setCardMusicDir(LibrarySourceSD, sdRoot() + QStringLiteral("/Music/"));
+    setCardMusicDir(global_, LibrarySourceSD, sdRoot() + QStringLiteral("/Music/"));
     EXPECT_EQ(global_.sdDir, QStringLiteral("/Music"));
-    setCardMusicDir(LibrarySourceCF, cfRoot());
+    setCardMusicDir(global_, LibrarySourceCF, cfRoot());
     EXPECT_EQ(global_.cfDir, QString());
     global_.cfDir = QStringLiteral("/keep");
-    setCardMusicDir(LibrarySourceCF, sdRoot() + QStringLiteral("/Music"));
+    setCardMusicDir(global_, LibrarySourceCF, sdRoot() + QStringLiteral("/Music"));
     EXPECT_EQ(global_.cfDir, QStringLiteral("/keep"));
-    EXPECT_EQ(musicRootPath(LibrarySourceSD), sdRoot() + QStringLiteral("/Music"));
+    EXPECT_EQ(musicRootPath(global_, LibrarySourceSD), sdRoot() + QStringLiteral("/Music"));
 }
 
 } // namespace

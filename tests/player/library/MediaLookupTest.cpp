@@ -47,7 +47,7 @@ TEST_F(MediaLookupTest, RecordsOfFoldersAndFiles)
     };
     for (const Case& c : cases) {
         MediaInfo info = mediaInfoForPath(c.path);
-        EXPECT_TRUE(fillMediaInfo(info, false));
+        EXPECT_TRUE(fillMediaInfoWith(global_.pluginManager(), info, false));
         EXPECT_EQ(info.title, c.title) << c.path.toStdString();
         EXPECT_EQ(info.artist, c.artist) << c.path.toStdString();
         EXPECT_EQ(info.album, c.album) << c.path.toStdString();
@@ -59,7 +59,7 @@ TEST_F(MediaLookupTest, RecordsOfFoldersAndFiles)
     CodecInfo codec;
     codec.frequency = 1;
     codec.format = QStringLiteral("stale");
-    EXPECT_TRUE(fillCodecInfo(info, codec, false));
+    EXPECT_TRUE(fillCodecInfoWith(global_.pluginManager(), info, codec, false));
     EXPECT_EQ(codec.frequency, 0);
     EXPECT_TRUE(codec.format.isEmpty());
     EXPECT_EQ(info.title, QStringLiteral("broken.mp3"));
@@ -76,11 +76,11 @@ TEST_F(MediaLookupTest, CollectsMusicFilesInNameOrderWithSubFoldersInPlace)
     ASSERT_TRUE(QFile::link(internalRoot(), internalRoot() + QStringLiteral("/B/d/loop")));
 
     QStringList list { QStringLiteral("kept") };
-    EXPECT_TRUE(collectMusicFiles(internalRoot(), list));
+    EXPECT_TRUE(collectMusicFiles(global_.pluginManager(), internalRoot(), list));
     EXPECT_EQ(list, QStringList { QStringLiteral("kept") } + expected);
 
-    EXPECT_FALSE(collectMusicFiles(internalRoot() + QStringLiteral("/none"), list));
-    EXPECT_FALSE(collectMusicFiles(QString(), list));
+    EXPECT_FALSE(collectMusicFiles(global_.pluginManager(), internalRoot() + QStringLiteral("/none"), list));
+    EXPECT_FALSE(collectMusicFiles(global_.pluginManager(), QString(), list));
     EXPECT_EQ(list.size(), 5);
 }
 
@@ -91,18 +91,18 @@ TEST_F(MediaLookupTest, LibraryTunesAreLookedUpWithoutTheirFiles)
     global_.libraryKeys = { inLibrary };
     global_.libraryEntries.insert(inLibrary, QStringLiteral("古い題\t古い人\t古い盤\t\t5\t1\t0\t"));
     QString title, artist, album;
-    EXPECT_TRUE(lookupTitleArtistAlbum(inLibrary, title, artist, album));
+    EXPECT_TRUE(lookupTitleArtistAlbum(global_, global_.pluginManager(), inLibrary, title, artist, album));
     EXPECT_EQ(title, QStringLiteral("古い題"));
     EXPECT_EQ(artist, QStringLiteral("古い人"));
     EXPECT_EQ(album, QStringLiteral("古い盤"));
-    EXPECT_TRUE(findInLibraryList(inLibrary));
+    EXPECT_TRUE(findInLibraryList(global_, inLibrary));
 
     const QString outside = internalRoot() + QStringLiteral("/other.mp3");
-    EXPECT_TRUE(lookupTitleArtistAlbum(outside, title, artist, album));
+    EXPECT_TRUE(lookupTitleArtistAlbum(global_, global_.pluginManager(), outside, title, artist, album));
     EXPECT_EQ(title, QStringLiteral("other.mp3"));
     EXPECT_TRUE(artist.isEmpty());
-    EXPECT_FALSE(findInLibraryList(outside));
-    EXPECT_TRUE(libraryEntryFor(outside).isEmpty());
+    EXPECT_FALSE(findInLibraryList(global_, outside));
+    EXPECT_TRUE(libraryEntryFor(global_, outside).isEmpty());
 }
 
 } // namespace

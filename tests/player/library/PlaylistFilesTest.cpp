@@ -174,19 +174,19 @@ TEST_F(PlaylistFilesTest, CreateRefusesNamesThatAreNoPlaylistNamesAndExistingFil
 
 TEST_F(PlaylistFilesTest, DefaultPlaylistIsMadeOnceAndBecomesCurrentWhenNoneIs)
 {
-    GlobalScope scope;
+    QString currentPlaylist;
     setPlaylistModified(true);
-    EXPECT_TRUE(createDefaultPlaylist(QStringLiteral("Playlist%1.m3u")));
+    EXPECT_TRUE(createDefaultPlaylist(QStringLiteral("Playlist%1.m3u"), currentPlaylist));
     const QString path = playlist(QStringLiteral("Playlist.m3u"));
     EXPECT_FALSE(isPlaylistModified());
-    EXPECT_EQ(scope.global->currentPlaylist, path);
+    EXPECT_EQ(currentPlaylist, path);
     EXPECT_EQ(QFileInfo(path).size(), 0);
 
     writeFileBytes(path, "#EXTM3U\n/a.mp3\n");
-    scope.global->currentPlaylist = QStringLiteral("/elsewhere/x.m3u");
-    EXPECT_TRUE(createDefaultPlaylist(QStringLiteral("Playlist%1.m3u")));
+    currentPlaylist = QStringLiteral("/elsewhere/x.m3u");
+    EXPECT_TRUE(createDefaultPlaylist(QStringLiteral("Playlist%1.m3u"), currentPlaylist));
     EXPECT_EQ(readFileBytes(path), QByteArray("#EXTM3U\n/a.mp3\n"));
-    EXPECT_EQ(scope.global->currentPlaylist, QStringLiteral("/elsewhere/x.m3u"));
+    EXPECT_EQ(currentPlaylist, QStringLiteral("/elsewhere/x.m3u"));
 }
 
 TEST_F(PlaylistFilesTest, FindTakesTheFirstPlaylistByNameIgnoringCase)
@@ -200,24 +200,24 @@ TEST_F(PlaylistFilesTest, FindTakesTheFirstPlaylistByNameIgnoringCase)
 
 TEST_F(PlaylistFilesTest, RenameMovesTheCurrentPlaylistFile)
 {
-    GlobalScope scope;
     writeFileBytes(playlist(QStringLiteral("Old.m3u")), "#EXTM3U\n/a.mp3\n");
     writeFileBytes(playlist(QStringLiteral("Taken.m3u")), "#EXTM3U\n");
-    scope.global->currentPlaylist = playlist(QStringLiteral("Old.m3u"));
+    const QString current = playlist(QStringLiteral("Old.m3u"));
 
-    EXPECT_TRUE(renamePlaylistFile(QStringLiteral("Taken")).isNull());
-    EXPECT_TRUE(renamePlaylistFile(QStringLiteral("New.name")).isNull());
-    EXPECT_TRUE(renamePlaylistFile(QStringLiteral("a/b")).isNull());
+    EXPECT_TRUE(renamePlaylistFile(current, QStringLiteral("Taken")).isNull());
+    EXPECT_TRUE(renamePlaylistFile(current, QStringLiteral("New.name")).isNull());
+    EXPECT_TRUE(renamePlaylistFile(current, QStringLiteral("a/b")).isNull());
     EXPECT_TRUE(QFileInfo::exists(playlist(QStringLiteral("Old.m3u"))));
 
-    EXPECT_EQ(renamePlaylistFile(QStringLiteral("新しい")), playlist(QStringLiteral("新しい.m3u")));
+    EXPECT_EQ(renamePlaylistFile(current, QStringLiteral("新しい")), playlist(QStringLiteral("新しい.m3u")));
     EXPECT_FALSE(QFileInfo::exists(playlist(QStringLiteral("Old.m3u"))));
     EXPECT_EQ(readFileBytes(playlist(QStringLiteral("新しい.m3u"))), QByteArray("#EXTM3U\n/a.mp3\n"));
 }
 
 TEST_F(PlaylistFilesTest, InstalledLibraryServicesServeThePlayersPlaylistsFromTheseFiles)
 {
-    MusicLibraryServices services;
+    GlobalObj owner;
+    MusicLibraryServices services(owner);
     setLibraryServices(&services);
     const QString path = playlist(QStringLiteral("曲集.m3u"));
     writeFileBytes(path, "#EXTM3U\r\n/m/a.mp3\r\n\r\n/m/b.mp3");

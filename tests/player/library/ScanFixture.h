@@ -106,7 +106,7 @@ protected:
     LibraryScanReport rescan()
     {
         LibraryScanReport report;
-        rescanLibrary(libraryFile(), global_.libraryKeys, global_.libraryEntries, &report);
+        rescanLibrary(global_, libraryFile(), global_.libraryKeys, global_.libraryEntries, &report);
         return report;
     }
 
@@ -121,7 +121,7 @@ protected:
     EnvOverride cfEnv_;
     EnvOverride mountEnv_;
     GlobalObj global_;
-    MusicLibraryServices services_;
+    MusicLibraryServices services_ { global_ };
 };
 
 // The scan fixture with the audio of the fixture tunes, made once per test with sox and lame (the

@@ -252,11 +252,11 @@ protected:
 
 TEST_F(GlobalAttributesTest, MissingFileMarksTheLibraryForUpdateOnce)
 {
-    EXPECT_TRUE(readAttributeFile(attrPath()));
+    EXPECT_TRUE(readAttributeFile(attrPath(), global().attrStore(), global()));
     EXPECT_TRUE(global().libraryNeedsUpdate);
     EXPECT_TRUE(global().attrStore().records().empty());
     global().libraryNeedsUpdate = false;
-    EXPECT_FALSE(readAttributeFile(attrPath()));
+    EXPECT_FALSE(readAttributeFile(attrPath(), global().attrStore(), global()));
     EXPECT_FALSE(global().libraryNeedsUpdate);
 }
 
@@ -275,11 +275,11 @@ TEST_F(GlobalAttributesTest, RemovedLibraryClosesWithOnlyTheHeaderLine)
 {
     global().attrStore().setNeedsLoad(false);
     global().attrStore().set(QStringLiteral("/m/a.mp3"), record(1, 1, 1, QString()));
-    ASSERT_TRUE(writeAttributeFile(attrPath()));
-    EXPECT_TRUE(removeAttributeFile(attrPath()));
+    ASSERT_TRUE(writeAttributeFile(attrPath(), global().attrStore()));
+    EXPECT_TRUE(removeAttributeFile(attrPath(), global().attrStore()));
     EXPECT_FALSE(QFileInfo::exists(attrPath()));
     EXPECT_TRUE(global().attrStore().records().empty());
-    ASSERT_TRUE(writeAttributeFile(attrPath()));
+    ASSERT_TRUE(writeAttributeFile(attrPath(), global().attrStore()));
     EXPECT_EQ(readFileBytes(attrPath()), global().attrStore().headerText().toLatin1() + '\n');
 }
 

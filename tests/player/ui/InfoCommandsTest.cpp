@@ -101,7 +101,7 @@ protected:
     }
 
     TempHome home;
-    MusicLibraryServices services;
+    std::unique_ptr<MusicLibraryServices> services;
     AnsweringPresenter presenter { false }; // records every box, answers No
     std::unique_ptr<GlobalObj> global;
     std::unique_ptr<TuneDeck> window;

@@ -40,7 +40,7 @@ protected:
         return item ? item->filePath() : QString();
     }
 
-    MediaListView list;
+    MediaListView list { &global_ };
     MediaListBuilder builder { global_, &list };
     QList<int> clearedCaches;
     QList<int> switchedTo;

@@ -90,5 +90,5 @@ protected:
 
     TempHome home_;
     GlobalObj global_;
-    MusicLibraryServices services_;
+    MusicLibraryServices services_ { global_ };
 };

@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         DlgError::clearShownLog();
-        DlgError::setPresenter(&spy);
+        DlgError::setPresenter(&spy, gGlobal);
     }
     void TearDown() override { DlgError::setPresenter(nullptr); }
 
@@ -166,7 +166,7 @@ protected:
     void SetUp() override
     {
         MessageTableTest::SetUp();
-        presenter = std::make_unique<MessageBoxPresenter>();
+        presenter = std::make_unique<MessageBoxPresenter>(*scope.global);
         scope.global->mainWindow = &window;
         window.resize(480, 640);
         window.show();

@@ -7,6 +7,7 @@
 #include "player/core/DlgError.h"
 #include "player/core/GlobalObj.h"
 #include "player/core/LibraryServices.h"
+#include "player/library/MusicLibraryServices.h"
 #include "player/core/PluginManager.h"
 
 #include <QCoreApplication>
@@ -14,18 +15,19 @@
 
 #include <memory>
 
-// Global state over `services`, the build's MP3 decoder plug-in (it makes ".mp3" a tune) and
-// `presenter` answering the message boxes.
-inline void openPlayerCore(
-    std::unique_ptr<GlobalObj>& global, LibraryServices& services, DlgErrorPresenter& presenter)
+// Global state with the music library's services over it, the build's MP3 decoder plug-in (it
+// makes ".mp3" a tune) and `presenter` answering the message boxes.
+inline void openPlayerCore(std::unique_ptr<GlobalObj>& global,
+    std::unique_ptr<MusicLibraryServices>& services, DlgErrorPresenter& presenter)
 {
-    setLibraryServices(&services);
     global = std::make_unique<GlobalObj>();
     gGlobal = global.get();
+    services = std::make_unique<MusicLibraryServices>(*global);
+    setLibraryServices(services.get());
     global->initialize();
     global->setPluginManager(std::make_unique<PluginManager>(
         QString::fromLocal8Bit(qgetenv("LUMEN_BINARY_DIR")) + QStringLiteral("/bin/plugins/music")));
-    DlgError::setPresenter(&presenter);
+    DlgError::setPresenter(&presenter, global.get());
 }
 
 // The main window shown at 640x480, its delayed load run at once.
@@ -43,7 +45,7 @@ inline void closePlayer(std::unique_ptr<GlobalObj>& global, std::unique_ptr<Tune
 {
     window.reset();
     DlgError::setPresenter(nullptr);
+    setLibraryServices(nullptr);
     global.reset();
     gGlobal = nullptr;
-    setLibraryServices(nullptr);
 }

@@ -131,7 +131,7 @@ protected:
     QString musicRoot() const { return home.path() + QStringLiteral("/Documents/Music_Files"); }
 
     TempHome home; // outlives the global state, which writes the configuration under it
-    MusicLibraryServices services;
+    std::unique_ptr<MusicLibraryServices> services;
     AnsweringPresenter presenter; // records every box, answers the questions with `answer`
     std::unique_ptr<GlobalObj> global;
     std::unique_ptr<TuneDeck> window;

@@ -95,7 +95,7 @@ protected:
     }
 
     TempHome home; // outlives the global state, which writes the configuration under it
-    MusicLibraryServices services;
+    std::unique_ptr<MusicLibraryServices> services;
     // Answers the questions in the planned order (No when the plan runs out), records every box.
     AnsweringPresenter presenter { false };
     std::unique_ptr<GlobalObj> global;

@@ -116,7 +116,7 @@ protected:
     static void SetUpTestSuite() { playertest::testApplication<QApplication>(); }
     void SetUp() override
     {
-        DlgError::setPresenter(&presenter);
+        DlgError::setPresenter(&presenter, gGlobal);
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
         media.fileInfo = QFileInfo(QStringLiteral("/m/x.mp3"));

@@ -39,9 +39,9 @@ constexpr double WideAspect = 2.5;
 // What lies beside the picture across the dialog: the dialog's, the tabs' and the page's margins.
 constexpr int ImagePageMarginsPx = 60;
 
-int screenScale()
+int screenScale(const GlobalObj* global)
 {
-    return gGlobal ? qMax(1, gGlobal->resolutionScale) : 1;
+    return global ? qMax(1, global->resolutionScale) : 1;
 }
 
 // A date and time as the desktop writes it short, in local time.
@@ -70,13 +70,15 @@ QString imageFilter()
 
 } // namespace
 
-DlgInfo::DlgInfo(const MediaInfo& media, const CodecInfo& codec, const MusicInfo* music, QWidget* parent)
+DlgInfo::DlgInfo(GlobalObj* global, const MediaInfo& media, const CodecInfo& codec, const MusicInfo* music,
+    QWidget* parent)
     : QDialog(parent)
+    , global_(global)
     , media_(media)
 {
     setModal(true);
     setWindowTitle(tr("File Information"));
-    const int scale = screenScale();
+    const int scale = screenScale(global_);
 
     auto* layout = new QVBoxLayout(this);
     auto* head = new QHBoxLayout;
@@ -339,8 +341,8 @@ void DlgInfo::accept()
             }
         }
         // The playing view reads the index again.
-        if (gGlobal)
-            gGlobal->effectImages().clear();
+        if (global_)
+            global_->effectImages().clear();
     }
     // A list without pictures is never given away: with "All" it would empty other tunes' lists.
     if (!removed_ && giveToSame && store_.entryCount() > 0)
@@ -355,7 +357,7 @@ bool DlgInfo::giveImageToSameTunes(int kind, bool overwrite)
     const SameTuneKind sameKind = SameTuneKind(qBound(0, kind, int(SameTuneKind::Folder)));
     // The store writes each picture relative to the other tune's own folders when it lies there,
     // else by its full path, so the picture keeps being found from the other tune's index.
-    for (const QString& path : sameTunes(store_.key(), media_, sameKind)) {
+    for (const QString& path : sameTunes(global_, store_.key(), media_, sameKind)) {
         if (!store_.writeIndex(path, overwrite)) {
             DlgError::showErrorArg(DlgError::UnableToSave, EffectImageStore::indexPathOfTune(path), this);
             return false;

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QSize>
 
+class GlobalObj;
 struct CodecInfo;
 struct MediaInfo;
 struct MusicInfo;
@@ -29,8 +30,10 @@ public:
 
     // The records are read while the dialog is built; `media` must outlive the dialog. `music`
     // (none for a tune outside the library) gives the "Play info" page.
-    DlgInfo(
-        const MediaInfo& media, const CodecInfo& codec, const MusicInfo* music, QWidget* parent = nullptr);
+    // `global` (may be null) gives the screen scale, the library and plug-ins for the tunes that
+    // share the picture, and the effect pictures to drop after a change.
+    DlgInfo(GlobalObj* global, const MediaInfo& media, const CodecInfo& codec, const MusicInfo* music,
+        QWidget* parent = nullptr);
     ~DlgInfo() override;
 
     // Writes (or removes) the tune's index when its picture was changed, then gives the picture
@@ -61,6 +64,7 @@ private:
     // False when a write failed (the user has been told).
     bool giveImageToSameTunes(int kind, bool overwrite);
 
+    GlobalObj* const global_;
     const MediaInfo& media_;
     EffectImageStore store_ { true };
     QTabWidget* tabs_ = nullptr;

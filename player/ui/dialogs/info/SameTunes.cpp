@@ -11,15 +11,15 @@
 
 namespace {
 
-QStringList supportedFilesOfFolder(const QString& tunePath)
+QStringList supportedFilesOfFolder(const GlobalObj* global, const QString& tunePath)
 {
     QStringList found;
     const qsizetype slash = tunePath.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0 || !gGlobal || !gGlobal->pluginManager())
+    if (slash < 0 || !global || !global->pluginManager())
         return found;
     const QString folder = tunePath.left(slash);
     const QDir dir(folder.isEmpty() ? QStringLiteral("/") : folder);
-    const PluginManager& plugins = *gGlobal->pluginManager();
+    const PluginManager& plugins = *global->pluginManager();
     // Symbolic links to files count as files; links to folders and anything else do not.
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
         const QString suffix = QFileInfo(name).suffix().toLower();
@@ -46,17 +46,18 @@ QString fieldOf(const MediaInfo& media, SameTuneKind kind)
 
 } // namespace
 
-QStringList sameTunes(const QString& tunePath, const MediaInfo& media, SameTuneKind kind)
+QStringList sameTunes(
+    const GlobalObj* global, const QString& tunePath, const MediaInfo& media, SameTuneKind kind)
 {
     if (kind == SameTuneKind::Folder)
-        return supportedFilesOfFolder(tunePath);
+        return supportedFilesOfFolder(global, tunePath);
     QStringList found;
-    if (!gGlobal)
+    if (!global)
         return found;
     const QString wanted = fieldOf(media, kind);
-    for (const QString& path : gGlobal->libraryKeys) {
+    for (const QString& path : global->libraryKeys) {
         MediaInfo entry;
-        parseLibraryEntry(gGlobal->libraryEntries.value(path), entry);
+        parseLibraryEntry(global->libraryEntries.value(path), entry);
         if (fieldOf(entry, kind) == wanted)
             found << path;
     }

@@ -64,8 +64,9 @@ void fillChoices(QComboBox* box, std::initializer_list<const char*> texts, int c
 
 } // namespace
 
-DlgPref::DlgPref(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : DlgPrefBase(parent, name, true, flags)
+DlgPref::DlgPref(GlobalObj* global, QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : DlgPrefBase(global ? global->resolutionScale : 1, parent, name, true, flags)
+    , global_(global)
 {
     m_sliderBufSize->setRange(kMinBufferMiB, kMaxBufferMiB);
     m_sliderBufSize->setSingleStep(1);
@@ -100,7 +101,7 @@ void DlgPref::setEffectIndexPurge(EffectIndexPurge purge)
 
 void DlgPref::initKeysAndView()
 {
-    const GlobalObj* global = gGlobal;
+    const GlobalObj* global = global_;
     fillChoices(m_cbCancelKey, { "Stop", "Up to parent directory", "Change focus" },
         global ? global->cancelKeyMode : 0);
     fillChoices(m_cbLRKey, { "Change directory", "Skip to Previous/Next track", "Switch filelist/playlist" },
@@ -118,23 +119,23 @@ void DlgPref::initKeysAndView()
 
 void DlgPref::applyKeysAndView()
 {
-    if (!gGlobal)
+    if (!global_)
         return;
-    gGlobal->playlistSort = m_chkPlaylistSort->isChecked() ? 1 : 0;
-    auto* selector = dynamic_cast<MediaSelector*>(gGlobal->mediaSelector);
-    if (selector && gGlobal->listMode == ListModePlaylist)
-        selector->setSortIndicator(gGlobal->playlistSort != 0);
-    gGlobal->cancelKeyMode = m_cbCancelKey->currentIndex();
-    setCancelKeyMode(gGlobal->cancelKeyMode);
-    if (gGlobal->mediaSelector)
-        gGlobal->mediaSelector->resetFocus();
-    gGlobal->cursorKeyMode = m_cbLRKey->currentIndex();
-    setCursorKeyMode(gGlobal->cursorKeyMode);
-    gGlobal->changePlaybackScreen = m_cbChangeScreen->currentIndex();
-    gGlobal->shuttleKeyMode = m_cbJogKey->currentIndex();
-    setShuttleKeyMode(gGlobal->shuttleKeyMode);
-    gGlobal->listOverPlayback = m_chkNonStopList->isChecked() ? 1 : 0;
-    gGlobal->bufferSize
+    global_->playlistSort = m_chkPlaylistSort->isChecked() ? 1 : 0;
+    auto* selector = dynamic_cast<MediaSelector*>(global_->mediaSelector);
+    if (selector && global_->listMode == ListModePlaylist)
+        selector->setSortIndicator(global_->playlistSort != 0);
+    global_->cancelKeyMode = m_cbCancelKey->currentIndex();
+    setCancelKeyMode(global_->cancelKeyMode);
+    if (global_->mediaSelector)
+        global_->mediaSelector->resetFocus();
+    global_->cursorKeyMode = m_cbLRKey->currentIndex();
+    setCursorKeyMode(global_->cursorKeyMode);
+    global_->changePlaybackScreen = m_cbChangeScreen->currentIndex();
+    global_->shuttleKeyMode = m_cbJogKey->currentIndex();
+    setShuttleKeyMode(global_->shuttleKeyMode);
+    global_->listOverPlayback = m_chkNonStopList->isChecked() ? 1 : 0;
+    global_->bufferSize
         = qBound(GlobalObj::MinBufferSize, m_sliderBufSize->value() * kBytesPerMiB, GlobalObj::MaxBufferSize);
 }
 
@@ -226,11 +227,11 @@ void DlgPref::chooseFolder(PrefFolderRow row)
 
 void DlgPref::slotExecRemoveLibrary()
 {
-    if (!gGlobal || !DlgError::askQuestion(DlgError::DeleteLibraryQuestion, false, this))
+    if (!global_ || !DlgError::askQuestion(DlgError::DeleteLibraryQuestion, false, this))
         return;
     const QString library = libraryFilePath();
-    clearLibrary(library, gGlobal->libraryKeys, gGlobal->libraryEntries);
-    removeAttributeFile(attributeFilePath(library));
+    clearLibrary(library, global_->libraryKeys, global_->libraryEntries);
+    removeAttributeFile(attributeFilePath(library), global_->attrStore());
     const EffectIndexPurge& purge = effectIndexPurge();
     if (!purge || !DlgError::askQuestion(DlgError::DeleteEffectImagesQuestion, false, this))
         return;

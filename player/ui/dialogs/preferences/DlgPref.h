@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class GlobalObj;
+
 class DlgPref : public DlgPrefBase {
     Q_OBJECT
 public:
@@ -22,7 +24,10 @@ public:
     // user has been told).
     using EffectIndexPurge = std::function<bool()>;
 
-    explicit DlgPref(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
+    // The settings are the owner's; without one the choices show their first entries and nothing
+    // is stored.
+    explicit DlgPref(
+        GlobalObj* global, QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
 
     // The four choice lists, the two list-view flags and the buffer size from GlobalObj.
     void initKeysAndView();
@@ -57,4 +62,5 @@ private:
     QString otherDir_;
     QString cfDir_;
     QString sdDir_;
+    GlobalObj* const global_;
 };

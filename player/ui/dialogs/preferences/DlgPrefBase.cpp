@@ -59,12 +59,13 @@ QGridLayout* pageGrid(QWidget* page)
 
 } // namespace
 
-DlgPrefBase::DlgPrefBase(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
+DlgPrefBase::DlgPrefBase(
+    int resolutionScale, QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags)
 {
     setObjectName(QLatin1String(name ? name : "DlgPrefBase"));
     setModal(modal);
-    const int scale = gGlobal ? qMax(1, gGlobal->resolutionScale) : 1;
+    const int scale = qMax(1, resolutionScale);
     resize(510 * scale, 500 * scale);
 
     m_tabWidget = named(new QTabWidget(this), "m_tabWidget");

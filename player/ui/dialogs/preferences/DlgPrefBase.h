@@ -18,8 +18,9 @@ class QTabWidget;
 class DlgPrefBase : public QDialog {
     Q_OBJECT
 public:
-    explicit DlgPrefBase(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,
-        Qt::WindowFlags flags = {});
+    // `resolutionScale` (1 or more) multiplies the dialog's size.
+    explicit DlgPrefBase(int resolutionScale, QWidget* parent = nullptr, const char* name = nullptr,
+        bool modal = false, Qt::WindowFlags flags = {});
 
     QTabWidget* m_tabWidget = nullptr;
 

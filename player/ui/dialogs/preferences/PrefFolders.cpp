@@ -77,8 +77,8 @@ bool isFolderChoiceAllowed(PrefFolderRow row, const QString& choice, const PrefH
         return false;
     if (row == PrefFolderRow::SD && id != StorageSD)
         return false;
-    const QString internal = musicRootPath(LibrarySourceInternal);
-    const QString wmp = musicRootPath(LibrarySourceWmp);
+    const QString internal = fixedMusicRootPath(LibrarySourceInternal);
+    const QString wmp = fixedMusicRootPath(LibrarySourceWmp);
     const QString others[] = {
         internal,
         row == PrefFolderRow::CF ? QString() : held.cf,

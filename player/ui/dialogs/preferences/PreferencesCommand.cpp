@@ -17,23 +17,20 @@
 #include "player/library/LibrarySources.h"
 #include "plugins/api/TuneDeckSkin.h"
 
-void runPreferencesCommand(MainWindowInterface& window, MediaSelector& selector)
+void runPreferencesCommand(GlobalObj& global, MainWindowInterface& window, MediaSelector& selector)
 {
-    if (!gGlobal)
-        return;
-    DialogOpenScope dialogOpen;
+    DialogOpenScope dialogOpen(&global);
     DlgPref::setEffectIndexPurge(&purgeAllSnq);
-    DlgPref dialog;
+    DlgPref dialog(&global);
     dialog.initKeysAndView();
-    GlobalObj& global = *gGlobal;
     const bool wasInternal = global.useInternalDir;
     const bool wasWmp = global.useWmpDir;
     const bool wasCF = global.useCF;
     const bool wasSD = global.useSD;
     const bool wasOther = global.useOther;
     const QString wasOtherDir = withoutOneTrailingSlash(global.otherDir);
-    const QString wasCfFolder = musicRootPath(LibrarySourceCF);
-    const QString wasSdFolder = musicRootPath(LibrarySourceSD);
+    const QString wasCfFolder = musicRootPath(global, LibrarySourceCF);
+    const QString wasSdFolder = musicRootPath(global, LibrarySourceSD);
     const bool wasEffectOn = global.effectOn;
     const bool wasNextTitleOn = global.nextTitleOn;
     dialog.setSources(wasInternal, wasWmp, wasCF, wasSD, wasOther, wasEffectOn, global.musicNameOn,
@@ -62,9 +59,9 @@ void runPreferencesCommand(MainWindowInterface& window, MediaSelector& selector)
             || global.useCF != wasCF || global.useSD != wasSD || global.useOther != wasOther
             || global.otherDir != wasOtherDir || cfChanged || sdChanged;
         if (cfChanged)
-            setCardMusicDir(LibrarySourceCF, cfFolder);
+            setCardMusicDir(global, LibrarySourceCF, cfFolder);
         if (sdChanged)
-            setCardMusicDir(LibrarySourceSD, sdFolder);
+            setCardMusicDir(global, LibrarySourceSD, sdFolder);
         // Written with the new sources: a program ended before the rebuild below still knows at
         // its next start that the library no longer matches them.
         if (sourcesChanged)

@@ -5,7 +5,8 @@
 // update. Qt thread only.
 #pragma once
 
+class GlobalObj;
 class MainWindowInterface;
 class MediaSelector;
 
-void runPreferencesCommand(MainWindowInterface& window, MediaSelector& selector);
+void runPreferencesCommand(GlobalObj& global, MainWindowInterface& window, MediaSelector& selector);

@@ -53,15 +53,15 @@ protected:
     // Questions are answered Yes when `answerQuestionsYes` is set, No otherwise.
     void start()
     {
-        services = std::make_unique<MusicLibraryServices>();
-        setLibraryServices(services.get());
         global = std::make_unique<GlobalObj>();
         gGlobal = global.get();
+        services = std::make_unique<MusicLibraryServices>(*global);
+        setLibraryServices(services.get());
         global->initialize();
         window = std::make_unique<TuneDeck>(*global);
         global->mainWindow = window.get();
         presenter = std::make_unique<AnsweringPresenter>(answerQuestionsYes);
-        DlgError::setPresenter(presenter.get());
+        DlgError::setPresenter(presenter.get(), global.get());
         auto* app = qobject_cast<QPEAppCustom*>(QCoreApplication::instance());
         QObject::connect(app, &QPEAppCustom::appRaised, window.get(), &TuneDeck::slotAppRaised);
         app->showMainDocumentWidget(window.get());
@@ -82,10 +82,10 @@ protected:
         }
         DlgError::setPresenter(nullptr);
         presenter.reset();
-        global.reset();
-        gGlobal = nullptr;
         setLibraryServices(nullptr);
         services.reset();
+        global.reset();
+        gGlobal = nullptr;
     }
 
     QString music;

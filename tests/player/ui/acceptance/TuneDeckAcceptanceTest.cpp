@@ -258,11 +258,11 @@ TEST_F(TuneDeckAcceptanceTest, FirstStartBrowsesPlaysListsTheLibraryEditsPlaylis
         QCoreApplication::sendEvent(edit, &typed);
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    EXPECT_TRUE(editTuneComment(tune, window.get()));
+    EXPECT_TRUE(editTuneComment(*global, tune, window.get()));
     ASSERT_NE(global->attrStore().get(tune), nullptr);
     EXPECT_EQ(global->attrStore().get(tune)->comment, QStringLiteral("澄んだ音"));
     EXPECT_FALSE(global->isDialogOpen);
-    EXPECT_FALSE(editTuneComment(home.path() + QStringLiteral("/elsewhere.mp3"), window.get()))
+    EXPECT_FALSE(editTuneComment(*global, home.path() + QStringLiteral("/elsewhere.mp3"), window.get()))
         << "a tune outside the library has no comment";
 
     // Left in the file list on a tune of the second folder, with the playlist made current.

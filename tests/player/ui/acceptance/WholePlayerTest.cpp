@@ -342,7 +342,8 @@ TEST_F(WholePlayerTest, StartScanPlaySmartplayPauseSeekRateCloseAndResume)
     // On disk: the playlist as edited, the play counts and the rate, the configuration.
     QStringList onDisk;
     {
-        MusicLibraryServices reader;
+        GlobalObj owner;
+        MusicLibraryServices reader(owner);
         ASSERT_TRUE(reader.readPlaylistFile(playlist, onDisk));
     }
     EXPECT_EQ(onDisk, edited);
