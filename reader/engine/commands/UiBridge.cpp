@@ -28,21 +28,7 @@ void copyToClipboard(const char* sjisText)
 
 void touchToLayout(PagePoint& point, int layoutMode)
 {
-    const int x = point.x;
-    const int y = point.y;
-    switch (layoutMode) {
-    case 1:
-        point.x = static_cast<std::int16_t>(engine().viewWidth - x - 1);
-        point.y = static_cast<std::int16_t>(engine().viewHeight - y - 1);
-        break;
-    case 2:
-    case 3:
-        point.x = static_cast<std::int16_t>(engine().viewHeight - y - 1);
-        point.y = static_cast<std::int16_t>(x);
-        break;
-    default:
-        break;
-    }
+    point = pressPointInLayout(point, layoutMode, engine().viewWidth, engine().viewHeight);
 }
 
 void touchToLayout(PagePoint& point)

@@ -159,3 +159,18 @@ void enginePaint(QPainter* framePainter, const QRect& region)
     if (framePainter && framePainter->isActive() && page && !page->isNull())
         framePainter->drawImage(region, *page, region);
 }
+
+PagePoint pressPointInLayout(PagePoint point, int layoutMode, int width, int height)
+{
+    const int x = point.x;
+    const int y = point.y;
+    switch (layoutMode) {
+    case 1:
+        return { static_cast<std::int16_t>(width - x - 1), static_cast<std::int16_t>(height - y - 1) };
+    case 2:
+    case 3:
+        return { static_cast<std::int16_t>(height - y - 1), static_cast<std::int16_t>(x) };
+    default:
+        return point;
+    }
+}

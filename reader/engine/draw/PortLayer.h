@@ -13,6 +13,10 @@ struct PagePoint {
     std::int16_t y = 0;
 };
 
+// A press point on a page image of `width` x `height` pixels, turned into the layout's frame for
+// `layoutMode`: mode 1 turns it half round, modes 2 and 3 a quarter; mode 0 leaves it.
+PagePoint pressPointInLayout(PagePoint point, int layoutMode, int width, int height);
+
 // Rectangle modes of paintPageRect.
 inline constexpr int kPaintFill = 0;
 inline constexpr int kPaintXor = 3;

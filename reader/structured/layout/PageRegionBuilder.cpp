@@ -1,6 +1,7 @@
 // A structured page's active places from its placed marks.
 #include "reader/structured/layout/PageRegionBuilder.h"
 
+#include "reader/engine/draw/PortLayer.h"
 #include "reader/engine/xml/DocNode.h"
 #include "reader/structured/layout/StructuredPaging.h"
 #include "reader/structured/links/CharIdActions.h"
@@ -57,23 +58,11 @@ PageRegionBuilder::Rect PageRegionBuilder::toPressFrame(const Rect& image) const
 {
     const auto turn = [&](int x, int y, int* px, int* py) {
         // The engine keeps press points in 16 bits.
-        x = static_cast<std::int16_t>(x);
-        y = static_cast<std::int16_t>(y);
-        switch (state_.geometry.layoutMode) {
-        case 1:
-            *px = static_cast<std::int16_t>(imageWidth_ - x - 1);
-            *py = static_cast<std::int16_t>(imageHeight_ - y - 1);
-            break;
-        case 2:
-        case 3:
-            *px = static_cast<std::int16_t>(imageHeight_ - y - 1);
-            *py = static_cast<std::int16_t>(x);
-            break;
-        default:
-            *px = x;
-            *py = y;
-            break;
-        }
+        const PagePoint point
+            = pressPointInLayout({ static_cast<std::int16_t>(x), static_cast<std::int16_t>(y) },
+                state_.geometry.layoutMode, imageWidth_, imageHeight_);
+        *px = point.x;
+        *py = point.y;
     };
     int ax = 0, ay = 0, bx = 0, by = 0;
     turn(image.x0, image.y0, &ax, &ay);
