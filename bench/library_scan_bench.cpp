@@ -64,15 +64,10 @@ public:
         global_.useInternalDir = true;
         global_.useWmpDir = global_.useCF = global_.useSD = global_.useOther = false;
         global_.setPluginManager(std::make_unique<PluginManager>(pluginFolder()));
-        gGlobal = &global_;
         setLibraryServices(&services_);
         QDir().mkpath(playerDataDir());
     }
-    ~ScanWorld()
-    {
-        setLibraryServices(nullptr);
-        gGlobal = nullptr;
-    }
+    ~ScanWorld() { setLibraryServices(nullptr); }
 
     QString musicRoot() const { return home_.path() + QStringLiteral("/Documents/Music_Files"); }
     GlobalObj& global() { return global_; }

@@ -65,7 +65,6 @@ void BM_PlayMp3Through320kWav(benchmark::State& state)
     setenv("PLATFORM_AUDIO", ("wav:" + dir.filePath("out.wav") + ",fast").toLocal8Bit().constData(), 1);
 
     auto global = std::make_unique<GlobalObj>();
-    gGlobal = global.get();
     global->setEventMsg(std::make_unique<EventMsg>(*global));
     global->setPluginManager(std::make_unique<PluginManager>(plugins));
     global->setPlayQueue(std::make_unique<PlayQueue>(*global));
@@ -94,7 +93,6 @@ void BM_PlayMp3Through320kWav(benchmark::State& state)
 
     engine.reset();
     global->mediaSelector = nullptr;
-    gGlobal = nullptr;
     global.reset();
 }
 

@@ -59,7 +59,6 @@ public:
         global_.columnWidths[0] = 240;
         global_.unknownText = QStringLiteral("Unknown");
         global_.isRaised = true;
-        gGlobal = &global_;
         setLibraryServices(&services_);
         QDir().mkpath(playerDataDir());
         global_.currentDir = musicRoot();
@@ -75,7 +74,6 @@ public:
         global_.mediaSelector = nullptr;
         browser_.reset();
         setLibraryServices(nullptr);
-        gGlobal = nullptr;
     }
     QString musicRoot() const { return home_.path() + QStringLiteral("/Documents/Music_Files"); }
     GlobalObj& global() { return global_; }

@@ -39,7 +39,6 @@ public:
     PlayingWorld()
     {
         qputenv("HOME", home_.path().toUtf8());
-        gGlobal = &global_;
         global_.setEventMsg(std::make_unique<EventMsg>(global_));
         global_.setPluginManager(
             std::make_unique<PluginManager>(benchFolder() + QStringLiteral("/../bin/plugins/music")));

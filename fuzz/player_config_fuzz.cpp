@@ -138,7 +138,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             file.write(reinterpret_cast<const char*>(data), qint64(size));
     }
     GlobalObj global;
-    gGlobal = &global;
     global.screenWidth = 640;
     global.readConfig();
     for (int i = 0; i < GlobalObj::ColumnSlots; ++i) {
@@ -160,6 +159,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CHECK(global.searchStrings.size() <= GlobalObj::MaxSearchStrings);
     CHECK(!global.currentPlaylist.isEmpty());
     CHECK(global.writeConfig());
-    gGlobal = nullptr;
     return 0;
 }

@@ -20,8 +20,6 @@
 #include <QRegularExpression>
 #include <QScreen>
 
-GlobalObj* gGlobal = nullptr;
-
 GlobalObj::GlobalObj()
     : effectImages_(std::make_unique<EffectImageStore>(false))
     , standInServices_(std::make_unique<StandInLibraryServices>(this))

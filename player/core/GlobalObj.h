@@ -1,13 +1,14 @@
-// The owner of the player's state. main() creates it right after the application object, sets
-// gGlobal, calls initialize(), and deletes it after the main window. It is made of three parts,
-// each of which can be handed alone to whoever needs only it: PlayerSettings (the configuration
-// values and the "TuneDeck" Config file, read by initialize() and written by the destructor and by
-// writeConfig()), LibraryModel (the in-memory library, its limit, the current playlist's files)
-// and UiState (view and list modes, screen, the program's flags). It owns the event bus, the
-// library storage object, the read-ahead reader, the plug-in manager, the play queue and the tune
-// attribute store; it records the windows and the playback engine (each window clears its own
-// pointer when it goes). The objects it owns and the engine are handed what they need; none of
-// them reads gGlobal, and nothing on the audio thread reaches this object. Qt thread only.
+// The owner of the player's state. main() creates it right after the application object, calls
+// initialize(), hands it to the main window and deletes it after the main window. There is no
+// global pointer to it: every object and window is handed the owner, or the part it needs. It is
+// made of three parts, each of which can be handed alone to whoever needs only it: PlayerSettings
+// (the configuration values and the "TuneDeck" Config file, read by initialize() and written by
+// the destructor and by writeConfig()), LibraryModel (the in-memory library, its limit, the
+// current playlist's files) and UiState (view and list modes, screen, the program's flags). It
+// owns the event bus, the library storage object, the read-ahead reader, the plug-in manager, the
+// play queue and the tune attribute store; it records the windows and the playback engine (each
+// window clears its own pointer when it goes). Nothing on the audio thread reaches this object.
+// Qt thread only.
 #pragma once
 
 #include "player/core/LibraryModel.h"
@@ -129,6 +130,3 @@ private:
     std::unique_ptr<StandInLibraryServices> standInServices_;
     TuneAttrStore attrStore_ { this };
 };
-
-// Set by main() right after creating the object; null before and after.
-extern GlobalObj* gGlobal;

@@ -28,7 +28,6 @@ int main(int argc, char** argv)
 
     auto global = std::make_unique<GlobalObj>();
     debugTrace("GlobalObj() end");
-    gGlobal = global.get();
     MusicLibraryServices services(*global);
     setLibraryServices(&services);
     global->initialize();
@@ -54,6 +53,5 @@ int main(int argc, char** argv)
     // The configuration is written by the owner's destructor, which asks no library service.
     setLibraryServices(nullptr);
     global.reset();
-    gGlobal = nullptr;
     return result;
 }

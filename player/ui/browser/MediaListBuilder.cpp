@@ -227,7 +227,7 @@ void MediaListBuilder::showListMode(int mode, bool itemsParked)
     updateMenuState(*global_);
 }
 
-QStringList MediaListBuilder::folderEntries(const QString& folder, bool* listed)
+QStringList MediaListBuilder::folderEntries(const PluginManager* plugins, const QString& folder, bool* listed)
 {
     QDir dir(folder);
     const QFileInfoList infos = dir.entryInfoList(
@@ -238,7 +238,6 @@ QStringList MediaListBuilder::folderEntries(const QString& folder, bool* listed)
     QStringList paths;
     if (!isListed)
         return paths;
-    const PluginManager* plugins = gGlobal ? gGlobal->pluginManager() : nullptr;
     for (const QFileInfo& info : infos) {
         if (info.fileName().startsWith(QLatin1Char('.')))
             continue;
@@ -313,7 +312,7 @@ bool MediaListBuilder::showFolder(const QString& folder)
 {
     shownPaths.clear();
     bool listed = false;
-    const QStringList entries = folderEntries(folder, &listed);
+    const QStringList entries = folderEntries(global_->pluginManager(), folder, &listed);
     if (!listed) {
         // A folder that cannot be read: back to the storage roots.
         comboIndex = 0;

@@ -14,6 +14,7 @@
 
 class GlobalObj;
 class MediaListView;
+class PluginManager;
 class QWidget;
 
 struct LocationComboEntry {
@@ -79,8 +80,9 @@ public:
 
     // A folder's entries as the file list shows them: sorted by name ignoring case, no names
     // beginning with ".", every folder, files only of an extension a decoder reads. `listed` is
-    // false when the folder cannot be listed.
-    static QStringList folderEntries(const QString& folder, bool* listed = nullptr);
+    // false when the folder cannot be listed. Without a plug-in manager no file is listed.
+    static QStringList folderEntries(
+        const PluginManager* plugins, const QString& folder, bool* listed = nullptr);
     // The entry of `folder` on the way to `lastFocus`: the sub-folder that holds it, or the file
     // itself; empty when it lies elsewhere.
     static QString focusInFolder(const QString& folder, const QString& lastFocus);

@@ -61,10 +61,10 @@ int& pixmapUsers()
     return users;
 }
 
-bool isLibraryCategoryBlank(int libraryView)
+bool isLibraryCategoryBlank(const GlobalObj* global, int libraryView)
 {
-    return gGlobal && gGlobal->listMode == ListModeLibrary && gGlobal->libraryMode == libraryView
-        && gGlobal->currentLibrary.isEmpty();
+    return global && global->listMode == ListModeLibrary && global->libraryMode == libraryView
+        && global->currentLibrary.isEmpty();
 }
 
 // The pictures drawn here stand in when the installation has no picture of that name: a folder,
@@ -111,13 +111,13 @@ QPixmap drawnPicture(const QString& name, int sizePx)
 
 } // namespace
 
-int columnIdAtPosition(int position)
+int columnIdAtPosition(const GlobalObj* global, int position)
 {
-    if (!gGlobal)
+    if (!global)
         return position >= 0 && position < ColumnCount ? position : ColumnNone;
     // List column n shows the n-th used position: a gap in a stored layout shifts no texts.
     int remaining = ((position % ColumnCount) + ColumnCount) % ColumnCount;
-    for (const int id : gGlobal->columnLayout) {
+    for (const int id : global->columnLayout) {
         if (id < 0 || id >= ColumnCount)
             continue;
         if (remaining-- == 0)
@@ -155,9 +155,9 @@ QString fileSortKey(const QString& name)
     return key;
 }
 
-QPixmap loadListPicture(const QString& name)
+QPixmap loadListPicture(const QString& name, int resolutionScale)
 {
-    const int sizePx = 14 * (gGlobal ? qMax(1, gGlobal->resolutionScale) : 1);
+    const int sizePx = 14 * qMax(1, resolutionScale);
     QImage image(platform::picsDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
     if (image.isNull())
         return drawnPicture(name, sizePx);
@@ -166,18 +166,18 @@ QPixmap loadListPicture(const QString& name)
     return QPixmap::fromImage(image);
 }
 
-void acquireListPixmaps()
+void acquireListPixmaps(int resolutionScale)
 {
     if (pixmapUsers()++ > 0 && !pixmapTable()[0].isNull())
         return;
     auto& table = pixmapTable();
-    table[PixmapFolder] = loadListPicture(QStringLiteral("vxfolder"));
-    table[PixmapInternal] = loadListPicture(QStringLiteral("MainDeviceS"));
-    table[PixmapCf] = loadListPicture(QStringLiteral("CFDeviceS"));
-    table[PixmapSd] = loadListPicture(QStringLiteral("SDDeviceS"));
-    table[PixmapTune] = loadListPicture(QStringLiteral("TuneDeck"));
-    table[PixmapMedium] = loadListPicture(QStringLiteral("MediaDeviceS"));
-    table[PixmapMusicFolder] = loadListPicture(QStringLiteral("vxfolder"));
+    table[PixmapFolder] = loadListPicture(QStringLiteral("vxfolder"), resolutionScale);
+    table[PixmapInternal] = loadListPicture(QStringLiteral("MainDeviceS"), resolutionScale);
+    table[PixmapCf] = loadListPicture(QStringLiteral("CFDeviceS"), resolutionScale);
+    table[PixmapSd] = loadListPicture(QStringLiteral("SDDeviceS"), resolutionScale);
+    table[PixmapTune] = loadListPicture(QStringLiteral("TuneDeck"), resolutionScale);
+    table[PixmapMedium] = loadListPicture(QStringLiteral("MediaDeviceS"), resolutionScale);
+    table[PixmapMusicFolder] = loadListPicture(QStringLiteral("vxfolder"), resolutionScale);
 }
 
 void releaseListPixmaps()
@@ -216,19 +216,21 @@ QPixmap storageKindPixmap(int storageId)
     }
 }
 
-MediaListItem::MediaListItem()
+MediaListItem::MediaListItem(GlobalObj* global)
     : QTreeWidgetItem(ItemType)
+    , global_(global)
 {
 }
 
 MediaListItem::MediaListItem(MediaListView* parent)
     : QTreeWidgetItem(parent, ItemType)
+    , global_(parent ? parent->global() : nullptr)
 {
 }
 
 QString MediaListItem::text(int column) const
 {
-    return columnText(columnIdAtPosition(column));
+    return columnText(columnIdAtPosition(global_, column));
 }
 
 QString MediaListItem::columnText(int id) const
@@ -262,11 +264,11 @@ QString MediaListItem::columnText(int id) const
             return info.title;
         return storageDisplayName(storageIdOfPath(path));
     case ColumnArtist:
-        return isLibraryCategoryBlank(LibraryViewArtist) ? QString() : info.artist;
+        return isLibraryCategoryBlank(global_, LibraryViewArtist) ? QString() : info.artist;
     case ColumnAlbum:
-        return isLibraryCategoryBlank(LibraryViewAlbum) ? QString() : info.album;
+        return isLibraryCategoryBlank(global_, LibraryViewAlbum) ? QString() : info.album;
     case ColumnGenre:
-        return isLibraryCategoryBlank(LibraryViewGenre) ? QString() : info.genre;
+        return isLibraryCategoryBlank(global_, LibraryViewGenre) ? QString() : info.genre;
     case ColumnPlayTime:
         if (info.playTime < 0)
             return QStringLiteral(" ");
@@ -281,10 +283,10 @@ QString MediaListItem::columnText(int id) const
     case ColumnLastPlayDate:
     case ColumnComment:
     case ColumnUserRating: {
-        const MusicInfo* record = gGlobal ? gGlobal->attrStore().get(path) : nullptr;
+        const MusicInfo* record = global_ ? global_->attrStore().get(path) : nullptr;
         if (!record) {
             const bool zeroWhenInLibrary = id == ColumnPlayCount || id == ColumnUserRating;
-            return zeroWhenInLibrary && gGlobal && findInLibraryList(*gGlobal, path) ? QStringLiteral("0")
+            return zeroWhenInLibrary && global_ && findInLibraryList(*global_, path) ? QStringLiteral("0")
                                                                                      : QString();
         }
         if (id == ColumnPlayCount)
@@ -324,7 +326,7 @@ QString MediaListItem::keyOfId(int id) const
     case ColumnDate:
         return number16(epochLocal().secsTo(info.fileInfo.lastModified()) + kDateKeyOffsetSec);
     case ColumnPlayCount: {
-        const MusicInfo* record = gGlobal ? gGlobal->attrStore().get(filePath()) : nullptr;
+        const MusicInfo* record = global_ ? global_->attrStore().get(filePath()) : nullptr;
         return number16(record ? record->playCount : 0);
     }
     default:
@@ -334,12 +336,12 @@ QString MediaListItem::keyOfId(int id) const
 
 QString MediaListItem::key(int column) const
 {
-    return keyOfId(columnIdAtPosition(column));
+    return keyOfId(columnIdAtPosition(global_, column));
 }
 
 QPixmap MediaListItem::pixmap(int column) const
 {
-    switch (columnIdAtPosition(column)) {
+    switch (columnIdAtPosition(global_, column)) {
     case ColumnPath:
         return storageId == 0 ? storageKindPixmap(storageIdOfPath(filePath())) : QPixmap();
     case ColumnName:
@@ -372,7 +374,7 @@ QVariant MediaListItem::data(int column, int role) const
         return picture.isNull() ? QVariant() : QVariant(picture);
     }
     case Qt::TextAlignmentRole: {
-        const int id = columnIdAtPosition(column);
+        const int id = columnIdAtPosition(global_, column);
         const Qt::Alignment alignment = id == ColumnNone ? Qt::AlignLeft : columnAlignments[id];
         return QVariant::fromValue(int(alignment | Qt::AlignVCenter));
     }
@@ -382,10 +384,10 @@ QVariant MediaListItem::data(int column, int role) const
         if (storageId != 0 || fileExists())
             return QVariant();
         // A library tune whose file went away: the library needs an update.
-        if (gGlobal && gGlobal->listMode == ListModeLibrary && !gGlobal->libraryNeedsUpdate) {
-            gGlobal->libraryNeedsUpdate = true;
-            if (gGlobal->mainWindow)
-                gGlobal->mainWindow->updateLibraryIcon();
+        if (global_ && global_->listMode == ListModeLibrary && !global_->libraryNeedsUpdate) {
+            global_->libraryNeedsUpdate = true;
+            if (global_->mainWindow)
+                global_->mainWindow->updateLibraryIcon();
         }
         return QBrush(Qt::red);
     default:

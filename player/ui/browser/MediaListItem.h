@@ -1,6 +1,6 @@
 // One row of the media browser's list: a tune file, a folder, a storage root or an entry of the
 // library's own lists (a view name, or an artist, album or genre value). The columns shown, and
-// their order, come from GlobalObj's column layout; the item answers the text, sort key, icon,
+// their order, come from the owner's column layout; the item answers the text, sort key, icon,
 // colour and alignment of each column through QTreeWidgetItem::data(). Qt thread only.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTreeWidgetItem>
 
+class GlobalObj;
 class MediaListView;
 
 // Column titles (untranslated source texts) and alignments, by ListColumn id.
@@ -18,8 +19,9 @@ extern const char* const columnTitles[ColumnCount];
 extern const Qt::Alignment columnAlignments[ColumnCount];
 
 // The ListColumn id of a list column (taken modulo 14): the id of the column-th used position of
-// the column layout, ColumnNone past the used ones.
-int columnIdAtPosition(int position);
+// the owner's column layout, ColumnNone past the used ones. Without an owner the columns keep
+// their own order.
+int columnIdAtPosition(const GlobalObj* global, int position);
 
 // The storage kind of a storage id: the id with its low 16 bits cleared.
 constexpr int storageKindOf(int storageId)
@@ -36,7 +38,7 @@ QString fileSortKey(const QString& name);
 
 // The seven pictures shared by every list: 0 folder (and fallback), 1 internal storage, 2 CF
 // card, 3 SD card, 4 tune, 5 other medium, 6 the synchronisation folder. Loaded when the first
-// list view is made, released when the last one goes.
+// list view is made (at that view's screen scale), released when the last one goes.
 enum ListPixmap {
     PixmapFolder = 0,
     PixmapInternal = 1,
@@ -47,21 +49,24 @@ enum ListPixmap {
     PixmapMusicFolder = 6,
     ListPixmapCount = 7,
 };
-void acquireListPixmaps();
+void acquireListPixmaps(int resolutionScale);
 void releaseListPixmaps();
 bool areListPixmapsLoaded();
 QPixmap listPixmap(int entry);
 // The picture of a storage kind (a null pixmap while none are loaded).
 QPixmap storageKindPixmap(int storageId);
-// A project picture from the installation's "pics" folder ("<name>.png"), else one drawn here.
-QPixmap loadListPicture(const QString& name);
+// A project picture from the installation's "pics" folder ("<name>.png"), else one drawn here;
+// the tune picture is 14 pixels square at scale 1.
+QPixmap loadListPicture(const QString& name, int resolutionScale);
 
 class MediaListItem : public QTreeWidgetItem {
 public:
     static constexpr int ItemType = QTreeWidgetItem::UserType + 1;
 
-    // Not inserted anywhere: the view inserts items in bulk.
-    MediaListItem();
+    // Not inserted anywhere: the view inserts items in bulk. `global` (null: a list without a
+    // player) gives the columns, the library and the tune attributes; it must outlive the item.
+    explicit MediaListItem(GlobalObj* global);
+    // Inserted into the view, with the view's owner.
     explicit MediaListItem(MediaListView* parent);
 
     MediaInfo info;
@@ -87,6 +92,7 @@ private:
     // Whether the file is there; asked at most once a second, since every repaint asks.
     bool fileExists() const;
 
+    GlobalObj* const global_;
     mutable qint64 existsCheckedAtSec_ = -1;
     mutable bool exists_ = true;
 };

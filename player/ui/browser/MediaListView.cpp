@@ -86,7 +86,7 @@ MediaListView::MediaListView(GlobalObj* global, QWidget* parent, const char* nam
     setColumns();
     header()->setSortIndicatorShown(true);
     header()->setSectionsClickable(true);
-    acquireListPixmaps();
+    acquireListPixmaps(global_ ? global_->resolutionScale : 1);
     connect(header(), &QHeaderView::sectionClicked, this, &MediaListView::slotChangeSortColumn);
 }
 
@@ -199,7 +199,7 @@ void MediaListView::fill(const QStringList& paths, const QString& focusPath, boo
 
     for (const QString& path : paths) {
         const QString entry = entries ? entries->value(path) : QString();
-        auto item = std::make_unique<MediaListItem>();
+        auto item = std::make_unique<MediaListItem>(global_);
         switch (kind) {
         case FillKind::ViewList:
             item->info.fileInfo.setFile(path);

@@ -1,7 +1,6 @@
 // The comment dialog.
 #include "player/ui/dialogs/DlgComment.h"
 
-#include "player/core/GlobalObj.h"
 #include "player/core/SystemHelpers.h"
 #include "plugins/api/MediaInfo.h"
 
@@ -18,20 +17,15 @@ namespace {
 constexpr int TuneLineWidth = 42;
 constexpr int TuneLineTailWidth = 3;
 
-int screenScale()
-{
-    return gGlobal ? qMax(1, gGlobal->resolutionScale) : 1;
-}
-
 } // namespace
 
-DlgComment::DlgComment(const MediaInfo& media, MusicInfo* info, QWidget* parent)
+DlgComment::DlgComment(const MediaInfo& media, MusicInfo* info, int resolutionScale, QWidget* parent)
     : QDialog(parent)
     , info_(info)
 {
     setModal(true);
     setWindowTitle(tr("comment"));
-    const int scale = screenScale();
+    const int scale = qMax(1, resolutionScale);
     resize(220 * scale, 40 * scale);
 
     auto* layout = new QVBoxLayout(this);

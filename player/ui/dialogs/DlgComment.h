@@ -14,8 +14,8 @@ class DlgComment : public QDialog {
 public:
     static constexpr int MaxCommentLength = 20;
 
-    // `info` must outlive the dialog.
-    DlgComment(const MediaInfo& media, MusicInfo* info, QWidget* parent = nullptr);
+    // `info` must outlive the dialog. `resolutionScale` is the screen's (below 1 reads as 1).
+    DlgComment(const MediaInfo& media, MusicInfo* info, int resolutionScale, QWidget* parent = nullptr);
 
     // The tune's line: title (file name when none), "-" artist and "-" album when present, cut
     // to a display width of 42 with "..." after it.

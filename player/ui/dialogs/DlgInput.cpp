@@ -6,12 +6,12 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-DlgInput::DlgInput(
-    const QString& caption, const QString& label, QString& text, const QString& checkText, QWidget* parent)
+DlgInput::DlgInput(const QString& caption, const QString& label, QString& text, const QString& checkText,
+    int resolutionScale, QWidget* parent)
     : QDialog(parent)
     , text_(text)
 {
-    QVBoxLayout* layout = beginInputDialog(*this, caption, label);
+    QVBoxLayout* layout = beginInputDialog(*this, caption, label, resolutionScale);
     edit_ = new QLineEdit(text, this);
     layout->addWidget(edit_);
     if (!checkText.isEmpty()) {

@@ -12,9 +12,9 @@ class DlgInput : public QDialog {
     Q_OBJECT
 public:
     // `text` is the initial text and receives the answer; it must outlive the dialog. No check
-    // box when `checkText` is empty.
+    // box when `checkText` is empty. `resolutionScale` is the screen's.
     DlgInput(const QString& caption, const QString& label, QString& text, const QString& checkText,
-        QWidget* parent = nullptr);
+        int resolutionScale, QWidget* parent = nullptr);
 
     void setMaxLength(int length);
     // False when the dialog has no check box.

@@ -5,12 +5,12 @@
 #include <QComboBox>
 #include <QVBoxLayout>
 
-DlgInputCombo::DlgInputCombo(
-    const QString& caption, const QString& label, QString& text, const QStringList& choices, QWidget* parent)
+DlgInputCombo::DlgInputCombo(const QString& caption, const QString& label, QString& text,
+    const QStringList& choices, int resolutionScale, QWidget* parent)
     : QDialog(parent)
     , text_(text)
 {
-    QVBoxLayout* layout = beginInputDialog(*this, caption, label);
+    QVBoxLayout* layout = beginInputDialog(*this, caption, label, resolutionScale);
     combo_ = new QComboBox(this);
     combo_->setEditable(true);
     combo_->addItems(choices);

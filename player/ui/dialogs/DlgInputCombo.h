@@ -11,9 +11,9 @@ class QComboBox;
 class DlgInputCombo : public QDialog {
     Q_OBJECT
 public:
-    // `text` receives the answer and must outlive the dialog.
+    // `text` receives the answer and must outlive the dialog. `resolutionScale` is the screen's.
     DlgInputCombo(const QString& caption, const QString& label, QString& text, const QStringList& choices,
-        QWidget* parent = nullptr);
+        int resolutionScale, QWidget* parent = nullptr);
 
     void accept() override;
 

@@ -2,7 +2,6 @@
 #include "player/ui/dialogs/DlgLimLibrary.h"
 
 #include "player/core/DlgError.h"
-#include "player/core/GlobalObj.h"
 #include "player/core/LibraryLimit.h"
 #include "player/library/LibraryLimitInput.h"
 
@@ -46,14 +45,14 @@ void shareColumn(QWidget* widget, int width)
 
 } // namespace
 
-DlgLimLibrary::DlgLimLibrary(QWidget* parent)
+DlgLimLibrary::DlgLimLibrary(int resolutionScale, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("DlgLimLibrary"));
     setWindowTitle(tr("Library limited"));
     setModal(true);
 
-    const int scale = gGlobal && gGlobal->resolutionScale > 0 ? gGlobal->resolutionScale : 1;
+    const int scale = qMax(1, resolutionScale);
     const int columns = columnWidth(scale);
     joinGroup_ = new QButtonGroup(this);
     auto* layout = new QVBoxLayout(this);

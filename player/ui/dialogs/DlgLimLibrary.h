@@ -18,7 +18,8 @@ public:
     static constexpr int MaxValueLength = 128;
     enum JoinId { AndId = 0, OrId = 1 };
 
-    explicit DlgLimLibrary(QWidget* parent = nullptr);
+    // `resolutionScale` is the screen's (below 1 reads as 1).
+    explicit DlgLimLibrary(int resolutionScale, QWidget* parent = nullptr);
 
     // Row 0 to 2: the item (0 to 9; other numbers show "nothing"), the value, and the match type
     // (the first one the item offers when it offers none of that number).

@@ -61,9 +61,11 @@ bool parseInRange(const QString& text, int low, int high, int& value)
 
 } // namespace
 
-DlgRandomOpt::DlgRandomOpt(SmartPlayState* state, const MediaInfo* selected, QWidget* parent)
+DlgRandomOpt::DlgRandomOpt(const GlobalObj& global, const MediaInfo* selected, QWidget* parent)
     : QDialog(parent)
+    , global_(global)
 {
+    const SmartPlayState& state = global.smartPlay;
     setObjectName(QStringLiteral("RandomOption"));
     setWindowTitle(tr("Random option"));
     setModal(true);
@@ -98,7 +100,7 @@ DlgRandomOpt::DlgRandomOpt(SmartPlayState* state, const MediaInfo* selected, QWi
     auto* lastBox = new QGroupBox(tr("Last 1"), this);
     auto* lastLayout = new QVBoxLayout(lastBox);
     lastFileGroup_ = new QButtonGroup(this);
-    const QString storedTitle = state ? state->lastFileTitle() : QString();
+    const QString storedTitle = state.lastFileTitle();
     const QString selectedTitle = selected ? selected->title : QString();
     auto* none = new QRadioButton(tr("Not specified"), lastBox);
     auto* stored = titleChoice(storedTitle, lastBox);
@@ -116,8 +118,8 @@ DlgRandomOpt::DlgRandomOpt(SmartPlayState* state, const MediaInfo* selected, QWi
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
 
-    const int type = state ? state->limitType() : 0;
-    const int number = state ? state->limitNum() : 0;
+    const int type = state.limitType();
+    const int number = state.limitNum();
     if (QAbstractButton* current = limitGroup_->button(type))
         current->setChecked(true);
     else
@@ -139,8 +141,7 @@ DlgRandomOpt::DlgRandomOpt(SmartPlayState* state, const MediaInfo* selected, QWi
     connect(buttons, &QDialogButtonBox::rejected, this, &DlgRandomOpt::reject);
 
     // While Smartplay plays, its settings cannot change under it.
-    isReadOnly_ = state && gGlobal && state->isActive(gGlobal->playOrderMode)
-        && gGlobal->playState == PlayStatePlaying;
+    isReadOnly_ = state.isActive(global.playOrderMode) && global.playState == PlayStatePlaying;
     if (isReadOnly_) {
         limitBox->setEnabled(false);
         lastBox->setEnabled(false);
@@ -221,7 +222,7 @@ void DlgRandomOpt::accept()
     if (!validate(&number))
         return;
     number_ = number;
-    if (!gGlobal || gGlobal->playOrderMode != PlayOrderSmartplay)
+    if (global_.playOrderMode != PlayOrderSmartplay)
         DlgError::showWarning(tr("Warning"), DlgError::SmartplayOnlyInMode, this);
     QDialog::accept();
 }

@@ -10,14 +10,16 @@ class QButtonGroup;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class SmartPlayState;
+class GlobalObj;
 struct MediaInfo;
 
 class DlgRandomOpt : public QDialog {
     Q_OBJECT
 public:
-    // `selected` is the tune selected in the browser (may be null).
-    DlgRandomOpt(SmartPlayState* state, const MediaInfo* selected, QWidget* parent = nullptr);
+    // The controls come from the owner's Smartplay state; its play order and play state decide
+    // whether they can change. `selected` is the tune selected in the browser (may be null). The
+    // owner must outlive the dialog.
+    DlgRandomOpt(const GlobalObj& global, const MediaInfo* selected, QWidget* parent = nullptr);
 
     void getValues(int* type, int* number, int* lastFileChoice) const;
 
@@ -39,6 +41,7 @@ private:
     // Checks the chosen limit; shows the message and returns false when it is refused.
     bool validate(int* number);
 
+    const GlobalObj& global_;
     QButtonGroup* limitGroup_ = nullptr;
     QButtonGroup* lastFileGroup_ = nullptr;
     QLineEdit* tunesEdit_ = nullptr;

@@ -1,17 +1,16 @@
 #include "player/ui/dialogs/InputDialogFrame.h"
 
-#include "player/core/GlobalObj.h"
-
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
-QVBoxLayout* beginInputDialog(QDialog& dialog, const QString& caption, const QString& label)
+QVBoxLayout* beginInputDialog(
+    QDialog& dialog, const QString& caption, const QString& label, int resolutionScale)
 {
     dialog.setModal(true);
     dialog.setWindowTitle(caption);
-    const int scale = gGlobal ? qMax(1, gGlobal->resolutionScale) : 1;
+    const int scale = qMax(1, resolutionScale);
     dialog.resize(220 * scale, 50 * scale);
 
     auto* layout = new QVBoxLayout(&dialog);

@@ -7,7 +7,9 @@ class QDialog;
 class QString;
 class QVBoxLayout;
 
-// Lays out the caption and prompt; the dialog adds its fields to the layout returned.
-QVBoxLayout* beginInputDialog(QDialog& dialog, const QString& caption, const QString& label);
+// Lays out the caption and prompt, sized by the screen's resolution scale (values below 1 read
+// as 1); the dialog adds its fields to the layout returned.
+QVBoxLayout* beginInputDialog(
+    QDialog& dialog, const QString& caption, const QString& label, int resolutionScale);
 // Adds OK (the dialog's accept) and Cancel (reject) under the fields.
 void endInputDialog(QDialog& dialog, QVBoxLayout& layout);

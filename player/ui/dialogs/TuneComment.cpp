@@ -28,7 +28,7 @@ bool editTuneComment(GlobalObj& global, const QString& path, QWidget* parent)
     // can hold (no TAB, CR or LF).
     MusicInfo edited = *stored;
     DialogOpenScope dialogOpen(&global);
-    DlgComment dialog(media, &edited, parent);
+    DlgComment dialog(media, &edited, global.resolutionScale, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     store.set(path, edited);

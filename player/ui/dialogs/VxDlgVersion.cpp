@@ -1,7 +1,6 @@
 // The About box's layout (scaled by the screen's resolution scale) and its hidden build number.
 #include "player/ui/dialogs/VxDlgVersion.h"
 
-#include "player/core/GlobalObj.h"
 #include "platform/PlatformPaths.h"
 
 #include <QFile>
@@ -24,11 +23,11 @@ struct VxDlgVersion::Private {
     QLabel* iconLabel = nullptr;
 };
 
-VxDlgVersion::VxDlgVersion(const QString& title, QWidget* parent)
+VxDlgVersion::VxDlgVersion(const QString& title, int resolutionScale, QWidget* parent)
     : QDialog(parent)
     , d(std::make_unique<Private>())
 {
-    const int scale = gGlobal ? qMax(1, gGlobal->resolutionScale) : 1;
+    const int scale = qMax(1, resolutionScale);
     setModal(true);
     setWindowTitle(tr("Version"));
 

@@ -11,7 +11,8 @@
 class VxDlgVersion : public QDialog {
     Q_OBJECT
 public:
-    explicit VxDlgVersion(const QString& title, QWidget* parent = nullptr);
+    // `resolutionScale` is the screen's (below 1 reads as 1).
+    VxDlgVersion(const QString& title, int resolutionScale, QWidget* parent = nullptr);
     ~VxDlgVersion() override;
 
     void setIcon(const QPixmap& icon);

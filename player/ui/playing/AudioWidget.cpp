@@ -24,14 +24,13 @@
 #include <QTimer>
 #include <QTimerEvent>
 
-using playing::queue;
-using playing::sendCommand;
 using playing::shownTotal;
 
 AudioWidget::AudioWidget(GlobalObj& global, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
     , global_(&global)
-    , keys_(ViewPlaying, [](int command) { sendCommand(command); })
+    , ownPictures_(global)
+    , keys_(ViewPlaying, [this](int command) { playing::sendCommand(*global_, command); })
 {
     keys_.setHandler(ActionBackToList, [this] { backToList(); });
     setObjectName(QStringLiteral("AudioWidget"));
@@ -54,14 +53,14 @@ bool AudioWidget::drawingSuspended() const
 
 bool AudioWidget::currentInLibrary() const
 {
-    const PlayQueue* q = queue();
+    const PlayQueue* q = playing::queue(*global_);
     return q && global_->isLibraryTune(q->currentPath);
 }
 
 void AudioWidget::drawMediaInfo(QRegion& region)
 {
-    TuneDeckSkin* skin = playing::skin();
-    PlayQueue* q = queue();
+    TuneDeckSkin* skin = playing::skin(*global_);
+    PlayQueue* q = playing::queue(*global_);
     if (!skin || !q)
         return;
     MusicInfo* music = global_->attrStore().get(q->currentPath);
@@ -71,8 +70,8 @@ void AudioWidget::drawMediaInfo(QRegion& region)
 
 void AudioWidget::drawEffect(const QImage& image, QRegion& region)
 {
-    TuneDeckSkin* skin = playing::skin();
-    PlayQueue* q = queue();
+    TuneDeckSkin* skin = playing::skin(*global_);
+    PlayQueue* q = playing::queue(*global_);
     if (!skin || !q)
         return;
     shownEffect_ = image;
@@ -107,8 +106,8 @@ void AudioWidget::drawAll()
         backBuffer_ = bufferSize.width() > 0 && bufferSize.height() > 0 ? QPixmap(bufferSize) : QPixmap();
     if (backBuffer_.isNull() || drawingSuspended())
         return;
-    TuneDeckSkin* skin = playing::skin();
-    PlayQueue* q = queue();
+    TuneDeckSkin* skin = playing::skin(*global_);
+    PlayQueue* q = playing::queue(*global_);
     if (!skin || !q) {
         backBuffer_.fill(palette().window().color());
         return;
@@ -124,13 +123,13 @@ void AudioWidget::drawAll()
     if (!global_->effectOn) {
         scheduleEffectDraw();
     } else if (!effectRefresh_) {
-        if (EffectPictureSource* pictures = playing::effectPictures())
+        if (EffectPictureSource* pictures = playing::effectPictures(ownPictures_))
             pictures->forgetCurrent();
         scheduleEffectDraw();
     } else {
         effectRefresh_ = false;
         effectPending_ = false;
-        if (EffectPictureSource* pictures = playing::effectPictures()) {
+        if (EffectPictureSource* pictures = playing::effectPictures(ownPictures_)) {
             const QImage image = pictures->imageAt(q->elapsed, true);
             if (!image.isNull())
                 drawEffect(image, region);
@@ -165,7 +164,7 @@ void AudioWidget::updateDisplay(bool, bool resetNextTitles)
     if (backBuffer_.isNull())
         return;
     if (resetNextTitles) {
-        if (PlayQueue* q = queue())
+        if (PlayQueue* q = playing::queue(*global_))
             q->markedLine = 0;
         global_->smartPlay.upcomingTitles.clear();
     }
@@ -209,15 +208,15 @@ void AudioWidget::slotDelayDraw()
 {
     if (drawingSuspended() || !isVisible() || backBuffer_.isNull())
         return;
-    TuneDeckSkin* skin = playing::skin();
-    PlayQueue* q = queue();
+    TuneDeckSkin* skin = playing::skin(*global_);
+    PlayQueue* q = playing::queue(*global_);
     if (!skin || !q)
         return;
     QRegion region;
     if (effectPending_) {
         effectPending_ = false;
         QImage image;
-        if (EffectPictureSource* pictures = playing::effectPictures())
+        if (EffectPictureSource* pictures = playing::effectPictures(ownPictures_))
             image = global_->effectOn ? pictures->imageAt(q->elapsed, false) : pictures->noEffectImage();
         if (!image.isNull())
             drawEffect(image, region);
@@ -236,8 +235,8 @@ void AudioWidget::slotEventMsg(int id, int value, int flag)
 {
     if (drawingSuspended() || !isVisible())
         return;
-    TuneDeckSkin* skin = playing::skin();
-    PlayQueue* q = queue();
+    TuneDeckSkin* skin = playing::skin(*global_);
+    PlayQueue* q = playing::queue(*global_);
     const bool skipped = backBuffer_.isNull() || needsFullDraw_ || !skin || !q;
     QRegion region;
     switch (id) {
@@ -341,7 +340,7 @@ void AudioWidget::resizeEvent(QResizeEvent* event)
     needsFullDraw_ = true;
     global_->initScreenScale();
     updateLayout();
-    if (TuneDeckSkin* skin = playing::skin())
+    if (TuneDeckSkin* skin = playing::skin(*global_))
         skin->setWindowRect(0, layout_.buffer(), layout_.screen());
     if (global_->fullscreenFlag)
         QTimer::singleShot(0, this, &AudioWidget::slotDelayCloseFullscreen);
@@ -350,7 +349,7 @@ void AudioWidget::resizeEvent(QResizeEvent* event)
 
 void AudioWidget::pressAt(const QPoint& point)
 {
-    TuneDeckSkin* skin = playing::skin();
+    TuneDeckSkin* skin = playing::skin(*global_);
     if (!skin)
         return;
     const int id = skin->getButton(0, point);
@@ -360,11 +359,12 @@ void AudioWidget::pressAt(const QPoint& point)
     if (id != ButtonProgress)
         return;
     const int thousandths = skin->getProgressPos(0, point);
-    const PlayQueue* q = queue();
+    const PlayQueue* q = playing::queue(*global_);
     // A tune without a known length has no position to go to.
     if (thousandths < 0 || !q || q->length <= 0)
         return;
-    sendCommand(CmdSeek, static_cast<int>(static_cast<long long>(thousandths) * q->length / 1000));
+    playing::sendCommand(
+        *global_, CmdSeek, static_cast<int>(static_cast<long long>(thousandths) * q->length / 1000));
     seekSent_ = true;
 }
 
@@ -388,11 +388,11 @@ void AudioWidget::mouseReleaseEvent(QMouseEvent*)
     // A drag that seeked and wandered off the bar still ends its seek, and does nothing else.
     if (seekSent_) {
         seekSent_ = false;
-        sendCommand(CmdEndSeek);
+        playing::sendCommand(*global_, CmdEndSeek);
         return;
     }
     if (id == ButtonProgress)
-        sendCommand(CmdEndSeek);
+        playing::sendCommand(*global_, CmdEndSeek);
     else if (id == ButtonComment)
         openCommentDialog();
     else if (id >= ButtonNextTitle0 && id <= ButtonNextTitle2)
@@ -413,7 +413,7 @@ void AudioWidget::openFullscreen()
 
 MusicInfo* AudioWidget::attributesForEdit()
 {
-    const QString path = queue()->currentPath;
+    const QString path = playing::queue(*global_)->currentPath;
     TuneAttrStore& store = global_->attrStore();
     if (!store.get(path))
         store.set(path, MusicInfo());
@@ -425,7 +425,7 @@ void AudioWidget::openCommentDialog()
     if (!currentInLibrary())
         return;
     MusicInfo* music = attributesForEdit();
-    const PlayQueue* q = queue();
+    const PlayQueue* q = playing::queue(*global_);
     MediaInfo info;
     info.fileInfo = q->currentFile;
     info.playTime = -1;
@@ -433,7 +433,7 @@ void AudioWidget::openCommentDialog()
     info.isFolder = q->currentFile.isDir();
     global_->libraryServices().fillMediaInfo(info, false);
     {
-        DlgComment dialog(info, music, this);
+        DlgComment dialog(info, music, global_->resolutionScale, this);
         DialogOpenScope dialogOpen(global_);
         dialog.exec();
     }
@@ -444,8 +444,8 @@ void AudioWidget::openCommentDialog()
 
 void AudioWidget::pickNextTitle(int line)
 {
-    TuneDeckSkin* skin = playing::skin();
-    PlayQueue* q = queue();
+    TuneDeckSkin* skin = playing::skin(*global_);
+    PlayQueue* q = playing::queue(*global_);
     if (!skin || !q || skin->nextTitleIndex[line] < 0 || !global_->isRandomMode())
         return;
     q->refreshUpcoming(line);
@@ -497,14 +497,14 @@ void AudioWidget::backToList()
             global_->eventMsg()->sendEvent(EvView, 0, 0);
     }
     if (!global_->listOverPlayback)
-        sendCommand(CmdStop);
+        playing::sendCommand(*global_, CmdStop);
 }
 
 void AudioWidget::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != scrollTimerId_ || backBuffer_.isNull())
         return;
-    TuneDeckSkin* skin = playing::skin();
+    TuneDeckSkin* skin = playing::skin(*global_);
     if (!skin)
         return;
     QRegion region;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "player/ui/playing/PlayingLayout.h"
+#include "player/ui/playing/PlayingSkin.h"
 
 #include "player/core/AudioWidgetInterface.h"
 #include "player/core/KeyActionDispatcher.h"
@@ -110,6 +111,7 @@ private:
     void backToList();
 
     GlobalObj* const global_;
+    PlayerEffectPictures ownPictures_;
     KeyActionDispatcher keys_;
     PlayingLayout layout_;
     QPixmap backBuffer_;

@@ -8,9 +8,10 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-BlankWidget::BlankWidget()
+BlankWidget::BlankWidget(GlobalObj& global)
     : QAbstractButton(nullptr)
-    , keys_(ViewDisplayOff, [](int command) { playing::sendCommand(command); })
+    , global_(&global)
+    , keys_(ViewDisplayOff, [this](int command) { playing::sendCommand(*global_, command); })
 {
     setObjectName(QStringLiteral("BlankWidget"));
     setFocusPolicy(Qt::NoFocus);

@@ -8,10 +8,13 @@
 
 #include <QAbstractButton>
 
+class GlobalObj;
+
 class BlankWidget : public QAbstractButton {
     Q_OBJECT
 public:
-    BlankWidget();
+    // `global` is the player's state; it must outlive the cover.
+    explicit BlankWidget(GlobalObj& global);
 
     // Carries out one key action of the display-off column of the key table.
     void doAction(int action);
@@ -26,5 +29,6 @@ protected:
 private:
     void handleKey(QKeyEvent* event, bool pressed);
 
+    GlobalObj* const global_;
     KeyActionDispatcher keys_;
 };

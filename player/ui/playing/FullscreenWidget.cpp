@@ -18,14 +18,15 @@
 FullscreenWidget::FullscreenWidget(GlobalObj& global, QWidget* parent)
     : QFrame(parent)
     , global_(&global)
+    , ownPictures_(global)
     // A held previous or next key opened a seek phase, which paused playback: its release closes
     // it here as in every other view.
-    , keys_(ViewFullscreen, [](int command) { playing::sendCommand(command); })
+    , keys_(ViewFullscreen, [this](int command) { playing::sendCommand(*global_, command); })
 {
     keys_.setHandler(ActionLeaveFullscreen, [this] { leaveFullscreen(); });
     setObjectName(QStringLiteral("FullscreenWidget"));
     setFocusPolicy(Qt::StrongFocus);
-    if (EffectPictureSource* pictures = playing::effectPictures()) {
+    if (EffectPictureSource* pictures = playing::effectPictures(ownPictures_)) {
         const PlayQueue* queue = global_->playQueue();
         shown_ = pictures->imageAt(queue ? queue->elapsed : 0, true);
     }
@@ -36,7 +37,7 @@ FullscreenWidget::~FullscreenWidget() = default;
 void FullscreenWidget::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
-    TuneDeckSkin* skin = playing::skin();
+    TuneDeckSkin* skin = playing::skin(*global_);
     PlayQueue* queue = global_->playQueue();
     QPainter painter(this);
     if (!skin || !queue) {
@@ -49,7 +50,7 @@ void FullscreenWidget::paintEvent(QPaintEvent* event)
 
 void FullscreenWidget::slotEventMsg(int id, int value, int flag)
 {
-    EffectPictureSource* pictures = playing::effectPictures();
+    EffectPictureSource* pictures = playing::effectPictures(ownPictures_);
     if (!pictures)
         return;
     QImage picture;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "player/core/KeyActionDispatcher.h"
+#include "player/ui/playing/PlayingSkin.h"
 
 #include <QFrame>
 #include <QImage>
@@ -43,6 +44,7 @@ private:
     void leaveFullscreen();
 
     GlobalObj* const global_;
+    PlayerEffectPictures ownPictures_;
     KeyActionDispatcher keys_;
     QImage shown_;
     bool ignoreNextRelease_ = true;

@@ -21,8 +21,6 @@
 #include <QTimer>
 #include <QTimerEvent>
 
-using playing::queue;
-using playing::sendCommand;
 using playing::shownTotal;
 
 PanelWidget::PanelWidget(GlobalObj& global, QWidget* parent, Qt::WindowFlags flags)
@@ -67,8 +65,8 @@ int PanelWidget::nextPlayOrder(int mode)
 
 void PanelWidget::drawMediaInfo(QRegion& region)
 {
-    TuneDeckSkin* skin = playing::skin();
-    PlayQueue* q = queue();
+    TuneDeckSkin* skin = playing::skin(*global_);
+    PlayQueue* q = playing::queue(*global_);
     if (!skin || !q)
         return;
     MusicInfo* music = global_->attrStore().get(q->currentPath);
@@ -88,8 +86,8 @@ void PanelWidget::drawAll()
         backBuffer_ = width() > 0 && height() > 0 ? QPixmap(size()) : QPixmap();
     if (backBuffer_.isNull())
         return;
-    TuneDeckSkin* skin = playing::skin();
-    PlayQueue* q = queue();
+    TuneDeckSkin* skin = playing::skin(*global_);
+    PlayQueue* q = playing::queue(*global_);
     if (!skin || !q) {
         backBuffer_.fill(palette().window().color());
         return;
@@ -134,7 +132,7 @@ void PanelWidget::setScrollTimer(int interval)
 
 void PanelWidget::drawPanelButton(int id, bool pressed)
 {
-    TuneDeckSkin* skin = playing::skin();
+    TuneDeckSkin* skin = playing::skin(*global_);
     if (!skin || backBuffer_.isNull())
         return;
     QRegion region;
@@ -154,8 +152,8 @@ void PanelWidget::slotEventMsg(int id, int value, int flag)
 {
     if (global_->fullscreenFlag)
         return;
-    TuneDeckSkin* skin = playing::skin();
-    PlayQueue* q = queue();
+    TuneDeckSkin* skin = playing::skin(*global_);
+    PlayQueue* q = playing::queue(*global_);
     if (!skin || !q || backBuffer_.isNull())
         return;
     QRegion region;
@@ -224,7 +222,7 @@ void PanelWidget::resizeEvent(QResizeEvent* event)
 {
     needsFullDraw_ = true;
     global_->initScreenScale();
-    if (TuneDeckSkin* skin = playing::skin()) {
+    if (TuneDeckSkin* skin = playing::skin(*global_)) {
         // The skin is shared with the playing view: the panel lays it out on the same screen.
         QSize screen(global_->screenWidth, global_->screenHeight);
         if (const auto* view = dynamic_cast<const AudioWidget*>(global_->audioWidget))
@@ -237,7 +235,7 @@ void PanelWidget::resizeEvent(QResizeEvent* event)
 void PanelWidget::mousePressEvent(QMouseEvent* event)
 {
     stopRepeat();
-    TuneDeckSkin* skin = playing::skin();
+    TuneDeckSkin* skin = playing::skin(*global_);
     const int id = skin ? skin->getButton(1, event->position().toPoint()) : -1;
     if (id < 0)
         return;
@@ -245,9 +243,9 @@ void PanelWidget::mousePressEvent(QMouseEvent* event)
     pointerButton_ = id;
     pressedLook_ = true;
     if (id == ButtonVolumeUp)
-        sendCommand(CmdVolumeUp);
+        playing::sendCommand(*global_, CmdVolumeUp);
     else if (id == ButtonVolumeDown)
-        sendCommand(CmdVolumeDown);
+        playing::sendCommand(*global_, CmdVolumeDown);
     if (id >= ButtonVolumeUp && id <= ButtonNext)
         QTimer::singleShot(RepeatDelayMs, this, &PanelWidget::slotStartRepeat);
     drawPanelButton(id, true);
@@ -257,7 +255,7 @@ void PanelWidget::mouseMoveEvent(QMouseEvent* event)
 {
     if (pressedButton_ < 0)
         return;
-    TuneDeckSkin* skin = playing::skin();
+    TuneDeckSkin* skin = playing::skin(*global_);
     pointerButton_ = skin ? skin->getButton(1, event->position().toPoint()) : -1;
     const bool onButton = pointerButton_ == pressedButton_;
     if (onButton != pressedLook_) {
@@ -275,13 +273,13 @@ void PanelWidget::mouseReleaseEvent(QMouseEvent* event)
     const int pressed = pressedButton_;
     const bool repeating = repeatTimerId_ != 0;
     drawPanelButton(pressed, false);
-    TuneDeckSkin* skin = playing::skin();
+    TuneDeckSkin* skin = playing::skin(*global_);
     const int id = skin ? skin->getButton(1, event->position().toPoint()) : -1;
     if (id == pressed) {
         releaseOn(id, repeating);
     } else if (repeating && (pressed == ButtonPrevious || pressed == ButtonNext)) {
         // A hold that has started seeking paused playback: releasing it anywhere ends the seek.
-        sendCommand(CmdEndSeek);
+        playing::sendCommand(*global_, CmdEndSeek);
     }
     pressedButton_ = -1;
     pointerButton_ = -1;
@@ -292,16 +290,16 @@ void PanelWidget::releaseOn(int id, bool repeating)
 {
     switch (id) {
     case ButtonPlayPause:
-        sendCommand(CmdPlayPause);
+        playing::sendCommand(*global_, CmdPlayPause);
         break;
     case ButtonStop:
-        sendCommand(CmdStop);
+        playing::sendCommand(*global_, CmdStop);
         break;
     case ButtonPrevious:
-        sendCommand(repeating ? CmdEndSeek : CmdPrevious);
+        playing::sendCommand(*global_, repeating ? CmdEndSeek : CmdPrevious);
         break;
     case ButtonNext:
-        sendCommand(repeating ? CmdEndSeek : CmdNext);
+        playing::sendCommand(*global_, repeating ? CmdEndSeek : CmdNext);
         break;
     case ButtonPlayOrder: {
         const int next = nextPlayOrder(global_->playOrderMode);
@@ -313,7 +311,7 @@ void PanelWidget::releaseOn(int id, bool repeating)
         break;
     }
     case ButtonDisplayOff:
-        sendCommand(CmdDisplayOff);
+        playing::sendCommand(*global_, CmdDisplayOff);
         break;
     default:
         break;
@@ -327,16 +325,16 @@ void PanelWidget::timerEvent(QTimerEvent* event)
             return;
         switch (pressedButton_) {
         case ButtonVolumeUp:
-            sendCommand(CmdVolumeUp);
+            playing::sendCommand(*global_, CmdVolumeUp);
             break;
         case ButtonVolumeDown:
-            sendCommand(CmdVolumeDown);
+            playing::sendCommand(*global_, CmdVolumeDown);
             break;
         case ButtonPrevious:
-            sendCommand(CmdRewind);
+            playing::sendCommand(*global_, CmdRewind);
             break;
         case ButtonNext:
-            sendCommand(CmdFastForward);
+            playing::sendCommand(*global_, CmdFastForward);
             break;
         default:
             break;
@@ -344,7 +342,7 @@ void PanelWidget::timerEvent(QTimerEvent* event)
         return;
     }
     if (scrollTimerId_ != 0 && event->timerId() == scrollTimerId_ && !backBuffer_.isNull()) {
-        if (TuneDeckSkin* skin = playing::skin()) {
+        if (TuneDeckSkin* skin = playing::skin(*global_)) {
             QRegion region;
             skin->drawMediaInfoTimer(&backBuffer_, 1, region);
             repaintRegion(region);

@@ -7,6 +7,25 @@
 #include "player/core/PlayQueue.h"
 #include "player/core/PluginManager.h"
 
+// The play control points the store at each new tune. The views take copies of what it hands
+// out, so a picture it drops later is never drawn from freed memory.
+QImage PlayerEffectPictures::imageAt(int seconds, bool force)
+{
+    const QImage* image = global_.effectImages().imageAt(seconds, force);
+    return image ? *image : QImage();
+}
+
+QImage PlayerEffectPictures::noEffectImage()
+{
+    const QImage* image = global_.effectImages().noEffectImage();
+    return image ? *image : QImage();
+}
+
+void PlayerEffectPictures::forgetCurrent()
+{
+    global_.effectImages().forgetCurrent();
+}
+
 namespace playing {
 
 namespace {
@@ -14,35 +33,14 @@ namespace {
 TuneDeckSkin* gSkinOverride = nullptr;
 EffectPictureSource* gEffectPictures = nullptr;
 
-// The player's own store, which the play control points at each new tune. The views take copies
-// of what it hands out, so a picture it drops later is never drawn from freed memory.
-class PlayerEffectPictures final : public EffectPictureSource {
-public:
-    QImage imageAt(int seconds, bool force) override
-    {
-        const QImage* image = gGlobal ? gGlobal->effectImages().imageAt(seconds, force) : nullptr;
-        return image ? *image : QImage();
-    }
-    QImage noEffectImage() override
-    {
-        const QImage* image = gGlobal ? gGlobal->effectImages().noEffectImage() : nullptr;
-        return image ? *image : QImage();
-    }
-    void forgetCurrent() override
-    {
-        if (gGlobal)
-            gGlobal->effectImages().forgetCurrent();
-    }
-};
-
 } // namespace
 
-TuneDeckSkin* skin()
+TuneDeckSkin* skin(const GlobalObj& global)
 {
     if (gSkinOverride)
         return gSkinOverride;
-    if (gGlobal && gGlobal->pluginManager())
-        return gGlobal->pluginManager()->currentSkin();
+    if (global.pluginManager())
+        return global.pluginManager()->currentSkin();
     return nullptr;
 }
 
@@ -51,12 +49,9 @@ void setSkinOverride(TuneDeckSkin* skin)
     gSkinOverride = skin;
 }
 
-EffectPictureSource* effectPictures()
+EffectPictureSource* effectPictures(EffectPictureSource& own)
 {
-    static PlayerEffectPictures playerPictures;
-    if (gEffectPictures)
-        return gEffectPictures;
-    return gGlobal ? &playerPictures : nullptr;
+    return gEffectPictures ? gEffectPictures : &own;
 }
 
 void setEffectPictureSource(EffectPictureSource* source)
@@ -64,15 +59,15 @@ void setEffectPictureSource(EffectPictureSource* source)
     gEffectPictures = source;
 }
 
-void sendCommand(int command, int argument)
+void sendCommand(const GlobalObj& global, int command, int argument)
 {
-    if (gGlobal && gGlobal->playControl)
-        gGlobal->playControl->control(command, argument);
+    if (global.playControl)
+        global.playControl->control(command, argument);
 }
 
-PlayQueue* queue()
+PlayQueue* queue(const GlobalObj& global)
 {
-    return gGlobal ? gGlobal->playQueue() : nullptr;
+    return global.playQueue();
 }
 
 int shownTotal(const PlayQueue& q)

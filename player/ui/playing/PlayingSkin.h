@@ -1,10 +1,12 @@
-// What the playing screen draws with: the plug-in manager's current skin, looked up at every call
-// so that a skin change takes effect at once, and the source of the tune's effect pictures. Tests
-// put a fake skin and a picture source of their own in place. Qt thread only.
+// What the playing screen draws with: the owner's plug-in manager's current skin, looked up at
+// every call so that a skin change takes effect at once, and the source of the tune's effect
+// pictures. Each playing widget is handed the owner and passes it here. Tests put a fake skin and
+// a picture source of their own in place. Qt thread only.
 #pragma once
 
 #include <QImage>
 
+class GlobalObj;
 class PlayQueue;
 class TuneDeckSkin;
 
@@ -23,21 +25,36 @@ public:
     virtual void forgetCurrent() = 0;
 };
 
+// The owner's own effect-picture store as a picture source; the owner must outlive it.
+class PlayerEffectPictures final : public EffectPictureSource {
+public:
+    explicit PlayerEffectPictures(GlobalObj& global)
+        : global_(global)
+    {
+    }
+    QImage imageAt(int seconds, bool force) override;
+    QImage noEffectImage() override;
+    void forgetCurrent() override;
+
+private:
+    GlobalObj& global_;
+};
+
 namespace playing {
 
-// The override when one is set, else the current skin of the global plug-in manager; null when
+// The override when one is set, else the current skin of the owner's plug-in manager; null when
 // there is none.
-TuneDeckSkin* skin();
+TuneDeckSkin* skin(const GlobalObj& global);
 void setSkinOverride(TuneDeckSkin* skin);
 
-// The installed source, else the player's own effect-picture store; null without either.
-EffectPictureSource* effectPictures();
+// The installed source, else the widget's own source over the player's effect-picture store.
+EffectPictureSource* effectPictures(EffectPictureSource& own);
 void setEffectPictureSource(EffectPictureSource* source);
 
-// The play control's command (argument -1: none); nothing without a play control.
-void sendCommand(int command, int argument = -1);
-// The player's queue; null without the global state.
-PlayQueue* queue();
+// The owner's play control's command (argument -1: none); nothing without a play control.
+void sendCommand(const GlobalObj& global, int command, int argument = -1);
+// The owner's queue; null before it has one.
+PlayQueue* queue(const GlobalObj& global);
 // Total seconds as the skin draws them: a missing length shows as 0.
 int shownTotal(const PlayQueue& q);
 

@@ -690,7 +690,7 @@ void TuneDeck::slotmenuWebSearch()
     MediaInfo info = mediaInfoForPath(path);
     global_->libraryServices().fillMediaInfo(info, false);
     DialogOpenScope dialogOpen(global_);
-    DlgWebSearch dialog(info, this);
+    DlgWebSearch dialog(info, global_->resolutionScale, this);
     dialog.exec();
 }
 
@@ -832,7 +832,7 @@ void TuneDeck::slotmenuLibraryLimited(bool on)
     LibraryLimit& limit = global_->libraryLimit;
     if (on) {
         DialogOpenScope dialogOpen(global_);
-        DlgLimLibrary dialog(this);
+        DlgLimLibrary dialog(global_->resolutionScale, this);
         dialog.setSelectedId(limit.andOr() ? DlgLimLibrary::OrId : DlgLimLibrary::AndId);
         for (int row = 0; row < DlgLimLibrary::RowCount; ++row) {
             int item = 0;
@@ -872,7 +872,7 @@ void TuneDeck::slotmenuPrefRandom()
         global_->libraryServices().fillMediaInfo(selected, false);
     }
     SmartPlayState& smartPlay = global_->smartPlay;
-    DlgRandomOpt dialog(&smartPlay, path.isEmpty() ? nullptr : &selected, this);
+    DlgRandomOpt dialog(*global_, path.isEmpty() ? nullptr : &selected, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     int type = 0;
@@ -900,7 +900,8 @@ void TuneDeck::createPlaylist()
     DialogOpenScope dialogOpen(global_);
     QString name = nextPlaylistName();
     {
-        DlgInput dialog(tr("Create playlist"), tr("Please input playlist name"), name, QString(), this);
+        DlgInput dialog(tr("Create playlist"), tr("Please input playlist name"), name, QString(),
+            global_->resolutionScale, this);
         dialog.setMaxLength(kPlaylistNameLength);
         if (dialog.exec() != QDialog::Accepted || name.isEmpty())
             return;
@@ -936,7 +937,8 @@ void TuneDeck::renamePlaylist()
     const QString current = baseNameOf(global_->currentPlaylist);
     QString name = current;
     {
-        DlgInput dialog(tr("Rename playlist"), tr("Please input playlist name"), name, QString(), this);
+        DlgInput dialog(tr("Rename playlist"), tr("Please input playlist name"), name, QString(),
+            global_->resolutionScale, this);
         dialog.setMaxLength(kPlaylistNameLength);
         if (dialog.exec() != QDialog::Accepted || name.isEmpty() || name == current)
             return;
@@ -1064,7 +1066,7 @@ void TuneDeck::showFullscreen(bool shown)
 void TuneDeck::showDisplayOffCover(bool off)
 {
     if (off && !d->blank) {
-        d->blank = new BlankWidget;
+        d->blank = new BlankWidget(*global_);
         d->blank->showFullScreen();
         d->blank->grabKeyboard();
     } else if (!off && d->blank) {
@@ -1077,7 +1079,7 @@ void TuneDeck::showDisplayOffCover(bool off)
 
 void TuneDeck::slotmenuAbout()
 {
-    VxDlgVersion dialog(tr("Tune Deck"), this);
+    VxDlgVersion dialog(tr("Tune Deck"), global_->resolutionScale, this);
     dialog.setIconResource(QStringLiteral("TuneDeck"));
     dialog.setVersion(2, 0, QStringLiteral(" "), 0);
     DialogOpenScope dialogOpen(global_);

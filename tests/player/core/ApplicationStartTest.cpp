@@ -25,7 +25,6 @@ TEST(ApplicationStartTest, InitializeCreatesTheOwnedObjectsAndLoadsThePlugins)
     home.writeConfig("[Key]\nList-Cancel=1\n[Library]\nEffectOn=true\n");
     {
         GlobalObj global;
-        gGlobal = &global;
         ASSERT_TRUE(global.initialize());
         EXPECT_EQ(global.screenWidth, 320);
         EXPECT_EQ(global.resolutionScale, 1);
@@ -38,7 +37,6 @@ TEST(ApplicationStartTest, InitializeCreatesTheOwnedObjectsAndLoadsThePlugins)
         EXPECT_TRUE(global.pluginManager()->isSupportedExtension(QStringLiteral("tst")));
         EXPECT_NE(global.pluginManager()->currentSkin(), nullptr);
         EXPECT_TRUE(global.effectOn);
-        gGlobal = nullptr;
     }
     // The destructor wrote the configuration back.
     QSettings written(home.configFile(), QSettings::IniFormat);

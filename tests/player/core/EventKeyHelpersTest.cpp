@@ -58,7 +58,7 @@ TEST(EventMsgTest, SettersStoreFirstEmitOnlyOnChangeAndAgainWhenForced)
         // The receiver reads the state inside the slot: it must already be the new value.
         const QMetaObject::Connection connection
             = QObject::connect(&bus, &EventMsg::sigEvent, [&](int id, int value, int flag) {
-                  log.append(Received { id, value, flag, c.stored(*gGlobal) });
+                  log.append(Received { id, value, flag, c.stored(*scope.global) });
               });
         c.set(bus, 1, false);
         c.set(bus, 1, false);

@@ -548,8 +548,8 @@ TEST_F(PlayQueueTest, TenthTuneOfTheSameArtistIsOfferedAndAPickPlaysNext)
     const int pickedIndex = queue.order()[size_t(pickedPosition)];
     queue.refreshUpcoming(2);
     EXPECT_EQ(queue.peekIndex(0), pickedIndex);
-    EXPECT_EQ(
-        gGlobal->smartPlay.upcomingTitles.at(0), nameOf(queue.files.at(pickedIndex)) + QStringLiteral("\t1"));
+    EXPECT_EQ(scope.global->smartPlay.upcomingTitles.at(0),
+        nameOf(queue.files.at(pickedIndex)) + QStringLiteral("\t1"));
     ASSERT_TRUE(queue.goNext());
     EXPECT_EQ(queue.rawCurrentIndex(), pickedIndex);
 }
@@ -609,7 +609,7 @@ TEST_F(PlayQueueTest, PickingANextTitleMakesItNextAndMarksTheLineThatShowsIt)
         queue.markedLine = 2; // as a stale mark would be
 
         queue.refreshUpcoming(c.line);
-        const QStringList& after = gGlobal->smartPlay.upcomingTitles;
+        const QStringList& after = scope.global->smartPlay.upcomingTitles;
         if (!c.picks) {
             EXPECT_EQ(queue.order(), orderBefore);
             EXPECT_EQ(after, before);

@@ -200,23 +200,23 @@ TEST_F(LibraryLimitTest, LooksUpTheRecordOnlyWhenAConditionNeedsIt)
 TEST(LibraryLimitInThePlayer, UsesThePlayersRecordsAndUnknownText)
 {
     GlobalScope scope;
-    gGlobal->unknownText = QStringLiteral("不明");
+    scope.global->unknownText = QStringLiteral("不明");
     const QString played = QString::fromUtf8(untagged.path);
     const QString unplayed = QStringLiteral("/m/日本/別の曲.mp3");
-    gGlobal->libraryEntries.insert(played, QString::fromUtf8(untagged.entry));
-    gGlobal->libraryEntries.insert(unplayed, QString::fromUtf8(untagged.entry));
-    gGlobal->attrStore().notePlayed(played);
+    scope.global->libraryEntries.insert(played, QString::fromUtf8(untagged.entry));
+    scope.global->libraryEntries.insert(unplayed, QString::fromUtf8(untagged.entry));
+    scope.global->attrStore().notePlayed(played);
 
     LibraryLimit limit;
     limit.setCondition(0, LimitItemArtist, QStringLiteral("不明"), LimitMatchEqual);
     limit.setCondition(1, LimitItemPlayCount, QStringLiteral("1"), LimitMatchEqual);
-    EXPECT_TRUE(
-        limit.matches(played, QString::fromUtf8(untagged.entry), gGlobal->attrStore(), gGlobal->unknownText));
+    EXPECT_TRUE(limit.matches(
+        played, QString::fromUtf8(untagged.entry), scope.global->attrStore(), scope.global->unknownText));
     EXPECT_FALSE(limit.matches(
-        unplayed, QString::fromUtf8(untagged.entry), gGlobal->attrStore(), gGlobal->unknownText));
+        unplayed, QString::fromUtf8(untagged.entry), scope.global->attrStore(), scope.global->unknownText));
     limit.setCondition(0, LimitItemArtist, QStringLiteral("Unknown"), LimitMatchEqual);
-    EXPECT_FALSE(
-        limit.matches(played, QString::fromUtf8(untagged.entry), gGlobal->attrStore(), gGlobal->unknownText));
+    EXPECT_FALSE(limit.matches(
+        played, QString::fromUtf8(untagged.entry), scope.global->attrStore(), scope.global->unknownText));
 }
 
 TEST(LibraryLimitRecord, FreshSlotsAndTheHeldPlayCount)

@@ -126,16 +126,16 @@ TEST_F(LibraryScanTest, SwitchedOffSourceDropsItsEntriesAndTheirAttributes)
     rescan();
     MusicInfo played;
     played.playCount = 7;
-    gGlobal->attrStore().set(card_, played);
-    gGlobal->attrStore().set(first_, played);
+    global_.attrStore().set(card_, played);
+    global_.attrStore().set(first_, played);
 
     global_.useSD = false;
     const LibraryScanReport report = rescan();
     EXPECT_FALSE(global_.libraryEntries.contains(card_));
     EXPECT_FALSE(global_.libraryKeys.contains(card_));
     EXPECT_EQ(report.dropped, QStringList({ card_ }));
-    EXPECT_EQ(gGlobal->attrStore().get(card_), nullptr);
-    ASSERT_NE(gGlobal->attrStore().get(first_), nullptr);
+    EXPECT_EQ(global_.attrStore().get(card_), nullptr);
+    ASSERT_NE(global_.attrStore().get(first_), nullptr);
     EXPECT_FALSE(libraryBytes().contains("card.mp3"));
 }
 
@@ -147,7 +147,7 @@ TEST_F(LibraryScanTest, AbsentCardDropsItsEntriesButKeepsTheirAttributes)
     rated.playCount = 4;
     rated.rate = 5;
     rated.comment = QStringLiteral("好き");
-    gGlobal->attrStore().set(card_, rated);
+    global_.attrStore().set(card_, rated);
 
     // The card is out: its folder stays (an empty mount point, here still holding the file).
     setCardsMounted(false, true);
@@ -156,14 +156,14 @@ TEST_F(LibraryScanTest, AbsentCardDropsItsEntriesButKeepsTheirAttributes)
     EXPECT_TRUE(report.attributesRemoved.isEmpty());
     EXPECT_FALSE(global_.libraryEntries.contains(card_));
     EXPECT_FALSE(report.tagsRead.contains(card_));
-    ASSERT_NE(gGlobal->attrStore().get(card_), nullptr);
+    ASSERT_NE(global_.attrStore().get(card_), nullptr);
 
     // Back in: the tune returns at the end, its attributes as they were.
     setCardsMounted(true, true);
-    EXPECT_TRUE(isLibraryOutdated(*gGlobal, gGlobal->attrStore()));
+    EXPECT_TRUE(isLibraryOutdated(global_, global_.attrStore()));
     report = rescan();
     EXPECT_EQ(global_.libraryKeys.last(), card_);
-    const MusicInfo* kept = gGlobal->attrStore().get(card_);
+    const MusicInfo* kept = global_.attrStore().get(card_);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->playCount, 4);
     EXPECT_EQ(kept->comment, QStringLiteral("好き"));
@@ -175,11 +175,11 @@ TEST_F(LibraryScanTest, TuneDeletedFromAPresentStorageLosesItsAttributes)
     rescan();
     MusicInfo played;
     played.playCount = 2;
-    gGlobal->attrStore().set(deep_, played);
+    global_.attrStore().set(deep_, played);
     ASSERT_TRUE(QFile::remove(deep_));
     const LibraryScanReport report = rescan();
     EXPECT_EQ(report.attributesRemoved, QStringList({ deep_ }));
-    EXPECT_EQ(gGlobal->attrStore().get(deep_), nullptr);
+    EXPECT_EQ(global_.attrStore().get(deep_), nullptr);
 }
 
 TEST_F(LibraryScanTest, FailedSaveReportsAndKeepsTheOldFile)

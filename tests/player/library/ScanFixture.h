@@ -76,15 +76,10 @@ protected:
         global_.useCF = true;
         global_.useOther = false;
         global_.setPluginManager(std::make_unique<PluginManager>(musicPluginFolder()));
-        gGlobal = &global_;
         setLibraryServices(&services_);
         DlgError::clearShownLog();
     }
-    void TearDown() override
-    {
-        setLibraryServices(nullptr);
-        gGlobal = nullptr;
-    }
+    void TearDown() override { setLibraryServices(nullptr); }
 
     QString internalRoot() const { return home_.path() + QStringLiteral("/Documents/Music_Files"); }
     QString sdRoot() const { return home_.path() + QStringLiteral("/sd"); }

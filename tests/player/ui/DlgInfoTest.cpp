@@ -79,20 +79,18 @@ protected:
         seasons = music + QStringLiteral("/季節の歌/");
         practice = music + QStringLiteral("/音の練習/");
         global = std::make_unique<GlobalObj>();
-        gGlobal = global.get();
         services = std::make_unique<MusicLibraryServices>(*global);
         setLibraryServices(services.get());
         global->setPluginManager(std::make_unique<PluginManager>(
             QString::fromLocal8Bit(qgetenv("LUMEN_BINARY_DIR")) + QStringLiteral("/bin/plugins/music")));
         ASSERT_TRUE(global->pluginManager()->isSupportedExtension(QStringLiteral("mp3")));
-        DlgError::setPresenter(&presenter, gGlobal);
+        DlgError::setPresenter(&presenter, global.get());
     }
     void TearDown() override
     {
         DlgError::setPresenter(nullptr);
         setLibraryServices(nullptr);
         global.reset();
-        gGlobal = nullptr;
     }
 
     // The tune's records as the main window's information command fills them.
@@ -193,7 +191,7 @@ TEST_F(DlgInfoTest, FilePageShowsTheDecodersTagsAndCoding)
     const QString path = seasons + QStringLiteral("01_haru.mp3");
     CodecInfo codec;
     const MediaInfo media = readTune(path, codec);
-    DlgInfo dialog(gGlobal, media, codec, nullptr);
+    DlgInfo dialog(global.get(), media, codec, nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("File Information"));
     EXPECT_EQ(value(dialog, "fileNameLabel"), QStringLiteral("01_haru.mp3"));
     EXPECT_EQ(value(dialog, "titleValue"), QStringLiteral("春の和音"));
@@ -241,7 +239,7 @@ TEST_F(DlgInfoTest, AlbumTrackAndPlayTimeRows)
         media.playTime = c.playTime;
         media.genre = QLatin1String(c.genre);
         CodecInfo codec;
-        DlgInfo dialog(gGlobal, media, codec, nullptr);
+        DlgInfo dialog(global.get(), media, codec, nullptr);
         EXPECT_EQ(value(dialog, "albumValue"), QLatin1String(c.album));
         EXPECT_EQ(value(dialog, "playTimeValue"), QLatin1String(c.time));
     }
@@ -258,7 +256,7 @@ TEST_F(DlgInfoTest, PlayPageShowsTheAttributeRecord)
     attributes.playCount = 12;
     attributes.comment = QStringLiteral("朝に聴く");
     {
-        DlgInfo dialog(gGlobal, media, codec, &attributes);
+        DlgInfo dialog(global.get(), media, codec, &attributes);
         EXPECT_EQ(tabTitles(dialog),
             (QStringList {
                 QStringLiteral("File info"), QStringLiteral("Play info"), QStringLiteral("Effect image") }));
@@ -268,7 +266,7 @@ TEST_F(DlgInfoTest, PlayPageShowsTheAttributeRecord)
         EXPECT_EQ(value(dialog, "commentValue"), attributes.comment);
     }
     attributes.lastPlayDate = 1700000000u;
-    DlgInfo dialog(gGlobal, media, codec, &attributes);
+    DlgInfo dialog(global.get(), media, codec, &attributes);
     EXPECT_FALSE(value(dialog, "lastPlayValue").isEmpty());
 }
 
@@ -296,7 +294,7 @@ TEST_F(DlgInfoTest, ChosenPictureIsWrittenToTheIndexByItsFullPath)
     global->effectImages().loadIndex(seasons + QStringLiteral("01_haru.mp3"), false);
     CodecInfo codec;
     const MediaInfo media = readTune(tune, codec);
-    DlgInfo dialog(gGlobal, media, codec, nullptr);
+    DlgInfo dialog(global.get(), media, codec, nullptr);
     dialog.show();
     answerChooser(picture);
     click(dialog, "btnRef");
@@ -326,7 +324,7 @@ TEST_F(DlgInfoTest, ChooserAnsweredBeforeOrAfterItsNameFieldHasTheFocus)
     const MediaInfo media = readTune(tune, codec);
     for (const bool focused : { false, true }) {
         SCOPED_TRACE(focused ? "field focused" : "field not focused yet");
-        DlgInfo dialog(gGlobal, media, codec, nullptr);
+        DlgInfo dialog(global.get(), media, codec, nullptr);
         dialog.show();
         modaltest::whenShown<QFileDialog>(
             QStringLiteral("picture chooser"), [focused, picture](QFileDialog& chooser) {
@@ -353,7 +351,7 @@ TEST_F(DlgInfoTest, PictureThatCannotBeReadGivesMessage23AndChangesNothing)
     writeFileBytes(notPicture, "not a picture\n");
     CodecInfo codec;
     const MediaInfo media = readTune(tune, codec);
-    DlgInfo dialog(gGlobal, media, codec, nullptr);
+    DlgInfo dialog(global.get(), media, codec, nullptr);
     dialog.show();
     answerChooser(notPicture);
     click(dialog, "btnRef");
@@ -373,7 +371,7 @@ TEST_F(DlgInfoTest, RemoveDeletesTheIndexOnlyOfATuneThatHadAPicture)
         SCOPED_TRACE(tune.toStdString());
         CodecInfo codec;
         const MediaInfo media = readTune(tune, codec);
-        DlgInfo dialog(gGlobal, media, codec, nullptr);
+        DlgInfo dialog(global.get(), media, codec, nullptr);
         dialog.show();
         const bool had = tune == withPicture;
         EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("PixmapLabel1"))->isHidden(), !had);
@@ -397,7 +395,7 @@ TEST_F(DlgInfoTest, RemoveThenANewChoiceWritesTheIndexAgain)
     writeFileBytes(EffectImageStore::indexPathOfTune(tune), "#SNQTVXVGA\n#SNQINF:0\tmoon.png\n");
     CodecInfo codec;
     const MediaInfo media = readTune(tune, codec);
-    DlgInfo dialog(gGlobal, media, codec, nullptr);
+    DlgInfo dialog(global.get(), media, codec, nullptr);
     dialog.show();
     dialog.slotRemove();
     answerChooser(sun);
@@ -426,7 +424,7 @@ TEST_F(DlgInfoTest, SameArtistAcrossFoldersGetsThePictureFromTheirOwnIndexes)
     const QString picture = writePicture(seasons + QStringLiteral("snq/spring.png"), { 120, 90 }, Qt::green);
     CodecInfo codec;
     const MediaInfo media = readTune(haru, codec);
-    DlgInfo dialog(gGlobal, media, codec, nullptr);
+    DlgInfo dialog(global.get(), media, codec, nullptr);
     dialog.show();
     answerChooser(picture);
     click(dialog, "btnRef");
@@ -456,11 +454,11 @@ TEST_F(DlgInfoTest, SameFolderUnsettingKeepsOtherIndexesAndSkipsOtherFiles)
 
     CodecInfo codec;
     const MediaInfo media = readTune(fuyu, codec);
-    EXPECT_EQ(sameTunes(gGlobal, fuyu, media, SameTuneKind::Folder),
+    EXPECT_EQ(sameTunes(global.get(), fuyu, media, SameTuneKind::Folder),
         (QStringList {
             seasons + QStringLiteral("01_haru.mp3"), seasons + QStringLiteral("02_natsu.mp3"), aki, fuyu }));
     {
-        DlgInfo dialog(gGlobal, media, codec, nullptr);
+        DlgInfo dialog(global.get(), media, codec, nullptr);
         dialog.show();
         answerChooser(picture);
         click(dialog, "btnRef");
@@ -473,7 +471,7 @@ TEST_F(DlgInfoTest, SameFolderUnsettingKeepsOtherIndexesAndSkipsOtherFiles)
     EXPECT_FALSE(QFileInfo::exists(seasons + QStringLiteral("snq/liner notes.snq")));
 
     // "All" replaces the index that was kept.
-    DlgInfo dialog(gGlobal, media, codec, nullptr);
+    DlgInfo dialog(global.get(), media, codec, nullptr);
     dialog.show();
     setSame(dialog, int(SameTuneKind::Folder), 1);
     pressOk(dialog);
@@ -491,14 +489,14 @@ TEST_F(DlgInfoTest, SameTagMatchesExactlyAndEmptyMatchesOnlyEmpty)
     CodecInfo codec;
     const MediaInfo plain = readTune(untagged, codec);
     const MediaInfo tagged = readTune(ra, codec);
-    EXPECT_EQ(sameTunes(gGlobal, untagged, plain, SameTuneKind::Artist), QStringList { untagged });
-    EXPECT_EQ(sameTunes(gGlobal, untagged, plain, SameTuneKind::Genre), QStringList { untagged });
-    EXPECT_EQ(
-        sameTunes(gGlobal, ra, tagged, SameTuneKind::Artist), (QStringList { sweep, ra })); // library order
-    EXPECT_EQ(sameTunes(gGlobal, ra, tagged, SameTuneKind::Album), (QStringList { sweep, ra }));
+    EXPECT_EQ(sameTunes(global.get(), untagged, plain, SameTuneKind::Artist), QStringList { untagged });
+    EXPECT_EQ(sameTunes(global.get(), untagged, plain, SameTuneKind::Genre), QStringList { untagged });
+    EXPECT_EQ(sameTunes(global.get(), ra, tagged, SameTuneKind::Artist),
+        (QStringList { sweep, ra })); // library order
+    EXPECT_EQ(sameTunes(global.get(), ra, tagged, SameTuneKind::Album), (QStringList { sweep, ra }));
     MediaInfo near = tagged;
     near.artist += QLatin1Char(' ');
-    EXPECT_TRUE(sameTunes(gGlobal, ra, near, SameTuneKind::Artist).isEmpty());
+    EXPECT_TRUE(sameTunes(global.get(), ra, near, SameTuneKind::Artist).isEmpty());
 }
 
 TEST_F(DlgInfoTest, IndexThatCannotBeWrittenGivesMessage16AndTheDialogStaysOpen)
@@ -509,7 +507,7 @@ TEST_F(DlgInfoTest, IndexThatCannotBeWrittenGivesMessage16AndTheDialogStaysOpen)
     const QString picture = writePicture(home.path() + QStringLiteral("/sun.png"), { 80, 40 }, Qt::red);
     CodecInfo codec;
     const MediaInfo media = readTune(tune, codec);
-    DlgInfo dialog(gGlobal, media, codec, nullptr);
+    DlgInfo dialog(global.get(), media, codec, nullptr);
     dialog.show();
     answerChooser(picture);
     click(dialog, "btnRef");
@@ -536,7 +534,7 @@ TEST_F(DlgInfoTest, SharingStopsAtTheFirstIndexThatCannotBeWritten)
     const QString picture = writePicture(home.path() + QStringLiteral("/sun.png"), { 80, 40 }, Qt::red);
     CodecInfo codec;
     const MediaInfo media = readTune(haru, codec);
-    DlgInfo dialog(gGlobal, media, codec, nullptr);
+    DlgInfo dialog(global.get(), media, codec, nullptr);
     dialog.show();
     answerChooser(picture);
     click(dialog, "btnRef");
@@ -562,7 +560,7 @@ TEST_F(DlgInfoTest, DialogAtScaleOneAndTwo)
     attributes.comment = QStringLiteral("春");
     for (int scale : { 1, 2 }) {
         global->resolutionScale = scale;
-        DlgInfo dialog(gGlobal, media, codec, &attributes);
+        DlgInfo dialog(global.get(), media, codec, &attributes);
         dialog.show();
         EXPECT_GE(dialog.width(), 240 * scale);
         auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("TabWidget2"));

@@ -56,7 +56,7 @@ protected:
 
 TEST_F(DlgLimLibraryTest, StartsWithTenItemsAndAnd)
 {
-    DlgLimLibrary dialog;
+    DlgLimLibrary dialog(1);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Library limited"));
     EXPECT_TRUE(dialog.isModal());
     const QStringList items { "nothing", "filename", "title", "artist", "album", "comment", "genre", "repeat",
@@ -77,7 +77,7 @@ TEST_F(DlgLimLibraryTest, StartsWithTenItemsAndAnd)
 
 TEST_F(DlgLimLibraryTest, ChoosingAnItemOffersItsMatchWordsAndKeepsTheValue)
 {
-    DlgLimLibrary dialog;
+    DlgLimLibrary dialog(1);
     dialog.valueEdit(1)->setText(QStringLiteral("typed"));
     chooseItem(dialog, 1, LimitItemLastPlay);
     EXPECT_EQ(comboTexts(dialog.matchCombo(1)), (QStringList { "equal", "before", "after" }));
@@ -119,7 +119,7 @@ TEST_F(DlgLimLibraryTest, RowsReadBackByTheWordShown)
     };
     for (const RowCase& c : cases) {
         SCOPED_TRACE(c.item * 100 + c.matchType);
-        DlgLimLibrary dialog;
+        DlgLimLibrary dialog(1);
         dialog.setRow(2, c.item, QStringLiteral("v"), c.matchType);
         EXPECT_EQ(dialog.matchCombo(2)->currentText(), QString::fromUtf8(c.shownWord));
         int item = -2, matchType = -2;
@@ -197,7 +197,7 @@ TEST_F(DlgLimLibraryTest, OkChecksTheRows)
     for (const AcceptCase& c : cases) {
         SCOPED_TRACE(c.name);
         spy.shown.clear();
-        DlgLimLibrary dialog;
+        DlgLimLibrary dialog(1);
         for (int r = 0; r < 3; ++r)
             dialog.setRow(r, c.rows[r].item, QString::fromUtf8(c.rows[r].value), 1);
         dialog.accept();
@@ -212,7 +212,7 @@ TEST_F(DlgLimLibraryTest, OkChecksTheRows)
 
 TEST_F(DlgLimLibraryTest, AValueIsHeldTo128Characters)
 {
-    DlgLimLibrary dialog;
+    DlgLimLibrary dialog(1);
     dialog.setRow(0, LimitItemTitle, QString(200, QLatin1Char('a')), LimitMatchContain);
     EXPECT_EQ(dialog.valueEdit(0)->text().size(), 128);
     dialog.accept();
@@ -228,7 +228,7 @@ TEST_F(DlgLimLibraryTest, RoundTripThroughTheLimit)
     limit.setCondition(1, LimitItemTitle, QStringLiteral("Love"), LimitMatchContain);
     limit.setAndOr(true);
 
-    DlgLimLibrary dialog;
+    DlgLimLibrary dialog(1);
     dialog.setSelectedId(limit.andOr() ? 1 : 0);
     for (int n = 0; n < LibraryLimit::ConditionCount; ++n) {
         const LibraryCondition slot = limit.condition(n);

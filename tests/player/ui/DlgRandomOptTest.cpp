@@ -43,7 +43,7 @@ TEST_F(DlgRandomOptTest, ATitleTooLongForTheScreenIsCutAndTheDialogFits)
     qputenv("PLATFORM_SCREEN_SIZE", "480x640");
     const QString title = QStringLiteral("A tune whose title goes on and on ").repeated(6);
     selected.title = title;
-    DlgRandomOpt dialog(&smart(), &selected);
+    DlgRandomOpt dialog(*scope.global, &selected);
     const QString shown = dialog.lastFileGroup()->button(2)->text();
     EXPECT_LT(shown.size(), title.size());
     EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
@@ -57,7 +57,7 @@ TEST_F(DlgRandomOptTest, StartsFromTheStoredState)
     smart().setLimitType(SmartplayLimitTimeOfDay);
     smart().setLimitNum(22 * 3600 + 35 * 60);
     smart().setLastFile(QStringLiteral("/m/final.mp3"), QStringLiteral("Final"), 200);
-    DlgRandomOpt dialog(&smart(), &selected);
+    DlgRandomOpt dialog(*scope.global, &selected);
     EXPECT_EQ(dialog.objectName(), QStringLiteral("RandomOption"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Random option"));
     EXPECT_EQ(dialog.limitGroup()->checkedId(), 3);
@@ -72,7 +72,7 @@ TEST_F(DlgRandomOptTest, StartsFromTheStoredState)
     smart().setLimitType(SmartplayLimitMinutes);
     smart().setLimitNum(90 * 60);
     smart().setLastFile(QString(), QString(), 0);
-    DlgRandomOpt second(&smart(), nullptr);
+    DlgRandomOpt second(*scope.global, nullptr);
     EXPECT_EQ(second.minutesEdit()->text(), QStringLiteral("90"));
     EXPECT_EQ(second.lastFileGroup()->checkedId(), 0);
     EXPECT_FALSE(second.lastFileGroup()->button(1)->isEnabled()); // no stored title
@@ -81,7 +81,7 @@ TEST_F(DlgRandomOptTest, StartsFromTheStoredState)
 
 TEST_F(DlgRandomOptTest, LimitOffDisablesTheLastFileChoices)
 {
-    DlgRandomOpt dialog(&smart(), &selected);
+    DlgRandomOpt dialog(*scope.global, &selected);
     dialog.limitGroup()->button(0)->click();
     for (int id = 0; id < 3; ++id)
         EXPECT_FALSE(dialog.lastFileGroup()->button(id)->isEnabled()) << id;
@@ -129,7 +129,7 @@ TEST_F(DlgRandomOptTest, AcceptChecksTheChosenLimit)
     for (const AcceptCase& c : cases) {
         SCOPED_TRACE(c.name);
         DlgError::clearShownLog();
-        DlgRandomOpt dialog(&smart(), &selected);
+        DlgRandomOpt dialog(*scope.global, &selected);
         dialog.limitGroup()->button(c.limit)->click();
         dialog.lastFileGroup()->button(c.lastFile)->click();
         QLineEdit* edits[] = { nullptr, dialog.tunesEdit(), dialog.minutesEdit(), dialog.hourEdit() };
@@ -153,7 +153,7 @@ TEST_F(DlgRandomOptTest, AcceptChecksTheChosenLimit)
 TEST_F(DlgRandomOptTest, OutsideSmartplayWarnsThenAccepts)
 {
     scope.global->playOrderMode = PlayOrderRandom;
-    DlgRandomOpt dialog(&smart(), &selected);
+    DlgRandomOpt dialog(*scope.global, &selected);
     dialog.limitGroup()->button(2)->click();
     dialog.minutesEdit()->setText(QStringLiteral("30"));
     dialog.accept();
@@ -175,7 +175,7 @@ TEST_F(DlgRandomOptTest, WhileSmartplayPlaysEverythingIsReadOnly)
     scope.global->playState = PlayStatePlaying;
     smart().setLimitType(SmartplayLimitTunes);
     smart().setLimitNum(5);
-    DlgRandomOpt dialog(&smart(), &selected);
+    DlgRandomOpt dialog(*scope.global, &selected);
     EXPECT_TRUE(dialog.isReadOnly());
     EXPECT_FALSE(dialog.tunesEdit()->isEnabled());
     EXPECT_FALSE(dialog.limitGroup()->button(0)->isEnabled());

@@ -78,9 +78,9 @@ protected:
     InfoSeen runInfo()
     {
         InfoSeen seen;
-        whenOpen<DlgInfo>(QStringLiteral("information dialog"), [&seen](DlgInfo& dialog) {
+        whenOpen<DlgInfo>(QStringLiteral("information dialog"), [this, &seen](DlgInfo& dialog) {
             seen.opened = true;
-            seen.wasDialogOpenMarked = gGlobal->isDialogOpen;
+            seen.wasDialogOpenMarked = global->isDialogOpen;
             seen.title = dialog.findChild<QLabel*>(QStringLiteral("titleValue"))->text();
             const auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("TabWidget2"));
             for (int i = 0; i < tabs->count(); ++i)

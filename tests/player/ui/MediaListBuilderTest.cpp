@@ -55,10 +55,10 @@ TEST_F(MediaListBuilderTest, FolderListingKeepsFoldersAndSupportedTunes)
     putFile(QStringLiteral("Documents/Music_Files/f/Y.MP3"));
     putFile(QStringLiteral("Documents/Music_Files/f/y.txt"));
     bool listed = false;
-    EXPECT_EQ(MediaListBuilder::folderEntries(folder, &listed),
+    EXPECT_EQ(MediaListBuilder::folderEntries(global_.pluginManager(), folder, &listed),
         (QStringList { folder + "/sub", folder + "/x.mp3", folder + "/Y.MP3" }));
     EXPECT_TRUE(listed);
-    MediaListBuilder::folderEntries(folder + "/missing", &listed);
+    MediaListBuilder::folderEntries(global_.pluginManager(), folder + "/missing", &listed);
     EXPECT_FALSE(listed);
 
     struct Case {

@@ -1,7 +1,6 @@
 // A player state for the media list tests: a fresh home folder with "Documents/Music_Files", the
-// build's MP3 decoder plug-in (so ".mp3" is a supported extension), a GlobalObj installed as
-// gGlobal with the Title, Artist, Play Time layout, the music library's services, and the
-// offscreen application.
+// build's MP3 decoder plug-in (so ".mp3" is a supported extension), a GlobalObj with the Title,
+// Artist, Play Time layout, the music library's services, and the offscreen application.
 #pragma once
 
 #include "player/core/DlgError.h"
@@ -35,15 +34,10 @@ protected:
         setLayout({ ColumnTitle, ColumnArtist, ColumnPlayTime });
         global_.unknownText = QStringLiteral("Unknown");
         global_.currentDir = QStringLiteral(".");
-        gGlobal = &global_;
         setLibraryServices(&services_);
         DlgError::clearShownLog();
     }
-    void TearDown() override
-    {
-        setLibraryServices(nullptr);
-        gGlobal = nullptr;
-    }
+    void TearDown() override { setLibraryServices(nullptr); }
 
     void setLayout(std::initializer_list<int> ids)
     {

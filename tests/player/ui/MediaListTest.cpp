@@ -23,7 +23,7 @@ protected:
     }
     MediaListItem* itemFor(const QString& path, bool isFolder = false)
     {
-        auto* item = new MediaListItem();
+        auto* item = new MediaListItem(&global_);
         item->info.fileInfo.setFile(path);
         item->info.isFolder = isFolder;
         owned_.emplace_back(item);
@@ -126,7 +126,7 @@ TEST_F(MediaListTest, SortsByNameDateAndSize)
     setLayout({ ColumnName, ColumnDate, ColumnSize });
     global_.listMode = ListModeFile;
 
-    MediaListView list(gGlobal);
+    MediaListView list(&global_);
     list.fill({ b, a, sub, old }, QString(), false, nullptr);
     ASSERT_EQ(list.topLevelItemCount(), 4);
 
@@ -164,7 +164,7 @@ TEST_F(MediaListTest, ArtistViewListsEachValueOnceAndHonoursTheLimit)
     global_.libraryMode = LibraryViewArtist;
     setLayout({ ColumnTitle, ColumnArtist });
 
-    MediaListView list(gGlobal);
+    MediaListView list(&global_);
     list.fill(global_.libraryKeys, QStringLiteral("nothing"), false, &global_.libraryEntries);
     EXPECT_EQ(rowTexts(list), (QStringList { "A", "B", "Unknown" }));
     EXPECT_EQ(rowTexts(list, 1), (QStringList { "", "", "" })) << "no artist shown while none is open";
@@ -199,7 +199,7 @@ TEST_F(MediaListTest, FileFillSkipsDotEntriesAndEmptyListSelectsNothing)
     const QString tune = putFile(QStringLiteral("Documents/Music_Files/x.mp3"));
     const QString sub = putFolder(QStringLiteral("Documents/Music_Files/sub"));
     global_.listMode = ListModeFile;
-    MediaListView list(gGlobal);
+    MediaListView list(&global_);
     list.fill(
         { musicRoot() + "/.", musicRoot() + "/..", QStringLiteral("."), sub, tune }, tune, false, nullptr);
     EXPECT_EQ(rowTexts(list), (QStringList { "sub", "x.mp3" }));
@@ -222,7 +222,7 @@ TEST_F(MediaListTest, ParkedItemsComeBackInOrderWithTheirCurrentItem)
     for (int i = 0; i < 5; ++i)
         paths << putFile(QStringLiteral("Documents/Music_Files/t%1.mp3").arg(i));
     global_.listMode = ListModeFile;
-    MediaListView list(gGlobal);
+    MediaListView list(&global_);
     list.fill(paths, paths.at(3), false, nullptr);
     const QStringList shown = rowTexts(list);
 
@@ -244,7 +244,7 @@ TEST_F(MediaListTest, ParkedItemsComeBackInOrderWithTheirCurrentItem)
 
 TEST_F(MediaListTest, HeaderClicksRecordTheSortColumnOnlyWhileTheIndicatorShows)
 {
-    MediaListView list(gGlobal);
+    MediaListView list(&global_);
     global_.sortColumn = 0;
     global_.ascending = 1;
     list.setSortIndicator(true);
@@ -290,7 +290,7 @@ TEST_F(MediaListTest, BrowserKeysPassThroughAndMappedArrowsToo)
     for (int i = 0; i < 3; ++i)
         paths << putFile(QStringLiteral("Documents/Music_Files/k%1.mp3").arg(i));
     KeyRecorder browser;
-    auto* list = new MediaListView(gGlobal, &browser);
+    auto* list = new MediaListView(&global_, &browser);
     list->fill(paths, paths.at(1), false, nullptr);
 
     struct Case {
@@ -340,10 +340,10 @@ TEST_F(MediaListTest, BrowserKeysPassThroughAndMappedArrowsToo)
 TEST_F(MediaListTest, PicturesAreSharedWhileAnyListLives)
 {
     {
-        MediaListView first(gGlobal);
+        MediaListView first(&global_);
         EXPECT_TRUE(areListPixmapsLoaded());
         {
-            MediaListView second(gGlobal);
+            MediaListView second(&global_);
         }
         EXPECT_TRUE(areListPixmapsLoaded()) << "the first list still draws with them";
         EXPECT_FALSE(listPixmap(PixmapTune).isNull());

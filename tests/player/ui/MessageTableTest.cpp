@@ -27,9 +27,10 @@ public:
     bool present(const DlgError::Shown& box) override
     {
         shown.push_back(box);
-        flagWhileShown.push_back(gGlobal && gGlobal->isDialogOpen);
+        flagWhileShown.push_back(global && global->isDialogOpen);
         return answer;
     }
+    const GlobalObj* global = nullptr; // whose dialog-open flag is recorded
     bool answer = false;
     std::vector<DlgError::Shown> shown;
     std::vector<bool> flagWhileShown;
@@ -41,7 +42,8 @@ protected:
     void SetUp() override
     {
         DlgError::clearShownLog();
-        DlgError::setPresenter(&spy, gGlobal);
+        spy.global = scope.global.get();
+        DlgError::setPresenter(&spy, scope.global.get());
     }
     void TearDown() override { DlgError::setPresenter(nullptr); }
 
@@ -207,7 +209,7 @@ TEST_F(MessageBoxTest, AQuestionIsNoByDefaultAndTheCloseControlAnswersNo)
     QWidget* parent = nullptr;
     QString defaultText;
     onNextBox([&](QMessageBox* box) {
-        flagWhileOpen = gGlobal->isDialogOpen;
+        flagWhileOpen = scope.global->isDialogOpen;
         parent = box->parentWidget();
         defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
         EXPECT_EQ(box->windowTitle(), QStringLiteral("Tune Deck"));
@@ -216,7 +218,7 @@ TEST_F(MessageBoxTest, AQuestionIsNoByDefaultAndTheCloseControlAnswersNo)
     });
     EXPECT_FALSE(DlgError::askQuestion(DlgError::RemovePlaylistQuestion));
     EXPECT_TRUE(flagWhileOpen);
-    EXPECT_FALSE(gGlobal->isDialogOpen);
+    EXPECT_FALSE(scope.global->isDialogOpen);
     EXPECT_EQ(parent, &window); // no parent given: the main window
     EXPECT_EQ(defaultText.remove(QLatin1Char('&')), QStringLiteral("No"));
 

@@ -21,7 +21,6 @@ inline void openPlayerCore(std::unique_ptr<GlobalObj>& global,
     std::unique_ptr<MusicLibraryServices>& services, DlgErrorPresenter& presenter)
 {
     global = std::make_unique<GlobalObj>();
-    gGlobal = global.get();
     services = std::make_unique<MusicLibraryServices>(*global);
     setLibraryServices(services.get());
     global->initialize();
@@ -47,5 +46,4 @@ inline void closePlayer(std::unique_ptr<GlobalObj>& global, std::unique_ptr<Tune
     DlgError::setPresenter(nullptr);
     setLibraryServices(nullptr);
     global.reset();
-    gGlobal = nullptr;
 }

@@ -74,7 +74,7 @@ TEST_F(PlayerDialogsTest, VersionBoxShowsTheVersionAndRevealsTheBuildOnShiftSpac
         { Case { 2, 0, " ", 0, "Version: 2.00 ", "0000" }, Case { 2, 5, "", 37, "Version: 2.05", "0037" },
             Case { 10, 12, "b", 12345, "Version: 10.12b", "12345" } }) {
         SCOPED_TRACE(c.version);
-        VxDlgVersion dialog(QStringLiteral("Tune Deck"));
+        VxDlgVersion dialog(QStringLiteral("Tune Deck"), scope.global->resolutionScale);
         dialog.setVersion(c.major, c.minor, QLatin1String(c.suffix), c.build);
         bool hiddenAtFirst = false;
         bool shownAfterShiftSpace = false;
@@ -104,7 +104,7 @@ TEST_F(PlayerDialogsTest, VersionBoxShowsTheVersionAndRevealsTheBuildOnShiftSpac
 TEST_F(PlayerDialogsTest, VersionBoxLayoutFollowsTheScreenScale)
 {
     scope.global->resolutionScale = 2;
-    VxDlgVersion dialog(QStringLiteral("Tune Deck"));
+    VxDlgVersion dialog(QStringLiteral("Tune Deck"), scope.global->resolutionScale);
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("titleLabel"))->font().pointSize(), 24);
     EXPECT_EQ(dialog.layout()->contentsMargins().left(), 20);
     EXPECT_EQ(dialog.layout()->spacing(), 4);
@@ -153,7 +153,7 @@ TEST_F(PlayerDialogsTest, CommentDialogStoresAtMostTwentyCharactersAndAnEmptyCom
     MusicInfo info;
     info.comment = QStringLiteral("old");
     {
-        DlgComment dialog(media, &info);
+        DlgComment dialog(media, &info, scope.global->resolutionScale);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("comment"));
         EXPECT_EQ(labelText(dialog, "tuneLabel"), QStringLiteral("朝の歌-合唱団"));
         whenOpen(dialog, [&] {
@@ -168,7 +168,7 @@ TEST_F(PlayerDialogsTest, CommentDialogStoresAtMostTwentyCharactersAndAnEmptyCom
         EXPECT_EQ(info.comment, QStringLiteral("abcdefghijklmnopqrst"));
     }
     {
-        DlgComment dialog(media, &info);
+        DlgComment dialog(media, &info, scope.global->resolutionScale);
         whenOpen(dialog, [&] {
             dialog.findChild<QLineEdit*>()->clear();
             dialog.reject();
@@ -177,7 +177,7 @@ TEST_F(PlayerDialogsTest, CommentDialogStoresAtMostTwentyCharactersAndAnEmptyCom
         EXPECT_EQ(info.comment, QStringLiteral("abcdefghijklmnopqrst")); // Cancel keeps it
     }
     {
-        DlgComment dialog(media, &info);
+        DlgComment dialog(media, &info, scope.global->resolutionScale);
         whenOpen(dialog, [&] {
             dialog.findChild<QLineEdit*>()->clear();
             pressOk(dialog);
@@ -190,8 +190,8 @@ TEST_F(PlayerDialogsTest, CommentDialogStoresAtMostTwentyCharactersAndAnEmptyCom
 TEST_F(PlayerDialogsTest, InputDialogDoesNotCloseOnAnEmptyLine)
 {
     QString name = QStringLiteral("Playlist");
-    DlgInput dialog(
-        QStringLiteral("New playlist"), QStringLiteral("Name"), name, QStringLiteral("Add tunes"));
+    DlgInput dialog(QStringLiteral("New playlist"), QStringLiteral("Name"), name, QStringLiteral("Add tunes"),
+        scope.global->resolutionScale);
     dialog.setMaxLength(44);
     bool stayedOpen = false;
     whenOpen(dialog, [&] {
@@ -216,7 +216,8 @@ TEST_F(PlayerDialogsTest, InputDialogDoesNotCloseOnAnEmptyLine)
 TEST_F(PlayerDialogsTest, InputDialogCancelKeepsTheStringAndHasNoCheckBoxWithoutItsText)
 {
     QString name = QStringLiteral("Keep");
-    DlgInput dialog(QStringLiteral("Rename"), QStringLiteral("Name"), name, QString());
+    DlgInput dialog(
+        QStringLiteral("Rename"), QStringLiteral("Name"), name, QString(), scope.global->resolutionScale);
     EXPECT_EQ(dialog.findChild<QCheckBox*>(), nullptr);
     whenOpen(dialog, [&] {
         QTest::keyClicks(dialog.findChild<QLineEdit*>(), QStringLiteral("more"));
@@ -232,7 +233,8 @@ TEST_F(PlayerDialogsTest, InputComboStartsEmptyAndStoresWhatIsShown)
     const QStringList choices = { QStringLiteral("Rock"), QStringLiteral("演歌") };
     QString genre = QStringLiteral("before");
     {
-        DlgInputCombo dialog(QStringLiteral("Genre"), QStringLiteral("Choose"), genre, choices);
+        DlgInputCombo dialog(
+            QStringLiteral("Genre"), QStringLiteral("Choose"), genre, choices, scope.global->resolutionScale);
         whenOpen(dialog, [&] {
             auto* combo = dialog.findChild<QComboBox*>();
             EXPECT_EQ(combo->count(), 2);
@@ -244,7 +246,8 @@ TEST_F(PlayerDialogsTest, InputComboStartsEmptyAndStoresWhatIsShown)
         EXPECT_TRUE(genre.isEmpty());
     }
     {
-        DlgInputCombo dialog(QStringLiteral("Genre"), QStringLiteral("Choose"), genre, choices);
+        DlgInputCombo dialog(
+            QStringLiteral("Genre"), QStringLiteral("Choose"), genre, choices, scope.global->resolutionScale);
         whenOpen(dialog, [&] {
             dialog.findChild<QComboBox*>()->setCurrentIndex(1);
             pressOk(dialog);

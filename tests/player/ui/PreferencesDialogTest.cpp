@@ -151,7 +151,7 @@ TEST_F(PreferencesDialogTest, ChosenFolderMustLieOnItsCardAndOverlapNoOtherSourc
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DlgError::clearShownLog();
-        DlgPref dialog(gGlobal);
+        DlgPref dialog(scope.global.get());
         dialog.setSources(true, true, true, true, true, false, false, false, QString(), cf("music"), sd());
         QString offered;
         DlgPref::setFolderChooser([&](QWidget*, const QString& caption, const QString& start) {
@@ -188,7 +188,7 @@ TEST_F(PreferencesDialogTest, FolderDialogStartsAtTheHeldFolderAndOffersFolders)
 {
     QDir().mkpath(h("Other"));
     QDir().mkpath(h("Chosen"));
-    DlgPref dialog(gGlobal);
+    DlgPref dialog(scope.global.get());
     dialog.setSources(true, true, true, true, true, false, false, false, h("Other"), cf(), sd());
     QString caption;
     QString shownFolder;
@@ -212,7 +212,7 @@ TEST_F(PreferencesDialogTest, FolderDialogStartsAtTheHeldFolderAndOffersFolders)
 
 TEST_F(PreferencesDialogTest, CancelledChooserChangesNothing)
 {
-    DlgPref dialog(gGlobal);
+    DlgPref dialog(scope.global.get());
     dialog.setSources(true, true, true, true, true, false, false, false, h("Other"), cf(), sd());
     DlgPref::setFolderChooser([](QWidget*, const QString&, const QString&) { return QString(); });
     dialog.btn->click();
@@ -227,7 +227,7 @@ TEST_F(PreferencesDialogTest, CancelledChooserChangesNothing)
 TEST_F(PreferencesDialogTest, SourcesGoInAndComeBackWithTheirFolders)
 {
     // Without the synchronisation folder its row is hidden, but its value is kept.
-    DlgPref dialog(gGlobal);
+    DlgPref dialog(scope.global.get());
     const QString longOther = h(QStringLiteral("a-very-long-folder-name-for-other-tunes"));
     dialog.setSources(false, true, false, true, true, true, true, false, longOther + "/", cf("music"), sd());
     EXPECT_TRUE(dialog.m_Check2->isHidden());
@@ -250,14 +250,14 @@ TEST_F(PreferencesDialogTest, SourcesGoInAndComeBackWithTheirFolders)
     EXPECT_EQ(sdDir, sd().chopped(1));
 
     // Card slots that are not configured: the rows keep their names.
-    DlgPref noCards(gGlobal);
+    DlgPref noCards(scope.global.get());
     noCards.setSources(true, true, true, true, false, false, false, false, QString(), QString(), QString());
     EXPECT_EQ(noCards.m_Check3->text(), QStringLiteral("CF:"));
     EXPECT_EQ(noCards.m_Check4->text(), QStringLiteral("SD:"));
     EXPECT_EQ(noCards.m_Lb->text(), QString());
 
     home.touch(QStringLiteral("Music/keep"));
-    DlgPref withFolder(gGlobal);
+    DlgPref withFolder(scope.global.get());
     EXPECT_FALSE(withFolder.m_Check2->isHidden());
 }
 
@@ -273,14 +273,14 @@ TEST_F(PreferencesDialogTest, BufferSizeShowsWholeMebibytesAndIsStoredInRange)
              Case { 3000000, 2, "2 MB", 2097152 }, Case { 8388608, 5, "5 MB", 5242880 } }) {
         SCOPED_TRACE(c.configured);
         scope.global->bufferSize = c.configured;
-        DlgPref dialog(gGlobal);
+        DlgPref dialog(scope.global.get());
         dialog.initKeysAndView();
         EXPECT_EQ(dialog.m_sliderBufSize->value(), c.slider);
         EXPECT_EQ(dialog.m_labelBufSize->text(), QLatin1String(c.label));
         dialog.applyKeysAndView();
         EXPECT_EQ(scope.global->bufferSize, c.stored);
     }
-    DlgPref dialog(gGlobal);
+    DlgPref dialog(scope.global.get());
     dialog.initKeysAndView();
     dialog.m_sliderBufSize->setValue(4);
     EXPECT_EQ(dialog.m_labelBufSize->text(), QStringLiteral("4 MB"));
@@ -295,7 +295,7 @@ TEST_F(PreferencesDialogTest, ChoiceListsShowTheCurrentModes)
     global.shuttleKeyMode = 1;
     global.playlistSort = 1;
     global.listOverPlayback = 0;
-    DlgPref dialog(gGlobal);
+    DlgPref dialog(scope.global.get());
     dialog.initKeysAndView();
     struct Case {
         QComboBox* box;
@@ -322,7 +322,7 @@ TEST_F(PreferencesDialogTest, ChoiceListsShowTheCurrentModes)
 
 TEST_F(PreferencesDialogTest, OkWithTheOtherSourceButNoFolderIsRefused)
 {
-    DlgPref dialog(gGlobal);
+    DlgPref dialog(scope.global.get());
     dialog.setSources(true, false, false, false, true, false, false, false, QString(), QString(), QString());
     bool stayedOpen = false;
     QTimer::singleShot(0, &dialog, [&] {
@@ -365,7 +365,7 @@ TEST_F(PreferencesDialogTest, RemovingTheLibraryAsksFirstAndThenOffersThePicture
         scope.global->libraryEntries.insert(tune, QStringLiteral("a\t\t\t\t100\t-1\t0\t"));
         PlannedPresenter presenter;
         presenter.answers = c.answers;
-        DlgError::setPresenter(&presenter, gGlobal);
+        DlgError::setPresenter(&presenter, scope.global.get());
         int purges = 0;
         if (c.hasPurge)
             DlgPref::setEffectIndexPurge([&] {
@@ -375,7 +375,7 @@ TEST_F(PreferencesDialogTest, RemovingTheLibraryAsksFirstAndThenOffersThePicture
         else
             DlgPref::setEffectIndexPurge({});
 
-        DlgPref dialog(gGlobal);
+        DlgPref dialog(scope.global.get());
         dialog.btnExec->click();
         DlgError::setPresenter(nullptr);
 
@@ -395,7 +395,7 @@ TEST_F(PreferencesDialogTest, EveryPageIsLegibleAtBothScales)
         const QFont original = font;
         font.setPixelSize(12 * scale);
         QApplication::setFont(font);
-        DlgPref dialog(gGlobal);
+        DlgPref dialog(scope.global.get());
         dialog.initKeysAndView();
         dialog.setSources(true, true, true, true, true, true, false, true,
             h("Documents/a-long-folder-name-for-other-music"), cf("music"), sd("tunes"));

@@ -588,7 +588,7 @@ TEST_F(TuneDeckTest, UpdateLibraryAsksThenScansTheSourcesIntoTheLibraryFile)
     const QString tune = home.touch(QStringLiteral("Documents/Music_Files/a.mp3"));
     global().eventMsg()->setListMode(ListModeLibrary, true);
     YesPresenter presenter;
-    DlgError::setPresenter(&presenter, gGlobal);
+    DlgError::setPresenter(&presenter, &global());
     window->slotmenuUpdateLibrary();
     DlgError::setPresenter(nullptr);
     EXPECT_EQ(presenter.shown, QList<int>({ int(DlgError::UpdateLibraryQuestion) }));

@@ -116,7 +116,7 @@ protected:
     static void SetUpTestSuite() { playertest::testApplication<QApplication>(); }
     void SetUp() override
     {
-        DlgError::setPresenter(&presenter, gGlobal);
+        DlgError::setPresenter(&presenter, scope.global.get());
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
         media.fileInfo = QFileInfo(QStringLiteral("/m/x.mp3"));
@@ -162,7 +162,7 @@ protected:
 
 TEST_F(WebSearchDialogTest, OkHandsTheChosenLineToTheBrowser)
 {
-    DlgWebSearch dialog(media);
+    DlgWebSearch dialog(media, scope.global->resolutionScale);
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("titleEdit"))->text(), media.title);
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("artistEdit"))->text(), media.artist);
     const int result = runWith(dialog, [&] {
@@ -178,7 +178,7 @@ TEST_F(WebSearchDialogTest, OkHandsTheChosenLineToTheBrowser)
 
 TEST_F(WebSearchDialogTest, TitleIsChosenAtFirstAndAnEditedLineIsWhatIsSearched)
 {
-    DlgWebSearch dialog(media);
+    DlgWebSearch dialog(media, scope.global->resolutionScale);
     const int result = runWith(dialog, [&] {
         auto* title = dialog.findChild<QLineEdit*>(QStringLiteral("titleEdit"));
         title->setText(title->text() + QStringLiteral(" 2"));
@@ -192,7 +192,7 @@ TEST_F(WebSearchDialogTest, TitleIsChosenAtFirstAndAnEditedLineIsWhatIsSearched)
 
 TEST_F(WebSearchDialogTest, TooLongTextIsRefusedWithMessage22AndTheDialogStaysOpen)
 {
-    DlgWebSearch dialog(media);
+    DlgWebSearch dialog(media, scope.global->resolutionScale);
     bool stayedOpen = false;
     const int result = runWith(dialog, [&] {
         choose(dialog, QStringLiteral("Album"));
@@ -208,7 +208,7 @@ TEST_F(WebSearchDialogTest, TooLongTextIsRefusedWithMessage22AndTheDialogStaysOp
 TEST_F(WebSearchDialogTest, ServiceAddressAndLabelComeFromTheConfiguration)
 {
     home.writeConfig("[WebSearch]\nAddress=http://127.0.0.1:8080/\nLabel=Local tunes\n");
-    DlgWebSearch dialog(media);
+    DlgWebSearch dialog(media, scope.global->resolutionScale);
     EXPECT_TRUE(dialog.findChild<QLabel*>(QStringLiteral("promptLabel"))
                     ->text()
                     .contains(QStringLiteral("(Local tunes)")));
@@ -221,7 +221,7 @@ TEST_F(WebSearchDialogTest, ServiceAddressAndLabelComeFromTheConfiguration)
 TEST_F(WebSearchDialogTest, AddressThatIsNoAddressIsToldAndNothingIsOpened)
 {
     home.writeConfig("[WebSearch]\nAddress=not an address\n");
-    DlgWebSearch dialog(media);
+    DlgWebSearch dialog(media, scope.global->resolutionScale);
     bool stayedOpen = false;
     runWith(dialog, [&] {
         pressOk(dialog);
@@ -236,7 +236,7 @@ TEST_F(WebSearchDialogTest, DialogAtScaleOneAndTwo)
 {
     for (int scale : { 1, 2 }) {
         scope.global->resolutionScale = scale;
-        DlgWebSearch dialog(media);
+        DlgWebSearch dialog(media, scope.global->resolutionScale);
         dialog.show();
         EXPECT_GE(dialog.width(), 220 * scale);
         dialog.grab().save(qEnvironmentVariable("LUMEN_BINARY_DIR")

@@ -1,5 +1,5 @@
-// Shared fixture pieces for the player core tests: a temporary home folder, a GlobalObj set as
-// gGlobal, library services whose titles and artists the test chooses, and whole-file reads and
+// Shared fixture pieces for the player core tests: a temporary home folder, a GlobalObj with
+// library services whose titles and artists the test chooses, and whole-file reads and
 // writes.
 #pragma once
 
@@ -106,20 +106,18 @@ private:
     QByteArray oldXdg_;
 };
 
-// A GlobalObj installed as gGlobal with the fake library services; removed again at the end.
+// A GlobalObj with the fake library services installed; removed again at the end.
 class GlobalScope {
 public:
     GlobalScope()
         : global(std::make_unique<GlobalObj>())
     {
-        gGlobal = global.get();
         setLibraryServices(&library);
     }
     ~GlobalScope()
     {
         setLibraryServices(nullptr);
         global.reset();
-        gGlobal = nullptr;
     }
     FakeLibraryServices library;
     std::unique_ptr<GlobalObj> global;

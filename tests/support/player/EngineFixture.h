@@ -62,7 +62,6 @@ protected:
         DlgError::setPresenter(nullptr);
         DlgError::clearShownLog();
         global = std::make_unique<GlobalObj>();
-        gGlobal = global.get();
         global->setEventMsg(std::make_unique<EventMsg>(*global));
         const QString plugins
             = qEnvironmentVariable("LUMEN_BINARY_DIR") + "/tests/playerplugins/plugins/music";
@@ -85,7 +84,6 @@ protected:
     void TearDown() override
     {
         engine.reset();
-        gGlobal = nullptr;
         global.reset();
         unsetenv("PLATFORM_AUDIO");
     }

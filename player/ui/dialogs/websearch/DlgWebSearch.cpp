@@ -4,7 +4,6 @@
 #include "player/ui/dialogs/websearch/WebSearchAddress.h"
 
 #include "player/core/DlgError.h"
-#include "player/core/GlobalObj.h"
 #include "player/core/PlayerLog.h"
 #include "plugins/api/MediaInfo.h"
 
@@ -17,21 +16,12 @@
 #include <QRadioButton>
 #include <QUrl>
 
-namespace {
-
-int screenScale()
-{
-    return gGlobal ? qMax(1, gGlobal->resolutionScale) : 1;
-}
-
-} // namespace
-
-DlgWebSearch::DlgWebSearch(const MediaInfo& media, QWidget* parent)
+DlgWebSearch::DlgWebSearch(const MediaInfo& media, int resolutionScale, QWidget* parent)
     : QDialog(parent)
 {
     setModal(true);
     setWindowTitle(tr("webSearch"));
-    const int scale = screenScale();
+    const int scale = qMax(1, resolutionScale);
     resize(220 * scale, 80 * scale);
 
     const websearch::SearchService service = websearch::searchService();

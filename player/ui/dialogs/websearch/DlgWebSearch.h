@@ -13,7 +13,8 @@ class QLineEdit;
 class DlgWebSearch : public QDialog {
     Q_OBJECT
 public:
-    explicit DlgWebSearch(const MediaInfo& media, QWidget* parent = nullptr);
+    // `resolutionScale` is the screen's (below 1 reads as 1).
+    DlgWebSearch(const MediaInfo& media, int resolutionScale, QWidget* parent = nullptr);
 
     // Sends the search and closes; a text over the length limit (message 22) or an address the
     // desktop cannot open keeps the dialog open and sends nothing.

@@ -221,7 +221,7 @@ protected:
             << skins[0].toStdString();
         skin = global->pluginManager()->currentSkin();
         ASSERT_NE(skin, nullptr);
-        ASSERT_EQ(playing::skin(), skin) << "the screen draws with the plug-in's skin";
+        ASSERT_EQ(playing::skin(*global), skin) << "the screen draws with the plug-in's skin";
         const QStringList screen = QString::fromLatin1(GetParam().size).split(QLatin1Char('x'));
         EXPECT_EQ(window->size(), QSize(screen[0].toInt(), screen[1].toInt()));
 

@@ -54,7 +54,6 @@ protected:
     void start()
     {
         global = std::make_unique<GlobalObj>();
-        gGlobal = global.get();
         services = std::make_unique<MusicLibraryServices>(*global);
         setLibraryServices(services.get());
         global->initialize();
@@ -85,7 +84,6 @@ protected:
         setLibraryServices(nullptr);
         services.reset();
         global.reset();
-        gGlobal = nullptr;
     }
 
     QString music;

@@ -241,8 +241,8 @@ TEST_F(TuneDeckAcceptanceTest, FirstStartBrowsesPlaysListsTheLibraryEditsPlaylis
     EXPECT_EQ(global->currentPlaylist, renamed);
 
     // The comment dialog: typed text, OK.
-    whenDialogOpens(QStringLiteral("comment dialog"), [](QDialog* dialog) {
-        EXPECT_TRUE(gGlobal->isDialogOpen);
+    whenDialogOpens(QStringLiteral("comment dialog"), [this](QDialog* dialog) {
+        EXPECT_TRUE(global->isDialogOpen);
         // The tune as its tags name it: title, artist, album.
         QStringList labels;
         for (const QLabel* label : dialog->findChildren<QLabel*>())

@@ -128,9 +128,9 @@ protected:
     }
     // Where the skin puts a button on the playing screen (area 0) or its control strip (area 1):
     // the middle of the points it answers with the button's id.
-    static QPoint buttonCentre(QWidget* widget, int area, int id)
+    QPoint buttonCentre(QWidget* widget, int area, int id) const
     {
-        TuneDeckSkin* skin = playing::skin();
+        TuneDeckSkin* skin = playing::skin(*global);
         if (!skin)
             return { -1, -1 };
         QRect hits;
@@ -189,10 +189,10 @@ TEST_F(WholePlayerTest, StartScanPlaySmartplayPauseSeekRateCloseAndResume)
 
     // Every tune that is heard, in order: a tune made current counts once its time runs.
     QObject::connect(global->eventMsg(), &EventMsg::sigEvent, window.get(), [this](int id, int, int) {
-        const PlayQueue* queue = gGlobal->playQueue();
+        const PlayQueue* queue = global->playQueue();
         if (id == EvTuneChanged && queue) {
             changedTo = queue->currentPath;
-        } else if (id == EvPlayTime && gGlobal->playState == PlayStatePlaying && !changedTo.isEmpty()) {
+        } else if (id == EvPlayTime && global->playState == PlayStatePlaying && !changedTo.isEmpty()) {
             started << changedTo;
             changedTo.clear();
         }
@@ -278,7 +278,7 @@ TEST_F(WholePlayerTest, StartScanPlaySmartplayPauseSeekRateCloseAndResume)
     clickRow(aki);
     QTRY_COMPARE_WITH_TIMEOUT(global->playState, int(PlayStatePlaying), 10000);
     ASSERT_EQ(global->currentView, 1);
-    ASSERT_NE(playing::skin(), nullptr) << "the default skin plug-in is loaded";
+    ASSERT_NE(playing::skin(*global), nullptr) << "the default skin plug-in is loaded";
     const QString first = global->playQueue()->currentPath;
     EXPECT_EQ(first, aki);
 
@@ -288,7 +288,7 @@ TEST_F(WholePlayerTest, StartScanPlaySmartplayPauseSeekRateCloseAndResume)
     AudioWidget* screen = window->audioWidget();
     QPoint bar = buttonCentre(screen, 0, AudioWidget::ButtonProgress);
     ASSERT_GE(bar.x(), 0);
-    const int thousandths = playing::skin()->getProgressPos(0, bar);
+    const int thousandths = playing::skin(*global)->getProgressPos(0, bar);
     const int length = global->playQueue()->length;
     ASSERT_EQ(length, 7);
     QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, bar);

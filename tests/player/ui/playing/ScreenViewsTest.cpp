@@ -64,7 +64,7 @@ TEST_F(ScreenViewsTest, HeldKeysEndTheirSeekInFullScreenAndUnderTheCover)
     FullscreenWidget fullscreen(*global);
     fullscreen.resize(320, 240);
     fullscreen.show();
-    BlankWidget cover;
+    BlankWidget cover(*global);
     struct Case {
         const char* what;
         QWidget* view;
@@ -104,7 +104,7 @@ TEST_F(ScreenViewsTest, ATapLeavesFullScreenAndDoesNothingOnTheCover)
     EXPECT_EQ(global->fullscreenFlag, 0);
     EXPECT_EQ(countEvents(EvFullscreen, 0), 1);
 
-    BlankWidget cover;
+    BlankWidget cover(*global);
     cover.resize(320, 240);
     cover.show();
     int clicks = 0;
