@@ -8,7 +8,6 @@
 #include "player/core/SystemHelpers.h"
 #include "player/library/MediaLookup.h"
 #include "player/library/TuneAttributes.h"
-#include "player/ui/browser/MediaListView.h"
 
 #include <QBrush>
 #include <QCoreApplication>
@@ -219,12 +218,6 @@ QPixmap storageKindPixmap(int storageId)
 MediaListItem::MediaListItem(GlobalObj* global)
     : QTreeWidgetItem(ItemType)
     , global_(global)
-{
-}
-
-MediaListItem::MediaListItem(MediaListView* parent)
-    : QTreeWidgetItem(parent, ItemType)
-    , global_(parent ? parent->global() : nullptr)
 {
 }
 

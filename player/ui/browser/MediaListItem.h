@@ -12,7 +12,6 @@
 #include <QTreeWidgetItem>
 
 class GlobalObj;
-class MediaListView;
 
 // Column titles (untranslated source texts) and alignments, by ListColumn id.
 extern const char* const columnTitles[ColumnCount];
@@ -66,8 +65,6 @@ public:
     // Not inserted anywhere: the view inserts items in bulk. `global` (null: a list without a
     // player) gives the columns, the library and the tune attributes; it must outlive the item.
     explicit MediaListItem(GlobalObj* global);
-    // Inserted into the view, with the view's owner.
-    explicit MediaListItem(MediaListView* parent);
 
     MediaInfo info;
     int storageId = 0; // 0 file or folder; LibraryItemId library list row; else a storage root

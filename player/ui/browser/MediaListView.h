@@ -60,8 +60,6 @@ public:
     void restoreItems(ListItemCache& cache);
 
     MediaListItem* mediaItem(int row) const;
-    // The owner the list was made with; null without one.
-    GlobalObj* global() const { return global_; }
 
 public slots:
     void slotChangeSortColumn(int section);

@@ -17,6 +17,4 @@ void installReaderBooks()
     ReaderEngine& e = engine();
     e.plainTextBook = &plainTextBook;
     e.structuredBook = &structuredBook;
-    if (!e.currentBook)
-        e.currentBook = &plainTextBook;
 }

@@ -2,6 +2,7 @@
 // the engine's context. GUI thread only.
 #pragma once
 
-// Puts both books in the context (the plain-text book open when none is); engine start calls it,
-// and so may anything that uses the engine without starting it.
+// Puts both books in the context (openBook() answers with the plain-text book until the open
+// step chooses); engine start calls it, and so may anything that uses the engine without
+// starting it.
 void installReaderBooks();

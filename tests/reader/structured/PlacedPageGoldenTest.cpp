@@ -20,8 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <map>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -40,20 +38,11 @@ struct PageOptions {
 
 bool optionsOf(const std::string& text, PageOptions* options)
 {
-    std::map<std::string, int*> keys { { "mode", &options->mode }, { "length", &options->length },
-        { "across", &options->across }, { "size", &options->size }, { "gap", &options->gap },
-        { "pitch", &options->pitch }, { "linegap", &options->lineGap }, { "align", &options->align },
-        { "hanging", &options->hanging } };
-    std::istringstream in(text);
-    std::string key;
-    int value = 0;
-    while (in >> key >> value) {
-        const auto at = keys.find(key);
-        if (at == keys.end())
-            return false;
-        *at->second = value;
-    }
-    return in.eof();
+    return goldentext::readOptions(text,
+        { { "mode", &options->mode }, { "length", &options->length }, { "across", &options->across },
+            { "size", &options->size }, { "gap", &options->gap }, { "pitch", &options->pitch },
+            { "linegap", &options->lineGap }, { "align", &options->align },
+            { "hanging", &options->hanging } });
 }
 
 // The elements a case's text makes: char_id spans and the objects inside or outside them.

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 
 namespace goldentext {
@@ -24,6 +26,22 @@ struct Case {
 };
 
 inline constexpr char kSeparator[] = "---\n";
+
+// Reads a case's options, pairs of a name and a whole number ("mode 1 size 16"), into the
+// variables `keys` names; false on a name it does not know or a value that is not a number.
+inline bool readOptions(const std::string& options, const std::map<std::string, int*>& keys)
+{
+    std::istringstream in(options);
+    std::string key;
+    int value = 0;
+    while (in >> key >> value) {
+        const auto at = keys.find(key);
+        if (at == keys.end())
+            return false;
+        *at->second = value;
+    }
+    return in.eof();
+}
 
 inline bool readCase(const QString& path, Case* out)
 {

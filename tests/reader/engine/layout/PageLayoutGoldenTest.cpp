@@ -9,9 +9,6 @@
 
 #include "tests/support/golden/GoldenTextCases.h"
 
-#include <map>
-#include <sstream>
-
 namespace layout_test {
 namespace {
 
@@ -32,20 +29,12 @@ std::string unescape(const std::string& text)
 // (line-break adjust), each followed by its number.
 bool pageSetupOf(const std::string& options, PageSetup* setup)
 {
-    std::map<std::string, int*> keys { { "mode", &setup->layoutMode }, { "size", &setup->fontSize },
-        { "width", &setup->width }, { "height", &setup->height }, { "ruby", &setup->rubyMode },
-        { "linefeed", &setup->lineFeedMode } };
-    std::istringstream in(options);
-    std::string key;
-    int value = 0;
-    while (in >> key >> value) {
-        const auto at = keys.find(key);
-        if (at == keys.end())
-            return false;
-        *at->second = value;
-    }
+    const bool read = goldentext::readOptions(options,
+        { { "mode", &setup->layoutMode }, { "size", &setup->fontSize }, { "width", &setup->width },
+            { "height", &setup->height }, { "ruby", &setup->rubyMode },
+            { "linefeed", &setup->lineFeedMode } });
     setup->lineSpacing = setup->fontSize == 16 ? 3 : 2;
-    return in.eof();
+    return read;
 }
 
 TEST_F(LayoutTest, PageLayoutDumps)
