@@ -2,16 +2,23 @@
 // Config.h for the file's place, value forms and the save rules.
 #include "platform/Config.h"
 
+#include "platform/DamagedFiles.h"
 #include "platform/LocalFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
+
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <unistd.h>
 
 namespace platform {
 
@@ -150,27 +157,49 @@ Config::~Config()
 
 void Config::load()
 {
-    const QFileInfo info(path_);
-    if (!info.exists())
-        return;
-    // QSettings reads an unreadable file as an empty one; then the defaults would be saved over
-    // the user's settings. Find out first, and keep such a file out of every save.
-    QFile probe(path_);
-    bool readable = info.isFile() && probe.open(QIODevice::ReadOnly);
-    if (readable) {
-        probe.readAll();
-        readable = probe.error() == QFileDevice::NoError;
-    }
-    if (!readable) {
+    const QByteArray encoded = encodeFileName(path_);
+    FileStatus status;
+    QByteArray bytes;
+    // Read no further than a settings file can be.
+    if (!readRegularFile(encoded.constData(), kMaxConfigFileBytes, bytes, &status)) {
+        if (status.kind == FileKind::Missing)
+            return;
+        // QSettings reads an unreadable file as an empty one; then the defaults would be saved
+        // over the user's settings. Such a file is kept out of every save.
         isUnreadable_ = true;
-        qCWarning(lcConfig, "%s cannot be read (%s): running on defaults, the file is left as it is",
-            qUtf8Printable(path_),
-            qUtf8Printable(info.isFile() ? probe.errorString() : QStringLiteral("not a file")));
+        reportDamagedFile(path_, Damage::Unreadable);
         return;
     }
-    probe.close();
+    // Every line a save writes ends with a line feed: a last line without one was cut, and only
+    // the lines before it are whole.
+    // A file larger than any settings file is read no further: nothing of it is taken.
+    std::optional<Damage> damage;
+    if (static_cast<std::uint64_t>(status.sizeBytes) > kMaxConfigFileBytes) {
+        damage = Damage::TooLarge;
+        bytes.clear();
+    } else if (!bytes.isEmpty() && !bytes.endsWith('\n')) {
+        damage = Damage::Cut;
+        bytes.truncate(bytes.lastIndexOf('\n') + 1);
+    }
 
-    QSettings settings(path_, QSettings::IniFormat);
+    const bool isFormatError = damage ? parseWholeLines(bytes) : parseFile(path_);
+    if (!damage && isFormatError)
+        damage = Damage::NotItsFormat;
+    if (!damage)
+        return;
+    // Keep a copy of the damaged file and save a clean one of what could be read, so that writing
+    // still works; without a copy the file stays as it is.
+    if (reportDamagedFile(path_, *damage, static_cast<int>(values_.size())).mustStay()) {
+        isKept_ = true;
+        return;
+    }
+    isDirty_ = true;
+    write();
+}
+
+bool Config::parseFile(const QString& path)
+{
+    QSettings settings(path, QSettings::IniFormat);
     const QStringList keys = settings.allKeys();
     for (const QString& key : keys) {
         // A hand-written value with unquoted commas comes back as a list; keep its text.
@@ -179,14 +208,32 @@ void Config::load()
             value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
                                                      : value.toString());
     }
-    if (settings.status() != QSettings::FormatError)
-        return;
-    // Keep what could be read, move the damaged file aside as "<name>.conf.broken" and save a
-    // clean one.
-    QFile::remove(path_ + QStringLiteral(".broken"));
-    QFile::rename(path_, path_ + QStringLiteral(".broken"));
-    isDirty_ = true;
-    write();
+    return settings.status() == QSettings::FormatError;
+}
+
+bool Config::parseWholeLines(const QByteArray& lines)
+{
+    if (lines.isEmpty())
+        return false;
+    // QSettings reads only files: the whole lines go to a fresh file beside this one, which is
+    // removed after (or at the next start, in the form of a save cut short).
+    std::string tempPath;
+    const int fd = createSaveTemporary(encodeFileName(path_).constData(), tempPath);
+    if (fd < 0)
+        return true;
+    bool written = true;
+    for (qsizetype done = 0; written && done < lines.size();) {
+        const ssize_t n
+            = ::write(fd, lines.constData() + done, static_cast<std::size_t>(lines.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        done += n > 0 ? n : 0;
+    }
+    written = ::close(fd) == 0 && written;
+    const bool isFormatError = !written || parseFile(decodeFileName(QByteArray::fromStdString(tempPath)));
+    ::unlink(tempPath.c_str());
+    return isFormatError;
 }
 
 void Config::setGroup(const QString& group)
@@ -286,6 +333,11 @@ bool Config::write()
 {
     if (isUnreadable_) {
         error_ = path_ + QStringLiteral(" could not be read, so it is not written over");
+        return false;
+    }
+    if (isKept_) {
+        error_ = path_
+            + QStringLiteral(" is damaged and no copy of it could be kept, so it is not written over");
         return false;
     }
     if (!isDirty_) {

@@ -5,17 +5,27 @@
 // booleans as "true"/"false" (reading also accepts "1"/"0").
 // Reads see what was written earlier through the same object; write() saves the whole file
 // through replaceFileContents (platform/LocalFiles.h), so a failed save keeps the old file.
-// A file that cannot be parsed is kept as "<name>.conf.broken" and replaced by what could be
-// read of it, so that writing still works.
+// A damaged file is reported (platform/DamagedFiles.h: its copy kept as "<name>.conf.broken", or
+// the next free "<name>.conf.broken-N") and replaced at once by what could be read of it, so that
+// writing still works: one that cannot be parsed gives the values QSettings reads of it; one whose
+// last line has no line feed (a save cut short) gives the lines before it; one larger than
+// kMaxConfigFileBytes gives nothing (no more than that is read of it). When no copy can be kept,
+// the file is left as it is and write() fails.
 // A file that exists but cannot be read (no permission, an I/O error) is never written over:
-// the object runs on defaults and write() fails.
+// the object runs on defaults, write() fails, and it is reported as unreadable.
 #pragma once
 
 #include <QByteArray>
 #include <QMap>
 #include <QString>
 
+#include <cstdint>
+
 namespace platform {
+
+// The largest settings file read: a few hundred values, each at most a path's length, come to a
+// small part of this; past it a file is no settings file of ours.
+inline constexpr std::uint64_t kMaxConfigFileBytes = 1u << 20;
 
 // The folder that holds every Config file: $XDG_CONFIG_HOME, else $HOME/.config.
 QString configDir();
@@ -64,6 +74,10 @@ public:
 private:
     QString qualified(const QString& key) const;
     void load();
+    // Adds the values QSettings reads of the file; true when it met a line it cannot parse.
+    bool parseFile(const QString& path);
+    // The same for the given lines of this file.
+    bool parseWholeLines(const QByteArray& lines);
 
     QString name_;
     QString path_;
@@ -71,6 +85,7 @@ private:
     QMap<QString, QString> values_; // "group/key" -> text
     bool isDirty_ = false;
     bool isUnreadable_ = false;
+    bool isKept_ = false; // damaged, and no copy of it could be kept
     QString error_;
 };
 

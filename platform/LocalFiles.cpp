@@ -1,6 +1,7 @@
 // File names kept as bytes, file kinds checked before opening, and whole-file replacement.
 #include "platform/LocalFiles.h"
 
+#include "platform/DamagedFiles.h"
 #include "platform/TextCodecs.h"
 #include "platform/inputfile/InputFile.h"
 
@@ -310,17 +311,30 @@ struct timespec laterThan(const struct timespec& previous)
     return later;
 }
 
+} // namespace
+
+int createSaveTemporary(const char* target, std::string& tempPath)
+{
+    int fd = -1;
+    for (int attempt = 0; attempt < kTempNameAttempts && fd < 0; ++attempt) {
+        tempPath = std::string(target) + "." + freshSuffix();
+        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        tempPath.clear();
+    return fd;
+}
+
+namespace {
+
 // The temporary file of one replacement: removed unless it was renamed into place.
 class TempFile {
 public:
     explicit TempFile(const std::string& target)
+        : fd_(createSaveTemporary(target.c_str(), path_))
     {
-        for (int attempt = 0; attempt < kTempNameAttempts && fd_ < 0; ++attempt) {
-            path_ = target + "." + freshSuffix();
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd_ < 0 && errno != EEXIST)
-                break;
-        }
         // Nothing of ours to remove when no name could be taken.
         renamed_ = fd_ < 0;
     }
@@ -532,6 +546,9 @@ bool replaceFileContents(const char* path, const void* data, std::size_t size, i
 {
     if (!path || !*path || (!data && size > 0))
         return fail(error, EINVAL);
+    // A file found unreadable, or damaged with no copy kept, still holds what the user has.
+    if (mustStayAsItIs(decodeFileName(QByteArray(path))))
+        return fail(error, EPERM);
     ignoreFileSizeSignal();
     const std::string target = resolveLinks(path);
     struct stat old = {};

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -87,6 +88,8 @@ bool listFolder(const char* folder, std::vector<FolderEntry>& entries);
 //   file, is not replaced.
 // - Its modification time is later than the replaced file's, to the millisecond, even for two
 //   saves within one clock tick: readers that cache a file by its size and time see the change.
+// - A file that a report of this run says must stay as it is (platform/DamagedFiles.h: found
+//   unreadable, or damaged with no copy kept) is not replaced (EPERM).
 // - A file-size limit would end the process with SIGXFSZ at the first write past it; the first
 //   call ignores that signal (ignoreFileSizeSignal), so the write fails with EFBIG instead.
 // False with `*error` (may be null) set to the errno of the failed step.
@@ -101,6 +104,11 @@ bool replaceFileContents(const QString& path, const QByteArray& contents, QStrin
 // them lower-case letters. For a target that is a symbolic link the same is done beside the file
 // it points to, where its saves write. Returns how many were removed.
 int removeInterruptedSaves(const QString& folder, const QString& targetPattern);
+// Creates the fresh file a save of `target` writes into, "<target>.XXXXXX" as above (write-only,
+// mode 0600, close-on-exec): the form removeInterruptedSaves removes, so that a save of any kind
+// cut short leaves nothing behind for long. Returns the descriptor with `tempPath` set, or -1 with
+// errno set and `tempPath` empty.
+int createSaveTemporary(const char* target, std::string& tempPath);
 // Sets SIGXFSZ to be ignored, for the whole process, unless the program handles it itself.
 void ignoreFileSizeSignal();
 

@@ -1,13 +1,17 @@
 #include "player/library/LibraryFile.h"
 
 #include "player/core/LibraryServices.h"
+#include "platform/DamagedFiles.h"
 #include "platform/LocalFiles.h"
 #include "platform/inputfile/InputFile.h"
 #include "player/library/BoundedLineReader.h"
+#include "player/library/TuneAttributes.h"
 #include "plugins/api/MediaInfo.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <cstdint>
@@ -151,6 +155,51 @@ bool loadLibrary(const QString& path, QStringList& keys, QMap<QString, LibraryEn
     if (why)
         why->clear();
     return true;
+}
+
+bool loadSavedLibrary(const QString& path, QStringList& keys, QMap<QString, LibraryEntry>& entries)
+{
+    keys.clear();
+    entries.clear();
+    platform::InputFile input(platform::encodeFileName(path).constData(),
+        { static_cast<std::uint64_t>(kMaxLibraryFileBytes), true, "a library file" });
+    std::string bytes;
+    if (!input.readAll(bytes)) {
+        // Too large to be a library, the file is replaced by an empty one once its copy is kept.
+        if (input.refusal() == platform::InputFile::Refusal::TooLarge) {
+            if (!platform::reportDamagedFile(path, platform::Damage::TooLarge, 0).mustStay())
+                saveLibrary(path, keys, entries);
+        } else if (input.refusal() != platform::InputFile::Refusal::Missing)
+            platform::reportDamagedFile(path, platform::Damage::Unreadable);
+        return false;
+    }
+    QByteArray data = QByteArray::fromStdString(bytes);
+    bytes = std::string();
+    const bool isCut = !data.isEmpty() && !data.endsWith('\n');
+    if (isCut)
+        data.truncate(data.lastIndexOf('\n') + 1);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    LibraryReadReport report;
+    readLibrary(buffer, keys, entries, &report);
+    if (isCut || report.skippedLines > 0) {
+        const platform::Damage damage = keys.isEmpty() ? platform::Damage::NotItsFormat
+            : isCut                                    ? platform::Damage::Cut
+                                                       : platform::Damage::JunkAfter;
+        // Once its copy is kept, the file is written again with the tunes kept of it, so that the
+        // next start finds it whole.
+        if (!platform::reportDamagedFile(path, damage, static_cast<int>(keys.size())).mustStay())
+            saveLibrary(path, keys, entries);
+    }
+    return true;
+}
+
+void removeInterruptedLibrarySaves()
+{
+    const QFileInfo library(libraryFilePath());
+    const QFileInfo attributes(attributeFilePath(library.filePath()));
+    for (const QFileInfo& file : { library, attributes })
+        platform::removeInterruptedSaves(file.path(), QRegularExpression::escape(file.fileName()));
 }
 
 QByteArray libraryFileBytes(const QStringList& keys, const QMap<QString, LibraryEntry>& entries)

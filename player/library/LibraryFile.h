@@ -52,6 +52,15 @@ QString libraryFilePath();
 // path is in platform::decodeFileName's form. `why` and `report` may be null.
 bool loadLibrary(const QString& path, QStringList& keys, QMap<QString, LibraryEntry>& entries,
     QString* why = nullptr, LibraryReadReport* report = nullptr);
+// loadLibrary for the player's own library file, which every save writes whole, each line ending
+// with its LF. A file found damaged is reported (platform/DamagedFiles.h), its copy kept beside it,
+// with the tunes kept of it: one whose last line has no LF (a save cut short; that line is not
+// taken), one with lines that are no tune, one larger than kMaxLibraryFileBytes (nothing of it
+// is read), and one that is there but cannot be read. Once its copy is kept, a damaged file is
+// written again with the tunes kept of it.
+bool loadSavedLibrary(const QString& path, QStringList& keys, QMap<QString, LibraryEntry>& entries);
+// Removes what saves of the library file and of its attribute file cut short left beside them.
+void removeInterruptedLibrarySaves();
 // The same from any readable device (the whole of what it holds).
 void readLibrary(QIODevice& device, QStringList& keys, QMap<QString, LibraryEntry>& entries,
     LibraryReadReport* report = nullptr);

@@ -168,7 +168,7 @@ bool scanStorageRoot(
 bool rescanLibrary(GlobalObj& global, const QString& savePath, QStringList& keys,
     QMap<QString, LibraryEntry>& entries, LibraryScanReport* report)
 {
-    loadLibrary(savePath, keys, entries);
+    loadSavedLibrary(savePath, keys, entries);
     dropGoneEntries(global, keys, entries, report);
 
     LibraryScanner scanner(global.pluginManager(), keys, entries, report);

@@ -5,9 +5,12 @@
 #include "player/core/DlgError.h"
 #include "player/core/LibraryServices.h"
 #include "player/core/SystemHelpers.h"
+#include "platform/DamagedFiles.h"
 #include "platform/LocalFiles.h"
+#include "platform/inputfile/InputFile.h"
 #include "player/library/BoundedLineReader.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -16,6 +19,7 @@
 #include <QTextCodec>
 
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -98,12 +102,13 @@ bool isPlaylistName(const QString& name)
         && !name.contains(QChar(0));
 }
 
-void readPlaylist(QIODevice& device, QStringList& list)
+void readPlaylist(QIODevice& device, QStringList& list, int* skippedLines)
 {
     BoundedLineReader reader(device, MaxPlaylistLineBytes);
     QByteArray line;
     bool isFirst = true;
     bool isUtf8File = false;
+    int skipped = 0;
     for (;;) {
         const BoundedLineReader::Result result = reader.next(line);
         if (result == BoundedLineReader::Result::End)
@@ -113,14 +118,23 @@ void readPlaylist(QIODevice& device, QStringList& list)
             line.remove(0, 3);
         }
         isFirst = false;
-        if (result == BoundedLineReader::Result::Overlong)
+        if (result == BoundedLineReader::Result::Overlong) {
+            ++skipped;
             continue;
+        }
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.isEmpty() || line.startsWith('#'))
             continue;
+        // No file name holds a NUL byte: such a line is no path.
+        if (line.contains('\0')) {
+            ++skipped;
+            continue;
+        }
         list.append(decodeLine(line, isUtf8File));
     }
+    if (skippedLines)
+        *skippedLines = skipped;
 }
 
 QByteArray playlistText(const QStringList& list)
@@ -143,11 +157,34 @@ bool readPlaylistFile(const QString& path, QStringList& list)
     playlistModified = false;
     list.clear();
     makePlaylistFolder();
-    QFile file(path);
-    // Only a regular file is opened: a device or a pipe could block the reader.
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    // Only a regular file is opened (a device or a pipe could block the reader), and one larger
+    // than any playlist is not read.
+    platform::InputFile input(
+        platform::encodeFileName(path).constData(), { MaxPlaylistFileBytes, true, "a playlist" });
+    std::string bytes;
+    if (!input.readAll(bytes)) {
+        // Too large to be a playlist, the file is replaced by an empty one once its copy is kept.
+        if (input.refusal() == platform::InputFile::Refusal::TooLarge) {
+            if (!platform::reportDamagedFile(path, platform::Damage::TooLarge, 0).mustStay())
+                platform::replaceFileContents(path, playlistText(list));
+        } else if (input.refusal() != platform::InputFile::Refusal::Missing)
+            platform::reportDamagedFile(path, platform::Damage::Unreadable);
         return false;
-    readPlaylist(file, list);
+    }
+    QByteArray data = QByteArray::fromStdString(bytes);
+    bytes = std::string();
+    QBuffer file(&data);
+    file.open(QIODevice::ReadOnly);
+    int skippedLines = 0;
+    readPlaylist(file, list, &skippedLines);
+    // A damaged playlist whose copy is kept is written again with the paths kept of it, so that
+    // the next start finds it whole.
+    if (skippedLines > 0
+        && !platform::reportDamagedFile(path,
+            list.isEmpty() ? platform::Damage::NotItsFormat : platform::Damage::JunkAfter,
+            static_cast<int>(list.size()))
+                .mustStay())
+        platform::replaceFileContents(path, playlistText(list));
     return true;
 }
 

@@ -10,10 +10,15 @@
 // paths they name. A path that EUC-JP cannot hold is written in UTF-8; the reader takes a line
 // that is not EUC-JP but is UTF-8 as UTF-8 (and a whole file as UTF-8 when it starts with the
 // UTF-8 byte-order mark). Writes replace the file atomically; a failed write keeps the old file
-// and is reported with message 16.
+// and is reported with message 16. A playlist file holding lines that are no path (longer than a
+// line can be, or holding a NUL byte), larger than MaxPlaylistFileBytes (not read) or that cannot
+// be read is reported as damaged (platform/DamagedFiles.h), its copy kept beside it, and written
+// again with the paths kept of it. A last line without LF is no damage: other programs write
+// such files.
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +27,8 @@ class QIODevice;
 // The longest line kept, in bytes without its line end. Longer lines are skipped whole when
 // reading, and a path that would need one is not written: no file system here names such a file.
 inline constexpr int MaxPlaylistLineBytes = 8192;
+// The largest playlist read: one line a tune, as the library file has (its own limit).
+inline constexpr quint64 MaxPlaylistFileBytes = quint64(64) << 20;
 
 // The flag: set by the browser's and main window's edits of the current playlist; cleared by
 // readPlaylistFile, createDefaultPlaylist, and by the callers after switching, removing or
@@ -30,7 +37,7 @@ void setPlaylistModified(bool modified);
 bool isPlaylistModified();
 
 // Replaces `list` by the file's paths and clears the flag; false (with an empty list) when the
-// file cannot be opened.
+// file cannot be read.
 bool readPlaylistFile(const QString& path, QStringList& list);
 // Writes `list` to the file while the flag is set (else writes nothing and returns true); the
 // flag stays as it is. Paths that no line can hold (empty, beginning with "#", holding a line
@@ -60,6 +67,7 @@ QString nextPlaylistName();
 // the playlist folder).
 bool isPlaylistName(const QString& name);
 
-// The format alone, as readPlaylistFile and writePlaylistFile use it.
-void readPlaylist(QIODevice& device, QStringList& list);
+// The format alone, as readPlaylistFile and writePlaylistFile use it. `skippedLines` (may be
+// null) counts the lines that are no path.
+void readPlaylist(QIODevice& device, QStringList& list, int* skippedLines = nullptr);
 QByteArray playlistText(const QStringList& list);

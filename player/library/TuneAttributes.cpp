@@ -4,6 +4,7 @@
 #include "player/core/DlgError.h"
 #include "player/core/LibraryModel.h"
 #include "player/core/TuneAttrStore.h"
+#include "platform/DamagedFiles.h"
 #include "platform/LocalFiles.h"
 #include "platform/inputfile/InputFile.h"
 #include "player/library/BoundedLineReader.h"
@@ -34,12 +35,12 @@ qint64 numberField(const QByteArray& field, qint64 min, qint64 max, qint64 fallb
 }
 
 // One record line: path TAB count TAB date TAB rate TAB comment [TAB ...]. Missing fields read
-// as 0 or empty; a line without a TAB, or with an empty path, is no record.
-void parseRecord(const QByteArray& line, TuneAttrStore& store)
+// as 0 or empty; a line without a TAB, or with an empty path, is no record (false).
+bool parseRecord(const QByteArray& line, TuneAttrStore& store)
 {
     const qsizetype pathEnd = line.indexOf('\t');
     if (pathEnd <= 0)
-        return;
+        return false;
     qsizetype pos = pathEnd + 1;
     const auto nextField = [&line, &pos]() {
         if (pos > line.size())
@@ -68,8 +69,10 @@ void parseRecord(const QByteArray& line, TuneAttrStore& store)
     info.comment = QString::fromUtf8(comment);
     // Decoding drops a byte-order mark before the path: what is left may be empty.
     const QString path = QString::fromUtf8(line.constData(), pathEnd);
-    if (!path.isEmpty())
-        store.set(path, info);
+    if (path.isEmpty())
+        return false;
+    store.set(path, info);
+    return true;
 }
 
 } // namespace
@@ -94,11 +97,12 @@ QString dateText(const MusicInfo& info)
     return QString::asprintf("%04d/%02d/%02d", date.year(), date.month(), date.day());
 }
 
-void readAttributeRecords(QIODevice& device, TuneAttrStore& store)
+void readAttributeRecords(QIODevice& device, TuneAttrStore& store, int* skippedLines)
 {
     BoundedLineReader reader(device, MaxAttributeLineBytes);
     QByteArray line;
     bool isHeader = true;
+    int skipped = 0;
     for (;;) {
         const BoundedLineReader::Result result = reader.next(line);
         if (result == BoundedLineReader::Result::End)
@@ -106,11 +110,15 @@ void readAttributeRecords(QIODevice& device, TuneAttrStore& store)
         if (result == BoundedLineReader::Result::Line) {
             if (isHeader)
                 store.parseHeader(QString::fromLatin1(line));
-            else
-                parseRecord(line, store);
+            else if (!line.isEmpty() && !parseRecord(line, store))
+                ++skipped;
+        } else {
+            ++skipped;
         }
         isHeader = false;
     }
+    if (skippedLines)
+        *skippedLines = skipped;
 }
 
 QByteArray attributeFileText(const TuneAttrStore& store)
@@ -148,16 +156,38 @@ AttributeRead readAttributeFile(const QString& path, TuneAttrStore& store)
     std::string bytes;
     if (!input.readAll(bytes)) {
         // Something there that cannot be read keeps the store unread, so that no write replaces
-        // its records with nothing; a file that is not there has no records to lose.
-        store.setNeedsLoad(input.refusal() != platform::InputFile::Refusal::Missing);
+        // its records with nothing; a file that is not there has no records to lose. A file
+        // larger than any attribute file is not read: once a copy of it is kept, this run's
+        // records replace it.
+        const platform::InputFile::Refusal refusal = input.refusal();
+        bool isKept = refusal != platform::InputFile::Refusal::Missing;
+        if (refusal == platform::InputFile::Refusal::TooLarge)
+            isKept = platform::reportDamagedFile(path, platform::Damage::TooLarge, 0).mustStay();
+        else if (isKept)
+            platform::reportDamagedFile(path, platform::Damage::Unreadable);
+        store.setNeedsLoad(isKept);
         return AttributeRead::Missing;
     }
     store.setNeedsLoad(false);
     QByteArray data = QByteArray::fromStdString(bytes);
     bytes = std::string();
+    // Every save ends each line with its LF: a last line without one was cut short.
+    const bool isCut = !data.isEmpty() && !data.endsWith('\n');
+    if (isCut)
+        data.truncate(data.lastIndexOf('\n') + 1);
     QBuffer file(&data);
     file.open(QIODevice::ReadOnly);
-    readAttributeRecords(file, store);
+    int skippedLines = 0;
+    readAttributeRecords(file, store, &skippedLines);
+    if (isCut || skippedLines > 0) {
+        const int kept = static_cast<int>(store.records().size());
+        const platform::Damage damage = kept == 0 ? platform::Damage::NotItsFormat
+            : isCut                               ? platform::Damage::Cut
+                                                  : platform::Damage::JunkAfter;
+        // Without a copy the file stays as it is: the store is left unread, so nothing replaces it.
+        if (platform::reportDamagedFile(path, damage, kept).mustStay())
+            store.setNeedsLoad(true);
+    }
     return AttributeRead::Read;
 }
 

@@ -29,6 +29,10 @@ QString musicInfoToText(const MusicInfo& info);
 // The last play date as "yyyy/mm/dd" of the local date; empty when never played.
 QString dateText(const MusicInfo& info);
 
+// A file found damaged is reported (platform/DamagedFiles.h), its copy kept beside it, with the
+// records kept of it: one whose last line has no LF (a save cut short; that line is not taken),
+// one with lines that are no record, and one larger than any attribute file (not read: the store
+// stays empty and is written at the close). One that is there but cannot be read is reported too.
 // The store's side of a run: AttributeRead as below; the boolean form reads into the store the
 // first time it is called in a run (the store's needs-load flag), and then returns true; later
 // calls do nothing and return false. A missing or unreadable file leaves the store empty and sets
@@ -51,6 +55,7 @@ bool removeAttributeFile(const QString& path, TuneAttrStore& store);
 
 // The format alone: header and records from a device into the store (records are added with
 // TuneAttrStore::set; the snapshot fields the header holds are replaced), and the file's bytes
-// for a store.
-void readAttributeRecords(QIODevice& device, TuneAttrStore& store);
+// for a store. `skippedLines` (may be null) counts the lines after the header that are no record
+// (empty lines are none of those).
+void readAttributeRecords(QIODevice& device, TuneAttrStore& store, int* skippedLines = nullptr);
 QByteArray attributeFileText(const TuneAttrStore& store);

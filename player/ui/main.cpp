@@ -7,6 +7,7 @@
 #include "player/core/GlobalObj.h"
 #include "player/core/LibraryServices.h"
 #include "player/core/SystemHelpers.h"
+#include "player/library/LibraryFile.h"
 #include "player/library/MusicLibraryServices.h"
 
 #include "platform/LocalFiles.h"
@@ -30,6 +31,9 @@ int main(int argc, char** argv)
     debugTrace("GlobalObj() end");
     MusicLibraryServices services(*global);
     setLibraryServices(&services);
+    // What saves of the library and attribute files cut short left beside them (the settings and
+    // the playlists see to their own).
+    removeInterruptedLibrarySaves();
     global->initialize();
     debugTrace("GlobalObj::initialize() end");
 

@@ -4,6 +4,7 @@
 #include "reader/structured/StructuredBookListInfo.h"
 #include "reader/ui/library/BookLibraryStructuredInfo.h"
 #include "reader/ui/dialogs/DialogLaunchers.h"
+#include "reader/ui/DamagedFileNotice.h"
 #include "reader/ui/ReaderApplication.h"
 #include "reader/ui/TTVWindow.h"
 
@@ -27,7 +28,10 @@ int main(int argc, char** argv)
     ReaderApplication::showMainWidget(window.get());
     // The recorded full-screen state applies to the first book, however it is opened.
     window->takeFullScreenFromSettings();
-    if (!app.document().isEmpty())
+    // The settings and the hidden-title list found damaged at the start are told before a book
+    // opens.
+    showDamagedFileNotice(window.get());
+    if (!app.document().isEmpty() && !window->isShutDown())
         window->setDocument(app.document());
     // A close while a message box above was open has already shut the window down. (A
     // termination signal then only closes the box: the window follows once the main loop runs.)

@@ -1,6 +1,7 @@
-# File names as bytes, file kinds before opening, whole-file replacement.
+# File names as bytes, file kinds before opening, whole-file replacement, the copies of damaged
+# saved files.
 lumen_add_gtest(platform_local_files_test
-  SOURCES ${TEST_DIR}/LocalFilesTest.cpp
+  SOURCES ${TEST_DIR}/LocalFilesTest.cpp ${TEST_DIR}/DamagedFilesTest.cpp
   LIBS platform testsupport_files
   LABELS platform)
 

@@ -3,6 +3,7 @@
 
 #include "platform/Storage.h"
 #include "platform/widgets/BusyDialog.h"
+#include "player/core/DamagedFileNotice.h"
 #include "player/core/GlobalObj.h"
 #include "player/core/LibraryServices.h"
 #include "player/core/MainWindowInterface.h"
@@ -82,12 +83,14 @@ bool MediaListBuilder::loadLibraryOnFirstNeed()
         if (global_->mainWindow)
             global_->mainWindow->updateLibraryIcon();
     }
-    loadLibrary(library, global_->libraryKeys, global_->libraryEntries);
+    loadSavedLibrary(library, global_->libraryKeys, global_->libraryEntries);
     // The flag covers the load only: a fill that follows sets it again for its own time, and when
     // none follows (the document's folder is shown already, the library file is empty) a flag
     // left set would hold back the delayed start of playback for good.
     if (global_->mediaSelector)
         global_->mediaSelector->setLoading(false);
+    busy.reset();
+    DamagedFileNotice::showWaiting();
     return true;
 }
 

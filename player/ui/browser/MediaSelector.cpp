@@ -1,6 +1,7 @@
 // The media browser's widgets, list modes, caches, activation and navigation.
 #include "player/ui/browser/MediaSelector.h"
 
+#include "player/core/DamagedFileNotice.h"
 #include "player/core/DlgError.h"
 #include "player/core/EventMsg.h"
 #include "player/core/GlobalObj.h"
@@ -692,6 +693,7 @@ void MediaSelector::openPlaylist(const QString& path)
     if (!path.isEmpty())
         global_->libraryServices().readPlaylistFile(path, global_->currentPlaylistFiles);
     global_->libraryServices().setPlaylistModified(false);
+    DamagedFileNotice::showWaiting();
     d->dropCache(ListModePlaylist);
     if (d->shownMode != ListModePlaylist)
         return;

@@ -17,6 +17,7 @@
 #include "player/ui/window/PlayerPixmaps.h"
 #include "player/ui/window/QPEAppCustom.h"
 
+#include "player/core/DamagedFileNotice.h"
 #include "player/core/DlgError.h"
 #include "player/core/EventMsg.h"
 #include "player/core/FileReader.h"
@@ -1189,6 +1190,9 @@ void TuneDeck::slotDelayLoad()
 {
     if (global_->eventMsg())
         global_->eventMsg()->sendEvent(EvListMode, global_->listMode, 0);
+    // The saved files found damaged at the start (the configuration, the playlist, the library
+    // of a library view) are told once the window is there.
+    DamagedFileNotice::showWaiting();
 }
 
 void TuneDeck::slotDelayLoad2()

@@ -15,6 +15,7 @@
 #include "reader/engine/text/TextConversion.h"
 
 #include "platform/ByteOrder.h"
+#include "platform/DamagedFiles.h"
 #include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
 
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -310,6 +312,27 @@ void stampSavedAt(ViewerSettings& s)
 // Set when the settings file of this run exists but could not be read: the record runs on the
 // defaults, and nothing is written over the file until it is read again.
 bool settingsFileUnreadableFlag = false;
+// Set when the settings file of this run is damaged and no copy of it could be kept: the record
+// runs on what was whole of it, and the file stays as it is.
+bool settingsFileKeptFlag = false;
+
+// How the settings file read (`bytes`, at most one record of a file of `fileBytes`) is damaged, if
+// it is: every save writes one whole record beginning with the magic's "RUD". Another magic of
+// that family is another layout, read as it stands.
+std::optional<platform::Damage> settingsFileDamage(const QByteArray& bytes, std::int64_t fileBytes)
+{
+    constexpr std::size_t kMagicFamilyBytes = 3;
+    const bool magicRead = static_cast<std::size_t>(bytes.size()) >= kMagicFamilyBytes;
+    if (std::memcmp(bytes.constData(), kSettingsMagic,
+            std::min<std::size_t>(static_cast<std::size_t>(bytes.size()), kMagicFamilyBytes))
+        != 0)
+        return platform::Damage::NotItsFormat;
+    if (fileBytes > kSettingsFileSize)
+        return platform::Damage::JunkAfter;
+    if (fileBytes < kSettingsFileSize || !magicRead)
+        return platform::Damage::Cut;
+    return std::nullopt;
+}
 
 void warnWriteFailed()
 {
@@ -400,6 +423,16 @@ bool loadSettings()
     platform::FileStatus status;
     const bool opened = platform::readRegularFile(path, kSettingsFileSize, bytes, &status);
     settingsFileUnreadableFlag = !opened && status.kind != platform::FileKind::Missing;
+    settingsFileKeptFlag = false;
+    if (opened) {
+        // A damaged file is kept as a copy and reported; what of it is whole is used.
+        const std::optional<platform::Damage> damage = settingsFileDamage(bytes, status.sizeBytes);
+        if (damage == platform::Damage::NotItsFormat)
+            bytes.clear();
+        if (damage)
+            settingsFileKeptFlag
+                = platform::reportDamagedFile(platform::decodeFileName(QByteArray(path)), *damage).mustStay();
+    }
     // A shorter file leaves the defaults in place beyond its end; a longer one is cut.
     if (opened)
         std::memcpy(image.data(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
@@ -452,9 +485,9 @@ bool saveSettings(bool withPosition, bool withWindowState)
     if (openBook().hasError())
         return false;
 
-    // The file of this run could not be read: the user was told at the start, and what is
-    // there is kept.
-    if (settingsFileUnreadableFlag)
+    // The file of this run could not be read, or is damaged with no copy kept: the user was told
+    // at the start, and what is there is kept.
+    if (settingsFileUnreadableFlag || settingsFileKeptFlag)
         return false;
 
     char path[1024];

@@ -21,10 +21,14 @@ char* settingsFilePath(char* buffer, std::size_t bufferSize);
 // Defaults, then the file over them, then the repairs and range checks that keep every index
 // usable; true when the file was read. A file that is there but cannot be read (no permission,
 // an I/O error, a folder or a FIFO in its place) leaves the defaults and is marked unreadable.
-// Needs the engine's settings record (theSettings).
+// A damaged file is reported (platform/DamagedFiles.h), its copy kept beside it, and what is
+// whole of it used: of a cut file the bytes there, of a longer one its first record (no more is
+// read), of one that does not begin with the magic's "RUD" nothing. When no copy can be kept it
+// is not written over, as an unreadable file. Needs the engine's settings record (theSettings).
 bool loadSettings();
 // True when the last loadSettings found a settings file it could not read. The file is then kept
-// as it is: saveSettings writes nothing (and returns false) until a later load reads it.
+// as it is: saveSettings writes nothing (and returns false) until a later load reads it (the same
+// for a damaged file of which no copy could be kept).
 bool settingsFileUnreadable();
 // Writes the record to the settings file atomically (temporary file in the same folder, rename),
 // through a symbolic link to its target and keeping the file's permission bits. False, after the

@@ -1,10 +1,14 @@
 // Reading and writing the hidden-title file, field by field.
 #include "reader/ui/library/HiddenTitleList.h"
 
+#include "platform/ByteOrder.h"
+#include "platform/DamagedFiles.h"
 #include "platform/LocalFiles.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -17,6 +21,27 @@ void appendLe32(QByteArray& out, quint32 value)
 char foldAscii(char c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// How a list file of `fileBytes` read as `image` is damaged, if it is; `wholeRecords` (the records
+// decoded by size) is cut to the records the count says were written.
+std::optional<platform::Damage> damageOf(const QByteArray& image, std::int64_t fileBytes, int& wholeRecords)
+{
+    if (image.size() < kHiddenTitleHeaderSize)
+        return platform::Damage::Cut;
+    // @8: u32 count as written, little-endian. A save writes exactly that many records.
+    const quint32 written = platform::readLe32(reinterpret_cast<const std::uint8_t*>(image.constData()) + 8);
+    if (written > static_cast<quint32>(kHiddenTitleCapacity))
+        return fileBytes > kHiddenTitleFileLimit ? platform::Damage::TooLarge
+                                                 : platform::Damage::NotItsFormat;
+    const std::int64_t wholeBytes
+        = kHiddenTitleHeaderSize + static_cast<std::int64_t>(written) * kHiddenTitleRecordSize;
+    if (fileBytes < wholeBytes)
+        return platform::Damage::Cut;
+    if (fileBytes == wholeBytes)
+        return std::nullopt;
+    wholeRecords = std::min(wholeRecords, static_cast<int>(written));
+    return platform::Damage::JunkAfter;
 }
 
 } // namespace
@@ -69,13 +94,27 @@ bool HiddenTitleList::read(const QString& filePath)
     if (!platform::readRegularFile(
             platform::encodeFileName(filePath).constData(), kHiddenTitleFileLimit, image, &status)) {
         fileKept_ = status.kind != platform::FileKind::Missing;
+        if (fileKept_)
+            platform::reportDamagedFile(filePath, platform::Damage::Unreadable);
         return false;
     }
     if (!isKnownImage(image)) {
-        fileKept_ = true;
+        // Another version's list is kept as it is; bytes of no list at all are damage.
+        if (image.startsWith(QByteArray(kHiddenTitleMagic, kHiddenTitleMagicFamilySize))) {
+            fileKept_ = true;
+            return true;
+        }
+        fileKept_ = platform::reportDamagedFile(filePath, platform::Damage::NotItsFormat, 0).mustStay();
         return true;
     }
     records_ = fromImage(image).records_;
+    int wholeRecords = count();
+    if (const std::optional<platform::Damage> damage = damageOf(image, status.sizeBytes, wholeRecords)) {
+        // The records past the count are whatever followed the list.
+        while (records_.size() > wholeRecords)
+            records_.removeLast();
+        fileKept_ = platform::reportDamagedFile(filePath, *damage, count()).mustStay();
+    }
     return true;
 }
 

@@ -1,12 +1,17 @@
 // The titles a user has hidden from the book list, and their file ("lumenReaderH" in the home
 // folder). Layout, little-endian:
 //   @0    8 bytes  "TTH1.00" and its terminating 0
-//   @8    u32      count as written; ignored on read (the file size gives the count)
+//   @8    u32      count as written
 //   @12   count records of 257 bytes: a local 8-bit path, 0-terminated and 0-padded
-// At most 128 records (12 + 128 x 257 = 32908 bytes; bytes past that are not read). A file with
-// another magic, or shorter than 12 bytes, reads as an empty list; a partial last record is dropped.
+// At most 128 records (12 + 128 x 257 = 32908 bytes; bytes past that are not read). An image is
+// decoded by its size: a file with another magic, or shorter than 12 bytes, reads as an empty
+// list; a partial last record is dropped. Reading a file also checks it against its count: one
+// that is shorter (cut), longer (bytes after the list: only the counted records are kept) or
+// larger than any list is damaged, and so is one that does not begin with "TTH" at all (nothing
+// of it is kept); a damaged file is reported (platform/DamagedFiles.h), its copy kept beside it.
 // A file this program cannot read, or of another layout (another version's magic), is kept as it
-// is: the list is empty for the run and nothing is written over the file.
+// is: the list is empty for the run and nothing is written over the file (the same for a damaged
+// file of which no copy could be kept).
 #pragma once
 
 #include <QByteArray>
@@ -15,6 +20,8 @@
 
 inline constexpr char kHiddenTitleMagic[] = "TTH1.00";
 inline constexpr int kHiddenTitleMagicSize = 8;
+// "TTH": the magics of every version of the list.
+inline constexpr int kHiddenTitleMagicFamilySize = 3;
 inline constexpr int kHiddenTitleHeaderSize = 12;
 inline constexpr int kHiddenTitleRecordSize = 257;
 inline constexpr int kHiddenTitleCapacity = 128;

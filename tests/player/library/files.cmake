@@ -16,3 +16,9 @@ lumen_add_gtest(player_library_effect_purge_test
   SOURCES ${TEST_DIR}/EffectIndexPurgeTest.cpp
   LIBS player_library player_core
   LABELS library)
+
+# The player's saved files found damaged: the copy kept, the whole part kept, the read bounded.
+lumen_add_gtest(player_damaged_saved_files_test
+  SOURCES ${TEST_DIR}/DamagedSavedFilesTest.cpp
+  LIBS player_library player_core platform testsupport_files
+  LABELS library)

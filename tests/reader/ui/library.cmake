@@ -10,3 +10,12 @@ lumen_add_gtest(ui_library_test
           ${library_ui_sources}
   LIBS reader_ui_headers reader_engine platform testsupport_files Qt6::Widgets Qt6::Core5Compat
   LABELS ui library)
+
+# lumenReader's saved files found damaged: the copy kept, the whole part used, the read bounded.
+lumen_add_gtest(reader_damaged_saved_files_test
+  SOURCES ${TEST_DIR}/library/DamagedSavedFilesTest.cpp
+          ${CMAKE_SOURCE_DIR}/reader/ui/library/HiddenTitleList.cpp
+          ${CMAKE_SOURCE_DIR}/reader/ui/DamagedFileNotice.cpp
+  LIBS reader_ui_headers reader_engine platform platform_widgets testsupport_engine testsupport_files
+       Qt6::Widgets
+  LABELS ui library)

@@ -94,3 +94,12 @@ if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDO
 elseif(NOT LUMEN_FUZZ)
   message(STATUS "reader_dialogs_fit tests skipped: Xvfb, dbus-run-session, xdotool, openbox, import, xwininfo, xprop or convert missing")
 endif()
+
+# lumenReader started over damaged saved files and the temporaries of saves cut short: one notice,
+# the copies kept, the temporaries removed, the files written whole at the end.
+if(NOT LUMEN_FUZZ)
+  add_test(NAME reader_damaged_files_program_test
+    COMMAND ${TEST_DIR}/program/damaged_files_test.sh $<TARGET_FILE:lumenReader>)
+  set_tests_properties(reader_damaged_files_program_test PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}"
+    LABELS "ui;program" TIMEOUT 300)
+endif()

@@ -19,3 +19,12 @@ if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDO
 else()
   message(STATUS "player_signal_program_test skipped: xvfb-run, dbus-run-session, xdotool or openbox missing")
 endif()
+
+# TuneDeck started over damaged saved files and the temporaries of saves cut short: one notice,
+# the copies kept, the temporaries of every saved file removed, the damaged files written whole.
+if(NOT LUMEN_FUZZ)
+  add_test(NAME player_damaged_files_program_test
+    COMMAND ${TEST_DIR}/tunedeck_damaged_files_test.sh $<TARGET_FILE:TuneDeck>)
+  set_tests_properties(player_damaged_files_program_test PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}"
+    LABELS "ui;program" TIMEOUT 300)
+endif()
