@@ -31,10 +31,13 @@ QString whatIsKept(const platform::DamagedFile& report)
         return QStringLiteral("このファイルは使わず、書きかえもしません。");
     if (report.keptItems > 0)
         return QStringLiteral("そのうち欠けていない %1 件を使います。").arg(report.keptItems);
-    if (report.keptItems == 0 || report.damage == platform::Damage::NotItsFormat)
+    if (report.keptItems == 0)
         return QStringLiteral("使える内容はなかったので、はじめの状態で始めます。");
+    // A file kept as one record, field by field.
     if (report.damage == platform::Damage::Cut)
         return QStringLiteral("読めたところまでを使い、残りははじめの値にしました。");
+    if (report.damage == platform::Damage::NotItsFormat)
+        return QStringLiteral("使える値だけを使い、ほかははじめの値にしました。");
     return QStringLiteral("余分なデータを除いて使います。");
 }
 

@@ -177,9 +177,11 @@ TEST_F(ConfigTest, SaveCutShortByTheFileSizeLimitKeepsTheOldFile)
 
 TEST_F(ConfigTest, LeftoversOfAnInterruptedSaveAreRemovedAtStart)
 {
+    // The settings file itself is whole: a damaged one would gain a copy beside it.
     const auto make = [&](const char* name) {
         QFile file(dir.path() + QLatin1Char('/') + QLatin1String(name));
-        return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+        const QByteArray text = QLatin1String(name) == QLatin1String("TuneDeck.conf") ? "[G]\nk=1\n" : "x";
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
     };
     for (const char* name :
         { "TuneDeck.conf", "TuneDeck.conf.a8Zq0F", "TuneDeck.conf.XY12ab", "TuneDeck.conf.broken",

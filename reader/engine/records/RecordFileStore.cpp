@@ -2,6 +2,8 @@
 
 #include "platform/LocalFiles.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // Far beyond any option or user-data file; a larger file is not one of ours.
@@ -11,6 +13,11 @@ constexpr std::size_t kRecordFileLimitBytes = 64u * 1024 * 1024;
 
 bool RecordFileImage::load(const std::string& path)
 {
+    // A save of the file cut short left its temporary beside it: gone when the book opens again.
+    const QString name = platform::decodeFileName(QByteArray::fromStdString(path));
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    platform::removeInterruptedSaves(slash < 0 ? QString() : name.left(qMax<qsizetype>(slash, 1)),
+        QRegularExpression::escape(name.mid(slash + 1)));
     if (!platform::readRegularFile(path.c_str(), kRecordFileLimitBytes, bytes_))
         return false;
     return !bytes_.isEmpty();

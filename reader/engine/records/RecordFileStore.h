@@ -15,7 +15,8 @@
 // The bytes of a record file, held for the length of one read.
 class RecordFileImage {
 public:
-    // False when the file cannot be opened or read, or is empty.
+    // False when the file cannot be opened or read, or is empty. First removes what saves of the
+    // file cut short left beside it (its temporaries live as long as the book is not opened).
     bool load(const std::string& path);
     // Points the context's image at these bytes.
     void attach(RecordFileContext& context) const;

@@ -317,8 +317,9 @@ bool settingsFileUnreadableFlag = false;
 bool settingsFileKeptFlag = false;
 
 // How the settings file read (`bytes`, at most one record of a file of `fileBytes`) is damaged, if
-// it is: every save writes one whole record beginning with the magic's "RUD". Another magic of
-// that family is another layout, read as it stands.
+// it is: every save writes one whole record beginning with the magic's "RUD" (another magic of
+// that family is another layout). A file of any magic is still read as it stands: the range
+// checks keep every value of it usable.
 std::optional<platform::Damage> settingsFileDamage(const QByteArray& bytes, std::int64_t fileBytes)
 {
     constexpr std::size_t kMagicFamilyBytes = 3;
@@ -427,8 +428,6 @@ bool loadSettings()
     if (opened) {
         // A damaged file is kept as a copy and reported; what of it is whole is used.
         const std::optional<platform::Damage> damage = settingsFileDamage(bytes, status.sizeBytes);
-        if (damage == platform::Damage::NotItsFormat)
-            bytes.clear();
         if (damage)
             settingsFileKeptFlag
                 = platform::reportDamagedFile(platform::decodeFileName(QByteArray(path)), *damage).mustStay();

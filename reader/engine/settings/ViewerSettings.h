@@ -23,8 +23,9 @@ char* settingsFilePath(char* buffer, std::size_t bufferSize);
 // an I/O error, a folder or a FIFO in its place) leaves the defaults and is marked unreadable.
 // A damaged file is reported (platform/DamagedFiles.h), its copy kept beside it, and what is
 // whole of it used: of a cut file the bytes there, of a longer one its first record (no more is
-// read), of one that does not begin with the magic's "RUD" nothing. When no copy can be kept it
-// is not written over, as an unreadable file. Needs the engine's settings record (theSettings).
+// read); one that does not begin with the magic's "RUD" is read as it stands, as every file is,
+// through the range checks. When no copy can be kept it is not written over, as an unreadable
+// file. Needs the engine's settings record (theSettings).
 bool loadSettings();
 // True when the last loadSettings found a settings file it could not read. The file is then kept
 // as it is: saveSettings writes nothing (and returns false) until a later load reads it (the same
