@@ -183,7 +183,8 @@ void Config::load()
     }
 
     const bool isFormatError = damage ? parseWholeLines(bytes) : parseFile(path_);
-    if (!damage && isFormatError)
+    // A line QSettings cannot parse says more than a missing last line feed.
+    if (isFormatError)
         damage = Damage::NotItsFormat;
     if (!damage)
         return;

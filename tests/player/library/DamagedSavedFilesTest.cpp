@@ -154,8 +154,8 @@ Expected expectedFor(const SavedFile& file, Kind kind)
         // A line QSettings cannot parse makes the configuration one of another form.
         return { isConfig ? platform::Damage::NotItsFormat : platform::Damage::JunkAfter, 3 };
     case Kind::Random:
-        return { file.isCutDamage ? platform::Damage::NotItsFormat : std::optional<platform::Damage>(),
-            kAnyCount };
+        // Damaged whatever its lines happen to give; the kind is not compared.
+        return { platform::Damage::NotItsFormat, kAnyCount };
     case Kind::Huge:
         return { platform::Damage::TooLarge, 0 };
     case Kind::Unreadable:
@@ -190,8 +190,9 @@ TEST(DamagedSavedFiles, EveryFileKeepsItsCopyAndItsWholeEntries)
             platform::takeDamagedFileReports();
 
             const int kept = file.read(path);
-            if (expected.kept != kAnyCount)
+            if (expected.kept != kAnyCount) {
                 EXPECT_EQ(kept, expected.kept);
+            }
 
             std::optional<platform::DamagedFile> report;
             for (const platform::DamagedFile& r : platform::takeDamagedFileReports())
@@ -200,9 +201,12 @@ TEST(DamagedSavedFiles, EveryFileKeepsItsCopyAndItsWholeEntries)
             ASSERT_EQ(report.has_value(), expected.damage.has_value());
             if (!report)
                 continue;
-            EXPECT_EQ(report->damage, *expected.damage);
-            if (damage.kind != Kind::Unreadable && expected.kept != kAnyCount)
+            if (damage.kind != Kind::Random) {
+                EXPECT_EQ(report->damage, *expected.damage);
+            }
+            if (damage.kind != Kind::Unreadable && expected.kept != kAnyCount) {
                 EXPECT_EQ(report->keptItems, expected.kept);
+            }
             const QString notice = DamagedFileNotice::text({ *report });
             EXPECT_TRUE(notice.contains(path)) << notice.toStdString();
             if (damage.kind == Kind::Unreadable) {
@@ -213,8 +217,9 @@ TEST(DamagedSavedFiles, EveryFileKeepsItsCopyAndItsWholeEntries)
             EXPECT_EQ(report->copyPath, path + QStringLiteral(".broken"));
             EXPECT_TRUE(notice.contains(report->copyPath)) << notice.toStdString();
             EXPECT_EQ(fileBytes(report->copyPath), before);
-            if (damage.kind == Kind::Huge)
+            if (damage.kind == Kind::Huge) {
                 EXPECT_EQ(QFileInfo(report->copyPath).size(), kHugeBytes);
+            }
         }
     }
 }

@@ -188,8 +188,9 @@ TEST_F(DamagedSavedFilesTest, SettingsFileKeepsItsCopyAndItsWholePart)
         // The next save writes a whole record; the copy keeps the damaged one.
         ASSERT_TRUE(saveSettings(false, false));
         EXPECT_EQ(QFileInfo(path).size(), kSettingsFileSize);
-        if (c.file.damage)
+        if (c.file.damage) {
             EXPECT_EQ(fileBytes(path + QStringLiteral(".broken")), before);
+        }
     }
 }
 
@@ -268,10 +269,11 @@ TEST_F(DamagedSavedFilesTest, HiddenTitleListKeepsItsCopyAndItsWholeTitles)
         // A change is saved whole over a damaged file once its copy is kept, never over a kept one.
         list.add("/b/NEW.TXT");
         EXPECT_EQ(list.write(path), !c.isFileKept);
-        if (!c.isFileKept)
+        if (!c.isFileKept) {
             EXPECT_EQ(fileBytes(path), list.toImage());
-        else if (!c.file.isFolder)
+        } else if (!c.file.isFolder) {
             EXPECT_EQ(fileBytes(path), before);
+        }
     }
 }
 
