@@ -126,7 +126,7 @@ bool makeDamaged(const QString& path, const SavedFile& file, Kind kind)
         return QDir().mkpath(path);
     QByteArray bytes = file.whole;
     if (kind == Kind::Cut)
-        bytes.chop(4);
+        bytes.chop(2); // into the last line
     else if (kind == Kind::Junk)
         bytes += QByteArray("no entry\0 here\n", 15);
     else if (kind == Kind::Random)
