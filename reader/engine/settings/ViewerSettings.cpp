@@ -312,6 +312,9 @@ void stampSavedAt(ViewerSettings& s)
 // Set when the settings file of this run exists but could not be read: the record runs on the
 // defaults, and nothing is written over the file until it is read again.
 bool settingsFileUnreadableFlag = false;
+// "RUD": the magics of every layout of the record.
+constexpr std::size_t kSettingsMagicFamilyBytes = 3;
+
 // Set when the settings file of this run is damaged and no copy of it could be kept: the record
 // runs on what was whole of it, and the file stays as it is.
 bool settingsFileKeptFlag = false;
@@ -322,10 +325,9 @@ bool settingsFileKeptFlag = false;
 // checks keep every value of it usable.
 std::optional<platform::Damage> settingsFileDamage(const QByteArray& bytes, std::int64_t fileBytes)
 {
-    constexpr std::size_t kMagicFamilyBytes = 3;
-    const bool magicRead = static_cast<std::size_t>(bytes.size()) >= kMagicFamilyBytes;
+    const bool magicRead = static_cast<std::size_t>(bytes.size()) >= kSettingsMagicFamilyBytes;
     if (std::memcmp(bytes.constData(), kSettingsMagic,
-            std::min<std::size_t>(static_cast<std::size_t>(bytes.size()), kMagicFamilyBytes))
+            std::min<std::size_t>(static_cast<std::size_t>(bytes.size()), kSettingsMagicFamilyBytes))
         != 0)
         return platform::Damage::NotItsFormat;
     if (fileBytes > kSettingsFileSize)
@@ -509,6 +511,12 @@ bool saveSettings(bool withPosition, bool withWindowState)
     const std::int32_t viewFullScreen = s.fullScreen;
     const bool imageViewShown = openBook().screenBeforeImageView(&s.scrollBarShown, &s.fullScreen);
 
+    // A record read from a file of no magic of ours (damaged, its copy kept) is saved as one of
+    // this program's, so that the next start finds it whole.
+    if (std::memcmp(s.magic, kSettingsMagic, kSettingsMagicFamilyBytes) != 0) {
+        std::memset(s.magic, 0, sizeof s.magic);
+        std::memcpy(s.magic, kSettingsMagic, sizeof kSettingsMagic);
+    }
     std::array<std::uint8_t, kSettingsFileSize> image {};
     encodeSettings(s, image.data());
     if (imageViewShown) {

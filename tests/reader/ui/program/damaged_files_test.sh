@@ -16,6 +16,7 @@ mkdir -p "$HOME/Documents/Book_Files"
 export PLATFORM_MESSAGE_ANSWER=yes PLATFORM_SCREEN_SIZE=480x640 PLATFORM_MOUNT_TABLE="$work/mounts"
 : > "$PLATFORM_MOUNT_TABLE"
 fail() { echo "FAIL: $*"; cat "$work"/*.err 2>/dev/null | head -40; exit 1; }
+# Settings of random bytes are read as they stand; the book they may name is not there.
 
 {
   printf 'TTH1.00\0\003\0\0\0'
@@ -50,7 +51,10 @@ stop() {
 }
 
 start first
-[ "$(grep -c '^message: ' "$work/first.err")" -eq 2 ] || fail "not one notice and the refusal"
+# One box names both files (the settings read as they stand may name a book that is not there,
+# which has a box of its own).
+[ "$(grep -c "^message: $HOME/lumenReader" "$work/first.err")" -eq 1 ] || fail "not one notice"
+[ "$(grep -c "もとのファイルの控えを" "$work/first.err")" -eq 2 ] || fail "not both copies told"
 grep -q "$HOME/lumenReader は" "$work/first.err" || fail "notice: no settings file"
 grep -q "もとのファイルの控えを $HOME/lumenReader.broken に残しました" "$work/first.err" || fail "notice: no settings copy"
 grep -q "$HOME/lumenReaderH は途中で切れています" "$work/first.err" || fail "notice: no cut list"
@@ -67,7 +71,7 @@ head -c 6 "$HOME/lumenReader" | grep -q "RUD2.2" || fail "settings magic"
 [ "$(stat -c %s "$HOME/lumenReaderH")" -eq 269 ] || fail "the list is not its one whole title"
 
 start second
-[ "$(grep -c '^message: ' "$work/second.err")" -eq 1 ] || fail "second start: told again"
+! grep -q "もとのファイルの控えを" "$work/second.err" || fail "second start: told again"
 stop second
 [ ! -e "$HOME/lumenReader.broken-2" ] && [ ! -e "$HOME/lumenReaderH.broken-2" ] || fail "copied again"
 echo "damaged files: told once, copies kept, temporaries removed"
