@@ -11,9 +11,9 @@
 
 namespace {
 
-QString tr(const char* text, int n = -1)
+QString tr(const char* text)
 {
-    return QCoreApplication::translate("DamagedFileNotice", text, nullptr, n);
+    return QCoreApplication::translate("DamagedFileNotice", text);
 }
 
 QString whatIsWrong(platform::Damage damage)
@@ -37,8 +37,10 @@ QString whatIsKept(const platform::DamagedFile& report)
 {
     if (report.damage == platform::Damage::Unreadable)
         return tr("It is left as it is and not written over.");
-    if (report.keptItems > 0)
-        return tr("The %n whole entries in it are kept.", report.keptItems);
+    if (report.keptItems == 1)
+        return tr("Its one whole entry is kept.");
+    if (report.keptItems > 1)
+        return tr("The %1 whole entries in it are kept.").arg(report.keptItems);
     if (report.keptItems == 0 || report.damage == platform::Damage::NotItsFormat)
         return tr("Nothing in it could be used.");
     if (report.damage == platform::Damage::Cut)

@@ -42,7 +42,7 @@ done
 grep -q "^message: $config was cut short.$" "$work/program.err" || fail "notice: configuration"
 grep -q "^The 2 whole entries in it are kept.$" "$work/program.err" || fail "notice: values kept"
 grep -q "^$playlist holds data that belongs to none of its entries.$" "$work/program.err" || fail "notice: playlist"
-grep -q "^The 1 whole entries in it are kept.$" "$work/program.err" || fail "notice: paths kept"
+grep -q "^Its one whole entry is kept.$" "$work/program.err" || fail "notice: paths kept"
 grep -q "A copy of the damaged file is kept as $config.broken.$" "$work/program.err" || fail "notice: configuration copy"
 for name in $temporaries; do [ ! -e "$name" ] || fail "temporary $name left"; done
 for name in $others; do [ -e "$name" ] || fail "$name removed"; done
