@@ -38,7 +38,9 @@ until grep -q "A copy of the damaged file is kept as $playlist.broken" "$work/pr
   sleep 0.2
 done
 [ "$(grep -c "A copy of the damaged file is kept as" "$work/program.err")" -eq 2 ] || fail "not one notice of both"
-[ "$(grep -c "^message: " "$work/program.err")" -eq 1 ] || fail "more than one box"
+# The start may show boxes of its own (the library's note on a home without one); one box tells
+# the damaged files.
+[ "$(grep -c "^message: $HOME/" "$work/program.err")" -eq 1 ] || fail "not one box of both files"
 grep -q "^message: $config was cut short.$" "$work/program.err" || fail "notice: configuration"
 grep -q "^The 2 whole entries in it are kept.$" "$work/program.err" || fail "notice: values kept"
 grep -q "^$playlist holds data that belongs to none of its entries.$" "$work/program.err" || fail "notice: playlist"
