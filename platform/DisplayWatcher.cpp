@@ -1,9 +1,8 @@
 // Display requests and the screen saver to "blankChanged(int)".
 #include "platform/DisplayWatcher.h"
 
+#include "platform/BusSignalWatch.h"
 #include "platform/MessageChannel.h"
-
-#include <QDBusConnection>
 
 namespace platform {
 
@@ -16,12 +15,14 @@ DisplayWatcher::DisplayWatcher(QObject* parent)
 {
     systemChannel_ = new MessageChannel(QLatin1String(SystemChannel), this);
     connect(systemChannel_, &MessageChannel::receivedArgs, this, &DisplayWatcher::systemMessage);
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-        isWatchingScreenSaver_ = bus.connect(QString(), QStringLiteral("/org/freedesktop/ScreenSaver"),
-            QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"), this,
-            SLOT(screenSaverActiveChanged(bool)));
-    }
+    auto* screenSaver = new BusSignalWatch(BusSignalWatch::Bus::Session,
+        { QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
+            QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"),
+            QStringLiteral("b") },
+        this);
+    connect(screenSaver, &BusSignalWatch::received, this,
+        [this](const QVariantList& arguments) { screenSaverActiveChanged(arguments.first().toBool()); });
+    isWatchingScreenSaver_ = screenSaver->isWatching();
 }
 
 void DisplayWatcher::systemMessage(const QString& message, const QVariantList& args)

@@ -5,7 +5,8 @@
 //     program covers it with its own display-off window instead;
 //   - the desktop's screen saver, where one is present on the session bus
 //     ("org.freedesktop.ScreenSaver", its signal "ActiveChanged(bool)"): blanking gives 1,
-//     waking gives 0.
+//     waking gives 0. Taken only from the owner of that name and only with the signature "b"
+//     (BusSignalWatch).
 // Delivered in this process only (every program has its own watcher). GUI thread only.
 #pragma once
 
@@ -27,10 +28,8 @@ public:
     // Whether the screen saver's signal is being listened to.
     bool isWatchingScreenSaver() const { return isWatchingScreenSaver_; }
 
-private slots:
-    void screenSaverActiveChanged(bool active);
-
 private:
+    void screenSaverActiveChanged(bool active);
     void systemMessage(const QString& message, const QVariantList& args);
 
     MessageChannel* systemChannel_ = nullptr;

@@ -2,6 +2,8 @@
 // the D-Bus session bus for listeners in other processes.
 #include "platform/MessageChannel.h"
 
+#include "platform/BusSignalWatch.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDataStream>
@@ -12,6 +14,8 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <deque>
+#include <utility>
 
 namespace platform {
 
@@ -152,26 +156,26 @@ public:
     void remove(MessageChannel* listener) { listeners_.remove(listener->channel(), listener); }
     bool has(const QString& channel) const { return listeners_.contains(channel); }
 
-    void deliverLocal(const QString& channel, const QString& message, const QByteArray& data)
+    // A message from another process always waits (see below): from the event loop's next pass
+    // on, those that came together are handled once each, however many times they were sent.
+    void deliverLocal(
+        const QString& channel, const QString& message, const QByteArray& data, bool fromOutside = false)
     {
         if (!listeners_.contains(channel))
             return;
-        const std::optional<QVariantList> args = MessageChannel::decode(message, data);
+        std::optional<QVariantList> args = MessageChannel::decode(message, data);
         if (!args) {
             qCWarning(lcMessageChannel, "refused a malformed message on %s: %s with %lld bytes of data",
                 qUtf8Printable(channel.left(LoggedNameChars)), qUtf8Printable(message.left(LoggedNameChars)),
                 static_cast<long long>(data.size()));
             return;
         }
-        // A receiver may create or destroy listeners while we deliver: walk a guarded copy.
-        QList<QPointer<MessageChannel>> targets;
-        const auto range = listeners_.equal_range(channel);
-        for (auto it = range.first; it != range.second; ++it)
-            targets.prepend(QPointer<MessageChannel>(it.value()));
-        for (const QPointer<MessageChannel>& target : targets) {
-            if (target)
-                target->deliver(message, data, *args);
+        if (holdDepth_ > 0 || fromOutside) {
+            wait(Waiting { channel, message, data, std::move(*args) });
+            postFlush();
+            return;
         }
+        deliverNow(channel, message, data, *args);
     }
 
     void broadcast(const QString& channel, const QString& message, const QByteArray& data)
@@ -189,44 +193,117 @@ public:
         if (busTried_)
             return busConnected_;
         busTried_ = true;
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected())
+        if (!QDBusConnection::sessionBus().isConnected())
             return false;
-        const bool binary = bus.connect(QString(), QLatin1String(BusPath), QLatin1String(BusInterface),
-            QLatin1String(BusMember), this, SLOT(onBusSignal(QDBusMessage)));
-        const bool text = bus.connect(QString(), QLatin1String(BusPath), QLatin1String(BusInterface),
-            QLatin1String(BusTextMember), this, SLOT(onBusSignal(QDBusMessage)));
-        busConnected_ = binary && text;
+        // Anyone on the session bus may send on the channels: no service is named.
+        bool connected = true;
+        for (const auto& [member, signature] :
+            { std::pair { BusMember, BusSignature }, std::pair { BusTextMember, BusTextSignature } }) {
+            auto* watch = new BusSignalWatch(BusSignalWatch::Bus::Session,
+                { QString(), QLatin1String(BusPath), QLatin1String(BusInterface), QLatin1String(member),
+                    QLatin1String(signature) },
+                this);
+            connect(watch, &BusSignalWatch::received, this,
+                [this, member = QLatin1String(member), signature = QLatin1String(signature)](
+                    const QVariantList& arguments) { onBusSignal(member, signature, arguments); });
+            connected = connected && watch->isWatching();
+        }
+        busConnected_ = connected;
         return busConnected_;
     }
 
     bool isBusConnected() const { return busConnected_; }
 
-private slots:
-    // Every signal of the two names arrives here whole, whatever its arguments: a slot with typed
-    // parameters would have the bus library convert the arguments to them first, and it ends the
-    // program when they do not convert (an array of numbers where bytes are expected).
-    void onBusSignal(const QDBusMessage& signal)
+    void beginHold() { ++holdDepth_; }
+    void endHold()
     {
-        // What this process broadcast was delivered in-process already.
-        if (signal.service() == QDBusConnection::sessionBus().baseService())
-            return;
-        const std::optional<MessageChannel::BusMessage> message = MessageChannel::fromBusSignal(
-            signal.path(), signal.interface(), signal.member(), signal.signature(), signal.arguments());
-        if (!message) {
-            qCWarning(lcMessageChannel, "refused a bus signal %s with the signature \"%s\" from %s",
-                qUtf8Printable(signal.member().left(LoggedNameChars)),
-                qUtf8Printable(signal.signature().left(LoggedNameChars)),
-                qUtf8Printable(signal.service().left(LoggedNameChars)));
-            return;
-        }
-        deliverLocal(message->channel, message->message, message->data);
+        --holdDepth_;
+        postFlush();
     }
 
 private:
+    struct Waiting {
+        QString channel;
+        QString message;
+        QByteArray data;
+        QVariantList args;
+    };
+
+    void wait(Waiting&& message)
+    {
+        // A run of equal messages is handled once; an equal one further back stays apart, so
+        // that the changes of a state arrive in order and the last one stands.
+        if (!waiting_.empty()) {
+            const Waiting& last = waiting_.back();
+            if (last.channel == message.channel && last.message == message.message
+                && last.data == message.data)
+                return;
+        }
+        if (waiting_.size() >= std::size_t(MessageChannel::MaxWaitingMessages)) {
+            ++droppedWhileWaiting_;
+            return;
+        }
+        waiting_.push_back(std::move(message));
+    }
+
+    // From the event loop's next pass: a step that holds the messages has returned by then,
+    // unless it holds them again (and then its end posts the next flush).
+    void postFlush()
+    {
+        if (holdDepth_ > 0 || waiting_.empty() || flushPosted_)
+            return;
+        flushPosted_ = true;
+        QMetaObject::invokeMethod(this, &MessageChannelHub::flush, Qt::QueuedConnection);
+    }
+
+    void flush()
+    {
+        flushPosted_ = false;
+        if (droppedWhileWaiting_ > 0) {
+            qCWarning(lcMessageChannel, "dropped %lld messages that arrived while %d others waited",
+                static_cast<long long>(droppedWhileWaiting_), MessageChannel::MaxWaitingMessages);
+            droppedWhileWaiting_ = 0;
+        }
+        // A message delivered here may hold again (its step shows a busy dialog): the rest then
+        // wait on, and the end of that hold posts the next flush.
+        while (holdDepth_ == 0 && !waiting_.empty()) {
+            Waiting next = std::move(waiting_.front());
+            waiting_.pop_front();
+            deliverNow(next.channel, next.message, next.data, next.args);
+        }
+    }
+
+    void deliverNow(
+        const QString& channel, const QString& message, const QByteArray& data, const QVariantList& args)
+    {
+        // A receiver may create or destroy listeners while we deliver: walk a guarded copy.
+        QList<QPointer<MessageChannel>> targets;
+        const auto range = listeners_.equal_range(channel);
+        for (auto it = range.first; it != range.second; ++it)
+            targets.prepend(QPointer<MessageChannel>(it.value()));
+        for (const QPointer<MessageChannel>& target : targets) {
+            if (target)
+                target->deliver(message, data, args);
+        }
+    }
+
+    // A signal of one of the two names, in its shape (the watch checked it), from another process.
+    void onBusSignal(const QString& member, const QString& signature, const QVariantList& arguments)
+    {
+        const std::optional<MessageChannel::BusMessage> message = MessageChannel::fromBusSignal(
+            QLatin1String(BusPath), QLatin1String(BusInterface), member, signature, arguments);
+        if (!message)
+            return;
+        deliverLocal(message->channel, message->message, message->data, true);
+    }
+
     QMultiHash<QString, MessageChannel*> listeners_;
     bool busTried_ = false;
     bool busConnected_ = false;
+    int holdDepth_ = 0;
+    bool flushPosted_ = false;
+    std::deque<Waiting> waiting_;
+    qint64 droppedWhileWaiting_ = 0;
 };
 
 MessageChannel::MessageChannel(const QString& channel, QObject* parent)
@@ -267,6 +344,16 @@ void MessageChannel::sendLocal(const QString& channel, const QString& message, c
 bool MessageChannel::isRegistered(const QString& channel)
 {
     return MessageChannelHub::instance().has(channel);
+}
+
+MessageChannel::DeliveryHold::DeliveryHold()
+{
+    MessageChannelHub::instance().beginHold();
+}
+
+MessageChannel::DeliveryHold::~DeliveryHold()
+{
+    MessageChannelHub::instance().endHold();
 }
 
 bool MessageChannel::isBusConnected()

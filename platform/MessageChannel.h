@@ -5,16 +5,24 @@
 // present, the message is also broadcast there as a signal and delivered to the listeners of
 // other processes (never twice to the sending process). Without a session bus it still works
 // in-process. Use from the Qt (GUI) thread only.
+// Messages from other processes wait, and are delivered from the event loop's next pass in the
+// order they came; one equal to the last message waiting (channel, signature and data) is folded
+// into it, so that a burst of one message sent faster than the program handles it is handled
+// once. At most MaxWaitingMessages wait; those arriving past them are dropped (a flood), counted
+// in one log line.
 // On the bus: path "/lumen/MessageChannel", interface "org.lumensuite.MessageChannel", signal
 // "message" (s channel, s message, ay data as encode() makes it). A shell may also send the
 // signal "messageText" (s channel, s message, as arguments as text), e.g.
 //   dbus-send --session --type=signal /lumen/MessageChannel
 //     org.lumensuite.MessageChannel.messageText string:QPE/System string:'setBlankLCD(int)'
 //     array:string:1
-// Any program on the session bus may send these signals with any arguments: each arrives whole,
-// is checked by fromBusSignal() before anything reads its arguments, and is refused (logged
-// under "lumen.platform.message", never delivered) unless its signature is exactly "ssay" or
-// "ssas" as above.
+// Any program on the session bus may send these signals with any arguments: each arrives whole
+// through a BusSignalWatch, which refuses it (logged under "lumen.platform.message", never
+// delivered) unless its signature is exactly "ssay" or "ssas" as above, before anything reads
+// its arguments; fromBusSignal() then reads them.
+// A step that lets the event loop run while it works (a busy dialog drawing itself) holds the
+// deliveries with a DeliveryHold: whatever arrives meanwhile waits as above and is delivered after
+// the step, so that a burst of messages never enters the work that the first of them started.
 #pragma once
 
 #include <QByteArray>
@@ -88,6 +96,21 @@ public:
 
     // Whether cross-process delivery over the session bus is active in this process.
     static bool isBusConnected();
+
+    // While one of these lives, no message is delivered in this process: each one arriving (from
+    // another process, a watcher of this one, or a send()) waits as a message from another process
+    // does, and those waiting are delivered from the event loop once the last hold has ended. A
+    // step that runs the event loop in the middle of its work holds the messages around that: a
+    // message arriving then cannot start new work inside it, nor the next message inside that,
+    // without end.
+    class DeliveryHold {
+    public:
+        DeliveryHold();
+        ~DeliveryHold();
+        DeliveryHold(const DeliveryHold&) = delete;
+        DeliveryHold& operator=(const DeliveryHold&) = delete;
+    };
+    static constexpr int MaxWaitingMessages = 256;
 
 signals:
     // Both signals carry every well-formed message of the channel; use whichever form suits.

@@ -1,9 +1,8 @@
 // The login manager's sleep signal to "powerOff()" and "resumed()".
 #include "platform/SleepWatcher.h"
 
+#include "platform/BusSignalWatch.h"
 #include "platform/MessageChannel.h"
-
-#include <QDBusConnection>
 
 namespace platform {
 
@@ -11,12 +10,15 @@ SleepWatcher::SleepWatcher(QObject* parent)
     : QObject(parent)
 {
     const bool onSession = qEnvironmentVariable("PLATFORM_SLEEP_BUS") == QLatin1String("session");
-    QDBusConnection bus = onSession ? QDBusConnection::sessionBus() : QDBusConnection::systemBus();
-    if (!bus.isConnected())
-        return;
-    isWatching_ = bus.connect(QString(), QStringLiteral("/org/freedesktop/login1"),
-        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
-        SLOT(prepareForSleep(bool)));
+    auto* loginManager
+        = new BusSignalWatch(onSession ? BusSignalWatch::Bus::Session : BusSignalWatch::Bus::System,
+            { QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),
+                QStringLiteral("b") },
+            this);
+    connect(loginManager, &BusSignalWatch::received, this,
+        [this](const QVariantList& arguments) { prepareForSleep(arguments.first().toBool()); });
+    isWatching_ = loginManager->isWatching();
 }
 
 void SleepWatcher::prepareForSleep(bool sleeping)

@@ -1,6 +1,8 @@
 // The busy dialog over QProgressDialog.
 #include "platform/widgets/BusyDialog.h"
 
+#include "platform/MessageChannel.h"
+
 #include <QCoreApplication>
 #include <QtWidgets/QProgressDialog>
 
@@ -25,6 +27,9 @@ BusyDialog::~BusyDialog()
 
 void BusyDialog::pump()
 {
+    // The dialog shows work in progress, which a message must not enter: a card change or a tune
+    // handed over waits until the work is done.
+    const MessageChannel::DeliveryHold hold;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

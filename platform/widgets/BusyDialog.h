@@ -19,7 +19,9 @@ public:
     BusyDialog(const BusyDialog&) = delete;
     BusyDialog& operator=(const BusyDialog&) = delete;
 
-    // Lets the window system draw the dialog (and the rest of the application) once.
+    // Lets the window system draw the dialog (and the rest of the application) once. Messages of
+    // the message channels that arrive meanwhile wait until the event loop runs again outside
+    // the work (MessageChannel::DeliveryHold).
     void pump();
     bool isShown() const;
 

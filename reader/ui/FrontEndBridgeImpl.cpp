@@ -26,6 +26,7 @@
 #include "platform/widgets/BusyDialog.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "platform/LocalFiles.h"
+#include "platform/MessageChannel.h"
 #include "platform/PlatformPaths.h"
 
 #include <QApplication>
@@ -292,6 +293,9 @@ void updateFrame()
 
 void processPendingEvents()
 {
+    // Called in the middle of an engine step: a message (a book handed over, a card change)
+    // waits until the step is done, as key input does.
+    const platform::MessageChannel::DeliveryHold hold;
     viewerUi().keyInputBlocked = 1;
     QCoreApplication::processEvents();
     viewerUi().keyInputBlocked = 0;

@@ -32,6 +32,7 @@
 #include <QStackedWidget>
 
 #include <cstring>
+#include <utility>
 
 TTVWindow* mainWindow = nullptr;
 
@@ -312,9 +313,17 @@ bool TTVWindow::isStorageRootSelected() const
 
 void TTVWindow::setDocument(const QString& path)
 {
-    // Opening closes the open book: not under a step of the engine that waits on a box.
+    // Opening closes the open book: not under a step of the engine that waits on a box. Of the
+    // books handed over meanwhile the last one is opened, once.
     if (engineWaiting()) {
-        whenEngineIdle(this, [this, path] { setDocument(path); });
+        deferredDocument_ = path;
+        if (!isDocumentDeferred_) {
+            isDocumentDeferred_ = true;
+            whenEngineIdle(this, [this] {
+                isDocumentDeferred_ = false;
+                setDocument(std::exchange(deferredDocument_, QString()));
+            });
+        }
         return;
     }
     const QByteArray local = platform::encodeFileName(path);
@@ -330,15 +339,37 @@ void TTVWindow::setDocument(const QString& path)
         refreshList();
 }
 
-void TTVWindow::pcmciaMessage(const QString& message, const QByteArray& data)
+void TTVWindow::pcmciaMessage(const QString& message, const QByteArray&)
 {
     if (message != QLatin1String(platform::kMountTableChangedMessage))
         return;
-    // The book may be closed below: not under a step of the engine that waits on a box.
-    if (engineWaiting()) {
-        whenEngineIdle(this, [this, message, data] { pcmciaMessage(message, data); });
+    // Repeats fold into one more pass after the current one: a change that comes while one is
+    // handled (a box of it lets the event loop run), or many while the engine waits.
+    if (isHandlingCardChange_) {
+        isCardChangedAgain_ = true;
         return;
     }
+    // The book may be closed below: not under a step of the engine that waits on a box.
+    if (engineWaiting()) {
+        if (!isCardChangeDeferred_) {
+            isCardChangeDeferred_ = true;
+            whenEngineIdle(this, [this] {
+                isCardChangeDeferred_ = false;
+                pcmciaMessage(QLatin1String(platform::kMountTableChangedMessage), QByteArray());
+            });
+        }
+        return;
+    }
+    isHandlingCardChange_ = true;
+    do {
+        isCardChangedAgain_ = false;
+        cardsChanged();
+    } while (isCardChangedAgain_);
+    isHandlingCardChange_ = false;
+}
+
+void TTVWindow::cardsChanged()
+{
     reloadExternalCharFonts();
     if (frame->isDocumentOpen()) {
         // A book on a card that went away cannot be read on: back to the list.

@@ -114,12 +114,21 @@ private:
 
     void showPage(QWidget* page);
     void recordListedFolder();
+    // Follows a card that came or went: the open book or the list.
+    void cardsChanged();
 
     BookLibrary library_;
     QStackedWidget* pages_ = nullptr;
     platform::MessageChannel* cardChannel_ = nullptr;
     bool shutDown_ = false;
     bool closeDeferred_ = false; // a close asked for while the engine waited, carried out after
+    // The last book handed over while the engine waited, opened after.
+    bool isDocumentDeferred_ = false;
+    QString deferredDocument_;
+    // Card changes: one handled now, another come meanwhile, one waiting for the engine.
+    bool isHandlingCardChange_ = false;
+    bool isCardChangedAgain_ = false;
+    bool isCardChangeDeferred_ = false;
 };
 
 extern TTVWindow* mainWindow;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -159,6 +160,113 @@ TEST(MessageBusTest, OwnMessagesAreDeliveredOnce)
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(count, 1);
+}
+
+// The messages of one channel as "name:arguments", in the order they arrive.
+struct ChannelRecorder {
+    platform::MessageChannel channel;
+    QStringList seen;
+    explicit ChannelRecorder(const QString& name)
+        : channel(name)
+    {
+        QObject::connect(&channel, &platform::MessageChannel::receivedArgs,
+            [this](const QString& message, const QVariantList& args) {
+                QStringList values;
+                for (const QVariant& value : args)
+                    values << value.toString();
+                seen << message + QLatin1Char(':') + values.join(QLatin1Char(','));
+            });
+    }
+};
+
+// Messages that arrive while a step holds them wait, a run of equal ones folded, and are
+// delivered in order from the event loop after the last hold, not inside the step.
+TEST(MessageHoldTest, HeldMessagesWaitFoldedAndInOrder)
+{
+    app();
+    const QString name = QStringLiteral("QPE/Held");
+    ChannelRecorder recorder(name);
+    {
+        const platform::MessageChannel::DeliveryHold hold;
+        platform::MessageChannel::send(name, QStringLiteral("a(int)"), { 1 });
+        platform::MessageChannel::send(name, QStringLiteral("a(int)"), { 1 });
+        platform::MessageChannel::sendLocal(name, QStringLiteral("b()"));
+        platform::MessageChannel::send(name, QStringLiteral("a(int)"), { 1 });
+        platform::MessageChannel::send(name, QStringLiteral("a(int)"), { 2 });
+        {
+            const platform::MessageChannel::DeliveryHold inner;
+            platform::MessageChannel::send(name, QStringLiteral("c()"));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(recorder.seen.isEmpty()) << "delivered while a hold lives";
+    }
+    EXPECT_TRUE(recorder.seen.isEmpty()) << "delivered inside the step that held them";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.seen, (QStringList { "a(int):1", "b():", "a(int):1", "a(int):2", "c():" }));
+    platform::MessageChannel::send(name, QStringLiteral("d()"));
+    EXPECT_EQ(recorder.seen.last(), QStringLiteral("d():"));
+}
+
+TEST(MessageHoldTest, AFloodWhileHeldIsBounded)
+{
+    app();
+    const QString name = QStringLiteral("QPE/Flood");
+    ChannelRecorder recorder(name);
+    {
+        const platform::MessageChannel::DeliveryHold hold;
+        for (int i = 0; i < platform::MessageChannel::MaxWaitingMessages + 100; ++i)
+            platform::MessageChannel::send(name, QStringLiteral("n(int)"), { i });
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(recorder.seen.size(), platform::MessageChannel::MaxWaitingMessages);
+    EXPECT_EQ(recorder.seen.first(), QStringLiteral("n(int):0"));
+    EXPECT_EQ(recorder.seen.last(),
+        QStringLiteral("n(int):%1").arg(platform::MessageChannel::MaxWaitingMessages - 1));
+}
+
+// The fault a burst caused: each message started work that showed a busy dialog, whose drawing
+// ran the event loop, which delivered the next message into that work, and so on down the stack.
+// Holding the messages while the dialog draws keeps the work one deep, and the equal messages
+// that came meanwhile fold into one more run after it.
+TEST(MessageHoldTest, ABurstDoesNotEnterTheWorkItStarted)
+{
+    app();
+    const QString name = QStringLiteral("QPE/Burst");
+    platform::MessageChannel channel(name);
+    constexpr int Burst = 1000;
+    constexpr int PerPump = 10; // arriving while each busy dialog draws
+    int sent = 0;
+    int depth = 0;
+    int deepest = 0;
+    int runs = 0;
+    const auto arrive = [&] {
+        // As the bus hands them over: each from the event loop.
+        QMetaObject::invokeMethod(
+            &channel, [name] { platform::MessageChannel::sendLocal(name, QStringLiteral("mtabChanged()")); },
+            Qt::QueuedConnection);
+        ++sent;
+    };
+    QObject::connect(&channel, &platform::MessageChannel::received, [&](const QString&, const QByteArray&) {
+        ++runs;
+        deepest = std::max(deepest, ++depth);
+        for (int i = 0; i < PerPump && sent < Burst; ++i)
+            arrive();
+        {
+            const platform::MessageChannel::DeliveryHold hold;
+            QCoreApplication::processEvents();
+        }
+        --depth;
+    });
+    arrive();
+    int before = -1;
+    while (runs != before) {
+        before = runs;
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(sent, Burst);
+    EXPECT_EQ(runs, Burst / PerPump + 1);
 }
 
 } // namespace

@@ -1,14 +1,18 @@
 // The platform's sources of the system's messages: the display request answered in this process
 // only, the screen saver's and the login manager's signals on the session bus (run under
-// dbus-run-session; without a bus those cases are skipped) and the activation of the program's
-// window (offscreen, where a window can be activated but the program never loses the front).
+// dbus-run-session; without a bus those cases are skipped), taken only in their one shape and
+// from the owner of their name, and the activation of the program's window (offscreen, where a
+// window can be activated but the program never loses the front).
+#include "platform/BusSignalWatch.h"
 #include "platform/DisplayWatcher.h"
 #include "platform/ForegroundWatcher.h"
 #include "platform/MessageChannel.h"
 #include "platform/SleepWatcher.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
@@ -59,12 +63,88 @@ struct SystemRecorder {
     }
 };
 
-void sendBusSignal(const char* path, const char* interface, const char* name, bool value)
+// A connection of its own to the session bus, playing another program: the owner of a name
+// (a screen saver, a login manager) or anyone else.
+class BusPeer {
+public:
+    explicit BusPeer(const QString& name, const QString& owned = QString())
+        : name_(name)
+        , bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name))
+    {
+        owns_ = !owned.isEmpty() && bus_.registerService(owned);
+    }
+    ~BusPeer() { QDBusConnection::disconnectFromBus(name_); }
+    BusPeer(const BusPeer&) = delete;
+    BusPeer& operator=(const BusPeer&) = delete;
+
+    bool owns() const { return owns_; }
+
+    // Returns once the bus has routed the signal: it answers a call on the same connection only
+    // after the messages sent before it.
+    void send(const char* path, const char* interface, const char* name, const QVariantList& arguments)
+    {
+        QDBusMessage signal
+            = QDBusMessage::createSignal(QLatin1String(path), QLatin1String(interface), QLatin1String(name));
+        signal.setArguments(arguments);
+        bus_.send(signal);
+        bus_.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("GetId")));
+    }
+
+private:
+    QString name_;
+    QDBusConnection bus_;
+    bool owns_ = false;
+};
+
+// A struct of a bool and a text, as one argument.
+QVariant boolTextStruct()
 {
-    QDBusMessage signal
-        = QDBusMessage::createSignal(QLatin1String(path), QLatin1String(interface), QLatin1String(name));
-    signal << value;
-    QDBusConnection::sessionBus().send(signal);
+    QDBusArgument argument;
+    argument.beginStructure();
+    argument << true << QStringLiteral("a");
+    argument.endStructure();
+    return QVariant::fromValue(argument);
+}
+
+// Arguments of every other shape for a signal that carries one bool: the bus library cannot
+// turn any of them into a bool, and ended the program when asked to.
+const struct WrongShape {
+    const char* what;
+    QVariantList arguments;
+} WrongBoolShapes[] = {
+    { "no argument", {} },
+    { "a number", { 1 } },
+    { "a text", { QStringLiteral("true") } },
+    { "an array of numbers", { QVariant::fromValue(QList<int> { 1 }) } },
+    { "an array of bools", { QVariant::fromValue(QList<bool> { true }) } },
+    { "bytes", { QByteArray("\1") } },
+    { "a dictionary", { QVariantMap { { QStringLiteral("a"), 1 } } } },
+    { "a struct", { boolTextStruct() } },
+    { "a bool in a variant", { QVariant::fromValue(QDBusVariant(true)) } },
+    { "two bools", { true, true } },
+};
+
+// A watched signal that carries one bool, played by its owner after a stranger and with every
+// wrong shape: only the owner's right ones arrive, as `seenFor(true)` and `seenFor(false)`.
+void expectOnlyTheOwnersRightSignals(const char* owned, const char* path, const char* interface,
+    const char* name, const QString& seenForTrue, const QString& seenForFalse)
+{
+    SystemRecorder recorder;
+    BusPeer stranger(QStringLiteral("stranger"));
+    BusPeer owner(QStringLiteral("owner"), QLatin1String(owned));
+    ASSERT_TRUE(owner.owns());
+    // Right in shape, but not from the owner of the name.
+    stranger.send(path, interface, name, { false });
+    for (const WrongShape& shape : WrongBoolShapes)
+        owner.send(path, interface, name, shape.arguments);
+    owner.send(path, interface, name, { true });
+    recorder.awaitCount(1);
+    stranger.send(path, interface, name, { true });
+    owner.send(path, interface, name, { false });
+    recorder.awaitCount(2);
+    EXPECT_EQ(recorder.seen, QStringList({ seenForTrue, seenForFalse }));
 }
 
 TEST(SystemEventsTest, DisplayRequestIsAnsweredOnceInThisProcess)
@@ -86,14 +166,8 @@ TEST(SystemEventsTest, ScreenSaverBlanksAndWakesTheDisplay)
         GTEST_SKIP() << "no session bus";
     platform::DisplayWatcher display;
     ASSERT_TRUE(display.isWatchingScreenSaver());
-    SystemRecorder recorder;
-    // Each change is sent once the one before has arrived, as a screen saver's changes come:
-    // two signals sent back to back are not always handed to their slots in the order sent.
-    sendBusSignal("/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", true);
-    recorder.awaitCount(1);
-    sendBusSignal("/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", false);
-    recorder.awaitCount(2);
-    EXPECT_EQ(recorder.seen, QStringList({ "blankChanged(int):1", "blankChanged(int):0" }));
+    expectOnlyTheOwnersRightSignals("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+        "org.freedesktop.ScreenSaver", "ActiveChanged", "blankChanged(int):1", "blankChanged(int):0");
 }
 
 TEST(SystemEventsTest, SleepAndWakeBecomePowerOffAndResumed)
@@ -105,12 +179,54 @@ TEST(SystemEventsTest, SleepAndWakeBecomePowerOffAndResumed)
     platform::SleepWatcher sleep;
     qunsetenv("PLATFORM_SLEEP_BUS");
     ASSERT_TRUE(sleep.isWatching());
-    SystemRecorder recorder;
-    sendBusSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", true);
-    recorder.awaitCount(1);
-    sendBusSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", false);
-    recorder.awaitCount(2);
-    EXPECT_EQ(recorder.seen, QStringList({ "powerOff():", "resumed():" }));
+    expectOnlyTheOwnersRightSignals("org.freedesktop.login1", "/org/freedesktop/login1",
+        "org.freedesktop.login1.Manager", "PrepareForSleep", "powerOff():", "resumed():");
+}
+
+// The one check every watched signal passes: its whole D-Bus signature exact, and each argument
+// as the bus library read it of the type that signature promises.
+TEST(SystemEventsTest, BusSignalsFitOnlyTheirOneSignature)
+{
+    const QVariant bytes(QByteArray("d"));
+    const QVariant texts(QStringList { QStringLiteral("t") });
+    const QVariant numbers = QVariant::fromValue(QList<int> { 1 });
+    const QString text = QStringLiteral("c");
+    const struct Case {
+        const char* expected;
+        const char* signature;
+        QVariantList arguments;
+        bool fits;
+    } cases[] = {
+        { "b", "b", { true }, true },
+        { "ssay", "ssay", { text, text, bytes }, true },
+        { "ssas", "ssas", { text, text, texts }, true },
+        { "", "", {}, true },
+        { "b", "", {}, false },
+        { "b", "i", { 1 }, false },
+        { "b", "ai", { numbers }, false },
+        { "b", "bb", { true, true }, false },
+        { "b", "a{sv}", { QVariantMap {} }, false },
+        { "b", "(b)", { true }, false },
+        { "b", "v", { true }, false },
+        { "ssay", "ssas", { text, text, texts }, false },
+        { "ssay", "ssai", { text, text, numbers }, false },
+        { "ssay", "ss", { text, text }, false },
+        // the signature right, the values not what it promises
+        { "b", "b", { 1 }, false },
+        { "b", "b", {}, false },
+        { "b", "b", { true, true }, false },
+        { "ssay", "ssay", { text, text, numbers }, false },
+        { "ssay", "ssay", { 1, text, bytes }, false },
+        // a signature of types the platform does not read fits nothing
+        { "a{sv}", "a{sv}", { QVariantMap {} }, false },
+        { "(b)", "(b)", { true }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.expected) + " against " + c.signature);
+        EXPECT_EQ(platform::BusSignalWatch::fits(
+                      QLatin1String(c.expected), QLatin1String(c.signature), c.arguments),
+            c.fits);
+    }
 }
 
 TEST(SystemEventsTest, WindowActivationNamesThisProgram)

@@ -50,6 +50,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTimer>
@@ -92,6 +93,12 @@ struct TuneDeckPrivate {
     bool escKeyPressed = false;
     bool terminating = false;
     QString pendingDocument;
+    bool isDocumentPosted = false; // the delayed showing of pendingDocument is posted
+    QPointer<QTimer> waitAndPlay; // plays the tune handed over once the start has finished
+    // Media changes: one handled now, another come meanwhile, a card's among them.
+    bool isHandlingMediaChange = false;
+    bool isMediaChangedAgain = false;
+    bool isCardChangedAgain = false;
     int resumePosition = 0;
     int resumePlayState = 0;
     std::unique_ptr<RemoteControl> remote;
@@ -1213,18 +1220,29 @@ void TuneDeck::setDocument(const QString& path)
     d->pendingDocument = local;
     if (global_->isRandomMode() && global_->playOrderMode != PlayOrderNormal && global_->eventMsg())
         global_->eventMsg()->setPlayMode(PlayOrderNormal, true);
+    // Tunes handed over before it is shown fold into the last one.
+    if (d->isDocumentPosted)
+        return;
+    d->isDocumentPosted = true;
     QTimer::singleShot(0, this, &TuneDeck::slotDelaySetDocument);
 }
 
 void TuneDeck::slotDelaySetDocument()
 {
+    d->isDocumentPosted = false;
     if (d->pendingDocument.isEmpty())
         return;
     if (global_->listMode != ListModeFile && global_->eventMsg())
         global_->eventMsg()->setListMode(ListModeFile);
     d->mediaSelector->showDocument(d->pendingDocument);
-    // Plays once the start has finished: the buffers exist only after the first raise.
+    // Plays once the start has finished: the buffers exist only after the first raise. One wait
+    // at a time: the one for an earlier tune would only play this one again.
+    if (d->waitAndPlay) {
+        d->waitAndPlay->stop();
+        d->waitAndPlay->deleteLater();
+    }
     auto* waitAndPlay = new QTimer(this);
+    d->waitAndPlay = waitAndPlay;
     waitAndPlay->setInterval(100);
     const auto tryPlay = [this, waitAndPlay] {
         if (d->mediaSelector->isLoading() || global_->isDelayedLoadPending)
@@ -1317,9 +1335,28 @@ void TuneDeck::slotCardMessage(const QString& message, const QVariantList&)
         global_->isMediaChangePending = true;
         return;
     }
-    stopTuneOfLostMedia();
-    if (global_->eventMsg())
-        global_->eventMsg()->notifyMediaChanged();
+    mediaChanged(true);
+}
+
+void TuneDeck::mediaChanged(bool isCardChange)
+{
+    if (d->isHandlingMediaChange) {
+        d->isMediaChangedAgain = true;
+        d->isCardChangedAgain = d->isCardChangedAgain || isCardChange;
+        return;
+    }
+    d->isHandlingMediaChange = true;
+    bool stopsLostTune = isCardChange;
+    do {
+        d->isMediaChangedAgain = false;
+        d->isCardChangedAgain = false;
+        if (stopsLostTune)
+            stopTuneOfLostMedia();
+        if (global_->eventMsg())
+            global_->eventMsg()->notifyMediaChanged();
+        stopsLostTune = d->isCardChangedAgain;
+    } while (d->isMediaChangedAgain);
+    d->isHandlingMediaChange = false;
 }
 
 void TuneDeck::stopTuneOfLostMedia()
@@ -1353,7 +1390,7 @@ void TuneDeck::slotSystemMessage(const QString& message, const QVariantList& arg
             global_->eventMsg()->setFullscreen(0);
     } else if (message == QLatin1String("linkChanged(QString)")) {
         if (global_->listMode == ListModeFile)
-            bus->notifyMediaChanged();
+            mediaChanged(false);
     }
 }
 

@@ -168,6 +168,10 @@ private:
     void showDisplayOffCover(bool off);
     // Stops a tune whose file or card has gone.
     void stopTuneOfLostMedia();
+    // The lists follow a card that came or went (and a tune whose card left stops) or a changed
+    // link. A change that comes while one is handled (a box of the relisting lets the event loop
+    // run) folds with any others into one more pass after it.
+    void mediaChanged(bool isCardChange);
 
     GlobalObj* const global_;
     TuneDeckPrivate* d;

@@ -12,6 +12,8 @@
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/EngineState.h"
 
+#include "platform/MessageChannel.h"
+
 #include <QApplication>
 
 #include <memory>
@@ -42,7 +44,9 @@ DialogGuard::~DialogGuard()
 
 void hideInputMethodAndFlush()
 {
-    // The input method is a no-op on this platform; the flush lets the screen catch up.
+    // The input method is a no-op on this platform; the flush lets the screen catch up. A message
+    // arriving meanwhile waits: the dialog about to open belongs to the book open now.
+    const platform::MessageChannel::DeliveryHold hold;
     QApplication::processEvents();
 }
 
@@ -98,7 +102,10 @@ bool execFontDialog()
     leaveFullScreenForDialog();
     auto dialog = std::make_unique<FontDialog_new>(engineDialogParent(), "", true);
     dialog->setWindowTitle(QString::fromUtf8("文字設定"));
-    QApplication::processEvents();
+    {
+        const platform::MessageChannel::DeliveryHold hold;
+        QApplication::processEvents();
+    }
     const bool accepted = dialog->exec() == QDialog::Accepted;
     dialog.reset();
     if (accepted && viewerUi().viewFrame)
