@@ -50,6 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (handle < 0)
         return 0;
     CHECK(probe == 0);
+    // Only a head with the magic and a version field of digits ("2.10") opens.
+    const auto digit = [](std::uint8_t c) { return c >= '0' && c <= '9'; };
+    CHECK(size >= 8 && data[1] == 'V' && data[2] == 'F' && data[3] == 'A' && digit(data[4]) && data[5] == '.'
+        && digit(data[6]) && digit(data[7]));
     char idKey[128];
     bvfBookInfoByHandle(handle, idKey, idValue, text1, text2, text3, text4, format, magic);
     for (const char* pattern : { static_cast<const char*>(nullptr), "png", "bvf", "txt" }) {

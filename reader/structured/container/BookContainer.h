@@ -43,9 +43,12 @@ std::string bvfFaultText();
 // The message of an open that failed with `status`, for the reader (UTF-8): what the status means
 // and, on a line of its own, what bvfFaultText names.
 std::string bvfOpenFailureText(int status);
-// True when the file starts with a container's magic (a letter and "VFA"): such a file is a
-// structured book, whether this reader can read it or not.
-bool bvfHasContainerMagic(const char* path);
+// True when the file is a book container by its name (ending in ".tlf", in any case, as the book
+// list names one) or by its first bytes (any byte and "VFA", the magic's place): such a file is a
+// structured book, whether this reader can read it or not. A file named as a container is one
+// even when its head is damaged or missing, so that its open is refused by bvfOpen with the
+// container's message instead of showing its bytes as text.
+bool bvfIsContainerFile(const char* path);
 // The digest kind of an entry's header (0 SHA-1, 1 CRC), validating the header if needed; for
 // tools that list a container.
 int bvfEntryDigestKind(int handle, const char* name);
