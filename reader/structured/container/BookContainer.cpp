@@ -181,6 +181,11 @@ int bvfReadEntry(int handle, const char* name, std::uint8_t* buffer)
     });
 }
 
+int bvfVerifyEntry(int handle, const char* name)
+{
+    return withContainer(handle, [&](BvfContext& ctx) -> int { return bvfVerifyWholeEntry(ctx, name); });
+}
+
 int bvfReadEntryAt(int handle, const char* name, std::int64_t offset, std::int64_t length,
     std::int64_t* count, std::uint8_t* buffer)
 {

@@ -15,6 +15,10 @@ int bvfClose(int handle);
 int bvfEntrySize(int handle, const char* name);
 // The whole data of the entry (bvfEntrySize bytes) into buffer.
 int bvfReadEntry(int handle, const char* name, std::uint8_t* buffer);
+// Checks the entry's digest over its whole data, as its first read does, without handing the data
+// out: 0 when it matches (then or at an earlier read), kBvfReadError when it does not or the data
+// cannot be read. For tools that verify a whole container.
+int bvfVerifyEntry(int handle, const char* name);
 // Up to length bytes from offset; *count receives the bytes delivered.
 int bvfReadEntryAt(int handle, const char* name, std::int64_t offset, std::int64_t length,
     std::int64_t* count, std::uint8_t* buffer);
