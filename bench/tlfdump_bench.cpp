@@ -1,7 +1,10 @@
 // tlfdump verifying a 50 MB book (five entries of 10 MB with SHA-1 digests, written here by the
 // container writer) against `sha1sum` over the same file: both are run as programs on the same
-// bytes, after one untimed read that brings the file into the page cache. One run each; the
-// counter "ratio" is tlfdump's time over sha1sum's (goal at most 1.2), also printed.
+// bytes, after one untimed read that brings the file into the page cache, in turns, kRounds times
+// each. Each program is judged by its fastest run, which on a busy machine is the one least
+// disturbed by others. The counter "ratio_cpu" is tlfdump's processor time (user and system)
+// over sha1sum's, which other work on the machine changes least; "ratio" is the same for wall
+// time (goal at most 1.2). Both are also printed.
 #include "writers/container/ContainerWriter.h"
 
 #include "support/TimedProcess.h"
@@ -13,7 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -21,6 +24,7 @@ namespace {
 
 constexpr int kEntries = 5;
 constexpr qsizetype kEntryBytes = 10 * 1024 * 1024;
+constexpr int kRounds = 9;
 
 // Entry i's bytes start from a state of their own, so that no two entries are alike.
 QByteArray entryBytes(std::uint64_t seed)
@@ -56,23 +60,36 @@ void BM_TlfdumpVerifyVsSha1sum(benchmark::State& state)
     }
     const QString tlfdump = QStringLiteral(LUMEN_TLFDUMP);
     bench_support::runTimed(sha1sum, { book });
-    double ours = 0;
-    double peer = 0;
+    // The fastest of each program's runs, in wall and in processor time.
+    bench_support::ProgramRun ours { 1e9, 1e9 };
+    bench_support::ProgramRun peer { 1e9, 1e9 };
+    const auto keepFastest = [](bench_support::ProgramRun& fastest, const bench_support::ProgramRun& run) {
+        if (run.wallSeconds < 0)
+            return false;
+        fastest.wallSeconds = std::min(fastest.wallSeconds, run.wallSeconds);
+        fastest.processorSeconds = std::min(fastest.processorSeconds, run.processorSeconds);
+        return true;
+    };
     for (auto _ : state) {
-        ours = bench_support::runTimed(tlfdump, { book });
-        peer = bench_support::runTimed(sha1sum, { book });
-        state.SetIterationTime(ours);
-    }
-    if (ours < 0 || peer <= 0) {
-        state.SkipWithError("tlfdump or sha1sum failed");
-        return;
+        for (int round = 0; round < kRounds; ++round) {
+            if (!keepFastest(ours, bench_support::runMeasured(tlfdump, { book }))
+                || !keepFastest(peer, bench_support::runMeasured(sha1sum, { book }))) {
+                state.SkipWithError("tlfdump or sha1sum failed");
+                return;
+            }
+        }
+        state.SetIterationTime(ours.wallSeconds);
     }
     const double mb = static_cast<double>(QFile(book).size()) / (1024.0 * 1024.0);
-    state.counters["tlfdump_MB/s"] = mb / ours;
-    state.counters["sha1sum_MB/s"] = mb / peer;
-    state.counters["ratio"] = ours / peer;
-    std::printf("tlfdump verifying %.1f MB: %.1f ms, sha1sum %.1f ms, ratio %.2f\n", mb, ours * 1e3,
-        peer * 1e3, ours / peer);
+    state.counters["tlfdump_MB/s"] = mb / ours.wallSeconds;
+    state.counters["sha1sum_MB/s"] = mb / peer.wallSeconds;
+    state.counters["ratio"] = ours.wallSeconds / peer.wallSeconds;
+    state.counters["ratio_cpu"] = ours.processorSeconds / std::max(peer.processorSeconds, 1e-3);
+    std::printf("tlfdump verifying %.1f MB, fastest of %d runs: %.1f ms (processor %.1f ms), sha1sum %.1f ms "
+                "(processor %.1f ms); ratio %.2f, processor time ratio %.2f\n",
+        mb, kRounds, ours.wallSeconds * 1e3, ours.processorSeconds * 1e3, peer.wallSeconds * 1e3,
+        peer.processorSeconds * 1e3, ours.wallSeconds / peer.wallSeconds,
+        ours.processorSeconds / std::max(peer.processorSeconds, 1e-3));
 }
 
 } // namespace

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PlanarImage* image = ccf_decode_memory(data, length, flag);
     const int status = ccf_error_status();
     if (image == nullptr) {
-        CHECK(status == kCcfStatusFailure || status == kCcfStatusNoMemory || status == kCcfStatusBadVersion);
+        CHECK(status == kCcfStatusFailure || status == kCcfStatusNoMemory || status == kCcfStatusBadVersion
+            || status == kCcfStatusTooLarge);
     } else {
         CHECK(kp_width(image) == ccf_header_width(data));
         CHECK(kp_height(image) == ccf_header_height(data));

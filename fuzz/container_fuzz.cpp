@@ -1,6 +1,6 @@
 // Fuzz target for book containers: the input is written to a file, which is probed, asked for its
-// book information and format by path, then opened; every entry is listed, sized, read whole and
-// read at an offset, and the record operations run on the main document.
+// book information and format by path, then opened; every entry is listed, sized, verified, read
+// whole and read at an offset, and the record operations run on the main document.
 #include "support/FuzzCheck.h"
 #include "reader/structured/container/BookContainer.h"
 
@@ -50,6 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (handle < 0)
         return 0;
     CHECK(probe == 0);
+    // Only a head with the magic and a version field of digits ("2.10") opens.
+    const auto digit = [](std::uint8_t c) { return c >= '0' && c <= '9'; };
+    CHECK(size >= 8 && data[1] == 'V' && data[2] == 'F' && data[3] == 'A' && digit(data[4]) && data[5] == '.'
+        && digit(data[6]) && digit(data[7]));
     char idKey[128];
     bvfBookInfoByHandle(handle, idKey, idValue, text1, text2, text3, text4, format, magic);
     for (const char* pattern : { static_cast<const char*>(nullptr), "png", "bvf", "txt" }) {
@@ -69,11 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (entrySize < 0)
             continue;
         CHECK(static_cast<std::size_t>(entrySize) <= size);
+        // Every other entry is only verified first, so that each kind of first use is fuzzed;
+        // whatever the first use found, a whole read finds too.
+        const bool isVerifiedFirst = i % 2 == 0;
+        const int verified = isVerifiedFirst ? bvfVerifyEntry(handle, name) : 0;
         buffer.assign(static_cast<std::size_t>(entrySize) + 1, 0);
         std::int64_t got = -1;
         if (entrySize > 0 && bvfReadEntryAt(handle, name, entrySize / 2, entrySize, &got, buffer.data()) == 0)
             CHECK(got == entrySize - entrySize / 2);
-        bvfReadEntry(handle, name, buffer.data());
+        const int read = bvfReadEntry(handle, name, buffer.data());
+        CHECK(!isVerifiedFirst || (verified == 0) == (read == 0));
     }
     const char* main = nullptr;
     if (bvfMainDocumentEntry(handle, &main) == 0 && main != nullptr) {

@@ -1,12 +1,12 @@
 // Structured page layout over generated entries. The input bytes drive a generator of entry XML
-// from the book vocabulary (paragraphs, fonts, ruby, yoko, rules, line and page breaks, objects,
-// pictures of the book in every alignment, external characters, kinsoku sets) with well-formed
-// and odd attribute values; the tree builder reads it from an in-memory container entry, and the body is
-// flattened and paged. An entry may be grown past the size that is parsed whole and cut into segments, as a
-// book's compiler cuts it: it is then parsed window by window, and its flow must equal the flow of
-// one parse of the whole text. Every forward page makes progress; every backward step lands
-// earlier, on a page that reaches the old start; the drawing of every page stays on the page in
-// each of the four layout modes.
+// from the book vocabulary (paragraphs, fonts, ruby, yoko, rules, line breaks with their `clear`, page
+// breaks, objects, pictures of the book in every alignment, external characters, kinsoku sets) with
+// well-formed and odd attribute values; the tree builder reads it from an in-memory container entry, and the
+// body is flattened and paged. An entry may be grown past the size that is parsed whole and cut into
+// segments, as a book's compiler cuts it: it is then parsed window by window, and its flow must equal the
+// flow of one parse of the whole text. Every forward page makes progress; every backward step lands earlier,
+// on a page that reaches the old start; the drawing of every page stays on the page in each of the four
+// layout modes.
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/engine/xml/XmlReader.h"
 #include "reader/structured/layout/EntryFlow.h"
@@ -61,6 +61,8 @@ const char* const kAltSets[] = { "外字", "", "x" };
 const char* const kAltTexts[] = { "※", "abcd", "", "〓〓〓〓〓〓〓〓" };
 const char* const kBases[] = { "last", "l", "page", "" };
 const char* const kBaselines[] = { "d", "downs", "w", "r", "rights", "t", "x" };
+// A line break's `clear` (none, each side long and short, another value).
+const char* const kClears[] = { nullptr, "left", "l", "right", "r", "all", "a", "x" };
 
 void content(Bytes& in, std::string& out, int depth)
 {
@@ -88,9 +90,11 @@ void content(Bytes& in, std::string& out, int depth)
             content(in, out, depth + 1);
             out += "</font>";
             break;
-        case 6:
-            out += "<br/>";
+        case 6: {
+            const char* clear = in.pick(kClears);
+            out += clear ? std::string("<br clear=\"") + clear + "\"/>" : std::string("<br/>");
             break;
+        }
         case 7:
             out += "<hr/>";
             break;

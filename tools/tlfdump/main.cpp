@@ -92,7 +92,6 @@ int main(int argc, char** argv)
         format, idKey, idValue, text1, text2, text3, text4);
     const int count = bvfEntryCount(handle);
     std::printf("entries: %d\n", count);
-    std::vector<std::uint8_t> data;
     for (int i = 0; i < count; ++i) {
         const char* name = nullptr;
         const int nameStatus = bvfEntryName(handle, i, &name);
@@ -107,9 +106,8 @@ int main(int argc, char** argv)
             ++failures;
             continue;
         }
-        data.resize(static_cast<std::size_t>(size) + 1);
         const int kind = bvfEntryDigestKind(handle, name);
-        const int status = kind < 0 ? kind : bvfReadEntry(handle, name, data.data());
+        const int status = kind < 0 ? kind : bvfVerifyEntry(handle, name);
         if (status < 0)
             ++failures;
         const char* kindName = kind == 0 ? "sha1" : kind == 1 ? "crc" : "unknown";

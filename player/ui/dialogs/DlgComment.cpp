@@ -2,6 +2,7 @@
 #include "player/ui/dialogs/DlgComment.h"
 
 #include "player/core/SystemHelpers.h"
+#include "player/core/TuneAttrStore.h"
 #include "plugins/api/MediaInfo.h"
 
 #include <QDialogButtonBox>
@@ -61,8 +62,10 @@ QString DlgComment::tuneLine(const MediaInfo& media)
 
 void DlgComment::accept()
 {
+    // The record is the store's own: the line goes in as the attribute file will hold it, since
+    // pasted or composed text may carry a TAB or a line break that a single line still shows.
     if (info_)
-        info_->comment = edit_->text();
+        info_->comment = TuneAttrStore::storableComment(edit_->text());
     QGuiApplication::inputMethod()->hide();
     QDialog::accept();
 }

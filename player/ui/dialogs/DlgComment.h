@@ -1,6 +1,7 @@
 // Edits the comment of one tune's attribute record: shows the tune (title or file name, artist,
 // album) and a line of at most 20 characters. OK writes the line into the record (an empty line
-// too); the caller stores the record. Qt thread only; one exec() per dialog.
+// too) with every TAB, CR and LF made a blank, the form the attribute store keeps; the record may
+// be the store's own. Qt thread only; one exec() per dialog.
 #pragma once
 
 #include <QDialog>

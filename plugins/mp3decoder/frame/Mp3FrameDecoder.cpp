@@ -32,16 +32,16 @@ uint32_t bigEndian32(const unsigned char* p)
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
-// "Xing" VBR header at the start of the main data; returns the bytes it occupies (0 if none).
-// Every field is read only if the held bytes contain it.
-int parseVbrHeader(MP3DecoderState* st)
+// The longest information tag: magic, flags, frame count, byte count, table of contents, quality.
+constexpr int kMaxTagBytes = 4 + 4 + 4 + 4 + 100 + 4;
+
+// The "Xing" VBR header in `p` (the `held` bytes from where the frame's tag begins). Every field
+// is read only if the held bytes contain it.
+void parseVbrHeader(MP3VbrHeader& vbr, const unsigned char* p, int held)
 {
-    MP3VbrHeader& vbr = st->vbr;
     vbr.isVbr = 0;
-    const unsigned char* p = st->mainData;
-    const int held = st->mainDataCount;
     if (held < 8 || std::memcmp(p, "Xing", 4) != 0)
-        return 0;
+        return;
     vbr.flags = static_cast<int>(bigEndian32(p + 4) & 0xF);
     vbr.isVbr = (vbr.flags & 3) ? 1 : 0;
     vbr.frameCount = 0;
@@ -64,14 +64,31 @@ int parseVbrHeader(MP3DecoderState* st)
         at += 100;
     }
     field32(8, &vbr.quality);
-    return std::min(at, held);
 }
 
-// The same information frame as written for a constant-rate stream, with "Info" in place of
-// "Xing"; its counts do not make the stream variable-rate.
-bool isInfoFrame(const MP3DecoderState* st)
+// Whether a frame the ring holds whole is the information frame, whose tag begins with "Xing", or
+// with "Info" as written for a constant-rate stream (whose counts do not make the stream
+// variable-rate); `tag` receives the `held` bytes from where the tag begins. Encoders put the tag
+// right behind the four header bytes and the side information, in a frame with a CRC as well:
+// the tag then starts two bytes before the main data, over the end of what the side
+// information's length claims (the side information of the information frame is zeros, so those
+// bytes carry nothing of it). A tag put behind the CRC, at the start of the main data, is taken
+// too.
+bool findTag(
+    const MP3BitStream* s, int sideInfoBytes, bool crc, int frameBytes, unsigned char* tag, int* held)
 {
-    return st->mainDataCount >= 8 && std::memcmp(st->mainData, "Info", 4) == 0;
+    const int starts[2] = { 4 + sideInfoBytes, 6 + sideInfoBytes };
+    for (int i = 0; i < (crc ? 2 : 1); ++i) {
+        *held = std::min(frameBytes - starts[i], kMaxTagBytes);
+        if (*held < 8)
+            return false;
+        peekBytes(s, starts[i], tag, 4);
+        if (std::memcmp(tag, "Xing", 4) == 0 || std::memcmp(tag, "Info", 4) == 0) {
+            peekBytes(s, starts[i], tag, *held);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -119,7 +136,10 @@ int DecodeMP3Frame(MP3BitStream* stream, short* pcm, MP3DecoderState* st)
     if (StreamBytesRemaining(stream) < frameBytes)
         return kMP3NeedMoreData;
 
-    // The whole frame is held: take it.
+    // The whole frame is held: look for the information tag, then take it.
+    unsigned char tag[kMaxTagBytes];
+    int tagHeld = 0;
+    const bool hasTag = findTag(stream, sideInfoBytes, !h.protectionBit, frameBytes, tag, &tagHeld);
     peekBytes(stream, 0, st->rawHeader, headerBytes + sideInfoBytes);
     const unsigned char* sp = st->rawHeader + headerBytes;
     st->header = h;
@@ -140,10 +160,12 @@ int DecodeMP3Frame(MP3BitStream* stream, short* pcm, MP3DecoderState* st)
     GetStreamBytes(stream, reinterpret_cast<char*>(st->mainData) + st->mainDataCount, mainDataBytes);
     st->mainDataCount += mainDataBytes;
 
-    const int vbrBytes = parseVbrHeader(st);
+    st->vbr.isVbr = 0;
+    if (hasTag)
+        parseVbrHeader(st->vbr, tag, tagHeld);
     if (!reservoirHeld)
         return kMP3ReservoirMissing;
-    if (vbrBytes > 0 || isInfoFrame(st)) {
+    if (hasTag) {
         // The VBR information frame stands where audio would, but its data is counts and a
         // table: it yields no samples.
         st->pcmCount = 0;
@@ -151,7 +173,7 @@ int DecodeMP3Frame(MP3BitStream* stream, short* pcm, MP3DecoderState* st)
     }
 
     const int heldBits = st->mainDataCount * 8;
-    int bitPos = vbrBytes * 8;
+    int bitPos = 0;
     const int row = h.versionId * 3 + h.samplingIndex;
     int32_t work[576];
     int32_t subbands[18 * 32];

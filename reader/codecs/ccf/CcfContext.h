@@ -6,11 +6,13 @@
 #include <cstdint>
 
 // CcfErrorStatus values. The status keeps the value of the first failure until it is cleared.
+// The values are kept as they are: callers compare them and logs hold them.
 enum CcfErrorStatus : int {
     kCcfStatusNone = 0,
     kCcfStatusFailure = 1,
     kCcfStatusNoMemory = 2,
     kCcfStatusBadVersion = 4,
+    kCcfStatusTooLarge = 8, // the header's width x height exceeds kCcfMaxPixels
 };
 
 // The byte stream shared by the reading and the writing side. The position is unsigned and never

@@ -145,9 +145,10 @@ PlanarImage* ccf_decode_layered(const std::uint8_t* data, std::uint64_t length, 
         return failWith(kCcfStatusBadVersion);
     const std::int32_t width = ccf_header_width(data);
     const std::int32_t height = ccf_header_height(data);
-    if (width < 1 || height < 1
-        || static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kCcfMaxPixels)
+    if (width < 1 || height < 1)
         return failWith(kCcfStatusFailure);
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kCcfMaxPixels)
+        return failWith(kCcfStatusTooLarge);
     const std::uint64_t frameLength = ccf_header_frame_size(data);
     if (frameLength < kFrameHeadBytes || frameLength > length)
         return failWith(kCcfStatusFailure);
@@ -200,6 +201,11 @@ void ccf_report_error(std::FILE* stream) noexcept
         break;
     case kCcfStatusFailure:
         std::fprintf(stream, "error_status = OTHER_ERROR!(%d)\n", status);
+        break;
+    case kCcfStatusTooLarge:
+        std::fprintf(stream,
+            "error_status = TOO_LARGE!(%d): more than %llu pixels, the most this decoder takes\n", status,
+            static_cast<unsigned long long>(kCcfMaxPixels));
         break;
     case kCcfStatusNone:
         std::fprintf(stream, "error_status = NO_ERROR?(%d)\n", status);

@@ -52,11 +52,15 @@ inline int dspBlockShift(const DspBlockMagnitudes& block, int log2Points, int sp
     return shift;
 }
 
-// A value scaled for the passes: shifted right arithmetically (truncating) when shift > 0, else
-// left; within the normalised range the result fits 32 bits.
+// A value scaled for the passes: x 2^-shift rounded half up when shift > 0, else shifted left;
+// within the normalised range the result fits 32 bits. Rounding, not truncation: a truncating
+// load moves every value half a step down on average, and an inverse gathers those steps into
+// its first sample (for a full-scale block of 4096 points, over a hundred units).
 inline std::int32_t dspShiftForPasses(std::int64_t value, int shift) noexcept
 {
-    return static_cast<std::int32_t>(shift >= 0 ? value >> shift : value * (std::int64_t { 1 } << -shift));
+    if (shift > 0)
+        return static_cast<std::int32_t>((value + (std::int64_t { 1 } << (shift - 1))) >> shift);
+    return static_cast<std::int32_t>(value * (std::int64_t { 1 } << -shift));
 }
 
 // A value leaving the passes: x 2^-shift, rounded half up when shift > 0, saturated into 32 bits.

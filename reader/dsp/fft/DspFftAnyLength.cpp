@@ -249,10 +249,10 @@ template <int Order> int smallInverse(const std::int32_t* src, std::int32_t* dst
     // The forward passes on the conjugate, and the result conjugated.
     std::int32_t re[n];
     std::int32_t im[n];
-    if (e >= 0) {
+    if (e > 0) {
         for (int k = 0; k < n; ++k) {
-            re[k] = src[2 * k] >> e;
-            im[k] = fftsmall::negatedDown(src[2 * k + 1], e);
+            re[k] = fftsmall::roundedDown(src[2 * k], e);
+            im[k] = fftsmall::negatedRoundedDown(src[2 * k + 1], e);
         }
     } else {
         for (int k = 0; k < n; ++k) {
@@ -349,11 +349,11 @@ __attribute__((noinline)) int smallRealInverse(
         // Eight points fill the vectors of the kernel.
         dspFftRealInverse16_32s(src, dst, e, Order - e, realSpec->splitCos, realSpec->splitSin);
     } else {
-        // A value shifted right arithmetically by e >= 0, else left: one of the two shifts is 0.
+        // A value x 2^-e rounded half up when e > 0, else shifted left.
         const int left = e < 0 ? -e : 0;
-        const int right = e > 0 ? e : 0;
-        const auto shifted = [left, right](std::int32_t v) {
-            return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) << left) >> right;
+        const auto shifted = [left, e](std::int32_t v) {
+            return e > 0 ? fftsmall::roundedDown(v, e)
+                         : static_cast<std::int32_t>(static_cast<std::uint32_t>(v) << left);
         };
         std::int32_t re[n];
         std::int32_t im[n];

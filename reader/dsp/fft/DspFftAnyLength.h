@@ -1,7 +1,8 @@
 // FFTs of any power-of-two length up to 4096 points on interleaved data, with twiddles from
 // caller-owned setup records. Forward members take 16-bit input and do not scale (the 16-bit range
 // is the headroom of the 32-bit passes); inverse members take 32-bit input, normalise it by the
-// block maximum and scale by 1/N. The transform runs in the destination; source and destination
+// block maximum (a shift rounded half up, so that the steps it drops do not gather in sample 0)
+// and scale by 1/N. The transform runs in the destination; source and destination
 // must not overlap. Every member returns 0, or kDspBadArgument with nothing written for an order
 // outside its range (0..12 complex, 1..12 real), a null array or record, or a record filled for
 // another order (the real members: a complex record not filled for order - 1).

@@ -18,12 +18,12 @@ inline void swapBoth(std::int32_t* re, std::int32_t* im, int a, int b) noexcept
     std::swap(im[a], im[b]);
 }
 
-// One value as the load of the passes shifts it: right arithmetically when shift >= 0, else left
-// within 32 bits.
+// One value as the load of the passes shifts it: x 2^-shift rounded half up when shift > 0, else
+// left within 32 bits.
 inline std::int32_t shiftedForPasses(std::int32_t value, int shift) noexcept
 {
-    return shift >= 0 ? value >> shift
-                      : static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << -shift);
+    return shift > 0 ? dspShiftForPasses(value, shift)
+                     : static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << -shift);
 }
 
 template <int Order> void complexTransform(const std::int32_t* src, std::int32_t* dst, bool inverse) noexcept

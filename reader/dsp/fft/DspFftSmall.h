@@ -92,15 +92,7 @@ template <int Order> inline void passes(std::int32_t* re, std::int32_t* im) noex
         eight(re, im);
 }
 
-// The load's and the store's scaling in words. -ceil(v / 2^shift) for shift >= 0, wrapping
-// where v = -2^31 and shift = 0, as -v kept to 32 bits does.
-inline std::int32_t negatedDown(std::int32_t v, int shift) noexcept
-{
-    const std::uint32_t below = (std::uint32_t { 1 } << shift) - 1U;
-    return wrapSub32(0, (v >> shift) + ((static_cast<std::uint32_t>(v) & below) != 0 ? 1 : 0));
-}
-
-// v x 2^left kept to 32 bits.
+// The load's and the store's scaling in words. v x 2^left kept to 32 bits.
 inline std::int32_t up(std::int32_t v, int left) noexcept
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) << left);

@@ -1,5 +1,6 @@
 #include "reader/dsp/fft/DspMdct.h"
 
+#include "reader/dsp/fft/DspBlockFloat.h"
 #include "reader/dsp/fft/DspFftKernel.h"
 #include "reader/dsp/fft/DspFftTables.h"
 #include "reader/dsp/fft/DspTwiddleRule.h"
@@ -52,46 +53,71 @@ void dspMdctPostRotate(
     }
 }
 
-void dspImdctPreRotate(
-    const std::int32_t* src, std::int32_t* re, std::int32_t* im, int order, Rotation rot) noexcept
+// The coefficients rotated into n complex points, x 2^-headroom rounded half up. Unscaled, the
+// shift and its rounding are constants of the Q14 factors.
+template <bool Scaled>
+void dspImdctPreRotate(const std::int32_t* src, std::int32_t* re, std::int32_t* im, int order, Rotation rot,
+    int headroom) noexcept
 {
     const int half = 1 << (order - 1);
     const int quarter = half / 2;
+    const int shift = Scaled ? 14 + headroom : 14;
+    const std::int64_t rounding = std::int64_t { 1 } << (shift - 1);
     for (int k = 0; k < quarter; ++k) {
         const std::int64_t a = src[2 * k];
         const std::int64_t b = src[half - 1 - 2 * k];
         const std::int64_t c = rot.cos[k];
         const std::int64_t s = rot.sin[k];
-        re[k] = static_cast<std::int32_t>((a * c + b * s + 8192) >> 14);
-        im[k] = static_cast<std::int32_t>((b * c - a * s + 8192) >> 14);
+        re[k] = static_cast<std::int32_t>((a * c + b * s + rounding) >> shift);
+        im[k] = static_cast<std::int32_t>((b * c - a * s + rounding) >> shift);
     }
 }
 
-// Rotates back with the 2/N scale folded into the shift, unfolds the symmetric halves and undoes
-// the quarter rotation: y[j + N/4] lands at j, y[j] at j + 3N/4 with its sign changed.
-void dspImdctPostRotate(
-    const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order, Rotation rot) noexcept
+// The FFT of n points runs unscaled in 32 bits: every value it forms is bounded by the sum of the
+// magnitudes of the real and imaginary parts of its points, and that sum is at most sqrt(2) times
+// the sum of the coefficients' magnitudes. Blocks whose bound stays below 2^31 (less a margin for
+// the rounding of the passes) run as they are; a larger block is scaled down by the fewest powers
+// of two that bring it there, which costs those low bits and nothing else.
+int dspImdctHeadroom(const std::int32_t* src, int order) noexcept
+{
+    const DspBlockMagnitudes block = dspBlockMagnitudes_32s(src, 1 << (order - 1));
+    // 1449 / 1024 is just above sqrt(2); the sum is below 2^42, so the product fits.
+    const std::uint64_t bound = block.sum * 1449 / 1024 + 1;
+    constexpr std::uint64_t kPassLimit = (std::uint64_t { 1 } << 31) - (std::uint64_t { 1 } << 24);
+    int headroom = 0;
+    while ((bound >> headroom) >= kPassLimit)
+        ++headroom;
+    return headroom;
+}
+
+// Rotates back with the 2/N scale (and the headroom taken before the FFT) folded into the shift,
+// unfolds the symmetric halves and undoes the quarter rotation: y[j + N/4] lands at j, y[j] at
+// j + 3N/4 with its sign changed. Unscaled, the passes' values stay below 2^31 and every result
+// inside 31 bits; scaled, a result can reach 2^31 and saturates.
+template <bool Scaled>
+void dspImdctPostRotate(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
+    Rotation rot, int headroom) noexcept
 {
     const int big = 1 << order;
     const int quarter = big / 4;
-    const int shift = order + 13;
-    auto store = [dst, quarter, big](int t, std::int32_t value) {
+    const int shift = order + 13 - (Scaled ? headroom : 0);
+    auto store = [dst, quarter, big](int t, std::int64_t value) {
         if (t >= quarter)
-            dst[t - quarter] = value;
+            dst[t - quarter] = Scaled ? saturate32(value) : static_cast<std::int32_t>(value);
         else
-            dst[t + big - quarter] = wrapSub32(0, value);
+            dst[t + big - quarter] = Scaled ? saturate32(-value) : static_cast<std::int32_t>(-value);
     };
     for (int k = 0; k < quarter; ++k) {
         const std::int64_t a = re[k];
         const std::int64_t b = im[k];
         const std::int64_t c = rot.cos[k];
         const std::int64_t s = rot.sin[k];
-        const std::int32_t first = static_cast<std::int32_t>((a * c + b * s) >> shift);
-        const std::int32_t second = static_cast<std::int32_t>((b * c - a * s) >> shift);
+        const std::int64_t first = (a * c + b * s) >> shift;
+        const std::int64_t second = (b * c - a * s) >> shift;
         store(2 * k, first);
-        store(big - 1 - 2 * k, wrapSub32(0, first));
+        store(big - 1 - 2 * k, -first);
         store(big / 2 + 2 * k, second);
-        store(big / 2 - 1 - 2 * k, wrapSub32(0, second));
+        store(big / 2 - 1 - 2 * k, -second);
     }
 }
 
@@ -111,10 +137,17 @@ void mdctInverse(
 {
     std::int32_t re[kMaxQuarter];
     std::int32_t im[kMaxQuarter];
-    dspImdctPreRotate(src, re, im, order, rot);
+    const int headroom = dspImdctHeadroom(src, order);
+    if (headroom == 0)
+        dspImdctPreRotate<false>(src, re, im, order, rot, 0);
+    else
+        dspImdctPreRotate<true>(src, re, im, order, rot, headroom);
     if (order > 2)
         dspFftSplitRadixOrdered_32s(re, im, order - 2, tw);
-    dspImdctPostRotate(re, im, dst, order, rot);
+    if (headroom == 0)
+        dspImdctPostRotate<false>(re, im, dst, order, rot, 0);
+    else
+        dspImdctPostRotate<true>(re, im, dst, order, rot, headroom);
 }
 
 Rotation fixedRotation(int order) noexcept

@@ -1,7 +1,12 @@
 // Modified discrete cosine transforms: forward from N 16-bit samples to N/2 coefficients
 // (X[k] = sum x[t] cos a(t, k), unscaled) and inverse from N/2 coefficients to N samples
 // (y[t] = (2/N) sum X[k] cos a(t, k)), a(t, k) = 2 pi / N (t + 1/2 + N/4)(k + 1/2). Both run an
-// N/4-point complex FFT between two Q14 rotations. Nothing allocates: the members work in stack
+// N/4-point complex FFT between two Q14 rotations, which hold results to about 2^-12 of their
+// largest magnitude. The inverse takes any 32-bit coefficients: a block whose magnitudes sum to
+// less than 2^31 / sqrt(2) (less a margin of 2^24) runs unscaled; a larger one is first scaled
+// down by the fewest powers of two 2^h that bring it there (h at most log2 N, for a block of
+// full-scale values), so its results also carry up to 2^h units of error; results beyond 32 bits
+// saturate. Nothing allocates: the members work in stack
 // buffers sized for N = 4096, and a setup record only points at arrays its caller owns. The members
 // of any order return 0, or kDspBadArgument with nothing written for an order outside 2..12, a null
 // array or record, or a record filled for another order.

@@ -67,7 +67,7 @@ QString containerOpenErrorText(int code)
 
 bool isStructuredBookFile(const char* path)
 {
-    return bvfHasContainerMagic(path);
+    return bvfIsContainerFile(path);
 }
 
 int openBookHandle()

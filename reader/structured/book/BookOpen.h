@@ -14,8 +14,9 @@ bool openStructuredBook(const char* path);
 void closeStructuredBook();
 // The container handle of the open book, else that of a container being opened; -1 when none.
 int openBookHandle();
-// True when the file starts with a container's magic: it is opened as a structured book (and
-// refused as one when the container cannot be read), never shown as text.
+// True when the file is a book container, by its name or by its magic (bvfIsContainerFile): it is
+// opened as a structured book (and refused as one when the container cannot be read), never shown
+// as text.
 bool isStructuredBookFile(const char* path);
 // The message for a negative open status.
 QString openErrorText(int code);

@@ -6,6 +6,7 @@
 #include "reader/structured/container/ContainerLookup.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -73,6 +74,25 @@ bool isMediaName(const char* name)
             return true;
     }
     return false;
+}
+
+// A file name (what follows the last '/') that ends in ".tlf", in any case, and is longer than
+// that: what the book list takes for a structured book.
+bool hasContainerName(const char* path)
+{
+    static constexpr char kExtension[] = ".tlf";
+    constexpr std::size_t kLength = sizeof kExtension - 1;
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    const std::size_t length = std::strlen(name);
+    if (length <= kLength)
+        return false;
+    for (std::size_t i = 0; i < kLength; ++i) {
+        const char c = name[length - kLength + i];
+        if (std::tolower(static_cast<unsigned char>(c)) != kExtension[i])
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -159,6 +179,11 @@ int bvfReadEntry(int handle, const char* name, std::uint8_t* buffer)
             return kBvfBadArgument;
         return bvfReadWholeEntry(ctx, name, buffer);
     });
+}
+
+int bvfVerifyEntry(int handle, const char* name)
+{
+    return withContainer(handle, [&](BvfContext& ctx) -> int { return bvfVerifyWholeEntry(ctx, name); });
 }
 
 int bvfReadEntryAt(int handle, const char* name, std::int64_t offset, std::int64_t length,
@@ -329,10 +354,12 @@ std::string bvfOpenFailureText(int status)
     return containerStatusMessage(status) + (fault.empty() ? std::string() : "\n" + fault);
 }
 
-bool bvfHasContainerMagic(const char* path)
+bool bvfIsContainerFile(const char* path)
 {
     if (path == nullptr || path[0] == '\0')
         return false;
+    if (hasContainerName(path))
+        return true;
     ContainerFile file(std::fopen(path, "rb"));
     char magic[4];
     return file && std::fread(magic, 1, sizeof magic, file.get()) == sizeof magic

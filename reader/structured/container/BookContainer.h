@@ -15,6 +15,10 @@ int bvfClose(int handle);
 int bvfEntrySize(int handle, const char* name);
 // The whole data of the entry (bvfEntrySize bytes) into buffer.
 int bvfReadEntry(int handle, const char* name, std::uint8_t* buffer);
+// Checks the entry's digest over its whole data, as its first read does, without handing the data
+// out: 0 when it matches (then or at an earlier read), kBvfReadError when it does not or the data
+// cannot be read. For tools that verify a whole container.
+int bvfVerifyEntry(int handle, const char* name);
 // Up to length bytes from offset; *count receives the bytes delivered.
 int bvfReadEntryAt(int handle, const char* name, std::int64_t offset, std::int64_t length,
     std::int64_t* count, std::uint8_t* buffer);
@@ -43,9 +47,12 @@ std::string bvfFaultText();
 // The message of an open that failed with `status`, for the reader (UTF-8): what the status means
 // and, on a line of its own, what bvfFaultText names.
 std::string bvfOpenFailureText(int status);
-// True when the file starts with a container's magic (a letter and "VFA"): such a file is a
-// structured book, whether this reader can read it or not.
-bool bvfHasContainerMagic(const char* path);
+// True when the file is a book container by its name (ending in ".tlf", in any case, as the book
+// list names one) or by its first bytes (any byte and "VFA", the magic's place): such a file is a
+// structured book, whether this reader can read it or not. A file named as a container is one
+// even when its head is damaged or missing, so that its open is refused by bvfOpen with the
+// container's message instead of showing its bytes as text.
+bool bvfIsContainerFile(const char* path);
 // The digest kind of an entry's header (0 SHA-1, 1 CRC), validating the header if needed; for
 // tools that list a container.
 int bvfEntryDigestKind(int handle, const char* name);

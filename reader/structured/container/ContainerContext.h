@@ -81,4 +81,8 @@ struct BvfContext {
     std::int64_t fileSize = 0;
     BvfBookInfo info;
     BvfDirectory directory;
+    // What entry data is read into to be digested when no caller takes the data: made at the
+    // first such verification and kept while the container is open, so that it stays in the
+    // processor's cache from one piece and one entry to the next. Its size is the lookup's piece.
+    std::unique_ptr<std::uint8_t[]> verifyPiece;
 };

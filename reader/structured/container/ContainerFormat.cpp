@@ -5,7 +5,6 @@
 #include "reader/structured/container/EntryHeaderLayout.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -33,6 +32,18 @@ using Part = ContainerPart;
 int fault(int status, Kind kind, Part part, const std::string& detail = {})
 {
     return noteContainerFault(status, kind, part, detail);
+}
+
+// The header's version field: its value into *version, or the fault of a field that is no
+// version (damage) or of one newer than this reader reads.
+int readVersionField(const char text[4], int* version)
+{
+    *version = containerVersionValue(text);
+    if (*version < 0)
+        return fault(kBvfReadError, Kind::Damaged, Part::Header);
+    if (*version > 220)
+        return fault(kBvfUnsupported, Kind::VersionUnsupported, Part::Header, std::string(text, 4));
+    return kBvfOk;
 }
 
 Part partOfTag(std::uint8_t tag)
@@ -237,13 +248,10 @@ bool seekTo(std::FILE* file, std::int64_t offset)
 
 int containerVersionValue(const char text[4])
 {
-    char copy[5];
-    std::memcpy(copy, text, 4);
-    copy[4] = '\0';
-    const double value = std::strtod(copy, nullptr);
-    if (!(value >= 0.0) || value > 100.0)
-        return value > 100.0 ? 10000 : 0;
-    return static_cast<int>(value * 100.0);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!digit(text[0]) || text[1] != '.' || !digit(text[2]) || !digit(text[3]))
+        return -1;
+    return (text[0] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
 }
 
 int testFormatKind(int version, const std::string& formatName, const char* magic)
@@ -372,9 +380,9 @@ int readContainerHeader(BvfContext& ctx)
     char versionText[4];
     if (!readExactly(file, reinterpret_cast<std::uint8_t*>(versionText), 4))
         return fault(kBvfReadError, Kind::EndsEarly, Part::Header);
-    const int version = containerVersionValue(versionText);
-    if (version > 220)
-        return fault(kBvfUnsupported, Kind::VersionUnsupported, Part::Header, std::string(versionText, 4));
+    int version = 0;
+    if (const int status = readVersionField(versionText, &version); status != kBvfOk)
+        return status;
     ctx.version = version;
     ctx.directory.version = version;
     std::uint8_t length1 = 0;
@@ -426,10 +434,10 @@ int readBookInfoByPath(const char* path, BvfBookInfo& info, char magic[5])
     magic[4] = '\0';
     if (std::memcmp(magic + 1, "VFA", 3) != 0)
         return fault(kBvfReadError, Kind::NoMagic, Part::Header);
-    const int version = containerVersionValue(reinterpret_cast<const char*>(head + 4));
-    if (version > 220)
-        return fault(kBvfUnsupported, Kind::VersionUnsupported, Part::Header,
-            std::string(reinterpret_cast<const char*>(head + 4), 4));
+    int version = 0;
+    if (const int status = readVersionField(reinterpret_cast<const char*>(head + 4), &version);
+        status != kBvfOk)
+        return status;
     info = BvfBookInfo {};
     if (!seekTo(file.get(), be32(head + 13)))
         return fault(kBvfReadError, Kind::Damaged, Part::Header);

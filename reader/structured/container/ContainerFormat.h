@@ -21,7 +21,8 @@ int readBookInfoByPath(const char* path, BvfBookInfo& info, char magic[5]);
 // 0 for a format this reader reads, -20 for another, -127 for a missing name or magic.
 int testFormatKind(int version, const std::string& formatName, const char* magic);
 
-// The version text's value times 100, truncated ("2.20" is 220); -1 when it is no number.
+// The version text's value times 100 ("2.20" is 220); -1 unless it is a digit, '.' and two
+// digits.
 int containerVersionValue(const char text[4]);
 
 // Reads exactly size bytes at the file's position.

@@ -12,7 +12,10 @@
 namespace {
 
 std::atomic<std::uint64_t> dataReads { 0 };
-constexpr std::size_t kVerifyPiece = 256 * 1024;
+// Entry data is verified in pieces of this size, each digested right after it was read. The piece
+// is read straight from the file into the memory the digest reads, so it is kept small enough to
+// stay in a processor's second-level cache, and large enough that the reads are few.
+constexpr std::size_t kVerifyPiece = 128 * 1024;
 
 bool sameName(const BvfDirEntry& entry, const char* name, std::size_t length, std::uint8_t hash)
 {
@@ -88,9 +91,10 @@ int checkEntryHeader(BvfContext& ctx, int index)
     return kBvfOk;
 }
 
-// Verifies the entry's digest over its whole data, into the buffer when one is given (it must
-// hold the whole data) or else through a piece of memory. Either way the data is read in large
-// sequential pieces, each digested while it is still in the processor's cache.
+// Verifies the entry's digest over its whole data, read into the buffer when one is given (it
+// must hold the whole data) or else through the container's verification piece. Either way the
+// data is read in sequential pieces from one seek, each digested while it is still in the
+// processor's cache; nothing is cleared before it is read into.
 int verifyEntry(BvfContext& ctx, int index, std::uint8_t* buffer)
 {
     BvfEntryState& state = ctx.directory.states[static_cast<std::size_t>(index)];
@@ -100,20 +104,22 @@ int verifyEntry(BvfContext& ctx, int index, std::uint8_t* buffer)
     DigestAccumulator digest(state.digest.kind);
     static const std::uint8_t zeros[2] = { 0, 0 };
     digest.add(zeros, 2);
-    std::unique_ptr<std::uint8_t[]> piece;
-    if (buffer == nullptr) {
-        piece.reset(new (std::nothrow) std::uint8_t[kVerifyPiece]);
-        if (!piece)
+    if (buffer == nullptr && !ctx.verifyPiece) {
+        ctx.verifyPiece.reset(new (std::nothrow) std::uint8_t[kVerifyPiece]);
+        if (!ctx.verifyPiece)
             return kBvfNoMemory;
     }
-    std::uint64_t count = 0;
-    for (std::uint64_t offset = 0; offset < entry.dataLength; offset += count) {
-        const std::uint64_t wanted
-            = entry.dataLength - offset < kVerifyPiece ? entry.dataLength - offset : kVerifyPiece;
-        std::uint8_t* into = buffer != nullptr ? buffer + offset : piece.get();
-        if (readData(ctx, index, offset, wanted, into, &count) != kBvfOk || count != wanted)
+    if (!seekTo(ctx.file.get(), std::int64_t(entry.headerOffset) + entryDataOffset(ctx.version)))
+        return kBvfReadError;
+    const std::uint64_t size = entry.dataLength;
+    std::uint64_t wanted = 0;
+    for (std::uint64_t offset = 0; offset < size; offset += wanted) {
+        wanted = size - offset < kVerifyPiece ? size - offset : kVerifyPiece;
+        std::uint8_t* into = buffer != nullptr ? buffer + offset : ctx.verifyPiece.get();
+        ++dataReads;
+        if (!readExactly(ctx.file.get(), into, static_cast<std::size_t>(wanted)))
             return kBvfReadError;
-        digest.add(into, static_cast<std::size_t>(count));
+        digest.add(into, static_cast<std::size_t>(wanted));
     }
     if (!entryDigestMatches(state.digest, digest.result())) {
         state.verification = kEntryFailed;
@@ -219,6 +225,17 @@ int bvfReadWholeEntry(BvfContext& ctx, const char* name, std::uint8_t* buffer)
     if (readData(ctx, index, 0, size, buffer, &count) != kBvfOk || count != size)
         return kBvfReadError;
     return kBvfOk;
+}
+
+int bvfVerifyWholeEntry(BvfContext& ctx, const char* name)
+{
+    const int index = bvfPrepareEntry(ctx, name);
+    if (index < 0)
+        return index;
+    const std::uint8_t verification = ctx.directory.states[static_cast<std::size_t>(index)].verification;
+    if (verification != kEntryUnverified)
+        return verification == kEntryVerified ? kBvfOk : kBvfReadError;
+    return verifyEntry(ctx, index, nullptr);
 }
 
 int bvfReadEntryAtOffset(BvfContext& ctx, const char* name, std::int64_t offset, std::int64_t length,

@@ -14,6 +14,8 @@ int bvfFindEntry(BvfContext& ctx, const char* name);
 int bvfPrepareEntry(BvfContext& ctx, const char* name);
 int bvfLoadVolume(BvfContext& ctx, int volume);
 int bvfReadWholeEntry(BvfContext& ctx, const char* name, std::uint8_t* buffer);
+// Verifies the entry unless that was done, without handing out its data.
+int bvfVerifyWholeEntry(BvfContext& ctx, const char* name);
 int bvfReadEntryAtOffset(BvfContext& ctx, const char* name, std::int64_t offset, std::int64_t length,
     std::int64_t* count, std::uint8_t* buffer);
 int bvfMeasureRecord(BvfContext& ctx, const char* name, std::int64_t offset);

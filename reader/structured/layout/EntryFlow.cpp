@@ -15,11 +15,6 @@ constexpr int kMinCharSize = 8;
 constexpr int kMaxCharSize = 144;
 constexpr std::uint16_t kCarriageReturn = 0x000D;
 
-bool valueIs(const char* value, const char* longForm, const char* shortForm)
-{
-    return value && (std::strcmp(value, longForm) == 0 || std::strcmp(value, shortForm) == 0);
-}
-
 // A decimal count of character pitches, saturated; 0 for no digits.
 int parseCount(const char* value)
 {
@@ -51,16 +46,7 @@ void addIndent(const char* value, int charSize, int* pixels, int* gaps, int* per
 std::uint8_t objectSide(const DocNode* node)
 {
     const char* align = findAttribute(node, "align", "a");
-    return valueIs(align, "left", "l") ? 1 : valueIs(align, "right", "r") ? 2 : 0;
-}
-
-// The sides a line break's `clear` names: "left", "right" or "all" (long or short).
-std::uint8_t clearSides(const char* value)
-{
-    return valueIs(value, "left", "l") ? 1
-        : valueIs(value, "right", "r") ? 2
-        : valueIs(value, "all", "a")   ? 3
-                                       : 0;
+    return attributeValueIs(align, "left", "l") ? 1 : attributeValueIs(align, "right", "r") ? 2 : 0;
 }
 
 class FlowBuilder {
@@ -183,11 +169,12 @@ private:
                 style.colour = rgb;
         }
         if (const char* underline = findAttribute(node, "underline", "u"))
-            style.underline = valueIs(underline, "yes", "y");
+            style.underline = attributeValueIs(underline, "yes", "y");
         if (const char* bold = findAttribute(node, "bold", "b"))
-            style.bold = valueIs(bold, "yes", "y");
+            style.bold = attributeValueIs(bold, "yes", "y");
         const char* base = findAttribute(node, "base", "a");
-        const int baseSize = !base || valueIs(base, "last", "l") ? style.charSize : settings_.charSize;
+        const int baseSize
+            = !base || attributeValueIs(base, "last", "l") ? style.charSize : settings_.charSize;
         int percent = 100;
         if (parseFontPercent(findAttribute(node, "size", "z"), &percent))
             style.charSize = availableSize(std::clamp(baseSize * percent / 100, kMinCharSize, kMaxCharSize));
@@ -215,7 +202,9 @@ private:
     FlowStyle applyParagraph(const DocNode* node, FlowStyle style) const
     {
         const char* align = findAttribute(node, "align", "a");
-        style.align = valueIs(align, "center", "c") ? 1 : valueIs(align, "right", "r") ? 2 : 0;
+        style.align = attributeValueIs(align, "center", "c") ? 1
+            : attributeValueIs(align, "right", "r")          ? 2
+                                                             : 0;
         addIndent(findAttribute(node, "top", "t"), style.charSize, &style.startIndent, &style.startGaps,
             &style.startPercent);
         addIndent(findAttribute(node, "bottom", "b"), style.charSize, &style.endIndent, &style.endGaps,
@@ -246,7 +235,7 @@ private:
         case kDocBr: {
             // The document tree gives every line break as the text unit 13, and keeps the element
             // only for its attributes: its `clear` goes with that break.
-            const std::uint8_t clear = clearSides(findAttribute(node, "clear", "c"));
+            const char* clear = findAttribute(node, "clear", "c");
             if (!flow.items.empty() && flow.items.back().kind == FlowKind::LineBreak
                 && flow.items.back().unit == kCarriageReturn) {
                 flow.items.back().clear = clear;
@@ -327,6 +316,11 @@ public:
 
 } // namespace
 
+bool attributeValueIs(const char* value, const char* longForm, const char* shortForm)
+{
+    return value && (std::strcmp(value, longForm) == 0 || std::strcmp(value, shortForm) == 0);
+}
+
 bool isMiddleAligned(const DocNode* root, const DocNode* body, const std::uint16_t* text)
 {
     const DocNode* data = root;
@@ -337,7 +331,7 @@ bool isMiddleAligned(const DocNode* root, const DocNode* body, const std::uint16
         attributes = data;
     else if (data && data->firstChild && data->firstChild->type == kDocTextDefaultAttribute)
         attributes = data->firstChild;
-    if (!attributes || !valueIs(findAttribute(attributes, "valign", "v"), "middle", "m") || !body)
+    if (!attributes || !attributeValueIs(findAttribute(attributes, "valign", "v"), "middle", "m") || !body)
         return false;
     if (body->firstChild && body->firstChild->type == kDocObject && !body->firstChild->nextSibling)
         return false;
@@ -431,9 +425,9 @@ RulePlacement placeRule(const DocNode* node, int charSize, int room)
                                      : static_cast<long long>(amount) * charSize / 10;
     rule.length = static_cast<int>(std::clamp<long long>(wanted, 1, room));
     const char* align = findAttribute(node, "align", "a");
-    if (valueIs(align, "left", "l"))
+    if (attributeValueIs(align, "left", "l"))
         rule.offset = 0;
-    else if (valueIs(align, "right", "r"))
+    else if (attributeValueIs(align, "right", "r"))
         rule.offset = room - rule.length;
     else
         rule.offset = (room - rule.length) / 2;
@@ -442,13 +436,13 @@ RulePlacement placeRule(const DocNode* node, int charSize, int room)
 
 int turningPageControl(const char* value, int entryType)
 {
-    if (valueIs(value, "on", "n"))
+    if (attributeValueIs(value, "on", "n"))
         return 1;
-    if (valueIs(value, "off", "f"))
+    if (attributeValueIs(value, "off", "f"))
         return 2;
-    if (valueIs(value, "forward", "w"))
+    if (attributeValueIs(value, "forward", "w"))
         return 3;
-    if (valueIs(value, "back", "b"))
+    if (attributeValueIs(value, "back", "b"))
         return 4;
     return entryType + 1;
 }

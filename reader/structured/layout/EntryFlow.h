@@ -59,9 +59,9 @@ struct FlowItem {
     // An object set to a side of the text by its `align`: 1 the lines' start ("left"), 2 their
     // end ("right"). Whether it floats beside the lines is the page geometry's to say.
     std::uint8_t side = 0;
-    // A line break's `clear`: the sides whose floats the next line moves past (bit 0 the start
-    // side, bit 1 the end side).
-    std::uint8_t clear = 0;
+    // A line break's `clear` as written (null: none), which the line breaking applies to the
+    // floats beside the next line (applyClearAttribute). It points into the tree, as `node` does.
+    const char* clear = nullptr;
 };
 
 struct EntryFlow {
@@ -105,6 +105,9 @@ void appendEntryFlow(EntryFlow* flow, FlowCarry* carry, const DocNode* body, con
 // is a single object (no text beside one object). `root` is the tree's root, `body` its body.
 bool isMiddleAligned(const DocNode* root, const DocNode* body, const std::uint16_t* text);
 
+// Whether an attribute's value (null when the attribute is absent) is its long or its short form
+// ("left" or "l").
+bool attributeValueIs(const char* value, const char* longForm, const char* shortForm);
 // The `size` of a `font`: a percentage ("150%" or "150") of the base size, parsed with
 // saturation and brought between 25% and 400%; false when there are no digits.
 bool parseFontPercent(const char* value, int* percent);

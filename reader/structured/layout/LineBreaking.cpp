@@ -412,11 +412,6 @@ bool inUse(const FloatContext& floats, int side)
     return floats.sides[side].across > 0;
 }
 
-std::uint8_t sidesInUse(const FloatContext& floats)
-{
-    return static_cast<std::uint8_t>((inUse(floats, 0) ? 1 : 0) | (inUse(floats, 1) ? 2 : 0));
-}
-
 // Whether the item after a float shares the float's line: text, a line break, a rule, a picture
 // among the text, or a float of the other side that leaves room for three characters beside both.
 bool sharesFloatLine(const EntryFlow& flow, std::size_t i, const LineRules& rules, const FloatContext& floats)
@@ -564,6 +559,22 @@ FloatContext nextFloatContext(const FloatContext& floats, const LineSpan& line, 
         if (next.sides[s].covered >= next.sides[s].across || line.mark == FlowKind::PageBreak)
             next.sides[s] = SideFloat {};
     }
-    next.pendingClear = static_cast<std::uint8_t>(line.clearAfter & sidesInUse(next));
+    applyClearAttribute(line.clearAfter, &next);
     return next;
+}
+
+int applyClearAttribute(const char* value, FloatContext* floats)
+{
+    if (!value)
+        return 1;
+    const bool all = attributeValueIs(value, "all", "a");
+    for (int side = 0; side < 2; ++side) {
+        const bool named
+            = all || attributeValueIs(value, side == 0 ? "left" : "right", side == 0 ? "l" : "r");
+        if (named && inUse(*floats, side)) {
+            floats->pendingClear |= static_cast<std::uint8_t>(1 << side);
+            return 1;
+        }
+    }
+    return 0;
 }

@@ -96,7 +96,7 @@ struct LineSpan {
     SideFloat placed[2];
     int before = 0;
     std::uint8_t cleared = 0; // sides whose floats the line moved past
-    std::uint8_t clearAfter = 0; // the `clear` of the line break that ends it
+    const char* clearAfter = nullptr; // the `clear` of the line break that ends it, as written
     // Across from the line's outer edge that the floats beside it still need: the last line of
     // the content, and a page break, hold the floats' rest, so that no part of a float is lost.
     int floatRest = 0;
@@ -122,5 +122,13 @@ LineSpan breakLine(
     const EntryFlow& flow, std::size_t start, const LineRules& rules, const FloatContext& floats);
 // The floats beside the line after `line`, which took `extent` across the page.
 FloatContext nextFloatContext(const FloatContext& floats, const LineSpan& line, int extent);
+// A line break's `clear` (its value as written, null when it has none) applied to `floats`, the
+// floats beside the line after the break: "left" or "l", or "all" or "a", moves that line past the
+// start side's float when one is in use; otherwise "right" or "r", or "all" or "a", past the end
+// side's float when one is in use. One float at most: "all" beside floats of both sides moves past
+// the start side's only, and the end side's goes on beside the lines after it. 1 when there is no
+// value or the line moves past a float; 0 for any other case (a side without a float, another
+// value), which leaves the floats as they are.
+int applyClearAttribute(const char* value, FloatContext* floats);
 // Whether an item is a side picture that floats in this geometry, and its float.
 bool floatPicture(const FlowItem& item, const LineRules& rules, SideFloat* out);

@@ -40,6 +40,15 @@ QString monoLsf()
 {
     return encode("mono_lsf", 22050, 1, { "synth", "2", "sine", "440" }, { "-b", "64", "--cbr", "-t" });
 }
+// With and without a CRC on every frame (lame -p), each with its information frame ("Info" at a
+// constant rate, "Xing" at a variable one; at rates whose frames can hold it: from 64 kbit/s for
+// LSF mono).
+QString tagged(const char* name, int rate, int channels, const QStringList& lameArgs, bool crc)
+{
+    const QStringList signal = channels == 1 ? QStringList { "synth", "2", "sine", "440" } : mixedSignal(1);
+    return encode(QString(name) + (crc ? "_crc" : ""), rate, channels, signal,
+        lameArgs + (crc ? QStringList { "-p" } : QStringList {}));
+}
 QString dual()
 {
     return encode("dual", 44100, 2, mixedSignal(1), { "-b", "128", "--cbr", "-t", "-m", "d" });
@@ -390,7 +399,8 @@ TEST(Mp3Stream, DeliversEveryFrameAndMonoAsLeftEqualsRight)
 // What the player hears against Debian's mpg123 as the reference decoder, judged by the
 // accuracy limits of the MPEG audio compliance standard (ISO/IEC 11172-4) for 16-bit output:
 // full accuracy is an RMS difference below 2^-15 / sqrt(12) of full scale, every difference
-// within 2^-14 (here 0.29 and 2 LSB). Neither decoder plays the VBR information frame.
+// within 2^-14 (here 0.29 and 2 LSB). Neither decoder plays the VBR information frame, with or
+// without a CRC.
 TEST(Mp3Stream, MatchesTheReferenceDecoder)
 {
     REQUIRE_TOOLS();
@@ -407,6 +417,9 @@ TEST(Mp3Stream, MatchesTheReferenceDecoder)
         { "cbr_stereo", cbr128() },
         { "mono_lsf", monoLsf() },
         { "vbr", vbr() },
+        { "tag_stereo_crc", tagged("tag_stereo", 44100, 2, { "-b", "128", "--cbr", "-m", "j" }, true) },
+        { "tag_lsf_mono_crc", tagged("tag_lsf_mono", 22050, 1, { "-b", "64", "--cbr" }, true) },
+        { "tag_vbr_crc", tagged("tag_vbr", 44100, 2, { "-V", "4" }, true) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -431,6 +444,51 @@ TEST(Mp3Stream, MatchesTheReferenceDecoder)
         }
         EXPECT_LT(std::sqrt(sum / double(reference.size())), MaxRmsLsb);
         EXPECT_LE(worst, MaxAbsLsb);
+    }
+}
+
+// A CRC on every frame moves the main data two bytes on, but encoders write the information tag
+// where they do without it: the information frame is passed over in both cases, so the same tune
+// gives the same samples (one frame less than the file holds), and a VBR tag's frame count gives
+// the same play time.
+TEST(Mp3Stream, CrcProtectedStreamsDecodeLikeUnprotectedOnes)
+{
+    REQUIRE_TOOLS();
+    struct Case {
+        const char* name;
+        int rate, channels, samplesPerFrame;
+        QStringList lameArgs;
+    };
+    const Case cases[] = {
+        { "tag_stereo", 44100, 2, 1152, { "-b", "128", "--cbr", "-m", "j" } },
+        { "tag_mono", 44100, 1, 1152, { "-b", "64", "--cbr" } },
+        { "tag_lsf_stereo", 22050, 2, 576, { "-b", "64", "--cbr", "-m", "s" } },
+        { "tag_lsf_mono", 22050, 1, 576, { "-b", "64", "--cbr" } },
+        { "tag_vbr", 44100, 2, 1152, { "-V", "4" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        long samples[2] = {};
+        int playTime[2] = {};
+        for (const bool crc : { false, true }) {
+            const QString path = tagged(c.name, c.rate, c.channels, c.lameArgs, crc);
+            ASSERT_FALSE(path.isEmpty());
+            const QByteArray bytes = readAll(path);
+            ASSERT_EQ((uchar(bytes[1]) & 1) == 0, crc) << "lame wrote no CRC";
+            ASSERT_TRUE(findVbrHeader(bytes, 0).found);
+            const size_t frames = frameStarts(bytes, 0).size();
+            IppMp3Decoder decoder;
+            RecordingReader::instance().reset();
+            ASSERT_TRUE(decoder.open(path, RecordingReader::table()));
+            samples[crc] = long(decodeAll(decoder, 4608).size() / 2);
+            EXPECT_EQ(samples[crc], long(frames - 1) * c.samplesPerFrame)
+                << (crc ? "with" : "without") << " CRC";
+            MediaInfo info = infoFor(path);
+            ASSERT_TRUE(decoder.getMediaInformation(info));
+            playTime[crc] = info.playTime;
+        }
+        EXPECT_EQ(samples[1], samples[0]);
+        EXPECT_EQ(playTime[1], playTime[0]);
     }
 }
 

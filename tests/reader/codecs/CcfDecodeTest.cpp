@@ -213,13 +213,64 @@ TEST(CcfDecode, TheImageTakesTheFramesSizeAndResolution)
     EXPECT_EQ(image->header[kKipXResolution], 11811);
     EXPECT_EQ(image->header[kKipYResolution], 5906);
     // Sizes no plane can hold are refused before anything is made.
-    for (std::uint32_t side : { 0u, 0x80000000u, 5000u }) {
+    struct Case {
+        std::uint32_t side;
+        int status;
+    };
+    for (const Case& c : { Case { 0u, kCcfStatusFailure }, Case { 0x80000000u, kCcfStatusFailure },
+             Case { 5000u, kCcfStatusTooLarge } }) {
         ccftest::Picture huge = p;
-        huge.width = side;
-        huge.height = side;
-        EXPECT_EQ(decode(ccftest::build(huge), 1), nullptr) << side;
-        EXPECT_EQ(ccf_error_status(), kCcfStatusFailure);
+        huge.width = c.side;
+        huge.height = c.side;
+        EXPECT_EQ(decode(ccftest::build(huge), 1), nullptr) << c.side;
+        EXPECT_EQ(ccf_error_status(), c.status) << c.side;
     }
+}
+
+// The size limit is judged from the header alone, so a small picture with its header's width and
+// height changed stands for a large one: one pixel over kCcfMaxPixels is refused as too large,
+// with the limit in the report; at the limit the size is taken (the frame, made for the small
+// picture, then fails as data).
+TEST(CcfDecode, PicturesOverTheSizeLimitAreRefusedNamingIt)
+{
+    const Bytes small = ccftest::build(baseFrame(61, 43));
+    auto withSize = [&small](std::uint32_t width, std::uint32_t height) {
+        Bytes picture = small;
+        for (int i = 0; i < 4; ++i) {
+            picture[15 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+            picture[19 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+        }
+        return picture;
+    };
+    struct Case {
+        std::uint32_t width, height;
+        bool tooLarge;
+    };
+    const Case cases[] = {
+        { 4096, 4096, false },
+        { 1, 1u << 24, false },
+        { 4097, 4096, true },
+        { 4096, 4097, true },
+        { (1u << 24) + 1, 1, true },
+        { 65536, 65536, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const Bytes picture = withSize(c.width, c.height);
+        ASSERT_EQ(ccf_header_width(picture.data()), static_cast<std::int32_t>(c.width));
+        const ImagePtr image = decode(picture, 1);
+        if (!c.tooLarge) {
+            EXPECT_NE(ccf_error_status(), kCcfStatusTooLarge);
+            continue;
+        }
+        EXPECT_EQ(image, nullptr);
+        EXPECT_EQ(ccf_error_status(), kCcfStatusTooLarge);
+        testing::internal::CaptureStderr();
+        ccf_report_error();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "error_status = TOO_LARGE!(8): more than 16777216 pixels, the most this decoder takes\n");
+    }
+    ccf_clear_error_status();
 }
 
 TEST(CcfDecode, ReportErrorTexts)

@@ -2,12 +2,16 @@
 // a value does not fit, and that none of them touches anything while the engine is stopped.
 #include "reader/engine/EngineLifecycle.h"
 #include "reader/engine/EngineView.h"
+#include "reader/engine/commands/InputHandlers.h"
+#include "reader/engine/commands/KeyCodes.h"
 
 #include "tests/support/engine/EngineTestHome.h"
 #include "tests/support/engine/RecordingFrontEnd.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -58,16 +62,33 @@ TEST_F(EngineViewTest, SearchKeyIsCutToTheKeysSize)
     EXPECT_STREQ(viewState()->searchKey, "abc");
 }
 
-TEST_F(EngineViewTest, KeyCommandsRoundTripInTheDialogsOrder)
+TEST_F(EngineViewTest, KeyCommandsFollowTheKeyDialogsRows)
 {
+    // The key dialog's rows from the top, as the reader sees them, with the key each row names
+    // in the upright vertical layout (the dialog's note says the horizontal layouts swap left and
+    // right) and the settings field that holds its command.
+    struct Row {
+        const char* label;
+        int key;
+        std::uint16_t (*field)(const ViewerSettings&);
+    };
+    const Row rows[kKeyCommandCount] = {
+        { "OK", kKeyReturn, [](const ViewerSettings& s) { return s.enterKeyCommand; } },
+        { "上", kKeyUp, [](const ViewerSettings& s) { return s.cursorKeyCommands[0]; } },
+        { "下", kKeyDown, [](const ViewerSettings& s) { return s.cursorKeyCommands[1]; } },
+        { "左", kKeyLeft, [](const ViewerSettings& s) { return s.cursorKeyCommands[2]; } },
+        { "右", kKeyRight, [](const ViewerSettings& s) { return s.cursorKeyCommands[3]; } },
+        { "Cancel", kKeyEscape, [](const ViewerSettings& s) { return s.escapeKeyCommand; } },
+        { "Space", kKeySpace, [](const ViewerSettings& s) { return s.spaceKeyCommand; } },
+    };
     const std::array<std::uint16_t, kKeyCommandCount> commands = { 11, 12, 13, 14, 15, 16, 17 };
     setKeyCommands(commands);
     EXPECT_EQ(keyCommands(), commands);
-    const ViewerSettings& s = *viewerSettings();
-    EXPECT_EQ(s.enterKeyCommand, 11);
-    EXPECT_EQ(s.cursorKeyCommands[3], 15);
-    EXPECT_EQ(s.escapeKeyCommand, 16);
-    EXPECT_EQ(s.spaceKeyCommand, 17);
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        SCOPED_TRACE(rows[i].label);
+        EXPECT_EQ(rows[i].field(*viewerSettings()), commands[i]);
+        EXPECT_EQ(keyMapping(rows[i].key, 0).command, commands[i]);
+    }
 }
 
 TEST(EngineViewStopped, SettersChangeNothingWhileTheEngineIsStopped)

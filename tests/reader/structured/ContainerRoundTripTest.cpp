@@ -2,6 +2,7 @@
 
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -91,6 +92,67 @@ TEST_P(ContainerRoundTrip, WholeAndAtOffsetReadsEqualTheSource)
     }
     EXPECT_EQ(listed, names);
     EXPECT_EQ(bvfClose(handle), 0);
+}
+
+// Entries longer than one read of their verification, of sizes on and beside the powers of two
+// such a read may be: each verifies whether its first use reads it whole, reads it at an offset
+// or only verifies it, and a spoilt byte at the end of its data fails it each way.
+using ContainerLongEntries = ContainerFixture;
+
+TEST_F(ContainerLongEntries, VerifyAcrossTheirReadPieces)
+{
+    const qsizetype sizes[] = { 65535, 65536, 65537, 131071, 131072, 131073, 262145, 1000003 };
+    std::mt19937 random(20240611);
+    ContainerPlan plan = planWith("2.00", {});
+    for (const qsizetype size : sizes) {
+        QByteArray data(size, '\0');
+        for (char& b : data)
+            b = char(random());
+        plan.entries.push_back(
+            ContainerEntryPlan { "e" + QByteArray::number(size) + ".dat", data, kDigestSha1 });
+    }
+    QString error;
+    const QByteArray intact = buildContainer(plan, &error);
+    ASSERT_FALSE(intact.isEmpty()) << error.toStdString();
+    QByteArray spoilt = intact;
+    for (const ContainerEntryPlan& entry : plan.entries) {
+        const qsizetype at = spoilt.indexOf(entry.data);
+        ASSERT_GE(at, 0);
+        spoilt[at + entry.data.size() - 1] = char(spoilt[at + entry.data.size() - 1] ^ 0x40);
+    }
+    enum FirstUse { Whole, AtOffset, VerifyOnly };
+    for (const bool isSpoilt : { false, true }) {
+        for (const FirstUse use : { Whole, AtOffset, VerifyOnly }) {
+            SCOPED_TRACE(
+                std::string(isSpoilt ? "spoilt, " : "intact, ") + "first use " + std::to_string(use));
+            const int handle = bvfOpen(writeBytes(isSpoilt ? spoilt : intact).c_str());
+            ASSERT_GE(handle, 0);
+            std::vector<std::uint8_t> buffer;
+            for (const ContainerEntryPlan& entry : plan.entries) {
+                const char* name = entry.name.constData();
+                const qsizetype size = entry.data.size();
+                buffer.assign(static_cast<std::size_t>(size) + 1, 0);
+                std::int64_t count = -1;
+                const int first = use == Whole ? bvfReadEntry(handle, name, buffer.data())
+                    : use == AtOffset ? bvfReadEntryAt(handle, name, size - 10, 10, &count, buffer.data())
+                                      : bvfVerifyEntry(handle, name);
+                EXPECT_EQ(first, isSpoilt ? kBvfReadError : 0) << name;
+                if (!isSpoilt && use == AtOffset) {
+                    EXPECT_EQ(count, 10);
+                    EXPECT_EQ(
+                        QByteArray(reinterpret_cast<const char*>(buffer.data()), 10), entry.data.right(10));
+                }
+                // Later uses give what the first found.
+                EXPECT_EQ(bvfVerifyEntry(handle, name), isSpoilt ? kBvfReadError : 0) << name;
+                ASSERT_EQ(bvfReadEntry(handle, name, buffer.data()), isSpoilt ? kBvfReadError : 0) << name;
+                if (!isSpoilt) {
+                    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buffer.data()), size), entry.data)
+                        << name;
+                }
+            }
+            EXPECT_EQ(bvfClose(handle), 0);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, ContainerRoundTrip,

@@ -32,6 +32,9 @@ TEST_F(ContainerStatus, HandleAndArgumentChecks)
     EXPECT_EQ(bvfReadEntryAt(handle, "main.bvf", -1, 1, &count, buffer), kBvfBadArgument);
     EXPECT_EQ(bvfReadEntryAt(handle, "main.bvf", 0, -1, &count, buffer), kBvfBadArgument);
     EXPECT_EQ(bvfReadEntryAt(handle, "nothing", 0, 1, &count, buffer), kBvfInconsistent);
+    EXPECT_EQ(bvfVerifyEntry(handle, "nothing"), kBvfOpenFailed);
+    EXPECT_EQ(bvfVerifyEntry(handle, ""), kBvfBadArgument);
+    EXPECT_EQ(bvfVerifyEntry(7, "main.bvf"), kBvfNotOpen);
     EXPECT_EQ(bvfReadEntryAt(handle, "main.bvf", 9, 10, &count, buffer), 0);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(buffer[0], '9');

@@ -1,6 +1,7 @@
 // Which book answers is decided when a book opens: a container opens as a structured book unless
-// its name has a plain-text extension, anything else as plain text, and closing the book gives
-// the answer back to a plain-text book without a page, on which nothing moves.
+// its name has a plain-text extension, a file named as a container is refused when it is none,
+// anything else opens as plain text, and closing the book gives the answer back to a plain-text
+// book without a page, on which nothing moves.
 #include "reader/engine/book/BookOpening.h"
 #include "reader/engine/bridges/OpenBook.h"
 #include "reader/engine/navigation/Navigation.h"
@@ -34,21 +35,25 @@ TEST_F(OpenBookChoice, ChosenAtOpenAndGivenBackAtClose)
         const char* label;
         Bytes bytes;
         QString fileName;
+        bool opens;
         BookKind kind;
     } cases[] = {
-        { "a container", Bytes::Container, "book.TLF", BookKind::Structured },
-        { "a container named as text", Bytes::Container, "book.TXT", BookKind::PlainText },
-        { "text", Bytes::Text, "story.TXT", BookKind::PlainText },
-        { "text named as a container", Bytes::Text, "story.TLF", BookKind::PlainText },
+        { "a container", Bytes::Container, "book.TLF", true, BookKind::Structured },
+        { "a container named as text", Bytes::Container, "book.TXT", true, BookKind::PlainText },
+        { "text", Bytes::Text, "story.TXT", true, BookKind::PlainText },
+        { "text named as a container", Bytes::Text, "story.TLF", false, BookKind::PlainText },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const std::string path
             = c.bytes == Bytes::Container ? writeBook(documentOf(3), {}, c.fileName) : writeText(c.fileName);
-        ASSERT_TRUE(openBook(path));
+        frontEndFake->clear();
+        ASSERT_EQ(openBook(path), c.opens);
         EXPECT_EQ(::openBook().kind(), c.kind);
-        EXPECT_TRUE(::openBook().isOpen());
-        EXPECT_TRUE(::openBook().showsBook());
+        EXPECT_EQ(::openBook().isOpen(), c.opens);
+        EXPECT_EQ(::openBook().showsBook(), c.opens);
+        // Refused as a container, with the container reader's message.
+        EXPECT_EQ(frontEndFake->shownWarnings().size(), c.opens ? 0u : 1u);
 
         closeBook();
         EXPECT_EQ(::openBook().kind(), BookKind::PlainText);

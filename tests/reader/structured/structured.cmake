@@ -47,6 +47,18 @@ lumen_add_gtest(structured_book_test
   LIBS reader_structured reader_engine testsupport_container writers_container testsupport_engine platform Qt6::Gui
   LABELS structured)
 
+# Files named as book containers with a damaged head (magic, length, version field): refused with
+# the container's message by the viewer's open, render-page and tlfdump.
+lumen_add_gtest(structured_damaged_container_head_test
+  SOURCES ${TEST_DIR}/DamagedContainerHeadTest.cpp ${TEST_DIR}/StructuredBookFixture.h
+  LIBS reader_structured reader_engine writers_container testsupport_engine platform Qt6::Gui
+  LABELS structured tools)
+foreach(tool render-page tlfdump)
+  if(TARGET structured_damaged_container_head_test AND TARGET ${tool})
+    add_dependencies(structured_damaged_container_head_test ${tool})
+  endif()
+endforeach()
+
 # Structured line breaking and the text attribute values, over hand-made flows.
 lumen_add_gtest(structured_line_breaking_test
   SOURCES ${TEST_DIR}/StructuredLineBreakingTest.cpp

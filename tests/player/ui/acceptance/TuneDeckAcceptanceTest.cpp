@@ -5,7 +5,8 @@
 #include "player/ui/browser/MediaListItem.h"
 #include "player/ui/browser/MediaListView.h"
 #include "player/ui/browser/MediaSelector.h"
-#include "player/ui/dialogs/TuneComment.h"
+#include "player/ui/playing/AudioWidget.h"
+#include "player/ui/playing/PlayingLayout.h"
 #include "player/ui/window/QPEAppCustom.h"
 #include "player/ui/window/TuneDeck.h"
 
@@ -13,12 +14,16 @@
 #include "player/core/EventMsg.h"
 #include "player/core/GlobalObj.h"
 #include "player/core/LibraryServices.h"
+#include "player/core/PlayQueue.h"
 #include "player/core/PlayerTypes.h"
+#include "player/core/PluginManager.h"
+#include "player/core/TuneAttrStore.h"
 #include "player/library/LibraryFile.h"
 #include "player/library/MusicLibraryServices.h"
 #include "player/library/TuneAttributes.h"
 
 #include "platform/MessageChannel.h"
+#include "plugins/api/TuneDeckSkin.h"
 
 #include "tests/player/ui/acceptance/ReferenceDecode.h"
 #include "tests/player/ui/acceptance/RunningPlayer.h"
@@ -117,6 +122,34 @@ protected:
         browser()->collectFilePaths(files);
         return files;
     }
+    // A pen tap, pressed and lifted, on the playing view where its skin answers `button`.
+    void tapPlayingView(int button)
+    {
+        AudioWidget* view = window->audioWidget();
+        ASSERT_TRUE(view && view->isVisible());
+        TuneDeckSkin* skin = global->pluginManager() ? global->pluginManager()->currentSkin() : nullptr;
+        ASSERT_NE(skin, nullptr);
+        const QSize drawn = view->layout().buffer();
+        QRect hit;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (skin->getButton(0, QPoint(x, y)) == button)
+                    hit |= QRect(x, y, 1, 1);
+        ASSERT_EQ(skin->getButton(0, hit.center()), button) << "the skin has no button " << button;
+        const QPoint at = view->layout().toView(QRect(hit.center(), QSize(1, 1))).center();
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    // The fields after the path of the tune's line in the attribute file's text: play count, last
+    // play date, rate, comment.
+    static QList<QByteArray> recordFields(const QByteArray& text, const QString& path)
+    {
+        const QByteArray start = '\n' + path.toUtf8() + '\t';
+        const int at = text.indexOf(start);
+        if (at < 0)
+            return {};
+        return text.mid(at + start.size()).split('\n').first().split('\t');
+    }
     // Runs `answer` on the next modal dialog (named `what` when it does not come) once it is up.
     static void whenDialogOpens(const QString& what, std::function<void(QDialog*)> answer)
     {
@@ -193,6 +226,50 @@ TEST_F(TuneDeckAcceptanceTest, FirstStartBrowsesPlaysListsTheLibraryEditsPlaylis
     // Playing brought the playing view; the window manager's close there returns to the list.
     EXPECT_EQ(global->currentView, 1);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tune Deck"));
+
+    // The end of a play alone leaves the queue on the folder's first tune, which the playing view
+    // shows. Taps there edit that tune's record in place: a rating mark gives it one mark, and the
+    // comment line opens the comment dialog, whose typed text and OK become the comment beside
+    // the mark; the record of the tune that played keeps what the play counted.
+    const QString shown = music + QStringLiteral("/音の練習/untagged.mp3");
+    ASSERT_EQ(global->playQueue()->currentPath, shown);
+    ASSERT_NE(global->attrStore().get(tune), nullptr) << "the play made the played tune's record";
+    const MusicInfo played = *global->attrStore().get(tune);
+    EXPECT_EQ(played.playCount, 1);
+    EXPECT_NE(played.lastPlayDate, 0u);
+    EXPECT_EQ(global->attrStore().get(shown), nullptr);
+    ASSERT_NO_FATAL_FAILURE(tapPlayingView(AudioWidget::ButtonRateFirst));
+    whenDialogOpens(QStringLiteral("comment dialog"), [this](QDialog* dialog) {
+        EXPECT_TRUE(global->isDialogOpen);
+        // A tune without tags is named by its file.
+        QStringList labels;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            labels << label->text();
+        EXPECT_TRUE(labels.contains(QStringLiteral("untagged.mp3")))
+            << labels.join(QLatin1Char('|')).toStdString();
+        auto* edit = dialog->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->clear();
+        // Japanese text arrives from the input method as a committed string.
+        QInputMethodEvent typed;
+        typed.setCommitString(QStringLiteral("澄んだ音"));
+        QCoreApplication::sendEvent(edit, &typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    ASSERT_NO_FATAL_FAILURE(tapPlayingView(AudioWidget::ButtonComment));
+    EXPECT_FALSE(global->isDialogOpen);
+    const MusicInfo* commented = global->attrStore().get(shown);
+    ASSERT_NE(commented, nullptr);
+    EXPECT_EQ(commented->comment, QStringLiteral("澄んだ音"));
+    EXPECT_EQ(commented->rate, 1);
+    EXPECT_EQ(commented->playCount, 0);
+    EXPECT_EQ(commented->lastPlayDate, 0u);
+    const MusicInfo* playedAfter = global->attrStore().get(tune);
+    ASSERT_NE(playedAfter, nullptr);
+    EXPECT_EQ(playedAfter->playCount, played.playCount);
+    EXPECT_EQ(playedAfter->lastPlayDate, played.lastPlayDate);
+    EXPECT_EQ(playedAfter->rate, played.rate);
+    EXPECT_EQ(playedAfter->comment, played.comment);
     EXPECT_FALSE(window->close());
     EXPECT_EQ(global->currentView, 0);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tune Deck - Filelist"));
@@ -240,31 +317,6 @@ TEST_F(TuneDeckAcceptanceTest, FirstStartBrowsesPlaysListsTheLibraryEditsPlaylis
     browser()->comboSelected(index);
     EXPECT_EQ(global->currentPlaylist, renamed);
 
-    // The comment dialog: typed text, OK.
-    whenDialogOpens(QStringLiteral("comment dialog"), [this](QDialog* dialog) {
-        EXPECT_TRUE(global->isDialogOpen);
-        // The tune as its tags name it: title, artist, album.
-        QStringList labels;
-        for (const QLabel* label : dialog->findChildren<QLabel*>())
-            labels << label->text();
-        EXPECT_TRUE(labels.contains(QStringLiteral("ラの音-音叉工房-音の練習")))
-            << labels.join(QLatin1Char('|')).toStdString();
-        auto* edit = dialog->findChild<QLineEdit*>();
-        ASSERT_NE(edit, nullptr);
-        edit->clear();
-        // Japanese text arrives from the input method as a committed string.
-        QInputMethodEvent typed;
-        typed.setCommitString(QStringLiteral("澄んだ音"));
-        QCoreApplication::sendEvent(edit, &typed);
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
-    EXPECT_TRUE(editTuneComment(*global, tune, window.get()));
-    ASSERT_NE(global->attrStore().get(tune), nullptr);
-    EXPECT_EQ(global->attrStore().get(tune)->comment, QStringLiteral("澄んだ音"));
-    EXPECT_FALSE(global->isDialogOpen);
-    EXPECT_FALSE(editTuneComment(*global, home.path() + QStringLiteral("/elsewhere.mp3"), window.get()))
-        << "a tune outside the library has no comment";
-
     // Left in the file list on a tune of the second folder, with the playlist made current.
     window->viewEntry(TuneDeck::ViewFileList)->trigger();
     selectWithArrowKeys(QStringLiteral("上がる音"));
@@ -276,9 +328,22 @@ TEST_F(TuneDeckAcceptanceTest, FirstStartBrowsesPlaysListsTheLibraryEditsPlaylis
     // Closing wrote the playlist, the attribute file and the configuration.
     EXPECT_EQ(onDisk(renamed), movedOrder);
     const QByteArray attributeText = readFileBytes(attributes);
-    EXPECT_TRUE(attributeText.contains((tune + QStringLiteral("\t")).toUtf8()))
-        << attributes.toStdString() << ": " << attributeText.constData();
-    EXPECT_TRUE(attributeText.contains(QStringLiteral("\t澄んだ音\t").toUtf8())) << attributeText.constData();
+    // Count, date, rate and comment of each record as they were in the store.
+    struct Line {
+        QString path;
+        QList<QByteArray> fields;
+    };
+    const Line lines[] = {
+        { shown, { "0", "0", "1", QStringLiteral("澄んだ音").toUtf8() } },
+        { tune,
+            { QByteArray::number(played.playCount), QByteArray::number(played.lastPlayDate),
+                QByteArray::number(played.rate), played.comment.toUtf8() } },
+    };
+    for (const Line& line : lines) {
+        const QList<QByteArray> fields = recordFields(attributeText, line.path);
+        ASSERT_GE(fields.size(), 4) << line.path.toStdString() << " in " << attributeText.constData();
+        EXPECT_EQ(fields.mid(0, 4), line.fields) << line.path.toStdString();
+    }
     const QByteArray config = readFileBytes(home.configFile());
     EXPECT_TRUE(config.contains("ListMode=0")) << config.constData();
     EXPECT_TRUE(config.contains(QStringLiteral("歌集.m3u").toUtf8())) << config.constData();
@@ -291,7 +356,7 @@ TEST_F(TuneDeckAcceptanceTest, FirstStartBrowsesPlaysListsTheLibraryEditsPlaylis
     ASSERT_NE(list()->currentItem(), nullptr);
     EXPECT_EQ(static_cast<MediaListItem*>(list()->currentItem())->filePath(), focused);
     EXPECT_EQ(global->currentPlaylist, renamed);
-    EXPECT_EQ(global->attrStore().get(tune) ? global->attrStore().get(tune)->comment : QString(),
+    EXPECT_EQ(global->attrStore().get(shown) ? global->attrStore().get(shown)->comment : QString(),
         QStringLiteral("澄んだ音"));
     window->viewEntry(TuneDeck::ViewPlaylist)->trigger();
     EXPECT_EQ(browser()->comboBox()->currentText(), QStringLiteral("歌集"));

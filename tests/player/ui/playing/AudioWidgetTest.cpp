@@ -1,8 +1,11 @@
 // The playing view over a tune that plays through the WAV output: the progress bar seeks and
-// always ends its seek, held keys end theirs, rate taps cycle into the attribute file, the
-// upcoming titles of a random order are shown and picked, and time events draw what they carry.
+// always ends its seek, held keys end theirs, rate taps cycle into the attribute file, a tap on
+// the comment line edits a library tune's comment, the upcoming titles of a random order are
+// shown and picked, and time events draw what they carry.
 #include "tests/player/ui/playing/PlayingScreenFixture.h"
+#include "tests/support/modal/ModalWatch.h"
 
+#include "player/ui/dialogs/DlgComment.h"
 #include "player/ui/playing/AudioWidget.h"
 
 #include "player/core/TuneAttrStore.h"
@@ -10,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <cstdlib>
@@ -160,6 +164,55 @@ TEST_F(AudioWidgetTest, RateTapsCycleFromZeroToFiveAndLandInTheAttributeFile)
     readAttributeFile(attributes, reread);
     ASSERT_NE(reread.get(path), nullptr);
     EXPECT_EQ(reread.get(path)->rate, 1);
+}
+
+TEST_F(AudioWidgetTest, CommentTapEditsTheCommentOfALibraryTuneOnlyAndCancelKeepsIt)
+{
+    const QString path = makeTune("commented.tdt", tone(1, 1));
+    global->playQueue()->currentPath = path;
+    global->playQueue()->currentFile = QFileInfo(path);
+    struct Case {
+        const char* what;
+        bool inLibrary;
+        const char* typed;
+        bool accepted;
+        bool opens;
+        const char* comment; // the record's comment afterwards; null: the tune has no record
+    };
+    const Case cases[] = {
+        { "outside the library", false, "外", true, false, nullptr },
+        { "typed, OK", true, "静かな朝", true, true, "静かな朝" },
+        { "pasted with a TAB and a line break, OK", true, "朝\t昼\n夜", true, true, "朝 昼 夜" },
+        { "typed, cancelled", true, "消える", false, true, "朝 昼 夜" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.inLibrary)
+            global->libraryEntries.insert(path, QString());
+        auto watch
+            = modaltest::whenShown<DlgComment>(QStringLiteral("comment dialog"), [&c](DlgComment& dialog) {
+                  auto* edit = dialog.findChild<QLineEdit*>();
+                  ASSERT_NE(edit, nullptr);
+                  edit->setText(QString::fromUtf8(c.typed));
+                  if (c.accepted)
+                      dialog.accept();
+                  else
+                      dialog.reject();
+              });
+        press(view.get(), skin.commentRect().center());
+        release(view.get(), skin.commentRect().center());
+        // The dialog is modal: had it come, the release would have returned only after it closed.
+        watch->cancelled = true;
+        EXPECT_EQ(watch->answered, c.opens);
+        const MusicInfo* record = global->attrStore().get(path);
+        if (!c.comment) {
+            EXPECT_EQ(record, nullptr);
+            continue;
+        }
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->comment, QString::fromUtf8(c.comment));
+        EXPECT_FALSE(global->isDialogOpen);
+    }
 }
 
 TEST_F(AudioWidgetTest, UpcomingTitlesOfARandomOrderAreShownAndALineCanBePicked)

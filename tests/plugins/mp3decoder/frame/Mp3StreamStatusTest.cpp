@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -249,25 +250,64 @@ TEST(Mp3Decode, VbrHeaderFieldsFollowTheirFlags)
     EXPECT_EQ(d.state->vbr.quality, 0);
 }
 
+// Where a test puts the information tag of a frame: no CRC; a CRC, with the tag where encoders
+// write it (behind four header bytes and the side information, as without a CRC); a CRC, with
+// the tag behind it.
+enum class TagPlace { NoCrc, CrcWritersPlace, CrcBehindIt };
+
+// An information frame of the given kind: the side information zeros, the tag `magic` with
+// xingFrame's fields.
+std::vector<uint8_t> infoFrame(const char* magic, int versionId, int channelMode, TagPlace place)
+{
+    std::vector<uint8_t> frame = xingFrame(0x0F, versionId, channelMode);
+    const size_t sideInfo = versionId ? (channelMode == 3 ? 17 : 32) : (channelMode == 3 ? 9 : 17);
+    const size_t at = 4 + sideInfo;
+    std::copy_n(magic, 4, frame.begin() + static_cast<long>(at));
+    if (place != TagPlace::NoCrc)
+        frame[1] &= 0xFE; // the protection bit cleared: a CRC follows the header
+    if (place == TagPlace::CrcBehindIt) {
+        std::copy_backward(frame.begin() + static_cast<long>(at), frame.end() - 2, frame.end());
+        frame[at] = 0;
+        frame[at + 1] = 0;
+    }
+    return frame;
+}
+
 // The VBR information frame ("Xing"; "Info" when written for a constant rate) stands where an
-// audio frame would but holds no audio: it yields no samples, and only "Xing" marks the stream as
-// variable-rate. The audio frame after it decodes as usual.
+// audio frame would but holds no audio: it yields no samples, with or without a CRC, and only
+// "Xing" marks the stream as variable-rate, with its counts read. The audio frame after it
+// decodes as usual.
 TEST(Mp3Decode, InformationFramesYieldNoSamples)
 {
-    for (const char* magic : { "Xing", "Info" }) {
-        SCOPED_TRACE(magic);
-        std::vector<uint8_t> info = xingFrame(0x0F);
-        const auto at = std::search(info.begin(), info.end(), std::begin("Xing"), std::end("Xing") - 1);
-        ASSERT_NE(at, info.end());
-        std::copy_n(magic, 4, at);
-        Decoder d;
-        d.put(info);
-        d.put(mp3test::toneFrame(1, 0, 3));
-        EXPECT_EQ(d.decode(), kMP3FrameDecoded);
-        EXPECT_EQ(d.state->pcmCount, 0);
-        EXPECT_EQ(d.state->vbr.isVbr, magic[0] == 'X' ? 1 : 0);
-        EXPECT_EQ(d.decode(), kMP3FrameDecoded);
-        EXPECT_EQ(d.state->pcmCount, 2304);
+    struct Case {
+        int versionId, channelMode;
+        TagPlace place;
+    };
+    const Case cases[] = {
+        { 1, 0, TagPlace::NoCrc },
+        { 1, 0, TagPlace::CrcWritersPlace },
+        { 1, 3, TagPlace::CrcWritersPlace },
+        { 0, 1, TagPlace::CrcWritersPlace },
+        { 0, 3, TagPlace::CrcWritersPlace },
+        { 1, 0, TagPlace::CrcBehindIt },
+        { 0, 3, TagPlace::CrcBehindIt },
+    };
+    for (const Case& c : cases) {
+        for (const char* magic : { "Xing", "Info" }) {
+            SCOPED_TRACE(std::string(magic) + " version " + std::to_string(c.versionId) + " mode "
+                + std::to_string(c.channelMode) + " place " + std::to_string(static_cast<int>(c.place)));
+            Decoder d;
+            d.put(infoFrame(magic, c.versionId, c.channelMode, c.place));
+            d.put(mp3test::toneFrame(c.versionId, c.channelMode, 3));
+            EXPECT_EQ(d.decode(), kMP3FrameDecoded);
+            EXPECT_EQ(d.state->pcmCount, 0);
+            EXPECT_EQ(d.state->vbr.isVbr, magic[0] == 'X' ? 1 : 0);
+            if (magic[0] == 'X') {
+                EXPECT_EQ(d.state->vbr.frameCount, 0x1234);
+            }
+            EXPECT_EQ(d.decode(), kMP3FrameDecoded);
+            EXPECT_EQ(d.state->pcmCount, c.versionId ? 2304 : 1152);
+        }
     }
 }
 

@@ -244,6 +244,35 @@ TEST(DctInverse, WithinOneUnitAtModerateAmplitudeAndRelativelyCloseAtLargeOnes)
     }
 }
 
+// The inverse's stated range: within one unit while every coefficient's magnitude is below
+// 2^30 / N (2^23 at 128 points, 2^20 at 1024), which the largest magnitudes just below it show;
+// beyond it the error grows with the coefficients, within 2^-16 of the largest magnitude (here
+// 2^29, at the widest the normalisation keeps unshifted, and 2^26, where 1024 points err most).
+TEST(DctInverse, WithinOneUnitBelowTwoTo30OverNAndRelativelyCloseAbove)
+{
+    for (const Length& length : kLengths) {
+        const std::int32_t edge = (1 << 30) / length.n - 1;
+        const struct {
+            std::int32_t amplitude;
+            unsigned seed;
+            double limit;
+        } cases[] = {
+            { edge, 20, 1.0 },
+            { edge, 21, 1.0 },
+            { edge, 22, 1.0 },
+            { 1 << 26, 23, std::ldexp(1.0, 26 - 16) },
+            { 1 << 29, 24, std::ldexp(1.0, 29 - 16) },
+        };
+        for (const auto& c : cases) {
+            const std::vector<std::int32_t> coefficients = randomCoefficients(length.n, c.amplitude, c.seed);
+            std::vector<std::int32_t> got(static_cast<size_t>(length.n));
+            EXPECT_EQ(length.inverse(coefficients.data(), got.data()), 0);
+            EXPECT_LE(maxError(got, referenceInverse(toDouble(coefficients))), c.limit)
+                << length.n << " " << c.amplitude << " " << c.seed;
+        }
+    }
+}
+
 TEST(DctRoundTrip, ReturnsTheSamplesWithinAFewUnits)
 {
     for (const Length& length : kLengths) {

@@ -125,8 +125,8 @@ TEST(AnyLengthFftTest, FullScaleConstantAndSquareWaveAtOrder12)
     }
 }
 
-// At 4096 points the inverse's truncating normalisation drops six bits of each bin, whose
-// downward bias gathers in sample 0: a few units more there.
+// At 4096 points the inverse's normalisation drops six bits of each bin (rounded), whose errors
+// gather in sample 0: a few units more there.
 TEST(AnyLengthFftTest, RoundTripsReturnTheInput)
 {
     for (int order = 1; order <= 12; ++order) {
@@ -142,6 +142,44 @@ TEST(AnyLengthFftTest, RoundTripsReturnTheInput)
         for (std::size_t i = 0; i < samples.size(); ++i)
             ASSERT_LE(std::abs(realBack[i] - samples[i]), bound) << i;
     }
+}
+
+// A full-scale 16-bit tone between two bins, transformed at 4096 points and back: its spectrum
+// reaches 2^26, so the inverse scales it down by 2^8 before the passes. The load rounds each
+// value there, erring by at most half a step either way, and sample 0, where the inverse sums
+// every value's error, takes their random walk: a standard deviation of 2^8 sqrt(8192 / 12) /
+// 4096, about 1.6 units (less for the 4098 values of the real inverse). 8 units is five of them;
+// a truncating load, erring the same way for every value, put 128 units there (70 for the real
+// inverse). The other samples carry the passes' rounding at that scale too: within 16 units.
+TEST(AnyLengthFftTest, FullScaleToneComesBackWithoutBiasInSampleZero)
+{
+    const int order = 12;
+    const std::size_t n = 4096;
+    const double turn = 2.0 * 3.14159265358979323846 * 100.3 / static_cast<double>(n);
+    std::vector<std::int16_t> pairs(2 * n);
+    std::vector<std::int16_t> samples(n);
+    for (std::size_t t = 0; t < n; ++t) {
+        pairs[2 * t]
+            = static_cast<std::int16_t>(std::lround(32767.0 * std::cos(turn * static_cast<double>(t))));
+        pairs[2 * t + 1]
+            = static_cast<std::int16_t>(std::lround(32767.0 * std::sin(turn * static_cast<double>(t))));
+        samples[t] = pairs[2 * t];
+    }
+    constexpr double kSampleZero = 8;
+    constexpr double kEverySample = 16;
+    const Pairs spectrum = complexForward(pairs, order);
+    const std::vector<Complex> reference
+        = fftref::dft(fftref::toComplex(spectrum), 1, 1.0 / static_cast<double>(n));
+    const std::vector<Complex> back = fftref::toComplex(complexInverse(spectrum, order));
+    EXPECT_LE(std::abs(back[0] - reference[0]), kSampleZero);
+    EXPECT_LE(fftref::largestError(reference, back), kEverySample);
+
+    const Pairs half = realForward(samples, order);
+    const std::vector<double> realReference = realSamplesReference(half);
+    const Pairs realBack = realInverse(half, order);
+    EXPECT_LE(std::abs(realBack[0] - realReference[0]), kSampleZero);
+    EXPECT_LE(fftref::largestError(realReference, std::vector<double>(realBack.begin(), realBack.end())),
+        kEverySample);
 }
 
 // The unscaled 32-point transform is 32 times the fixed member's 1/32-scaled one, up to the

@@ -264,8 +264,9 @@ TEST(FixedFftTest, MostNegativeInputNormalises)
 
 // Pairs whose two parts are both -2147483648 have magnitudes summing to 2^32: the shift must
 // count that sum in full, in registers (32 points) as in memory (128 points). m such pairs and
-// (v, 0) take the shift that leaves v as 1, doubled by the store (shift -1): bin 0 is
-// m (-2^31) / n + (2, 0). A sum kept to 32 bits would give a smaller shift and more of v there.
+// (v, 0) take the shift that leaves v as 1.5, rounded half up to 2 by the load and doubled by the
+// store (shift -1): bin 0 is m (-2^31) / n + (4, 0). A sum kept to 32 bits would give a smaller
+// shift and another share of v there.
 TEST(FixedFftTest, PairsOfMostNegativeValuesCountInFull)
 {
     struct Case {
@@ -283,7 +284,7 @@ TEST(FixedFftTest, PairsOfMostNegativeValuesCountInFull)
         x[static_cast<std::size_t>(2 * c.pairs)] = c.v;
         const Pairs spectrum = run(c.forward, x);
         const std::int64_t parts = std::int64_t { c.pairs } * INT32_MIN / c.n;
-        EXPECT_EQ(spectrum[0], parts + 2);
+        EXPECT_EQ(spectrum[0], parts + 4);
         EXPECT_EQ(spectrum[1], parts);
     }
 }

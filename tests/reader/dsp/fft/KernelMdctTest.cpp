@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -169,6 +170,43 @@ TEST(KernelMdctTest, BothDirectionsMatchTheDefiningSums)
         const std::vector<std::int32_t> y = inverse(spectrum, order);
         const std::vector<double> inverseReference = fftref::imdct(toDouble(spectrum));
         EXPECT_LE(fftref::largestError(inverseReference, toDouble(y)), 1e-4 * fftref::peak(inverseReference));
+    }
+}
+
+// Coefficients beyond what the unscaled passes hold (at 2^27 from N = 512 on, at full scale from
+// N = 32), which wrapped there before: the block is scaled down by 2^h first, h the fewest
+// halvings that bring sqrt(2) times the sum of its magnitudes below 2^31 - 2^24, and each result
+// stays within the stated accuracy of the defining sums: 2^-12 of their largest magnitude (the
+// Q14 rotations' precision) and 2^h units. A random block at 2^27, one at full scale and a lone
+// -2^31 at every length from 32 to 4096.
+TEST(KernelMdctTest, LargeCoefficientsAreScaledDownNotWrapped)
+{
+    struct Case {
+        const char* name;
+        std::int64_t amplitude; // random values in [-amplitude, amplitude]; 0: one spike of -2^31
+    };
+    const Case cases[]
+        = { { "2^27", std::int64_t { 1 } << 27 }, { "full scale", INT32_MAX }, { "spike", 0 } };
+    for (int order = 5; order <= 12; ++order) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(1 << order) + " " + c.name);
+            const std::size_t half = std::size_t { 1 } << (order - 1);
+            std::vector<std::int32_t> spectrum = c.amplitude > 0
+                ? fftref::randomValues(half, -c.amplitude, c.amplitude, 170U + static_cast<unsigned>(order))
+                : std::vector<std::int32_t>(half, 0);
+            if (c.amplitude == 0)
+                spectrum[half / 3] = INT32_MIN;
+            double sum = 0;
+            for (const std::int32_t v : spectrum)
+                sum += std::abs(static_cast<double>(v));
+            int headroom = 0;
+            while (std::sqrt(2.0) * sum / std::ldexp(1.0, headroom) >= 2147483648.0 - 16777216.0)
+                ++headroom;
+            const std::vector<std::int32_t> y = inverse(spectrum, order);
+            const std::vector<double> reference = fftref::imdct(toDouble(spectrum));
+            const double error = fftref::largestError(reference, toDouble(y));
+            EXPECT_LE(error, std::ldexp(fftref::peak(reference), -12) + std::ldexp(1.0, headroom));
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "reader/engine/state/EngineState.h"
 #include "reader/structured/book/BookPositions.h"
+#include "reader/structured/layout/LineBreaking.h"
 #include "reader/structured/layout/PageDrawing.h"
 #include "reader/structured/layout/PageText.h"
 #include "reader/structured/layout/StructuredPaging.h"
@@ -236,6 +237,85 @@ TEST_F(FloatsTest, AClearMovesTheNextLinePastTheFloatsItNames)
             EXPECT_EQ(after, !c.pastLeft);
             closeStructuredBook();
         }
+    }
+}
+
+// A line break's `clear` moves the next line past one float at most: the start side's ("left")
+// when its value names that side and a float is there, else the end side's ("right").
+TEST(ClearAttribute, MovesTheNextLinePastOneFloatItNames)
+{
+    enum Floats { None = 0, Left = 1, Right = 2, Both = 3 };
+    const struct {
+        const char* value;
+        Floats inUse;
+        std::uint8_t pastSides; // bit 0 the start side, bit 1 the end side
+        int result;
+    } cases[] = {
+        { nullptr, Both, 0, 1 },
+        { "left", Left, 1, 1 },
+        { "l", Both, 1, 1 },
+        { "left", Right, 0, 0 },
+        { "right", Right, 2, 1 },
+        { "r", Both, 2, 1 },
+        { "right", Left, 0, 0 },
+        { "all", None, 0, 0 },
+        { "a", Left, 1, 1 },
+        { "all", Right, 2, 1 },
+        { "all", Both, 1, 1 },
+        { "a", Both, 1, 1 },
+        { "both", Both, 0, 0 },
+        { "", Both, 0, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(
+            testing::Message() << "clear " << (c.value ? c.value : "(none)") << ", floats " << c.inUse);
+        FloatContext floats;
+        for (int side = 0; side < 2; ++side) {
+            if (c.inUse & (1 << side)) {
+                floats.sides[side].across = 90;
+                floats.sides[side].covered = 30;
+            }
+        }
+        const FloatContext before = floats;
+        EXPECT_EQ(applyClearAttribute(c.value, &floats), c.result);
+        EXPECT_EQ(floats.pendingClear, c.pastSides);
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_EQ(floats.sides[side].across, before.sides[side].across);
+            EXPECT_EQ(floats.sides[side].covered, before.sides[side].covered);
+        }
+    }
+}
+
+TEST_F(FloatsTest, AClearOfAllBesideFloatsOfBothSidesMovesPastTheStartSidesOnly)
+{
+    // The start side's float is the shallower across the page, so that the line moved past it
+    // still runs beside the end side's: in vertical writing pictures are as deep as they are wide
+    // (50 against 80), in horizontal as they are tall (60 against 120).
+    const struct {
+        int mode;
+        const char* start;
+        const char* end;
+    } cases[] = { { 0, "p/r.png", "p/l.png" }, { 3, "p/l.png", "p/r.png" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        const bool vertical = c.mode == 0;
+        MainDocumentPlan doc = documentOf(1);
+        doc.entries[0].text = entryWith(
+            object(c.start, "left") + object(c.end, "right") + "<p>前。<br clear=\"all\"/>次</p>");
+        openInMode(writeBook(doc, pictures()), c.mode);
+        EXPECT_EQ(structured().structuredPageLines(), std::vector<std::string>({ "□□前。", "次" }));
+        const PlacesCanvas canvas = drawn();
+        ASSERT_EQ(canvas.pictures.size(), 2u);
+        ASSERT_EQ(canvas.cells.size(), 3u);
+        const QRect start = canvas.pictures[0];
+        const QRect end = canvas.pictures[1];
+        const QRect next = canvas.cells[2];
+        // Past the start side's float across the page; beside the end side's: across it, and
+        // before it along the line.
+        EXPECT_TRUE(vertical ? next.right() < start.left() : next.top() > start.bottom());
+        EXPECT_TRUE(vertical ? next.right() >= end.left() : next.top() <= end.bottom());
+        EXPECT_TRUE(vertical ? next.bottom() < end.top() : next.right() < end.left());
+        closeStructuredBook();
     }
 }
 
