@@ -20,6 +20,15 @@ failure_shot="$shot_dir/TuneDeck-$size-failure.png"
 mkdir -p "$shot_dir"
 export HOME="$work/home"
 music="$HOME/Documents/Music_Files"
+# The tune played at the end lasts three minutes, with the sample's tags (the sample music keeps a
+# tune already there): the playing view stays on it through the last steps however slow the
+# machine. The sample's own lasts six seconds, and at the next tune's start the view takes the
+# picture away for a moment, under a tap aimed at it.
+mkdir -p "$music/季節の歌"
+sox -q -n -r 44100 -c 2 -b 16 "$work/long.wav" synth 180 pluck C4 pluck E4 pluck G4 gain -8
+lame --quiet --nohist -b 64 --id3v2-only --id3v2-utf16 --tt "春の和音" --ta "桜木みどり" --tl "季節の歌" \
+  --tg Pop --tn 1 "$work/long.wav" "$music/季節の歌/01_haru.mp3"
+rm "$work/long.wav"
 "$make_music" "$music" >/dev/null || exit $?
 # The effect pictures are on, and every tune of the first folder shows a magenta picture, which
 # tells from outside where the playing view lies on the screen.
