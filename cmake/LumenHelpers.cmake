@@ -18,7 +18,8 @@ if(LUMEN_FUZZ)
 endif()
 add_compile_options(-Wall -Wextra)
 
-# Environment every test runs with: headless Qt, sanitizers that fail the run on any report.
+# Environment every test runs with: headless Qt, sanitizers that fail the run on any report, and
+# where a test on an X server saves the screen when it fails (the shell tests' failure_screen).
 set(LUMEN_TEST_ENV
   "QT_QPA_PLATFORM=offscreen"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1"
@@ -26,7 +27,8 @@ set(LUMEN_TEST_ENV
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
   "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp"
   "LUMEN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-  "LUMEN_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  "LUMEN_BINARY_DIR=${CMAKE_BINARY_DIR}"
+  "LUMEN_FAILURE_SHOTS=${CMAKE_BINARY_DIR}/screens/failures")
 
 # ---- Libraries and the include graph ------------------------------------------------------------
 # Each library exposes only its own headers, spelled by their path in the source tree

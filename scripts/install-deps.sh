@@ -11,7 +11,7 @@ packages=(
   python3 qt6-base-dev qt6-base-dev-tools qt6-5compat-dev
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev libpulse-dev libexpat1-dev
   fonts-ipafont-mincho fonts-ipafont-gothic
-  xvfb xauth xdotool openbox x11-utils dbus dbus-x11 libdbus-1-dev libglib2.0-bin pulseaudio pulseaudio-utils
+  xvfb xauth xdotool openbox x11-utils libxcb1-dev dbus dbus-x11 libdbus-1-dev libglib2.0-bin pulseaudio pulseaudio-utils
   sox lame mpg123 ffmpeg hyperfine id3v2 eyed3 imagemagick jbig2dec libjbig2dec0-dev libfftw3-dev libliquid-dev
   libtag1-dev zlib1g-dev libssl-dev ncompress
 )

@@ -201,8 +201,7 @@ kill -TERM "$reader_pid"
 kill -INT "$player_pid"
 for name in reader player; do
   pid_var="${name}_pid"
-  status=0
-  wait "${!pid_var}" || status=$?
+  exit_status "${!pid_var}" "$name: the end after the signal"
   eval "$pid_var="
   [ "$status" -eq 0 ] || fail "$name: exit status $status"
 done

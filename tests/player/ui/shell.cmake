@@ -45,7 +45,7 @@ find_program(LUMEN_XWININFO xwininfo)
 find_program(LUMEN_XPROP xprop)
 find_program(LUMEN_CONVERT convert)
 if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDOTOOL AND LUMEN_OPENBOX
-   AND LUMEN_IMPORT AND LUMEN_XWININFO AND LUMEN_XPROP AND LUMEN_CONVERT)
+   AND LUMEN_IMPORT AND LUMEN_XWININFO AND LUMEN_XPROP AND LUMEN_CONVERT AND TARGET screen-probe)
   set(x_windows ${CMAKE_SOURCE_DIR}/tests/support/xserver/x_windows.sh)
   foreach(screen 640x480 480x640)
     add_test(NAME player_dialogs_fit_${screen}_test
@@ -62,5 +62,5 @@ if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDO
   set_tests_properties(player_fullscreen_program_test PROPERTIES ENVIRONMENT "${player_program_env}"
     LABELS "ui;program;xvfb" SKIP_RETURN_CODE 77 TIMEOUT 300)
 elseif(NOT LUMEN_FUZZ)
-  message(STATUS "player_dialogs_fit tests skipped: Xvfb, dbus-run-session, xdotool, openbox, import, xwininfo, xprop or convert missing")
+  message(STATUS "player_dialogs_fit tests skipped: Xvfb, dbus-run-session, xdotool, openbox, import, xwininfo, xprop, convert or screen-probe missing")
 endif()

@@ -81,7 +81,7 @@ endif()
 find_program(LUMEN_DBUS_RUN_SESSION dbus-run-session)
 find_program(LUMEN_CONVERT convert)
 if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDOTOOL AND LUMEN_OPENBOX
-   AND LUMEN_IMPORT AND LUMEN_XWININFO AND LUMEN_XPROP AND LUMEN_CONVERT)
+   AND LUMEN_IMPORT AND LUMEN_XWININFO AND LUMEN_XPROP AND LUMEN_CONVERT AND TARGET screen-probe)
   foreach(screen 640x480 480x640)
     add_test(NAME reader_dialogs_fit_${screen}_test
       COMMAND ${LUMEN_DBUS_RUN_SESSION} -- ${LUMEN_XSERVER_RUN} -s "-screen 0 ${screen}x24"
@@ -92,7 +92,7 @@ if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDO
       LABELS "ui;program;xvfb" TIMEOUT 600)
   endforeach()
 elseif(NOT LUMEN_FUZZ)
-  message(STATUS "reader_dialogs_fit tests skipped: Xvfb, dbus-run-session, xdotool, openbox, import, xwininfo, xprop or convert missing")
+  message(STATUS "reader_dialogs_fit tests skipped: Xvfb, dbus-run-session, xdotool, openbox, import, xwininfo, xprop, convert or screen-probe missing")
 endif()
 
 # lumenReader started over damaged saved files and the temporaries of saves cut short: one notice,

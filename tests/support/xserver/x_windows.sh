@@ -1,50 +1,55 @@
 # Sourced by the test scripts that drive a real program on an X server from outside: waiting for a
-# state, the windows the server shows and whether each lies wholly on the screen, menus opened
-# with the pointer and the keyboard as a user opens them, where a colour shows, screenshots. Needs
-# xdotool, xwininfo, xprop, and import and convert (ImageMagick). The sourcing script sets, for
-# the menus and the clean-up, program_pid (the program being driven); start_scratch below gives it
-# a scratch folder and fail MESSAGE (reports and exits non-zero).
+# state (program-steps.sh), the windows the server shows and whether each lies wholly on the
+# screen, menus opened with the pointer and the keyboard as a user opens them, taps sent only
+# where they were aimed, where a colour shows, screenshots. The screen is read by the build's
+# screen-probe (one process a look; found in $LUMEN_BINARY_DIR/tests, or named by
+# $LUMEN_SCREEN_PROBE); needs xdotool. The sourcing script sets, for the menus and the clean-up,
+# program_pid (the program being driven); start_scratch below gives it a scratch folder and
+# fail MESSAGE (reports and exits non-zero).
 
-# wait_for DESCRIPTION PID COMMAND...: while process PID lives, polls COMMAND until it succeeds.
-# Nothing is asserted on time: the test's own timeout bounds a hang.
-wait_for() {
-  local what=$1 waited=$2
-  shift 2
-  until "$@"; do
-    kill -0 "$waited" 2>/dev/null || fail "$what: the process waited on ended"
-    sleep 0.1
-  done
-}
+# shellcheck source=program-steps.sh
+source "$(dirname "${BASH_SOURCE[0]}")/program-steps.sh"
+
+screen_probe=${LUMEN_SCREEN_PROBE:-${LUMEN_BINARY_DIR:-}/tests/screen-probe}
+if [ ! -x "$screen_probe" ]; then
+  echo "FAIL: no screen-probe at $screen_probe (set LUMEN_BINARY_DIR to a build tree with the tests)" >&2
+  exit 1
+fi
 
 # The screen's width and height, "W H".
 screen_size() {
-  xwininfo -root | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w, h }'
+  "$screen_probe" size
 }
 
-# The viewable children of the root window, one a line: "ID X Y W H PID CLIENT NAME", where CLIENT,
-# NAME and PID (0 when unknown) are those of the first named window in it (a window manager's frame
-# has none of its own; its client has).
+# shown_windows: the viewable children of the root window, top to bottom, one a line:
+# "ID X Y W H PID CLIENT KIND NAME", where CLIENT is the window the window manager took (inside its
+# frame ID; ID itself for a window it did not take), PID (0 when unknown) and NAME are the
+# client's, and KIND is managed (taken by the window manager), popup (override-redirect: a
+# program's menu or list) or other (the window manager's own, its menus among them).
+shown_windows() {
+  "$screen_probe" windows
+}
+
+# The viewable children of the root window, one a line: "ID X Y W H PID CLIENT NAME" (shown_windows
+# without the kind).
 viewable_windows() {
-  local id info client name pid
-  for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }'); do
-    info=$(xwininfo -id "$id" 2>/dev/null) || continue # gone meanwhile
-    grep -q 'Map State: IsViewable' <<<"$info" || continue
-    client="" name=""
-    read -r client name < <(xwininfo -id "$id" -tree 2>/dev/null | grep -m1 -o '0x[0-9a-f]* "[^"]*"' | sed 's/ "/ /; s/"$//') || true
-    pid=$(xprop -id "${client:-$id}" _NET_WM_PID 2>/dev/null | awk '/ = / { print $3 }')
-    awk -v id="$id" -v name="$name" -v pid="${pid:-0}" -v client="${client:-$id}" '
-      /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
-      /^  Width:/ { w = $2 } /^  Height:/ { h = $2 }
-      END { print id, x, y, w, h, pid, client, name }' <<<"$info"
-  done
+  local id x y w h pid client kind name
+  while read -r id x y w h pid client kind name; do
+    echo "$id $x $y $w $h $pid $client $name"
+  done < <(shown_windows)
 }
 
 # main_window PID: the client window of process PID that covers the whole screen (a main window
 # shown maximised), or nothing.
 main_window() {
-  local sw sh
+  local sw sh id x y w h pid client kind name
   read -r sw sh < <(screen_size)
-  viewable_windows | awk -v owner="$1" -v sw="$sw" -v sh="$sh" '$6 == owner && $4 == sw && $5 == sh { print $7; exit }'
+  while read -r id x y w h pid client kind name; do
+    if [ "$pid" = "$1" ] && [ "$w" = "$sw" ] && [ "$h" = "$sh" ]; then
+      echo "$client"
+      return 0
+    fi
+  done < <(shown_windows)
 }
 
 # windows_fit LABEL PID: lists every viewable top-level window of process PID as
@@ -53,15 +58,15 @@ main_window() {
 # reachable too). all_fitted fails when any did not fit.
 misfits=""
 windows_fit() {
-  local label=$1 owner=$2 sw sh id x y w h pid client name
+  local label=$1 owner=$2 sw sh id x y w h pid client kind name
   read -r sw sh < <(screen_size)
-  while read -r id x y w h pid client name; do
+  while read -r id x y w h pid client kind name; do
     [ "$pid" = "$owner" ] || continue
     echo "$label: ${w}x${h}+${x}+${y} ${name:-(no name)}"
     if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt "$sw" ] || [ $((y + h)) -gt "$sh" ]; then
       misfits+=$'\n'"  $label: '${name:-$id}' ${w}x${h}+${x}+${y} on a ${sw}x${sh} screen"
     fi
-  done < <(viewable_windows)
+  done < <(shown_windows)
 }
 all_fitted() {
   [ -z "$misfits" ] || fail "windows not wholly on the screen:$misfits"
@@ -69,36 +74,98 @@ all_fitted() {
 
 # alone PID: whether process PID shows one window only (its main window: no dialog, box or menu).
 alone() {
-  [ "$(viewable_windows | awk -v owner="$1" '$6 == owner' | wc -l)" -eq 1 ]
+  local count=0 id x y w h pid rest
+  while read -r id x y w h pid rest; do
+    [ "$pid" != "$1" ] || count=$((count + 1))
+  done < <(shown_windows)
+  [ "$count" -eq 1 ]
 }
 
 # The client of the first viewable top-level window whose name (the one the window manager shows,
 # _NET_WM_NAME before WM_NAME) matches the extended regular expression, or nothing.
 window_named() {
-  local id x y w h pid client name
-  while read -r id x y w h pid client name; do
+  local id x y w h pid client kind name
+  while read -r id x y w h pid client kind name; do
     if [[ "$name" =~ $1 ]]; then
       echo "$client"
       return 0
     fi
-  done < <(viewable_windows)
+  done < <(shown_windows)
 }
 window_shown() { [ -n "$(window_named "$1")" ]; }
 window_gone() { [ -z "$(window_named "$1")" ]; }
+
+# menu_open [PID]: whether a popup of process PID ($program_pid by default) is shown: an
+# override-redirect window carrying the process's id, as a menu of the program does. The window
+# manager's own menus carry no process id (nor the window it keeps off the screen to name itself),
+# so they never count.
+menu_open() {
+  local owner=${1:-${program_pid:-}} id x y w h pid client kind name
+  while read -r id x y w h pid client kind name; do
+    [ "$kind" = popup ] && [ "$pid" = "$owner" ] && return 0
+  done < <(shown_windows)
+  return 1
+}
+
+# other_popups [PID]: the windows over the screen that no window manager frames and that are not
+# of process PID ($program_pid by default), one a line: the window manager's menus, another
+# program's popups. Whatever lies wholly off the screen does not count.
+other_popups() {
+  local owner=${1:-${program_pid:-}} sw sh id x y w h pid client kind name
+  read -r sw sh < <(screen_size)
+  while read -r id x y w h pid client kind name; do
+    [ "$kind" != managed ] && [ "$pid" != "$owner" ] || continue
+    [ $((x + w)) -gt 0 ] && [ $((y + h)) -gt 0 ] && [ "$x" -lt "$sw" ] && [ "$y" -lt "$sh" ] || continue
+    echo "$kind $id ${w}x${h}+${x}+${y} ${name:-(no name)}"
+  done < <(shown_windows)
+}
+
+# window_area WINDOW: "X Y W H" of the window's inside on the screen, or nothing.
+window_area() {
+  "$screen_probe" area "$1" 2>/dev/null
+}
+
+# tap WINDOW AREA X Y: a tap (a click of the first button) at X,Y on the screen, aimed at WINDOW
+# while the window's inside lay at AREA ("X Y W H" on the screen, as window_area gives it). Sent
+# only once the window lies there still and no popup of another client is open (a tap would land
+# on it, or close it instead of reaching the program); fails naming the window and the place when
+# that does not come within the wait's deadline, so that a tap never lands elsewhere than aimed.
+tap() {
+  local window=$1 area=$2 x=$3 y=$4
+  [ -n "$window" ] && [ -n "$area" ] || fail "a tap at $x,$y aimed at a window that is not shown ('$window' at '$area')"
+  wait_for "the window $window at $area with no other client's popup over the screen, for a tap at $x,$y" \
+    "${program_pid:-$$}" ready_for_tap "$window" "$area"
+  xdotool mousemove "$x" "$y" click 1
+}
+ready_for_tap() {
+  [ "$(window_area "$1")" = "$2" ] && [ -z "$(other_popups)" ]
+}
+
+# wait_colour_settled DESCRIPTION COLOUR WINDOW: waits until COLOUR shows in the same box in two
+# looks in a row while WINDOW stays at the same area (a view being drawn or moved shows it in part
+# or elsewhere), and leaves them in settled_box and settled_area ("X Y W H" each): the place to
+# aim a tap at, and where the window was when it was measured.
+wait_colour_settled() {
+  settled_box="" settled_area=""
+  wait_for "$1" "${program_pid:-$$}" colour_settled "$2" "$3"
+}
+colour_settled() {
+  local box area
+  box=$(colour_box "$1")
+  area=$(window_area "$2")
+  if [ -n "$box" ] && [ -n "$area" ] && [ "$box" = "${settled_box:-}" ] && [ "$area" = "${settled_area:-}" ]; then
+    return 0
+  fi
+  settled_box=$box settled_area=$area
+  return 1
+}
 
 # menu_titles WINDOW: the x (in the window) of the middle of each title of the window's menu bar,
 # left to right, as the bar's row of text shows them on the screen: the titles are told apart by
 # the gaps between them, wider than those between letters. Disabled titles count too; whatever
 # the row holds after the bar (tool buttons) comes last.
 menu_titles() {
-  local x y w
-  read -r x y w < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-    /^  Width/ { w = $2 } END { print x, y, w }')
-  import -window root -crop "${w}x14+${x}+$((y + 4))" png:- \
-    | convert - -colorspace gray -negate -threshold 20% -scale "${w}x1!" txt:- \
-    | awk 'NR > 1 { split($1, p, ","); v = $0; sub(/.*gray\(/, "", v); sub(/\).*/, "", v); if (v + 0 > 0) print p[1] }' \
-    | awk 'NR == 1 { start = $1 } NR > 1 && $1 - last > 8 { print int((start + last) / 2); start = $1 }
-      { last = $1 } END { if (NR) print int((start + last) / 2) }'
+  "$screen_probe" titles "$1" | tail -n +2
 }
 
 # open_menu WINDOW TITLE INDEX [SUB]: a tap on the menu bar's title TITLE (from 0 at the left),
@@ -106,10 +173,7 @@ menu_titles() {
 # -2 the one above it, ...), into its submenu's entry SUB when given, and Return, as a user does
 # with the pen and the cursor keys.
 open_menu() {
-  local window=$1 title=$2 index=$3 sub=${4:-} keys=(Down) n x
-  x=$(menu_titles "$window" | sed -n "$((title + 1))p")
-  [ -n "$x" ] || fail "no menu title $title in the window's menu bar"
-  xdotool mousemove --window "$window" "$x" 11 click 1
+  local window=$1 title=$2 index=$3 sub=${4:-} keys=(Down) n
   # The popup opens with no entry marked: Down marks the first, Up from there the last; a submenu
   # opened with Right has its first entry marked.
   if [ "$index" -ge 0 ]; then
@@ -122,49 +186,43 @@ open_menu() {
     for ((n = 0; n < sub; ++n)); do keys+=(Down); done
   fi
   keys+=(Return)
+  wait_for "a tap on menu title $title of window $window" "${program_pid:-$$}" tap_menu_title "$window" "$title"
   # The popup takes the keys once it is open; a key before then would reach the window below.
-  wait_for "the menu to open" "${program_pid:-$$}" menu_open
+  wait_for "the menu of title $title to open" "${program_pid:-$$}" menu_open
   xdotool key --delay 80 "${keys[@]}"
 }
-# Whether a popup (an override-redirect window, which no window manager frames) is shown.
-menu_open() {
-  local id info
-  for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }'); do
-    info=$(xwininfo -id "$id" 2>/dev/null) || continue
-    grep -q 'Override Redirect State: yes' <<<"$info" && grep -q 'Map State: IsViewable' <<<"$info" && return 0
-  done
-  return 1
+# tap_menu_title WINDOW TITLE: the title's place and the window's, from one look; the tap is sent
+# when the window is still there and nothing of another client is open (false otherwise, for the
+# caller's wait to look again).
+tap_menu_title() {
+  local window=$1 title=$2 area x left top
+  {
+    read -r area
+    x=$(sed -n "$((title + 1))p")
+  } < <("$screen_probe" titles "$window" 2>/dev/null)
+  [ -n "$area" ] && [ -n "$x" ] && ready_for_tap "$window" "$area" || return 1
+  read -r left top _ <<<"$area"
+  xdotool mousemove $((left + x)) $((top + 11)) click 1
 }
 
-# colour_box COLOUR: where the screen shows COLOUR (an ImageMagick colour), as "X Y W H" of the
+# colour_box COLOUR: where the screen shows COLOUR (a colour name or #RRGGBB), as "X Y W H" of the
 # smallest rectangle around all its pixels; nothing when it shows none.
 colour_box() {
-  local box
-  box=$(import -window root png:- | convert - -fill black +opaque "$1" -format '%@' info: 2>/dev/null) || return 0
-  [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 0
-  [ "${BASH_REMATCH[1]}" -gt 0 ] || return 0
-  echo "${BASH_REMATCH[3]} ${BASH_REMATCH[4]} ${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
+  "$screen_probe" box "$1"
 }
 colour_shown() { [ -n "$(colour_box "$1")" ]; }
 
 # shot FILE: the whole screen as the X server shows it.
 shot() {
-  import -window root "$1"
+  "$screen_probe" shot "$1"
 }
 
-# settled_shot FILE: the whole screen once two screenshots in a row agree (the window manager
-# and the program have drawn what they were drawing).
+# settled_shot FILE: the whole screen once it has stopped changing (the window manager and the
+# program have drawn what they were drawing); fails when it still changes after the wait's
+# deadline.
 settled_shot() {
-  local previous="$1.previous.ppm" now="$1.now.ppm"
-  import -window root "$previous"
-  import -window root "$now"
-  until cmp -s "$previous" "$now"; do
-    mv "$now" "$previous"
-    import -window root "$now"
-  done
-  rm -f "$previous"
-  convert "$now" "$1"
-  rm -f "$now"
+  "$screen_probe" settled-shot "$1" "${wait_deadline:-30}" \
+    || { failure_screen; fail "the screen to settle for $1: not within ${wait_deadline:-30} s"; }
 }
 
 # require_tools TOOL...: exits 77 (skipped) when one of them is missing.
@@ -177,20 +235,20 @@ require_tools() {
 
 # start_scratch: a scratch folder in $work that goes when the script exits, after the program
 # ($program_pid) and the window manager ($wm) it may have started, which may still write as they
-# end. From then on `fail MESSAGE` reports, saves the screen as $failure_shot (when set), shows
-# the start of $work/program.log and exits 1.
+# end. From then on `fail MESSAGE` reports, saves the screen (failure_screen: as $failure_shot when
+# set), shows the start of $work/program.log and exits 1.
 start_scratch() {
   work=$(mktemp -d)
   trap end_scratch EXIT
 }
 end_scratch() {
-  [ -n "${program_pid:-}" ] && { kill "$program_pid" 2>/dev/null; wait "$program_pid" 2>/dev/null; } || true
+  [ -z "${program_pid:-}" ] || stop_process "$program_pid"
   [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
   rm -rf "$work"
 }
 fail() {
   echo "FAIL: $*" >&2
-  [ -n "${failure_shot:-}" ] && { shot "$failure_shot" 2>/dev/null || true; }
+  failure_screen
   head -40 "$work/program.log" >&2 || true
   exit 1
 }

@@ -20,6 +20,15 @@ failure_shot="$shot_dir/TuneDeck-$size-failure.png"
 mkdir -p "$shot_dir"
 export HOME="$work/home"
 music="$HOME/Documents/Music_Files"
+# The tune played at the end lasts three minutes, with the sample's tags (the sample music keeps a
+# tune already there): the playing view stays on it through the last steps however slow the
+# machine. The sample's own lasts six seconds, and at the next tune's start the view takes the
+# picture away for a moment, under a tap aimed at it.
+mkdir -p "$music/季節の歌"
+sox -q -n -r 44100 -c 2 -b 16 "$work/long.wav" synth 180 pluck C4 pluck E4 pluck G4 gain -8
+lame --quiet --nohist -b 64 --id3v2-only --id3v2-utf16 --tt "春の和音" --ta "桜木みどり" --tl "季節の歌" \
+  --tg Pop --tn 1 "$work/long.wav" "$music/季節の歌/01_haru.mp3"
+rm "$work/long.wav"
 "$make_music" "$music" >/dev/null || exit $?
 # The effect pictures are on, and every tune of the first folder shows a magenta picture, which
 # tells from outside where the playing view lies on the screen.
@@ -31,10 +40,7 @@ for tune in "$music/季節の歌"/*.mp3; do
   printf '#SNQTVXVGA\n#SNQINF:0\tpicture.png\n' >"$music/季節の歌/snq/$name.snq"
 done
 
-openbox >/dev/null 2>&1 &
-wm=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for "the window manager" "$wm" wm_ready
+start_window_manager
 
 PLATFORM_SCREEN_SIZE=$size QT_QPA_PLATFORM=xcb PLATFORM_AUDIO="wav:$work/sound.wav" \
   "$program" >"$work/program.log" 2>&1 &
@@ -67,16 +73,17 @@ menu() {
   open_menu "$main" "$1" "$2"
 }
 main_found() { main=$(window_named '^Tune Deck - '); [ -n "$main" ]; }
-# The screen point of the middle of the comment line, from where the effect picture shows: the
-# default skin puts both at fixed places of its layout (in the buffer of a 640 x 480 screen the
-# picture's corner is at 302,20 and the comment line's middle at 158,154; of a 480 x 640 screen at
-# 80,6 and 123,348), the picture 320 pixels wide, and the view may show that buffer scaled.
-comment_line_place() {
+# tap_comment_line: a tap on the middle of the comment line, aimed from where the effect picture
+# shows once it stays put: the default skin puts both at fixed places of its layout (in the buffer
+# of a 640 x 480 screen the picture's corner is at 302,20 and the comment line's middle at 158,154;
+# of a 480 x 640 screen at 80,6 and 123,348), the picture 320 pixels wide, and the view may show
+# that buffer scaled.
+tap_comment_line() {
   local x y w h dx dy
-  wait_for "the effect picture" "$program_pid" colour_shown magenta
-  read -r x y w h < <(colour_box magenta)
+  wait_colour_settled "the effect picture in place" magenta "$main"
+  read -r x y w h <<<"$settled_box"
   if [ "$width" -gt "$height" ]; then dx=-144 dy=134; else dx=43 dy=342; fi
-  echo $((x + dx * w / 320)) $((y + dy * w / 320))
+  tap "$main" "$settled_area" $((x + dx * w / 320)) $((y + dy * w / 320))
 }
 wait_for "the main window" "$program_pid" main_found
 
@@ -177,18 +184,18 @@ wait_for "the playing view" "$program_pid" window_shown '^(.* - )?Tune Deck$'
 menu 5 2
 seen help-playing '^Tune Deck help: the playing view$'
 close_with Escape '^Tune Deck help'
-comment_place=$(comment_line_place)
-xdotool mousemove $comment_place click 1
+tap_comment_line
 seen comment '^comment$'
 close_with Escape '^comment$'
 all_fitted
 
 # The first close returns to the list, the second ends the program, normally.
-xdotool windowactivate --sync "$main" key alt+F4
+activate "$main"
+xdotool key alt+F4
 wait_for "the list view" "$program_pid" window_shown '^Tune Deck - '
-xdotool windowactivate --sync "$main" key alt+F4
-status=0
-wait "$program_pid" || status=$?
+activate "$main"
+xdotool key alt+F4
+exit_status "$program_pid" "the end after the second close"
 program_pid=
 [ "$status" -eq 0 ] || fail "exit status $status"
 echo "PASS"

@@ -28,10 +28,7 @@ convert -size 160x120 xc:magenta "$folder/snq/picture.png"
 printf '#SNQTVXVGA\n#SNQINF:0\tpicture.png\n' >"$folder/snq/long.snq"
 printf '[Library]\nEffectOn=true\n' >"$HOME/.config/TuneDeck.conf"
 
-openbox >/dev/null 2>&1 &
-wm=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for "the window manager" "$wm" wm_ready
+start_window_manager
 
 # The tune is handed over on the command line; the start's question (whether to build the library)
 # is answered no from the environment.
@@ -55,10 +52,16 @@ fullscreen_shown() {
 fullscreen_gone() { [ -z "$(fullscreen_window)" ] && alone "$program_pid"; }
 picture_at() { [ "$(colour_box magenta)" = "$1" ]; }
 
-wait_for "the effect picture" "$program_pid" colour_shown magenta
-read -r x y w h < <(colour_box magenta)
-in_view="$x $y $w $h"
-tap_picture() { xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1; }
+wait_colour_settled "the effect picture in place" magenta "$main"
+in_view=$settled_box
+# tap_picture: a tap on the middle of the picture, once it stays where it was first seen.
+tap_picture() {
+  local x y w h
+  wait_colour_settled "the effect picture in place" magenta "$main"
+  [ "$settled_box" = "$in_view" ] || fail "the picture moved: $settled_box, first at $in_view"
+  read -r x y w h <<<"$settled_box"
+  tap "$main" "$settled_area" $((x + w / 2)) $((y + h / 2))
+}
 
 # In: a tap on the picture.
 tap_picture
@@ -72,7 +75,8 @@ read -r fx fy fw fh < <(colour_box magenta)
 windows_fit "full screen" "$program_pid"
 
 # Out: a tap anywhere, back to the playing view with its picture where it was.
-xdotool mousemove $((width / 2)) 5 click 1
+fullscreen=$(fullscreen_window)
+tap "$fullscreen" "$(window_area "$fullscreen")" $((width / 2)) 5
 wait_for "the full-screen view to close" "$program_pid" fullscreen_gone
 wait_for "the playing view's picture" "$program_pid" picture_at "$in_view"
 settled_shot "$shot_dir/TuneDeck-fullscreen-left.png"
@@ -86,11 +90,12 @@ wait_for "the playing view's picture" "$program_pid" picture_at "$in_view"
 all_fitted
 
 # The first close returns to the list, the second ends the program.
-xdotool windowactivate --sync "$main" key alt+F4
+activate "$main"
+xdotool key alt+F4
 wait_for "the list view" "$program_pid" window_shown '^Tune Deck - '
-xdotool windowactivate --sync "$main" key alt+F4
-status=0
-wait "$program_pid" || status=$?
+activate "$main"
+xdotool key alt+F4
+exit_status "$program_pid" "the end after the second close"
 program_pid=
 [ "$status" -eq 0 ] || fail "exit status $status"
 echo "PASS"

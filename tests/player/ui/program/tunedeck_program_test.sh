@@ -8,10 +8,12 @@
 # Usage: tunedeck_program_test.sh TUNEDECK MP3TOWAV MAKE_MUSIC SHOT_DIR.
 # Exits 77 (skipped) when sox or lame is missing.
 set -euo pipefail
+. "$(dirname "$0")/../../../support/xserver/program-steps.sh"
 program=${1:?} mp3towav=${2:?} make_music=${3:?} shot_dir=${4:?}
+failure_shot="$shot_dir/TuneDeck-program-failure.png"
 work=$(mktemp -d)
 cleanup() {
-  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
+  [ -z "${pid:-}" ] || stop_process "$pid"
   [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -26,26 +28,10 @@ fail() {
   head -40 "$work/program.log" >&2 || true
   exit 1
 }
-# wait_for DESCRIPTION PID COMMAND...: while process PID lives, polls the condition until it holds.
-# The program's pace is not asserted: the two minutes only turn a hang into a failure that names
-# what was waited for.
-wait_for() {
-  local what=$1 waited=$2 deadline=$((SECONDS + 120)); shift 2
-  until "$@"; do
-    kill -0 "$waited" 2>/dev/null || fail "$what: the process waited on ended"
-    [ "$SECONDS" -lt "$deadline" ] || fail "$what: not within two minutes"
-    sleep 0.2
-  done
-}
 caption_is() { [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; }
 window_found() { window=$(xdotool search --name '^Tune Deck' 2>/dev/null | head -1); [ -n "$window" ]; }
 
-openbox >/dev/null 2>&1 &
-wm=$!
-# Activating a window needs a window manager that is up, not one that is starting: a window mapped
-# before the end of its start can be lost to it. The work area it publishes last says it is up.
-wm_ready() { xprop -root _NET_WORKAREA 2>/dev/null | grep -q '_NET_WORKAREA(CARDINAL) ='; }
-wait_for "the window manager" "$wm" wm_ready
+start_window_manager
 # The start may ask whether to update the library (the tunes are newer than it); the answer comes
 # from the environment, as a user's would, so that no box is left open to swallow the hand-over.
 PLATFORM_MESSAGE_ANSWER=no PLATFORM_SCREEN_SIZE=640x480 QT_QPA_PLATFORM=xcb PLATFORM_AUDIO="wav:$work/sound.wav" \
@@ -60,15 +46,16 @@ wait_for "the handed-over tune to play" "$pid" caption_is "01_haru.mp3 - Tune De
 import -window root "$shot_dir/TuneDeck-program.png"
 
 # The window manager's close: in the playing view it returns to the list and stops.
-xdotool windowactivate --sync "$window" key alt+F4
+activate "$window" "$pid"
+xdotool key alt+F4
 wait_for "the list view" "$pid" caption_is "Tune Deck - Filelist"
 # The browser at the device size: the folder's rows with title, artist and play time. The pause
 # only lets the list finish its paint before the screen is read; nothing is asserted on time.
 sleep 1
 import -window root "$shot_dir/TuneDeck-browser.png"
-xdotool windowactivate --sync "$window" key alt+F4
-status=0
-wait "$pid" || status=$?
+activate "$window" "$pid"
+xdotool key alt+F4
+exit_status "$pid" "the end after the second close"
 pid=
 [ "$status" -eq 0 ] || { cat "$work/program.log" >&2; fail "exit status $status"; }
 

@@ -14,13 +14,14 @@
 # first ended, against the decoder's own (mp3towav).
 # Usage: tunedeck_remote_test.sh TUNEDECK MP3TOWAV. Exits 77 (skipped) when sox or lame is missing.
 set -euo pipefail
+. "$(dirname "$0")/../../../support/xserver/program-steps.sh"
 program=${1:?} mp3towav=${2:?}
 for tool in sox lame python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool" >&2; exit 77; }
 done
 work=$(mktemp -d)
 cleanup() {
-  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
+  [ -z "${pid:-}" ] || stop_process "$pid"
   [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -45,17 +46,6 @@ fail() {
   head -40 "$work/program.log" >&2 || true
   exit 1
 }
-# wait_for DESCRIPTION PID COMMAND...: while process PID lives, polls the condition until it holds.
-# The program's pace is not asserted: the two minutes only turn a hang into a failure that names
-# what was waited for (a message box that never came, say).
-wait_for() {
-  local what=$1 waited=$2 deadline=$((SECONDS + 120)); shift 2
-  until "$@"; do
-    kill -0 "$waited" 2>/dev/null || fail "$what: the process waited on ended"
-    [ "$SECONDS" -lt "$deadline" ] || fail "$what: not within two minutes"
-    sleep 0.1
-  done
-}
 caption_is() { [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; }
 window_found() { window=$(xdotool search --name '^Tune Deck' 2>/dev/null | head -1); [ -n "$window" ]; }
 # Bytes of samples written so far (after the 44-byte header); the file has its final name once the
@@ -73,12 +63,7 @@ remote() {
 }
 second=$((44100 * 4))
 
-openbox >/dev/null 2>&1 &
-wm=$!
-# Activating a window needs a window manager that is up, not one that is starting: a window mapped
-# before the end of its start can be lost to it. The work area it publishes last says it is up.
-wm_ready() { xprop -root _NET_WORKAREA 2>/dev/null | grep -q '_NET_WORKAREA(CARDINAL) ='; }
-wait_for "the window manager" "$wm" wm_ready
+start_window_manager
 hand_over() {
   dbus-send --session --type=signal /lumen/MessageChannel org.lumensuite.MessageChannel.messageText \
     string:QPE/Application/tunedeck 'string:setDocument(QString)' "array:string:$1"
@@ -95,14 +80,16 @@ hand_over "$tune"
 sleep 1
 caption_is "Tune Deck - Library" || fail "a tune handed over under an open box was taken"
 [ ! -e "$work/first.wav.part" ] && [ ! -e "$work/first.wav" ] || fail "sound under an open box"
-xdotool windowactivate --sync "$box" key Escape
+activate "$box" "$pid"
+xdotool key Escape
 hand_over "$tune"
 wait_for "the handed-over tune to play" "$pid" caption_is "sweep.mp3 - Tune Deck"
-xdotool windowactivate --sync "$window" key alt+F4
+activate "$window" "$pid"
+xdotool key alt+F4
 wait_for "the list view" "$pid" caption_is "Tune Deck - Filelist"
-xdotool windowactivate --sync "$window" key alt+F4
-status=0
-wait "$pid" || status=$?
+activate "$window" "$pid"
+xdotool key alt+F4
+exit_status "$pid" "first start: the end after the second close"
 pid=
 [ "$status" -eq 0 ] || { cat "$work/program.log" >&2; fail "first start: exit status $status"; }
 
@@ -151,9 +138,9 @@ wait_for "a second and a half after the wake" "$pid" written_beyond $((3 * secon
 printf 'rootfs / rootfs rw 0 0\n' > "$mounts.new"
 mv "$mounts.new" "$mounts"
 wait_for "the stop" "$pid" caption_is "Tune Deck - Filelist"
-xdotool windowactivate --sync "$window" key alt+F4
-status=0
-wait "$pid" || status=$?
+activate "$window" "$pid"
+xdotool key alt+F4
+exit_status "$pid" "the end after the close"
 pid=
 [ "$status" -eq 0 ] || { cat "$work/program.log" >&2; fail "exit status $status"; }
 

@@ -49,8 +49,7 @@ hand_over() {
 # ends_with SIGNAL DESCRIPTION: sends the signal and checks that the program ends with status 0.
 ends_with() {
   kill "-$1" "$pid"
-  local status=0
-  wait "$pid" || status=$?
+  exit_status "$pid" "$2: the end after SIG$1"
   pid=
   [ "$status" -eq 0 ] || fail "$2: exit status $status after SIG$1"
 }
@@ -94,7 +93,8 @@ config_names "CurrentDir=$folder" "playing"
 
 # SIGHUP while playing under the About dialog (Option, the last menu; About, its last entry).
 start_playing
-xdotool windowactivate --sync "$window" key alt
+activate "$window" "$pid"
+xdotool key alt
 xdotool key Left Return Up Return
 wait_for "the About dialog" "$pid" named_window '^Version$'
 ends_with HUP "About dialog"

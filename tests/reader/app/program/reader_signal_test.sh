@@ -56,8 +56,7 @@ start() {
 # ends_with SIGNAL DESCRIPTION: sends the signal; the program ends with status 0, both files written.
 ends_with() {
   kill "-$1" "$pid"
-  local status=0
-  wait "$pid" || status=$?
+  exit_status "$pid" "$2: the end after SIG$1"
   pid=
   [ "$status" -eq 0 ] || fail "$2: exit status $status after SIG$1"
   head -c 6 "$settings" 2>/dev/null | grep -q "RUD2.2" || fail "$2: no settings written"

@@ -5,10 +5,11 @@
 # program goes on to its list, and SIGTERM then ends it cleanly. Message boxes are answered through PLATFORM_MESSAGE_ANSWER, which
 # writes each text to standard error.
 set -uo pipefail
+. "$(dirname "$0")/../../../support/xserver/program-steps.sh"
 program="$1"
 source_dir="$2"
 work="$(mktemp -d)"
-trap '[ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -z "${pid:-}" ] || stop_process "$pid"; rm -rf "$work"' EXIT
 export HOME="$work/home"
 mkdir -p "$HOME/Documents/Book_Files"
 cp "$source_dir"/samples/Book_Files/* "$HOME/Documents/Book_Files/"
@@ -17,8 +18,10 @@ export PLATFORM_MOUNT_TABLE="$work/mounts"
 : > "$PLATFORM_MOUNT_TABLE"
 fail() { echo "FAIL: $*"; cat "$work"/*.err "$work"/*.log 2>/dev/null | head -20; exit 1; }
 
-PLATFORM_SCREEN_SIZE=639x479 timeout 120 "$program" > "$work/small.out" 2> "$work/small.err"
-status=$?
+PLATFORM_SCREEN_SIZE=639x479 "$program" > "$work/small.out" 2> "$work/small.err" &
+pid=$!
+exit_status "$pid" "small screen: the end after the warning"
+pid=
 [ "$status" -eq 0 ] || fail "small screen: exit status $status"
 grep -q "message: この機種では実行できません" "$work/small.err" || fail "small screen: no warning"
 [ ! -e "$HOME/lumenReader" ] || fail "small screen: settings were written"
@@ -27,19 +30,13 @@ grep -q "message: この機種では実行できません" "$work/small.err" || 
 long="$HOME/Documents/Book_Files/$(printf 'x%.0s' $(seq 1 300)).TXT"
 PLATFORM_SCREEN_SIZE=480x640 "$program" "$long" > "$work/long.out" 2> "$work/long.err" &
 pid=$!
-for _ in $(seq 1 600); do
-  grep -q "message: ファイル名が長すぎます" "$work/long.err" && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-grep -q "message: ファイル名が長すぎます" "$work/long.err" || fail "long path: no warning"
+wait_for "long path: the warning" "$pid" grep -q "message: ファイル名が長すぎます" "$work/long.err"
 kill -0 "$pid" 2>/dev/null || fail "long path: the program ended"
 
 # SIGTERM closes the program as closing its window does: status 0, the settings (recording the
 # listed folder) and the hidden-title list written.
 kill -TERM "$pid"
-wait "$pid"
-status=$?
+exit_status "$pid" "terminate: the end after SIGTERM"
 pid=
 [ "$status" -eq 0 ] || fail "terminate: exit status $status"
 [ "$(stat -c %s "$HOME/lumenReader")" -eq 11396 ] || fail "terminate: no settings file"
@@ -66,24 +63,17 @@ mkfifo "$fifo"
   exec env PLATFORM_SCREEN_SIZE=480x640 "$program" "$fifo"
 ) > "$work/limit.out" 2> >(cat > "$work/limit.log") &
 pid=$!
-for _ in $(seq 1 600); do
-  grep -q "message: このファイルは開けません。" "$work/limit.log" 2>/dev/null && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-grep -q "message: このファイルは開けません。" "$work/limit.log" || fail "FIFO: no refusal"
+refused() { grep -q "message: このファイルは開けません。" "$work/limit.log" 2>/dev/null; }
+wait_for "FIFO: the refusal" "$pid" refused
 [ ! -e "$HOME/lumenReader.Ab12Cd" ] && [ ! -e "$HOME/lumenReaderH.zz34Yy" ] || fail "leftovers of a cut save remain"
 kill -TERM "$pid"
-wait "$pid"
-status=$?
+exit_status "$pid" "limit: the end after SIGTERM"
 pid=
 [ "$status" -eq 0 ] || fail "limit: exit status $status"
 # Reported twice: once for the hidden-title list, once for the settings.
 reported() { grep -c "message: 設定ファイルの書きこみに失敗しました。" "$work/limit.log"; }
-for _ in $(seq 1 600); do
-  [ "$(reported)" -ge 2 ] && break
-  sleep 0.1
-done
+reported_twice() { [ "$(reported)" -ge 2 ]; }
+wait_for "limit: both failed writes reported" "$$" reported_twice
 [ "$(reported)" -eq 2 ] || fail "limit: the failed writes were not both reported"
 cmp -s "$HOME/lumenReader" "$work/settings.before" || fail "limit: the settings file changed"
 cmp -s "$HOME/lumenReaderH" "$work/hidden.before" || fail "limit: the hidden-title list changed"

@@ -22,10 +22,7 @@ books="$HOME/Documents/Book_Files"
 mkdir -p "$books"
 cp "$samples/EHAGAKI.TLF" "$samples/HOSHIZORA.TXT" "$samples/KAZEMACHI.TLF" "$books/"
 
-openbox >/dev/null 2>&1 &
-wm=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for "the window manager" "$wm" wm_ready
+start_window_manager
 
 PLATFORM_SCREEN_SIZE=$size QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
@@ -110,9 +107,9 @@ close_with Escape '^しおり$'
 all_fitted
 
 # The window's close ends the program, normally.
-xdotool windowactivate --sync "$main" key alt+F4
-status=0
-wait "$program_pid" || status=$?
+activate "$main"
+xdotool key alt+F4
+exit_status "$program_pid" "the end after the window's close"
 program_pid=
 [ "$status" -eq 0 ] || fail "exit status $status"
 echo "PASS"

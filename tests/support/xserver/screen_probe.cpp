@@ -1,0 +1,259 @@
+// screen-probe COMMAND ...: what the shell tests of the programs ask of their X screen, each in one
+// process (x_windows.sh calls it at every poll of a wait):
+//   windows              one line per viewable child of the root window, top to bottom:
+//                        "ID X Y W H PID CLIENT KIND NAME" (KIND: managed, popup or other; see
+//                        ShownWindow)
+//   size                 "W H" of the screen
+//   box COLOUR           "X Y W H" of the smallest rectangle around the pixels of COLOUR (#RRGGBB,
+//                        or one of the basic colour names below); nothing when the screen shows none
+//   area WINDOW          "X Y W H" of the window's inside on the screen
+//   titles WINDOW        the window's area as `area` gives it, then the x (in the window) of the
+//                        middle of each title of its menu bar, left to right, one a line: the
+//                        places and the area they were measured in come from one look
+//   shot FILE            the screen as a PNG file
+//   settled-shot FILE [SECONDS]
+//                        the screen as a PNG file once it has not changed for a while; exit 3
+//                        (the last screen saved all the same) when it still changes after
+//                        SECONDS (30)
+// Exit status 1 when the display cannot be read, 2 for a wrong call. No toolkit: a look costs a
+// process start, which a loaded machine makes dear.
+#include "PngFile.h"
+#include "XScreen.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A screen unchanged this long has been drawn: a program that paints in steps, or a window manager
+// placing a window, shows a change well within it.
+constexpr int kSettledMs = 300;
+constexpr int kLookPauseMs = 50;
+constexpr int kDefaultSettleSeconds = 30;
+
+// The menu bar's row of text: the rows from 4 to 17 of the window. A column holds ink when a pixel
+// of it is darker than 80 % of white; titles are told apart by gaps wider than those between
+// letters.
+constexpr int kTitleRowTop = 4;
+constexpr int kTitleRowHeight = 14;
+constexpr int kInkBelowLuma = 204;
+constexpr int kTitleGapPx = 8;
+
+struct NamedColour {
+    const char* name;
+    std::uint32_t rgb;
+};
+// The basic colours, as ImageMagick and style sheets name them.
+constexpr NamedColour kColourNames[] = { { "black", 0x000000 }, { "white", 0xffffff }, { "red", 0xff0000 },
+    { "lime", 0x00ff00 }, { "green", 0x008000 }, { "blue", 0x0000ff }, { "yellow", 0xffff00 },
+    { "cyan", 0x00ffff }, { "aqua", 0x00ffff }, { "magenta", 0xff00ff }, { "fuchsia", 0xff00ff },
+    { "silver", 0xc0c0c0 }, { "gray", 0x808080 }, { "grey", 0x808080 }, { "maroon", 0x800000 },
+    { "olive", 0x808000 }, { "navy", 0x000080 }, { "purple", 0x800080 }, { "teal", 0x008080 } };
+
+std::optional<std::uint32_t> parseColour(const char* text)
+{
+    if (text[0] == '#' && std::strlen(text) == 7) {
+        char* end = nullptr;
+        const unsigned long rgb = std::strtoul(text + 1, &end, 16);
+        if (*end == '\0')
+            return std::uint32_t(rgb);
+    }
+    for (const NamedColour& colour : kColourNames)
+        if (std::strcmp(text, colour.name) == 0)
+            return colour.rgb;
+    return std::nullopt;
+}
+
+// As the toolkits weigh it: (11 red + 16 green + 5 blue) / 32.
+int luma(std::uint32_t rgb)
+{
+    return (int(rgb >> 16 & 0xff) * 11 + int(rgb >> 8 & 0xff) * 16 + int(rgb & 0xff) * 5) / 32;
+}
+
+std::optional<ScreenImage> grabOrSay(XScreen& screen, ScreenRect& area)
+{
+    std::string error;
+    std::optional<ScreenImage> pixels = screen.grab(area, error);
+    if (!pixels)
+        std::fprintf(stderr, "screen-probe: %s\n", error.c_str());
+    return pixels;
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+        "usage: screen-probe windows | size | box COLOUR | area WINDOW | titles WINDOW | shot FILE"
+        " | settled-shot FILE [SECONDS]\n");
+    return 2;
+}
+
+const char* kindName(ShownWindow::Kind kind)
+{
+    switch (kind) {
+    case ShownWindow::Kind::Managed:
+        return "managed";
+    case ShownWindow::Kind::Popup:
+        return "popup";
+    case ShownWindow::Kind::Other:
+        break;
+    }
+    return "other";
+}
+
+bool save(const ScreenImage& image, const char* path)
+{
+    std::string error;
+    if (!writePngFile(image, path, error)) {
+        std::fprintf(stderr, "screen-probe: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+int listWindows(XScreen& screen)
+{
+    for (const ShownWindow& window : screen.shownWindows())
+        std::printf("0x%x %d %d %d %d %u 0x%x %s %s\n", window.id, window.area.x, window.area.y,
+            window.area.width, window.area.height, window.pid, window.client, kindName(window.kind),
+            window.name.c_str());
+    return 0;
+}
+
+int colourBox(XScreen& screen, const char* name)
+{
+    const std::optional<std::uint32_t> colour = parseColour(name);
+    if (!colour) {
+        std::fprintf(stderr, "screen-probe: %s is not a colour (#RRGGBB or a basic name)\n", name);
+        return 2;
+    }
+    ScreenRect area = screen.whole();
+    const std::optional<ScreenImage> pixels = grabOrSay(screen, area);
+    if (!pixels)
+        return 1;
+    int left = pixels->width, top = pixels->height, right = -1, bottom = -1;
+    for (int y = 0; y < pixels->height; ++y)
+        for (int x = 0; x < pixels->width; ++x)
+            if (pixels->at(x, y) == *colour) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right >= 0)
+        std::printf("%d %d %d %d\n", left, top, right - left + 1, bottom - top + 1);
+    return 0;
+}
+
+std::optional<ScreenRect> areaOf(XScreen& screen, const char* window)
+{
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(window, &end, 0);
+    const std::optional<ScreenRect> area
+        = end != window && *end == '\0' ? screen.windowArea(std::uint32_t(id)) : std::nullopt;
+    if (!area)
+        std::fprintf(stderr, "screen-probe: no window %s\n", window);
+    else
+        std::printf("%d %d %d %d\n", area->x, area->y, area->width, area->height);
+    return area;
+}
+
+int menuTitles(XScreen& screen, const char* window)
+{
+    const XScreen::Hold hold(screen);
+    const std::optional<ScreenRect> area = areaOf(screen, window);
+    if (!area)
+        return 1;
+    const ScreenRect row { area->x, area->y + kTitleRowTop, area->width, kTitleRowHeight };
+    ScreenRect shown = row;
+    const std::optional<ScreenImage> pixels = grabOrSay(screen, shown);
+    if (!pixels)
+        return 1;
+    // The grab is clipped to the screen: its columns count from where the window shows.
+    const int shift = shown.x - row.x;
+    std::vector<int> ink;
+    for (int x = 0; x < pixels->width; ++x)
+        for (int y = 0; y < pixels->height; ++y)
+            if (luma(pixels->at(x, y)) < kInkBelowLuma) {
+                ink.push_back(x + shift);
+                break;
+            }
+    for (std::size_t n = 0, start = 0; n < ink.size(); ++n)
+        if (n + 1 == ink.size() || ink[n + 1] - ink[n] > kTitleGapPx) {
+            std::printf("%d\n", (ink[start] + ink[n]) / 2);
+            start = n + 1;
+        }
+    return 0;
+}
+
+int shot(XScreen& screen, const char* path)
+{
+    ScreenRect area = screen.whole();
+    const std::optional<ScreenImage> pixels = grabOrSay(screen, area);
+    return pixels && save(*pixels, path) ? 0 : 1;
+}
+
+int settledShot(XScreen& screen, const char* path, int seconds)
+{
+    using Clock = std::chrono::steady_clock;
+    ScreenRect area = screen.whole();
+    std::optional<ScreenImage> last = grabOrSay(screen, area);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+    Clock::time_point changed = Clock::now();
+    while (last && Clock::now() - changed < std::chrono::milliseconds(kSettledMs)) {
+        if (Clock::now() >= deadline) {
+            std::fprintf(
+                stderr, "screen-probe: the screen still changed after %d s; saved as it was last\n", seconds);
+            return save(*last, path) ? 3 : 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLookPauseMs));
+        std::optional<ScreenImage> now = grabOrSay(screen, area);
+        if (!now)
+            return 1;
+        if (*now != *last) {
+            changed = Clock::now();
+            last = std::move(now);
+        }
+    }
+    return last && save(*last, path) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return usage();
+    const std::string command = argv[1];
+    std::string error;
+    const std::unique_ptr<XScreen> screen = XScreen::open(error);
+    if (!screen) {
+        std::fprintf(stderr, "screen-probe: %s\n", error.c_str());
+        return 1;
+    }
+    if (command == "windows" && argc == 2)
+        return listWindows(*screen);
+    if (command == "size" && argc == 2) {
+        std::printf("%d %d\n", screen->whole().width, screen->whole().height);
+        return 0;
+    }
+    if (command == "box" && argc == 3)
+        return colourBox(*screen, argv[2]);
+    if (command == "area" && argc == 3)
+        return areaOf(*screen, argv[2]) ? 0 : 1;
+    if (command == "titles" && argc == 3)
+        return menuTitles(*screen, argv[2]);
+    if (command == "shot" && argc == 3)
+        return shot(*screen, argv[2]);
+    if (command == "settled-shot" && (argc == 3 || argc == 4)) {
+        const int seconds = argc == 4 ? std::atoi(argv[3]) : kDefaultSettleSeconds;
+        return seconds > 0 ? settledShot(*screen, argv[2], seconds) : usage();
+    }
+    return usage();
+}
