@@ -8,7 +8,9 @@
 #
 # With a display (DISPLAY or WAYLAND_DISPLAY set) the window opens there; the script ends when
 # the program does. Without one, the program runs under xvfb-run on the handheld's 640x480 screen
-# with a window manager for a few seconds, sound goes to a WAV file under build-run/, a screenshot
+# with a window manager for a few seconds, sound goes to build-run/TuneDeck-sound.wav (the sound
+# files of an earlier run are removed first: the WAV output never writes over a file, it numbers
+# the next one -2, -3 ...), a screenshot
 # of that screen is written to build-run/TuneDeck.png, and the window is closed (the program saves
 # its state as on a desktop).
 set -euo pipefail
@@ -41,6 +43,7 @@ close_window='
         sleep 1
       done
     fi'
+rm -f build-run/TuneDeck-sound.wav build-run/TuneDeck-sound-[0-9]*.wav build-run/TuneDeck-sound*.wav.part
 if PLATFORM_AUDIO="wav:$(pwd)/build-run/TuneDeck-sound.wav" \
   run_without_display "$program" 640x480 "$shot" "$window_manager" "$close_window" "$@"; then
   echo "run-player: TuneDeck ran on the sample music in $music (no display: under xvfb-run); screenshot $shot"

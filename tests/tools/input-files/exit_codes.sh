@@ -16,15 +16,10 @@ export PLATFORM_SD_CARD= PLATFORM_CF_CARD=
 mkdir -p "$HOME"
 failures=0
 
-# 4 KiB of bytes from a fixed linear congruential generator: the same "random" file every run.
-random_bytes() {
-    local x=12345 i
-    for ((i = 0; i < 4096; i++)); do
-        x=$(((x * 1103515245 + 12345) % 2147483648))
-        printf "\\$(printf '%03o' $(((x >> 16) & 255)))"
-    done
-}
-random_bytes > "$work/random.bin"
+# 4 KiB of bytes from a fixed linear congruential generator (x = x * 1103515245 + 12345 mod 2^31,
+# starting at 12345; each byte is bits 16-23 of x), kept as a file: made in the shell, it took
+# thousands of processes.
+cp "$src/tests/tools/input-files/random.bin" "$work/random.bin"
 : > "$work/empty"
 xml="$src/tools/samples/src/kazemachi/shou1.xml"
 size=$(stat -c %s "$xml")
