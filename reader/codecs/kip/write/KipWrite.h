@@ -27,7 +27,8 @@ int& kp_overwrite_mode() noexcept;
 // extensions below, is standard output. The extension, in any case: ".pbm", ".pgm", ".ppm",
 // ".pnm" PNM; ".bmp", ".dib" BMP; ".jpg", ".jpeg" JPEG; any other raw. The file named is the
 // only one written: the bytes go to a new file beside it that takes its place once whole, so a
-// failure leaves an existing file as it was (see KipOutputFile.h). `jpegParameter` is kept for
+// failure leaves an existing file as it was, and a folder, a FIFO, a device or an input of the
+// tool is refused as the output (platform/outputfile/OutputFile.h). `jpegParameter` is kept for
 // callers; the JPEG writer uses libjpeg's default quality.
 int kp_write(const char* fileName, PlanarImage* image, int jpegParameter) noexcept;
 
