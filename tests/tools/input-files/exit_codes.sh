@@ -4,7 +4,8 @@
 # bytes or cut short gives no tree; a library file of random bytes is no library; a bitmap whose
 # run-length codes are cut short is converted as far as they go and says so with its own status,
 # 3, one whose plain rows are cut short can hold no picture of its size and is refused; empty
-# books are named.
+# books are named, and a container that does not open names its cause on the first line; a cut or
+# damaged MP3 gives 3 from both decoders; a tune that cannot be read is named with the cause.
 # usage: exit_codes.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin=$1
@@ -80,5 +81,29 @@ check 1 'empty: the file is empty, not a CCF picture' "$bin/ccfdecode" "$work/em
 
 check 1 'empty: cannot open: the file is empty, not a book container' "$bin/tlfdump" "$work/empty"
 check 1 'cannot open: is a folder' "$bin/tlfdump" "$work"
+# A container that does not open is named with the cause on the first line.
+head -c 200 "$src/fuzz/corpus/container/v200-sha1.tlf" > "$work/cut.tlf"
+check 1 '' "$bin/tlfdump" "$work/cut.tlf"
+head -1 "$work/err" | grep -qE -- "^tlfdump: $work/cut.tlf: cannot open: .+ \(status -[0-9]+\)\$" \
+    || { echo "FAIL: tlfdump: the first line does not name the book and the cause"; failures=$((failures + 1)); }
+
+# A cut or damaged MP3: both decoders exit 3 and say so, the WAV holding what could be decoded.
+mp3s="$src/fuzz/corpus/mp3stream"
+for decoder in mp3towav mp3framedec; do
+    check 3 'truncated_inside_frame.mp3: the audio data ends inside a frame.*cut short' \
+        "$bin/$decoder" "$mp3s/truncated_inside_frame.mp3" "$work/cut.wav"
+    [ -s "$work/cut.wav" ] || { echo "FAIL: $decoder wrote nothing of a cut MP3"; failures=$((failures + 1)); }
+    check 3 'damaged_zeros_inside.mp3: .*lost' "$bin/$decoder" "$mp3s/damaged_zeros_inside.mp3" "$work/damaged.wav"
+    check 0 '' "$bin/$decoder" "$mp3s/stereo_vbr_header.mp3" "$work/whole.wav"
+done
+# A tune that is missing (or may not be read) is named with the cause, which the player's own
+# message leaves out.
+check 1 'none.mp3: no such file' env PLATFORM_AUDIO="wav:$work/play.wav,fast" "$bin/tunedeck-play" "$work/none.mp3"
+if [ "$(id -u)" -ne 0 ]; then
+    cp "$mp3s/tagged_cbr.mp3" "$work/locked.mp3"
+    chmod 000 "$work/locked.mp3"
+    check 1 'locked.mp3: cannot be read: Permission denied' \
+        env PLATFORM_AUDIO="wav:$work/play.wav,fast" "$bin/tunedeck-play" "$work/locked.mp3"
+fi
 [ "$failures" -eq 0 ] || exit 1
 echo PASS

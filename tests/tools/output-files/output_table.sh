@@ -1,0 +1,381 @@
+#!/usr/bin/env bash
+# Every tool that writes a file, against what its output must never be and what may happen while
+# it writes. One case a line of the table: the output named as an input (directly, through a
+# symbolic link, or a second name), a FIFO (the write would block for ever), /dev/full, a folder;
+# a new file under umask 077, an existing 0600 file, a symbolic link (written through); and
+# SIGTERM, SIGINT and SIGHUP while the output's temporary is whole and not yet renamed. Each case
+# checks the exit status, that inputs and refused targets are kept byte for byte, the modes, that
+# no temporary is left, and that standard error names the file and the cause.
+#
+# The signal's moment is made without timing: the tool runs with a rename(2) that holds
+# (tests/support/renamehold) and makes a marker file first; the signal is sent once the marker is
+# there. Waits poll for a condition, with a generous deadline only as a hang guard.
+#
+# Tools that write into a folder (seed and picture generators) are run once to learn a file they
+# write; that file's place then holds the FIFO, the 0600 file or the link.
+# usage: output_table.sh BIN_DIR SOURCE_DIR HOLD_LIBRARY FONT TOOL
+#   TOOL: one of file_tools or folder_tools below ("ccfgen-bench" and "ccfgen-all" are ccfgen's
+#   bench and --all)
+set -uo pipefail
+bin=$1
+src=$2
+hold=$3
+font=$4
+tool=$5
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" PLATFORM_INSTALL_DIR="$bin"
+export PLATFORM_SD_CARD= PLATFORM_CF_CARD=
+mkdir -p "$HOME"
+deadline=300
+failures=0
+
+fail() {
+    echo "FAIL: $*"
+    sed 's/^/    /' "$work/err" 2>/dev/null | head -5
+    failures=$((failures + 1))
+}
+
+# ---- Inputs ---------------------------------------------------------------------------------
+in="$work/in"
+mkdir -p "$in/fonts"
+cp "$src/samples/Book_Files/KISSATEN.TXT" "$in/book.txt"
+cp "$src/fuzz/corpus/mp3stream/tagged_cbr.mp3" "$in/tune.mp3"
+cp "$src/fuzz/corpus/container/v200-sha1.tlf" "$in/book.tlf"
+cp "$src/fuzz/corpus/bmp/im_grey.bmp" "$in/pic.bmp"
+# A CCF picture under a name ccfdecode takes as an output name, so that it can be named as both.
+cp "$src/fuzz/corpus/ccf_decode/grey_v100_20x12.ccf" "$in/grey.pgm"
+cp "$font" "$in/font.ttf"
+cp "$bin/lib/fonts/IPAG12.TEC" "$in/fonts/IPAG12.TEC"
+printf 'entry text' > "$in/entry.txt"
+printf '{"version":"2.00","info":{"id":"ISBN:1","text1":"t"},"entries":[{"name":"t.txt","file":"entry.txt"}]}' \
+    > "$in/m.json"
+{ printf 'P4\n16 2\n'; printf '\125\252\252\125'; } > "$in/page.pbm"
+
+sum() { cksum < "$1"; }
+printf old > "$work/old"
+is_old() { cmp -s "$work/old" "$1"; }
+declare -A input_sums
+for f in "$in"/* "$in"/fonts/*; do
+    [ -f "$f" ] && input_sums[$f]=$(sum "$f")
+done
+inputs_kept() {
+    local f
+    for f in "${!input_sums[@]}"; do
+        [ "$(sum "$f")" = "${input_sums[$f]}" ] || { fail "$1: the input $f was changed"; return 1; }
+    done
+}
+
+# Files under a folder whose names end as a writer's temporary does (".XXXXXX", not all lower case).
+temporaries() {
+    find "$1" -type f 2>/dev/null | while read -r f; do
+        suffix=${f##*.}
+        [ "${#suffix}" -eq 6 ] && [[ $suffix =~ ^[A-Za-z0-9]+$ ]] && [[ ! $suffix =~ ^[a-z]+$ ]] && echo "$f"
+    done
+}
+
+# ---- Running --------------------------------------------------------------------------------
+run() {
+    timeout -s KILL "$deadline" "${cmd[@]}" > "$work/out" 2> "$work/err" < /dev/null
+    status=$?
+}
+
+wait_for() { # CONDITION-COMMAND... ; false when the deadline passed or the tool ended first
+    local end=$((SECONDS + deadline))
+    until "$@"; do
+        kill -0 "$pid" 2>/dev/null || "$@" || return 1
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.05
+    done
+}
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+
+# Runs the command with renames under FOLDER held, sends SIGNAL once one is held; sets status.
+# (Called with the shell's standard error put away: its notice of a job ended by a signal is no
+# part of the log.)
+run_held() {
+    local folder=$1 signal=$2 marker="$work/held"
+    rm -f "$marker"
+    # A background job of a shell without job control would start with SIGINT ignored (and so
+    # would anything started by a process that ignores it): the tool gets the default actions,
+    # as from a terminal.
+    env --default-signal=HUP,INT,TERM LD_PRELOAD="$hold" LUMEN_HOLD_RENAME_IN="$folder" \
+        LUMEN_HOLD_MARKER="$marker" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
+        "${cmd[@]}" > "$work/out" 2> "$work/err" < /dev/null &
+    pid=$!
+    if ! wait_for test -e "$marker"; then
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        status=-1
+        return 1
+    fi
+    kill "-$signal" "$pid"
+    if ! wait_for ended; then
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        status=-2
+        return 1
+    fi
+    wait "$pid" 2>/dev/null
+    status=$?
+}
+
+signal_status() { echo $((128 + $(kill -l "$1"))); }
+
+# ---- Tools writing one file -----------------------------------------------------------------
+# The command line writing OUT, the extension its output takes, and the input it reads (none for
+# generators without one).
+file_tools="render-page mp3towav mp3framedec tlfwrite ccfgen ccfdecode tlfdump kipconvert mp3tablegen
+            tecwriter fontsheet ccfgen-bench"
+extension() {
+    case $1 in
+    render-page | fontsheet) echo png ;;
+    mp3towav | mp3framedec) echo wav ;;
+    tlfwrite) echo tlf ;;
+    ccfgen) echo jb2 ;;
+    ccfdecode) echo pgm ;;
+    tlfdump) echo bin ;;
+    kipconvert) echo ppm ;;
+    mp3tablegen) echo cpp ;;
+    tecwriter) echo TEC ;;
+    ccfgen-bench) echo ccf ;;
+    esac
+}
+input_of() {
+    case $1 in
+    render-page) echo "$in/book.txt" ;;
+    mp3towav | mp3framedec) echo "$in/tune.mp3" ;;
+    tlfwrite) echo "$in/m.json" ;;
+    ccfgen) echo "$in/page.pbm" ;;
+    ccfdecode) echo "$in/grey.pgm" ;;
+    tlfdump) echo "$in/book.tlf" ;;
+    kipconvert) echo "$in/pic.bmp" ;;
+    tecwriter) echo "$in/font.ttf" ;;
+    fontsheet) echo "$in/fonts/IPAG12.TEC" ;;
+    esac
+}
+command_writing() {
+    local tool=$1 out=$2
+    case $tool in
+    render-page) cmd=("$bin/render-page" "$in/book.txt" "$out") ;;
+    mp3towav) cmd=("$bin/mp3towav" "$in/tune.mp3" "$out") ;;
+    mp3framedec) cmd=("$bin/mp3framedec" -q "$in/tune.mp3" "$out") ;;
+    tlfwrite) cmd=("$bin/tlfwrite" "$out" "$in/m.json") ;;
+    ccfgen) cmd=("$bin/ccfgen" jbig2 "$in/page.pbm" "$out") ;;
+    ccfdecode) cmd=("$bin/ccfdecode" "$in/grey.pgm" "$out") ;;
+    tlfdump) cmd=("$bin/tlfdump" "$in/book.tlf" --extract README "$out") ;;
+    kipconvert) cmd=("$bin/kipconvert" "$in/pic.bmp" "$out") ;;
+    mp3tablegen) cmd=("$bin/mp3tablegen" "$out") ;;
+    tecwriter) cmd=("$bin/tecwriter" --font "$in/font.ttf" --sizes 12 --set ascii --output "$out") ;;
+    fontsheet) cmd=("$bin/fontsheet" --fonts "$in/fonts" "$out") ;;
+    ccfgen-bench) cmd=("$bin/ccfgen" bench "$out") ;;
+    esac
+}
+
+# A refusal: exit 1, the target as it was, the message naming OUT and the cause.
+expect_refused() {
+    local name=$1 out=$2 cause=$3
+    if [ "$status" -ne 1 ]; then
+        fail "$name: exit status $status, expected 1"
+    elif ! grep -qF -- "cannot write $out: " "$work/err"; then
+        fail "$name: the message does not name $out"
+    elif ! grep -qE -- "$cause" "$work/err"; then
+        fail "$name: the message does not say: $cause"
+    fi
+}
+expect_written() {
+    local name=$1 file=$2 mode=$3
+    if [ "$status" -ne 0 ]; then
+        fail "$name: exit status $status, expected 0"
+    elif [ ! -s "$file" ] || is_old "$file"; then
+        fail "$name: $file was not written"
+    elif [ "$(stat -c %a "$file")" != "$mode" ]; then
+        fail "$name: $file has mode $(stat -c %a "$file"), expected $mode"
+    fi
+}
+expect_nothing_left() {
+    local name=$1 folder=$2 left
+    left=$(temporaries "$folder")
+    [ -z "$left" ] || fail "$name: left behind: $left"
+}
+
+file_cases() {
+    local tool=$1 ext input
+    ext=$(extension "$tool")
+    input=$(input_of "$tool")
+    local c="$work/case-$tool"
+    rm -rf "$c"
+    mkdir -p "$c"
+
+    if [ -n "$input" ]; then
+        local -a named=("$input" "$c/link-to-input.$ext")
+        ln -s "$input" "$c/link-to-input.$ext"
+        # A second name of the input (a hard link), and for tlfwrite a file its manifest names.
+        ln "$input" "$c/second-name.$ext"
+        named+=("$c/second-name.$ext")
+        [ "$tool" = tlfwrite ] && named+=("$in/entry.txt")
+        for out in "${named[@]}"; do
+            command_writing "$tool" "$out"
+            run
+            expect_refused "$tool as its input ($out)" "$out" "is the same file as the input"
+        done
+        inputs_kept "$tool as its input"
+        [ -L "$c/link-to-input.$ext" ] || fail "$tool: the link to the input is no link now"
+        expect_nothing_left "$tool as its input" "$work/in"
+    fi
+
+    mkfifo "$c/fifo.$ext"
+    ln -s /dev/full "$c/full.$ext"
+    mkdir "$c/folder.$ext"
+    local kind out cause
+    for kind in fifo full folder; do
+        out="$c/$kind.$ext"
+        case $kind in
+        fifo) cause='is a FIFO \(named pipe\)' ;;
+        full) cause='is a character device' ;;
+        folder) cause='is a folder' ;;
+        esac
+        command_writing "$tool" "$out"
+        run
+        expect_refused "$tool to a $kind" "$out" "$cause"
+    done
+    [ -p "$c/fifo.$ext" ] || fail "$tool: the FIFO is no FIFO now"
+    [ -z "$(ls -A "$c/folder.$ext")" ] || fail "$tool: something was written into the folder"
+
+    command_writing "$tool" "$c/new.$ext"
+    (umask 077 && exec "${cmd[@]}") > "$work/out" 2> "$work/err" < /dev/null
+    status=$?
+    expect_written "$tool under umask 077" "$c/new.$ext" 600
+
+    printf old > "$c/private.$ext"
+    chmod 600 "$c/private.$ext"
+    command_writing "$tool" "$c/private.$ext"
+    run
+    expect_written "$tool over a 0600 file" "$c/private.$ext" 600
+
+    mkdir -p "$c/elsewhere"
+    printf old > "$c/elsewhere/target.$ext"
+    chmod 640 "$c/elsewhere/target.$ext"
+    ln -s "$c/elsewhere/target.$ext" "$c/link.$ext"
+    command_writing "$tool" "$c/link.$ext"
+    run
+    expect_written "$tool through a link" "$c/elsewhere/target.$ext" 640
+    [ -L "$c/link.$ext" ] || fail "$tool: the link was replaced by a file"
+    expect_nothing_left "$tool" "$c"
+
+    local signal
+    for signal in TERM INT HUP; do
+        local h="$c/held-$signal"
+        mkdir -p "$h"
+        printf old > "$h/out.$ext"
+        command_writing "$tool" "$h/out.$ext"
+        if ! run_held "$h" "$signal" 2>/dev/null; then
+            fail "$tool SIG$signal: $([ "$status" -eq -1 ] && echo 'no rename was reached' || echo 'still running after the signal')"
+            continue
+        fi
+        [ "$status" -eq "$(signal_status "$signal")" ] || fail "$tool SIG$signal: exit status $status"
+        is_old "$h/out.$ext" || fail "$tool SIG$signal: the old output was changed"
+        expect_nothing_left "$tool SIG$signal" "$h"
+        [ "$(find "$h" -type f | wc -l)" -eq 1 ] || fail "$tool SIG$signal: files left: $(ls -A "$h")"
+    done
+    inputs_kept "$tool"
+}
+
+# ---- Tools writing into a folder ------------------------------------------------------------
+folder_tools="jbig2seeds maindocseeds imageseeds recordseeds skin-preview skin-pics tunedeck-pics
+              dsptables ccfgen-all"
+command_into() {
+    local tool=$1 dir=$2
+    case $tool in
+    recordseeds) cmd=("$bin/recordseeds" "$dir/options" "$dir/userdata") ;;
+    ccfgen-all) cmd=("$bin/ccfgen" --all "$dir") ;;
+    *) cmd=("$bin/$tool" "$dir") ;;
+    esac
+}
+# The folders a tool expects to be there.
+prepare_folder() {
+    local tool=$1 dir=$2
+    mkdir -p "$dir"
+    if [ "$tool" = dsptables ]; then
+        (cd "$src" && find reader/dsp -type d) | while read -r d; do mkdir -p "$dir/$d"; done
+    fi
+}
+
+folder_cases() {
+    local tool=$1 c="$work/case-$tool" known
+    rm -rf "$c"
+    prepare_folder "$tool" "$c/probe"
+    command_into "$tool" "$c/probe"
+    run
+    [ "$status" -eq 0 ] || { fail "$tool: exit status $status writing into a folder"; return; }
+    known=$(cd "$c/probe" && find . -type f | sort | head -1)
+    known=${known#./}
+    [ -n "$known" ] || { fail "$tool: wrote nothing"; return; }
+
+    local d="$c/fifo"
+    prepare_folder "$tool" "$d"
+    mkdir -p "$(dirname "$d/$known")"
+    mkfifo "$d/$known"
+    command_into "$tool" "$d"
+    run
+    expect_refused "$tool with a FIFO at $known" "$d/$known" 'is a FIFO \(named pipe\)'
+    [ -p "$d/$known" ] || fail "$tool: the FIFO is no FIFO now"
+
+    d="$c/umask"
+    prepare_folder "$tool" "$d"
+    command_into "$tool" "$d"
+    (umask 077 && exec "${cmd[@]}") > "$work/out" 2> "$work/err" < /dev/null
+    status=$?
+    expect_written "$tool under umask 077" "$d/$known" 600
+    local other
+    other=$(find "$d" -type f ! -perm 600 | head -1)
+    [ -z "$other" ] || fail "$tool under umask 077: $other has mode $(stat -c %a "$other")"
+
+    d="$c/kept"
+    prepare_folder "$tool" "$d"
+    mkdir -p "$(dirname "$d/$known")" "$c/elsewhere"
+    printf old > "$d/$known"
+    chmod 600 "$d/$known"
+    command_into "$tool" "$d"
+    run
+    expect_written "$tool over a 0600 file" "$d/$known" 600
+
+    d="$c/link"
+    prepare_folder "$tool" "$d"
+    mkdir -p "$(dirname "$d/$known")"
+    printf old > "$c/elsewhere/target"
+    chmod 640 "$c/elsewhere/target"
+    ln -s "$c/elsewhere/target" "$d/$known"
+    command_into "$tool" "$d"
+    run
+    expect_written "$tool through a link" "$c/elsewhere/target" 640
+    [ -L "$d/$known" ] || fail "$tool: the link was replaced by a file"
+    expect_nothing_left "$tool" "$c"
+
+    local signal
+    for signal in TERM INT HUP; do
+        d="$c/held-$signal"
+        prepare_folder "$tool" "$d"
+        command_into "$tool" "$d"
+        if ! run_held "$d" "$signal" 2>/dev/null; then
+            fail "$tool SIG$signal: $([ "$status" -eq -1 ] && echo 'no rename was reached' || echo 'still running after the signal')"
+            continue
+        fi
+        [ "$status" -eq "$(signal_status "$signal")" ] || fail "$tool SIG$signal: exit status $status"
+        local left
+        left=$(find "$d" -type f | head -3)
+        [ -z "$left" ] || fail "$tool SIG$signal: left behind: $left"
+    done
+}
+
+# ---- The table ------------------------------------------------------------------------------
+if [[ " $(echo $file_tools) " == *" $tool "* ]]; then
+    file_cases "$tool"
+elif [[ " $(echo $folder_tools) " == *" $tool "* ]]; then
+    folder_cases "$tool"
+else
+    echo "output_table.sh: no such tool in the table: $tool"
+    exit 2
+fi
+[ "$failures" -eq 0 ] || exit 1
+echo PASS
