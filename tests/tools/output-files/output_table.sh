@@ -11,8 +11,8 @@
 # (tests/support/renamehold) and makes a marker file first; the signal is sent once the marker is
 # there. Waits poll for a condition, with a generous deadline only as a hang guard.
 #
-# Tools that write into a folder (seed and picture generators) are run once to learn a file they
-# write; that file's place then holds the FIFO, the 0600 file or the link.
+# Tools that write into a folder (seed and picture generators): the held run tells the file they
+# write first, whose place then holds the FIFO or a 0600 file; another file they write is a link.
 # usage: output_table.sh BIN_DIR SOURCE_DIR HOLD_LIBRARY FONT TOOL
 #   TOOL: one of file_tools or folder_tools below ("ccfgen-bench" and "ccfgen-all" are ccfgen's
 #   bench and --all)
@@ -302,56 +302,23 @@ prepare_folder() {
 }
 
 folder_cases() {
-    local tool=$1 c="$work/case-$tool" known
+    local tool=$1 c="$work/case-$tool" d first other
     rm -rf "$c"
-    prepare_folder "$tool" "$c/probe"
-    command_into "$tool" "$c/probe"
-    run
-    [ "$status" -eq 0 ] || { fail "$tool: exit status $status writing into a folder"; return; }
-    known=$(cd "$c/probe" && find . -type f | sort | head -1)
-    known=${known#./}
-    [ -n "$known" ] || { fail "$tool: wrote nothing"; return; }
+    mkdir -p "$c/elsewhere"
 
-    local d="$c/fifo"
-    prepare_folder "$tool" "$d"
-    mkdir -p "$(dirname "$d/$known")"
-    mkfifo "$d/$known"
-    command_into "$tool" "$d"
-    run
-    expect_refused "$tool with a FIFO at $known" "$d/$known" 'is a FIFO \(named pipe\)'
-    [ -p "$d/$known" ] || fail "$tool: the FIFO is no FIFO now"
-
+    # Into an empty folder under umask 077: every file made is 0600.
     d="$c/umask"
     prepare_folder "$tool" "$d"
     command_into "$tool" "$d"
     (umask 077 && exec "${cmd[@]}") > "$work/out" 2> "$work/err" < /dev/null
     status=$?
-    expect_written "$tool under umask 077" "$d/$known" 600
-    local other
+    [ "$status" -eq 0 ] || { fail "$tool under umask 077: exit status $status"; return; }
+    [ -n "$(find "$d" -type f)" ] || { fail "$tool: wrote nothing"; return; }
     other=$(find "$d" -type f ! -perm 600 | head -1)
     [ -z "$other" ] || fail "$tool under umask 077: $other has mode $(stat -c %a "$other")"
 
-    d="$c/kept"
-    prepare_folder "$tool" "$d"
-    mkdir -p "$(dirname "$d/$known")" "$c/elsewhere"
-    printf old > "$d/$known"
-    chmod 600 "$d/$known"
-    command_into "$tool" "$d"
-    run
-    expect_written "$tool over a 0600 file" "$d/$known" 600
-
-    d="$c/link"
-    prepare_folder "$tool" "$d"
-    mkdir -p "$(dirname "$d/$known")"
-    printf old > "$c/elsewhere/target"
-    chmod 640 "$c/elsewhere/target"
-    ln -s "$c/elsewhere/target" "$d/$known"
-    command_into "$tool" "$d"
-    run
-    expect_written "$tool through a link" "$c/elsewhere/target" 640
-    [ -L "$d/$known" ] || fail "$tool: the link was replaced by a file"
-    expect_nothing_left "$tool" "$c"
-
+    # A signal while the first file's temporary is whole: nothing is left. The hold tells which
+    # file the tool writes first (the rename's target, on the marker's second line).
     local signal
     for signal in TERM INT HUP; do
         d="$c/held-$signal"
@@ -361,11 +328,43 @@ folder_cases() {
             fail "$tool SIG$signal: $([ "$status" -eq -1 ] && echo 'no rename was reached' || echo 'still running after the signal')"
             continue
         fi
+        first=$(sed -n 2p "$work/held")
+        first=${first#"$d"/}
         [ "$status" -eq "$(signal_status "$signal")" ] || fail "$tool SIG$signal: exit status $status"
         local left
         left=$(find "$d" -type f | head -3)
         [ -z "$left" ] || fail "$tool SIG$signal: left behind: $left"
     done
+    [ -n "$first" ] || return
+    other=$(cd "$c/umask" && find . -type f | sort | grep -vxF "./$first" | tail -1)
+    other=${other#./}
+    [ -n "$other" ] || { fail "$tool: wrote one file only; the table wants two"; return; }
+
+    # A FIFO in the first file's place is refused, by name and cause.
+    d="$c/fifo"
+    prepare_folder "$tool" "$d"
+    mkdir -p "$(dirname "$d/$first")"
+    mkfifo "$d/$first"
+    command_into "$tool" "$d"
+    run
+    expect_refused "$tool with a FIFO at $first" "$d/$first" 'is a FIFO \(named pipe\)'
+    [ -p "$d/$first" ] || fail "$tool: the FIFO is no FIFO now"
+
+    # The first file there already as 0600 keeps its mode; another is a link, written through.
+    d="$c/kept"
+    prepare_folder "$tool" "$d"
+    mkdir -p "$(dirname "$d/$first")" "$(dirname "$d/$other")"
+    printf old > "$d/$first"
+    chmod 600 "$d/$first"
+    printf old > "$c/elsewhere/target"
+    chmod 640 "$c/elsewhere/target"
+    ln -s "$c/elsewhere/target" "$d/$other"
+    command_into "$tool" "$d"
+    run
+    expect_written "$tool over a 0600 file" "$d/$first" 600
+    expect_written "$tool through a link" "$c/elsewhere/target" 640
+    [ -L "$d/$other" ] || fail "$tool: the link was replaced by a file"
+    expect_nothing_left "$tool" "$c"
 }
 
 # ---- The table ------------------------------------------------------------------------------
