@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Every tool that writes a file, against what its output must never be and what may happen while
 # it writes. One case a line of the table: the output named as an input (directly, through a
-# symbolic link, or a second name), a FIFO (the write would block for ever), /dev/full, a folder;
-# a new file under umask 077, an existing 0600 file, a symbolic link (written through); and
-# SIGTERM, SIGINT and SIGHUP while the output's temporary is whole and not yet renamed. Each case
-# checks the exit status, that inputs and refused targets are kept byte for byte, the modes, that
-# no temporary is left, and that standard error names the file and the cause.
+# symbolic link, or a second name), a FIFO (the write would block for ever), /dev/full, a folder,
+# a file system with no room left (where a mount namespace may be made); a new file under umask
+# 077, an existing 0600 file, a symbolic link (written through); and SIGTERM, SIGINT and SIGHUP
+# while the output's temporary is whole and not yet renamed. Each case checks the exit status,
+# that inputs and refused targets are kept byte for byte, the modes, that no temporary is left,
+# and that standard error names the file and the cause.
 #
 # The signal's moment is made without timing: the tool runs with a rename(2) that holds
 # (tests/support/renamehold) and makes a marker file first; the signal is sent once the marker is
@@ -15,7 +16,7 @@
 # write first, whose place then holds the FIFO or a 0600 file; another file they write is a link.
 # usage: output_table.sh BIN_DIR SOURCE_DIR HOLD_LIBRARY FONT TOOL
 #   TOOL: one of file_tools or folder_tools below ("ccfgen-bench" and "ccfgen-all" are ccfgen's
-#   bench and --all)
+#   bench and --all), or tunedeck-library
 set -uo pipefail
 bin=$1
 src=$2
@@ -121,6 +122,27 @@ run_held() {
 }
 
 signal_status() { echo $((128 + $(kill -l "$1"))); }
+
+# Runs the command in a mount namespace of its own where FOLDER is a file system with no room
+# left (a one-page tmpfs holding a one-page file); sets status, and `left` to what the folder then
+# holds besides that file. False when this system lets no user make such a namespace.
+full_file_system() {
+    unshare -rm true 2> /dev/null || return 1
+    local folder=$1
+    # shellcheck disable=SC2016 # expanded by the inner shell
+    timeout -s KILL "$deadline" unshare -rm bash -c '
+        folder=$1 listing=$2
+        shift 2
+        mount -t tmpfs -o size=4k tmpfs "$folder" || exit 125
+        head -c 4096 /dev/zero > "$folder/filler" 2> /dev/null
+        "$@"
+        status=$?
+        ls -A "$folder" | grep -vx filler > "$listing"
+        exit $status' full "$folder" "$work/left" "${cmd[@]}" > "$work/out" 2> "$work/err" < /dev/null
+    status=$?
+    left=$(cat "$work/left" 2> /dev/null)
+    [ "$status" -ne 125 ]
+}
 
 # ---- Tools writing one file -----------------------------------------------------------------
 # The command line writing OUT, the extension its output takes, and the input it reads (none for
@@ -240,6 +262,20 @@ file_cases() {
         expect_refused "$tool to a $kind" "$out" "$cause"
     done
     [ -p "$c/fifo.$ext" ] || fail "$tool: the FIFO is no FIFO now"
+
+    # A file system that is full: the write fails, named with its cause, and nothing is left.
+    mkdir "$c/full-fs"
+    command_writing "$tool" "$c/full-fs/out.$ext"
+    if full_file_system "$c/full-fs"; then
+        if [ "$status" -ne 1 ]; then
+            fail "$tool on a full file system: exit status $status, expected 1"
+        elif ! grep -qE -- "$c/full-fs/out.$ext: .*No space left on device" "$work/err"; then
+            fail "$tool on a full file system: the message does not name the output and the cause"
+        fi
+        [ -z "$left" ] || fail "$tool on a full file system: left behind: $left"
+    else
+        echo "SKIP: $tool on a full file system: no mount namespace may be made here"
+    fi
     [ -z "$(ls -A "$c/folder.$ext")" ] || fail "$tool: something was written into the folder"
 
     command_writing "$tool" "$c/new.$ext"
@@ -367,11 +403,64 @@ folder_cases() {
     expect_nothing_left "$tool" "$c"
 }
 
+# ---- A tool rewriting the file it read -----------------------------------------------------
+# tunedeck-library scan reads its library file and writes it back: the file is no input to
+# guard, but the rest of the rule holds.
+library_cases() {
+    local c="$work/case-library" h signal
+    mkdir -p "$c/elsewhere" "$in/music"
+    cp "$in/tune.mp3" "$in/music/tune.mp3"
+    scan_into() { cmd=("$bin/tunedeck-library" scan --sources other --other-dir "$in/music" --library "$1"); }
+
+    mkfifo "$c/fifo.library"
+    scan_into "$c/fifo.library"
+    run
+    [ "$status" -eq 1 ] || fail "tunedeck-library to a FIFO: exit status $status, expected 1"
+    grep -qF -- "$c/fifo.library" "$work/err" || fail "tunedeck-library to a FIFO: the message does not name it"
+    [ -p "$c/fifo.library" ] || fail "tunedeck-library: the FIFO is no FIFO now"
+
+    scan_into "$c/new.library"
+    (umask 077 && exec "${cmd[@]}") > "$work/out" 2> "$work/err" < /dev/null
+    status=$?
+    expect_written "tunedeck-library under umask 077" "$c/new.library" 600
+
+    printf old > "$c/private.library"
+    chmod 600 "$c/private.library"
+    scan_into "$c/private.library"
+    run
+    expect_written "tunedeck-library over a 0600 file" "$c/private.library" 600
+
+    printf old > "$c/elsewhere/target.library"
+    chmod 640 "$c/elsewhere/target.library"
+    ln -s "$c/elsewhere/target.library" "$c/link.library"
+    scan_into "$c/link.library"
+    run
+    expect_written "tunedeck-library through a link" "$c/elsewhere/target.library" 640
+    [ -L "$c/link.library" ] || fail "tunedeck-library: the link was replaced by a file"
+    expect_nothing_left "tunedeck-library" "$c"
+
+    for signal in TERM INT HUP; do
+        h="$c/held-$signal"
+        mkdir -p "$h"
+        printf old > "$h/out.library"
+        scan_into "$h/out.library"
+        if ! run_held "$h" "$signal" 2>/dev/null; then
+            fail "tunedeck-library SIG$signal: $([ "$status" -eq -1 ] && echo 'no rename was reached' || echo 'still running after the signal')"
+            continue
+        fi
+        [ "$status" -eq "$(signal_status "$signal")" ] || fail "tunedeck-library SIG$signal: exit status $status"
+        is_old "$h/out.library" || fail "tunedeck-library SIG$signal: the old library was changed"
+        [ "$(ls -A "$h")" = out.library ] || fail "tunedeck-library SIG$signal: files left: $(ls -A "$h")"
+    done
+}
+
 # ---- The table ------------------------------------------------------------------------------
 if [[ " $(echo $file_tools) " == *" $tool "* ]]; then
     file_cases "$tool"
 elif [[ " $(echo $folder_tools) " == *" $tool "* ]]; then
     folder_cases "$tool"
+elif [ "$tool" = tunedeck-library ]; then
+    library_cases
 else
     echo "output_table.sh: no such tool in the table: $tool"
     exit 2
