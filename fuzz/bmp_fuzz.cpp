@@ -1,10 +1,10 @@
 // Fuzz target for BMP files: the input is loaded from memory with kp_LoadBitmapBytes, and through a
 // stream with kp_LoadBitmap to the same DIB; the packed DIB turned into a planar image must be the
-// one kp_LoadBitmapPlanar makes from the bytes. What loads must be an uncompressed DIB within the
-// size caps and what the file can hold; the planar image must convert back to a DIB and from it
-// to the same planes, and an 8-bit DIB must come back from its own run-length coding. Pictures
-// above 65536 pixels are skipped before loading (their refusals are cheap, but loading them is
-// slow); sizes the loader refuses still run.
+// one kp_LoadBitmapPlanar makes from the bytes, and that loader refuses what they refuse. What
+// loads must be an uncompressed DIB within the size caps and what the file can hold; the planar
+// image must convert back to a DIB and from it to the same planes, and an 8-bit DIB must come back
+// from its own run-length coding. Pictures above 65536 pixels are skipped before loading (their
+// refusals are cheap, but loading them is slow); sizes the loader refuses still run.
 #include "support/FuzzCheck.h"
 #include "reader/codecs/kip/PlanarImage.h"
 #include "reader/codecs/kip/bmp/DibLayout.h"
@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -96,6 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Dib dib(kp_LoadBitmapBytes(bytes.data(), bytes.size(), &isShort));
     Dib streamed = loadFromStream(bytes);
     CHECK((dib == nullptr) == (streamed == nullptr));
+    // The planar loader refuses the same files, its reason handed back as one line.
+    std::string refusal;
+    Image direct(kp_LoadBitmapPlanar(bytes.data(), bytes.size(), nullptr, &refusal));
+    CHECK((direct == nullptr) == (dib == nullptr));
+    CHECK(direct == nullptr || refusal.empty());
+    CHECK(refusal.find('\n') == std::string::npos);
     if (!dib)
         return 0;
     CHECK(dibBytes(dib.get()) == dibBytes(streamed.get()));
@@ -118,8 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK(dibImageBytes(header) <= size + 3);
     Image image(kp_PackedDibToPlanar(header));
     CHECK(image != nullptr);
-    Image direct(kp_LoadBitmapPlanar(bytes.data(), bytes.size()));
-    CHECK(direct != nullptr);
     CHECK(std::memcmp(direct->header, image->header, sizeof image->header) == 0);
     CHECK(std::memcmp(direct->pixels, image->pixels, kp_buffer_bytes(image->header)) == 0);
     CHECK(kp_width(image.get()) == width && kp_height(image.get()) == height);

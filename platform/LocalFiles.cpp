@@ -4,22 +4,18 @@
 #include "platform/DamagedFiles.h"
 #include "platform/TextCodecs.h"
 #include "platform/inputfile/InputFile.h"
+#include "platform/outputfile/OutputFile.h"
+#include "platform/outputfile/TemporaryNames.h"
 
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTextCodec>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <csignal>
 #include <cstring>
-#include <ctime>
-#include <mutex>
 #include <string>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,12 +26,8 @@ namespace {
 constexpr char16_t kEscapeBase = 0xDC00;
 constexpr char16_t kEscapeFirst = 0xDC80;
 constexpr char16_t kEscapeLast = 0xDCFF;
-// Symbolic links followed before a chain is taken as a loop (the kernel's own limit).
-constexpr int kMaxLinkHops = 40;
-// "XXXXXX" of the temporary name.
-constexpr std::size_t kTempSuffixChars = 6;
-// Fresh names tried before a save gives up (each taken name is one more try).
-constexpr int kTempNameAttempts = 100;
+// "XXXXXX" of a save's fresh file.
+constexpr std::size_t kTempSuffixChars = kTemporarySuffixChars;
 
 // Length of the well-formed UTF-8 sequence at `p` (1..4; no overlong forms, no surrogates,
 // nothing above U+10FFFF), or 0 when the bytes there do not begin one.
@@ -169,94 +161,16 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file a chain of symbolic links at `path` ends at (which need not exist); `path` itself
-// when it is no link.
+// Where a save of `path` writes, and whether a name's suffix is that of a save's fresh file: the
+// output writer's rules (platform/outputfile), by which the leftovers of cut saves are found.
 std::string resolveLinks(const std::string& path)
 {
-    std::string current = path;
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        struct stat info = {};
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return current;
-        std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
-        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= target.size())
-            return current;
-        target.resize(static_cast<std::size_t>(n));
-        if (target[0] != '/')
-            target = folderOf(current) + "/" + target;
-        current = target;
-    }
-    return current;
+    return outputTarget(path);
 }
 
-// The process's umask, read without changing it (umask(2) can only be read by setting it).
-mode_t currentUmask()
-{
-    std::FILE* file = std::fopen("/proc/self/status", "re");
-    mode_t mask = 022;
-    if (!file)
-        return mask;
-    char line[256];
-    while (std::fgets(line, sizeof line, file)) {
-        unsigned value = 0;
-        if (std::sscanf(line, "Umask: %o", &value) == 1) {
-            mask = static_cast<mode_t>(value & 0777);
-            break;
-        }
-    }
-    std::fclose(file);
-    return mask;
-}
-
-bool writeAll(int fd, const unsigned char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool isLower(char c)
-{
-    return c >= 'a' && c <= 'z';
-}
-
-// Six letters and digits, not all of them lower-case letters: "backup" or "broken" beside a
-// file is never taken for the fresh file of a save.
 bool isTempSuffix(const char* suffix)
 {
-    if (std::strlen(suffix) != kTempSuffixChars)
-        return false;
-    bool onlyLower = true;
-    for (std::size_t i = 0; i < kTempSuffixChars; ++i) {
-        const char c = suffix[i];
-        if (!((c >= 'A' && c <= 'Z') || isLower(c) || (c >= '0' && c <= '9')))
-            return false;
-        onlyLower = onlyLower && isLower(c);
-    }
-    return !onlyLower;
-}
-
-std::string freshSuffix()
-{
-    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string suffix(kTempSuffixChars, 'a');
-    while (!isTempSuffix(suffix.c_str())) {
-        for (char& c : suffix)
-            c = alphabet[QRandomGenerator::global()->bounded(static_cast<int>(sizeof alphabet - 1))];
-    }
-    return suffix;
+    return isTemporarySuffix(suffix);
 }
 
 // Removes the leftovers of saves of the files in `folder` whose names `target` matches; with
@@ -295,29 +209,15 @@ int removeLeftoversIn(const std::string& folder, const QRegularExpression& targe
     return removed;
 }
 
-// A modification time later than `previous` to the millisecond, and not before now.
-struct timespec laterThan(const struct timespec& previous)
-{
-    struct timespec now = {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const std::int64_t previousMs = std::int64_t(previous.tv_sec) * 1000 + previous.tv_nsec / 1000000;
-    const std::int64_t nowMs = std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    if (nowMs > previousMs)
-        return now;
-    const std::int64_t ms = previousMs + 1;
-    struct timespec later = {};
-    later.tv_sec = static_cast<time_t>(ms / 1000);
-    later.tv_nsec = static_cast<long>(ms % 1000) * 1000000;
-    return later;
-}
-
 } // namespace
 
 int createSaveTemporary(const char* target, std::string& tempPath)
 {
+    // Names are random: a clash with a file already there is rare, and tried again a few times.
+    constexpr int kAttempts = 100;
     int fd = -1;
-    for (int attempt = 0; attempt < kTempNameAttempts && fd < 0; ++attempt) {
-        tempPath = std::string(target) + "." + freshSuffix();
+    for (int attempt = 0; attempt < kAttempts && fd < 0; ++attempt) {
+        tempPath = std::string(target) + "." + freshTemporarySuffix();
         fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -326,55 +226,6 @@ int createSaveTemporary(const char* target, std::string& tempPath)
         tempPath.clear();
     return fd;
 }
-
-namespace {
-
-// The temporary file of one replacement: removed unless it was renamed into place.
-class TempFile {
-public:
-    explicit TempFile(const std::string& target)
-        : fd_(createSaveTemporary(target.c_str(), path_))
-    {
-        // Nothing of ours to remove when no name could be taken.
-        renamed_ = fd_ < 0;
-    }
-    ~TempFile()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!renamed_)
-            ::unlink(path_.c_str());
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    int fd() const { return fd_; }
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-    bool renameTo(const std::string& target)
-    {
-        renamed_ = ::rename(path_.c_str(), target.c_str()) == 0;
-        return renamed_;
-    }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-    bool renamed_ = false;
-};
-
-bool fail(int* error, int value)
-{
-    if (error)
-        *error = value;
-    return false;
-}
-
-} // namespace
 
 QString decodeFileName(const QByteArray& name)
 {
@@ -544,65 +395,40 @@ bool listFolder(const char* folder, std::vector<FolderEntry>& entries)
 
 bool replaceFileContents(const char* path, const void* data, std::size_t size, int* error)
 {
-    if (!path || !*path || (!data && size > 0))
-        return fail(error, EINVAL);
+    if (!path || !*path || (!data && size > 0)) {
+        if (error)
+            *error = EINVAL;
+        return false;
+    }
     // A file found unreadable, or damaged with no copy kept, still holds what the user has.
-    if (mustStayAsItIs(decodeFileName(QByteArray(path))))
-        return fail(error, EPERM);
-    ignoreFileSizeSignal();
-    const std::string target = resolveLinks(path);
-    struct stat old = {};
-    const bool exists = ::lstat(target.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT)
-        return fail(error, errno);
-    mode_t mode = 0666 & ~currentUmask();
-    if (exists) {
-        if (S_ISDIR(old.st_mode))
-            return fail(error, EISDIR);
-        if (!S_ISREG(old.st_mode))
-            return fail(error, EINVAL);
-        // A file the user made read-only is not replaced behind his back.
-        if (::access(target.c_str(), W_OK) != 0)
-            return fail(error, errno);
-        mode = old.st_mode & 07777;
+    if (mustStayAsItIs(decodeFileName(QByteArray(path)))) {
+        if (error)
+            *error = EPERM;
+        return false;
     }
-
-    TempFile temp(target);
-    if (temp.fd() < 0)
-        return fail(error, errno);
-    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
-        (void)!::fchown(temp.fd(), old.st_uid, old.st_gid);
-    if (::fchmod(temp.fd(), mode) != 0 || !writeAll(temp.fd(), static_cast<const unsigned char*>(data), size))
-        return fail(error, errno);
-    // A file system that cannot sync (EINVAL, ENOTSUP) has nothing more to flush.
-    if (::fsync(temp.fd()) != 0 && errno != EINVAL && errno != ENOTSUP)
-        return fail(error, errno);
-    if (exists) {
-        const struct timespec times[2] = { { 0, UTIME_OMIT }, laterThan(old.st_mtim) };
-        ::futimens(temp.fd(), times); // best effort: only caching readers gain from it
-    }
-    if (!temp.close())
-        return fail(error, errno);
-    if (!temp.renameTo(target))
-        return fail(error, errno);
-    // The rename itself reaches the disk with the folder; a folder that cannot be synced is no
-    // failure of the write.
-    const int folder = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    return true;
+    OutputFile output(path);
+    if ((size == 0 || output.write(data, size)) && output.commit())
+        return true;
+    if (error)
+        *error = output.errorNumber();
+    return false;
 }
 
 bool replaceFileContents(const QString& path, const QByteArray& contents, QString* errorText)
 {
-    int error = 0;
-    const bool replaced = replaceFileContents(encodeFileName(path).constData(), contents.constData(),
-        static_cast<std::size_t>(contents.size()), &error);
+    if (mustStayAsItIs(path)) {
+        if (errorText)
+            *errorText = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EPERM));
+        return false;
+    }
+    OutputFile output(encodeFileName(path).constData());
+    const bool replaced
+        = (contents.isEmpty()
+              || output.write(contents.constData(), static_cast<std::size_t>(contents.size())))
+        && output.commit();
     if (errorText)
         *errorText = replaced ? QString()
-                              : path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+                              : path + QStringLiteral(": ") + QString::fromLocal8Bit(output.reason().c_str());
     return replaced;
 }
 
@@ -614,16 +440,6 @@ int removeInterruptedSaves(const QString& folder, const QString& targetPattern)
     const QByteArray path = encodeFileName(folder.isEmpty() ? QStringLiteral(".") : folder);
     return removeLeftoversIn(
         std::string(path.constData(), static_cast<std::size_t>(path.size())), target, true);
-}
-
-void ignoreFileSizeSignal()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction current = {};
-        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-            std::signal(SIGXFSZ, SIG_IGN);
-    });
 }
 
 } // namespace platform

@@ -76,12 +76,13 @@ struct FolderEntry {
 bool listFolder(const char* folder, std::vector<FolderEntry>& entries);
 
 // ---- Writing --------------------------------------------------------------------------------
-// Replaces the contents of the file at `path` with `size` bytes: written to a fresh file beside it
-// ("<name>.XXXXXX", six letters and digits, never all of them lower-case letters so that
-// removeInterruptedSaves never takes "<name>.backup" or "<name>.broken" for one), flushed to the
-// disk, closed and renamed over it; every step is checked, and on any failure (a full disk, a
-// file-size limit, an I/O error) the fresh file is removed and the old file stays as it was, so a
-// reader sees the old file or the whole new one, never a part.
+// Replaces the contents of the file at `path` with `size` bytes, through the output writer
+// (platform/outputfile/OutputFile.h): written to a fresh file beside it ("<name>.XXXXXX", six
+// letters and digits, never all of them lower-case letters so that removeInterruptedSaves never
+// takes "<name>.backup" or "<name>.broken" for one), flushed to the disk, closed and renamed over
+// it; every step is checked, and on any failure (a full disk, a file-size limit, an I/O error) the
+// fresh file is removed and the old file stays as it was, so a reader sees the old file or the
+// whole new one, never a part.
 // - A symbolic link is written through (its target is replaced, the link stays).
 // - The file keeps its permission bits (and its owner where the process may set it); a new file
 //   gets 0666 less the umask. A file that exists but may not be written, or that is not a regular
@@ -92,10 +93,12 @@ bool listFolder(const char* folder, std::vector<FolderEntry>& entries);
 //   unreadable, or damaged with no copy kept) is not replaced (EPERM).
 // - A file-size limit would end the process with SIGXFSZ at the first write past it; the first
 //   call ignores that signal (ignoreFileSizeSignal), so the write fails with EFBIG instead.
-// False with `*error` (may be null) set to the errno of the failed step.
+// False with `*error` (may be null) set to the errno of the failed step (EISDIR for a folder,
+// EINVAL for a FIFO, a device or a socket).
 bool replaceFileContents(const char* path, const void* data, std::size_t size, int* error = nullptr);
 // The same for a name in decodeFileName's form; false with `*errorText` (may be null) set to
-// "<path>: <reason>", and cleared on success.
+// "<path>: <reason>" ("is a FIFO (named pipe), not a regular file", "No space left on device"),
+// and cleared on success.
 bool replaceFileContents(const QString& path, const QByteArray& contents, QString* errorText = nullptr);
 // Removes from `folder` (in decodeFileName's form) the fresh files that interrupted
 // replaceFileContents calls left: regular files of this user named "<target>.XXXXXX", where
@@ -109,7 +112,8 @@ int removeInterruptedSaves(const QString& folder, const QString& targetPattern);
 // cut short leaves nothing behind for long. Returns the descriptor with `tempPath` set, or -1 with
 // errno set and `tempPath` empty.
 int createSaveTemporary(const char* target, std::string& tempPath);
-// Sets SIGXFSZ to be ignored, for the whole process, unless the program handles it itself.
+// Sets SIGXFSZ to be ignored, for the whole process, unless the program handles it itself (the
+// output writer's own, declared here for the programs).
 void ignoreFileSizeSignal();
 
 } // namespace platform

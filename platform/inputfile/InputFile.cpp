@@ -1,6 +1,8 @@
 // Input paths judged by kind and size before they are read, and read within their bound.
 #include "platform/inputfile/InputFile.h"
 
+#include "platform/inputfile/InputRecord.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -145,6 +147,7 @@ int openRegularInput(const char* path, InputStatus* status)
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    recordInput(fd, path);
     setStatus(status, opened);
     return fd;
 }

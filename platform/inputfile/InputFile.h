@@ -45,7 +45,8 @@ InputStatus inputStatus(const char* path);
 // Opens `path` for reading only when it is a regular file: the kind is checked before the open,
 // and again on the open descriptor (opened without blocking, so that a FIFO put in its place
 // meanwhile cannot block). Returns the descriptor (close-on-exec, blocking again), or -1 with
-// `status` telling why. `status` may be null; on success it holds the opened file's status.
+// `status` telling why. `status` may be null; on success it holds the opened file's status. A file
+// opened is recorded as an input of a tool (InputRecord.h) while recording is on.
 int openRegularInput(const char* path, InputStatus* status = nullptr);
 
 // The largest file a format can be, and whether an empty file is one.

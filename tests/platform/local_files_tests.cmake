@@ -10,3 +10,10 @@ lumen_add_gtest(platform_input_file_test
   SOURCES ${TEST_DIR}/InputFileTest.cpp
   LIBS platform_inputfile Qt6::Core
   LABELS platform)
+
+# The writer of every output: what a path may be, modes, inputs kept, streaming writes, failures
+# and termination signals that leave nothing behind.
+lumen_add_gtest(platform_output_file_test
+  SOURCES ${TEST_DIR}/OutputFileTest.cpp
+  LIBS platform_outputfile platform_inputfile testsupport_files Qt6::Core
+  LABELS platform)

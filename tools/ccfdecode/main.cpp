@@ -1,22 +1,23 @@
 // ccfdecode IN.ccf OUT.pgm|OUT.ppm [--grey]
 // Decodes a CCF picture and writes it as a binary greymap (P5, one plane) or pixmap (P6, three
 // planes), maxval 255. --grey decodes the base frame only. The output name's extension must
-// match what the picture is. On a refused picture the decoder's error status is reported.
+// match what the picture is. A picture larger than the decoder takes is named with its size and
+// the limit; on another refused picture the decoder's error status is reported. The
+// output is replaced only by a whole result, keeps its mode (a new one follows the umask), is
+// written through a symbolic link, and is never a folder, a FIFO, a device or the input.
 // Exit status: 0 done, 1 the picture was refused or a file could not be read (not a regular file,
 // empty, larger than any picture) or written, 2 bad arguments.
 #include "platform/inputfile/InputFile.h"
+#include "platform/outputfile/OutputFile.h"
+#include "platform/outputfile/ToolOutputs.h"
 #include "reader/codecs/ccf/CcfDecode.h"
 #include "reader/codecs/kip/PlanarImage.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -25,6 +26,8 @@ const char kUsage[] = "usage: ccfdecode IN.ccf OUT.pgm|OUT.ppm [--grey]\n";
 // The largest input read: the image library's cap on a picture's pixels (kKipMaxBufferBytes,
 // 256 MiB). Coded pictures are smaller than their pixels; one that is not is refused unread.
 constexpr std::uint64_t kInputLimitBytes = kKipMaxBufferBytes;
+// The header the size is read from.
+constexpr std::size_t kCcfHeaderBytes = 41;
 
 struct ImageDeleter {
     void operator()(PlanarImage* image) const { kp_free(image); }
@@ -70,40 +73,31 @@ std::vector<std::uint8_t> netpbm(PlanarImage* image)
     return out;
 }
 
-// Writes beside the target and renames over it, so that a failed write leaves no half file.
+// Whether the header gives more pixels than the decoder takes (kCcfMaxPixels), with the size.
+bool isTooLarge(const std::vector<std::uint8_t>& bytes, std::int32_t& width, std::int32_t& height)
+{
+    if (bytes.size() < kCcfHeaderBytes)
+        return false;
+    width = ccf_header_width(bytes.data());
+    height = ccf_header_height(bytes.data());
+    return width > 0 && height > 0
+        && static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kCcfMaxPixels;
+}
+
 bool writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        std::fprintf(stderr, "ccfdecode: %s: cannot write: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += ok ? static_cast<std::size_t>(n) : 0;
-    }
-    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    const int error = ok ? 0 : errno;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        std::fprintf(
-            stderr, "ccfdecode: %s: cannot write: %s\n", path.c_str(), std::strerror(error ? error : errno));
-        ::unlink(temporary.c_str());
-    }
-    return ok;
+    std::string message;
+    if (platform::writeWholeFile(path.c_str(), bytes.data(), bytes.size(), &message))
+        return true;
+    std::fprintf(stderr, "ccfdecode: %s\n", message.c_str());
+    return false;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    platform::guardToolOutputs();
     std::vector<std::string> paths;
     int flag = 1;
     for (int i = 1; i < argc; ++i) {
@@ -130,6 +124,13 @@ int main(int argc, char** argv)
         return 1;
     std::unique_ptr<PlanarImage, ImageDeleter> image(ccf_decode_memory(bytes.data(), bytes.size(), flag));
     if (image == nullptr) {
+        std::int32_t width = 0, height = 0;
+        if (isTooLarge(bytes, width, height)) {
+            std::fprintf(stderr,
+                "ccfdecode: %s: a picture of %d x %d: more than %llu pixels, the most this decoder takes\n",
+                paths[0].c_str(), width, height, static_cast<unsigned long long>(kCcfMaxPixels));
+            return 1;
+        }
         std::fprintf(stderr, "ccfdecode: %s: not a picture this decoder reads\n", paths[0].c_str());
         ccf_report_error(stderr);
         return 1;

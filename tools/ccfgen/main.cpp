@@ -8,17 +8,16 @@
 // one-bit grey page (with OUT.pgm), or the whole fixture corpus
 // with the expected image beside each file. Exit status: 0 done, 1 a file could not be read or
 // written, 2 bad arguments or input.
-#include "platform/LocalFiles.h"
 #include "platform/inputfile/InputFile.h"
+#include "platform/outputfile/OutputFile.h"
+#include "platform/outputfile/ToolOutputs.h"
 #include "tests/support/ccfgen/CcfFixtures.h"
 #include "tests/support/ccfgen/FixtureSet.h"
 #include "writers/ccf/Jbig2Writer.h"
 #include "writers/ccf/NetPbm.h"
 #include "writers/ccf/PlaneStream.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -51,11 +50,12 @@ bool readInput(const std::string& path, std::vector<uint8_t>& bytes)
     return true;
 }
 
+// Replaced only by a whole file; never a folder, a FIFO, a device or the input.
 bool writeOutput(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    int error = 0;
-    if (!platform::replaceFileContents(path.c_str(), bytes.data(), bytes.size(), &error)) {
-        std::fprintf(stderr, "ccfgen: %s: cannot write: %s\n", path.c_str(), std::strerror(error));
+    std::string message;
+    if (!platform::writeWholeFile(path.c_str(), bytes.data(), bytes.size(), &message)) {
+        std::fprintf(stderr, "ccfgen: %s\n", message.c_str());
         return false;
     }
     return true;
@@ -232,6 +232,7 @@ int runBench(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    platform::guardToolOutputs();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
         return usage("no command");

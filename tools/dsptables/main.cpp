@@ -1,7 +1,10 @@
 // dsptables ROOT: writes the signal library's generated table sources under the repository root
 // ROOT. dsptables --check ROOT: compares them with the files there and exits 1 on a difference
-// (the tables test runs this).
+// (the tables test runs this). Each file is replaced only by a whole one (platform/outputfile).
 #include "TableSource.h"
+
+#include "platform/outputfile/OutputFile.h"
+#include "platform/outputfile/ToolOutputs.h"
 
 #include <cstdio>
 #include <fstream>
@@ -26,23 +29,11 @@ bool readFile(const std::string& path, std::string& text)
     return true;
 }
 
-bool writeFile(const std::string& path, const std::string& text)
-{
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out)
-            return false;
-    }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
+    platform::guardToolOutputs();
     const bool check = argc == 3 && std::string(argv[1]) == "--check";
     if (!(argc == 2 || check)) {
         std::fprintf(stderr, "usage: dsptables [--check] ROOT\n");
@@ -59,8 +50,9 @@ int main(int argc, char** argv)
                     path.c_str(), root.c_str());
                 status = 1;
             }
-        } else if (!writeFile(path, source.text)) {
-            std::fprintf(stderr, "dsptables: cannot write %s\n", path.c_str());
+        } else if (std::string message; !platform::writeWholeFile(
+                       path.c_str(), source.text.data(), source.text.size(), &message)) {
+            std::fprintf(stderr, "dsptables: %s\n", message.c_str());
             status = 1;
         }
     }

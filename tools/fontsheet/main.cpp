@@ -16,21 +16,26 @@
 #include "reader/engine/text/TextConversion.h"
 
 #include "platform/Fonts.h"
+#include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
+#include "platform/outputfile/OutputFile.h"
+#include "platform/outputfile/ToolOutputs.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -157,6 +162,8 @@ int drawTurnBlock(DrawContext& context, const QString& family, int sizePx, int t
 
 int main(int argc, char** argv)
 {
+    // The fonts read are kept from being the sheet; a termination signal leaves no temporary.
+    platform::guardToolOutputs();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -238,9 +245,14 @@ int main(int argc, char** argv)
     context.end(true);
     context.setDevice(nullptr);
 
-    QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly) || !page.save(&file, "PNG") || !file.commit()) {
-        std::fprintf(stderr, "fontsheet: cannot write %s\n", qUtf8Printable(output));
+    // Coded whole, then written in one replacement (platform/outputfile).
+    QByteArray png;
+    QBuffer buffer(&png);
+    std::string message = "cannot write " + output.toStdString() + ": the sheet could not be coded as PNG";
+    if (!buffer.open(QIODevice::WriteOnly) || !page.save(&buffer, "PNG")
+        || !platform::writeWholeFile(platform::encodeFileName(output).constData(), png.constData(),
+            static_cast<std::size_t>(png.size()), &message)) {
+        std::fprintf(stderr, "fontsheet: %s\n", message.c_str());
         return 1;
     }
     unloadAllExternalFonts();

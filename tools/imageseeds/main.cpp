@@ -5,6 +5,7 @@
 // chooses its kind (0 PNG, 1 JPEG, 2 CCF). Exit status: 0 written, 1 a file could not be written,
 // 2 bad arguments.
 #include "platform/LocalFiles.h"
+#include "platform/outputfile/ToolOutputs.h"
 #include "writers/pictures/BookPictures.h"
 
 #include <QByteArray>
@@ -33,6 +34,7 @@ QByteArray jpegMarkers(int frame, int fill, bool cut)
 
 int main(int argc, char** argv)
 {
+    platform::guardToolOutputs();
     if (argc != 2) {
         std::fprintf(stderr, "usage: imageseeds FOLDER\n");
         return 2;
@@ -55,7 +57,8 @@ int main(int argc, char** argv)
     int failures = 0;
     const auto write = [&](const char* name, const QByteArray& bytes) {
         if (!platform::replaceFileContents(folder + "/" + QString::fromLatin1(name), bytes, &error)) {
-            std::fprintf(stderr, "imageseeds: %s\n", qPrintable(error));
+            std::fprintf(
+                stderr, "imageseeds: cannot write %s\n", platform::encodeFileName(error).constData());
             ++failures;
         }
     };

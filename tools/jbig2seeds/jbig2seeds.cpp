@@ -2,7 +2,9 @@
 // text-like pages (typical prediction on and off, widths on and off byte bounds), of every
 // template with its adaptive pixels moved, and of two regions placed on a page of default pixel 1;
 // plane streams of two and three 64 × 64 pages, and one 64 × 128 page packing two bits of a
-// 64 × 64 plane.
+// 64 × 64 plane. Each seed is replaced only by a whole file (platform/outputfile).
+#include "platform/outputfile/OutputFile.h"
+#include "platform/outputfile/ToolOutputs.h"
 #include "writers/ccf/FixturePatterns.h"
 #include "writers/ccf/GenericRegionEncoder.h"
 #include "writers/ccf/Jbig2Segments.h"
@@ -17,17 +19,18 @@ namespace {
 
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    std::string message;
+    if (platform::writeWholeFile(path.c_str(), bytes.data(), bytes.size(), &message))
+        return true;
+    std::fprintf(stderr, "jbig2seeds: %s\n", message.c_str());
+    return false;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    platform::guardToolOutputs();
     if (argc != 2) {
         std::fprintf(stderr, "usage: jbig2seeds <seed-folder>\n");
         return 2;

@@ -3,7 +3,8 @@
 // ("-"), and writes it as the output name asks: ".pbm", ".pgm", ".ppm", ".pnm", ".bmp", ".dib",
 // ".jpg", ".jpeg", any of them followed by ".gz", ".z" or ".Z" for a compressed file, "-" or
 // "-.ppm" and the like for standard output, any other name the library's raw format. The output
-// is the only file written, and an existing one is replaced only by a whole result. Exit status:
+// is the only file written, and an existing one is replaced only by a whole result; a folder, a
+// FIFO, a device or the input itself is refused as the output. Exit status:
 // 0 done, 1 the input was refused (not a regular file, empty, larger than any picture, no picture
 // this library reads, or a bitmap larger than its file can hold) or the output could not be
 // written, 2 bad arguments, 3 a partial result: the run-length codes of a bitmap ended before its
@@ -12,6 +13,8 @@
 #include "StandardInput.h"
 
 #include "platform/inputfile/InputFile.h"
+#include "platform/inputfile/InputRecord.h"
+#include "platform/outputfile/ToolOutputs.h"
 #include "reader/codecs/ccf/CcfDecode.h"
 #include "reader/codecs/kip/PlanarImage.h"
 #include "reader/codecs/kip/bmp/KipBitmap.h"
@@ -22,6 +25,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +53,8 @@ struct Loaded {
 bool readInput(const char* path, std::vector<std::uint8_t>& bytes)
 {
     if (std::strcmp(path, "-") == 0) {
+        // A file redirected in is an input like a named one: the output may not replace it.
+        platform::recordInput(STDIN_FILENO, "standard input");
         std::string error;
         if (readStandardInput(kInputLimitBytes, bytes, error))
             return true;
@@ -67,9 +74,11 @@ bool readInput(const char* path, std::vector<std::uint8_t>& bytes)
 Loaded loadBitmap(const char* path, const std::vector<std::uint8_t>& bytes)
 {
     Loaded loaded;
-    loaded.image = Image(kp_LoadBitmapPlanar(bytes.data(), bytes.size(), &loaded.isPartial));
+    std::string refusal;
+    loaded.image = Image(kp_LoadBitmapPlanar(bytes.data(), bytes.size(), &loaded.isPartial, &refusal));
     if (loaded.image == nullptr)
-        std::fprintf(stderr, "kipconvert: %s: not a bitmap this library reads\n", path);
+        std::fprintf(stderr, "kipconvert: %s: %s\n", path,
+            refusal.empty() ? "not a bitmap this library reads" : refusal.c_str());
     else if (loaded.isPartial)
         std::fprintf(stderr,
             "kipconvert: %s: the bitmap is cut short: the pixels it lacks are written as zero\n", path);
@@ -96,6 +105,7 @@ Loaded load(const char* path)
 
 int main(int argc, char** argv)
 {
+    platform::guardToolOutputs();
     if (argc != 3) {
         std::fputs(kUsage, stderr);
         return BadArguments;

@@ -1,13 +1,14 @@
 // Writes the seeds of the main-document fuzz target: the rich document of the loader's tests in
 // its plain and extended (non-zero end bytes) forms, with segments by reference everywhere, and
 // a few small documents; each seed holds the entries the loader reads, joined as the target
-// splits them.
+// splits them. Each seed is replaced only by a whole file (platform/outputfile).
+#include "platform/outputfile/OutputFile.h"
+#include "platform/outputfile/ToolOutputs.h"
 #include "tests/support/container/MainDocumentFuzzInput.h"
 #include "tests/support/container/RichMainDocument.h"
 #include "writers/container/MainDocumentWriter.h"
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,11 +28,9 @@ bool writeSeed(const std::string& folder, const char* name, const MainDocumentPl
         entries[entry.name.toStdString()] = std::vector<std::uint8_t>(entry.data.begin(), entry.data.end());
     const std::string bytes = joinMainDocumentFuzzInput(entries);
     const std::string path = folder + "/" + name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "maindocseeds: cannot write %s\n", path.c_str());
+    std::string message;
+    if (!platform::writeWholeFile(path.c_str(), bytes.data(), bytes.size(), &message)) {
+        std::fprintf(stderr, "maindocseeds: %s\n", message.c_str());
         return false;
     }
     return true;
@@ -41,6 +40,7 @@ bool writeSeed(const std::string& folder, const char* name, const MainDocumentPl
 
 int main(int argc, char** argv)
 {
+    platform::guardToolOutputs();
     if (argc != 2) {
         std::fprintf(stderr, "usage: maindocseeds SEED-FOLDER\n");
         return 2;

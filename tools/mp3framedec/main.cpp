@@ -5,11 +5,17 @@
 //   -n  decode the file n times (for timing; output written once, by the last pass)
 // Mono streams are written as mono. Frames the reservoir cannot serve produce no samples.
 // The PCM goes out as it is decoded, in large blocks, behind a WAV header whose sizes are
-// written last; the file appears under its name only when complete. A FIFO or a device is
-// refused unopened, and a file without a frame in its first 8 MiB after an ID3v2 tag unread
-// further. Exit status: 0 decoded, 1 no frame or a file could not be read or written, 2 usage.
+// written last; the file appears under its name only when complete (platform/outputfile: it is
+// written through a link, keeps the mode of a file it replaces, and is never a folder, a FIFO, a
+// device or the input). A FIFO or a device is refused unopened as the input, and a file without a
+// frame in its first 8 MiB after an ID3v2 tag unread further. Exit status: 0 decoded, 1 no frame
+// or a file could not be read or written, 2 usage, 3 the stream lost its sync between frames or
+// ends inside a frame (cut short): the output holds what could be decoded.
 #include "Mp3FrameDecoder.h"
+#include "Mp3Tables.h"
 #include "platform/inputfile/InputFile.h"
+#include "platform/outputfile/OutputFile.h"
+#include "platform/outputfile/ToolOutputs.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -25,36 +31,28 @@ namespace {
 const int kRates[2][3] = { { 22050, 24000, 16000 }, { 44100, 48000, 32000 } };
 
 // Where the samples go: a file written through one staging block, or nowhere (timing passes).
+// The file is the output writer's (platform/outputfile): it appears under its name only when
+// complete, and a failure or a termination signal leaves nothing beside it.
 class PcmSink {
 public:
-    ~PcmSink()
+    // Writes into `output` (null: nowhere), WAV or raw.
+    PcmSink(platform::OutputFile* output, bool raw)
+        : output_(output)
+        , raw_(raw)
     {
-        if (file_) {
-            std::fclose(file_);
-            std::remove(temporary_.c_str());
-        }
-    }
-
-    bool open(const std::string& path, bool raw)
-    {
-        path_ = path;
-        temporary_ = path + ".tmp";
-        raw_ = raw;
-        file_ = std::fopen(temporary_.c_str(), "wb");
-        if (!file_)
-            return false;
+        if (!output_)
+            return;
         staging_.reserve(kStagingSamples);
         if (!raw_) {
             const std::string placeholder = wavHeader(0, 0, 0);
-            ok_ = std::fwrite(placeholder.data(), 1, placeholder.size(), file_) == placeholder.size();
+            ok_ = output_->write(placeholder.data(), placeholder.size());
         }
-        return ok_;
     }
 
     void add(const short* samples, size_t count)
     {
         samples_ += count;
-        if (!file_)
+        if (!output_)
             return;
         while (count > 0) {
             const size_t n = std::min(count, kStagingSamples - staging_.size());
@@ -72,16 +70,9 @@ public:
         flush();
         if (!raw_) {
             const std::string header = wavHeader(channels, rate, static_cast<uint32_t>(samples_ * 2));
-            ok_ = ok_ && std::fseek(file_, 0, SEEK_SET) == 0
-                && std::fwrite(header.data(), 1, header.size(), file_) == header.size();
+            ok_ = ok_ && output_->writeAt(0, header.data(), header.size());
         }
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        if (!ok_ || !closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-            std::remove(temporary_.c_str());
-            return false;
-        }
-        return true;
+        return ok_ && output_->commit();
     }
 
 private:
@@ -113,7 +104,7 @@ private:
     // Samples to little-endian bytes, one block at a time.
     void flush()
     {
-        if (!file_ || staging_.empty())
+        if (!output_ || staging_.empty())
             return;
         bytes_.resize(staging_.size() * 2);
         for (size_t i = 0; i < staging_.size(); ++i) {
@@ -121,14 +112,12 @@ private:
             bytes_[2 * i] = static_cast<char>(v & 0xFF);
             bytes_[2 * i + 1] = static_cast<char>(v >> 8);
         }
-        ok_ = ok_ && std::fwrite(bytes_.data(), 1, bytes_.size(), file_) == bytes_.size();
+        ok_ = ok_ && output_->write(bytes_.data(), bytes_.size());
         staging_.clear();
     }
 
-    std::string path_;
-    std::string temporary_;
+    platform::OutputFile* output_;
     bool raw_ = false;
-    std::FILE* file_ = nullptr;
     std::vector<short> staging_;
     std::vector<char> bytes_;
     size_t samples_ = 0;
@@ -156,7 +145,17 @@ struct Decoded {
     int rate = 0;
     int frames = 0;
     int skipped = 0;
+    int syncLosses = 0; // runs of bytes that were no frame, between two frames
+    bool isCut = false; // the bytes end inside a frame
+
+    bool isDamaged() const { return syncLosses > 0 || isCut; }
 };
+
+// The bytes of the frame whose header the decoder holds.
+int frameBytesOf(const MP3FrameHeader& header)
+{
+    return mp3::kFrameBytes[header.versionId][header.samplingIndex][header.bitRateIndex] + header.paddingBit;
+}
 
 // Decodes the file from its start, reading it in blocks straight into the ring.
 bool decodeFile(std::FILE* file, Decoded& out, PcmSink& sink)
@@ -171,6 +170,7 @@ bool decodeFile(std::FILE* file, Decoded& out, PcmSink& sink)
     bool atEnd = false;
     long long bytesRead = 0;
     long long searchLimit = kMaxFirstFrameSearchBytes;
+    long long gapBytes = 0; // bytes passed over since the last frame
     for (;;) {
         if (StreamBytesRemaining(stream.get()) < 4096 && !atEnd) {
             if (out.frames == 0 && out.skipped == 0 && bytesRead > searchLimit)
@@ -183,18 +183,27 @@ bool decodeFile(std::FILE* file, Decoded& out, PcmSink& sink)
             atEnd = n < room;
             PutStreamBytes(stream.get(), block.data(), static_cast<int>(n));
         }
+        const int heldBefore = StreamBytesRemaining(stream.get());
         const int status = DecodeMP3Frame(stream.get(), pcm.data(), state.get());
-        if (status == kMP3NoSync || status == kMP3NeedMoreData) {
-            if (atEnd)
-                break;
-            continue;
+        const int consumed = heldBefore - StreamBytesRemaining(stream.get());
+        if (status != kMP3FrameDecoded && status != kMP3ReservoirMissing) {
+            gapBytes += consumed;
+            if (!atEnd || (status != kMP3NoSync && status != kMP3NeedMoreData))
+                continue;
+            // A frame begun and not whole when the bytes end: the file is cut short. Bytes that
+            // hold no frame at all after the last one (a tag) are no damage.
+            out.isCut = status == kMP3NeedMoreData && StreamBytesRemaining(stream.get()) > 0;
+            break;
         }
+        // Bytes passed over between two frames: the stream lost its place.
+        gapBytes += consumed - frameBytesOf(state->header);
+        if (gapBytes > 0 && out.frames + out.skipped > 0)
+            ++out.syncLosses;
+        gapBytes = 0;
         if (status == kMP3ReservoirMissing) {
             ++out.skipped;
             continue;
         }
-        if (status != kMP3FrameDecoded)
-            continue;
         const int channels = state->channels;
         if (out.channels == 0) {
             out.channels = channels;
@@ -222,6 +231,7 @@ bool decodeFile(std::FILE* file, Decoded& out, PcmSink& sink)
 
 int main(int argc, char** argv)
 {
+    platform::guardToolOutputs();
     bool raw = false;
     bool quiet = false;
     int repeats = 1;
@@ -248,26 +258,43 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(in, std::fclose);
-    Decoded decoded;
-    for (int r = 0; r < repeats; ++r) {
-        PcmSink sink;
-        const bool writes = r + 1 == repeats && args.size() >= 2;
-        if (writes && !sink.open(args[1], raw)) {
-            std::fprintf(stderr, "mp3framedec: cannot write %s\n", args[1].c_str());
+    // Judged before anything is decoded; written by the last pass.
+    std::unique_ptr<platform::OutputFile> output;
+    if (args.size() >= 2) {
+        output = std::make_unique<platform::OutputFile>(args[1].c_str());
+        if (!output->isOpen()) {
+            std::fprintf(stderr, "mp3framedec: %s\n", output->message().c_str());
             return 1;
         }
+    }
+    Decoded decoded;
+    for (int r = 0; r < repeats; ++r) {
+        const bool writes = r + 1 == repeats && output;
+        PcmSink sink(writes ? output.get() : nullptr, raw);
         decoded = Decoded {};
         if (!decodeFile(in, decoded, sink)) {
             std::fprintf(stderr, "mp3framedec: no decodable frame in %s\n", args[0].c_str());
             return 1;
         }
         if (writes && !sink.commit(decoded.channels, decoded.rate)) {
-            std::fprintf(stderr, "mp3framedec: cannot write %s\n", args[1].c_str());
+            std::fprintf(stderr, "mp3framedec: %s\n", output->message().c_str());
             return 1;
         }
     }
     if (!quiet)
         std::fprintf(stderr, "%s: %d frames, %d skipped, %d Hz, %d channel(s)\n", args[0].c_str(),
             decoded.frames, decoded.skipped, decoded.rate, decoded.channels);
-    return 0;
+    if (!decoded.isDamaged())
+        return 0;
+    if (decoded.syncLosses > 0)
+        std::fprintf(stderr,
+            "mp3framedec: warning: %s: lost sync %d time(s) between frames: audio was lost\n",
+            args[0].c_str(), decoded.syncLosses);
+    if (decoded.isCut)
+        std::fprintf(stderr,
+            "mp3framedec: warning: %s: the audio data ends inside a frame: the file is cut short\n",
+            args[0].c_str());
+    if (output)
+        std::fprintf(stderr, "mp3framedec: %s holds what could be decoded\n", args[1].c_str());
+    return 3;
 }

@@ -1,15 +1,19 @@
 // mp3tablegen OUT.cpp: writes the Layer III decoder's derived tables (powers, transform cosines
 // and windows, Huffman lookups) as C++ source, the file plugins/mp3decoder/frame/
-// Mp3DerivedTables.cpp. The decoder computes none of them at run time.
+// Mp3DerivedTables.cpp. The decoder computes none of them at run time. The file is replaced only
+// by a whole one (platform/outputfile). Exit status: 0 written, 1 not written, 2 bad arguments.
+#include "platform/outputfile/OutputFile.h"
+#include "platform/outputfile/ToolOutputs.h"
 #include "writers/mp3tables/Mp3TableBuild.h"
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 int main(int argc, char** argv)
 {
+    platform::guardToolOutputs();
     if (argc != 2) {
         std::fprintf(stderr, "usage: mp3tablegen OUT.cpp\n");
         return 2;
@@ -21,19 +25,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mp3tablegen: %s\n", e.what());
         return 1;
     }
-    const std::string path = std::string(argv[1]);
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text.str();
-        out.close();
-        if (!out) {
-            std::fprintf(stderr, "mp3tablegen: cannot write %s\n", temporary.c_str());
-            return 1;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "mp3tablegen: cannot write %s\n", path.c_str());
+    const std::string source = text.str();
+    std::string message;
+    if (!platform::writeWholeFile(argv[1], source.data(), source.size(), &message)) {
+        std::fprintf(stderr, "mp3tablegen: %s\n", message.c_str());
         return 1;
     }
     return 0;

@@ -2,16 +2,21 @@
 // Loads libvxippplugin from the installation's plug-in folder, prints the tune's tag and codec
 // information as "key: value" lines, opens the tune with a small synchronous reader table,
 // optionally seeks, and writes what readSamples delivers (2 channels, 16-bit, the stream's rate)
-// to OUT.wav. Exit status:
+// to OUT.wav. OUT is written into a fresh file beside it that takes its place once whole (a
+// failure or a termination signal leaves an existing OUT as it was and nothing beside it); it is
+// written through a symbolic link, keeps the mode of a file it replaces, and is never a folder, a
+// FIFO, a device or IN itself. Exit status:
 //   0  the tune was decoded whole
 //   1  IN holds nothing to decode: missing, a folder, empty, unreadable, no MPEG audio, or not
-//      named *.mp3 (nothing is written)
-//   2  wrong arguments (a negative --seek too), the plug-in does not load, OUT cannot be written
+//      named *.mp3 (nothing is written); or OUT cannot be written (the cause is named)
+//   2  wrong arguments (a negative --seek too), the plug-in does not load
 //   3  IN is damaged or cut short: OUT holds what could be decoded, and the damage is told on
 //      stderr as the decoder reports it
 #include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
 #include "platform/inputfile/InputFile.h"
+#include "platform/outputfile/OutputFile.h"
+#include "platform/outputfile/ToolOutputs.h"
 #include "plugins/api/DirectFileReader.h"
 #include "plugins/api/MediaInfo.h"
 #include "plugins/api/MusicPluginInterface.h"
@@ -27,116 +32,12 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
-
-// OUT.wav written atomically: into a fresh file beside it, then renamed over it, so readers see
-// the old file or the whole new one. Unlike QSaveFile it does not force the data to the disk
-// before the rename (a converted file can be made again, and the sync cost more than a tenth of
-// a whole conversion); like QSaveFile it writes through a symbolic link to its target and keeps
-// the permissions of a file it replaces.
-class AtomicOutput {
-public:
-    explicit AtomicOutput(const QByteArray& path)
-        : m_target(path)
-    {
-        // Through a symbolic link to the file it names (which may not exist yet).
-        struct stat link = {};
-        if (::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
-            if (char* resolved = ::realpath(path.constData(), nullptr)) {
-                m_target = resolved;
-                std::free(resolved);
-            } else {
-                QByteArray named(PATH_MAX, '\0');
-                const ssize_t n = ::readlink(path.constData(), named.data(), size_t(named.size()));
-                if (n > 0 && n < named.size()) {
-                    named.truncate(n);
-                    const qsizetype slash = path.lastIndexOf('/');
-                    m_target = named.startsWith('/') || slash < 0 ? named : path.left(slash + 1) + named;
-                }
-            }
-        }
-    }
-    AtomicOutput(const AtomicOutput&) = delete;
-    AtomicOutput& operator=(const AtomicOutput&) = delete;
-    ~AtomicOutput() { discard(); }
-
-    bool open()
-    {
-        struct stat existing = {};
-        const bool replaces = ::stat(m_target.constData(), &existing) == 0;
-        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-            m_temporary = m_target + ".mp3towav-" + QByteArray::number(qint64(::getpid())) + "-"
-                + QByteArray::number(attempt);
-            m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (m_fd < 0 && errno != EEXIST)
-                return false;
-        }
-        if (m_fd < 0)
-            return false;
-        if (replaces && ::fchmod(m_fd, existing.st_mode & 07777) != 0) {
-            discard();
-            return false;
-        }
-        return true;
-    }
-
-    // Writes `length` bytes at `offset` (-1: at the end of what was written so far).
-    bool write(const char* data, qint64 length, qint64 offset = -1)
-    {
-        qint64 at = offset < 0 ? m_end : offset;
-        while (m_fd >= 0 && length > 0) {
-            const ssize_t n = ::pwrite(m_fd, data, size_t(length), off_t(at));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            data += n;
-            length -= n;
-            at += n;
-        }
-        m_end = std::max(m_end, at);
-        return m_fd >= 0;
-    }
-
-    bool commit()
-    {
-        if (m_fd < 0)
-            return false;
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::close(fd) != 0 || ::rename(m_temporary.constData(), m_target.constData()) != 0) {
-            ::unlink(m_temporary.constData());
-            return false;
-        }
-        return true;
-    }
-
-private:
-    void discard()
-    {
-        if (m_fd < 0)
-            return;
-        ::close(m_fd);
-        m_fd = -1;
-        ::unlink(m_temporary.constData());
-    }
-
-    QByteArray m_target;
-    QByteArray m_temporary;
-    int m_fd = -1;
-    qint64 m_end = 0;
-};
 
 void putLe(QByteArray& out, quint32 value, int bytes)
 {
@@ -168,7 +69,7 @@ void printLine(const char* key, const QString& value)
     std::printf("%s: %s\n", key, value.toUtf8().constData());
 }
 
-enum ExitStatus { Decoded = 0, NothingToDecode = 1, Failed = 2, DataLost = 3 };
+enum ExitStatus { Decoded = 0, NothingToDecode = 1, NotWritten = 1, Failed = 2, DataLost = 3 };
 
 int usage()
 {
@@ -232,6 +133,7 @@ int checkInput(const QString& input)
 
 int main(int argc, char** argv)
 {
+    platform::guardToolOutputs();
     QCoreApplication app(argc, argv);
     // From the bytes of argv, not QCoreApplication::arguments(), which loses bytes that are not
     // UTF-8 (Shift_JIS file names).
@@ -254,6 +156,13 @@ int main(int argc, char** argv)
     const QString output = args[1];
     if (const int refused = checkInput(input))
         return refused;
+    // Judged before anything is decoded. Not forced to the disk: a converted file can be made
+    // again, and the sync cost more than a tenth of a whole conversion.
+    platform::OutputFile out(shown(output).constData(), { false });
+    if (!out.isOpen()) {
+        std::fprintf(stderr, "mp3towav: %s\n", out.message().c_str());
+        return NotWritten;
+    }
     QLoggingCategory::setFilterRules(QStringLiteral("tunedeck.mp3.warning=true"));
     decoderWarnings.previous = qInstallMessageHandler(catchDecoderWarnings);
 
@@ -311,10 +220,8 @@ int main(int argc, char** argv)
         // The PCM goes to the output as it comes, through one staging buffer, behind a header
         // whose sizes are filled in at the end: holding the whole stream in memory first cost
         // more in page faults and copies than decoding did.
-        AtomicOutput out(platform::encodeFileName(output));
-        bool writing = out.open();
         const QByteArray placeholder = wavHeader(codec.frequency, 0);
-        writing = writing && out.write(placeholder.constData(), placeholder.size());
+        bool writing = out.write(placeholder.constData(), size_t(placeholder.size()));
         constexpr long DeliveryFrames = 4608;
         constexpr size_t StagingFrames = 4 * DeliveryFrames;
         // Not zeroed: only what readSamples wrote is ever written out.
@@ -326,7 +233,7 @@ int main(int argc, char** argv)
             if (writing && bytes > 0) {
                 // Samples to little-endian in place (nothing to do on a little-endian host).
                 qToLittleEndian<qint16>(staging.get(), qsizetype(2 * staged), staging.get());
-                writing = out.write(reinterpret_cast<const char*>(staging.get()), bytes);
+                writing = out.write(staging.get(), size_t(bytes));
             }
             staged = 0;
         };
@@ -345,9 +252,9 @@ int main(int argc, char** argv)
         printLine("frames", QString::number(totalFrames));
         const quint64 dataBytes = 4 * totalFrames;
         const QByteArray header = wavHeader(codec.frequency, quint32(dataBytes));
-        if (!writing || !out.write(header.constData(), header.size(), 0) || !out.commit()) {
-            std::fprintf(stderr, "mp3towav: cannot write %s\n", shown(output).constData());
-            status = Failed;
+        if (!writing || !out.writeAt(0, header.constData(), size_t(header.size())) || !out.commit()) {
+            std::fprintf(stderr, "mp3towav: %s\n", out.message().c_str());
+            status = NotWritten;
         } else if (decoderWarnings.count > 0) {
             std::fprintf(stderr, "mp3towav: warning: %s: audio was lost; %s holds what could be decoded\n",
                 shown(input).constData(), shown(output).constData());

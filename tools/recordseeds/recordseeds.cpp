@@ -1,5 +1,8 @@
 // Writes the seeds of the option-file and user-data fuzzers: the files the writers make for the
-// sample book in a few shapes (empty, full, every bookmark taken), copied into the two folders.
+// sample book in a few shapes (empty, full, every bookmark taken), copied into the two folders,
+// where each seed is replaced only by a whole file (platform/outputfile).
+#include "platform/LocalFiles.h"
+#include "platform/outputfile/ToolOutputs.h"
 #include "reader/engine/records/BookOptionsFile.h"
 #include "reader/engine/records/UserDataFile.h"
 
@@ -18,14 +21,21 @@ namespace {
 
 bool copyInto(const QString& from, const QString& folder, const QString& name)
 {
-    QFile::remove(folder + "/" + name);
-    return QFile::copy(from, folder + "/" + name);
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QString error;
+    if (platform::replaceFileContents(folder + "/" + name, source.readAll(), &error))
+        return true;
+    std::fprintf(stderr, "recordseeds: cannot write %s\n", platform::encodeFileName(error).constData());
+    return false;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    platform::guardToolOutputs();
     if (argc != 3) {
         std::fprintf(stderr, "usage: recordseeds <option-seed-folder> <user-data-seed-folder>\n");
         return 2;

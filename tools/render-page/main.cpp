@@ -36,6 +36,8 @@
 #include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
 #include "platform/inputfile/InputFile.h"
+#include "platform/outputfile/OutputFile.h"
+#include "platform/outputfile/ToolOutputs.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -392,14 +394,18 @@ bool printStructuredPage(bool lines)
 }
 
 // Encoded whole, then written in one checked replacement: a full disk or a file-size limit leaves
-// an older PNG of that name as it was. The name is taken as bytes.
-bool writePng(const QImage& image, const std::string& path)
+// an older PNG of that name as it was, and a folder, a FIFO, a device or the book itself is
+// refused. The name is taken as bytes. False with `message` saying why.
+bool writePng(const QImage& image, const std::string& path, std::string& message)
 {
     QByteArray png;
     QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        message = "cannot write " + path + ": the page could not be coded as PNG";
         return false;
-    return platform::replaceFileContents(path.c_str(), png.constData(), static_cast<std::size_t>(png.size()));
+    }
+    return platform::writeWholeFile(
+        path.c_str(), png.constData(), static_cast<std::size_t>(png.size()), &message);
 }
 
 } // namespace
@@ -408,9 +414,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The book and fonts read are kept from being the PNG; a termination signal leaves no
+    // temporary; a file-size limit fails the write (reported) instead of ending the program.
+    platform::guardToolOutputs();
     QGuiApplication app(argc, argv);
-    // A file-size limit fails the write (reported) instead of ending the program.
-    platform::ignoreFileSizeSignal();
     // The outline family resolves as in the reader ("lcfont" to IPA Gothic).
     platform::installFontSubstitutions();
 
@@ -526,11 +533,12 @@ int main(int argc, char** argv)
     currentDrawContext()->end(true);
     const QImage& page = frontEndOfRun.page();
     const QImage upright = frontEndOfRun.turned() ? page.transformed(QTransform().rotate(90)) : page;
-    const bool written = writePng(upright, o.out);
+    std::string message;
+    const bool written = writePng(upright, o.out, message);
     engineStop();
     currentDrawContext()->setDevice(nullptr);
     if (!written) {
-        std::fprintf(stderr, "render-page: cannot write %s\n", o.out.c_str());
+        std::fprintf(stderr, "render-page: %s\n", message.c_str());
         return kExitFailure;
     }
     return 0;

@@ -3,8 +3,12 @@
 // screen units and multiplied by the scale. Cells and the background's boxes come from the
 // skin's own layout tables. Exits 1 when a file cannot be written.
 #include "plugins/defaultskin/SkinLayout.h"
+#include "platform/LocalFiles.h"
 #include "platform/OffscreenFallback.h"
+#include "platform/outputfile/ToolOutputs.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -331,10 +335,25 @@ QVector<Sheet> sheets()
     };
 }
 
+// The picture coded as PNG, then written in one replacement (platform/outputfile): a failure
+// leaves an older file as it was, and a folder, a FIFO or a device is refused.
+bool savePng(const QImage& image, const QString& path)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    QString error = path + QStringLiteral(": the picture could not be coded as PNG");
+    if (buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG")
+        && platform::replaceFileContents(path, png, &error))
+        return true;
+    std::fprintf(stderr, "%s: cannot write %s\n", "skin-pics", platform::encodeFileName(error).constData());
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    platform::guardToolOutputs();
     platform::useOffscreenWithoutDisplay();
     QGuiApplication app(argc, argv);
     if (argc != 2) {
@@ -357,10 +376,8 @@ int main(int argc, char** argv)
                                      .arg(scale)
                                      .arg(QLatin1String(kPictureNames[sheet.picture]));
             QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
-            if (!image.save(path, "PNG")) {
-                std::fprintf(stderr, "skin-pics: cannot write %s\n", qPrintable(path));
+            if (!savePng(image, path))
                 return 1;
-            }
         }
     }
     return 0;

@@ -4,8 +4,12 @@
 // OUTDIR/skin-<w>x<h>-full.png, to be looked at. Exits 1 when a file cannot be written.
 #include "plugins/api/MediaInfo.h"
 #include "plugins/defaultskin/DefaultSkin.h"
+#include "platform/LocalFiles.h"
 #include "platform/OffscreenFallback.h"
+#include "platform/outputfile/ToolOutputs.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -35,11 +39,18 @@ QImage samplePicture()
     return image;
 }
 
+// The picture coded as PNG, then written in one replacement (platform/outputfile): a failure
+// leaves an older file as it was, and a folder, a FIFO or a device is refused.
 bool save(const QImage& image, const QString& path)
 {
-    if (image.save(path, "PNG"))
+    QByteArray png;
+    QBuffer buffer(&png);
+    QString error = path + QStringLiteral(": the picture could not be coded as PNG");
+    if (buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG")
+        && platform::replaceFileContents(path, png, &error))
         return true;
-    std::fprintf(stderr, "skin-preview: cannot write %s\n", qPrintable(path));
+    std::fprintf(
+        stderr, "%s: cannot write %s\n", "skin-preview", platform::encodeFileName(error).constData());
     return false;
 }
 
@@ -47,6 +58,7 @@ bool save(const QImage& image, const QString& path)
 
 int main(int argc, char** argv)
 {
+    platform::guardToolOutputs();
     platform::useOffscreenWithoutDisplay();
     QGuiApplication app(argc, argv);
     if (argc != 2) {

@@ -12,14 +12,18 @@
 // has the same width.
 //
 // Monochrome rendering through FreeType, so the output depends only on the font file and the
-// FreeType version. Characters map to Unicode through glibc's CP932 converter.
+// FreeType version. Characters map to Unicode through glibc's CP932 converter. Each font file is
+// replaced only by a whole one, and never by the outline font read (platform/outputfile).
+#include "platform/inputfile/InputRecord.h"
+#include "platform/outputfile/OutputFile.h"
+#include "platform/outputfile/ToolOutputs.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <iconv.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -154,6 +158,7 @@ public:
             fail("FreeType did not start");
         if (FT_New_Face(library_, path.c_str(), 0, &face_) != 0)
             fail("cannot open font " + path);
+        platform::recordInputPath(path.c_str());
     }
     ~Rasteriser()
     {
@@ -280,19 +285,12 @@ std::vector<std::uint8_t> buildFont(Rasteriser* rasteriser, int size, const Opti
     return file;
 }
 
-// Temporary file, checked write and close, then rename: a reader never sees half a font.
+// A reader never sees half a font.
 void writeAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr)
-        fail("cannot create " + temporary + ": " + std::strerror(errno));
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        fail("cannot write " + path);
-    }
+    std::string message;
+    if (!platform::writeWholeFile(path.c_str(), bytes.data(), bytes.size(), &message))
+        fail(message);
 }
 
 std::vector<int> parseSizes(const std::string& text)
@@ -359,6 +357,7 @@ Options parseArguments(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    platform::guardToolOutputs();
     const Options options = parseArguments(argc, argv);
     Rasteriser rasteriser(options.fontPath);
 

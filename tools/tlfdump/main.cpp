@@ -1,15 +1,19 @@
 // tlfdump BOOK [--extract NAME OUT]
 // Prints the container's version, magic and book information, then each entry: name, size,
-// digest kind and whether its digest verified. Exits non-zero on any failure.
-#include "platform/LocalFiles.h"
+// digest kind and whether its digest verified. --extract writes the entry NAME's bytes to OUT, which
+// is replaced only by a whole file and is never a folder, a FIFO, a device or the book itself.
+// Exit status: 0 every entry verified (or the entry extracted), 1 the book is refused, an entry
+// failed or OUT cannot be written, 2 bad arguments.
 #include "platform/inputfile/InputFile.h"
+#include "platform/outputfile/OutputFile.h"
+#include "platform/outputfile/ToolOutputs.h"
 #include "reader/structured/container/BookContainer.h"
+#include "reader/structured/container/ContainerFault.h"
 
-#include <QByteArray>
-#include <QString>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -40,10 +44,9 @@ int extract(int handle, const char* name, const char* out)
         std::fprintf(stderr, "tlfdump: %s: read failed (%d)\n", name, status);
         return 1;
     }
-    QString error;
-    if (!platform::replaceFileContents(QString::fromLocal8Bit(out),
-            QByteArray(reinterpret_cast<const char*>(data.data()), size), &error)) {
-        std::fprintf(stderr, "tlfdump: %s\n", qPrintable(error));
+    std::string message;
+    if (!platform::writeWholeFile(out, data.data(), static_cast<std::size_t>(size), &message)) {
+        std::fprintf(stderr, "tlfdump: %s\n", message.c_str());
         return 1;
     }
     return 0;
@@ -53,6 +56,7 @@ int extract(int handle, const char* name, const char* out)
 
 int main(int argc, char** argv)
 {
+    platform::guardToolOutputs();
     if (argc != 2 && !(argc == 5 && std::strcmp(argv[2], "--extract") == 0)) {
         std::fprintf(stderr, "usage: tlfdump BOOK [--extract NAME OUT]\n");
         return 2;
@@ -65,8 +69,13 @@ int main(int argc, char** argv)
     }
     OpenContainer container { bvfOpen(argv[1]) };
     if (container.handle < 0) {
-        std::fprintf(stderr, "tlfdump: %s: cannot open (%d)\n%s\n", argv[1], container.handle,
-            bvfOpenFailureText(container.handle).c_str());
+        // The cause on the first line (the status message, laid out in lines for a message box,
+        // joined), then the container's fault on a line of its own, the line render-page gives.
+        std::string cause = containerStatusMessage(container.handle);
+        cause.erase(std::remove(cause.begin(), cause.end(), '\n'), cause.end());
+        const std::string fault = bvfFaultText();
+        std::fprintf(stderr, "tlfdump: %s: cannot open: %s (status %d)\n%s%s", argv[1], cause.c_str(),
+            container.handle, fault.c_str(), fault.empty() ? "" : "\n");
         return 1;
     }
     const int handle = container.handle;

@@ -64,6 +64,9 @@
 //           skipped: "tag", conditional: "block": BLOCK }
 #include "platform/LocalFiles.h"
 #include "platform/inputfile/InputFile.h"
+#include "platform/inputfile/InputRecord.h"
+#include "platform/outputfile/OutputFile.h"
+#include "platform/outputfile/ToolOutputs.h"
 #include "tests/support/container/GeneratedBooks.h"
 #include "writers/container/ContainerWriter.h"
 #include "writers/container/FlipAnimationWriter.h"
@@ -128,10 +131,31 @@ void printError(const QString& text)
     std::fprintf(stderr, "tlfwrite: %s\n", platform::encodeFileName(text).constData());
 }
 
+// The files the manifest names ("file" of an entry or a document entry, "bookInfoFile"), relative
+// to `baseDir` as the writers read them, recorded as inputs: the book may not replace one.
+void recordManifestFiles(const QJsonObject& manifest, const QString& baseDir)
+{
+    const auto record = [&](const QJsonObject& object, const char* key) {
+        if (!object.contains(QLatin1String(key)))
+            return;
+        QString path = object.value(QLatin1String(key)).toString();
+        if (!path.startsWith(QLatin1Char('/')))
+            path = baseDir + QLatin1Char('/') + path;
+        platform::recordInputPath(platform::encodeFileName(path).constData());
+    };
+    for (const QJsonValue& entry : manifest.value(QLatin1String("entries")).toArray())
+        record(entry.toObject(), "file");
+    const QJsonObject document = manifest.value(QLatin1String("document")).toObject();
+    record(document, "bookInfoFile");
+    for (const QJsonValue& entry : document.value(QLatin1String("entries")).toArray())
+        record(entry.toObject(), "file");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    platform::guardToolOutputs();
     QCoreApplication app(argc, argv);
     // From the bytes of argv, not QCoreApplication::arguments(), which loses bytes that are not
     // UTF-8 (Shift_JIS file names).
@@ -202,8 +226,11 @@ int main(int argc, char** argv)
         printError(error);
         return 1;
     }
-    if (!platform::replaceFileContents(args[1], bytes, &error)) {
-        printError(error);
+    recordManifestFiles(manifest, QFileInfo(args[2]).absolutePath());
+    std::string message;
+    if (!platform::writeWholeFile(platform::encodeFileName(args[1]).constData(), bytes.constData(),
+            static_cast<std::size_t>(bytes.size()), &message)) {
+        std::fprintf(stderr, "tlfwrite: %s\n", message.c_str());
         return 1;
     }
     return 0;

@@ -23,6 +23,7 @@
 #include "LimitCommand.h"
 #include "platform/Config.h"
 #include "platform/LocalFiles.h"
+#include "platform/outputfile/OutputTemporaries.h"
 #include "player/core/DlgError.h"
 #include "player/core/GlobalObj.h"
 #include "player/core/LibraryServices.h"
@@ -178,6 +179,9 @@ int list(GlobalObj& global, const QString& libraryFile)
 
 int main(int argc, char** argv)
 {
+    // An interrupted scan leaves the library file as it was and no temporary beside it. The files
+    // read are not guarded as inputs: scan writes back the library it read.
+    platform::removeTemporariesOnTermination();
     QCoreApplication app(argc, argv);
     // From the bytes of argv, not QCoreApplication::arguments(), which loses bytes that are not
     // UTF-8 (Shift_JIS file names).

@@ -3,8 +3,12 @@
 // reelview/*.png). Simple shapes in two colours, readable at the handheld's size. Also the two
 // 240x180 effect pictures tunedeck/default_effect.png and tunedeck/no_effect.png. Exits 1 when a
 // file cannot be written.
+#include "platform/LocalFiles.h"
 #include "platform/OffscreenFallback.h"
+#include "platform/outputfile/ToolOutputs.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -91,6 +95,21 @@ struct Picture {
 // The playing view's two built-in effect pictures, 240 x 180: a note on a dark ground for a tune
 // without pictures of its own, and the same note struck through for the effect display switched
 // off. The view scales them to its effect area.
+// The picture coded as PNG, then written in one replacement (platform/outputfile): a failure
+// leaves an older file as it was, and a folder, a FIFO or a device is refused.
+bool savePng(const QImage& image, const QString& path)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    QString error = path + QStringLiteral(": the picture could not be coded as PNG");
+    if (buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG")
+        && platform::replaceFileContents(path, png, &error))
+        return true;
+    std::fprintf(
+        stderr, "%s: cannot write %s\n", "tunedeck-pics", platform::encodeFileName(error).constData());
+    return false;
+}
+
 bool drawEffectPictures(const QString& outDir)
 {
     for (const bool isOff : { false, true }) {
@@ -114,10 +133,8 @@ bool drawEffectPictures(const QString& outDir)
             + (isOff ? QStringLiteral("/tunedeck/no_effect.png")
                      : QStringLiteral("/tunedeck/default_effect.png"));
         QDir().mkpath(outDir + QStringLiteral("/tunedeck"));
-        if (!image.save(path, "PNG")) {
-            std::fprintf(stderr, "tunedeck-pics: cannot write %s\n", qPrintable(path));
+        if (!savePng(image, path))
             return false;
-        }
     }
     return true;
 }
@@ -126,6 +143,7 @@ bool drawEffectPictures(const QString& outDir)
 
 int main(int argc, char** argv)
 {
+    platform::guardToolOutputs();
     platform::useOffscreenWithoutDisplay();
     QGuiApplication app(argc, argv);
     if (argc != 2) {
@@ -225,10 +243,8 @@ int main(int argc, char** argv)
         }
         const QString path = outDir + QLatin1Char('/') + QLatin1String(picture.name) + QStringLiteral(".png");
         QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
-        if (!image.save(path, "PNG")) {
-            std::fprintf(stderr, "tunedeck-pics: cannot write %s\n", qPrintable(path));
+        if (!savePng(image, path))
             return 1;
-        }
     }
     return drawEffectPictures(outDir) ? 0 : 1;
 }

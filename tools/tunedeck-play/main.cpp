@@ -148,13 +148,16 @@ int main(int argc, char** argv)
         } else {
             // A FIFO would block the plug-in's open for ever and a device never ends: refused
             // by kind here, before anything opens them. A file that is missing, unreadable or
-            // holds no tune is the core's to report, as the player does.
+            // holds no tune is the core's to report, as the player does; the cause the player's
+            // message leaves out ("No appropriate decoder" for a file it may not read) is told
+            // here first.
             const platform::InputFile input(
                 platform::encodeFileName(args[i]).constData(), { UINT64_MAX, true, "a tune" });
             const platform::InputFile::Refusal refusal = input.refusal();
-            if (refusal != platform::InputFile::Refusal::None
-                && refusal != platform::InputFile::Refusal::Missing
-                && refusal != platform::InputFile::Refusal::Unreadable) {
+            if (refusal == platform::InputFile::Refusal::Missing
+                || refusal == platform::InputFile::Refusal::Unreadable) {
+                std::fprintf(stderr, "tunedeck-play: %s\n", input.message().c_str());
+            } else if (refusal != platform::InputFile::Refusal::None) {
                 std::fprintf(stderr, "tunedeck-play: %s\n", input.message().c_str());
                 return 2;
             }

@@ -72,7 +72,7 @@ TEST(Mp3ToWav, WritesWhatThePlugInDelivers)
 
 // The WAV goes to a fresh file that is renamed over the output: an existing output is replaced
 // whole and keeps its permissions, nothing is left behind, and an output that cannot be written
-// fails with status 2.
+// fails with status 1 (not the 2 of bad arguments), naming the output and the cause.
 TEST(Mp3ToWav, ReplacesTheOutputWhole)
 {
     if (!toolsAvailable())
@@ -106,7 +106,9 @@ TEST(Mp3ToWav, ReplacesTheOutputWhole)
     QProcess denied;
     denied.start(tool(), { in, dir.filePath("missing/out.wav") });
     ASSERT_TRUE(denied.waitForFinished(60000));
-    EXPECT_EQ(denied.exitCode(), 2);
+    EXPECT_EQ(denied.exitCode(), 1);
+    EXPECT_TRUE(denied.readAllStandardError().contains(
+        "cannot write " + dir.filePath("missing/out.wav").toUtf8() + ": No such file or directory"));
     EXPECT_EQ(
         dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList { "out.wav" });
 }

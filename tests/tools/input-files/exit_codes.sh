@@ -3,8 +3,10 @@
 # (extended regex) that standard error must hold ("" for none). An XML text that is empty, random
 # bytes or cut short gives no tree; a library file of random bytes is no library; a bitmap whose
 # run-length codes are cut short is converted as far as they go and says so with its own status,
-# 3, one whose plain rows are cut short can hold no picture of its size and is refused; empty
-# books are named.
+# 3, one whose plain rows are cut short can hold no picture of its size and is refused, one cut
+# inside its headers says so; a CCF picture too large is named with the limit; empty books are
+# named, and a container that does not open names its cause on the first line; a cut or damaged
+# MP3 gives 3 from both decoders; a tune that cannot be read is named with the cause.
 # usage: exit_codes.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin=$1
@@ -30,6 +32,7 @@ done
 printf '/m/a.mp3\tA\t\t\t\t1\t1\t0\t\nm/b.mp3\tB\t\n/m/\203\145.mp3\tC\t\n' > "$work/mixed.library"
 head -c 300 "$src/fuzz/corpus/bmp/im_rgb24.bmp" > "$work/cut24.bmp"
 head -c 1140 "$src/fuzz/corpus/bmp/im_rle8.bmp" > "$work/cutrle8.bmp"
+head -c 30 "$src/fuzz/corpus/bmp/im_rgb24.bmp" > "$work/cuthead.bmp"
 
 check() {
     local want=$1 pattern=$2
@@ -67,13 +70,45 @@ check 0 '' "$bin/tunedeck-library" list --library "$work/empty"
 
 check 1 'needs 499 bytes of pixels, but the file holds 246' "$bin/kipconvert" "$work/cut24.bmp" "$work/cut24.ppm"
 [ -e "$work/cut24.ppm" ] && { echo "FAIL: a refused bitmap was written"; failures=$((failures + 1)); }
+check 1 'cuthead.bmp: the file ends inside its headers' "$bin/kipconvert" "$work/cuthead.bmp" "$work/cuthead.ppm"
 check 3 'cutrle8.bmp: the bitmap is cut short' "$bin/kipconvert" "$work/cutrle8.bmp" "$work/cutrle8.ppm"
 [ -s "$work/cutrle8.ppm" ] || { echo "FAIL: nothing was written of cut codes"; failures=$((failures + 1)); }
 check 0 '' "$bin/kipconvert" "$src/fuzz/corpus/bmp/im_rgb24.bmp" "$work/whole.ppm"
 check 1 'empty: the file is empty, not a picture' "$bin/kipconvert" "$work/empty" "$work/empty.ppm"
 check 1 'empty: the file is empty, not a CCF picture' "$bin/ccfdecode" "$work/empty" "$work/empty.pgm"
+# A picture whose header asks for one column more than 4096 x 4096 pixels, the most the decoder
+# takes: named with its size and the limit.
+cp "$src/fuzz/corpus/ccf_decode/grey_v100_20x12.ccf" "$work/large.ccf"
+printf '\000\000\020\001\000\000\020\000' | dd of="$work/large.ccf" bs=1 seek=15 conv=notrunc 2>/dev/null
+check 1 'large.ccf: a picture of 4097 x 4096: more than 16777216 pixels, the most this decoder takes' \
+    "$bin/ccfdecode" "$work/large.ccf" "$work/large.pgm"
 
 check 1 'empty: cannot open: the file is empty, not a book container' "$bin/tlfdump" "$work/empty"
 check 1 'cannot open: is a folder' "$bin/tlfdump" "$work"
+# A container that does not open is named with the cause on the first line.
+head -c 200 "$src/fuzz/corpus/container/v200-sha1.tlf" > "$work/cut.tlf"
+check 1 '' "$bin/tlfdump" "$work/cut.tlf"
+head -1 "$work/err" | grep -qE -- "^tlfdump: $work/cut.tlf: cannot open: .+ \(status -[0-9]+\)\$" \
+    || { echo "FAIL: tlfdump: the first line does not name the book and the cause"; failures=$((failures + 1)); }
+
+# A cut or damaged MP3: both decoders exit 3 and say so, the WAV holding what could be decoded.
+mp3s="$src/fuzz/corpus/mp3stream"
+for decoder in mp3towav mp3framedec; do
+    check 3 'truncated_inside_frame.mp3: the audio data ends inside a frame.*cut short' \
+        "$bin/$decoder" "$mp3s/truncated_inside_frame.mp3" "$work/cut.wav"
+    [ -s "$work/cut.wav" ] || { echo "FAIL: $decoder wrote nothing of a cut MP3"; failures=$((failures + 1)); }
+    check 3 'damaged_zeros_inside.mp3: .*lost' "$bin/$decoder" "$mp3s/damaged_zeros_inside.mp3" "$work/damaged.wav"
+    check 0 '' "$bin/$decoder" "$mp3s/stereo_vbr_header.mp3" "$work/whole.wav"
+done
+# A tune that is missing (or may not be read) is named with the cause, which the player's own
+# message leaves out.
+check 1 'none.mp3: no such file' env PLATFORM_AUDIO="wav:$work/play.wav,fast" "$bin/tunedeck-play" "$work/none.mp3"
+# Root reads a file of mode 000 unless the capabilities that let it are dropped.
+unprivileged=()
+[ "$(id -u)" -eq 0 ] && unprivileged=(setpriv --bounding-set=-dac_override,-dac_read_search)
+cp "$mp3s/tagged_cbr.mp3" "$work/locked.mp3"
+chmod 000 "$work/locked.mp3"
+check 1 'locked.mp3: cannot be read: Permission denied' "${unprivileged[@]}" \
+    env PLATFORM_AUDIO="wav:$work/play.wav,fast" "$bin/tunedeck-play" "$work/locked.mp3"
 [ "$failures" -eq 0 ] || exit 1
 echo PASS

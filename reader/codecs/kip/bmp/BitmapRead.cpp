@@ -81,7 +81,7 @@ std::string formatted(const char* format, ...)
 std::string readLayout(const std::uint8_t* data, std::size_t size, BitmapLayout& layout)
 {
     if (size < kHeadersBytes)
-        return "file read error.\n";
+        return formatted("the file ends inside its headers (%zu of %zu bytes).\n", size, kHeadersBytes);
     // @2: u32 file size, @6 and @8: u16 reserved (all ignored on read); @10: u32 offset of the pixels.
     const std::uint8_t* info = data + kFileHeaderBytes;
     layout.info = info;
@@ -159,21 +159,26 @@ std::string claimRefusal(const BitmapLayout& layout, std::uint64_t held)
 }
 
 // The checked layout of the BMP file in `data`, and the bytes after its pixel start (`held`);
-// false, with the refusal written, for a file refused. Nothing is allocated here.
-bool checkBitmap(const std::uint8_t* data, std::size_t size, BitmapLayout& layout, std::uint64_t& held)
+// false, with the refusal written (into `*refusalOut` without its line end when given, else on
+// standard error), for a file refused. Nothing is allocated here.
+bool checkBitmap(const std::uint8_t* data, std::size_t size, BitmapLayout& layout, std::uint64_t& held,
+    std::string* refusalOut)
 {
     if (size < 2 || readLe16(data) != kBitmapMagic)
         return false;
     std::string refusal = readLayout(data, size, layout);
     const std::uint64_t tableEnd = kHeadersBytes + 4 * layout.fileEntries;
     if (refusal.empty() && tableEnd > size)
-        refusal = "file read error.\n";
+        refusal = "the file ends inside its colour table.\n";
     held = layout.pixelStart < size ? size - layout.pixelStart : 0;
     if (refusal.empty())
         refusal = claimRefusal(layout, held);
     if (refusal.empty())
         return true;
-    std::fputs(refusal.c_str(), stderr);
+    if (refusalOut != nullptr)
+        *refusalOut = refusal.substr(0, refusal.find_last_not_of('\n') + 1);
+    else
+        std::fputs(refusal.c_str(), stderr);
     return false;
 }
 
@@ -215,7 +220,7 @@ std::uint8_t* loadBitmap(const std::uint8_t* data, std::size_t size, bool* isSho
 {
     BitmapLayout layout;
     std::uint64_t held = 0;
-    if (!checkBitmap(data, size, layout, held))
+    if (!checkBitmap(data, size, layout, held, nullptr))
         return nullptr;
     DibBlock dib = startDib(data, layout, layout.imageBytes);
     if (!dib)
@@ -244,11 +249,11 @@ std::uint8_t* loadBitmap(const std::uint8_t* data, std::size_t size, bool* isSho
     return dib.release();
 }
 
-PlanarImage* loadPlanar(const std::uint8_t* data, std::size_t size, bool* isShort)
+PlanarImage* loadPlanar(const std::uint8_t* data, std::size_t size, bool* isShort, std::string* refusal)
 {
     BitmapLayout layout;
     std::uint64_t held = 0;
-    if (!checkBitmap(data, size, layout, held))
+    if (!checkBitmap(data, size, layout, held, refusal))
         return nullptr;
     if (layout.isRunLength() || held < layout.imageBytes) {
         DibBlock dib(loadBitmap(data, size, isShort));
@@ -303,14 +308,15 @@ std::uint8_t* kp_LoadBitmapBytes(const std::uint8_t* data, std::size_t size, boo
     }
 }
 
-PlanarImage* kp_LoadBitmapPlanar(const std::uint8_t* data, std::size_t size, bool* isShort) noexcept
+PlanarImage* kp_LoadBitmapPlanar(
+    const std::uint8_t* data, std::size_t size, bool* isShort, std::string* refusal) noexcept
 {
     if (isShort != nullptr)
         *isShort = false;
     if (data == nullptr)
         return nullptr;
     try {
-        return loadPlanar(data, size, isShort);
+        return loadPlanar(data, size, isShort, refusal);
     } catch (const std::bad_alloc&) {
         std::fputs("Error: realloc error in kp_LoadBitmap()\n", stderr);
         return nullptr;

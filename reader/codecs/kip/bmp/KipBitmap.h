@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Results of the int functions below.
 enum KipBitmapStatus : int {
@@ -31,9 +32,11 @@ enum KipBitmapStatus : int {
 std::uint8_t* kp_LoadBitmapBytes(
     const std::uint8_t* data, std::size_t size, bool* isShort = nullptr) noexcept;
 // The planar image of the BMP file at `data`, as kp_PackedDibToPlanar of kp_LoadBitmapBytes gives
-// it, or null; plain rows are converted where they lie, without a DIB copy of them.
-PlanarImage* kp_LoadBitmapPlanar(
-    const std::uint8_t* data, std::size_t size, bool* isShort = nullptr) noexcept;
+// it, or null; plain rows are converted where they lie, without a DIB copy of them. With
+// `refusal` given, the reason a file is refused goes there (one line, without its end) instead of
+// standard error, for a caller that names the file with it.
+PlanarImage* kp_LoadBitmapPlanar(const std::uint8_t* data, std::size_t size, bool* isShort = nullptr,
+    std::string* refusal = nullptr) noexcept;
 // The same as kp_LoadBitmapBytes from `stream` (positioned at "BM"), read up to the end of the picture's
 // rows, or for run-length codes to the end of the stream.
 std::uint8_t* kp_LoadBitmap(std::FILE* stream) noexcept;

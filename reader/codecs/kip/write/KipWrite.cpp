@@ -1,12 +1,13 @@
 // kp_write: the name decides the format and the compression, every refusal comes before the
 // output is opened, and every write, flush and close is checked. The file is compressed as it is
-// written and replaces its target only when whole: no other file is made, compressed or removed.
+// written and replaces its target only when whole (platform/outputfile): no other file is made,
+// compressed or removed.
 #include "reader/codecs/kip/write/KipWrite.h"
 
+#include "platform/outputfile/OutputFile.h"
 #include "reader/codecs/kip/bmp/KipBitmap.h"
 #include "reader/codecs/kip/write/KipCompressedStream.h"
 #include "reader/codecs/kip/write/KipJpegWriter.h"
-#include "reader/codecs/kip/write/KipOutputFile.h"
 #include "reader/codecs/kip/write/KipPnmWriter.h"
 #include "reader/codecs/kip/write/KipRawWriter.h"
 #include "reader/codecs/kip/write/KipWriteErrors.h"
@@ -191,13 +192,13 @@ int writeTarget(const Target& target, const PlanarImage* image)
     const int refused = overwriteCheck(target.path);
     if (refused != 0)
         return refused;
-    KipOutputFile output(target.path);
-    if (output.stream() == nullptr) {
-        std::fprintf(stderr, "Error: %s\n", std::strerror(output.error()));
-        std::fprintf(stderr, "Error: %s: fopen() error in function \"kp_write()\".\n", target.path.c_str());
+    platform::OutputFile output(target.path.c_str());
+    std::FILE* stream = output.stream();
+    if (stream == nullptr) {
+        std::fprintf(stderr, "Error: %s\n", output.message().c_str());
         return kKipWriteOpenFailed;
     }
-    int code = writeCompressed(output.stream(), target, image);
+    int code = writeCompressed(stream, target, image);
     int error = errno;
     if (code == 0 && !output.commit()) {
         code = kKipWriteFailed;

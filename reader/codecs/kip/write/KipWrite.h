@@ -17,17 +17,19 @@ enum KipCompression : int { kKipCompressNone = 0, kKipCompressZ = 1, kKipCompres
 // error state.
 int& kp_overwrite_mode() noexcept;
 
-// Writes `image` to `fileName`: 0, or the error code (also left in the error state): 1 no name or
-// the output could not be created, 4 an existing file not to be overwritten, 5 memory, 11, 12, 14
-// or 16 the format cannot hold the image (refused before the output is created), 20 the
-// compressor could not start, 21 a write, flush or close failed.
+// Writes `image` to `fileName`: 0, or the error code (also left in the error state): 1 no name,
+// or the output is refused (a folder, a FIFO, a device, an input of the tool) or could not be
+// created, 4 an existing file not to be overwritten, 5 memory, 11, 12, 14 or 16 the format cannot
+// hold the image (refused before the output is created), 20 the compressor could not start, 21 a
+// write, flush or close failed.
 //
 // The name: a trailing ".Z" asks for the LZW compression of ".Z" files, ".z" or ".gz" for gzip;
 // without it, what remains gives the format. "-", or "-" followed directly by one of the
 // extensions below, is standard output. The extension, in any case: ".pbm", ".pgm", ".ppm",
 // ".pnm" PNM; ".bmp", ".dib" BMP; ".jpg", ".jpeg" JPEG; any other raw. The file named is the
 // only one written: the bytes go to a new file beside it that takes its place once whole, so a
-// failure leaves an existing file as it was (see KipOutputFile.h). `jpegParameter` is kept for
+// failure leaves an existing file as it was, and a folder, a FIFO, a device or an input of the
+// tool is refused as the output (platform/outputfile/OutputFile.h). `jpegParameter` is kept for
 // callers; the JPEG writer uses libjpeg's default quality.
 int kp_write(const char* fileName, PlanarImage* image, int jpegParameter) noexcept;
 

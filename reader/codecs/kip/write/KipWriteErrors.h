@@ -2,7 +2,7 @@
 #pragma once
 
 enum KipWriteError : int {
-    kKipWriteOpenFailed = 1, // no name, or the output could not be created
+    kKipWriteOpenFailed = 1, // no name, or the output is refused or could not be created
     kKipWriteFileExists = 4, // the file exists and is not to be overwritten
     kKipWriteNoMemory = 5,
     kKipWriteBadWidth = 11,

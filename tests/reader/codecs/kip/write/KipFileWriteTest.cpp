@@ -3,6 +3,7 @@
 // and no file but the one named is touched.
 #include "reader/codecs/kip/write/KipWrite.h"
 #include "tests/reader/codecs/kip/write/WriteTestSupport.h"
+#include "tests/support/files/FileSizeLimit.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -68,35 +69,63 @@ ImagePtr imageFor(const std::string& name, int width = 12, int height = 5)
     return randomImage(width, height, bilevel ? 1 : 8, colour ? 3 : 1, 5);
 }
 
-TEST(KipWriteFiles, AFullDeviceGivesCode21ForEveryFormat)
+// Every format's writer reports a write that fails (a file-size limit of no byte, standing in for
+// a full disk) with code 21, and the file it was to replace stays as it was, with nothing beside.
+TEST(KipWriteFiles, AFailedWriteGivesCode21ForEveryFormat)
 {
     struct Case {
-        const char* link; // the file the writer opens
-        const char* name; // the name kp_write is given
+        const char* name;
         int width, height;
     };
     const Case cases[] = {
-        { "a.raw", "a.raw", 12, 5 },
-        { "big", "big", 512, 432 },
-        { "a.pbm", "a.pbm", 12, 5 },
-        { "a.pgm", "a.pgm", 12, 5 },
-        { "a.ppm", "a.ppm", 300, 300 },
-        { "a.bmp", "a.bmp", 12, 5 },
-        { "big.bmp", "big.bmp", 300, 300 },
-        { "a.jpg", "a.jpg", 12, 5 },
-        { "big.jpg", "big.jpg", 300, 300 },
-        { "z.pgm.gz", "z.pgm.gz", 12, 5 },
-        { "y.ppm.Z", "y.ppm.Z", 300, 300 },
+        { "a.raw", 12, 5 },
+        { "big", 512, 432 },
+        { "a.pbm", 12, 5 },
+        { "a.pgm", 12, 5 },
+        { "a.ppm", 300, 300 },
+        { "a.bmp", 12, 5 },
+        { "big.bmp", 300, 300 },
+        { "a.jpg", 12, 5 },
+        { "big.jpg", 300, 300 },
+        { "z.pgm.gz", 12, 5 },
+        { "y.ppm.Z", 300, 300 },
     };
     QTemporaryDir dir;
+    std::set<std::string> names;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(symlink("/dev/full", pathIn(dir, c.link).c_str()), 0);
+        writeFile(pathIn(dir, c.name), { 'o', 'l', 'd' });
+        names.insert(c.name);
         const ImagePtr image = imageFor(c.name, c.width, c.height);
         kp_error_state().code = 0;
-        EXPECT_EQ(kp_write(pathIn(dir, c.name).c_str(), image.get(), 0), 21);
+        {
+            const testfiles::FileSizeLimit limit(0);
+            ASSERT_TRUE(limit.isSet());
+            EXPECT_EQ(kp_write(pathIn(dir, c.name).c_str(), image.get(), 0), 21);
+        }
         EXPECT_EQ(kp_error_state().code, 21);
+        EXPECT_EQ(readFile(pathIn(dir, c.name)), Bytes({ 'o', 'l', 'd' }));
     }
+    EXPECT_EQ(entriesOf(dir), names);
+}
+
+// A device, a FIFO or a folder is no file to write (a FIFO would block, /dev/full take the bytes and
+// fail), directly or through a link: refused with code 1 before anything is written.
+TEST(KipWriteFiles, AnOutputThatIsNoRegularFileIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(mkfifo(pathIn(dir, "fifo.pgm").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/full", pathIn(dir, "full.pgm").c_str()), 0);
+    ASSERT_EQ(mkdir(pathIn(dir, "folder.pgm").c_str(), 0700), 0);
+    const ImagePtr image = imageFor("a.pgm");
+    for (const std::string& name : { pathIn(dir, "fifo.pgm"), pathIn(dir, "full.pgm"),
+             std::string("/dev/full"), pathIn(dir, "folder.pgm") }) {
+        SCOPED_TRACE(name);
+        kp_error_state().code = 0;
+        EXPECT_EQ(kp_write(name.c_str(), image.get(), 0), 1);
+        EXPECT_EQ(kp_error_state().code, 1);
+    }
+    EXPECT_EQ(entriesOf(dir), (std::set<std::string> { "fifo.pgm", "full.pgm", "folder.pgm" }));
 }
 
 TEST(KipWriteFiles, RefusalsComeBeforeAnyByteIsWritten)

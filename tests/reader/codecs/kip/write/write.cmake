@@ -4,7 +4,7 @@ find_package(JPEG REQUIRED)
 lumen_add_gtest(codecs_write_test
   SOURCES ${TEST_DIR}/WriteTestSupport.h ${TEST_DIR}/KipFormatWriteTest.cpp ${TEST_DIR}/KipFileWriteTest.cpp
           ${TEST_DIR}/KipConvertToolTest.cpp
-  LIBS reader_codecs writers_ccf JPEG::JPEG Qt6::Gui
+  LIBS reader_codecs writers_ccf testsupport_files JPEG::JPEG Qt6::Gui
   LABELS codecs)
 if(TARGET codecs_write_test)
   add_dependencies(codecs_write_test kipconvert)
