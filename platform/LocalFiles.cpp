@@ -31,8 +31,8 @@ constexpr char16_t kEscapeFirst = 0xDC80;
 constexpr char16_t kEscapeLast = 0xDCFF;
 // Symbolic links followed before a chain is taken as a loop (the kernel's own limit).
 constexpr int kMaxLinkHops = 40;
-// "XXXXXX" of the temporary name.
-constexpr std::size_t kTempSuffixChars = 6;
+// "XXXXXX" of the temporary name, after its ".".
+constexpr std::size_t kTempSuffixChars = kReplaceNameExtraBytes - 1;
 // Fresh names tried before a save gives up (each taken name is one more try).
 constexpr int kTempNameAttempts = 100;
 

@@ -91,6 +91,9 @@ bool listFolder(const char* folder, std::vector<FolderEntry>& entries);
 //   call ignores that signal (ignoreFileSizeSignal), so the write fails with EFBIG instead.
 // False with `*error` (may be null) set to the errno of the failed step.
 bool replaceFileContents(const char* path, const void* data, std::size_t size, int* error = nullptr);
+// What the fresh file's name adds to the file's (".XXXXXX"): a path within this many bytes of
+// PATH_MAX can be read but not replaced.
+inline constexpr std::size_t kReplaceNameExtraBytes = 7;
 // The same for a name in decodeFileName's form; false with `*errorText` (may be null) set to
 // "<path>: <reason>", and cleared on success.
 bool replaceFileContents(const QString& path, const QByteArray& contents, QString* errorText = nullptr);

@@ -2,9 +2,11 @@
 #include "reader/ui/library/HiddenTitleList.h"
 
 #include "platform/LocalFiles.h"
+#include "platform/PathField.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -105,15 +107,13 @@ int HiddenTitleList::find(const QByteArray& localPath) const
 
 bool HiddenTitleList::add(const QByteArray& localPath)
 {
-    if (records_.size() >= kHiddenTitleCapacity)
+    // A path cut to its record would hide another book, or none.
+    if (records_.size() >= kHiddenTitleCapacity || localPath.isEmpty()
+        || !platform::pathFitsField(
+            std::string_view(localPath.constData(), static_cast<std::size_t>(localPath.size())),
+            kHiddenTitleRecordSize))
         return false;
-    QByteArray record = localPath.left(kHiddenTitleRecordSize - 1);
-    const int nul = record.indexOf('\0');
-    if (nul >= 0)
-        record.truncate(nul);
-    if (record.isEmpty())
-        return false;
-    records_.append(record);
+    records_.append(localPath);
     modified_ = true;
     return true;
 }
