@@ -1,7 +1,7 @@
 // The library file as outside data: any bytes must read into a library whose keys are unique,
-// non-empty and free of TAB and LF, with one entry text per key; every entry must parse into a
-// tune record; and what the writer makes of that library must read back to the same library
-// and the same bytes.
+// non-empty and free of TAB and LF, with one entry text per key, each holding its seven fields or
+// none; every entry must parse into a tune record; and what the writer makes of that library
+// must read back to the same library and the same bytes.
 #include "player/library/LibraryFile.h"
 #include "plugins/api/MediaInfo.h"
 
@@ -40,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CHECK(!key.contains(QLatin1Char('\t')) && !key.contains(QLatin1Char('\n')));
         const LibraryEntry& entry = entries[key];
         CHECK(!entry.contains(QLatin1Char('\n')));
+        // A line cut short is no tune: an entry has its seven fields, or none.
+        CHECK(entry.isEmpty() || entry.count(QLatin1Char('\t')) >= kLibraryEntryFields);
         MediaInfo info;
         parseLibraryEntry(entry, info);
         CHECK(!info.title.contains(QLatin1Char('\t')) && !info.genre.contains(QLatin1Char('\t')));

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -123,12 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!(entry.flags & kTecEntryValid))
             break;
         ++valid;
-        const std::string path(entry.path, strnlen(entry.path, sizeof entry.path));
-        CHECK(path.size() < sizeof entry.path);
+        const std::string& path = entry.path;
+        CHECK(path.find('\0') == std::string::npos);
         CHECK(path.compare(0, prefix.size(), prefix) == 0);
         CHECK(paths.insert(path).second);
         // A catalogued font was a valid header when scanned; loading checks the rest of it.
-        const int slot = tecLoadFont(entry.path);
+        const int slot = tecLoadFont(entry.path.c_str());
         if (slot < 0)
             continue;
         uint16_t output[kTecMaxGlyphUnits];

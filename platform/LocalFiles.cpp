@@ -29,6 +29,8 @@ constexpr char16_t kEscapeFirst = 0xDC80;
 constexpr char16_t kEscapeLast = 0xDCFF;
 // "XXXXXX" of a save's fresh file.
 constexpr std::size_t kTempSuffixChars = kTemporarySuffixChars;
+static_assert(
+    kReplaceNameExtraBytes == kTemporarySuffixChars + 1, "a save's fresh file is \"<target>.XXXXXX\"");
 
 // Length of the well-formed UTF-8 sequence at `p` (1..4; no overlong forms, no surrogates,
 // nothing above U+10FFFF), or 0 when the bytes there do not begin one.

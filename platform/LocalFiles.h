@@ -96,6 +96,9 @@ bool listFolder(const char* folder, std::vector<FolderEntry>& entries);
 // False with `*error` (may be null) set to the errno of the failed step (EISDIR for a folder,
 // EINVAL for a FIFO, a device or a socket).
 bool replaceFileContents(const char* path, const void* data, std::size_t size, int* error = nullptr);
+// What the fresh file's name adds to the file's (".XXXXXX"): a path within this many bytes of
+// PATH_MAX can be read but not replaced.
+inline constexpr std::size_t kReplaceNameExtraBytes = 7;
 // The same for a name in decodeFileName's form; false with `*errorText` (may be null) set to
 // "<path>: <reason>" ("is a FIFO (named pipe), not a regular file", "No space left on device"),
 // and cleared on success.

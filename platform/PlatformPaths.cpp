@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include <climits>
+#include <string>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -21,12 +23,21 @@ QString executableDir()
 {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return QDir::currentPath();
-    buffer[n] = '\0';
-    return QFileInfo(QString::fromLocal8Bit(buffer)).absolutePath();
+    // readlink cuts a longer text to the room it is given, silently: the buffer grows until the
+    // text leaves room to spare, so that a cut path never names another folder.
+    std::string buffer(PATH_MAX, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n <= 0)
+            return QDir::currentPath();
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    return QFileInfo(QString::fromLocal8Bit(buffer.data(), static_cast<qsizetype>(buffer.size())))
+        .absolutePath();
 }
 
 } // namespace

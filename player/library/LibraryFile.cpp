@@ -83,6 +83,12 @@ bool addLine(const QByteArray& line, QStringList& keys, QMap<QString, LibraryEnt
     // Paths are absolute: a line whose path does not begin with "/" is no tune of a scan.
     if (tab <= 0 || text.at(0) != QLatin1Char('/'))
         return false;
+    // A line cut short (a file cut in a write, or copied in part) lacks the TAB of its last
+    // field: its fields would be read short. An empty entry text is what a key without an entry
+    // is written with.
+    const qsizetype tabs = text.count(QLatin1Char('\t'));
+    if (tabs < 1 + kLibraryEntryFields && !(tabs == 1 && text.endsWith(QLatin1Char('\t'))))
+        return false;
     const QString key = text.left(tab);
     if (!entries.contains(key))
         keys.append(key);

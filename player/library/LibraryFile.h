@@ -36,8 +36,9 @@ inline constexpr qint64 kMaxLibraryFileBytes = qint64(64) << 20;
 struct LibraryReadReport {
     int entryLines = 0; // lines taken as tunes (a path that comes again counts each time)
     // Lines that are no tune and are skipped: without a TAB, with a path that is empty or not
-    // absolute, not UTF-8 text, holding a NUL byte, or longer than the limit. Empty lines carry
-    // nothing and are not counted.
+    // absolute, cut short (some but not all of the seven entry fields, each ended by its TAB),
+    // not UTF-8 text, holding a NUL byte, or longer than the limit. Empty lines carry nothing and
+    // are not counted.
     int skippedLines = 0;
 };
 
@@ -45,11 +46,11 @@ struct LibraryReadReport {
 QString libraryFilePath();
 
 // Replaces the library by the file's lines. A line that is no tune (LibraryReadReport) is skipped;
-// a last line without LF and CRs before an LF are taken as written elsewhere. A path that appears
-// again keeps its first place and takes the later entry text. False (with an empty library and
-// `why` saying why, after the path) when the file cannot be read: it is missing, not a regular
-// file (a FIFO or a device is never opened), larger than kMaxLibraryFileBytes or unreadable. The
-// path is in platform::decodeFileName's form. `why` and `report` may be null.
+// a whole last line without LF and CRs before an LF are taken as written elsewhere. A path that
+// appears again keeps its first place and takes the later entry text. False (with an empty
+// library and `why` saying why, after the path) when the file cannot be read: it is missing, not a
+// regular file (a FIFO or a device is never opened), larger than kMaxLibraryFileBytes or
+// unreadable. The path is in platform::decodeFileName's form. `why` and `report` may be null.
 bool loadLibrary(const QString& path, QStringList& keys, QMap<QString, LibraryEntry>& entries,
     QString* why = nullptr, LibraryReadReport* report = nullptr);
 // loadLibrary for the player's own library file, which every save writes whole, each line ending

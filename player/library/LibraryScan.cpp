@@ -4,6 +4,7 @@
 #include "player/core/GlobalObj.h"
 #include "player/core/MediaInfoFill.h"
 #include "player/core/MainWindowInterface.h"
+#include "player/core/PlayerLog.h"
 #include "player/library/LibrarySources.h"
 #include "player/library/MediaLookup.h"
 #include "player/library/MusicFolderWalk.h"
@@ -69,16 +70,32 @@ public:
     void scan(const QString& folder)
     {
         walkMusicFolder(
-            folder, plugins_, [this](const QString& path, const QFileInfo& file) { visit(path, file); });
+            folder, plugins_, [this](const QString& path, const QFileInfo& file) { visit(path, file); },
+            [this](const QString& path, const QFileInfo&) {
+                leaveOut(path, &LibraryScanReport::unstorablePaths,
+                    "the library file cannot hold a path with a TAB or a line break");
+            });
     }
 
 private:
+    // A tune the library file cannot hold: named, so that its absence is explained.
+    void leaveOut(const QString& path, QStringList LibraryScanReport::*list, const char* why)
+    {
+        if (report_)
+            (report_->*list) << path;
+        else // Quoted, with its TABs and line breaks written as escapes.
+            qCWarning(lcPlayer).nospace() << "left out of the library (" << why << "): " << path;
+    }
+
     void visit(const QString& path, const QFileInfo& file)
     {
         if (!index_.contains(path)) {
             const LibraryEntry entry = read(path, file);
-            if (entry.isEmpty())
+            if (entry.isEmpty()) {
+                leaveOut(path, &LibraryScanReport::overlongLines,
+                    "its line would be longer than the library file holds");
                 return;
+            }
             keys_.append(path);
             index_.insert(path);
             entries_.insert(path, entry);
@@ -96,11 +113,8 @@ private:
     LibraryEntry read(const QString& path, const QFileInfo& file)
     {
         const LibraryEntry entry = libraryEntryText(plugins_, path, file);
-        if (report_) {
+        if (report_)
             report_->tagsRead << path;
-            if (entry.isEmpty())
-                report_->skipped << path;
-        }
         return entry;
     }
 

@@ -21,7 +21,12 @@ struct LibraryScanReport {
     QStringList tagsRead; // tunes whose tags the decoder read, in scan order
     QStringList dropped; // entries that left the library
     QStringList attributesRemoved; // of those, the tunes whose attribute records went too
-    QStringList skipped; // tunes left out: their line would exceed the file's line limit
+    // Tunes left out because the library file cannot hold them, in scan order. A caller with a
+    // report names them itself; without one, each is logged (category lumen.player).
+    // Their path holds a TAB, CR or LF (the file's field and line breaks):
+    QStringList unstorablePaths;
+    // Their line would pass kMaxLibraryLineBytes even with a title of one character:
+    QStringList overlongLines;
     bool isSaved = false;
 };
 

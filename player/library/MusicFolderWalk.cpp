@@ -27,13 +27,17 @@ bool isListable(const QFileInfo& info)
 
 class FolderWalk {
 public:
-    FolderWalk(const PluginManager* plugins, const MusicFileVisitor& onMusicFile)
+    FolderWalk(const PluginManager* plugins, const MusicFileVisitor& onMusicFile,
+        const MusicFileVisitor& onUnstorableFile)
         : plugins_(plugins)
         , onMusicFile_(onMusicFile)
+        , onUnstorableFile_(onUnstorableFile)
     {
     }
 
-    void walk(const QString& folder)
+    // `isUnstorable`: the folder's own path holds a TAB or a line break, and so does every path
+    // below it.
+    void walk(const QString& folder, bool isUnstorable = false)
     {
         // Each real folder once: this is what ends a symbolic-link loop.
         const QString real = QFileInfo(folder).canonicalFilePath();
@@ -44,14 +48,18 @@ public:
             QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
         for (const QFileInfo& entry : entries) {
             const QString name = entry.fileName();
-            if (name.startsWith(QLatin1Char('.')) || hasLineOrFieldBreak(name))
+            if (name.startsWith(QLatin1Char('.')))
+                continue;
+            const bool isPathUnstorable = isUnstorable || hasLineOrFieldBreak(name);
+            // Below such a folder there is nothing to store and nobody to tell of it.
+            if (isPathUnstorable && !onUnstorableFile_)
                 continue;
             const QString path = folder + QLatin1Char('/') + name;
             if (entry.isDir()) {
                 if (path.size() <= kMaxPathChars)
-                    walk(path);
+                    walk(path, isPathUnstorable);
             } else if (entry.isFile() && plugins_ && plugins_->isSupportedExtension(entry.suffix())) {
-                onMusicFile_(path, entry);
+                (isPathUnstorable ? onUnstorableFile_ : onMusicFile_)(path, entry);
             }
         }
     }
@@ -59,15 +67,17 @@ public:
 private:
     const PluginManager* plugins_;
     const MusicFileVisitor& onMusicFile_;
+    const MusicFileVisitor& onUnstorableFile_;
     QSet<QString> walked_;
 };
 
 } // namespace
 
-bool walkMusicFolder(const QString& folder, const PluginManager* plugins, const MusicFileVisitor& onMusicFile)
+bool walkMusicFolder(const QString& folder, const PluginManager* plugins, const MusicFileVisitor& onMusicFile,
+    const MusicFileVisitor& onUnstorableFile)
 {
     if (folder.isEmpty() || !isListable(QFileInfo(folder)))
         return false;
-    FolderWalk(plugins, onMusicFile).walk(folder);
+    FolderWalk(plugins, onMusicFile, onUnstorableFile).walk(folder, hasLineOrFieldBreak(folder));
     return true;
 }

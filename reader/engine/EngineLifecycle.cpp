@@ -79,12 +79,17 @@ bool engineStart()
     std::fill(std::begin(view.fontHandles), std::end(view.fontHandles), kFontSlotNotLoaded);
 
     scanDisplayFonts();
-    // A save cut short (the program killed, the power gone) leaves its temporary file beside the
-    // settings file; the file itself is whole, old or new.
-    char path[1024];
-    settingsFilePath(path, sizeof path);
-    const QFileInfo settings(platform::decodeFileName(QByteArray(path)));
-    platform::removeInterruptedSaves(settings.path(), QRegularExpression::escape(settings.fileName()));
+    const QByteArray path = settingsFilePath();
+    if (path.isEmpty()) {
+        // No settings file can be named in a home folder this long; the program runs on the
+        // defaults and touches no other file in its place.
+        frontEnd().showWarning(eucToString(kEucHomePathTooLong));
+    } else {
+        // A save cut short (the program killed, the power gone) leaves its temporary file beside
+        // the settings file; the file itself is whole, old or new.
+        const QFileInfo settings(platform::decodeFileName(path));
+        platform::removeInterruptedSaves(settings.path(), QRegularExpression::escape(settings.fileName()));
+    }
     // The program runs on the defaults and keeps its hands off a file it could not read: it may
     // still hold the recent books and bookmarks. (No file at all is a first start.)
     if (!loadSettings() && settingsFileUnreadable())

@@ -3,6 +3,8 @@
 
 #include "reader/engine/settings/ViewerSettings.h"
 
+#include "platform/PathField.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -27,14 +29,16 @@ void setViewSize(int width, int height)
     engine().viewHeight = height;
 }
 
-void setBookPath(const QByteArray& localPath)
+bool setBookPath(const QByteArray& localPath)
 {
     ViewerSettings* s = engine().theSettings;
     if (!s)
-        return;
+        return false;
+    if (platform::copyPathToField(
+            s->bookPath, std::string_view(localPath.constData(), static_cast<std::size_t>(localPath.size()))))
+        return true;
     std::memset(s->bookPath, 0, sizeof s->bookPath);
-    if (localPath.size() < static_cast<int>(sizeof s->bookPath))
-        std::memcpy(s->bookPath, localPath.constData(), static_cast<std::size_t>(localPath.size()));
+    return false;
 }
 
 void keepBookFolderOnly()

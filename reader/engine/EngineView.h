@@ -20,8 +20,9 @@ const ViewState* viewState();
 // ---- Setters. Each does nothing while the engine is stopped (no settings or view state).
 // The page widget's size in pixels.
 void setViewSize(int width, int height);
-// The book path of the settings: the whole local path, or empty when it does not fit the field.
-void setBookPath(const QByteArray& localPath);
+// The book path of the settings: the whole local path; false, with the field left empty, when
+// it does not fit the field.
+bool setBookPath(const QByteArray& localPath);
 // Cuts the settings' book path to its folder, final '/' included (empty without one).
 void keepBookFolderOnly();
 void setFullScreenSetting(bool on);

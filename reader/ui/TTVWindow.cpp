@@ -52,10 +52,12 @@ QByteArray recordedBookPath()
 }
 
 // Stores a local path in the settings' current-book field; a path that does not fit is not
-// recorded at all, rather than recorded cut.
+// recorded at all, rather than recorded cut (the next start then shows the book folder).
 void recordBookPath(const QByteArray& local)
 {
-    setBookPath(local);
+    if (!setBookPath(local))
+        qCWarning(lcReader, "not remembered for the next start, its path is too long (%d bytes): %s",
+            static_cast<int>(local.size()), local.constData());
 }
 
 } // namespace

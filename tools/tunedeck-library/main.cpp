@@ -2,7 +2,10 @@
 // The player's music library without windows, for users and tests:
 //   scan  rescans the enabled sources into the library file, as the player's "Update library"
 //         does: prints "read PATH" for every tune whose tags were read, "drop PATH" for every
-//         entry that left the library, then "tunes N read R dropped D".
+//         entry that left the library, then "tunes N read R dropped D". D counts as well the
+//         tunes the library file cannot hold (a TAB, CR or LF in the path, or a line over the
+//         file's limit): each is named on the standard error, a TAB, CR or LF in its path written
+//         as \t, \r or \n and every backslash doubled, so that it stays on its line.
 //   list  prints the library's tunes in library order, one a line: path, title, artist, album,
 //         genre, play time, track, play count, last play date, rate and comment, TAB-separated.
 //   Both read the attribute file beside the library file (TuneAttributes.h); scan writes it
@@ -49,6 +52,26 @@ namespace {
 void printLine(const QString& text)
 {
     std::printf("%s\n", platform::encodeFileName(text).constData());
+}
+
+// A path on one line of the standard error: a TAB or a line break as an escape, and every
+// backslash doubled, so that an escape is told from the same characters in a name.
+QString shownPath(const QString& path)
+{
+    QString shown;
+    for (const QChar c : path) {
+        if (c == QLatin1Char('\\'))
+            shown += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\t'))
+            shown += QLatin1String("\\t");
+        else if (c == QLatin1Char('\n'))
+            shown += QLatin1String("\\n");
+        else if (c == QLatin1Char('\r'))
+            shown += QLatin1String("\\r");
+        else
+            shown += c;
+    }
+    return shown;
 }
 
 void printError(const QString& text)
@@ -131,10 +154,18 @@ int scan(GlobalObj& global, const QString& libraryFile)
         printLine(QStringLiteral("read ") + path);
     for (const QString& path : report.dropped)
         printLine(QStringLiteral("drop ") + path);
+    for (const QString& path : report.unstorablePaths)
+        printError(QStringLiteral("left out, the library file cannot hold a TAB or a line break in a path: ")
+            + shownPath(path));
+    for (const QString& path : report.overlongLines)
+        printError(
+            QStringLiteral("left out, its line would be longer than the library file holds (%1 bytes): ")
+                .arg(kMaxLibraryLineBytes)
+            + shownPath(path));
     printLine(QStringLiteral("tunes %1 read %2 dropped %3")
                   .arg(global.libraryKeys.size())
                   .arg(report.tagsRead.size())
-                  .arg(report.dropped.size()));
+                  .arg(report.dropped.size() + report.unstorablePaths.size() + report.overlongLines.size()));
     // The store refuses to write a file it could not read, so the records there stay.
     const bool isAttributesSaved = writeAttributeFile(attributeFile, global.attrStore());
     return report.isSaved && isAttributesSaved ? 0 : 1;

@@ -4,7 +4,8 @@
 #pragma once
 
 // Opens the book at `path` (recorded as the most recent book, restoring its saved position);
-// true when it opened.
+// true when it opened. A path longer than the settings' book-path field holds (255 bytes) is
+// refused with the warning "ファイル名が長すぎます", the settings untouched.
 bool engineOpenBook(const char* path);
 // Called when the viewer closes the book: saves the position unless the open failed, then closes.
 void closeBook();

@@ -139,11 +139,10 @@ int loadExternalCharFont(int index, int showWait)
     ViewState& view = *engine().theViewState;
     if (view.fontHandles[index] != kFontSlotNotLoaded)
         return 0;
-    char path[sizeof view.fontCatalogue[0].path];
-    std::memcpy(path, view.fontCatalogue[index - 1].path, sizeof path);
-    path[sizeof path - 1] = '\0';
+    // A copy: freeing memory below may unload and move the catalogue's entries.
+    const std::string path = view.fontCatalogue[index - 1].path;
 
-    const std::int64_t bytes = fileBytes(path);
+    const std::int64_t bytes = fileBytes(path.c_str());
     view.fontTableBusy = 1;
     const int memoryOk = ensureFreeMemory(bytes + bytes / 10, 0);
     view.fontTableBusy = 0;
@@ -153,11 +152,11 @@ int loadExternalCharFont(int index, int showWait)
 
     if (showWait)
         frontEnd().drawLabelText(kWaitLabelEuc);
-    const int slot = tecLoadFont(path);
+    const int slot = tecLoadFont(path.c_str());
     if (slot < 0) {
         view.fontHandles[index] = kFontSlotFailed;
-        const QString text
-            = QString::fromUtf8(kLoadFailedFormat).arg(QString::number(slot), QString::fromLocal8Bit(path));
+        const QString text = QString::fromUtf8(kLoadFailedFormat)
+                                 .arg(QString::number(slot), QString::fromLocal8Bit(path.c_str()));
         frontEnd().showWarningUnlessSilent(text, 0);
         return 0;
     }
@@ -176,7 +175,7 @@ int reloadExternalCharFonts()
     }
     const int before = registeredCount();
     for (int n = std::clamp<int>(view.displayFontCount, 0, kDisplayFontLimit); n >= 1; --n) {
-        if (view.fontHandles[n] >= 0 || pathExists(view.fontCatalogue[n - 1].path))
+        if (view.fontHandles[n] >= 0 || pathExists(view.fontCatalogue[n - 1].path.c_str()))
             continue;
         removeFont(n);
         --view.displayFontCount;
@@ -201,11 +200,11 @@ int registerBookFonts()
 
     int added = 0;
     for (int i = 0; i < kTecCatalogCapacity && (scratch[i].flags & kTecEntryValid); ++i) {
-        if (!isBookFontPath(scratch[i].path, folder))
+        if (!isBookFontPath(scratch[i].path.c_str(), folder))
             continue;
         bool known = false;
         for (int n = 1; n <= registeredCount() && !known; ++n)
-            known = std::strcmp(view.fontCatalogue[n - 1].path, scratch[i].path) == 0;
+            known = view.fontCatalogue[n - 1].path == scratch[i].path;
         // The catalogue and the handle table hold 32 fonts; further book fonts are not offered.
         if (known || registeredCount() >= kRegisteredFontCapacity)
             continue;
@@ -242,12 +241,12 @@ void deleteBookFontFiles()
     const QByteArray folder = bookFontFolder().toLocal8Bit();
     const int first = std::clamp<int>(view.displayFontCount, 0, kDisplayFontLimit) + 1;
     for (int n = registeredCount(); n >= first; --n) {
-        if (!isBookFontPath(view.fontCatalogue[n - 1].path, folder))
+        if (!isBookFontPath(view.fontCatalogue[n - 1].path.c_str(), folder))
             continue;
         if (view.fontHandles[n] >= 0)
             tecUnloadFont(view.fontHandles[n]);
         view.fontHandles[n] = kFontSlotNotLoaded;
-        std::remove(view.fontCatalogue[n - 1].path);
+        std::remove(view.fontCatalogue[n - 1].path.c_str());
         removeFont(n);
     }
 }

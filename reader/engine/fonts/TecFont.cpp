@@ -407,7 +407,7 @@ int tecScanFolder(const char* folder, TecCatalogEntry* catalogue, int capacity)
     for (const std::string& name : names) {
         if (filled >= capacity - 1)
             break;
-        if (name.size() < 5 || !hasTecExtension(name) || prefix.size() + name.size() > 255)
+        if (name.size() < 5 || !hasTecExtension(name))
             continue;
         const std::string path = prefix + name;
         // Anything but a regular file is passed over unopened (a FIFO would block the scan).
@@ -422,7 +422,7 @@ int tecScanFolder(const char* folder, TecCatalogEntry* catalogue, int capacity)
         entry.flags = kTecEntryValid;
         entry.fontId = platform::readLe32(header + 20);
         std::memcpy(entry.name, header + 28, sizeof entry.name);
-        std::memcpy(entry.path, path.c_str(), path.size() + 1);
+        entry.path = path;
         entry.sizes[0] = header[17];
     }
     catalogue[filled].flags |= kTecEntryEnd;

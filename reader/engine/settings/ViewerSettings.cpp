@@ -17,6 +17,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/DamagedFiles.h"
 #include "platform/LocalFiles.h"
+#include "platform/PathField.h"
 #include "platform/PlatformPaths.h"
 
 #include <QByteArray>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -359,14 +361,6 @@ int layoutModeFor(bool landscape, bool vertical)
     return vertical ? 0 : 3;
 }
 
-// Copies at most N - 1 bytes and always terminates; the rest of the field is cleared.
-template <std::size_t N> void copyText(char (&to)[N], const char* from)
-{
-    const std::size_t length = from ? strnlen(from, N - 1) : 0;
-    std::memcpy(to, from ? from : "", length);
-    std::memset(to + length, 0, N - length);
-}
-
 } // namespace
 
 void encodeSettings(const ViewerSettings& settings, std::uint8_t* out)
@@ -383,15 +377,14 @@ void decodeSettings(const std::uint8_t* image, ViewerSettings& settings)
     visitSettings(reader, settings);
 }
 
-char* settingsFilePath(char* buffer, std::size_t bufferSize)
+QByteArray settingsFilePath()
 {
-    if (bufferSize == 0)
-        return buffer;
-    const QByteArray path = platform::homeDir().toLocal8Bit() + kSettingsFileName;
-    const std::size_t n = std::min(bufferSize - 1, static_cast<std::size_t>(path.size()));
-    std::memcpy(buffer, path.constData(), n);
-    buffer[n] = '\0';
-    return buffer;
+    const QByteArray path = platform::encodeFileName(platform::homeDir()) + kSettingsFileName;
+    // The system names no longer path (PATH_MAX counts the terminator), and a save names its fresh
+    // file beside it, a few bytes longer. A file that could be read but never saved is not read.
+    if (static_cast<std::size_t>(path.size()) + platform::kReplaceNameExtraBytes >= PATH_MAX)
+        return QByteArray();
+    return path;
 }
 
 void restorePresetDefaults()
@@ -417,14 +410,15 @@ bool loadSettings()
     std::array<std::uint8_t, kSettingsFileSize> image {};
     encodeSettings(s, image.data());
 
-    char path[1024];
-    settingsFilePath(path, sizeof path);
+    // Without a path (the home folder's is too long) nothing is read, and nothing will be written.
+    const QByteArray path = settingsFilePath();
     // Only a regular file is read (a FIFO or a device there would block the start). A file that
     // is there but cannot be read is neither used nor, later, written over: it may still hold the
     // user's recent books and bookmarks.
     QByteArray bytes;
     platform::FileStatus status;
-    const bool opened = platform::readRegularFile(path, kSettingsFileSize, bytes, &status);
+    const bool opened
+        = !path.isEmpty() && platform::readRegularFile(path.constData(), kSettingsFileSize, bytes, &status);
     settingsFileUnreadableFlag = !opened && status.kind != platform::FileKind::Missing;
     settingsFileKeptFlag = false;
     if (opened) {
@@ -491,8 +485,10 @@ bool saveSettings(bool withPosition, bool withWindowState)
     if (settingsFileUnreadableFlag || settingsFileKeptFlag)
         return false;
 
-    char path[1024];
-    settingsFilePath(path, sizeof path);
+    // The home folder's path is too long for a settings file: the user was told at the start.
+    const QByteArray path = settingsFilePath();
+    if (path.isEmpty())
+        return false;
 
     ViewerSettings& s = *engine().theSettings;
     char lastSavedAt[sizeof s.savedAt];
@@ -523,7 +519,7 @@ bool saveSettings(bool withPosition, bool withWindowState)
         s.scrollBarShown = viewScrollBar;
         s.fullScreen = viewFullScreen;
     }
-    const bool written = platform::replaceFileContents(path, image.data(), image.size());
+    const bool written = platform::replaceFileContents(path.constData(), image.data(), image.size());
     if (written)
         s.fileImage = image;
 
@@ -575,13 +571,14 @@ int removeRecentBooks(ViewerSettings& settings, const char* localPath, std::size
     return removed;
 }
 
-void addRecentBook(const char* path)
+bool addRecentBook(const char* path)
 {
     if (!engine().theSettings || !path)
-        return;
+        return false;
     ViewerSettings& s = *engine().theSettings;
     char wanted[sizeof s.bookPath];
-    copyText(wanted, path);
+    if (!platform::copyPathToField(wanted, path))
+        return false;
 
     int found = -1;
     for (int k = 0; k < kRecentBookCount; ++k) {
@@ -600,9 +597,9 @@ void addRecentBook(const char* path)
         for (int k = kRecentBookCount - 1; k > 0; --k)
             s.recentBooks[k] = s.recentBooks[k - 1];
         clearRecentEntry(&s.recentBooks[0]);
-        copyText(s.recentBooks[0].path, wanted);
+        std::memcpy(s.recentBooks[0].path, wanted, sizeof wanted);
     }
-    copyText(s.bookPath, wanted);
+    std::memcpy(s.bookPath, wanted, sizeof wanted);
 
     if (found >= 0) {
         const RecentBookEntry& entry = s.recentBooks[0];
@@ -616,6 +613,7 @@ void addRecentBook(const char* path)
         s.textStart = s.bookSize = s.textLength = 0;
         s.bookPosition[0] = s.bookPosition[1] = s.bookPosition[2] = 0;
     }
+    return true;
 }
 
 void savePreset(int n)

@@ -6,6 +6,8 @@
 
 #include "reader/engine/state/SettingsRecord.h"
 
+#include <QByteArray>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -14,9 +16,11 @@
 void encodeSettings(const ViewerSettings& settings, std::uint8_t* out);
 void decodeSettings(const std::uint8_t* image, ViewerSettings& settings);
 
-// The settings file's path: the home folder (empty when unknown) followed by "/lumenReader".
-// Written into `buffer` (cut to fit, always NUL-terminated) and returned.
-char* settingsFilePath(char* buffer, std::size_t bufferSize);
+// The settings file's path: the home folder (empty when unknown) followed by "/lumenReader",
+// whole, in local bytes. Empty when that, or the name of the fresh file a save writes beside it,
+// is longer than the system names a file (PATH_MAX with its terminator): the settings are then
+// neither read nor written, and engine start says so.
+QByteArray settingsFilePath();
 
 // Defaults, then the file over them, then the repairs and range checks that keep every index
 // usable; true when the file was read. A file that is there but cannot be read (no permission,
@@ -39,8 +43,10 @@ bool settingsFileUnreadable();
 // they cannot be, the same warning is shown and the result is false.
 bool saveSettings(bool withPosition, bool withWindowState);
 
-// Recent-book list, most recent first; paths match only when exactly equal.
-void addRecentBook(const char* path);
+// Makes the book at `path` the current book (the settings' book path) and the first of the
+// recent-book list, most recent first; paths match only when exactly equal. False, with nothing
+// changed, when the path does not fit the record's 256-byte path fields: it is never kept cut.
+bool addRecentBook(const char* path);
 // Zeroes the entry and marks its four jump slots empty (offset -1).
 void clearRecentEntry(RecentBookEntry* entry);
 // Takes the entries of the book at the local path (`length` bytes) out of the recent books (the

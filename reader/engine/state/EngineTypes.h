@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // One catalogued font file (a folder scan fills an array of these).
@@ -11,7 +12,7 @@ struct TecCatalogEntry {
     std::uint8_t flags = 0; // bit 0 valid; bit 7 set on the entry after the last one
     std::uint32_t fontId = 0; // header @20
     char name[36] = {}; // header @28, Shift_JIS, NUL-padded (not always NUL-terminated)
-    char path[256] = {}; // NUL-terminated
+    std::string path; // whole: the catalogue is kept in memory only, so no field limits it
     std::uint8_t sizes[32] = {}; // sizes[0] = header @17
 };
 inline constexpr std::uint8_t kTecEntryValid = 0x01;

@@ -11,7 +11,6 @@
 #include <QFile>
 
 #include <cstdint>
-#include <cstdio>
 #include <strings.h>
 #include <unistd.h>
 #include <vector>
@@ -42,8 +41,10 @@ int extractBookFonts(int handle)
         const char* name = nullptr;
         if (bvfEntryName(handle, i, &name) < 0 || !isFontEntry(name))
             continue;
-        char path[4096];
-        std::snprintf(path, sizeof path, "%s/MPCT%02d.TEC", folderBytes.constData(), written + 1);
+        // Whole, however long the folder's path: a cut one would name another file, written over
+        // here or removed below. A path the system cannot open fails its write.
+        const QByteArray path = folderBytes
+            + QStringLiteral("/MPCT%1.TEC").arg(written + 1, 2, 10, QLatin1Char('0')).toLatin1();
         const int size = bvfEntrySize(handle, name);
         bool ok = size >= 0;
         if (ok && static_cast<std::size_t>(size) > buffer.size()) {
@@ -56,11 +57,12 @@ int extractBookFonts(int handle)
         if (ok) {
             const int got = readContainerBlockGuarded(handle, name, buffer.data(), buffer.size());
             ok = got == size
-                && platform::replaceFileContents(path, buffer.data(), static_cast<std::size_t>(size));
+                && platform::replaceFileContents(
+                    path.constData(), buffer.data(), static_cast<std::size_t>(size));
         }
         if (!ok) {
             // An older book's font of this number must not pass for this book's.
-            ::unlink(path);
+            ::unlink(path.constData());
             return 0;
         }
         ++written;

@@ -243,5 +243,10 @@ bool BookFileOperations::hideTitle(const QString& path)
     if (bytes.isEmpty() || library_.hiddenTitles.count() >= kHiddenTitleCapacity
         || library_.hiddenTitles.find(bytes) >= 0)
         return false;
-    return library_.hiddenTitles.add(bytes);
+    if (!library_.hiddenTitles.add(bytes)) {
+        // The list's records hold 256 bytes of path; the title stays shown.
+        warn(u(kPathTooLongMessage));
+        return false;
+    }
+    return true;
 }

@@ -78,7 +78,8 @@ public:
     // file when that failed.
     bool writePastedText(const QString& path, const QString& text);
 
-    // Hides `path`; false when it is hidden already or 128 titles are.
+    // Hides `path`; false when it is hidden already or 128 titles are, and false after the warning
+    // "ファイル名が長すぎます" when its path is longer than a record of the list holds.
     bool hideTitle(const QString& path);
 
 private:

@@ -4,11 +4,13 @@
 #include "platform/ByteOrder.h"
 #include "platform/DamagedFiles.h"
 #include "platform/LocalFiles.h"
+#include "platform/PathField.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -144,15 +146,13 @@ int HiddenTitleList::find(const QByteArray& localPath) const
 
 bool HiddenTitleList::add(const QByteArray& localPath)
 {
-    if (records_.size() >= kHiddenTitleCapacity)
+    // A path cut to its record would hide another book, or none.
+    if (records_.size() >= kHiddenTitleCapacity || localPath.isEmpty()
+        || !platform::pathFitsField(
+            std::string_view(localPath.constData(), static_cast<std::size_t>(localPath.size())),
+            kHiddenTitleRecordSize))
         return false;
-    QByteArray record = localPath.left(kHiddenTitleRecordSize - 1);
-    const int nul = record.indexOf('\0');
-    if (nul >= 0)
-        record.truncate(nul);
-    if (record.isEmpty())
-        return false;
-    records_.append(record);
+    records_.append(localPath);
     modified_ = true;
     return true;
 }

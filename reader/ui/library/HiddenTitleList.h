@@ -58,7 +58,8 @@ public:
     const QByteArray& at(int index) const { return records_.at(index); }
     // Index of the first record equal to `localPath` ignoring ASCII case, or -1.
     int find(const QByteArray& localPath) const;
-    // Appends a path (cut to 256 bytes); false when the list is full or the path empty.
+    // Appends a path; false when the list is full, the path empty, or longer than a record holds
+    // (256 bytes): a path cut to fit would hide another book.
     bool add(const QByteArray& localPath);
     void removeAt(int index);
     void clear();

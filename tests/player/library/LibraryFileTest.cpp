@@ -77,14 +77,14 @@ TEST(LibraryFileTest, LinesWrittenElsewhereAreReadAsFarAsTheyCanBe)
         + "/b.mp3\tB\t\t\t\t2\t2\t0\t\n"
           "/a.mp3\tA2\t\t\t\t1\t1\t0\t\n" // again: first place, last text
           "/d.mp3\tD\t\t\t\t4\t4\t0\t\r\r\n" // CRs of a file converted twice
-          "/c.mp3\tC\t\t\t\t3\t3\t5"; // no LF at the end
+          "/c.mp3\tC\t\t\t\t3\t3\t5\t"; // no LF at the end
     QStringList keys;
     Entries entries;
     readBytes(bytes, keys, entries);
     EXPECT_EQ(keys, QStringList({ "/a.mp3", "/b.mp3", "/d.mp3", "/c.mp3" }));
     EXPECT_EQ(entries.value("/a.mp3"), QStringLiteral("A2\t\t\t\t1\t1\t0\t"));
     EXPECT_EQ(entries.value("/b.mp3"), QStringLiteral("B\t\t\t\t2\t2\t0\t"));
-    EXPECT_EQ(entries.value("/c.mp3"), QStringLiteral("C\t\t\t\t3\t3\t5"));
+    EXPECT_EQ(entries.value("/c.mp3"), QStringLiteral("C\t\t\t\t3\t3\t5\t"));
     EXPECT_EQ(entries.value("/d.mp3"), QStringLiteral("D\t\t\t\t4\t4\t0\t"));
     EXPECT_EQ(entries.size(), 4);
     // What is read is written back as read.
@@ -95,9 +95,10 @@ TEST(LibraryFileTest, LinesWrittenElsewhereAreReadAsFarAsTheyCanBe)
     EXPECT_EQ(againEntries, entries);
 }
 
-// A line is a tune only when it is UTF-8 text with an absolute path before its TAB; a mark of UTF-8
-// is the file's at its very start and part of the line anywhere else. The read counts the lines
-// it skipped, so that a file of other bytes is told from a library.
+// A line is a tune only when it is UTF-8 text with an absolute path before its TAB and all seven
+// entry fields after it (or none); a mark of UTF-8 is the file's at its very start and part of the
+// line anywhere else. The read counts the lines it skipped, so that a file of other bytes is told
+// from a library.
 TEST(LibraryFileTest, LinesThatAreNoTuneAreSkippedAndCounted)
 {
     const QByteArray tune = "\tT\t\t\t\t1\t1\t1\t\n";
@@ -116,6 +117,13 @@ TEST(LibraryFileTest, LinesThatAreNoTuneAreSkippedAndCounted)
         { "a NUL byte in the entry", QByteArray("/m/a.mp3\tT\0\t\n", 13), {}, 1 },
         { "empty lines carry nothing", "\n\r\n/m/a.mp3" + tune + "\n", { "/m/a.mp3" }, 0 },
         { "an overlong line", "/m/" + QByteArray(5000, 'x') + tune, {}, 1 },
+        // A file cut in a write ends inside its last line; a line missing a field's TAB has its
+        // fields short, wherever it is.
+        { "a last line cut in its title", "/m/a.mp3" + tune + "/m/b.mp3\tTi", { "/m/a.mp3" }, 1 },
+        { "a last line cut before its last TAB", "/m/a.mp3" + tune + "/m/b.mp3\tT\t\t\t\t1\t1\t42",
+            { "/m/a.mp3" }, 1 },
+        { "a line short of fields", "/m/b.mp3\tT\t\t\t\t1\n/m/a.mp3" + tune, { "/m/a.mp3" }, 1 },
+        { "a key written without an entry", "/m/a.mp3\t\n", { "/m/a.mp3" }, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // Opening plain-text books and reading their blocks: the Shift_JIS helpers, line-end handling of
 // CR LF, CR and bare-LF books, the choice between plain text and a structured book, reopening at
-// a saved offset (also one the book no longer reaches), failed reads and closing.
+// a saved offset (also one the book no longer reaches), failed reads, a path longer than the
+// settings hold, and closing.
 #include "NavigationFixture.h"
 
 #include "reader/engine/book/BookOpening.h"
@@ -10,6 +11,8 @@
 #include "reader/engine/settings/ViewerSettings.h"
 #include "reader/engine/state/ReaderEngine.h"
 #include "reader/engine/text/EngineLiterals.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <cstring>
@@ -241,6 +244,46 @@ TEST_F(NavigationTest, ZeroBytesInTheTextDoNotEndIt)
     redrawPage(0);
     EXPECT_EQ(blockOffsetOf(engine().pageEndPtr), static_cast<std::int64_t>(bytes.size()));
     closeBook();
+}
+
+// The settings keep the open book's path in 256-byte fields, and the open step reads it from
+// there: a path of 255 bytes opens and is saved whole; one of 256 bytes is refused with
+// "ファイル名が長すぎます" and changes nothing. Cut to 255 bytes, it named the other book, which was
+// opened and remembered in its place.
+TEST_F(NavigationTest, ABookPathLongerThanTheSettingsHoldIsRefusedNotCut)
+{
+    const std::string root = home->root.path().toStdString();
+    const std::string name = std::string(255 - root.size() - 5, 'b') + ".TXT";
+    const std::string fits = writeBook(name, sjis("二百五十五バイトの本。\r\n"));
+    const std::string over = writeBook(name + "2", sjis("一バイト長い本。\r\n"));
+    ASSERT_EQ(fits.size(), 255u);
+    ASSERT_EQ(over.size(), 256u);
+    const struct {
+        const std::string& path;
+        bool opens;
+    } cases[] = { { fits, true }, { over, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.size());
+        frontEndFake->warnings.clear();
+        EXPECT_EQ(engineOpenBook(c.path.c_str()), c.opens);
+        if (c.opens) {
+            EXPECT_TRUE(frontEndFake->warnings.empty());
+            closeBook();
+        } else {
+            ASSERT_EQ(frontEndFake->warnings.size(), 1u);
+            EXPECT_EQ(frontEndFake->warnings[0].text, eucToString(kEucFileNameTooLong));
+            EXPECT_EQ(engine().bookLoadError, 0);
+        }
+        ASSERT_TRUE(saveSettings(false, false));
+        QFile file(home->settingsFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray image = file.readAll();
+        ASSERT_EQ(image.size(), kSettingsFileSize);
+        // @28 the current book, @392 the first recent book, @708 the second: 256 bytes each.
+        EXPECT_EQ(image.mid(28, 256), QByteArray::fromStdString(fits) + '\0');
+        EXPECT_EQ(image.mid(392, 256), QByteArray::fromStdString(fits) + '\0');
+        EXPECT_EQ(image.mid(708, 256), QByteArray(256, '\0'));
+    }
 }
 
 // Closing saves the page as automatic bookmark 1 (the one before moves to bookmark 2); after a

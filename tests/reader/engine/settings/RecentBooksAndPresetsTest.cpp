@@ -120,15 +120,30 @@ TEST_F(RecentBooksTest, OnlyTheExactWholePathMatches)
     EXPECT_STREQ(engine().theSettings->recentBooks[4].path, "/books/A.TXT");
 }
 
-TEST_F(RecentBooksTest, OverlongPathIsCutAndStillMatchesItself)
+// A path goes into the record's 256-byte fields whole or not at all: cut to 255 bytes, a longer
+// one would name the book at that shorter path and take its entry.
+TEST_F(RecentBooksTest, PathsLongerThanTheFieldsAreRefusedNotCut)
 {
-    const std::string longPath = "/" + std::string(400, 'q');
-    open(longPath, 3);
-    EXPECT_EQ(std::string(engine().theSettings->recentBooks[0].path).size(), 255u);
+    const std::string fits = "/" + std::string(254, 'q');
+    open(fits, 3);
     open("/books/other.txt", 4);
-    addRecentBook(longPath.c_str());
-    EXPECT_EQ(engine().theSettings->textStart, 3);
-    EXPECT_EQ(std::string(engine().theSettings->bookPath).size(), 255u);
+    const struct {
+        std::string path;
+        bool isKept;
+    } cases[] = { { fits, true }, { fits + "q", false }, { "/" + std::string(400, 'q'), false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.size());
+        const std::vector<std::string> before = paths();
+        EXPECT_EQ(addRecentBook(c.path.c_str()), c.isKept);
+        if (c.isKept) {
+            EXPECT_EQ(std::string(engine().theSettings->bookPath), c.path);
+            EXPECT_EQ(paths()[0], c.path);
+            EXPECT_EQ(engine().theSettings->textStart, 3);
+        } else {
+            EXPECT_EQ(paths(), before);
+            EXPECT_EQ(std::string(engine().theSettings->bookPath), fits);
+        }
+    }
 }
 
 TEST_F(RecentBooksTest, ClearRecentEntryZeroesItAndEmptiesTheSlots)

@@ -11,6 +11,7 @@
 #include "reader/engine/text/TextConversion.h"
 
 #include "tests/support/engine/EngineFixture.h"
+#include "tests/support/files/DeepFolder.h"
 #include "tests/support/files/FileSizeLimit.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -622,22 +624,83 @@ TEST_F(SettingsFileTest, StructuredBookValuesAreSwappedAroundTheWrite)
         book.calls, (std::vector<std::string> { "exit 1", "restore", "apply 1", "exit 1", "book files" }));
 }
 
+// The low byte of the layout mode in the file.
+constexpr std::size_t kLayoutModeByte = 384;
+
 TEST_F(SettingsFileTest, FilePathIsHomeFollowedByTheFileName)
 {
-    char buffer[512];
-    EXPECT_EQ(QString::fromLocal8Bit(settingsFilePath(buffer, sizeof buffer)), home->settingsFile());
-    char small[8];
-    EXPECT_EQ(std::string(settingsFilePath(small, sizeof small)), home->settingsFile().left(7).toStdString());
+    EXPECT_EQ(QString::fromLocal8Bit(settingsFilePath()), home->settingsFile());
     // Without HOME the file goes to the account's home, never to the root folder.
     home->setHome(QString());
     const passwd* account = getpwuid(getuid());
     ASSERT_NE(account, nullptr);
-    EXPECT_EQ(
-        std::string(settingsFilePath(buffer, sizeof buffer)), std::string(account->pw_dir) + "/lumenReader");
+    EXPECT_EQ(settingsFilePath().toStdString(), std::string(account->pw_dir) + "/lumenReader");
 }
 
-// The low byte of the layout mode in the file.
-constexpr std::size_t kLayoutModeByte = 384;
+// A home folder of any length: the settings file read and written is the one in it, named whole.
+// (Its path cut to 1,023 bytes named a file outside the home folder, which was read as the
+// settings and replaced by them.) The longest path the system names is PATH_MAX - 1 bytes, and a
+// save names its fresh file beside the file, 7 bytes longer; in a home folder too long for that,
+// the start says so and no settings file is read or written.
+// A settings file of other values lies where the cut path pointed.
+TEST_F(SettingsFileTest, LongHomeKeepsTheSettingsFileInsideIt)
+{
+    const std::string base = home->root.path().toStdString() + "/deep";
+    ASSERT_EQ(::mkdir(base.c_str(), 0700), 0);
+    constexpr std::size_t kFileNameBytes = sizeof kSettingsFileName - 1;
+    const struct {
+        const char* name;
+        std::size_t homeBytes;
+        bool isUsable;
+    } cases[] = {
+        { "1,100 bytes", 1100, true },
+        { "the longest", PATH_MAX - 1 - 7 - kFileNameBytes, true },
+        { "one byte more", PATH_MAX - 7 - kFileNameBytes, false },
+        { "far past the limit", 3 * PATH_MAX, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testfiles::DeepFolder folder(base, c.homeBytes);
+        ASSERT_EQ(folder.path().size(), c.homeBytes);
+        const std::string cut = (folder.path() + kSettingsFileName).substr(0, 1023);
+        ASSERT_NE(cut.back(), '/');
+        Bytes decoy = defaultImage();
+        writeLe(decoy, static_cast<int>(kLayoutModeByte), 3, 4);
+        {
+            QFile file(QString::fromStdString(cut));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(reinterpret_cast<const char*>(decoy.data()), static_cast<qint64>(decoy.size()));
+        }
+
+        home->setHome(QString::fromStdString(folder.path()));
+        frontEndFake->clear();
+        ASSERT_TRUE(engineStart());
+        EXPECT_NE(engine().theSettings->layoutMode, 3) << "the file outside the home folder was read";
+        EXPECT_FALSE(settingsFileUnreadable());
+        EXPECT_EQ(saveSettings(false, false), c.isUsable);
+        if (c.isUsable) {
+            EXPECT_TRUE(frontEndFake->warnings.empty());
+        } else {
+            ASSERT_EQ(frontEndFake->warnings.size(), 1u) << "the save is not reported again";
+            EXPECT_EQ(frontEndFake->warnings[0].text, eucToString(kEucHomePathTooLong));
+        }
+        struct stat info = {};
+        const bool isWritten = ::fstatat(folder.descriptor(), kSettingsFileName + 1, &info, 0) == 0;
+        EXPECT_EQ(isWritten, c.isUsable);
+        if (isWritten) {
+            EXPECT_EQ(info.st_size, kSettingsFileSize);
+        }
+        QFile file(QString::fromStdString(cut));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray after = file.readAll();
+        EXPECT_TRUE(
+            after == QByteArray(reinterpret_cast<const char*>(decoy.data()), static_cast<int>(decoy.size())))
+            << "the file outside the home folder was written";
+        file.close();
+        ASSERT_TRUE(QFile::remove(QString::fromStdString(cut)));
+    }
+    home->setHome(home->homePath);
+}
 
 // A settings file that is there but cannot be read may still hold the recent books and
 // bookmarks: the start warns, runs on the defaults, and nothing is written over it.

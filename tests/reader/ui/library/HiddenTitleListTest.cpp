@@ -121,6 +121,31 @@ TEST(HiddenTitleList, WriteThenReadRoundTrips)
     EXPECT_EQ(again.find("/home/u/Documents/Book_Files/A.TXT2"), -1);
 }
 
+// A record holds 256 bytes of path: a longer path is refused, never kept cut (cut, it would hide
+// the book at the shorter path, or none).
+TEST(HiddenTitleList, PathsLongerThanARecordAreRefusedNotCut)
+{
+    const QByteArray fits = "/" + QByteArray(255, 'h');
+    const struct {
+        QByteArray path;
+        bool isAdded;
+    } cases[] = {
+        { fits, true },
+        { fits + "h", false },
+        { QByteArray("/a\0b.TXT", 8), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.size());
+        HiddenTitleList list;
+        EXPECT_EQ(list.add(c.path), c.isAdded);
+        const HiddenTitleList again = HiddenTitleList::fromImage(list.toImage());
+        ASSERT_EQ(again.count(), c.isAdded ? 1 : 0);
+        if (c.isAdded) {
+            EXPECT_EQ(again.at(0), c.path);
+        }
+    }
+}
+
 TEST(HiddenTitleList, FullListRefusesMore)
 {
     HiddenTitleList list = HiddenTitleList::fromImage(imageWith(128, 128));

@@ -394,6 +394,43 @@ TEST_F(ReaderProgram, DocumentsHandedOver)
     EXPECT_EQ(window->library().currentFolder, books);
 }
 
+// A book handed over by its handheld name ("/mnt/card/...", under 256 bytes) whose local path
+// on the card is longer than the settings' 256-byte fields hold is refused with its warning and
+// leaves the settings alone. Cut to 255 bytes its path named the file beside it, which was opened
+// in its place. A local path of 255 bytes opens.
+TEST_F(ReaderProgram, AHandedOverBookWhosePathTheSettingsCannotHoldIsRefused)
+{
+    const QString card = root.filePath("sd");
+    ASSERT_TRUE(QDir().mkpath(card));
+    writeMounts({ card });
+    const int stem = 256 - static_cast<int>(card.toLocal8Bit().size()) - 1 - 4;
+    const QString tooLong = QString(stem, 'L') + ".TXT";
+    const QString cut = QString(stem, 'L') + ".TX";
+    const QString fits = QString(stem - 1, 'F') + ".TXT";
+    for (const QString& name : { tooLong, cut, fits })
+        ASSERT_TRUE(
+            QFile::copy(envPath("LUMEN_SOURCE_DIR") + "/samples/Book_Files/KISSATEN.TXT", card + "/" + name));
+    ASSERT_EQ((card + "/" + tooLong).toLocal8Bit().size(), 256);
+    ASSERT_LT(("/mnt/card/" + tooLong).toLocal8Bit().size(), 256);
+
+    ASSERT_TRUE(start());
+    messages.clear();
+    window->setDocument("/mnt/card/" + tooLong);
+    settle();
+    EXPECT_EQ(messages, QStringList { u("ファイル名が長すぎます") });
+    EXPECT_FALSE(window->frame->isDocumentOpen());
+    // The list shows the book's folder, and the settings remember that.
+    EXPECT_EQ(QByteArray(engine().theSettings->bookPath), (card + "/").toLocal8Bit());
+    EXPECT_EQ(engine().theSettings->recentBooks[0].path[0], '\0');
+
+    messages.clear();
+    window->setDocument("/mnt/card/" + fits);
+    settle();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(window->frame->isDocumentOpen());
+    EXPECT_EQ(QByteArray(engine().theSettings->bookPath), (card + "/" + fits).toLocal8Bit());
+}
+
 TEST_F(ReaderProgram, TapsSelectThenOpen)
 {
     QDir().mkpath(books + "/sub");
