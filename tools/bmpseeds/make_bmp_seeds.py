@@ -1,11 +1,10 @@
 #!/usr/bin/env python3
-"""make_bmp_seeds.py FOLDER
-
-Writes the seed files of the BMP fuzz target: BMP files built field by field (1, 4, 8, 16, 24 and
+"""Writes the seed files of the BMP fuzz target: BMP files built field by field (1, 4, 8, 16, 24 and
 32 bits, RLE8 and RLE4, bit fields with and without masks) with the header faults the loader must
 refuse or survive, the three forms the library writes, and, when ImageMagick's `convert` is on the
 path, files it writes (24 bits, RLE8, 4-bit palettes, grey, bilevel, 5-5-5).
 """
+import argparse
 import os
 import shutil
 import struct
@@ -125,10 +124,10 @@ IMAGEMAGICK = {
 
 
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    folder = sys.argv[1]
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("folder", metavar="FOLDER")
+    folder = parser.parse_args().folder
     os.makedirs(folder, exist_ok=True)
     for name, data in seeds().items():
         with open(os.path.join(folder, name), "wb") as out:

@@ -12,16 +12,22 @@
 #include "platform/outputfile/ToolOutputs.h"
 #include "reader/codecs/ccf/CcfDecode.h"
 #include "reader/codecs/kip/PlanarImage.h"
+#include "tools/support/args/CommandLine.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char kUsage[] = "usage: ccfdecode IN.ccf OUT.pgm|OUT.ppm [--grey]\n";
+const toolargs::Usage kUsage { "ccfdecode", "usage: ccfdecode IN.ccf OUT.pgm|OUT.ppm [--grey]\n",
+    "Decodes a CCF picture into a binary greymap (one plane) or pixmap (three planes), named\n"
+    ".pgm or .ppm as the picture is. --grey decodes the base frame only.\n"
+    "Exit status: 0 done, 1 the picture was refused or a file could not be read or written,\n"
+    "2 bad arguments or an output name of the wrong kind.\n" };
 
 // The largest input read: the image library's cap on a picture's pixels (kKipMaxBufferBytes,
 // 256 MiB). Coded pictures are smaller than their pixels; one that is not is refused unread.
@@ -98,27 +104,16 @@ bool writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes
 int main(int argc, char** argv)
 {
     platform::guardToolOutputs();
-    std::vector<std::string> paths;
-    int flag = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--grey") == 0) {
-            flag = 0;
-        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            std::fprintf(stderr, "ccfdecode: unknown option %s\n%s", argv[i], kUsage);
-            return 2;
-        } else {
-            paths.emplace_back(argv[i]);
-        }
-    }
-    if (paths.size() != 2) {
-        std::fprintf(stderr, "%s", kUsage);
-        return 2;
-    }
+    toolargs::CommandLine arguments(kUsage, { { "--grey" } });
+    if (const std::optional<int> done = arguments.read(argc, argv))
+        return *done;
+    const std::vector<std::string>& paths = arguments.operands();
+    if (paths.size() != 2)
+        return arguments.refuse();
+    const int flag = arguments.isSet("--grey") ? 0 : 1;
     const bool wantsGrey = endsWith(paths[1], ".pgm");
-    if (!wantsGrey && !endsWith(paths[1], ".ppm")) {
-        std::fprintf(stderr, "ccfdecode: %s: the output is named .pgm or .ppm\n%s", paths[1].c_str(), kUsage);
-        return 2;
-    }
+    if (!wantsGrey && !endsWith(paths[1], ".ppm"))
+        return arguments.refuse(paths[1] + ": the output is named .pgm or .ppm");
     std::vector<std::uint8_t> bytes;
     if (!readInput(paths[0].c_str(), bytes))
         return 1;

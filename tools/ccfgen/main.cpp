@@ -13,30 +13,50 @@
 #include "platform/outputfile/ToolOutputs.h"
 #include "tests/support/ccfgen/CcfFixtures.h"
 #include "tests/support/ccfgen/FixtureSet.h"
+#include "tools/support/args/CommandLine.h"
 #include "writers/ccf/Jbig2Writer.h"
 #include "writers/ccf/NetPbm.h"
 #include "writers/ccf/PlaneStream.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char kUsage[] = "usage: ccfgen jbig2 IN.pbm OUT.jb2 [--tpgdon] [--template N] [--at DX,DY[,DX,DY...]]\n"
-                      "       ccfgen planes IN.pgm OUT.bin [--packed] [--bits B] [--tpgdon]\n"
-                      "       ccfgen bench [--page] OUT.ccf\n"
-                      "       ccfgen --all DIR\n";
+const toolargs::Usage kUsage { "ccfgen",
+    "usage: ccfgen jbig2 IN.pbm OUT.jb2 [--tpgdon] [--template N] [--at DX,DY[,DX,DY...]]\n"
+    "       ccfgen planes IN.pgm OUT.bin [--packed] [--bits B] [--tpgdon]\n"
+    "       ccfgen bench [--page] OUT.ccf\n"
+    "       ccfgen --all DIR\n",
+    "Writes a JBIG2 file of one page, a plane stream of a greymap, the decoding benchmark's CCF\n"
+    "picture with its expected image beside it, or the whole fixture corpus into DIR.\n"
+    "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments or input.\n" };
 
 // The largest input read: a 64-megapixel greymap and its header.
 constexpr std::size_t kInputLimitBytes = (std::size_t { 1 } << 26) + 4096;
 
 int usage(const std::string& problem)
 {
-    std::fprintf(stderr, "ccfgen: %s\n%s", problem.c_str(), kUsage);
-    return 2;
+    return toolargs::refuse(kUsage, problem);
+}
+
+// The arguments after the command word: its options and its operands, which must be `count`.
+// Empty when the command goes on; else the status the tool ends with.
+std::optional<int> readCommand(toolargs::CommandLine& arguments, const std::vector<std::string>& args,
+    std::size_t count, const std::string& missing)
+{
+    if (const std::optional<int> done = arguments.read(args))
+        return done;
+    const std::vector<std::string>& operands = arguments.operands();
+    if (operands.size() < count)
+        return usage(missing);
+    if (operands.size() > count)
+        return usage("unexpected argument " + operands[count]);
+    return std::nullopt;
 }
 
 // A FIFO, a device or a folder is refused by its kind and a larger file by its size, unread.
@@ -106,71 +126,55 @@ bool parseAdaptivePixels(const std::string& text, std::vector<ccfgen::AtPixel>& 
 
 int runJbig2(const std::vector<std::string>& args)
 {
-    if (args.size() < 3)
-        return usage("jbig2 needs IN.pbm and OUT.jb2");
+    toolargs::CommandLine arguments(
+        kUsage, { { "--tpgdon" }, { "--template", "a value" }, { "--at", "a value" } });
+    if (const std::optional<int> done = readCommand(arguments, args, 2, "jbig2 needs IN.pbm and OUT.jb2"))
+        return *done;
+    const std::vector<std::string>& paths = arguments.operands();
     ccfgen::Jbig2FileOptions options;
-    for (std::size_t i = 3; i < args.size(); ++i) {
-        if (args[i] == "--tpgdon") {
-            options.coding.typicalPrediction = true;
-        } else if (args[i] == "--template") {
-            if (i + 1 >= args.size())
-                return usage("--template needs a value");
-            if (!parseInt(args[++i], 0, 3, options.coding.templateId))
-                return usage("--template " + args[i] + ": expected 0 to 3");
-        } else if (args[i] == "--at") {
-            if (i + 1 >= args.size())
-                return usage("--at needs a value");
-            if (!parseAdaptivePixels(args[++i], options.coding.atPixels))
-                return usage(
-                    "--at " + args[i] + ": expected DX,DY pairs on a row above or left on the same row");
-        } else {
-            return usage("unknown option " + args[i]);
-        }
-    }
+    options.coding.typicalPrediction = arguments.isSet("--tpgdon");
+    if (const std::string value = arguments.value("--template");
+        arguments.isSet("--template") && !parseInt(value, 0, 3, options.coding.templateId))
+        return usage("--template " + value + ": expected 0 to 3");
+    if (const std::string value = arguments.value("--at");
+        arguments.isSet("--at") && !parseAdaptivePixels(value, options.coding.atPixels))
+        return usage("--at " + value + ": expected DX,DY pairs on a row above or left on the same row");
     if (!options.coding.atPixels.empty()
         && options.coding.atPixels.size() != ccfgen::nominalAtPixels(options.coding.templateId).size())
         return usage("--at: template " + std::to_string(options.coding.templateId) + " takes "
             + std::to_string(ccfgen::nominalAtPixels(options.coding.templateId).size()) + " adaptive pixels");
     std::vector<uint8_t> input;
-    if (!readInput(args[1], input))
+    if (!readInput(paths[0], input))
         return 1;
     ccfgen::Bitmap page;
     std::string error;
     if (!ccfgen::readPbm(input, page, error)) {
-        std::fprintf(stderr, "ccfgen: %s: %s\n", args[1].c_str(), error.c_str());
+        std::fprintf(stderr, "ccfgen: %s: %s\n", paths[0].c_str(), error.c_str());
         return 2;
     }
-    return writeOutput(args[2], ccfgen::writeJbig2File(page, options)) ? 0 : 1;
+    return writeOutput(paths[1], ccfgen::writeJbig2File(page, options)) ? 0 : 1;
 }
 
 int runPlanes(const std::vector<std::string>& args)
 {
-    if (args.size() < 3)
-        return usage("planes needs IN.pgm and OUT.bin");
+    toolargs::CommandLine arguments(kUsage, { { "--tpgdon" }, { "--packed" }, { "--bits", "a value" } });
+    if (const std::optional<int> done = readCommand(arguments, args, 2, "planes needs IN.pgm and OUT.bin"))
+        return *done;
+    const std::vector<std::string>& paths = arguments.operands();
     ccfgen::Jbig2FileOptions options;
-    bool packed = false;
+    options.coding.typicalPrediction = arguments.isSet("--tpgdon");
+    const bool packed = arguments.isSet("--packed");
     int bits = 8;
-    for (std::size_t i = 3; i < args.size(); ++i) {
-        if (args[i] == "--tpgdon") {
-            options.coding.typicalPrediction = true;
-        } else if (args[i] == "--packed") {
-            packed = true;
-        } else if (args[i] == "--bits") {
-            if (i + 1 >= args.size())
-                return usage("--bits needs a value");
-            if (!parseInt(args[++i], 1, 8, bits))
-                return usage("--bits " + args[i] + ": expected 1 to 8");
-        } else {
-            return usage("unknown option " + args[i]);
-        }
-    }
+    if (const std::string value = arguments.value("--bits");
+        arguments.isSet("--bits") && !parseInt(value, 1, 8, bits))
+        return usage("--bits " + value + ": expected 1 to 8");
     std::vector<uint8_t> input;
-    if (!readInput(args[1], input))
+    if (!readInput(paths[0], input))
         return 1;
     ccfgen::GreyImage image;
     std::string error;
     if (!ccfgen::readPgm(input, image, error)) {
-        std::fprintf(stderr, "ccfgen: %s: %s\n", args[1].c_str(), error.c_str());
+        std::fprintf(stderr, "ccfgen: %s: %s\n", paths[0].c_str(), error.c_str());
         return 2;
     }
     std::vector<uint8_t> stream;
@@ -178,17 +182,18 @@ int runPlanes(const std::vector<std::string>& args)
         stream = packed ? ccfgen::writePackedPlaneStream(image, ccfgen::descendingBitPositions(bits), options)
                         : ccfgen::writePlaneStream(image, bits, options);
     } catch (const std::invalid_argument& problem) {
-        std::fprintf(stderr, "ccfgen: %s: %s\n", args[1].c_str(), problem.what());
+        std::fprintf(stderr, "ccfgen: %s: %s\n", paths[0].c_str(), problem.what());
         return 2;
     }
-    return writeOutput(args[2], stream) ? 0 : 1;
+    return writeOutput(paths[1], stream) ? 0 : 1;
 }
 
 int runAll(const std::vector<std::string>& args)
 {
-    if (args.size() != 2)
-        return usage("--all needs DIR");
-    const std::filesystem::path root(args[1]);
+    toolargs::CommandLine arguments(kUsage, {});
+    if (const std::optional<int> done = readCommand(arguments, args, 1, "--all needs DIR"))
+        return *done;
+    const std::filesystem::path root(arguments.operands()[0]);
     std::vector<ccfgen::FixtureFile> files;
     try {
         files = ccfgen::fixtureFiles();
@@ -213,10 +218,11 @@ int runAll(const std::vector<std::string>& args)
 
 int runBench(const std::vector<std::string>& args)
 {
-    const bool page = args.size() == 3 && args[1] == "--page";
-    if (args.size() != 2 && !page)
-        return usage("bench needs [--page] OUT.ccf");
-    const std::string& out = args.back();
+    toolargs::CommandLine arguments(kUsage, { { "--page" } });
+    if (const std::optional<int> done = readCommand(arguments, args, 1, "bench needs [--page] OUT.ccf"))
+        return *done;
+    const bool page = arguments.isSet("--page");
+    const std::string& out = arguments.operands()[0];
     const ccfgen::BuiltImage image
         = ccfgen::buildImage(page ? ccfgen::onebitPagePlan() : ccfgen::benchmarkImagePlan());
     std::filesystem::path expected(out);
@@ -236,17 +242,18 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
         return usage("no command");
+    // The command word first; what follows it is the command's own.
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "jbig2")
-        return runJbig2(args);
+        return runJbig2(rest);
     if (args[0] == "planes")
-        return runPlanes(args);
+        return runPlanes(rest);
     if (args[0] == "bench")
-        return runBench(args);
+        return runBench(rest);
     if (args[0] == "--all")
-        return runAll(args);
-    if (args[0] == "--help") {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    return usage("unknown command " + args[0]);
+        return runAll(rest);
+    if (args[0] == "--help" || args[0] == "-h")
+        return toolargs::showHelp(kUsage);
+    return usage(
+        (args[0].size() > 1 && args[0][0] == '-' ? "unknown option " : "unknown command ") + args[0]);
 }

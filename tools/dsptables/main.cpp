@@ -5,12 +5,19 @@
 
 #include "platform/outputfile/OutputFile.h"
 #include "platform/outputfile/ToolOutputs.h"
+#include "tools/support/args/CommandLine.h"
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
+
+const toolargs::Usage kUsage { "dsptables", "usage: dsptables [--check] ROOT\n",
+    "Writes the signal library's generated table sources under the repository root ROOT from\n"
+    "their formulas; --check compares them with the files there instead.\n"
+    "Exit status: 0 done (the same), 1 a file differs or could not be written, 2 bad arguments.\n" };
 
 std::vector<dsptables::TableSource> allTables()
 {
@@ -34,12 +41,13 @@ bool readFile(const std::string& path, std::string& text)
 int main(int argc, char** argv)
 {
     platform::guardToolOutputs();
-    const bool check = argc == 3 && std::string(argv[1]) == "--check";
-    if (!(argc == 2 || check)) {
-        std::fprintf(stderr, "usage: dsptables [--check] ROOT\n");
-        return 2;
-    }
-    const std::string root = argv[argc - 1];
+    toolargs::CommandLine arguments(kUsage, { { "--check" } });
+    if (const std::optional<int> done = arguments.read(argc, argv))
+        return *done;
+    if (arguments.operands().size() != 1)
+        return arguments.refuse();
+    const bool check = arguments.isSet("--check");
+    const std::string root = arguments.operands()[0];
     int status = 0;
     for (const dsptables::TableSource& source : allTables()) {
         const std::string path = root + "/" + source.path;

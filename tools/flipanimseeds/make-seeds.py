@@ -1,11 +1,9 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the flip-animation fuzz target: whole entries (with and without a
-sound, frames with and without their own delay) and lone time records of every unit.
-
-usage: make-seeds.py OUT_DIR"""
+sound, frames with and without their own delay) and lone time records of every unit."""
+import argparse
 import pathlib
 import struct
-import sys
 
 
 def time_record(flags, ms=0, s=0, m=0, h=0):
@@ -46,7 +44,9 @@ def animation(frames, sound=None, default=time_record(0x08, 100)):
 
 
 def main():
-    out = pathlib.Path(sys.argv[1])
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("out", metavar="OUT_DIR")
+    out = pathlib.Path(parser.parse_args().out)
     out.mkdir(parents=True, exist_ok=True)
     seeds = {
         "three-frames": animation([(b"f1.png", time_record(0x08, 100)), (b"f2.png", time_record(0x08, 200)),

@@ -20,11 +20,11 @@
 #include "platform/PlatformPaths.h"
 #include "platform/outputfile/OutputFile.h"
 #include "platform/outputfile/ToolOutputs.h"
+#include "tools/support/qtargs/QtCommandLine.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -35,10 +35,16 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+const toolargs::Usage kUsage { "fontsheet", "usage: fontsheet [--fonts DIR] [OUTPUT.png]\n",
+    "Draws every TEC display font of the font folder (or DIR) and the outline font through the\n"
+    "reading engine into one PNG, OUTPUT.png (default: fontsheet.png).\n"
+    "Exit status: 0 drawn, 1 the sheet could not be written, 2 bad arguments.\n" };
 
 constexpr int kPageWidthPx = 1000;
 constexpr int kMarginPx = 20;
@@ -162,6 +168,12 @@ int drawTurnBlock(DrawContext& context, const QString& family, int sizePx, int t
 
 int main(int argc, char** argv)
 {
+    QCommandLineParser arguments;
+    if (const std::optional<int> done
+        = toolargs::readCommandLine(arguments, { { "--fonts", "a folder" } }, argc, argv, kUsage))
+        return *done;
+    if (arguments.positionalArguments().size() > 1)
+        return toolargs::refuse(kUsage);
     // The fonts read are kept from being the sheet; a termination signal leaves no temporary.
     platform::guardToolOutputs();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -169,18 +181,10 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     platform::installFontSubstitutions();
 
-    QString output = QStringLiteral("fontsheet.png");
-    QString fontFolder = platform::fontsDir();
-    const QStringList arguments = app.arguments();
-    for (int i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--fonts") && i + 1 < arguments.size())
-            fontFolder = arguments[++i];
-        else if (arguments[i].startsWith(QLatin1Char('-'))) {
-            std::fprintf(stderr, "usage: fontsheet [--fonts DIR] [OUTPUT.png]\n");
-            return 2;
-        } else
-            output = arguments[i];
-    }
+    const QString output = arguments.positionalArguments().value(0, QStringLiteral("fontsheet.png"));
+    const QString fontFolder = arguments.isSet(QStringLiteral("fonts"))
+        ? arguments.value(QStringLiteral("fonts"))
+        : platform::fontsDir();
 
     // A private engine record: the sheet reads no settings file and writes none.
     auto block = std::make_unique<EngineWorkBlock>();
@@ -193,7 +197,7 @@ int main(int argc, char** argv)
     createTextCodecs();
 
     // The engine's own registration of display fonts, from the folder it would use.
-    qputenv("PLATFORM_FONT_DIR", QFile::encodeName(fontFolder));
+    qputenv("PLATFORM_FONT_DIR", platform::encodeFileName(fontFolder));
     scanDisplayFonts();
     const std::vector<SpecimenFont> fonts = registeredDisplayFonts();
     QStringList registeredFamilies;
@@ -248,7 +252,8 @@ int main(int argc, char** argv)
     // Coded whole, then written in one replacement (platform/outputfile).
     QByteArray png;
     QBuffer buffer(&png);
-    std::string message = "cannot write " + output.toStdString() + ": the sheet could not be coded as PNG";
+    std::string message = "cannot write " + platform::encodeFileName(output).toStdString()
+        + ": the sheet could not be coded as PNG";
     if (!buffer.open(QIODevice::WriteOnly) || !page.save(&buffer, "PNG")
         || !platform::writeWholeFile(platform::encodeFileName(output).constData(), png.constData(),
             static_cast<std::size_t>(png.size()), &message)) {

@@ -6,6 +6,7 @@
 // 2 bad arguments.
 #include "platform/LocalFiles.h"
 #include "platform/outputfile/ToolOutputs.h"
+#include "tools/support/qtargs/QtCommandLine.h"
 #include "writers/pictures/BookPictures.h"
 
 #include <QByteArray>
@@ -13,8 +14,14 @@
 #include <QString>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
+
+const toolargs::Usage kUsage { "imageseeds", "usage: imageseeds FOLDER\n",
+    "Writes the seeds of the picture fuzzer into FOLDER: small PNG, JPEG and CCF pictures and\n"
+    "JPEG marker streams, each followed by the byte that chooses its kind.\n"
+    "Exit status: 0 written, 1 a file could not be written, 2 bad arguments.\n" };
 
 QByteArray jpegMarkers(int frame, int fill, bool cut)
 {
@@ -34,12 +41,13 @@ QByteArray jpegMarkers(int frame, int fill, bool cut)
 
 int main(int argc, char** argv)
 {
+    QCommandLineParser arguments;
+    if (const std::optional<int> done = toolargs::readCommandLine(arguments, {}, argc, argv, kUsage))
+        return *done;
+    if (arguments.positionalArguments().size() != 1)
+        return toolargs::refuse(kUsage);
+    const QString folder = arguments.positionalArguments().first();
     platform::guardToolOutputs();
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: imageseeds FOLDER\n");
-        return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
     struct Seed {
         const char* name;

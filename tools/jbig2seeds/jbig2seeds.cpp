@@ -10,12 +10,18 @@
 #include "writers/ccf/Jbig2Segments.h"
 #include "writers/ccf/Jbig2Writer.h"
 #include "writers/ccf/PlaneStream.h"
+#include "tools/support/args/CommandLine.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+const toolargs::Usage kUsage { "jbig2seeds", "usage: jbig2seeds <seed-folder>\n",
+    "Writes the seeds of the JBIG2 fuzzer into the folder: small pages and plane streams.\n"
+    "Exit status: 0 written, 1 a seed could not be written, 2 bad arguments.\n" };
 
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
@@ -31,11 +37,12 @@ bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 int main(int argc, char** argv)
 {
     platform::guardToolOutputs();
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: jbig2seeds <seed-folder>\n");
-        return 2;
-    }
-    const std::string folder = argv[1];
+    toolargs::CommandLine arguments(kUsage, {});
+    if (const std::optional<int> done = arguments.read(argc, argv))
+        return *done;
+    if (arguments.operands().size() != 1)
+        return arguments.refuse();
+    const std::string folder = arguments.operands()[0];
     bool ok = true;
     struct Page {
         const char* name;

@@ -19,10 +19,12 @@
 #include "reader/codecs/kip/PlanarImage.h"
 #include "reader/codecs/kip/bmp/KipBitmap.h"
 #include "reader/codecs/kip/write/KipWrite.h"
+#include "tools/support/args/CommandLine.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,13 @@
 
 namespace {
 
-const char kUsage[] = "usage: kipconvert IN OUT   (IN or OUT \"-\": standard input or output)\n";
+const toolargs::Usage kUsage { "kipconvert",
+    "usage: kipconvert IN OUT   (IN or OUT \"-\": standard input or output)\n",
+    "Converts a BMP/DIB or CCF picture into the file OUT names: .pbm, .pgm, .ppm, .pnm, .bmp, .dib,\n"
+    ".jpg or .jpeg, each optionally followed by .gz, .z or .Z (compressed), any other name the raw\n"
+    "format; \"-\" or \"-.ppm\" and the like write standard output.\n"
+    "Exit status: 0 converted, 1 the input was refused or the output could not be written,\n"
+    "2 bad arguments, 3 a partial result (run-length codes cut short).\n" };
 
 // The largest input read: the image library's cap on a picture's pixels (kKipMaxBufferBytes,
 // 256 MiB). Coded pictures are smaller than their pixels; one that is not is refused unread.
@@ -106,16 +114,19 @@ Loaded load(const char* path)
 int main(int argc, char** argv)
 {
     platform::guardToolOutputs();
-    if (argc != 3) {
-        std::fputs(kUsage, stderr);
-        return BadArguments;
-    }
-    const Loaded loaded = load(argv[1]);
+    toolargs::CommandLine arguments(kUsage, {});
+    arguments.acceptOutputStreamName();
+    if (const std::optional<int> done = arguments.read(argc, argv))
+        return *done;
+    const std::vector<std::string>& paths = arguments.operands();
+    if (paths.size() != 2)
+        return arguments.refuse();
+    const Loaded loaded = load(paths[0].c_str());
     if (loaded.image == nullptr)
         return Refused;
-    const int code = kp_write(argv[2], loaded.image.get(), 0);
+    const int code = kp_write(paths[1].c_str(), loaded.image.get(), 0);
     if (code != 0) {
-        std::fprintf(stderr, "kipconvert: %s: not written (error %d)\n", argv[2], code);
+        std::fprintf(stderr, "kipconvert: %s: not written (error %d)\n", paths[1].c_str(), code);
         return Refused;
     }
     return loaded.isPartial ? Partial : Done;

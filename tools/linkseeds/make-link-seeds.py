@@ -1,14 +1,12 @@
 #!/usr/bin/env python3
 """Writes the seed files of the displayrecord and linkrecords fuzzers.
 
-usage: make-link-seeds.py <displayrecord-folder> <linkrecords-folder>
-
 Records are big-endian: a 16-bit tag, a 32-bit length of the bytes after those six, then the
 fields. Counted strings are a 16-bit length and the bytes. A linkrecords seed starts with a
 selector byte: even for a mask record body, odd for a point and polygon vertices.
 """
+import argparse
 import struct
-import sys
 from pathlib import Path
 
 
@@ -44,16 +42,19 @@ def polygon(x, y, points):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("displayrecord", metavar="<displayrecord-folder>")
+    parser.add_argument("linkrecords", metavar="<linkrecords-folder>")
+    args = parser.parse_args()
     seeds = {
-        Path(sys.argv[1]): {
+        Path(args.displayrecord): {
             "full.bin": display(["normal", "wide", "narrow", "明朝,ゴシック", "large"], ["、。", "「（", ""]),
             "empty-strings.bin": display([""] * 5, [""] * 3),
             "truncated.bin": display(["normal"] * 5, ["x"] * 3)[:20],
             "longer-than-fields.bin": record(0x0184, display([""] * 5, [""] * 3)[6:] + bytes(8)),
         },
-        Path(sys.argv[2]): {
+        Path(args.linkrecords): {
             "mask-colour.bin": bytes([0]) + mask(colour_record=colour(255, 0, 0)),
             "mask-no-colour.bin": bytes([0]) + mask(),
             "mask-id-type-3.bin": bytes([0]) + mask(id_type=3),

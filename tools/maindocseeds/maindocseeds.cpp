@@ -7,13 +7,19 @@
 #include "tests/support/container/MainDocumentFuzzInput.h"
 #include "tests/support/container/RichMainDocument.h"
 #include "writers/container/MainDocumentWriter.h"
+#include "tools/support/args/CommandLine.h"
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+const toolargs::Usage kUsage { "maindocseeds", "usage: maindocseeds SEED-FOLDER\n",
+    "Writes the seeds of the main-document fuzz target into the folder.\n"
+    "Exit status: 0 written, 1 a seed could not be made or written, 2 bad arguments.\n" };
 
 bool writeSeed(const std::string& folder, const char* name, const MainDocumentPlan& plan)
 {
@@ -41,11 +47,12 @@ bool writeSeed(const std::string& folder, const char* name, const MainDocumentPl
 int main(int argc, char** argv)
 {
     platform::guardToolOutputs();
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: maindocseeds SEED-FOLDER\n");
-        return 2;
-    }
-    const std::string folder = argv[1];
+    toolargs::CommandLine arguments(kUsage, {});
+    if (const std::optional<int> done = arguments.read(argc, argv))
+        return *done;
+    if (arguments.operands().size() != 1)
+        return arguments.refuse();
+    const std::string folder = arguments.operands()[0];
     bool ok = writeSeed(folder, "rich.bin", richMainDocument());
 
     MainDocumentPlan extended = richMainDocument();

@@ -5,7 +5,11 @@
 # Writes OUTDIR/<name>.mp3 and OUTDIR/manifest.txt (one name per line). Exits 77 when a tool is
 # missing.
 set -eu
-out=${1:?usage: make_bench_fixtures.sh OUTDIR}
+usage="usage: make_bench_fixtures.sh OUTDIR"
+help="Writes 30 s MP3 streams for decoding-speed comparisons into OUTDIR, and OUTDIR/manifest.txt.
+Exits 77 when a tool is missing."
+. "$(dirname "$0")/../support/args/toolargs.sh"
+out=${1:?$usage}
 for tool in sox lame; do
     command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool" >&2; exit 77; }
 done

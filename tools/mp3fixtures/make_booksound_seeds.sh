@@ -3,7 +3,10 @@
 # MPEG-1 stereo and mono at 48 and 32 kHz, one cut short), each behind the byte that sets the
 # target's read size. Usage: make_booksound_seeds.sh OUTDIR. Exits 77 when a tool is missing.
 set -eu
-out=${1:?usage: make_booksound_seeds.sh OUTDIR}
+usage="usage: make_booksound_seeds.sh OUTDIR"
+help="Writes the seeds of the booksound fuzz target into OUTDIR. Exits 77 when a tool is missing."
+. "$(dirname "$0")/../support/args/toolargs.sh"
+out=${1:?$usage}
 for tool in sox lame; do
     command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool" >&2; exit 77; }
 done

@@ -5,7 +5,11 @@
 # Writes OUTDIR/<name>.mp3 and OUTDIR/<name>.f32 (interleaved float32 of the reference decode) and
 # OUTDIR/manifest.txt (one name per line). Exits 77 when a tool is missing.
 set -eu
-out=${1:?usage: make_fixtures.sh OUTDIR}
+usage="usage: make_fixtures.sh OUTDIR"
+help="Writes MP3 test streams made with sox and lame into OUTDIR, each with the float reference
+decode beside it, and OUTDIR/manifest.txt. Exits 77 when a tool is missing."
+. "$(dirname "$0")/../support/args/toolargs.sh"
+out=${1:?$usage}
 for tool in sox lame mpg123; do
     command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool" >&2; exit 77; }
 done

@@ -16,17 +16,27 @@
 #include "platform/inputfile/InputFile.h"
 #include "platform/outputfile/OutputFile.h"
 #include "platform/outputfile/ToolOutputs.h"
+#include "tools/support/args/CommandLine.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+const toolargs::Usage kUsage { "mp3framedec",
+    "usage: mp3framedec [-r] [-q] [-n repeats] in.mp3 [out.wav|out.raw]\n",
+    "Decodes an MPEG audio Layer III file with the frame library alone.\n"
+    "  -r  write raw interleaved s16 little-endian instead of WAV\n"
+    "  -q  no summary on standard error\n"
+    "  -n  decode the file n times (for timing; the output is written once, by the last pass)\n"
+    "Exit status: 0 decoded, 1 no frame, or a file could not be read or written, 2 bad arguments,\n"
+    "3 the stream lost its sync or is cut short: the output holds what could be decoded.\n" };
 
 const int kRates[2][3] = { { 22050, 24000, 16000 }, { 44100, 48000, 32000 } };
 
@@ -232,24 +242,15 @@ bool decodeFile(std::FILE* file, Decoded& out, PcmSink& sink)
 int main(int argc, char** argv)
 {
     platform::guardToolOutputs();
-    bool raw = false;
-    bool quiet = false;
-    int repeats = 1;
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "-r"))
-            raw = true;
-        else if (!std::strcmp(argv[i], "-q"))
-            quiet = true;
-        else if (!std::strcmp(argv[i], "-n") && i + 1 < argc)
-            repeats = std::max(1, std::atoi(argv[++i]));
-        else
-            args.emplace_back(argv[i]);
-    }
-    if (args.empty()) {
-        std::fprintf(stderr, "usage: mp3framedec [-r] [-q] [-n repeats] in.mp3 [out.wav|out.raw]\n");
-        return 2;
-    }
+    toolargs::CommandLine arguments(kUsage, { { "-r" }, { "-q" }, { "-n", "a count" } });
+    if (const std::optional<int> done = arguments.read(argc, argv))
+        return *done;
+    const bool raw = arguments.isSet("-r");
+    const bool quiet = arguments.isSet("-q");
+    const int repeats = arguments.isSet("-n") ? std::max(1, std::atoi(arguments.value("-n").c_str())) : 1;
+    const std::vector<std::string>& args = arguments.operands();
+    if (args.empty())
+        return arguments.refuse();
     // A FIFO or a device is refused by its kind, unopened. An MP3 stream has no largest size.
     platform::InputFile input(args[0].c_str(), { UINT64_MAX, false, "an MP3 file" });
     std::FILE* in = input.releaseStream();

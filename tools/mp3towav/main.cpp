@@ -22,6 +22,7 @@
 #include "plugins/api/MusicPluginInterface.h"
 #include "plugins/api/PluginEntry.h"
 #include "plugins/api/TuneDeckDecoder.h"
+#include "tools/support/qtargs/QtCommandLine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,6 +37,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -71,11 +73,12 @@ void printLine(const char* key, const QString& value)
 
 enum ExitStatus { Decoded = 0, NothingToDecode = 1, NotWritten = 1, Failed = 2, DataLost = 3 };
 
-int usage()
-{
-    std::fprintf(stderr, "usage: mp3towav IN.mp3 OUT.wav [--seek SECONDS]\n");
-    return Failed;
-}
+const toolargs::Usage kUsage { "mp3towav", "usage: mp3towav IN.mp3 OUT.wav [--seek SECONDS]\n",
+    "Decodes an MP3 file through the player's decoder plug-in into a 16-bit stereo WAV file,\n"
+    "after printing the tune's tag and codec information; --seek starts SECONDS into the tune.\n"
+    "Exit status: 0 decoded, 1 IN holds nothing to decode or OUT cannot be written, 2 bad\n"
+    "arguments or the plug-in does not load, 3 IN is damaged or cut short: OUT holds what could\n"
+    "be decoded.\n" };
 
 // The decoder plug-in tells what damage it meets (lost sync, muted frames, a file cut short) and
 // why it refuses a file as warnings of this logging category.
@@ -133,27 +136,26 @@ int checkInput(const QString& input)
 
 int main(int argc, char** argv)
 {
+    QCommandLineParser arguments;
+    if (const std::optional<int> done
+        = toolargs::readCommandLine(arguments, { { "--seek", "a value" } }, argc, argv, kUsage))
+        return *done;
+    const QStringList paths = arguments.positionalArguments();
+    if (paths.size() != 2)
+        return toolargs::refuse(kUsage);
+    long seekSeconds = -1;
+    if (arguments.isSet(QStringLiteral("seek"))) {
+        const QString seconds = arguments.value(QStringLiteral("seek"));
+        bool ok = false;
+        seekSeconds = seconds.toLong(&ok);
+        if (!ok || seekSeconds < 0)
+            return toolargs::refuse(
+                kUsage, QStringLiteral("--seek takes whole seconds from 0 on, not \"%1\"").arg(seconds));
+    }
     platform::guardToolOutputs();
     QCoreApplication app(argc, argv);
-    // From the bytes of argv, not QCoreApplication::arguments(), which loses bytes that are not
-    // UTF-8 (Shift_JIS file names).
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << platform::decodeFileName(QByteArray(argv[i]));
-    if (args.size() != 2 && !(args.size() == 4 && args[2] == "--seek"))
-        return usage();
-    long seekSeconds = -1;
-    if (args.size() == 4) {
-        bool ok = false;
-        seekSeconds = args[3].toLong(&ok);
-        if (!ok || seekSeconds < 0) {
-            std::fprintf(stderr, "mp3towav: --seek takes whole seconds from 0 on, not \"%s\"\n",
-                args[3].toUtf8().constData());
-            return usage();
-        }
-    }
-    const QString input = args[0];
-    const QString output = args[1];
+    const QString input = paths[0];
+    const QString output = paths[1];
     if (const int refused = checkInput(input))
         return refused;
     // Judged before anything is decoded. Not forced to the disk: a converted file can be made

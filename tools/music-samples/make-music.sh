@@ -4,7 +4,11 @@
 # UTF-16), in two folders under OUTDIR. Tunes already there are kept.
 # Usage: make-music.sh OUTDIR. Exits 77 when sox or lame is missing.
 set -eu
-out=${1:?usage: make-music.sh OUTDIR}
+usage="usage: make-music.sh OUTDIR"
+help="Writes the player's sample music, short tunes made with sox and lame and tagged in Japanese,
+in two folders under OUTDIR; tunes already there are kept. Exits 77 when sox or lame is missing."
+. "$(dirname "$0")/../support/args/toolargs.sh"
+out=${1:?$usage}
 for tool in sox lame; do
     command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool" >&2; exit 77; }
 done

@@ -3,6 +3,7 @@
 // where each seed is replaced only by a whole file (platform/outputfile).
 #include "platform/LocalFiles.h"
 #include "platform/outputfile/ToolOutputs.h"
+#include "tools/support/qtargs/QtCommandLine.h"
 #include "reader/engine/records/BookOptionsFile.h"
 #include "reader/engine/records/UserDataFile.h"
 
@@ -16,8 +17,15 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace {
+
+const toolargs::Usage kUsage { "recordseeds",
+    "usage: recordseeds <option-seed-folder> <user-data-seed-folder>\n",
+    "Writes the seeds of the per-book option and user-data fuzzers, made from the test support's\n"
+    "sample book, into the two folders.\n"
+    "Exit status: 0 written, 1 a seed could not be made or written, 2 bad arguments.\n" };
 
 bool copyInto(const QString& from, const QString& folder, const QString& name)
 {
@@ -35,13 +43,15 @@ bool copyInto(const QString& from, const QString& folder, const QString& name)
 
 int main(int argc, char** argv)
 {
+    QCommandLineParser arguments;
+    if (const std::optional<int> done = toolargs::readCommandLine(arguments, {}, argc, argv, kUsage))
+        return *done;
+    const QStringList folders = arguments.positionalArguments();
+    if (folders.size() != 2)
+        return toolargs::refuse(kUsage);
+    const QString optionFolder = folders[0];
+    const QString userFolder = folders[1];
     platform::guardToolOutputs();
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: recordseeds <option-seed-folder> <user-data-seed-folder>\n");
-        return 2;
-    }
-    const QString optionFolder = QString::fromLocal8Bit(argv[1]);
-    const QString userFolder = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(optionFolder);
     QDir().mkpath(userFolder);
     QTemporaryDir scratch;

@@ -38,6 +38,7 @@
 #include "platform/inputfile/InputFile.h"
 #include "platform/outputfile/OutputFile.h"
 #include "platform/outputfile/ToolOutputs.h"
+#include "tools/support/qtargs/QtCommandLine.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -53,6 +54,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,14 +72,13 @@ struct Options {
     int page = 1;
     std::vector<int> commands;
     bool lines = false;
-    bool help = false;
     std::string fonts;
     int fontSize = -1;
     int ruby = -1;
     int lineSpacing = -1;
 };
 
-const char kUsage[]
+const char kSynopsis[]
     = "usage: render-page BOOK OUT.png [--mode 0-3] [--size WxH] [--page N | --commands LIST] [--lines]\n"
       "                   [--fonts DIR] [--font-size PX] [--ruby 0-2] [--line-spacing 0-4]\n";
 
@@ -115,6 +116,8 @@ const char kHelp[]
       "Exit status: 0 the page was written; 1 the book could not be opened or laid out, or the\n"
       "PNG could not be written; 2 a bad argument.\n";
 
+const toolargs::Usage kUsage { "render-page", kSynopsis, kHelp };
+
 // What is wrong with the arguments, for the message; empty when nothing is.
 struct ArgumentError {
     std::string text;
@@ -146,16 +149,6 @@ ArgumentError checkBook(const std::string& book)
     if (input.isOpen())
         return {};
     return { input.message() };
-}
-
-bool takesValue(const std::string& option)
-{
-    static const char* const names[] = { "--mode", "--size", "--page", "--commands", "--fonts", "--font-size",
-        "--ruby", "--line-spacing" };
-    for (const char* name : names)
-        if (option == name)
-            return true;
-    return false;
 }
 
 ArgumentError parseOption(const std::string& option, const std::string& value, Options& o)
@@ -198,39 +191,37 @@ ArgumentError parseOption(const std::string& option, const std::string& value, O
     return {};
 }
 
-ArgumentError parseArguments(int argc, char** argv, Options& o)
+const char* const kValueOptions[]
+    = { "--mode", "--size", "--page", "--commands", "--fonts", "--font-size", "--ruby", "--line-spacing" };
+
+std::vector<toolargs::Option> options()
 {
-    std::vector<std::string> positional;
-    bool pageGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
-            o.help = true;
-            return {};
-        }
-        if (arg == "--lines") {
-            o.lines = true;
-        } else if (takesValue(arg)) {
-            if (i + 1 >= argc)
-                return { arg + " needs a value" };
-            const ArgumentError error = parseOption(arg, argv[++i], o);
+    std::vector<toolargs::Option> all { { "--lines" } };
+    for (const char* name : kValueOptions)
+        all.push_back({ name, "a value" });
+    return all;
+}
+
+// The options and operands the parser read, checked and put into `o`.
+ArgumentError takeArguments(const QCommandLineParser& arguments, Options& o)
+{
+    o.lines = arguments.isSet(QStringLiteral("lines"));
+    for (const char* name : kValueOptions) {
+        for (const QString& value : arguments.values(QString::fromLatin1(name + 2))) {
+            const ArgumentError error = parseOption(name, platform::encodeFileName(value).toStdString(), o);
             if (error.failed())
                 return error;
-            pageGiven = pageGiven || arg == "--page";
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return { "unknown option " + arg };
-        } else {
-            positional.push_back(arg);
         }
     }
-    if (pageGiven && !o.commands.empty())
+    if (arguments.isSet(QStringLiteral("page")) && !o.commands.empty())
         return { "--page and --commands exclude each other" };
+    const QStringList positional = arguments.positionalArguments();
     if (positional.size() < 2)
         return { positional.empty() ? "missing BOOK and OUT.png" : "missing OUT.png" };
     if (positional.size() > 2)
-        return { "unexpected argument " + positional[2] };
-    o.book = positional[0];
-    o.out = positional[1];
+        return { "unexpected argument " + platform::encodeFileName(positional[2]).toStdString() };
+    o.book = platform::encodeFileName(positional[0]).toStdString();
+    o.out = platform::encodeFileName(positional[1]).toStdString();
     return checkBook(o.book);
 }
 
@@ -255,8 +246,7 @@ bool familyDrawsSize(int size, QString* offered)
 
 int refuse(const std::string& message)
 {
-    std::fprintf(
-        stderr, "render-page: %s\n%s(render-page --help explains the options)\n", message.c_str(), kUsage);
+    toolargs::refuse(kUsage, message);
     return kExitBadArgument;
 }
 
@@ -412,6 +402,9 @@ bool writePng(const QImage& image, const std::string& path, std::string& message
 
 int main(int argc, char** argv)
 {
+    QCommandLineParser arguments;
+    if (const std::optional<int> done = toolargs::readCommandLine(arguments, options(), argc, argv, kUsage))
+        return *done;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The book and fonts read are kept from being the PNG; a termination signal leaves no
@@ -422,13 +415,9 @@ int main(int argc, char** argv)
     platform::installFontSubstitutions();
 
     Options o;
-    const ArgumentError error = parseArguments(argc, argv, o);
+    const ArgumentError error = takeArguments(arguments, o);
     if (error.failed())
         return refuse(error.text);
-    if (o.help) {
-        std::printf("%s%s", kUsage, kHelp);
-        return 0;
-    }
 
     // A private home: the defaults, and no settings file of the user's touched.
     QTemporaryDir home;

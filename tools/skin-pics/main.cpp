@@ -6,6 +6,7 @@
 #include "platform/LocalFiles.h"
 #include "platform/OffscreenFallback.h"
 #include "platform/outputfile/ToolOutputs.h"
+#include "tools/support/qtargs/QtCommandLine.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -18,11 +19,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <functional>
 
 using namespace skinlayout;
 
 namespace {
+
+const toolargs::Usage kUsage { "skin-pics", "usage: skin-pics OUTDIR\n",
+    "Draws the default skin's pictures as PNG files OUTDIR/scale1/tunedeck/*.png and\n"
+    "OUTDIR/scale2/tunedeck/*.png.\n"
+    "Exit status: 0 drawn, 1 a file could not be written, 2 bad arguments.\n" };
 
 const QColor kLcdInk(136, 214, 60);
 const QColor kLcdGlass(10, 22, 12);
@@ -353,14 +360,15 @@ bool savePng(const QImage& image, const QString& path)
 
 int main(int argc, char** argv)
 {
+    QCommandLineParser arguments;
+    if (const std::optional<int> done = toolargs::readCommandLine(arguments, {}, argc, argv, kUsage))
+        return *done;
+    if (arguments.positionalArguments().size() != 1)
+        return toolargs::refuse(kUsage);
+    const QString outDir = arguments.positionalArguments().first();
     platform::guardToolOutputs();
     platform::useOffscreenWithoutDisplay();
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: skin-pics OUTDIR\n");
-        return 2;
-    }
-    const QString outDir = QString::fromLocal8Bit(argv[1]);
     for (int scale = 1; scale <= 2; ++scale) {
         for (const Sheet& sheet : sheets()) {
             QImage image(sheet.width * scale, sheet.height * scale, QImage::Format_ARGB32_Premultiplied);

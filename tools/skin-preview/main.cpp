@@ -7,6 +7,7 @@
 #include "platform/LocalFiles.h"
 #include "platform/OffscreenFallback.h"
 #include "platform/outputfile/ToolOutputs.h"
+#include "tools/support/qtargs/QtCommandLine.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -19,8 +20,14 @@
 #include <QRegion>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
+
+const toolargs::Usage kUsage { "skin-preview", "usage: skin-preview OUTDIR\n",
+    "Draws the default skin's playing screen and full-screen view at the handheld's sizes, with\n"
+    "and without the effect picture, as PNG files OUTDIR/skin-<w>x<h>[-effect|-full].png.\n"
+    "Exit status: 0 drawn, 1 a file could not be written, 2 bad arguments.\n" };
 
 // A sample effect picture: a sunset of bands with a disc, 160 x 120.
 QImage samplePicture()
@@ -58,14 +65,15 @@ bool save(const QImage& image, const QString& path)
 
 int main(int argc, char** argv)
 {
+    QCommandLineParser arguments;
+    if (const std::optional<int> done = toolargs::readCommandLine(arguments, {}, argc, argv, kUsage))
+        return *done;
+    if (arguments.positionalArguments().size() != 1)
+        return toolargs::refuse(kUsage);
+    const QString outDir = arguments.positionalArguments().first();
     platform::guardToolOutputs();
     platform::useOffscreenWithoutDisplay();
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: skin-preview OUTDIR\n");
-        return 2;
-    }
-    const QString outDir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(outDir);
     const QImage picture = samplePicture();
     MediaInfo media;

@@ -17,6 +17,7 @@
 #include "platform/inputfile/InputRecord.h"
 #include "platform/outputfile/OutputFile.h"
 #include "platform/outputfile/ToolOutputs.h"
+#include "tools/support/args/CommandLine.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,14 +63,19 @@ struct Range {
     std::exit(1);
 }
 
-void usage()
+const toolargs::Usage kUsage { "tecwriter",
+    "usage: tecwriter [--font FILE.ttf] --sizes 12,16,20,24 [--out-dir DIR | --output FILE.TEC]\n"
+    "                 [--prefix IPAG] [--name NAME] [--id N] [--set full|small|ascii]\n"
+    "                 [--break header|truncate]\n"
+    "       tecwriter [--font FILE.ttf] --sizes N --dump CODE   (print the glyph as # and .)\n",
+    "Rasterises the outline font into TEC bitmap fonts, one file PREFIX<size>.TEC a size in the\n"
+    "folder DIR (default: the working folder), or one size into FILE.TEC. --set chooses the codes\n"
+    "covered, --break writes a deliberately broken file, --dump prints one code's glyph instead.\n"
+    "Exit status: 0 done, 1 the font could not be read or a file not written, 2 bad arguments.\n" };
+
+[[noreturn]] void usage()
 {
-    std::fprintf(stderr,
-        "usage: tecwriter [--font FILE.ttf] --sizes 12,16,20,24 [--out-dir DIR | --output FILE.TEC]\n"
-        "                 [--prefix IPAG] [--name NAME] [--id N] [--set full|small|ascii]\n"
-        "                 [--break header|truncate]\n"
-        "       tecwriter [--font FILE.ttf] --sizes N --dump CODE   (print the glyph as # and .)\n");
-    std::exit(2);
+    std::exit(toolargs::refuse(kUsage));
 }
 
 // Converts with iconv; empty when any byte fails.
@@ -313,37 +320,35 @@ std::vector<int> parseSizes(const std::string& text)
 
 Options parseArguments(int argc, char** argv)
 {
+    toolargs::CommandLine arguments(kUsage,
+        { { "--font", "a value" }, { "--sizes", "a value" }, { "--out-dir", "a value" },
+            { "--output", "a value" }, { "--prefix", "a value" }, { "--name", "a value" },
+            { "--id", "a value" }, { "--set", "a value" }, { "--break", "a value" },
+            { "--dump", "a value" } });
+    if (const std::optional<int> done = arguments.read(argc, argv))
+        std::exit(*done);
+    if (!arguments.operands().empty())
+        std::exit(arguments.refuse("unexpected argument " + arguments.operands()[0]));
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc)
-                usage();
-            return argv[++i];
-        };
-        if (arg == "--font")
-            options.fontPath = value();
-        else if (arg == "--sizes")
-            options.sizes = parseSizes(value());
-        else if (arg == "--out-dir")
-            options.outDir = value();
-        else if (arg == "--output")
-            options.output = value();
-        else if (arg == "--prefix")
-            options.prefix = value();
-        else if (arg == "--name")
-            options.name = value();
-        else if (arg == "--id")
-            options.fontId = static_cast<std::uint32_t>(std::strtoul(value().c_str(), nullptr, 0));
-        else if (arg == "--set")
-            options.set = value();
-        else if (arg == "--break")
-            options.breakMode = value();
-        else if (arg == "--dump")
-            options.dumpCode = std::strtol(value().c_str(), nullptr, 0);
-        else
-            usage();
-    }
+    // Each option given keeps its last value over the default.
+    const auto take = [&](const char* name, std::string& field) {
+        if (arguments.isSet(name))
+            field = arguments.value(name);
+    };
+    take("--font", options.fontPath);
+    take("--out-dir", options.outDir);
+    take("--output", options.output);
+    take("--prefix", options.prefix);
+    take("--name", options.name);
+    take("--set", options.set);
+    take("--break", options.breakMode);
+    if (arguments.isSet("--sizes"))
+        options.sizes = parseSizes(arguments.value("--sizes"));
+    if (arguments.isSet("--id"))
+        options.fontId
+            = static_cast<std::uint32_t>(std::strtoul(arguments.value("--id").c_str(), nullptr, 0));
+    if (arguments.isSet("--dump"))
+        options.dumpCode = std::strtol(arguments.value("--dump").c_str(), nullptr, 0);
     if (options.sizes.empty() || (!options.output.empty() && options.sizes.size() != 1))
         usage();
     if (options.set != "full" && options.set != "small" && options.set != "ascii")

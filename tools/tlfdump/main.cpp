@@ -9,14 +9,23 @@
 #include "platform/outputfile/ToolOutputs.h"
 #include "reader/structured/container/BookContainer.h"
 #include "reader/structured/container/ContainerFault.h"
+#include "tools/support/args/CommandLine.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+const toolargs::Usage kUsage { "tlfdump", "usage: tlfdump BOOK [--extract NAME OUT]\n",
+    "Prints the book container's version, magic and book information, then each entry: name,\n"
+    "size, digest kind and whether its digest verified. --extract writes the entry NAME's bytes\n"
+    "to OUT instead.\n"
+    "Exit status: 0 every entry verified (or the entry extracted), 1 the book is refused, an\n"
+    "entry failed or OUT cannot be written, 2 bad arguments.\n" };
 
 // Nothing a container addresses ends beyond its last entry: a header at a 32-bit offset, its data
 // 61 bytes on, as long as a signed 32-bit length allows (blocks end sooner: 5 bytes and a length).
@@ -57,40 +66,43 @@ int extract(int handle, const char* name, const char* out)
 int main(int argc, char** argv)
 {
     platform::guardToolOutputs();
-    if (argc != 2 && !(argc == 5 && std::strcmp(argv[2], "--extract") == 0)) {
-        std::fprintf(stderr, "usage: tlfdump BOOK [--extract NAME OUT]\n");
-        return 2;
-    }
+    toolargs::CommandLine arguments(kUsage, { { "--extract", "an entry name" } });
+    if (const std::optional<int> done = arguments.read(argc, argv))
+        return *done;
+    const bool extracts = arguments.isSet("--extract");
+    const std::vector<std::string>& paths = arguments.operands();
+    if (paths.size() != (extracts ? 2 : 1))
+        return arguments.refuse();
+    const char* book = paths[0].c_str();
     // What the path is and whether it can hold a container, judged before the container is opened.
-    if (platform::InputFile input(argv[1], { kMaxContainerBytes, false, "a book container" });
-        !input.isOpen()) {
-        std::fprintf(stderr, "tlfdump: %s: cannot open: %s\n", argv[1], input.reason().c_str());
+    if (platform::InputFile input(book, { kMaxContainerBytes, false, "a book container" }); !input.isOpen()) {
+        std::fprintf(stderr, "tlfdump: %s: cannot open: %s\n", book, input.reason().c_str());
         return 1;
     }
-    OpenContainer container { bvfOpen(argv[1]) };
+    OpenContainer container { bvfOpen(book) };
     if (container.handle < 0) {
         // The cause on the first line (the status message, laid out in lines for a message box,
         // joined), then the container's fault on a line of its own, the line render-page gives.
         std::string cause = containerStatusMessage(container.handle);
         cause.erase(std::remove(cause.begin(), cause.end(), '\n'), cause.end());
         const std::string fault = bvfFaultText();
-        std::fprintf(stderr, "tlfdump: %s: cannot open: %s (status %d)\n%s%s", argv[1], cause.c_str(),
+        std::fprintf(stderr, "tlfdump: %s: cannot open: %s (status %d)\n%s%s", book, cause.c_str(),
             container.handle, fault.c_str(), fault.empty() ? "" : "\n");
         return 1;
     }
     const int handle = container.handle;
-    if (argc == 5)
-        return extract(handle, argv[3], argv[4]);
+    if (extracts)
+        return extract(handle, arguments.value("--extract").c_str(), paths[1].c_str());
 
     char idKey[128], idValue[64], text1[256], text2[256], text3[256], text4[256], format[32];
     char magic[5];
     int failures = 0;
     if (bvfBookInfoByHandle(handle, idKey, idValue, text1, text2, text3, text4, format, magic) < 0) {
-        std::fprintf(stderr, "tlfdump: %s: no book information\n", argv[1]);
+        std::fprintf(stderr, "tlfdump: %s: no book information\n", book);
         return 1;
     }
     char version[5] = {};
-    if (std::FILE* file = std::fopen(argv[1], "rb")) {
+    if (std::FILE* file = std::fopen(book, "rb")) {
         char head[8];
         if (std::fread(head, 1, 8, file) == 8)
             std::memcpy(version, head + 4, 4);

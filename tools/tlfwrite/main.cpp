@@ -68,6 +68,7 @@
 #include "platform/outputfile/OutputFile.h"
 #include "platform/outputfile/ToolOutputs.h"
 #include "tests/support/container/GeneratedBooks.h"
+#include "tools/support/qtargs/QtCommandLine.h"
 #include "writers/container/ContainerWriter.h"
 #include "writers/container/FlipAnimationWriter.h"
 #include "writers/container/MainDocumentWriter.h"
@@ -82,6 +83,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -155,24 +157,28 @@ void recordManifestFiles(const QJsonObject& manifest, const QString& baseDir)
 
 int main(int argc, char** argv)
 {
+    const toolargs::Usage usage { "tlfwrite",
+        "usage: tlfwrite OUT.TLF MANIFEST.json [--damage NAME[=VALUE]]...\n",
+        "Writes the book container the JSON manifest describes, its chosen fields spoilt by the\n"
+        "damage switches. The manifest's keys are listed at the top of tools/tlfwrite/main.cpp.\n"
+        "damage switches of the container:\n"
+            + containerDamageHelp().toStdString() + "damage switches of the main document:\n"
+            + mainDocumentDamageHelp().toStdString()
+            + "Exit status: 0 written, 1 the manifest, a file it names or a damage switch is refused,\n"
+              "or the container cannot be written, 2 bad arguments.\n" };
+    QCommandLineParser arguments;
+    if (const std::optional<int> done
+        = toolargs::readCommandLine(arguments, { { "--damage", "a switch" } }, argc, argv, usage))
+        return *done;
+    const QStringList paths = arguments.positionalArguments();
+    if (paths.size() != 2)
+        return toolargs::refuse(usage);
+    const QString output = paths[0];
+    const QString manifestPath = paths[1];
     platform::guardToolOutputs();
     QCoreApplication app(argc, argv);
-    // From the bytes of argv, not QCoreApplication::arguments(), which loses bytes that are not
-    // UTF-8 (Shift_JIS file names).
-    QStringList args;
-    for (int i = 0; i < argc; ++i)
-        args << platform::decodeFileName(QByteArray(argv[i]));
-    if (args.size() < 3) {
-        std::fprintf(stderr,
-            "usage: tlfwrite OUT.TLF MANIFEST.json [--damage NAME[=VALUE]]...\n"
-            "The manifest's keys are listed at the top of tools/tlfwrite/main.cpp.\n"
-            "damage switches of the container:\n%s"
-            "damage switches of the main document:\n%s",
-            qPrintable(containerDamageHelp()), qPrintable(mainDocumentDamageHelp()));
-        return 2;
-    }
     platform::InputFile manifestFile(
-        platform::encodeFileName(args[2]).constData(), { kMaxManifestBytes, false, "a manifest" });
+        platform::encodeFileName(manifestPath).constData(), { kMaxManifestBytes, false, "a manifest" });
     std::string manifestText;
     if (!manifestFile.readAll(manifestText)) {
         std::fprintf(stderr, "tlfwrite: %s\n", manifestFile.message().c_str());
@@ -182,19 +188,14 @@ int main(int argc, char** argv)
     const QJsonDocument document
         = QJsonDocument::fromJson(QByteArray::fromStdString(manifestText), &parseError);
     if (!document.isObject()) {
-        printError(args[2] + QStringLiteral(": ")
+        printError(manifestPath + QStringLiteral(": ")
             + (document.isNull() ? parseError.errorString() : QStringLiteral("not a JSON object")));
         return 1;
     }
     // Switches of the main document go into the manifest's "document" before it is written.
     QJsonObject manifest = document.object();
     std::map<QByteArray, QByteArray> containerDamage;
-    for (int i = 3; i < args.size(); ++i) {
-        if (args[i] != QLatin1String("--damage") || i + 1 >= args.size()) {
-            printError(QStringLiteral("unexpected argument ") + args[i]);
-            return 2;
-        }
-        const QString item = args[++i];
+    for (const QString& item : arguments.values(QStringLiteral("damage"))) {
         const qsizetype equals = item.indexOf(QLatin1Char('='));
         const QByteArray name = item.left(equals).toUtf8();
         const QString value = equals < 0 ? QString() : item.mid(equals + 1);
@@ -211,12 +212,12 @@ int main(int argc, char** argv)
     ContainerPlan plan;
     QString error;
     if (manifest.contains(QLatin1String("entries")) && !drawPictures(&manifest, &error)) {
-        printError(args[2] + QStringLiteral(": ") + error);
+        printError(manifestPath + QStringLiteral(": ") + error);
         return 1;
     }
     if (!containerPlanFromManifest(
-            manifest, QFileInfo(args[2]).absolutePath(), &plan, &error, generatedDocumentFromJson)) {
-        printError(args[2] + QStringLiteral(": ") + error);
+            manifest, QFileInfo(manifestPath).absolutePath(), &plan, &error, generatedDocumentFromJson)) {
+        printError(manifestPath + QStringLiteral(": ") + error);
         return 1;
     }
     for (const auto& [name, value] : containerDamage)
@@ -226,9 +227,9 @@ int main(int argc, char** argv)
         printError(error);
         return 1;
     }
-    recordManifestFiles(manifest, QFileInfo(args[2]).absolutePath());
+    recordManifestFiles(manifest, QFileInfo(manifestPath).absolutePath());
     std::string message;
-    if (!platform::writeWholeFile(platform::encodeFileName(args[1]).constData(), bytes.constData(),
+    if (!platform::writeWholeFile(platform::encodeFileName(output).constData(), bytes.constData(),
             static_cast<std::size_t>(bytes.size()), &message)) {
         std::fprintf(stderr, "tlfwrite: %s\n", message.c_str());
         return 1;

@@ -10,18 +10,21 @@
 #include "player/library/LibraryLimitInput.h"
 #include "player/library/TuneAttributes.h"
 #include "plugins/api/MediaInfo.h"
+#include "tools/support/qtargs/QtCommandLine.h"
 
 #include <QCoreApplication>
 #include <QMap>
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace {
 
-const char usageText[] = R"(usage: tunedeck-library limit [--or] [--attributes FILE] LIBRARY CONDITION...
+const char usageText[] = "usage: tunedeck-library limit [--or] [--attributes FILE] LIBRARY CONDITION...\n";
 
+const char helpText[] = R"(
 Prints the path of every tune of the library file LIBRARY that passes the conditions, one per line,
 in library order.
 
@@ -44,6 +47,8 @@ in library order.
 Text matches are case-sensitive. A tune without an attribute record never passes a lastplay
 condition. Exit status: 0 done, 1 a file could not be read, 2 the arguments were refused.
 )";
+
+const toolargs::Usage kUsage { "tunedeck-library limit", usageText, helpText };
 
 QString joinedWords(const limitinput::MatchGroup& group)
 {
@@ -113,14 +118,6 @@ bool parseCondition(const QString& argument, LibraryCondition& condition, QStrin
     return true;
 }
 
-int refuse(const QString& reason)
-{
-    QTextStream err(stderr);
-    err << "tunedeck-library limit: " << reason << "\n"
-        << "(tunedeck-library limit --help shows the usage)\n";
-    return 2;
-}
-
 int failToRead(const QString& path, const QString& why = QString())
 {
     const QString text = why.isEmpty() ? path : path + QStringLiteral(": ") + why;
@@ -133,40 +130,29 @@ int failToRead(const QString& path, const QString& why = QString())
 
 int runLimitCommand(const QStringList& arguments)
 {
-    bool isAny = false;
-    QString libraryPath;
-    QString attributesPath;
+    QCommandLineParser parser;
+    if (const std::optional<int> done
+        = toolargs::readCommandLine(parser, { { "--or" }, { "--attributes", "a file" } }, arguments, kUsage))
+        return *done;
+    const bool isAny = parser.isSet(QStringLiteral("or"));
+    QString attributesPath = parser.value(QStringLiteral("attributes"));
+    const QStringList operands = parser.positionalArguments();
+    if (operands.isEmpty())
+        return toolargs::refuse(kUsage, QStringLiteral("missing LIBRARY"));
+    const QString libraryPath = operands.first();
+    if (operands.size() == 1)
+        return toolargs::refuse(kUsage, QStringLiteral("missing CONDITION"));
+    if (operands.size() - 1 > LibraryLimit::ConditionCount)
+        return toolargs::refuse(
+            kUsage, QStringLiteral("at most %1 conditions").arg(LibraryLimit::ConditionCount));
     QList<LibraryCondition> conditions;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
-            QTextStream(stdout) << usageText;
-            return 0;
-        }
-        if (argument == QLatin1String("--or")) {
-            isAny = true;
-        } else if (argument == QLatin1String("--attributes")) {
-            if (i + 1 >= arguments.size())
-                return refuse(QStringLiteral("--attributes needs a file"));
-            attributesPath = arguments[++i];
-        } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
-            return refuse(QStringLiteral("unknown option %1").arg(argument));
-        } else if (libraryPath.isEmpty()) {
-            libraryPath = argument;
-        } else {
-            if (conditions.size() == LibraryLimit::ConditionCount)
-                return refuse(QStringLiteral("at most %1 conditions").arg(LibraryLimit::ConditionCount));
-            LibraryCondition condition;
-            QString error;
-            if (!parseCondition(argument, condition, error))
-                return refuse(error);
-            conditions << condition;
-        }
+    for (const QString& argument : operands.mid(1)) {
+        LibraryCondition condition;
+        QString error;
+        if (!parseCondition(argument, condition, error))
+            return toolargs::refuse(kUsage, error);
+        conditions << condition;
     }
-    if (libraryPath.isEmpty())
-        return refuse(QStringLiteral("missing LIBRARY"));
-    if (conditions.isEmpty())
-        return refuse(QStringLiteral("missing CONDITION"));
 
     LibraryLimit limit;
     for (int n = 0; n < conditions.size(); ++n)

@@ -38,6 +38,7 @@
 #include "player/library/MusicLibraryServices.h"
 #include "player/library/TuneAttributes.h"
 #include "plugins/api/MediaInfo.h"
+#include "tools/support/qtargs/QtCommandLine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,6 +46,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -79,15 +81,22 @@ void printError(const QString& text)
     std::fprintf(stderr, "tunedeck-library: %s\n", platform::encodeFileName(text).constData());
 }
 
+const toolargs::Usage kUsage { "tunedeck-library",
+    "usage: tunedeck-library scan [--library FILE] [--sources LIST] [--cf-dir DIR] [--sd-dir DIR]\n"
+    "                             [--other-dir DIR]\n"
+    "       tunedeck-library list [--library FILE]\n"
+    "       tunedeck-library limit [ARGUMENT...]\n"
+    "LIST is \"none\" or a comma list of internal, wmp, cf, sd, other.\n",
+    "scan rescans the enabled sources into the library file; list prints the library's tunes, one\n"
+    "a line, their fields TAB-separated; limit prints those that conditions let through\n"
+    "(tunedeck-library limit --help). The sources are the player's; the options override them\n"
+    "for this run only.\n"
+    "Exit status: 0 done, 1 the library file cannot be read or written, or holds no tune,\n"
+    "2 bad arguments.\n" };
+
 int usage()
 {
-    std::fprintf(stderr,
-        "usage: tunedeck-library scan [--library FILE] [--sources LIST] [--cf-dir DIR] [--sd-dir DIR]\n"
-        "                             [--other-dir DIR]\n"
-        "       tunedeck-library list [--library FILE]\n"
-        "       tunedeck-library limit [ARGUMENT...]\n"
-        "LIST is \"none\" or a comma list of internal, wmp, cf, sd, other.\n");
-    return 2;
+    return toolargs::refuse(kUsage);
 }
 
 // Messages of the numbered table on the standard error.
@@ -213,7 +222,6 @@ int main(int argc, char** argv)
     // An interrupted scan leaves the library file as it was and no temporary beside it. The files
     // read are not guarded as inputs: scan writes back the library it read.
     platform::removeTemporariesOnTermination();
-    QCoreApplication app(argc, argv);
     // From the bytes of argv, not QCoreApplication::arguments(), which loses bytes that are not
     // UTF-8 (Shift_JIS file names).
     QStringList args;
@@ -221,35 +229,51 @@ int main(int argc, char** argv)
         args << platform::decodeFileName(QByteArray(argv[i]));
     if (args.isEmpty())
         return usage();
+    // The command word first; what follows it is the command's own.
     const QString command = args.first();
-    if (command == QLatin1String("limit"))
+    if (command == QLatin1String("--help") || command == QLatin1String("-h"))
+        return toolargs::showHelp(kUsage);
+    const bool isScan = command == QLatin1String("scan");
+    if (command == QLatin1String("limit")) {
+        QCoreApplication app(argc, argv);
         return runLimitCommand(args.mid(1));
-    if (command != QLatin1String("scan") && command != QLatin1String("list"))
+    }
+    if (!isScan && command != QLatin1String("list")) {
+        if (command.size() > 1 && command.startsWith(QLatin1Char('-')))
+            return toolargs::refuse(kUsage, QStringLiteral("unknown option ") + command);
         return usage();
+    }
+    std::vector<toolargs::Option> options { { "--library", "a file" } };
+    if (isScan)
+        options.insert(options.end(),
+            { { "--sources", "a list" }, { "--cf-dir", "a folder" }, { "--sd-dir", "a folder" },
+                { "--other-dir", "a folder" } });
+    QCommandLineParser arguments;
+    if (const std::optional<int> done = toolargs::readCommandLine(arguments, options, args.mid(1), kUsage))
+        return *done;
+    if (!arguments.positionalArguments().isEmpty()) {
+        printError(QStringLiteral("unexpected argument \"%1\"").arg(arguments.positionalArguments().first()));
+        return usage();
+    }
 
+    QCoreApplication app(argc, argv);
     auto global = std::make_unique<GlobalObj>();
     readSourceSettings(*global);
-    QString libraryFile = libraryFilePath();
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& option = args.at(i);
-        const bool hasValue = i + 1 < args.size();
-        if (option == QLatin1String("--library") && hasValue) {
-            libraryFile = args.at(++i);
-        } else if (command == QLatin1String("scan") && option == QLatin1String("--sources") && hasValue) {
-            if (!applySources(*global, args.at(++i))) {
-                printError(QStringLiteral("unknown source in \"%1\"").arg(args.at(i)));
-                return usage();
-            }
-        } else if (command == QLatin1String("scan") && option == QLatin1String("--cf-dir") && hasValue) {
-            global->cfDir = args.at(++i);
-        } else if (command == QLatin1String("scan") && option == QLatin1String("--sd-dir") && hasValue) {
-            global->sdDir = args.at(++i);
-        } else if (command == QLatin1String("scan") && option == QLatin1String("--other-dir") && hasValue) {
-            global->otherDir = QFileInfo(args.at(++i)).absoluteFilePath();
-        } else {
-            printError(QStringLiteral("unexpected argument \"%1\"").arg(option));
+    const QString libraryFile = arguments.isSet(QStringLiteral("library"))
+        ? arguments.value(QStringLiteral("library"))
+        : libraryFilePath();
+    if (isScan) {
+        const QString sources = arguments.value(QStringLiteral("sources"));
+        if (arguments.isSet(QStringLiteral("sources")) && !applySources(*global, sources)) {
+            printError(QStringLiteral("unknown source in \"%1\"").arg(sources));
             return usage();
         }
+        if (arguments.isSet(QStringLiteral("cf-dir")))
+            global->cfDir = arguments.value(QStringLiteral("cf-dir"));
+        if (arguments.isSet(QStringLiteral("sd-dir")))
+            global->sdDir = arguments.value(QStringLiteral("sd-dir"));
+        if (arguments.isSet(QStringLiteral("other-dir")))
+            global->otherDir = QFileInfo(arguments.value(QStringLiteral("other-dir"))).absoluteFilePath();
     }
 
     PrintingPresenter presenter;

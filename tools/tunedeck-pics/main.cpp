@@ -6,6 +6,7 @@
 #include "platform/LocalFiles.h"
 #include "platform/OffscreenFallback.h"
 #include "platform/outputfile/ToolOutputs.h"
+#include "tools/support/qtargs/QtCommandLine.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -17,8 +18,13 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace {
+
+const toolargs::Usage kUsage { "tunedeck-pics", "usage: tunedeck-pics OUTDIR\n",
+    "Draws the player's tool-bar and menu pictures as PNG files under OUTDIR.\n"
+    "Exit status: 0 drawn, 1 a file could not be written, 2 bad arguments.\n" };
 
 constexpr int kSize = 24;
 const QColor kInk(0x20, 0x48, 0x90);
@@ -143,14 +149,15 @@ bool drawEffectPictures(const QString& outDir)
 
 int main(int argc, char** argv)
 {
+    QCommandLineParser arguments;
+    if (const std::optional<int> done = toolargs::readCommandLine(arguments, {}, argc, argv, kUsage))
+        return *done;
+    if (arguments.positionalArguments().size() != 1)
+        return toolargs::refuse(kUsage);
+    const QString outDir = arguments.positionalArguments().first();
     platform::guardToolOutputs();
     platform::useOffscreenWithoutDisplay();
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tunedeck-pics OUTDIR\n");
-        return 2;
-    }
-    const QString outDir = QString::fromLocal8Bit(argv[1]);
     const Picture pictures[] = {
         { "play",
             [](QPainter& p) {

@@ -25,6 +25,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/LocalFiles.h"
 #include "platform/inputfile/InputFile.h"
+#include "tools/support/qtargs/QtCommandLine.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -116,58 +117,54 @@ private:
     }
 };
 
-int usage()
-{
-    std::fprintf(stderr, "usage: tunedeck-play [--order N] [--seconds S] FILE...\n");
-    return 2;
-}
+const toolargs::Usage kUsage { "tunedeck-play", "usage: tunedeck-play [--order N] [--seconds S] FILE...\n",
+    "Plays the files through the player core without windows, printing \"ev ID VALUE FLAG\" for\n"
+    "every event and \"msg N TEXT\" for every numbered message. --order is the play order 0-6,\n"
+    "--seconds stops the play after S seconds. A tune that cannot play is left out.\n"
+    "Exit status: 0 played through, 1 a message was shown or nothing could be played, 2 bad\n"
+    "arguments, a FIFO, device or folder among the files, or a PLATFORM_AUDIO that names no\n"
+    "sound output.\n" };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QCommandLineParser arguments;
+    if (const std::optional<int> done = toolargs::readCommandLine(
+            arguments, { { "--order", "a value" }, { "--seconds", "a value" } }, argc, argv, kUsage))
+        return *done;
+    bool ok = true;
     int order = PlayOrderNormal;
-    int seconds = 0;
-    QStringList files;
-    // From the bytes of argv, not QCoreApplication::arguments(), which loses bytes that are not
-    // UTF-8 (Shift_JIS file names); the core keeps them (platform/LocalFiles.h).
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << platform::decodeFileName(QByteArray(argv[i]));
-    for (int i = 0; i < args.size(); ++i) {
-        bool ok = true;
-        if (args[i] == QLatin1String("--order") && i + 1 < args.size()) {
-            order = args[++i].toInt(&ok);
-            ok = ok && order >= 0 && order < PlayOrderCount;
-        } else if (args[i] == QLatin1String("--seconds") && i + 1 < args.size()) {
-            seconds = args[++i].toInt(&ok);
-            ok = ok && seconds > 0;
-        } else if (args[i].startsWith(QLatin1String("--"))) {
-            ok = false;
-        } else {
-            // A FIFO would block the plug-in's open for ever and a device never ends: refused
-            // by kind here, before anything opens them. A file that is missing, unreadable or
-            // holds no tune is the core's to report, as the player does; the cause the player's
-            // message leaves out ("No appropriate decoder" for a file it may not read) is told
-            // here first.
-            const platform::InputFile input(
-                platform::encodeFileName(args[i]).constData(), { UINT64_MAX, true, "a tune" });
-            const platform::InputFile::Refusal refusal = input.refusal();
-            if (refusal == platform::InputFile::Refusal::Missing
-                || refusal == platform::InputFile::Refusal::Unreadable) {
-                std::fprintf(stderr, "tunedeck-play: %s\n", input.message().c_str());
-            } else if (refusal != platform::InputFile::Refusal::None) {
-                std::fprintf(stderr, "tunedeck-play: %s\n", input.message().c_str());
-                return 2;
-            }
-            files << QFileInfo(args[i]).absoluteFilePath();
-        }
-        if (!ok)
-            return usage();
+    if (arguments.isSet(QStringLiteral("order"))) {
+        order = arguments.value(QStringLiteral("order")).toInt(&ok);
+        ok = ok && order >= 0 && order < PlayOrderCount;
     }
-    if (files.isEmpty())
-        return usage();
+    int seconds = 0;
+    if (ok && arguments.isSet(QStringLiteral("seconds"))) {
+        seconds = arguments.value(QStringLiteral("seconds")).toInt(&ok);
+        ok = ok && seconds > 0;
+    }
+    if (!ok || arguments.positionalArguments().isEmpty())
+        return toolargs::refuse(kUsage);
+    QCoreApplication app(argc, argv);
+    QStringList files;
+    for (const QString& file : arguments.positionalArguments()) {
+        // A FIFO would block the plug-in's open for ever and a device never ends: refused by kind
+        // here, before anything opens them. A file that is missing, unreadable or holds no tune
+        // is the core's to report, as the player does; the cause the player's message leaves out
+        // ("No appropriate decoder" for a file it may not read) is told here first.
+        const platform::InputFile input(
+            platform::encodeFileName(file).constData(), { UINT64_MAX, true, "a tune" });
+        const platform::InputFile::Refusal refusal = input.refusal();
+        if (refusal == platform::InputFile::Refusal::Missing
+            || refusal == platform::InputFile::Refusal::Unreadable) {
+            std::fprintf(stderr, "tunedeck-play: %s\n", input.message().c_str());
+        } else if (refusal != platform::InputFile::Refusal::None) {
+            std::fprintf(stderr, "tunedeck-play: %s\n", input.message().c_str());
+            return 2;
+        }
+        files << QFileInfo(file).absoluteFilePath();
+    }
     const std::string audioError = VxAudioOut::settingError();
     if (!audioError.empty()) {
         std::fprintf(stderr, "tunedeck-play: %s\n", audioError.c_str());

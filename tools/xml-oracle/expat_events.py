@@ -12,9 +12,8 @@ Comments and processing instructions end a run, as they do in the engine's reade
 not report them).
 Shift_JIS files (by their declaration) are decoded here as code page 932, since expat itself reads
 only UTF-8 and a few single-byte encodings.
-
-usage: expat_events.py [--keep-blanks] FILE...
 """
+import argparse
 import re
 import sys
 import xml.parsers.expat
@@ -71,8 +70,13 @@ def events(data, keep_blanks):
 
 
 def main(argv):
-    keep_blanks = '--keep-blanks' in argv
-    for path in [a for a in argv if a != '--keep-blanks']:
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument('--keep-blanks', action='store_true')
+    parser.add_argument('files', metavar='FILE', nargs='*')
+    args = parser.parse_args(argv)
+    keep_blanks = args.keep_blanks
+    for path in args.files:
         with open(path, 'rb') as f:
             data = f.read()
         sys.stdout.write('== %s\n' % path)

@@ -10,15 +10,23 @@
 #include "reader/engine/xml/DocumentTree.h"
 #include "reader/engine/xml/XmlReader.h"
 #include "tools/support/xml/InMemoryBook.h"
+#include "tools/support/args/CommandLine.h"
 #include "tools/support/xml/TreeDump.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+const toolargs::Usage kUsage { "xmltree-dump", "usage: xmltree-dump FILE...\n",
+    "Reads each structured-book XML text (UTF-8 or Shift_JIS) into the engine's document tree and\n"
+    "prints the tree, one node a line (\"== FILE\" first when several are given).\n"
+    "Exit status: 0 every file printed, 1 a file was refused (and no tree printed for it),\n"
+    "2 no file named or bad arguments.\n" };
 
 // An entry's data length is a signed 32-bit value in the container's directory.
 constexpr std::uint64_t kMaxEntryBytes = 0x7FFFFFFF;
@@ -127,22 +135,24 @@ std::string readTree(InMemoryBook& book, XmlReaderState& state, const char* path
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: xmltree-dump FILE...\n");
-        return 2;
-    }
+    toolargs::CommandLine arguments(kUsage, {});
+    if (const std::optional<int> done = arguments.read(argc, argv))
+        return *done;
+    const std::vector<std::string>& files = arguments.operands();
+    if (files.empty())
+        return arguments.refuse();
     InMemoryBook book;
     auto state = std::make_unique<XmlReaderState>();
     int status = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string refusal = readTree(book, *state, argv[i]);
+    for (const std::string& file : files) {
+        const std::string refusal = readTree(book, *state, file.c_str());
         if (!refusal.empty()) {
-            std::fprintf(stderr, "xmltree-dump: %s: %s\n", argv[i], refusal.c_str());
+            std::fprintf(stderr, "xmltree-dump: %s: %s\n", file.c_str(), refusal.c_str());
             status = 1;
             continue;
         }
-        if (argc > 2)
-            std::printf("== %s\n", argv[i]);
+        if (files.size() > 1)
+            std::printf("== %s\n", file.c_str());
         const std::string dump = dumpDocumentTree();
         std::fwrite(dump.data(), 1, dump.size(), stdout);
     }

@@ -7,9 +7,8 @@ Each seed is book text followed by the target's four option bytes:
           char_id target "k1"
   bytes 1-2: the jump target offset (little-endian); byte 3: low 4 bits the target unit index,
           high 4 bits the range start
-
-usage: make_xmltree_seeds.py [OUTPUT_FOLDER]
 """
+import argparse
 import os
 import sys
 
@@ -48,7 +47,11 @@ def seeds():
 
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
-    out = argv[0] if argv else os.path.join(here, '..', '..', 'fuzz', 'corpus', 'xmltree')
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument('out', metavar='OUTPUT_FOLDER', nargs='?',
+                        default=os.path.join(here, '..', '..', 'fuzz', 'corpus', 'xmltree'))
+    out = parser.parse_args(argv).out
     os.makedirs(out, exist_ok=True)
     for name, text, opts in seeds():
         with open(os.path.join(out, name), 'wb') as f:

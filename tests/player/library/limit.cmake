@@ -17,7 +17,7 @@ if(TARGET tunedeck_library_limit_command_test)
   else()
     add_executable(tunedeck_library_limit_driver ${TEST_DIR}/limitdriver/main.cpp
       ${CMAKE_SOURCE_DIR}/tools/tunedeck-library/LimitCommand.cpp)
-    target_link_libraries(tunedeck_library_limit_driver PRIVATE player_library Qt6::Core)
+    target_link_libraries(tunedeck_library_limit_driver PRIVATE player_library toolsupport_qtargs Qt6::Core)
     set_target_properties(tunedeck_library_limit_driver PROPERTIES
       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     set(limit_command_program tunedeck_library_limit_driver)
