@@ -6,10 +6,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 status=0
+# What clang-format says goes into the test tree, not a fixed name under the shared temporary
+# folder that another user's file could hold.
+mkdir -p build
+log=build/precommit-format.log
 files=$(git ls-files '*.cpp' '*.h' '*.c' 2>/dev/null || true)
 if [ -n "$files" ] && command -v clang-format >/dev/null; then
-  if ! echo "$files" | xargs clang-format --dry-run -Werror 2>/tmp/format.log; then
-    echo "precommit: sources need formatting (make format):"; head -20 /tmp/format.log; status=1
+  if ! echo "$files" | xargs clang-format --dry-run -Werror 2>"$log"; then
+    echo "precommit: sources need formatting (make format):"; head -20 "$log"; status=1
   fi
 fi
 scripts/check-source-text.py || status=1
