@@ -90,6 +90,7 @@ struct TuneDeckPrivate {
     platform::MessageChannel* cardChannel = nullptr;
     bool escKeyPressed = false;
     bool terminating = false;
+    bool closed = false; // the close was carried out: what the window keeps is written
     QString pendingDocument;
     int resumePosition = 0;
     int resumePlayState = 0;
@@ -442,6 +443,7 @@ void TuneDeck::closeEvent(QCloseEvent* event)
         return;
     }
     slotAppClosed();
+    d->closed = true;
     QMainWindow::closeEvent(event);
 }
 
@@ -991,10 +993,11 @@ void TuneDeck::closeWindow()
 
 void TuneDeck::closeForTermination()
 {
-    if (!isVisible())
-        return;
     d->terminating = true;
-    close();
+    // Whatever covers the window, or whether it was closed before: once it has written what it
+    // keeps, the program ends, even with another of its windows still shown.
+    if (d->closed || close())
+        QCoreApplication::quit();
 }
 
 void TuneDeck::slotEventMsg(int id, int value, int)
@@ -1047,6 +1050,8 @@ void TuneDeck::showFullscreen(bool shown)
 {
     if (shown && !d->fullscreen) {
         d->fullscreen = new FullscreenWidget(*global_);
+        // Part of this window: closing the window ends the program, however much it covers.
+        d->fullscreen->setAttribute(Qt::WA_QuitOnClose, false);
         if (global_->eventMsg())
             connect(global_->eventMsg(), &EventMsg::sigEvent, d->fullscreen, &FullscreenWidget::slotEventMsg);
         d->fullscreen->showFullScreen();
@@ -1067,6 +1072,7 @@ void TuneDeck::showDisplayOffCover(bool off)
 {
     if (off && !d->blank) {
         d->blank = new BlankWidget(*global_);
+        d->blank->setAttribute(Qt::WA_QuitOnClose, false);
         d->blank->showFullScreen();
         d->blank->grabKeyboard();
     } else if (!off && d->blank) {
