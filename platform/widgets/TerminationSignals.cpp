@@ -115,21 +115,24 @@ void TerminationSignals::readSignals()
 {
     std::array<char, 64> bytes {};
     ssize_t count = 0;
+    bool arrived = false;
     while ((count = ::read(signalPipe[0], bytes.data(), bytes.size())) > 0) {
-        if (requested_)
-            continue;
-        requested_ = true;
-        qCInfo(lcTermination, "signal %d: the program ends as if its window were closed", int(bytes[0]));
+        if (!arrived && !pending_)
+            qCInfo(lcTermination, "signal %d: the program ends as if its window were closed", int(bytes[0]));
+        arrived = true;
     }
+    if (!arrived)
+        return;
+    requested_ = true;
+    pending_ = true;
     // The winding down follows at the event loop's next turn.
-    if (requested_ && !closeEmitted_)
-        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
-            dispatcher->wakeUp();
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        dispatcher->wakeUp();
 }
 
 void TerminationSignals::windDown()
 {
-    if (!requested_ || closeEmitted_)
+    if (!pending_)
         return;
     // Boxes close topmost first; each one's event loop ends once this turn is over, and the code
     // that opened it goes on before the next.
@@ -142,11 +145,18 @@ void TerminationSignals::windDown()
             dispatcher->wakeUp();
         return;
     }
-    if (QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget()
+    if (emitting_ || QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget()
         || QApplication::activePopupWidget())
         return;
-    closeEmitted_ = true;
+    pending_ = false;
+    emitting_ = true;
     emit closeRequested();
+    emitting_ = false;
+    // A signal read while the receiver ran (pumping events, or under a box of its own) is answered
+    // at the next turn, for which the loop must not sleep.
+    if (pending_)
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+            dispatcher->wakeUp();
 }
 
 } // namespace platform

@@ -6,15 +6,18 @@
 //      rejected: a question gets its "No"), so that each one's own event loop ends and the code
 //      that opened it goes on;
 //   2. once no popup or modal window is left and only the program's main event loop runs,
-//      closeRequested() is emitted, once: the program closes its main window there.
-// Boxes that the program shows after that (a save that failed, told while it closes) are left
-// for the user. A program whose start shows message boxes before its main event loop gets the
-// request once that loop runs; one that runs an event loop of its own at the start without a
-// modal window would get it there. Signals that arrive after the first are ignored (SIGKILL still
-// ends the program). A signal that was ignored when the object was made (SIGHUP under nohup,
-// SIGINT for a shell script's background job) stays ignored. One object a process; it lives as
-// long as the program should heed the signals, and its destructor gives them back the actions
-// they had before. GUI thread only.
+//      closeRequested() is emitted: the program closes its main window there, and ends.
+// Signals read together (a burst) make one request. Boxes that the program shows after the
+// request (a save that failed, told while it closes) are left for the user. A signal that
+// arrives after a request was answered asks again, from step 1: a close that did not end the
+// program (a window that refused it, or another window that kept the program running) never
+// leaves the later signals unheeded; the receiver must bear a second request. A program whose
+// start shows message boxes before its main event loop gets the request once that loop runs; one
+// that runs an event loop of its own at the start without a modal window would get it there. A
+// signal that was ignored when the object was made (SIGHUP under nohup, SIGINT for a shell
+// script's background job) stays ignored. One object a process; it lives as long as the program
+// should heed the signals, and its destructor gives them back the actions they had before. GUI
+// thread only.
 #pragma once
 
 #include <QObject>
@@ -45,7 +48,10 @@ private:
 
     QSocketNotifier* notifier_ = nullptr;
     bool requested_ = false;
-    bool closeEmitted_ = false;
+    // A signal not yet answered by closeRequested().
+    bool pending_ = false;
+    // closeRequested() has not returned yet (its receiver may pump events or show a box).
+    bool emitting_ = false;
 };
 
 } // namespace platform

@@ -21,8 +21,8 @@ int main(int argc, char** argv)
     QPEAppCustom app(argc, argv);
     debugTrace("QPEApplication() end");
     // SIGTERM, SIGINT and SIGHUP close the window once its boxes are closed, so that the exit
-    // below writes the playlist, the attribute file and the configuration. Heeded (and further
-    // signals ignored) until everything is written.
+    // below writes the playlist, the attribute file and the configuration. Heeded until
+    // everything is written.
     platform::TerminationSignals termination;
     // Every byte of the name is kept: a Shift_JIS name from a card plays too.
     const QString document = argc > 1 && argv[1] ? platform::decodeFileName(QByteArray(argv[1])) : QString();

@@ -92,6 +92,7 @@ struct TuneDeckPrivate {
     platform::MessageChannel* cardChannel = nullptr;
     bool escKeyPressed = false;
     bool terminating = false;
+    bool closed = false; // the close was carried out: what the window keeps is written
     QString pendingDocument;
     bool isDocumentPosted = false; // the delayed showing of pendingDocument is posted
     QPointer<QTimer> waitAndPlay; // plays the tune handed over once the start has finished
@@ -450,6 +451,7 @@ void TuneDeck::closeEvent(QCloseEvent* event)
         return;
     }
     slotAppClosed();
+    d->closed = true;
     QMainWindow::closeEvent(event);
 }
 
@@ -999,10 +1001,11 @@ void TuneDeck::closeWindow()
 
 void TuneDeck::closeForTermination()
 {
-    if (!isVisible())
-        return;
     d->terminating = true;
-    close();
+    // Whatever covers the window, or whether it was closed before: once it has written what it
+    // keeps, the program ends, even with another of its windows still shown.
+    if (d->closed || close())
+        QCoreApplication::quit();
 }
 
 void TuneDeck::slotEventMsg(int id, int value, int)
@@ -1055,6 +1058,8 @@ void TuneDeck::showFullscreen(bool shown)
 {
     if (shown && !d->fullscreen) {
         d->fullscreen = new FullscreenWidget(*global_);
+        // Part of this window: closing the window ends the program, however much it covers.
+        d->fullscreen->setAttribute(Qt::WA_QuitOnClose, false);
         if (global_->eventMsg())
             connect(global_->eventMsg(), &EventMsg::sigEvent, d->fullscreen, &FullscreenWidget::slotEventMsg);
         d->fullscreen->showFullScreen();
@@ -1075,6 +1080,7 @@ void TuneDeck::showDisplayOffCover(bool off)
 {
     if (off && !d->blank) {
         d->blank = new BlankWidget(*global_);
+        d->blank->setAttribute(Qt::WA_QuitOnClose, false);
         d->blank->showFullScreen();
         d->blank->grabKeyboard();
     } else if (!off && d->blank) {

@@ -96,8 +96,9 @@ public slots:
     void slotAppRaised(const QString& name);
     void slotAppClosed();
     // A termination signal (platform/widgets/TerminationSignals.h): the window closes from any
-    // view, as a close in the list view does, so that the program ends through its normal exit
-    // path; nothing when it has closed already.
+    // view, as a close in the list view does, whatever covers it (the display-off cover, the
+    // full-screen view), and the program ends through its normal exit path; a window closed
+    // already only ends the program.
     void closeForTermination();
     void slotmenuChangeView();
     void slotmenuAbout();

@@ -1,7 +1,8 @@
 // The termination signals in one process: a signal raised while boxes are open closes them,
 // topmost first, and the close request comes only after the code that opened them has gone on,
 // from the loop the test runs as the program's main loop; a signal raised inside a slot that
-// pumps events waits for that slot to return; later signals add nothing.
+// pumps events waits for that slot to return; signals read together make one request, and a
+// signal after a request that did not end the program asks again.
 #include "platform/widgets/TerminationSignals.h"
 
 #include <QEventLoop>
@@ -120,6 +121,45 @@ TEST(TerminationSignalsTest, ASignalInsideASlotThatPumpsEventsWaitsForTheSlotToR
         events << QStringLiteral("slot returned");
     });
     EXPECT_EQ(events.join(QStringLiteral(" | ")), QStringLiteral("slot returned | ") + closedFromTheMainLoop);
+}
+
+TEST(TerminationSignalsTest, ASignalAfterAnAnsweredRequestAsksAgainAndClosesTheBoxesShownSince)
+{
+    app();
+    platform::TerminationSignals termination;
+    QStringList events;
+    QMessageBox failed(
+        QMessageBox::Warning, QStringLiteral("w"), QStringLiteral("Not saved"), QMessageBox::Ok);
+    QEventLoop mainLoop;
+    int requests = 0;
+    // The first request is not carried out: the receiver shows a box instead and the program
+    // goes on. A second signal closes that box, then asks again.
+    QObject::connect(&termination, &platform::TerminationSignals::closeRequested, &mainLoop, [&] {
+        events << QStringLiteral("request %1 at loop level %2")
+                      .arg(++requests)
+                      .arg(QThread::currentThread()->loopLevel());
+        if (requests > 1) {
+            mainLoop.quit();
+            return;
+        }
+        QTimer::singleShot(0, &failed, [] { std::raise(SIGHUP); });
+        failed.exec();
+        events << QStringLiteral("box closed");
+    });
+    // One burst of two signals: one request.
+    QTimer::singleShot(0, &mainLoop, [] {
+        std::raise(SIGTERM);
+        std::raise(SIGINT);
+    });
+    // Only keeps a broken run from hanging; the assertions are on the events.
+    QTimer::singleShot(60000, &mainLoop, [&] {
+        events << QStringLiteral("gave up");
+        failed.hide();
+        mainLoop.quit();
+    });
+    mainLoop.exec();
+    EXPECT_EQ(events.join(QStringLiteral(" | ")).toStdString(),
+        "request 1 at loop level 1 | box closed | request 2 at loop level 1");
 }
 
 TEST(TerminationSignalsTest, OneObjectHandlesTheSignalsNotIgnoredAndItsEndGivesBackTheirActions)
