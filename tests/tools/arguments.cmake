@@ -5,7 +5,8 @@ set(argument_tools ccfdecode ccfgen dsptables fontsheet imageseeds jbig2seeds ki
   mp3framedec mp3tablegen mp3towav recordseeds render-page skin-pics skin-preview tecwriter tlfdump tlfwrite
   tunedeck-library tunedeck-pics tunedeck-play xmltree-dump)
 set(argument_scripts make_bmp_seeds.py make-seeds.py make-link-seeds.py make_xmltree_seeds.py expat_events.py
-  make-music.sh make_fixtures.sh make_bench_fixtures.sh make_booksound_seeds.sh make_sound_book.sh)
+  make-music.sh make_fixtures.sh make_bench_fixtures.sh make_booksound_seeds.sh make_sound_book.sh
+  make-container-seeds.sh)
 set(argument_tools_built TRUE)
 foreach(tool ${argument_tools})
   if(NOT TARGET ${tool})

@@ -73,7 +73,8 @@ make-music.sh|$sh/music-samples/make-music.sh|music|-music||
 make_fixtures.sh|$sh/mp3fixtures/make_fixtures.sh|fixtures|-fixtures||
 make_bench_fixtures.sh|$sh/mp3fixtures/make_bench_fixtures.sh|fixtures|-fixtures||
 make_booksound_seeds.sh|$sh/mp3fixtures/make_booksound_seeds.sh|seeds|-seeds||
-make_sound_book.sh|$sh/mp3fixtures/make_sound_book.sh|book $bin/tlfwrite $bin/mp3framedec $in/m.json|-book $bin/tlfwrite $bin/mp3framedec $in/m.json||"
+make_sound_book.sh|$sh/mp3fixtures/make_sound_book.sh|book $bin/tlfwrite $bin/mp3framedec $in/m.json|-book $bin/tlfwrite $bin/mp3framedec $in/m.json||
+make-container-seeds.sh|bash $src/tools/tlfwrite/seeds/make-container-seeds.sh|$bin/tlfwrite seeds|$bin/tlfwrite -seeds||-- $bin/tlfwrite -seeds|-seeds/v200-sha1.tlf"
 
 # Runs one case in an empty working folder: sets status; the streams go to $work/out and $work/err.
 run_case() {
