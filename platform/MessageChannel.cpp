@@ -11,11 +11,13 @@
 #include <QIODevice>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QThread>
 #include <QtEndian>
 
 #include <cstring>
 #include <deque>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -170,7 +172,7 @@ public:
                 static_cast<long long>(data.size()));
             return;
         }
-        if (holdDepth_ > 0 || fromOutside) {
+        if (isHeld() || fromOutside) {
             wait(Waiting { channel, message, data, std::move(*args) });
             postFlush();
             return;
@@ -214,10 +216,10 @@ public:
 
     bool isBusConnected() const { return busConnected_; }
 
-    void beginHold() { ++holdDepth_; }
+    void beginHold() { holdLevels_.push_back(loopLevel()); }
     void endHold()
     {
-        --holdDepth_;
+        holdLevels_.pop_back();
         postFlush();
     }
 
@@ -246,11 +248,18 @@ private:
         waiting_.push_back(std::move(message));
     }
 
+    static int loopLevel() { return QThread::currentThread()->loopLevel(); }
+
+    // A hold covers the events its step lets through, not the event loop of a dialog that one of
+    // them opens (a box asking a question from a timer): that loop delivers messages as any loop
+    // does, so that their receivers see the dialog open, as they would without the step.
+    bool isHeld() const { return !holdLevels_.empty() && loopLevel() <= holdLevels_.back(); }
+
     // From the event loop's next pass: a step that holds the messages has returned by then,
     // unless it holds them again (and then its end posts the next flush).
     void postFlush()
     {
-        if (holdDepth_ > 0 || waiting_.empty() || flushPosted_)
+        if (isHeld() || waiting_.empty() || flushPosted_)
             return;
         flushPosted_ = true;
         QMetaObject::invokeMethod(this, &MessageChannelHub::flush, Qt::QueuedConnection);
@@ -266,7 +275,7 @@ private:
         }
         // A message delivered here may hold again (its step shows a busy dialog): the rest then
         // wait on, and the end of that hold posts the next flush.
-        while (holdDepth_ == 0 && !waiting_.empty()) {
+        while (!isHeld() && !waiting_.empty()) {
             Waiting next = std::move(waiting_.front());
             waiting_.pop_front();
             deliverNow(next.channel, next.message, next.data, next.args);
@@ -300,7 +309,7 @@ private:
     QMultiHash<QString, MessageChannel*> listeners_;
     bool busTried_ = false;
     bool busConnected_ = false;
-    int holdDepth_ = 0;
+    std::vector<int> holdLevels_; // the event loop level of each hold that lives, innermost last
     bool flushPosted_ = false;
     std::deque<Waiting> waiting_;
     qint64 droppedWhileWaiting_ = 0;

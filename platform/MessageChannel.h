@@ -102,7 +102,9 @@ public:
     // does, and those waiting are delivered from the event loop once the last hold has ended. A
     // step that runs the event loop in the middle of its work holds the messages around that: a
     // message arriving then cannot start new work inside it, nor the next message inside that,
-    // without end.
+    // without end. A dialog that the step's events open (a question from a timer) runs an event
+    // loop of its own, which is not held: messages are delivered there as anywhere a dialog is
+    // open, and their receivers see it open (one that ignores what comes under a box does so).
     class DeliveryHold {
     public:
         DeliveryHold();

@@ -207,6 +207,52 @@ TEST(MessageHoldTest, HeldMessagesWaitFoldedAndInOrder)
     EXPECT_EQ(recorder.seen.last(), QStringLiteral("d():"));
 }
 
+// A step's events may open a dialog (a question asked from a timer), whose own event loop runs
+// inside the step. A message from another process arriving while that dialog is open is
+// delivered there, after those that waited since before it, so that its receiver sees the dialog
+// open: a receiver that ignores what comes under a box must not get it once the box is gone.
+TEST(MessageHoldTest, ADialogOpenedInsideAHeldStepTakesMessages)
+{
+    app();
+    const QString dbusSend = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
+    if (!platform::MessageChannel::isBusConnected() || dbusSend.isEmpty())
+        GTEST_SKIP() << "no session bus or no dbus-send";
+    const QString name = QStringLiteral("QPE/HeldDialog");
+    ChannelRecorder recorder(name);
+    QStringList seenInDialog;
+    bool dialogClosedByMessage = false;
+    {
+        const platform::MessageChannel::DeliveryHold hold;
+        platform::MessageChannel::sendLocal(name, QStringLiteral("early()"));
+        QTimer::singleShot(0, [&] {
+            QEventLoop dialog;
+            QObject::connect(&recorder.channel, &platform::MessageChannel::receivedArgs, &dialog,
+                [&](const QString& message, const QVariantList&) {
+                    if (message != QLatin1String("underTheBox(QString)"))
+                        return;
+                    seenInDialog = recorder.seen;
+                    dialogClosedByMessage = true;
+                    dialog.quit();
+                });
+            QProcess shell;
+            shell.start(dbusSend,
+                { QStringLiteral("--session"), QStringLiteral("--type=signal"),
+                    QStringLiteral("/lumen/MessageChannel"),
+                    QStringLiteral("org.lumensuite.MessageChannel.messageText"),
+                    QStringLiteral("string:") + name, QStringLiteral("string:underTheBox(QString)"),
+                    QStringLiteral("array:string:/m/a.mp3") });
+            // Only keeps a broken run from hanging: the message never reaching the dialog.
+            QTimer::singleShot(30000, &dialog, &QEventLoop::quit);
+            dialog.exec();
+            shell.waitForFinished();
+        });
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents(); // whatever still waits, so that no later test gets it
+    EXPECT_TRUE(dialogClosedByMessage) << "the message did not reach the open dialog";
+    EXPECT_EQ(seenInDialog, (QStringList { "early():", "underTheBox(QString):/m/a.mp3" }));
+}
+
 TEST(MessageHoldTest, AFloodWhileHeldIsBounded)
 {
     app();

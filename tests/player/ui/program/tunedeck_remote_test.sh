@@ -47,7 +47,9 @@ fail() {
   exit 1
 }
 caption_is() { [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; }
-window_found() { window=$(xdotool search --name '^Tune Deck' 2>/dev/null | head -1); [ -n "$window" ]; }
+# The main window, whose caption names its list; a box of its own is titled "Tune Deck" alone, and
+# the search does not list the windows in the order they came: the box may come first.
+window_found() { window=$(xdotool search --name '^Tune Deck - ' 2>/dev/null | head -1); [ -n "$window" ]; }
 # Bytes of samples written so far (after the 44-byte header); the file has its final name once the
 # device is closed.
 # written [NAME]: of the WAV file NAME (default "sound", the first opening of the device).
