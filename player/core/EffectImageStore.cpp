@@ -11,7 +11,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -110,6 +112,9 @@ bool EffectImageStore::loadIndex(const QString& key, bool folderIndexAllowed)
     snqDir_ = tuneFolder(key) + QStringLiteral("snq/");
     snqPath_ = indexPathOfTune(key);
     folderIndexAllowed_ = folderIndexAllowed;
+    // What a save of this tune's index cut short left beside it goes when the tune comes again.
+    const QFileInfo index(snqPath_);
+    platform::removeInterruptedSaves(index.path(), QRegularExpression::escape(index.fileName()));
     return true;
 }
 

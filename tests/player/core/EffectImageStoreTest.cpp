@@ -380,3 +380,21 @@ TEST_F(EffectImageStoreTest, AShownPictureStaysValid)
 }
 
 } // namespace
+
+// A save of a tune's index cut short leaves "<index>.XXXXXX" beside it; the next loading of the
+// tune removes it, and nothing else: not another tune's, nor a copy the user keeps.
+TEST_F(EffectImageStoreTest, AnIndexSaveCutShortLeavesNothingOnceTheTuneComesAgain)
+{
+    const QStringList left { QStringLiteral("x/snq/y.snq.Ab3dE9"), QStringLiteral("x/snq/y.snq.QQ12zz") };
+    const QStringList kept { QStringLiteral("x/snq/y.snq"), QStringLiteral("x/snq/y.snq.broken"),
+        QStringLiteral("x/snq/z.snq.Ab3dE9"), QStringLiteral("x/snq/y.snq.Ab3dE") };
+    for (const QString& name : left + kept)
+        writeBytes(path(name), "#SNQTVXVGA\n");
+
+    EffectImageStore store(true);
+    store.loadIndex(path(QStringLiteral("x/y.mp3")), false);
+    for (const QString& name : left)
+        EXPECT_FALSE(QFileInfo::exists(path(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(path(name))) << name.toStdString();
+}
