@@ -112,11 +112,19 @@ TEST_F(DamagedContainerHead, IsRefusedWithTheContainersMessageByAllThree)
         EXPECT_EQ(QFile::exists(png), c.fault == nullptr);
         EXPECT_TRUE(render.output.contains(message)) << render.output.toStdString();
 
-        // tlfdump: 1 and the container reader's message.
+        // tlfdump: 1 and the container reader's message, its cause on the first line and the
+        // container's fault on a line of its own.
         const ToolRun dump = runTool("tlfdump", { path });
         EXPECT_EQ(dump.status, c.fault ? 1 : 0) << dump.output.toStdString();
-        const QString refusal = c.tlfdumpLine ? QString::fromUtf8(c.tlfdumpLine) : message;
-        EXPECT_TRUE(dump.output.contains(refusal)) << dump.output.toStdString();
+        if (c.tlfdumpLine) {
+            EXPECT_TRUE(dump.output.contains(QString::fromUtf8(c.tlfdumpLine))) << dump.output.toStdString();
+        } else if (c.fault) {
+            EXPECT_TRUE(dump.output.contains(
+                "tlfdump: " + path + ": cannot open: " + QString(kReadFailed).remove(QLatin1Char('\n'))))
+                << dump.output.toStdString();
+            EXPECT_TRUE(dump.output.contains("\n" + QString::fromUtf8(c.fault) + "\n"))
+                << dump.output.toStdString();
+        }
     }
 }
 
