@@ -411,6 +411,9 @@ library_cases() {
     mkdir -p "$c/elsewhere" "$in/music"
     cp "$in/tune.mp3" "$in/music/tune.mp3"
     scan_into() { cmd=("$bin/tunedeck-library" scan --sources other --other-dir "$in/music" --library "$1"); }
+    # The file written over is a library (one tune line): one of no library's form would be kept
+    # as a damaged file's copy beside it, as the player keeps it.
+    printf '/m/a.mp3\tA\t\t\t\t1\t1\t0\t\n' > "$work/old.library"
 
     mkfifo "$c/fifo.library"
     scan_into "$c/fifo.library"
@@ -424,13 +427,13 @@ library_cases() {
     status=$?
     expect_written "tunedeck-library under umask 077" "$c/new.library" 600
 
-    printf old > "$c/private.library"
+    cp "$work/old.library" "$c/private.library"
     chmod 600 "$c/private.library"
     scan_into "$c/private.library"
     run
     expect_written "tunedeck-library over a 0600 file" "$c/private.library" 600
 
-    printf old > "$c/elsewhere/target.library"
+    cp "$work/old.library" "$c/elsewhere/target.library"
     chmod 640 "$c/elsewhere/target.library"
     ln -s "$c/elsewhere/target.library" "$c/link.library"
     scan_into "$c/link.library"
@@ -442,14 +445,14 @@ library_cases() {
     for signal in TERM INT HUP; do
         h="$c/held-$signal"
         mkdir -p "$h"
-        printf old > "$h/out.library"
+        cp "$work/old.library" "$h/out.library"
         scan_into "$h/out.library"
         if ! run_held "$h" "$signal" 2>/dev/null; then
             fail "tunedeck-library SIG$signal: $([ "$status" -eq -1 ] && echo 'no rename was reached' || echo 'still running after the signal')"
             continue
         fi
         [ "$status" -eq "$(signal_status "$signal")" ] || fail "tunedeck-library SIG$signal: exit status $status"
-        is_old "$h/out.library" || fail "tunedeck-library SIG$signal: the old library was changed"
+        cmp -s "$work/old.library" "$h/out.library" || fail "tunedeck-library SIG$signal: the old library was changed"
         [ "$(ls -A "$h")" = out.library ] || fail "tunedeck-library SIG$signal: files left: $(ls -A "$h")"
     done
 }
