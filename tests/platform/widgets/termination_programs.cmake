@@ -11,7 +11,7 @@ if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDO
     COMMAND ${LUMEN_DBUS_RUN_SESSION} -- ${LUMEN_XSERVER_RUN} -s "-screen 0 640x480x24"
       ${TEST_DIR}/termination_programs_test.sh $<TARGET_FILE:lumenReader> $<TARGET_FILE:TuneDeck>
       $<TARGET_FILE:tunedeck-library> ${CMAKE_SOURCE_DIR}/tests/support/xserver/x_windows.sh
-      ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/screens)
+      ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/screens $<TARGET_FILE:bus_signal_sender>)
   set(termination_programs_env ${LUMEN_TEST_ENV})
   list(FILTER termination_programs_env EXCLUDE REGEX "^(QT_QPA_PLATFORM|ASAN_OPTIONS)=")
   # The X keyboard library reads past the end of its own strings with strndup, which the strict

@@ -25,9 +25,10 @@
 # printed, and at the end the median and the largest.
 # A failure saves the screen as termination-failure.png in SHOT_DIR.
 # Usage: termination_programs_test.sh LUMENREADER TUNEDECK TUNEDECK_LIBRARY X_WINDOWS_SH SOURCE_DIR
-# SHOT_DIR. Exits 77 (skipped) when a tool is missing.
+# SHOT_DIR BUS_SIGNAL_SENDER (sends a signal as the owner of a name). Exits 77 (skipped) when a tool is missing.
 set -euo pipefail
 reader=${1:?} player=${2:?} library_tool=${3:?} x_windows=${4:?} source_dir=${5:?} shot_dir=${6:?}
+sender=${7:?}
 # shellcheck source=../../support/xserver/x_windows.sh
 source "$x_windows"
 require_tools sox lame xdotool openbox convert import xwininfo xprop xev stdbuf python3
@@ -78,7 +79,9 @@ display_off() {
   case $1 in
     TERM) bus QPE/System 'setBlankLCD(int)' 1 ;;
     INT) bus QPE/System 'blankChanged(int)' 1 ;;
-    HUP) dbus-send --session --type=signal /org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver.ActiveChanged boolean:true ;;
+    # Taken only from the owner of the screen saver's name: the test plays the screen saver.
+    HUP) "$sender" --own org.freedesktop.ScreenSaver /org/freedesktop/ScreenSaver \
+      org.freedesktop.ScreenSaver ActiveChanged b:true ;;
   esac
 }
 bus() {
