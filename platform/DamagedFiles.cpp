@@ -1,6 +1,7 @@
 // Damaged saved files: the copy kept beside each and the reports waiting for the program.
 #include "platform/DamagedFiles.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/LocalFiles.h"
 
 #include <QLoggingCategory>
@@ -51,57 +52,17 @@ bool exists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
 }
 
-// Closes a descriptor once.
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : fd_(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-bool writeAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Copies the regular file at `source` block by block into a fresh temporary beside it and
 // returns the temporary's path once it is whole and on the disk; empty on any failure, with
 // nothing left.
 std::string copyToTemporary(const std::string& source)
 {
     FileStatus status;
-    Descriptor from(openRegularFile(source.c_str(), &status));
+    FileDescriptor from(openRegularFile(source.c_str(), &status));
     if (from.get() < 0)
         return {};
     std::string tempPath;
-    Descriptor to(createSaveTemporary(source.c_str(), tempPath));
+    FileDescriptor to(createSaveTemporary(source.c_str(), tempPath));
     if (to.get() < 0)
         return {};
     struct stat info = {};

@@ -2,6 +2,7 @@
 
 #include "reader/engine/bridges/FrontEndBridge.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/LocalFiles.h"
 
 #include <QString>
@@ -34,47 +35,6 @@ QString copyCautionNotice()
         "個人利用の目的以外で複製しますと\r著作権法等で処罰されますので\rご注意ください。");
 }
 
-// Closes a descriptor once; the copy checks the close of the target itself.
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : fd_(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now; false when the close reported an error (data that never reached the file).
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-bool writeAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t put = ::write(fd, data, size);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        data += put;
-        size -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
 // Copies everything `from` holds into `to`; false on a read error as on a write error, and when
 // fewer bytes arrived than the source had, so that a damaged source never passes for a whole copy.
 bool copyBytes(int from, int to)
@@ -92,7 +52,7 @@ bool copyBytes(int from, int to)
             return false;
         if (got == 0)
             break;
-        if (!writeAll(to, block.data(), static_cast<std::size_t>(got)))
+        if (!platform::writeAll(to, block.data(), static_cast<std::size_t>(got)))
             return false;
         copied += got;
     }
@@ -131,9 +91,9 @@ bool copyFile(const char* target, const char* source, const CopyOptions& options
 {
     // A file-size limit makes the write fail rather than end the program.
     platform::ignoreFileSizeSignal();
-    Descriptor from(platform::openRegularFile(source));
+    platform::FileDescriptor from(platform::openRegularFile(source));
     std::string temporary;
-    Descriptor to(from.get() >= 0 ? createTemporaryBeside(target, temporary) : -1);
+    platform::FileDescriptor to(from.get() >= 0 ? createTemporaryBeside(target, temporary) : -1);
     if (from.get() < 0 || to.get() < 0) {
         if (options.warnWhenUnopened)
             frontEnd().showWarning(diskFullMessage());
