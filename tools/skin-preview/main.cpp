@@ -5,11 +5,11 @@
 #include "plugins/api/MediaInfo.h"
 #include "plugins/defaultskin/DefaultSkin.h"
 #include "platform/LocalFiles.h"
+#include "platform/PngFile.h"
 #include "platform/OffscreenFallback.h"
 #include "platform/outputfile/ToolOutputs.h"
 #include "tools/support/qtargs/QtCommandLine.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QGuiApplication>
@@ -46,18 +46,13 @@ QImage samplePicture()
     return image;
 }
 
-// The picture coded as PNG, then written in one replacement (platform/outputfile): a failure
-// leaves an older file as it was, and a folder, a FIFO or a device is refused.
+// The picture written as PNG in one replacement: a failure leaves an older file as it was.
 bool save(const QImage& image, const QString& path)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    QString error = path + QStringLiteral(": the picture could not be coded as PNG");
-    if (buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG")
-        && platform::replaceFileContents(path, png, &error))
+    QString error;
+    if (platform::replaceFileWithPng(path, image, &error))
         return true;
-    std::fprintf(
-        stderr, "%s: cannot write %s\n", "skin-preview", platform::encodeFileName(error).constData());
+    std::fprintf(stderr, "skin-preview: cannot write %s\n", platform::encodeFileName(error).constData());
     return false;
 }
 

@@ -4,11 +4,11 @@
 // 240x180 effect pictures tunedeck/default_effect.png and tunedeck/no_effect.png. Exits 1 when a
 // file cannot be written.
 #include "platform/LocalFiles.h"
+#include "platform/PngFile.h"
 #include "platform/OffscreenFallback.h"
 #include "platform/outputfile/ToolOutputs.h"
 #include "tools/support/qtargs/QtCommandLine.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QGuiApplication>
@@ -101,18 +101,13 @@ struct Picture {
 // The playing view's two built-in effect pictures, 240 x 180: a note on a dark ground for a tune
 // without pictures of its own, and the same note struck through for the effect display switched
 // off. The view scales them to its effect area.
-// The picture coded as PNG, then written in one replacement (platform/outputfile): a failure
-// leaves an older file as it was, and a folder, a FIFO or a device is refused.
+// The picture written as PNG in one replacement: a failure leaves an older file as it was.
 bool savePng(const QImage& image, const QString& path)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    QString error = path + QStringLiteral(": the picture could not be coded as PNG");
-    if (buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG")
-        && platform::replaceFileContents(path, png, &error))
+    QString error;
+    if (platform::replaceFileWithPng(path, image, &error))
         return true;
-    std::fprintf(
-        stderr, "%s: cannot write %s\n", "tunedeck-pics", platform::encodeFileName(error).constData());
+    std::fprintf(stderr, "tunedeck-pics: cannot write %s\n", platform::encodeFileName(error).constData());
     return false;
 }
 
