@@ -18,6 +18,19 @@ if(LUMEN_FUZZ)
 endif()
 add_compile_options(-Wall -Wextra)
 
+# The build links some two hundred programs, most of them tests carrying the sanitizers' runtime,
+# Qt and GoogleTest; the default linker spends a large share of a clean build on them. lld
+# (scripts/install-deps.sh installs it) links the same programs several times faster; without it
+# the default linker is used. LUMEN_LINKER=default keeps the default linker.
+set(LUMEN_LINKER "lld" CACHE STRING "Linker for every program and library: lld or default")
+if(LUMEN_LINKER STREQUAL "lld")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" LUMEN_HAVE_LLD)
+  if(LUMEN_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # Environment every test runs with: headless Qt, sanitizers that fail the run on any report, and
 # where a test on an X server saves the screen when it fails (the shell tests' failure_screen).
 set(LUMEN_TEST_ENV
@@ -157,8 +170,12 @@ function(lumen_add_fuzz name)
     target_link_libraries(${name} PRIVATE ${F_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   else()
-    add_executable(${name}_replay ${F_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/fuzz_main.cpp)
-    target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
+    # The replaying main is the same for every target: compiled once, linked into each.
+    if(NOT TARGET lumen_fuzz_replay_main)
+      add_library(lumen_fuzz_replay_main OBJECT ${CMAKE_SOURCE_DIR}/fuzz/fuzz_main.cpp)
+    endif()
+    add_executable(${name}_replay ${F_SOURCES})
+    target_link_libraries(${name}_replay PRIVATE lumen_fuzz_replay_main ${F_LIBS})
     set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
     # Inputs too large to seed the fuzzer (past its -max_len) are kept in fuzz/regress/<name>/ and
     # replayed with the seeds.
@@ -169,4 +186,59 @@ function(lumen_add_fuzz name)
     add_test(NAME fuzz_${name}_corpus COMMAND ${name}_replay ${replayed})
     set_tests_properties(fuzz_${name}_corpus PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}" LABELS fuzz)
   endif()
+endfunction()
+
+# lumen_moc_only_where_needed(<directory>)
+# Called once at the end of the top-level CMakeLists.txt. CMAKE_AUTOMOC gives every target that
+# links Qt a code-generation step of its own (a scan of its sources by moc, a generated source
+# compiled, and a build-order barrier behind everything the target links), although few targets
+# declare a meta-object. This turns AUTOMOC off for the targets of <directory> and its
+# subdirectories none of whose sources - nor the header beside a source, which AUTOMOC also scans -
+# mentions a meta-object macro or includes a moc output; a target with a source that does not exist
+# yet (a generated one) keeps it. A macro the scan misses cannot go unnoticed: the class's
+# meta-object functions are then undefined and the program does not link.
+function(lumen_moc_only_where_needed dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(type MATCHES "^(INTERFACE_LIBRARY|UTILITY)$" OR NOT automoc)
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set(needed OFF)
+    foreach(source ${sources})
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+      if(source MATCHES "\\$<" OR NOT EXISTS ${path})
+        set(needed ON)
+        break()
+      endif()
+      set(scanned ${path})
+      if(path MATCHES "\\.(cpp|cc|cxx|c)$")
+        string(REGEX REPLACE "\\.[a-z]+$" ".h" beside ${path})
+        if(EXISTS ${beside})
+          list(APPEND scanned ${beside})
+        endif()
+      endif()
+      foreach(file ${scanned})
+        file(STRINGS ${file} hits LIMIT_COUNT 1
+          REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA|#[ \t]*include[ \t]*[\"<][^\">]*(\\.moc|moc_[^\">]*)[\">]")
+        if(hits)
+          set(needed ON)
+          break()
+        endif()
+      endforeach()
+      if(needed)
+        break()
+      endif()
+    endforeach()
+    if(NOT needed)
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    lumen_moc_only_where_needed(${subdir})
+  endforeach()
 endfunction()

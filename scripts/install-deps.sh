@@ -7,7 +7,7 @@
 #   scripts/install-deps.sh --list   print the package names, one a line
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-dev libfreetype-dev
+  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-dev lld libfreetype-dev
   python3 qt6-base-dev qt6-base-dev-tools qt6-5compat-dev
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev libpulse-dev libexpat1-dev
   fonts-ipafont-mincho fonts-ipafont-gothic

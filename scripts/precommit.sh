@@ -12,7 +12,8 @@ mkdir -p build
 log=build/precommit-format.log
 files=$(git ls-files '*.cpp' '*.h' '*.c' 2>/dev/null || true)
 if [ -n "$files" ] && command -v clang-format >/dev/null; then
-  if ! echo "$files" | xargs clang-format --dry-run -Werror 2>"$log"; then
+  # One clang-format per processor, each on a share of the files.
+  if ! echo "$files" | xargs -P "$(nproc)" -n 64 clang-format --dry-run -Werror 2>"$log"; then
     echo "precommit: sources need formatting (make format):"; head -20 "$log"; status=1
   fi
 fi
