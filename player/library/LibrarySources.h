@@ -17,7 +17,9 @@ class PlayerSettings;
 
 #include <QString>
 
-enum LibrarySource {
+// Based on int, so that any number is a value of the type: the functions below answer one that
+// names no source (their switches' default) instead of reading a value the type cannot hold.
+enum LibrarySource : int {
     LibrarySourceInternal = 0,
     LibrarySourceCF = 1,
     LibrarySourceSD = 2,
