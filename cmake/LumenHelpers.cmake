@@ -140,6 +140,95 @@ function(lumen_test_include_root target)
   target_include_directories(${target} PRIVATE ${root})
 endfunction()
 
+# ---- Precompiled headers of the tests ------------------------------------------------------------
+# Parsing GoogleTest and Qt's headers is about half of the compilation of a test source. The tests
+# share four precompiled headers, one per kind of test, each compiled once (by the object library
+# lumen_test_pch_<kind>) and reused by every test of that kind:
+#   plain    GoogleTest and the standard library
+#   core     plain, and the Qt Core headers the tests use most
+#   gui      core, and Qt Gui's
+#   widgets  gui, and Qt Widgets'
+# The kind of a test is the largest of the three Qt modules it reaches through what it links, so
+# that a precompiled header holds only headers the test reaches anyway and is made with the Qt
+# module definitions (QT_GUI_LIB...) the test is compiled with. A precompiled header made with
+# other options or definitions is refused loudly, not parsed again in silence: clang stops, gcc
+# warns (-Winvalid-pch), which the warnings as errors make a stop.
+set(LUMEN_TEST_PCH_plain <gtest/gtest.h> <algorithm> <cstdint> <cstdlib> <cstring> <functional>
+  <memory> <random> <string> <vector>)
+set(LUMEN_TEST_PCH_core ${LUMEN_TEST_PCH_plain} <QByteArray> <QCoreApplication> <QDir> <QFile>
+  <QFileInfo> <QObject> <QProcess> <QString> <QStringList> <QTemporaryDir>)
+set(LUMEN_TEST_PCH_gui ${LUMEN_TEST_PCH_core} <QColor> <QGuiApplication> <QImage> <QPainter>)
+set(LUMEN_TEST_PCH_widgets ${LUMEN_TEST_PCH_gui} <QApplication> <QDialog> <QWidget>)
+set(LUMEN_TEST_PCH_LIBS_plain GTest::gtest)
+set(LUMEN_TEST_PCH_LIBS_core GTest::gtest Qt6::Core)
+set(LUMEN_TEST_PCH_LIBS_gui GTest::gtest Qt6::Gui)
+set(LUMEN_TEST_PCH_LIBS_widgets GTest::gtest Qt6::Widgets)
+option(LUMEN_TEST_PCH "Precompile the headers the tests share" ON)
+
+# lumen_compiled_qt_modules(<out-var> <target>): the Qt modules among Core, Gui and Widgets whose
+# headers and definitions <target> is compiled with, following its own links and, from there, the
+# public (not link-only) dependencies.
+function(lumen_compiled_qt_modules out target)
+  set(modules)
+  set(seen)
+  get_target_property(pending ${target} LINK_LIBRARIES)
+  while(pending)
+    list(POP_FRONT pending item)
+    if(NOT item OR item MATCHES "\\$<" OR NOT TARGET ${item})
+      continue()
+    endif()
+    get_target_property(aliased ${item} ALIASED_TARGET)
+    if(aliased)
+      set(item ${aliased})
+    endif()
+    if(item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    foreach(module Core Gui Widgets)
+      if(item STREQUAL "Qt6::${module}")
+        list(APPEND modules ${module})
+      endif()
+    endforeach()
+    get_target_property(next ${item} INTERFACE_LINK_LIBRARIES)
+    if(next)
+      list(APPEND pending ${next})
+    endif()
+  endwhile()
+  set(${out} ${modules} PARENT_SCOPE)
+endfunction()
+
+# lumen_use_test_pch(): called once at the end of the top-level CMakeLists.txt, when every test and
+# every library it links is declared; each test of lumen_add_gtest compiles against its kind's
+# precompiled header.
+function(lumen_use_test_pch)
+  get_property(tests GLOBAL PROPERTY LUMEN_PCH_TESTS)
+  if(NOT LUMEN_TEST_PCH OR NOT tests)
+    return()
+  endif()
+  foreach(test ${tests})
+    lumen_compiled_qt_modules(modules ${test})
+    set(kind plain)
+    foreach(module Core Gui Widgets)
+      if(module IN_LIST modules)
+        string(TOLOWER ${module} kind)
+      endif()
+    endforeach()
+    set(producer lumen_test_pch_${kind})
+    if(NOT TARGET ${producer})
+      set(source ${CMAKE_BINARY_DIR}/test_pch/${kind}.cpp)
+      file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header of the ${kind} tests.\n")
+      add_library(${producer} OBJECT ${source})
+      target_link_libraries(${producer} PRIVATE ${LUMEN_TEST_PCH_LIBS_${kind}})
+      # The tests are programs, compiled as position-independent executables: the header is too.
+      target_compile_options(${producer} PRIVATE -fPIE)
+      set_target_properties(${producer} PROPERTIES AUTOMOC OFF)
+      target_precompile_headers(${producer} PRIVATE ${LUMEN_TEST_PCH_${kind}})
+    endif()
+    target_precompile_headers(${test} REUSE_FROM ${producer})
+  endforeach()
+endfunction()
+
 # lumen_add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l])
 function(lumen_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -148,6 +237,7 @@ function(lumen_add_gtest name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_property(GLOBAL APPEND PROPERTY LUMEN_PCH_TESTS ${name})
   lumen_test_include_root(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
