@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The window tests (labels xvfb and program) again and again under load: BUSY processes that do
+# nothing but spin run beside them for the whole run, so that a wait, a tap or a screenshot that
+# holds only on a quiet machine fails here. Each test runs until it fails or has passed REPEAT
+# times in a row (ctest --repeat until-fail). Prints ctest's summary; exits as ctest does.
+#
+#   scripts/window-stress.sh [-b BUILD_DIR] [-r REPEAT] [-l BUSY] [-j JOBS] [-R REGEX]
+#     BUILD_DIR  a built tree (default build/)
+#     REPEAT     passes in a row each test needs (default 20)
+#     BUSY       spinning processes beside the tests (default 8)
+#     JOBS       tests at once (default the processor count)
+#     REGEX      only the window tests whose names match it
+set -euo pipefail
+cd "$(dirname "$0")/.."
+usage() {
+  echo "usage: scripts/window-stress.sh [-b BUILD_DIR] [-r REPEAT] [-l BUSY] [-j JOBS] [-R REGEX]"
+}
+build=build
+repeat=20
+busy=8
+jobs=$(nproc)
+regex=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -h|--help) usage; exit 0 ;;
+    -b|-r|-l|-j|-R)
+      if [ $# -lt 2 ]; then usage >&2; exit 2; fi
+      case "$1" in -b) build=$2 ;; -r) repeat=$2 ;; -l) busy=$2 ;; -j) jobs=$2 ;; -R) regex=$2 ;; esac
+      shift 2 ;;
+    *) echo "window-stress: unknown argument '$1'" >&2; usage >&2; exit 2 ;;
+  esac
+done
+for n in "$repeat" "$busy" "$jobs"; do
+  case "$n" in ''|*[!0-9]*) echo "window-stress: '$n' is not a count" >&2; exit 2 ;; esac
+done
+if [ ! -f "$build/CTestTestfile.cmake" ]; then
+  echo "window-stress: $build is not a built tree (build it first, e.g. make test)" >&2
+  exit 2
+fi
+
+spinners=()
+stop_spinners() {
+  if [ ${#spinners[@]} -gt 0 ]; then
+    kill "${spinners[@]}" 2>/dev/null || true
+    wait "${spinners[@]}" 2>/dev/null || true
+  fi
+}
+trap stop_spinners EXIT
+trap 'exit 130' INT TERM HUP
+for _ in $(seq 1 "$busy"); do
+  ( trap - INT TERM HUP; while :; do :; done ) &
+  spinners+=("$!")
+done
+
+args=(--test-dir "$build" -L 'xvfb|program' --repeat "until-fail:$repeat" -j "$jobs"
+  --timeout 900 --output-on-failure)
+if [ -n "$regex" ]; then
+  args+=(-R "$regex")
+fi
+status=0
+ctest "${args[@]}" || status=$?
+exit $status
