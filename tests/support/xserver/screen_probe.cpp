@@ -11,10 +11,12 @@
 //                        middle of each title of its menu bar, left to right, one a line: the
 //                        places and the area they were measured in come from one look
 //   shot FILE            the screen as a PNG file
-//   settled-shot FILE [SECONDS]
+//   settled-shot FILE [SECONDS [WINDOW]]
 //                        the screen as a PNG file once it has not changed for a while; exit 3
 //                        (the last screen saved all the same) when it still changes after
-//                        SECONDS (30)
+//                        SECONDS (30). With WINDOW only that window's place and inside are
+//                        watched: a window drawn over a view that never stands still (a tune's
+//                        clock, a scrolling title) has been drawn once it stands still itself
 // Exit status 1 when the display cannot be read, 2 for a wrong call. No toolkit: a look costs a
 // process start, which a loaded machine makes dear.
 #include "PngFile.h"
@@ -90,7 +92,7 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: screen-probe windows | size | box COLOUR | area WINDOW | titles WINDOW | shot FILE"
-        " | settled-shot FILE [SECONDS]\n");
+        " | settled-shot FILE [SECONDS [WINDOW]]\n");
     return 2;
 }
 
@@ -199,29 +201,60 @@ int shot(XScreen& screen, const char* path)
     return pixels && save(*pixels, path) ? 0 : 1;
 }
 
-int settledShot(XScreen& screen, const char* path, int seconds)
+// What settled-shot watches: the whole screen, or one window's place and pixels.
+struct Watched {
+    ScreenRect area;
+    ScreenImage pixels;
+    bool operator==(const Watched& other) const { return area == other.area && pixels == other.pixels; }
+};
+
+std::optional<Watched> watch(XScreen& screen, std::optional<std::uint32_t> window)
+{
+    std::optional<ScreenRect> area = window ? screen.windowArea(*window) : screen.whole();
+    if (!area) {
+        std::fprintf(stderr, "screen-probe: no window 0x%x\n", *window);
+        return std::nullopt;
+    }
+    std::optional<ScreenImage> pixels = grabOrSay(screen, *area);
+    if (!pixels)
+        return std::nullopt;
+    return Watched { *area, std::move(*pixels) };
+}
+
+int settledShot(XScreen& screen, const char* path, int seconds, std::optional<std::uint32_t> window)
 {
     using Clock = std::chrono::steady_clock;
-    ScreenRect area = screen.whole();
-    std::optional<ScreenImage> last = grabOrSay(screen, area);
+    std::optional<Watched> last = watch(screen, window);
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
     Clock::time_point changed = Clock::now();
+    bool settled = true;
     while (last && Clock::now() - changed < std::chrono::milliseconds(kSettledMs)) {
         if (Clock::now() >= deadline) {
             std::fprintf(
                 stderr, "screen-probe: the screen still changed after %d s; saved as it was last\n", seconds);
-            return save(*last, path) ? 3 : 1;
+            settled = false;
+            break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kLookPauseMs));
-        std::optional<ScreenImage> now = grabOrSay(screen, area);
+        std::optional<Watched> now = watch(screen, window);
         if (!now)
             return 1;
-        if (*now != *last) {
+        if (!(*now == *last)) {
             changed = Clock::now();
             last = std::move(now);
         }
     }
-    return last && save(*last, path) ? 0 : 1;
+    if (!last)
+        return 1;
+    // Watching one window, the file still shows the whole screen.
+    std::optional<ScreenImage> pixels = std::move(last->pixels);
+    if (window) {
+        ScreenRect area = screen.whole();
+        pixels = grabOrSay(screen, area);
+    }
+    if (!pixels || !save(*pixels, path))
+        return 1;
+    return settled ? 0 : 3;
 }
 
 } // namespace
@@ -251,9 +284,17 @@ int main(int argc, char** argv)
         return menuTitles(*screen, argv[2]);
     if (command == "shot" && argc == 3)
         return shot(*screen, argv[2]);
-    if (command == "settled-shot" && (argc == 3 || argc == 4)) {
-        const int seconds = argc == 4 ? std::atoi(argv[3]) : kDefaultSettleSeconds;
-        return seconds > 0 ? settledShot(*screen, argv[2], seconds) : usage();
+    if (command == "settled-shot" && argc >= 3 && argc <= 5) {
+        const int seconds = argc >= 4 ? std::atoi(argv[3]) : kDefaultSettleSeconds;
+        std::optional<std::uint32_t> window;
+        if (argc == 5) {
+            char* end = nullptr;
+            const unsigned long id = std::strtoul(argv[4], &end, 0);
+            if (end == argv[4] || *end != '\0')
+                return usage();
+            window = std::uint32_t(id);
+        }
+        return seconds > 0 ? settledShot(*screen, argv[2], seconds, window) : usage();
     }
     return usage();
 }

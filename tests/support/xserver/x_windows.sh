@@ -217,11 +217,12 @@ shot() {
   "$screen_probe" shot "$1"
 }
 
-# settled_shot FILE: the whole screen once it has stopped changing (the window manager and the
-# program have drawn what they were drawing); fails when it still changes after the wait's
-# deadline.
+# settled_shot FILE [WINDOW]: the whole screen once it has stopped changing (the window manager and
+# the program have drawn what they were drawing); fails when it still changes after the wait's
+# deadline. With WINDOW, once that window has stopped changing: a dialog over a view that keeps
+# moving (a playing tune's clock and title) is drawn when it stands still itself.
 settled_shot() {
-  "$screen_probe" settled-shot "$1" "${wait_deadline:-30}" \
+  "$screen_probe" settled-shot "$1" "${wait_deadline:-30}" ${2:+"$2"} \
     || { failure_screen; fail "the screen to settle for $1: not within ${wait_deadline:-30} s"; }
 }
 

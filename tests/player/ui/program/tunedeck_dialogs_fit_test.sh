@@ -46,16 +46,18 @@ PLATFORM_SCREEN_SIZE=$size QT_QPA_PLATFORM=xcb PLATFORM_AUDIO="wav:$work/sound.w
   "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 
-# seen NAME REGEX: once the window named REGEX is shown and the screen has settled, every window
-# of the program must fit; the screen is saved under NAME.
+# seen NAME REGEX: once the window named REGEX is shown and has settled, every window of the
+# program must fit; the screen is saved under NAME. Only the window is watched to settle: behind
+# the playing view's dialogs the tune's clock and title never stand still.
 seen() {
   local name=$1 regex=$2
   wait_for "$name ($regex)" "$program_pid" window_shown "$regex"
-  look "$name"
+  look "$name" "$(window_named "$regex")"
 }
-# look NAME: the screen saved under NAME once settled, and every window of the program checked.
+# look NAME [WINDOW]: the screen saved under NAME once settled (once WINDOW has, when given), and
+# every window of the program checked.
 look() {
-  settled_shot "$shot_dir/TuneDeck-$size-$1.png"
+  settled_shot "$shot_dir/TuneDeck-$size-$1.png" ${2:+"$2"}
   windows_fit "$size $1" "$program_pid"
 }
 # close_with KEYS... REGEX: the keys go to the window named REGEX, which must then go.
