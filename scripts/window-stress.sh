@@ -57,6 +57,4 @@ args=(--test-dir "$build" -L 'xvfb|program' --repeat "until-fail:$repeat" -j "$j
 if [ -n "$regex" ]; then
   args+=(-R "$regex")
 fi
-status=0
-ctest "${args[@]}" || status=$?
-exit $status
+ctest "${args[@]}"

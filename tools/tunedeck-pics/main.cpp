@@ -98,9 +98,6 @@ struct Picture {
     std::function<void(QPainter&)> draw;
 };
 
-// The playing view's two built-in effect pictures, 240 x 180: a note on a dark ground for a tune
-// without pictures of its own, and the same note struck through for the effect display switched
-// off. The view scales them to its effect area.
 // The picture written as PNG in one replacement: a failure leaves an older file as it was.
 bool savePng(const QImage& image, const QString& path)
 {
@@ -111,6 +108,9 @@ bool savePng(const QImage& image, const QString& path)
     return false;
 }
 
+// The playing view's two built-in effect pictures, 240 x 180: a note on a dark ground for a tune
+// without pictures of its own, and the same note struck through for the effect display switched
+// off. The view scales them to its effect area.
 bool drawEffectPictures(const QString& outDir)
 {
     for (const bool isOff : { false, true }) {

@@ -247,12 +247,8 @@ int settledShot(XScreen& screen, const char* path, int seconds, std::optional<st
     if (!last)
         return 1;
     // Watching one window, the file still shows the whole screen.
-    std::optional<ScreenImage> pixels = std::move(last->pixels);
-    if (window) {
-        ScreenRect area = screen.whole();
-        pixels = grabOrSay(screen, area);
-    }
-    if (!pixels || !save(*pixels, path))
+    const bool saved = window ? shot(screen, path) == 0 : save(last->pixels, path);
+    if (!saved)
         return 1;
     return settled ? 0 : 3;
 }
