@@ -7,18 +7,26 @@ find_program(LUMEN_XDOTOOL xdotool)
 find_program(LUMEN_OPENBOX openbox)
 if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDOTOOL AND LUMEN_OPENBOX
    AND TARGET tunedeck-library)
-  add_test(NAME platform_termination_programs_test
-    COMMAND ${LUMEN_DBUS_RUN_SESSION} -- ${LUMEN_XSERVER_RUN} -s "-screen 0 640x480x24"
-      ${TEST_DIR}/termination_programs_test.sh $<TARGET_FILE:lumenReader> $<TARGET_FILE:TuneDeck>
-      $<TARGET_FILE:tunedeck-library> ${CMAKE_SOURCE_DIR}/tests/support/xserver/x_windows.sh
-      ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/screens $<TARGET_FILE:bus_signal_sender>)
   set(termination_programs_env ${LUMEN_TEST_ENV})
   list(FILTER termination_programs_env EXCLUDE REGEX "^(QT_QPA_PLATFORM|ASAN_OPTIONS)=")
   # The X keyboard library reads past the end of its own strings with strndup, which the strict
   # string checks report; everything else stays checked.
   list(APPEND termination_programs_env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=0")
-  set_tests_properties(platform_termination_programs_test PROPERTIES ENVIRONMENT "${termination_programs_env}"
-    LABELS "ui;program;xvfb" SKIP_RETURN_CODE 77 TIMEOUT 900)
+  # One test a program and a state, so that they run side by side.
+  foreach(program reader player)
+    foreach(state display-off dialog busy full-screen)
+      string(REPLACE "-" "_" state_name ${state})
+      set(name platform_termination_${program}_${state_name}_test)
+      add_test(NAME ${name}
+        COMMAND ${LUMEN_DBUS_RUN_SESSION} -- ${LUMEN_XSERVER_RUN} -s "-screen 0 640x480x24"
+          ${TEST_DIR}/termination_programs_test.sh ${program} ${state} $<TARGET_FILE:lumenReader>
+          $<TARGET_FILE:TuneDeck> $<TARGET_FILE:tunedeck-library>
+          ${CMAKE_SOURCE_DIR}/tests/support/xserver/x_windows.sh ${CMAKE_SOURCE_DIR}
+          ${CMAKE_BINARY_DIR}/screens $<TARGET_FILE:bus_signal_sender>)
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${termination_programs_env}"
+        LABELS "ui;program;xvfb" SKIP_RETURN_CODE 77 TIMEOUT 900)
+    endforeach()
+  endforeach()
 else()
-  message(STATUS "platform_termination_programs_test skipped: Xvfb, dbus-run-session, xdotool, openbox or tunedeck-library missing")
+  message(STATUS "platform_termination_*_test skipped: Xvfb, dbus-run-session, xdotool, openbox or tunedeck-library missing")
 endif()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SIGTERM, SIGINT and SIGHUP end both programs in every screen state, with everything saved, seen
 # from outside: the real lumenReader and TuneDeck on their own X display with a window manager and
-# a private session bus. Each (program, state, signal) of the table below starts the program on a
-# fresh home, changes what it keeps, brings the screen to the state as a user or the system does,
+# a private session bus. One run takes one program in one state (so that the eight pairs run side
+# by side, each on a display of its own); each signal starts the program on a fresh home, changes what it keeps, brings the screen to the state as a user or the system does,
 # sends the signal, and then the program must end with exit status 0, its files written with the
 # change:
 #   lumenReader  the settings name the book two pages on (or the folder listed), full screen
@@ -23,17 +23,23 @@
 # Each step waits at most $deadline seconds, and the exit $exit_deadline, and then fails naming
 # what it waited for; nothing is asserted on time. The time from each signal to the exit is
 # printed, and at the end the median and the largest.
-# A failure saves the screen as termination-failure.png in SHOT_DIR.
-# Usage: termination_programs_test.sh LUMENREADER TUNEDECK TUNEDECK_LIBRARY X_WINDOWS_SH SOURCE_DIR
-# SHOT_DIR BUS_SIGNAL_SENDER (sends a signal as the owner of a name). Exits 77 (skipped) when a tool is missing.
+# A failure saves the screen as termination-PROGRAM-STATE-failure.png in SHOT_DIR.
+# Usage: termination_programs_test.sh PROGRAM STATE LUMENREADER TUNEDECK TUNEDECK_LIBRARY
+# X_WINDOWS_SH SOURCE_DIR SHOT_DIR BUS_SIGNAL_SENDER (sends a signal as the owner of a name);
+# PROGRAM is reader or player, STATE one of the states above. Exits 77 (skipped) when a tool is
+# missing.
 set -euo pipefail
+program=${1:?} state=${2:?}
+shift 2
 reader=${1:?} player=${2:?} library_tool=${3:?} x_windows=${4:?} source_dir=${5:?} shot_dir=${6:?}
 sender=${7:?}
+case $program in reader|player) ;; *) echo "termination: unknown program '$program'" >&2; exit 2 ;; esac
+case $state in display-off|dialog|busy|full-screen) ;; *) echo "termination: unknown state '$state'" >&2; exit 2 ;; esac
 # shellcheck source=../../support/xserver/x_windows.sh
 source "$x_windows"
 require_tools sox lame xdotool openbox convert import xwininfo xprop xev stdbuf python3
 start_scratch
-failure_shot="$shot_dir/termination-failure.png"
+failure_shot="$shot_dir/termination-$program-$state-failure.png"
 mkdir -p "$shot_dir"
 # A program that failed here may not heed a signal: it goes for good (held or not) before the
 # clean-up, which would wait for it.
@@ -159,8 +165,6 @@ hold_busy_dialog() {
 # --- lumenReader: a plain-text book, and a home whose book folder is large.
 books="$work/reader/Documents/Book_Files"
 book="$books/HOSHIZORA.TXT"
-mkdir -p "$books" "$work/reader-busy/Documents/Book_Files"
-cp "$source_dir/samples/Book_Files/HOSHIZORA.TXT" "$books/"
 # links FILE COUNT FORMAT: COUNT more names for FILE beside it (printf FORMAT of 1..COUNT): a large
 # folder whose contents take no room.
 links() {
@@ -171,8 +175,12 @@ for i in range(1, count + 1):
     os.link(source, os.path.join(os.path.dirname(source), name % i))
 LINKS
 }
-cp "$book" "$work/reader-busy/Documents/Book_Files/B00000.TXT"
-links "$work/reader-busy/Documents/Book_Files/B00000.TXT" 9999 B%05d.TXT
+reader_fixture() {
+  mkdir -p "$books" "$work/reader-busy/Documents/Book_Files"
+  cp "$source_dir/samples/Book_Files/HOSHIZORA.TXT" "$books/"
+  cp "$book" "$work/reader-busy/Documents/Book_Files/B00000.TXT"
+  links "$work/reader-busy/Documents/Book_Files/B00000.TXT" 9999 B%05d.TXT
+}
 
 # settings_field OFFSET: the signed 32-bit word of the settings file at OFFSET.
 settings_field() { od -An -t d4 -j "$1" -N 4 "$HOME/lumenReader" | tr -d ' '; }
@@ -235,16 +243,6 @@ player_home="$work/player"
 music="$player_home/Documents/Music_Files"
 data="$player_home/Applications/TuneDeck"
 playlist="$data/.playlist/list.m3u"
-mkdir -p "$music/tunes/snq" "$music/many" "$data/.playlist" "$player_home/.config" "$work/template"
-# Long enough to be still playing whatever the machine's load; the other is short.
-sox -q -n -r 44100 -c 2 -b 16 "$work/long.wav" synth 120 sine 440 gain -12
-lame --quiet --nohist -b 64 "$work/long.wav" "$music/tunes/long.mp3"
-sox -q -n -r 44100 -c 2 -b 16 "$work/short.wav" synth 1 sine 660 gain -12
-lame --quiet --nohist -b 64 "$work/short.wav" "$music/tunes/other.mp3"
-convert -size 160x120 xc:magenta "$music/tunes/snq/picture.png"
-printf '#SNQTVXVGA\n#SNQINF:0\t%s\n' picture.png >"$music/tunes/snq/long.snq"
-cp "$music/tunes/long.mp3" "$music/tunes/other.mp3" "$music/many/"
-links "$music/many/other.mp3" 1999 F%04d.mp3
 # player_config FOLDER VIEW: the file list of FOLDER with its cursor on the long tune, the library
 # of both folders; a tune that starts to play shows the playing view (VIEW 0) or leaves the list
 # on the screen (1).
@@ -268,15 +266,27 @@ Other=true
 OtherDir=$music
 CONF
 }
-# The library of both folders, with four plays of each long tune recorded before.
-player_config "$music/tunes" 0
-{
-  printf 'header\n'
-  for t in "$music/tunes/long.mp3" "$music/many/long.mp3"; do printf '%s\t4\t0\t0\t\t\n' "$t"; done
-} >"$data/.library.attr2"
-HOME="$player_home" "$library_tool" scan >"$work/library.log" 2>&1 || fail "the library scan: $(tail -3 "$work/library.log")"
-grep -q "^$music/many/long.mp3	4	" "$data/.library.attr2" || fail "the library scan lost the records"
-cp "$data/.library" "$data/.library.attr2" "$work/template/"
+player_fixture() {
+  mkdir -p "$music/tunes/snq" "$music/many" "$data/.playlist" "$player_home/.config" "$work/template"
+  # Long enough to be still playing whatever the machine's load; the other is short.
+  sox -q -n -r 44100 -c 2 -b 16 "$work/long.wav" synth 120 sine 440 gain -12
+  lame --quiet --nohist -b 64 "$work/long.wav" "$music/tunes/long.mp3"
+  sox -q -n -r 44100 -c 2 -b 16 "$work/short.wav" synth 1 sine 660 gain -12
+  lame --quiet --nohist -b 64 "$work/short.wav" "$music/tunes/other.mp3"
+  convert -size 160x120 xc:magenta "$music/tunes/snq/picture.png"
+  printf '#SNQTVXVGA\n#SNQINF:0\t%s\n' picture.png >"$music/tunes/snq/long.snq"
+  cp "$music/tunes/long.mp3" "$music/tunes/other.mp3" "$music/many/"
+  links "$music/many/other.mp3" 1999 F%04d.mp3
+  # The library of both folders, with four plays of each long tune recorded before.
+  player_config "$music/tunes" 0
+  {
+    printf 'header\n'
+    for t in "$music/tunes/long.mp3" "$music/many/long.mp3"; do printf '%s\t4\t0\t0\t\t\n' "$t"; done
+  } >"$data/.library.attr2"
+  HOME="$player_home" "$library_tool" scan >"$work/library.log" 2>&1 || fail "the library scan: $(tail -3 "$work/library.log")"
+  grep -q "^$music/many/long.mp3	4	" "$data/.library.attr2" || fail "the library scan lost the records"
+  cp "$data/.library" "$data/.library.attr2" "$work/template/"
+}
 
 # The caption names the tune that plays.
 tune_caption() { main_found '^long\.mp3 - Tune Deck$'; }
@@ -341,32 +351,29 @@ openbox >/dev/null 2>&1 &
 wm=$!
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_for "the window manager" "$wm" wm_ready
+"${program}_fixture"
 # The times from the signal to the exit, "MS CASE" a line.
 times=()
-for program in reader player; do
-  for state in display-off dialog busy full-screen; do
-    for signal in TERM INT HUP; do
-      case="$program $state SIG$signal"
-      stopped=
-      "${program}_start"
-      kill "-$signal" "$program_pid"
-      [ -n "$stopped" ] && kill -CONT "$program_pid"
-      sent=$EPOCHREALTIME
-      tries=$((exit_deadline * 50))
-      while running; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || fail "$case: the program still runs $exit_deadline s after the signal"
-        nap 0.02
-      done
-      now=$EPOCHREALTIME
-      took=$(((${now//[.,]/} - ${sent//[.,]/}) / 1000))
-      program_ended
-      [ "$status" -eq 0 ] || fail "$case: exit status $status"
-      "${program}_check"
-      echo "$case: exit 0, files written, $took ms from the signal to the exit"
-      times+=("$took $case")
-    done
+for signal in TERM INT HUP; do
+  case="$program $state SIG$signal"
+  stopped=
+  "${program}_start"
+  kill "-$signal" "$program_pid"
+  [ -n "$stopped" ] && kill -CONT "$program_pid"
+  sent=$EPOCHREALTIME
+  tries=$((exit_deadline * 50))
+  while running; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || fail "$case: the program still runs $exit_deadline s after the signal"
+    nap 0.02
   done
+  now=$EPOCHREALTIME
+  took=$(((${now//[.,]/} - ${sent//[.,]/}) / 1000))
+  program_ended
+  [ "$status" -eq 0 ] || fail "$case: exit status $status"
+  "${program}_check"
+  echo "$case: exit 0, files written, $took ms from the signal to the exit"
+  times+=("$took $case")
 done
 # figures LABEL LINE...: the median and the largest of the times of LINE... ("MS CASE").
 figures() {
@@ -376,7 +383,5 @@ figures() {
   echo "$label: median ${sorted[${#sorted[@]} / 2]%% *} ms, largest ${sorted[-1]}"
 }
 echo PASS
-figures "from the signal to the exit, every case" "${times[@]}"
 # In the busy state the slow step goes on to its end first.
-mapfile -t calm < <(printf '%s\n' "${times[@]}" | grep -v ' busy ')
-figures "the same without the busy dialog" "${calm[@]}"
+figures "$program $state: from the signal to the exit" "${times[@]}"

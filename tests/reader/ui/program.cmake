@@ -50,10 +50,8 @@ if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_XDOTOOL AND LUMEN_OPENBOX AND 
   if(TARGET render-page)
     add_dependencies(ui_program_screen_test render-page)
   endif()
-  add_test(NAME ui_program_screen_test
+  lumen_add_test_shards(ui_program_screen SHARDS 7 ENVIRONMENT ${LUMEN_TEST_ENV} LABELS ui program xvfb
     COMMAND ${LUMEN_XSERVER_RUN} -s "-screen 0 800x600x24" $<TARGET_FILE:ui_program_screen_test>)
-  set_tests_properties(ui_program_screen_test PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}"
-    LABELS "ui;program;xvfb")
   # A first start on a 1920x1080 screen: the window's frame (1920x1029) shows render-page's page
   # drawn with its defaults.
   add_test(NAME ui_program_screen_fullhd_test
@@ -73,10 +71,8 @@ if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_XDOTOOL AND LUMEN_OPENBOX AND 
       add_dependencies(ui_structured_screen_test ${tool})
     endif()
   endforeach()
-  add_test(NAME ui_structured_screen_test
+  lumen_add_test_shards(ui_structured_screen SHARDS 2 ENVIRONMENT ${LUMEN_TEST_ENV} LABELS ui program xvfb
     COMMAND ${LUMEN_XSERVER_RUN} -s "-screen 0 800x600x24" $<TARGET_FILE:ui_structured_screen_test>)
-  set_tests_properties(ui_structured_screen_test PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}"
-    LABELS "ui;program;xvfb")
 elseif(NOT LUMEN_FUZZ)
   message(STATUS "ui_program_screen_test skipped: Xvfb, xdotool, openbox, import, xwininfo or xprop missing")
 endif()
