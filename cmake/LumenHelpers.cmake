@@ -259,7 +259,8 @@ endfunction()
 # lumen_add_test_shards(STEM SHARDS n [TIMEOUT s] ENVIRONMENT vars... LABELS labels... COMMAND cmd...)
 # A slow GoogleTest program run as n tests STEM_shard_<i>_test, among which GoogleTest deals its
 # cases (a case added later lands in one of them), so that they run side by side. A shard left
-# without a case fails rather than passing with nothing run.
+# without a case fails rather than passing with nothing run (one whose cases skip themselves, for
+# a tool that is missing, passes as before).
 function(lumen_add_test_shards stem)
   cmake_parse_arguments(PARSE_ARGV 1 T "" "SHARDS;TIMEOUT" "ENVIRONMENT;LABELS;COMMAND")
   math(EXPR last "${T_SHARDS} - 1")
@@ -268,7 +269,7 @@ function(lumen_add_test_shards stem)
     add_test(NAME ${name} COMMAND ${T_COMMAND})
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "${T_ENVIRONMENT};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}"
-      LABELS "${T_LABELS}" FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+      LABELS "${T_LABELS}" FAIL_REGULAR_EXPRESSION "] 0 tests from 0 test suites ran")
     if(T_TIMEOUT)
       set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
     endif()
