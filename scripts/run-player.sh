@@ -39,7 +39,7 @@ close_window='
     window=$(xdotool search --name "Tune Deck" 2>/dev/null | head -1)
     if [ -n "$window" ]; then
       for close in 1 2; do
-        xdotool windowactivate --sync "$window" key alt+F4 2>/dev/null || true
+        timeout 10 xdotool windowactivate --sync "$window" key alt+F4 2>/dev/null || true
         sleep 1
       done
     fi'

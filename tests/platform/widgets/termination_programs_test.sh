@@ -45,6 +45,7 @@ mkdir -p "$shot_dir"
 # clean-up, which would wait for it.
 trap '[ -n "${program_pid:-}" ] && kill -KILL "$program_pid" 2>/dev/null; end_scratch' EXIT
 deadline=60
+wait_deadline=$deadline
 exit_deadline=30
 read -r width height < <(screen_size)
 : >"$work/mounts"
@@ -206,7 +207,8 @@ reader_start() {
   # Two pages on: the place the settings must keep.
   local before
   before=$(screen_hash)
-  xdotool windowactivate --sync "$main" key --delay 80 Next Next
+  activate "$main"
+  xdotool key --delay 80 Next Next
   await "the pages turned" screen_changed "$before"
   case $state in
     # lumenReader has no display-off view of its own: the message changes nothing on its screen.
@@ -314,7 +316,7 @@ player_start() {
   await "the first sound" sound_started
   # Mode > repeat (its last entry) and Playlist > Add to playlist (its first): the tune that
   # plays. Once a menu has gone its entry has been carried out.
-  xdotool windowactivate --sync "$main"
+  activate "$main"
   from_menu_bar "the mode menu" Right Right -- Up
   from_menu_bar "the playlist menu" Left Left --
   case $state in
@@ -347,10 +349,7 @@ player_check() {
     || fail "$case: the playlist holds: $(tr '\n' ' ' <"$playlist")"
 }
 
-openbox >/dev/null 2>&1 &
-wm=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for "the window manager" "$wm" wm_ready
+start_window_manager
 "${program}_fixture"
 # The times from the signal to the exit, "MS CASE" a line.
 times=()
