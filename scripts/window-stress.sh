@@ -39,13 +39,20 @@ if [ ! -f "$build/CTestTestfile.cmake" ]; then
 fi
 
 spinners=()
-stop_spinners() {
+ctest_pid=
+# A signal to this script ends the run it started: ctest (which ends the tests it runs) and the
+# spinning processes.
+stop_all() {
+  if [ -n "$ctest_pid" ]; then
+    kill "$ctest_pid" 2>/dev/null || true
+    wait "$ctest_pid" 2>/dev/null || true
+  fi
   if [ ${#spinners[@]} -gt 0 ]; then
     kill "${spinners[@]}" 2>/dev/null || true
     wait "${spinners[@]}" 2>/dev/null || true
   fi
 }
-trap stop_spinners EXIT
+trap stop_all EXIT
 trap 'exit 130' INT TERM HUP
 for _ in $(seq 1 "$busy"); do
   ( trap - INT TERM HUP; while :; do :; done ) &
@@ -57,4 +64,10 @@ args=(--test-dir "$build" -L 'xvfb|program' --repeat "until-fail:$repeat" -j "$j
 if [ -n "$regex" ]; then
   args+=(-R "$regex")
 fi
-ctest "${args[@]}"
+# In the background, so that a signal reaches the trap at once rather than after the whole run.
+ctest "${args[@]}" &
+ctest_pid=$!
+status=0
+wait "$ctest_pid" || status=$?
+ctest_pid=
+exit "$status"

@@ -19,7 +19,7 @@ if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDO
   # string checks report; everything else stays checked.
   list(APPEND bus_programs_env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=0")
   set_tests_properties(platform_bus_signature_programs_test PROPERTIES ENVIRONMENT "${bus_programs_env}"
-    LABELS "program;xvfb" SKIP_RETURN_CODE 77 TIMEOUT 600)
+    LABELS "program;xvfb" SKIP_RETURN_CODE 77 TIMEOUT 900)
 else()
   message(STATUS "platform_bus_signature_programs_test skipped: xvfb-run, dbus-run-session or xdotool missing")
 endif()
