@@ -40,11 +40,11 @@ fi
 
 spinners=()
 ctest_pid=
-# A signal to this script ends the run it started: ctest (which ends the tests it runs) and the
-# spinning processes.
+# A signal to this script ends the run it started: ctest with the tests it runs (ctest does not
+# end them itself; they share its process group) and the spinning processes.
 stop_all() {
   if [ -n "$ctest_pid" ]; then
-    kill "$ctest_pid" 2>/dev/null || true
+    kill -TERM -- "-$ctest_pid" 2>/dev/null || true
     wait "$ctest_pid" 2>/dev/null || true
   fi
   if [ ${#spinners[@]} -gt 0 ]; then
@@ -64,8 +64,10 @@ args=(--test-dir "$build" -L 'xvfb|program' --repeat "until-fail:$repeat" -j "$j
 if [ -n "$regex" ]; then
   args+=(-R "$regex")
 fi
-# In the background, so that a signal reaches the trap at once rather than after the whole run.
-ctest "${args[@]}" &
+# In the background, so that a signal reaches the trap at once rather than after the whole run; in
+# a process group of its own (setsid: a child that leads no group runs ctest itself, so $! is the
+# group).
+setsid ctest "${args[@]}" &
 ctest_pid=$!
 status=0
 wait "$ctest_pid" || status=$?
