@@ -2,8 +2,8 @@
 
 if(LUMEN_SANITIZE)
   # A sanitizer's report needs function names, files and lines, nothing more: the line tables
-  # alone make the test build's objects a third faster to compile than full debugging records
-  # (the dev preset keeps those for a debugger).
+  # alone are quicker to compile and link than full debugging records, most of all in the tests
+  # that include Qt and GoogleTest (the dev preset keeps full records for a debugger).
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(lumen_sanitize_debug -gline-tables-only)
   else()
