@@ -19,9 +19,21 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/with-xvfb.XXXXXX") || exit 1
 server=
+# The server is asked to end and given 10 s; one that has not ended by then is killed, so that
+# the run never outlives its command by more than that.
 finish() {
   if [ -n "$server" ]; then
     kill "$server" 2>/dev/null
+    local tenths=0
+    while [ -e "/proc/$server" ] && [ "$(cut -d' ' -f3 "/proc/$server/stat" 2>/dev/null)" != Z ] \
+      && [ $tenths -lt 100 ]; do
+      sleep 0.1
+      tenths=$((tenths + 1))
+    done
+    if [ $tenths -ge 100 ]; then
+      echo "with-xvfb.sh: Xvfb did not end within 10 s of being asked to; killed it" >&2
+      kill -KILL "$server" 2>/dev/null
+    fi
     wait "$server" 2>/dev/null
   fi
   rm -rf "$work"
@@ -40,10 +52,12 @@ cookie=$(mcookie) || exit 1
 xauth -q -f "$work/server.auth" add :0 . "$cookie" || exit 1
 # The server writes the number of the display it took, and a line end, once it accepts clients.
 # -noreset: a server left by its last client starts over, and a client connecting meanwhile (a
-# window manager started just after a script asked the screen's size) is refused.
+# window manager started just after a script asked the screen's size) is refused. Nothing of the
+# server's, nor of the keymap compilers it starts, holds the run's own output open: a test runner
+# reads that to its end.
 # shellcheck disable=SC2086 # the server arguments are separate words
 Xvfb -displayfd 3 -nolisten tcp -noreset -auth "$work/server.auth" $server_args 3>"$work/display" \
-  2>"$work/server.log" &
+  </dev/null >"$work/server.log" 2>&1 &
 server=$!
 display=
 read -r -t 120 display <"$work/display"
