@@ -20,17 +20,22 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/with-xvfb.XXXXXX") || exit 1
 server=
 # The server is asked to end and given 10 s; one that has not ended by then is killed, so that
-# the run never outlives its command by more than that.
+# the run never outlives its command by more than that. Only the server itself is waited for and
+# killed: a process of that number that is not this script's child is another one.
+server_alive() {
+  local _pid _name state parent
+  read -r _pid _name state parent _ 2>/dev/null <"/proc/$server/stat" || return 1
+  [ "$state" != Z ] && [ "$parent" = $$ ]
+}
 finish() {
   if [ -n "$server" ]; then
-    kill "$server" 2>/dev/null
+    server_alive && kill "$server" 2>/dev/null
     local tenths=0
-    while [ -e "/proc/$server" ] && [ "$(cut -d' ' -f3 "/proc/$server/stat" 2>/dev/null)" != Z ] \
-      && [ $tenths -lt 100 ]; do
+    while server_alive && [ $tenths -lt 100 ]; do
       sleep 0.1
       tenths=$((tenths + 1))
     done
-    if [ $tenths -ge 100 ]; then
+    if server_alive; then
       echo "with-xvfb.sh: Xvfb did not end within 10 s of being asked to; killed it" >&2
       kill -KILL "$server" 2>/dev/null
     fi
