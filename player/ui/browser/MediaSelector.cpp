@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPersistentModelIndex>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -69,6 +70,9 @@ struct MediaSelector::Private {
     int focusIndex = 0;
     std::function<void(int, int)> playCommand;
     std::unique_ptr<KeyActionDispatcher> keys;
+    // The row an open key was pressed on, while its open waits for the event loop.
+    QPersistentModelIndex openRow;
+    bool isOpenPending = false;
 
     void dropCache(int mode)
     {
@@ -90,8 +94,7 @@ MediaSelector::MediaSelector(GlobalObj& global, QWidget* parent)
     setObjectName(QStringLiteral("MediaSelector"));
     d->keys
         = std::make_unique<KeyActionDispatcher>(ViewList, [this](int command) { playCommand(command, -1); });
-    d->keys->setHandler(
-        ActionOpen, [this] { QTimer::singleShot(0, this, qOverload<>(&MediaSelector::slotFileClicked)); });
+    d->keys->setHandler(ActionOpen, [this] { requestOpen(); });
     d->keys->setHandler(ActionParentFolder, [this] { goUp(); });
     d->keys->setHandler(ActionStop, [this] { stopOrClose(); });
     d->keys->setHandler(ActionFocusBackward, [this] { focusCycle(false); });
@@ -130,6 +133,8 @@ MediaSelector::MediaSelector(GlobalObj& global, QWidget* parent)
 
     d->list = new MediaListView(global_, this, "medialist");
     column->addWidget(d->list);
+    d->list->installEventFilter(this);
+    d->list->viewport()->installEventFilter(this);
     connect(d->list, &QTreeWidget::itemClicked, this,
         [this](QTreeWidgetItem* item, int) { slotFileClicked(item); });
     connect(d->list, &QTreeWidget::currentItemChanged, this,
@@ -430,6 +435,47 @@ void MediaSelector::slotEventMsg(int id, int value, int)
 void MediaSelector::slotFileClicked()
 {
     slotFileClicked(d->list->currentItem());
+}
+
+void MediaSelector::requestOpen()
+{
+    // The open runs from the event loop, after the key's own handling, but it is the open of the
+    // row the key was pressed on: on a busy machine the keys typed after it may already wait in
+    // the queue, and a Down there must not turn the open of this folder into the next one's.
+    // An open still waiting (a second open key came first to the browser) runs first, in order.
+    runPendingOpen();
+    d->openRow = QPersistentModelIndex(d->list->currentIndex());
+    d->isOpenPending = true;
+    QTimer::singleShot(0, this, &MediaSelector::runPendingOpen);
+}
+
+void MediaSelector::runPendingOpen()
+{
+    if (!d->isOpenPending)
+        return;
+    d->isOpenPending = false;
+    const QModelIndex row = d->openRow;
+    d->openRow = QPersistentModelIndex();
+    // A row that has gone meanwhile (the list was rebuilt) opens nothing.
+    QTreeWidgetItem* item
+        = row.isValid() && !row.parent().isValid() ? d->list->topLevelItem(row.row()) : nullptr;
+    slotFileClicked(item);
+}
+
+bool MediaSelector::eventFilter(QObject* watched, QEvent* event)
+{
+    // A key or a tap that reaches the list while an open waits acts after it, on the list the open
+    // shows, as it was typed.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        runPendingOpen();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MediaSelector::slotFileClicked(QTreeWidgetItem* treeItem)

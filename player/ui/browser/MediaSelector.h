@@ -143,10 +143,15 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Private;
     void handleKey(QKeyEvent* event, bool pressed);
+    // The open key: the row under the cursor now is opened (or played) from the event loop, before
+    // any later key or tap reaches the list.
+    void requestOpen();
+    void runPendingOpen();
     // The stop key: stops a tune that plays or is paused, else closes the program.
     void stopOrClose();
     // File list, library, playlist, file list.

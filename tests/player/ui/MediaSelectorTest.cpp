@@ -169,6 +169,51 @@ TEST_F(MediaSelectorTest, ActivatingOpensStoragesFoldersAndPlaysTunes)
     (void)tune;
 }
 
+// On a busy machine the keys typed after an open key wait in the queue together with it: the open
+// is of the row the key was pressed on, and the keys after it act in the list it opened.
+TEST_F(MediaSelectorTest, KeysTypedAheadOfAnOpenActInTheOpenedList)
+{
+    const QString a = QFileInfo(putFile(QStringLiteral("Documents/Music_Files/a/1.mp3"))).path();
+    putFile(QStringLiteral("Documents/Music_Files/a/2.mp3"));
+    putFile(QStringLiteral("Documents/Music_Files/b/3.mp3"));
+    struct Case {
+        const char* name;
+        std::vector<int> keys; // pressed one after another before the event loop runs
+        bool rowGoesFirst; // the list is rebuilt before the open runs
+        QString folderAfter;
+        QString currentAfter;
+        std::vector<std::pair<int, int>> commands;
+    };
+    const Case cases[] = {
+        { "Return, Down", { Qt::Key_Return, Qt::Key_Down }, false, a, a + QStringLiteral("/2.mp3"), {} },
+        { "Return, Return", { Qt::Key_Return, Qt::Key_Return }, false, a, a + QStringLiteral("/1.mp3"),
+            { { CmdPlaySelection, -1 } } },
+        { "Return, the row goes", { Qt::Key_Return }, true, musicRoot(), QString(), {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        global_.currentDir = musicRoot();
+        global_.lastFocus = a;
+        show(ListModeLibrary);
+        browser->clearViewCaches();
+        show(ListModeFile);
+        ASSERT_EQ(currentPath(), a);
+        played.clear();
+        for (int key : c.keys) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(browser->list(), &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+            QApplication::sendEvent(browser->list(), &release);
+        }
+        if (c.rowGoesFirst)
+            browser->list()->clear();
+        QApplication::processEvents();
+        EXPECT_EQ(global_.currentDir, c.folderAfter);
+        EXPECT_EQ(currentPath(), c.currentAfter);
+        EXPECT_EQ(played, c.commands);
+    }
+}
+
 TEST_F(MediaSelectorTest, GoingUpSelectsTheLevelThatWasLeft)
 {
     putFile(QStringLiteral("Documents/Music_Files/sub/t.mp3"));
