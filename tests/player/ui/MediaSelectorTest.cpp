@@ -55,6 +55,15 @@ protected:
         global_.listMode = mode;
         browser->setListMode(mode);
     }
+    // The file list of `folder` built afresh (no parked rows), the cursor on `focus`.
+    void showFreshFileList(const QString& folder, const QString& focus)
+    {
+        global_.currentDir = folder;
+        global_.lastFocus = focus;
+        show(ListModeLibrary);
+        browser->clearViewCaches();
+        show(ListModeFile);
+    }
     QStringList rowNames() const
     {
         QStringList names;
@@ -192,11 +201,7 @@ TEST_F(MediaSelectorTest, KeysTypedAheadOfAnOpenActInTheOpenedList)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        global_.currentDir = musicRoot();
-        global_.lastFocus = a;
-        show(ListModeLibrary);
-        browser->clearViewCaches();
-        show(ListModeFile);
+        showFreshFileList(musicRoot(), a);
         ASSERT_EQ(currentPath(), a);
         played.clear();
         for (int key : c.keys) {
@@ -789,11 +794,7 @@ TEST_F(MediaSelectorTest, KeysBecomeActionsByThePreferences)
         setCursorKeyMode(c.cursorMode);
         setCancelKeyMode(c.cancelMode);
         global_.playState = c.playState;
-        global_.currentDir = sub;
-        global_.lastFocus = tune;
-        show(ListModeLibrary);
-        browser->clearViewCaches();
-        show(ListModeFile);
+        showFreshFileList(sub, tune);
         ASSERT_EQ(currentPath(), tune);
         played.clear();
         for (const Step& step : c.steps) {
