@@ -33,8 +33,15 @@ done
 for n in "$repeat" "$busy" "$jobs"; do
   case "$n" in ''|*[!0-9]*) echo "window-stress: '$n' is not a count" >&2; exit 2 ;; esac
 done
+# ctest takes until-fail:0 as a single run, which would let a run that repeated nothing pass as a
+# stress run; -j 0 would leave the number of tests at once to ctest.
+if [ "$repeat" -lt 1 ] || [ "$jobs" -lt 1 ]; then
+  echo "window-stress: REPEAT and JOBS must be at least 1" >&2
+  exit 2
+fi
 if [ ! -f "$build/CTestTestfile.cmake" ]; then
-  echo "window-stress: $build is not a built tree (build it first, e.g. make test)" >&2
+  echo "window-stress: $build is not a built tree (make test builds build/, make test-release" \
+    "build-release/)" >&2
   exit 2
 fi
 
