@@ -36,3 +36,9 @@ lumen_add_gtest(platform_offscreen_fallback_test
   SOURCES ${TEST_DIR}/OffscreenFallbackTest.cpp
   LIBS platform Qt6::Core
   LABELS tools)
+
+# A held key's repeats, as the X server and the window system deliver them, read as one held key.
+lumen_add_gtest(platform_key_repeat_test
+  SOURCES ${TEST_DIR}/KeyRepeatTest.cpp
+  LIBS platform Qt6::Gui
+  LABELS playerstate)

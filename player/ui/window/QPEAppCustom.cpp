@@ -3,6 +3,7 @@
 
 #include "platform/DisplayWatcher.h"
 #include "platform/ForegroundWatcher.h"
+#include "platform/KeyRepeat.h"
 #include "platform/MessageChannel.h"
 #include "platform/MountWatcher.h"
 #include "platform/SleepWatcher.h"
@@ -28,6 +29,9 @@ QPEAppCustom::QPEAppCustom(int& argc, char** argv)
     new platform::ForegroundWatcher(QString::fromLatin1(AppName), this);
     new platform::DisplayWatcher(this);
     new platform::SleepWatcher(this);
+    // Installed after this object's own filter, so that it runs first: the Escape watch and
+    // every view then see a held key's repeats as repeats.
+    new platform::KeyRepeatFilter(this);
 }
 
 void QPEAppCustom::showMainDocumentWidget(QWidget* widget, bool noMaximize)
