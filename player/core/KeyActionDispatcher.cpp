@@ -67,8 +67,15 @@ int KeyActionDispatcher::actionFor(int key, bool pressed, bool autoRepeat, int s
 
 int KeyActionDispatcher::actionFor(const QKeyEvent& event, bool pressed) const
 {
-    return actionFor(
+    const int action = actionFor(
         fromQtKey(event.key()), pressed, event.isAutoRepeat(), fromQtModifiers(int(event.modifiers())));
+    if (action != ActionFastForward && action != ActionRewind)
+        return action;
+    const unsigned long long now = event.timestamp();
+    if (now != 0 && lastSeekStep_ != 0 && now >= lastSeekStep_ && now - lastSeekStep_ < HeldSeekIntervalMs)
+        return ActionNone;
+    lastSeekStep_ = now;
+    return action;
 }
 
 void KeyActionDispatcher::run(int action) const

@@ -2,7 +2,8 @@
 // full-screen covers: the key table turns a key event into the view's action, and the action runs.
 // The playback actions each view forwards are a table here (an action's number is its playback
 // command's), so a seek that a held key opens is ended by its release in every view; the view
-// registers handlers only for the actions of its own. Qt thread only.
+// registers handlers only for the actions of its own. A held key seeks one step per
+// HeldSeekIntervalMs, whatever the keyboard's repeat rate. Qt thread only.
 #pragma once
 
 #include <functional>
@@ -16,6 +17,12 @@ public:
     using CommandSink = std::function<void(int command)>;
     using Handler = std::function<void()>;
 
+    // A held previous or next key moves the seek one step per this many milliseconds, as a held
+    // button of the control panel does: a keyboard repeats far faster (25 times a second on a
+    // desktop), and the steps grow, so a tune would be crossed in a moment. Repeats that come
+    // sooner give no action.
+    static constexpr int HeldSeekIntervalMs = 200;
+
     // `view` is a ViewIndex; `sink` takes the view's playback actions as commands.
     KeyActionDispatcher(int view, CommandSink sink);
 
@@ -28,6 +35,8 @@ public:
     // The action of a key in the player's codes for this view (ActionNotMapped: the view handles
     // the key itself).
     int actionFor(int key, bool pressed, bool autoRepeat, int state) const;
+    // The same for a key event, with the seek steps of a held key paced by the events' time
+    // stamps (HeldSeekIntervalMs; an event without a time stamp is never held back).
     int actionFor(const QKeyEvent& event, bool pressed) const;
 
     // Runs an action: ActionNone does nothing, a playback action goes to the sink, any other to
@@ -43,4 +52,5 @@ private:
     int view_;
     CommandSink sink_;
     std::map<int, Handler> handlers_;
+    mutable unsigned long long lastSeekStep_ = 0; // time stamp of the last key seek step, 0: none
 };

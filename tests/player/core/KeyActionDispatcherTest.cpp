@@ -6,6 +6,9 @@
 #include "player/core/KeyTable.h"
 #include "player/core/PlayControl.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -127,6 +130,53 @@ TEST_F(KeyActionDispatcherTest, EveryHeldKeyThatSeeksEndsItsSeek)
                 }
             }
         }
+    }
+}
+
+// A held key seeks one step per interval whatever the keyboard's repeat rate (a desktop repeats 25
+// times a second, and each step is 5 s or more): the repeats between steps give nothing, and the
+// release still ends the seek. Time stamps are the key events' own.
+TEST_F(KeyActionDispatcherTest, AHeldKeySeeksAtItsOwnPace)
+{
+    static int argc = 1;
+    static char name[] = "player_key_actions_test";
+    static char* argv[] = { name, nullptr };
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
+    struct Case {
+        const char* name;
+        int view, qtKey;
+        unsigned long firstRepeat, repeatEvery;
+        int repeats;
+        std::vector<int> seen;
+    };
+    constexpr int Interval = KeyActionDispatcher::HeldSeekIntervalMs;
+    const Case cases[] = {
+        { "a desktop's repeat: a step every fifth", ViewPlaying, Qt::Key_Right, 1660, 40, 11,
+            { ActionFastForward, ActionFastForward, ActionFastForward, ActionEndSeek } },
+        { "a slow repeat: a step each", ViewPlaying, Qt::Key_Left, 1660, Interval + 50, 3,
+            { ActionRewind, ActionRewind, ActionRewind, ActionEndSeek } },
+        { "display off", ViewDisplayOff, Qt::Key_Right, 1660, 40, 6,
+            { ActionFastForward, ActionFastForward, ActionEndSeek } },
+        { "no time stamps: a step each", ViewPlaying, Qt::Key_Right, 0, 0, 3,
+            { ActionFastForward, ActionFastForward, ActionFastForward, ActionEndSeek } },
+    };
+    for (const Case& c : cases) {
+        Recorder recorder(c.view);
+        const auto send = [&recorder](QEvent::Type type, int key, bool autoRepeat, unsigned long at) {
+            QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+            event.setTimestamp(at);
+            recorder.keys.dispatch(&event, type == QEvent::KeyPress);
+        };
+        send(QEvent::KeyPress, c.qtKey, false, c.firstRepeat ? 1000 : 0);
+        for (int i = 0; i < c.repeats; ++i) {
+            const unsigned long at = c.firstRepeat ? c.firstRepeat + i * c.repeatEvery : 0;
+            send(QEvent::KeyRelease, c.qtKey, true, at);
+            send(QEvent::KeyPress, c.qtKey, true, at);
+        }
+        send(QEvent::KeyRelease, c.qtKey, false,
+            c.firstRepeat ? c.firstRepeat + c.repeats * c.repeatEvery : 0);
+        EXPECT_EQ(recorder.seen, c.seen) << c.name;
     }
 }
 

@@ -25,7 +25,7 @@ lumen_add_gtest(player_media_info_fill_test
 # The views' keys as playback commands and view actions, without a window.
 lumen_add_gtest(player_key_actions_test
   SOURCES ${TEST_DIR}/KeyActionDispatcherTest.cpp
-  LIBS player_core
+  LIBS player_core Qt6::Gui
   LABELS playerstate)
 
 # The remote control's buttons as playback commands, without a window.
