@@ -4,6 +4,9 @@
 #include "platform/BusSignalWatch.h"
 #include "platform/MessageChannel.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 namespace platform {
 
 namespace {
@@ -23,19 +26,43 @@ DisplayWatcher::DisplayWatcher(QObject* parent)
     connect(screenSaver, &BusSignalWatch::received, this,
         [this](const QVariantList& arguments) { screenSaverActiveChanged(arguments.first().toBool()); });
     isWatchingScreenSaver_ = screenSaver->isWatching();
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
 }
 
 void DisplayWatcher::systemMessage(const QString& message, const QVariantList& args)
 {
     if (message == QLatin1String(kSetBlankMessage) && args.size() == 1)
-        MessageChannel::sendLocal(
-            QLatin1String(SystemChannel), QLatin1String(kBlankChangedMessage), { args.first().toInt() });
+        announce(args.first().toInt());
 }
 
 void DisplayWatcher::screenSaverActiveChanged(bool active)
 {
-    MessageChannel::sendLocal(
-        QLatin1String(SystemChannel), QLatin1String(kBlankChangedMessage), { active ? 1 : 0 });
+    announce(active ? 1 : 0);
+}
+
+void DisplayWatcher::announce(int state)
+{
+    isDisplayOff_ = state != 0;
+    MessageChannel::sendLocal(QLatin1String(SystemChannel), QLatin1String(kBlankChangedMessage), { state });
+}
+
+bool DisplayWatcher::eventFilter(QObject* watched, QEvent* event)
+{
+    // The end of a tap, seen once, at the window the window system sent it to.
+    const bool tapEnds = event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::TouchEnd;
+    if (tapEnds && isDisplayOff_ && !isLightingPosted_ && watched && watched->isWindowType()) {
+        isLightingPosted_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                isLightingPosted_ = false;
+                if (isDisplayOff_)
+                    announce(0);
+            },
+            Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace platform

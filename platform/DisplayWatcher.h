@@ -7,6 +7,9 @@
 //     ("org.freedesktop.ScreenSaver", its signal "ActiveChanged(bool)"): blanking gives 1,
 //     waking gives 0. Taken only from the owner of that name and only with the signature "b"
 //     (BusSignalWatch).
+// While the display is off, a tap on any window of the program lights it again (0), as the
+// device's power handling does; the tap itself still goes to the window it was aimed at (a
+// display-off cover swallows it), and the display comes on once it has been handled.
 // Delivered in this process only (every program has its own watcher). GUI thread only.
 #pragma once
 
@@ -27,13 +30,21 @@ public:
 
     // Whether the screen saver's signal is being listened to.
     bool isWatchingScreenSaver() const { return isWatchingScreenSaver_; }
+    // Whether the display was last announced off.
+    bool isDisplayOff() const { return isDisplayOff_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void screenSaverActiveChanged(bool active);
     void systemMessage(const QString& message, const QVariantList& args);
+    void announce(int state);
 
     MessageChannel* systemChannel_ = nullptr;
     bool isWatchingScreenSaver_ = false;
+    bool isDisplayOff_ = false;
+    bool isLightingPosted_ = false;
 };
 
 } // namespace platform

@@ -72,7 +72,7 @@ int keyDevice()
     return currentKeyDevice;
 }
 
-int keyToAction(int view, int key, bool pressed, bool autoRepeat, int state)
+int assignedAction(int view, int key)
 {
     if (keyDevice() == 1) {
         if (key == KeyUp)
@@ -83,8 +83,12 @@ int keyToAction(int view, int key, bool pressed, bool autoRepeat, int state)
     const KeyTableRow* row = rowOf(key);
     if (!row)
         return ActionNotMapped;
-    const int column = ((view % ViewCount) + ViewCount) % ViewCount;
-    const int action = row->action[column];
+    return row->action[((view % ViewCount) + ViewCount) % ViewCount];
+}
+
+int keyToAction(int view, int key, bool pressed, bool autoRepeat, int state)
+{
+    const int action = assignedAction(view, key);
     switch (action) {
     case ActionNotMapped:
         return ActionNotMapped;

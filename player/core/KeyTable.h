@@ -73,6 +73,9 @@ void setKeyDevice(int device);
 int keyDevice();
 
 int keyToAction(int view, int key, bool pressed, bool autoRepeat, int state);
+// The action the table assigns to a key in a view, before the press and release rules (a key from
+// the shuttle device as keyToAction reads it); -1 for a key without a row.
+int assignedAction(int view, int key);
 
 void setCancelKeyMode(int mode); // "List-Cancel"
 void setCursorKeyMode(int mode); // "List-LR"

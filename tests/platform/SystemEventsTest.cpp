@@ -1,8 +1,8 @@
 // The platform's sources of the system's messages: the display request answered in this process
-// only, the screen saver's and the login manager's signals on the session bus (run under
-// dbus-run-session; without a bus those cases are skipped), taken only in their one shape and
-// from the owner of their name, and the activation of the program's window (offscreen, where a
-// window can be activated but the program never loses the front).
+// only, a tap lighting the display, the screen saver's and the login manager's signals on the session bus
+// (run under dbus-run-session; without a bus those cases are skipped), taken only in their one shape and from
+// the owner of their name, and the activation of the program's window (offscreen, where a window can be
+// activated but the program never loses the front).
 #include "platform/BusSignalWatch.h"
 #include "platform/DisplayWatcher.h"
 #include "platform/ForegroundWatcher.h"
@@ -15,6 +15,7 @@
 #include <QDBusVariant>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -157,6 +158,37 @@ TEST(SystemEventsTest, DisplayRequestIsAnsweredOnceInThisProcess)
     platform::MessageChannel::send(System, QStringLiteral("setBlankLCD()")); // without its value
     const QStringList answers = recorder.seen.filter(QStringLiteral("blankChanged"));
     EXPECT_EQ(answers, QStringList({ "blankChanged(int):1", "blankChanged(int):0" }));
+}
+
+// As the device's power handling does: a tap on a window while the display is off lights it, once
+// the tap has been handled (two taps before then light it once); a tap on a lit display changes
+// nothing.
+TEST(SystemEventsTest, ATapLightsTheDisplayThatIsOff)
+{
+    app();
+    platform::DisplayWatcher display;
+    SystemRecorder recorder;
+    QWindow window;
+    const auto tap = [&window] {
+        for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+            QMouseEvent event(type, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&window, &event);
+        }
+    };
+    const auto answers = [&recorder] { return recorder.seen.filter(QStringLiteral("blankChanged")); };
+    tap();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(answers().isEmpty());
+
+    platform::MessageChannel::send(System, QStringLiteral("setBlankLCD(int)"), { 1 });
+    EXPECT_TRUE(display.isDisplayOff());
+    tap();
+    tap();
+    EXPECT_EQ(answers(), QStringList({ "blankChanged(int):1" })); // not while the tap is handled
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(answers(), QStringList({ "blankChanged(int):1", "blankChanged(int):0" }));
+    EXPECT_FALSE(display.isDisplayOff());
 }
 
 TEST(SystemEventsTest, ScreenSaverBlanksAndWakesTheDisplay)

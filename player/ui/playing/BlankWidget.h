@@ -1,7 +1,10 @@
 // The display-off cover: a black full-screen button over everything while the display is off.
 // It swallows taps, so nothing underneath is hit by accident, and takes the keys in their
-// display-off meaning, so the buttons still control playback. The main window makes it when the
-// display goes off and deletes it when it comes back. Qt thread only.
+// display-off meaning, so the buttons still control playback. A key without a display-off action,
+// or a close of the cover by the window manager, asks for the display to come on again (the
+// device's own power handling does so; on a desktop the platform's display stand-in answers, as
+// it does for a tap). The main window makes it when the display goes off and deletes it when it
+// comes back. Qt thread only.
 #pragma once
 
 #include "player/core/KeyActionDispatcher.h"
@@ -25,6 +28,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override { }
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void handleKey(QKeyEvent* event, bool pressed);

@@ -1,6 +1,7 @@
 // The playing screen inside the main window while a tune plays: the playing view's bar seeks,
 // the display-off cover and the full-screen view come and go with their flags, and a held key
-// on either ends its seek phase.
+// on either ends its seek phase; the display comes back from the cover through the platform's
+// display (a tap, the cover's close).
 #include "tests/player/ui/playing/PlayingScreenFixture.h"
 
 #include "player/ui/playing/AudioWidget.h"
@@ -8,9 +9,11 @@
 #include "player/ui/playing/FullscreenWidget.h"
 #include "player/ui/playing/PanelWidget.h"
 #include "player/ui/window/TuneDeck.h"
+#include "platform/DisplayWatcher.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
@@ -108,6 +111,34 @@ TEST_F(MainWindowPlayingTest, SeeksEndInTheViewUnderTheCoverAndInFullScreen)
     // Back in the playing view, the strip and the view are drawn whole again.
     EXPECT_EQ(skin.count("drawBackground", 1), 1);
     runUntil([&] { return skin.count("drawBackground", 0) > 0; });
+}
+
+// The display's owner answers the display-off command; a cover the window manager closes lights
+// the display (else the command would find it off and change nothing again), and a tap on the
+// cover lights it once the tap is done with.
+TEST_F(MainWindowPlayingTest, TheDisplayComesBackFromTheCover)
+{
+    platform::DisplayWatcher display;
+    global->eventMsg()->setView(1);
+    engine->control(CmdDisplayOff);
+    QPointer<BlankWidget> cover = window->blankWidget();
+    ASSERT_NE(cover, nullptr);
+    cover->close();
+    EXPECT_EQ(window->blankWidget(), nullptr);
+    EXPECT_EQ(global->displayOffFlag, 0);
+
+    engine->control(CmdDisplayOff);
+    cover = window->blankWidget();
+    ASSERT_NE(cover, nullptr);
+    ASSERT_NE(cover->windowHandle(), nullptr);
+    for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+        QMouseEvent event(type, QPointF(5, 5), cover->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(cover->windowHandle(), &event);
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(window->blankWidget(), nullptr);
+    EXPECT_EQ(global->displayOffFlag, 0);
 }
 
 } // namespace

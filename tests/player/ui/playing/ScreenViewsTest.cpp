@@ -1,12 +1,14 @@
 // The full-screen view and the display-off cover over a tune that plays (held keys end their
-// seek in both, taps leave full screen and do nothing on the cover, the shown picture outlives
-// the store's), and grabs of the whole playing screen at the handheld's sizes.
+// seek in both, taps leave full screen and do nothing on the cover, the cover's keys without a
+// display-off action and its close ask for the display, the shown picture outlives the store's),
+// and grabs of the whole playing screen at the handheld's sizes.
 #include "tests/player/ui/playing/PlayingScreenFixture.h"
 
 #include "player/ui/playing/AudioWidget.h"
 #include "player/ui/playing/BlankWidget.h"
 #include "player/ui/playing/FullscreenWidget.h"
 #include "player/ui/playing/PanelWidget.h"
+#include "platform/MessageChannel.h"
 
 #include <QDir>
 #include <QTest>
@@ -124,6 +126,45 @@ TEST_F(ScreenViewsTest, ATapLeavesFullScreenAndDoesNothingOnTheCover)
     none.ignore();
     QApplication::sendEvent(&cover, &none);
     EXPECT_TRUE(none.isAccepted());
+}
+
+// The device lights its display for a key that does nothing with the display off; the cover asks
+// for it on a desktop, and so does a close of the cover by the window manager. A key that acts
+// with the display off leaves it off.
+TEST_F(ScreenViewsTest, TheCoversIdleKeysAndItsCloseAskForTheDisplay)
+{
+    platform::MessageChannel system(QStringLiteral("QPE/System"));
+    QStringList asked;
+    QObject::connect(&system, &platform::MessageChannel::receivedArgs,
+        [&asked](const QString& message, const QVariantList& args) {
+            if (message == QLatin1String("setBlankLCD(int)"))
+                asked << args.value(0).toString();
+        });
+    BlankWidget cover(*global);
+    struct Case {
+        const char* name;
+        int qtKey;
+        bool lights;
+    };
+    const Case cases[] = {
+        { "escape", Qt::Key_Escape, true },
+        { "space", Qt::Key_Space, true },
+        { "delete", Qt::Key_Delete, true },
+        { "a key without a row", Qt::Key_A, true },
+        { "return plays or pauses", Qt::Key_Return, false },
+        { "up: volume", Qt::Key_Up, false },
+        { "right: next on its release", Qt::Key_Right, false },
+        { "alt: only the start of a combination", Qt::Key_Alt, false },
+    };
+    for (const Case& c : cases) {
+        asked.clear();
+        key(&cover, QEvent::KeyPress, c.qtKey, false);
+        EXPECT_EQ(asked, c.lights ? QStringList { "0" } : QStringList {}) << c.name;
+    }
+    asked.clear();
+    cover.show();
+    cover.close();
+    EXPECT_EQ(asked, QStringList { "0" });
 }
 
 TEST_F(ScreenViewsTest, TheFullScreenPictureFollowsThePositionAndOutlivesTheStore)
