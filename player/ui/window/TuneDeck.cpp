@@ -71,6 +71,7 @@ struct TuneDeckPrivate {
     QMenu* modeMenu = nullptr;
     QMenu* playlistMenu = nullptr;
     QMenu* libraryMenu = nullptr;
+    QPointer<QWidget> focusBeforeMenu; // the widget that had the keys when a menu of the bar opened
     QWidget* central = nullptr;
     QAction* playAction = nullptr;
     QAction* addAction = nullptr;
@@ -235,6 +236,20 @@ void TuneDeck::buildMenus()
     for (int id = 0; id < 6; ++id)
         d->menuBarEntries.insert(id, d->menuBar->addMenu(const_cast<QMenu*>(inOrder[id])));
     d->toolBar->addWidget(d->menuBar);
+    // A menu of the bar closed with Escape leaves the bar holding the keys, with its title marked
+    // (its keyboard mode, in which the next Escape only leaves that mode): the widget that had
+    // the keys before takes them back once the menu is gone, so that the next Escape acts.
+    for (const QMenu* menu : inOrder) {
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && focus != d->menuBar)
+                d->focusBeforeMenu = focus;
+        });
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { takeKeysFromMenuBar(); }, Qt::QueuedConnection);
+        });
+    }
 
     d->buttonBar = new QToolBar(QStringLiteral("ToolBtnBar"), this);
     d->buttonBar->setObjectName(QStringLiteral("ToolBtnBar"));
@@ -541,6 +556,17 @@ void TuneDeck::switchView(int view)
     if (listMode == ListModeLibrary)
         updateLibraryIcon();
     setFocusToCurrentView();
+}
+
+void TuneDeck::takeKeysFromMenuBar()
+{
+    if (!d->menuBar->hasFocus() || QApplication::activePopupWidget())
+        return;
+    QWidget* before = d->focusBeforeMenu;
+    if (before && before->isVisible() && before->isEnabled() && before->window() == this)
+        before->setFocus(Qt::PopupFocusReason);
+    else
+        setFocusToCurrentView();
 }
 
 void TuneDeck::setFocusToCurrentView()

@@ -167,6 +167,9 @@ private:
     // The full-screen view and the display-off cover come and go with their flags.
     void showFullscreen(bool shown);
     void showDisplayOffCover(bool off);
+    // After a menu of the bar has closed: gives the keys back to the widget that had them when
+    // the bar kept them (a menu closed with Escape).
+    void takeKeysFromMenuBar();
     // Stops a tune whose file or card has gone.
     void stopTuneOfLostMedia();
     // The lists follow a card that came or went (and a tune whose card left stops) or a changed

@@ -1,7 +1,7 @@
 // The playing screen inside the main window while a tune plays: the playing view's bar seeks,
 // the display-off cover and the full-screen view come and go with their flags, and a held key
 // on either ends its seek phase; the display comes back from the cover through the platform's
-// display (a tap, the cover's close).
+// display (a tap, the cover's close), and the view has the keys again after a menu.
 #include "tests/player/ui/playing/PlayingScreenFixture.h"
 
 #include "player/ui/playing/AudioWidget.h"
@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStackedWidget>
@@ -139,6 +141,30 @@ TEST_F(MainWindowPlayingTest, TheDisplayComesBackFromTheCover)
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(window->blankWidget(), nullptr);
     EXPECT_EQ(global->displayOffFlag, 0);
+}
+
+// A menu of the bar opened with a tap and closed with Escape leaves the keys where they were: the
+// next Escape reaches the playing view, not the bar.
+TEST_F(MainWindowPlayingTest, AfterAMenuClosedWithEscapeTheViewHasTheKeys)
+{
+    global->eventMsg()->setView(1);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    AudioWidget* view = window->audioWidget();
+    view->setFocus();
+    QMenuBar* bar = window->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    for (QAction* title : bar->actions()) {
+        if (!title->isEnabled() || !title->menu())
+            continue;
+        SCOPED_TRACE(title->text().toStdString());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return title->menu()->isVisible(); }));
+        QTest::keyClick(title->menu(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !title->menu()->isVisible(); }));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(QApplication::focusWidget(), view);
+    }
 }
 
 } // namespace
