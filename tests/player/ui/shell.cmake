@@ -61,6 +61,16 @@ if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDO
       ${CMAKE_BINARY_DIR}/screens/fit)
   set_tests_properties(player_fullscreen_program_test PROPERTIES ENVIRONMENT "${player_program_env}"
     LABELS "ui;program;xvfb" SKIP_RETURN_CODE 77 TIMEOUT 300)
+  # Keys from outside, the X server repeating a held one: a held Right seeks, Escape acts at once
+  # after a menu, and the display-off cover is left with a tap, a key or a close.
+  foreach(part held escape display)
+    add_test(NAME player_keys_${part}_program_test
+      COMMAND ${LUMEN_DBUS_RUN_SESSION} -- ${LUMEN_XSERVER_RUN} -s "-screen 0 640x480x24"
+        ${TEST_DIR}/program/tunedeck_keys_test.sh $<TARGET_FILE:TuneDeck> $<TARGET_FILE:mp3towav>
+        ${x_windows} ${CMAKE_BINARY_DIR}/screens/keys ${part})
+    set_tests_properties(player_keys_${part}_program_test PROPERTIES ENVIRONMENT "${player_program_env}"
+      LABELS "ui;program;xvfb" SKIP_RETURN_CODE 77 TIMEOUT 300)
+  endforeach()
 elseif(NOT LUMEN_FUZZ)
   message(STATUS "player_dialogs_fit tests skipped: Xvfb, dbus-run-session, xdotool, openbox, import, xwininfo, xprop, convert or screen-probe missing")
 endif()
