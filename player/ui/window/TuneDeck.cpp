@@ -1244,8 +1244,12 @@ void TuneDeck::slotDelayLoad2()
 
 void TuneDeck::setDocument(const QString& path)
 {
-    if (global_->isDialogOpen || !QFileInfo::exists(path))
+    if (global_->isDialogOpen)
         return;
+    if (!QFileInfo::exists(path)) {
+        qCWarning(lcPlayer, "A tune handed over is not played: %s does not exist", qUtf8Printable(path));
+        return;
+    }
     QString local = path;
     local.replace(
         QRegularExpression(QStringLiteral("^/hdd3/Documents/")), platform::documentsDir() + QLatin1Char('/'));
