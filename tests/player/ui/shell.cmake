@@ -71,6 +71,18 @@ if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDO
     set_tests_properties(player_keys_${part}_program_test PROPERTIES ENVIRONMENT "${player_program_env}"
       LABELS "ui;program;xvfb" SKIP_RETURN_CODE 77 TIMEOUT 300)
   endforeach()
+  # TuneDeck walked through its real window as a user walks it, one row of a table per key and
+  # view or menu entry, each checked on the screen, the sound written, the bus or the saved files;
+  # the X server repeats a held key, as a keyboard does.
+  foreach(table keys menus)
+    add_test(NAME player_walk_${table}_test
+      COMMAND ${LUMEN_DBUS_RUN_SESSION} -- ${LUMEN_XSERVER_RUN}
+        -s "-screen 0 640x480x24 r -ardelay 250 -arinterval 100"
+        ${TEST_DIR}/walk/tunedeck_walk_test.sh ${table} $<TARGET_FILE:TuneDeck> ${x_windows}
+        ${CMAKE_BINARY_DIR}/screens)
+    set_tests_properties(player_walk_${table}_test PROPERTIES ENVIRONMENT "${player_program_env}"
+      LABELS "ui;program;xvfb" SKIP_RETURN_CODE 77 TIMEOUT 1200)
+  endforeach()
 elseif(NOT LUMEN_FUZZ)
   message(STATUS "player_dialogs_fit tests skipped: Xvfb, dbus-run-session, xdotool, openbox, import, xwininfo, xprop, convert or screen-probe missing")
 endif()
