@@ -314,9 +314,11 @@ close_cover_then_delete() {
   activate "$main"
   keys Delete
 }
+# The steps that end the program wait for its end, so that the check looks at what it left.
 escape_to_end() {
   activate "$main"
   keys Escape
+  wait_for "the program's end" $$ program_ended
 }
 ended_saving() {
   program_ended || return 1
@@ -401,7 +403,17 @@ menus_rows=(
   "opt-about       |list    |menu 5 3               |window_shown '^Version\$'            |Option > About shows the version"
   "close           |list    |close_list             |ended_saving_playlist                |the window manager's close in the list ends the program, which saves the playlist"
 )
-menu() { activate "$main"; open_menu "$main" "$1" "$2"; }
+# menu TITLE INDEX: open_menu, with the tap on the title sent again (three times at most) when
+# no menu opens: a tap that comes while the window is still busy with its last change is lost.
+menu() {
+  local attempt
+  for attempt in 1 2 3; do
+    activate "$main"
+    (wait_deadline=10 && open_menu "$main" "$1" "$2") && return 0
+    ! menu_open || keys Escape # one that opened too late for the keys
+  done
+  fail "menu title $1: no menu opened after $attempt taps"
+}
 columns_twice() {
   menu 1 5
   wait_for "the column titles hidden" "$program_pid" list_changed
@@ -460,7 +472,11 @@ remove_from_playlist() {
   menu 4 0
 }
 playlist_rows_fewer() { [ "$(list_digest)" != "$rows_before" ] && caption_is "Tune Deck - Playlist"; }
-close_list() { activate "$main"; keys alt+F4; }
+close_list() {
+  activate "$main"
+  keys alt+F4
+  wait_for "the program's end" $$ program_ended
+}
 ended_saving_playlist() {
   program_ended || return 1
   [ "$(cat "$playlist_dir"/*.m3u | grep -c '\.mp3')" = 3 ]
