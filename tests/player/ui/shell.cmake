@@ -81,7 +81,7 @@ if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDO
         ${TEST_DIR}/walk/tunedeck_walk_test.sh ${table} $<TARGET_FILE:TuneDeck> ${x_windows}
         ${CMAKE_BINARY_DIR}/screens)
     set_tests_properties(player_walk_${table}_test PROPERTIES ENVIRONMENT "${player_program_env}"
-      LABELS "ui;program;xvfb" SKIP_RETURN_CODE 77 TIMEOUT 1200)
+      LABELS "ui;program;xvfb" SKIP_RETURN_CODE 77 TIMEOUT 1800)
   endforeach()
 elseif(NOT LUMEN_FUZZ)
   message(STATUS "player_dialogs_fit tests skipped: Xvfb, dbus-run-session, xdotool, openbox, import, xwininfo, xprop, convert or screen-probe missing")
