@@ -14,11 +14,14 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -109,6 +112,48 @@ const CachedGlyph& bitmapGlyph(
     return keepBitmapGlyph(style, sjis, rotation, renderBitmapGlyph(state, sjis, registeredFont, rotation));
 }
 
+// The em square's part above the baseline, as a fraction of the em, from the font's typographic
+// metrics (the OS/2 table, read field by field); negative when the font has none that can be used.
+double emSquareAscentShare(const QFont& font)
+{
+    // The same for every size of a face; a page asks for it whenever a row of ruby switches fonts.
+    static QHash<QString, double> shares;
+    const QString key = font.key();
+    if (const auto kept = shares.constFind(key); kept != shares.constEnd())
+        return kept.value();
+    double share = -1.0;
+    const QByteArray os2 = QRawFont::fromFont(font).fontTable("OS/2");
+    constexpr int kTypoAscenderOffset = 68;
+    constexpr int kTypoDescenderOffset = 70;
+    if (os2.size() >= kTypoDescenderOffset + 2) {
+        const auto field = [&os2](int offset) {
+            return static_cast<std::int16_t>(
+                (static_cast<std::uint8_t>(os2[offset]) << 8) | static_cast<std::uint8_t>(os2[offset + 1]));
+        };
+        const int ascender = field(kTypoAscenderOffset);
+        const int descender = field(kTypoDescenderOffset);
+        if (ascender > 0 && descender <= 0)
+            share = static_cast<double>(ascender) / (ascender - descender);
+    }
+    shares.insert(key, share);
+    return share;
+}
+
+// Where the baseline goes in a square cell of the font's pixel size, so that the glyph's em square
+// fills the cell: turned, a glyph keeps its place in its cell only when the whole em square is in
+// it. Japanese fonts give their em square in the typographic metrics; their line metrics (ascent
+// and descent) may add up to more than the em (a Mincho face's line descent can be near twice the
+// em square's), and a baseline put at the cell's height less that descent would push the top of
+// 「 and ［ out of the cell and move ー off the middle of a vertical line. A font without usable
+// typographic metrics keeps its descent under the baseline.
+int emSquareBaseline(const QFont& font, int sizePx, int descent)
+{
+    const double share = emSquareAscentShare(font);
+    if (share < 0.0)
+        return sizePx - descent;
+    return std::clamp(static_cast<int>(std::lround(sizePx * share)), 0, sizePx);
+}
+
 // The images of the glyph cell and the painter on the cell, for the prepared font.
 void makeCellResources(GlyphDrawState& state)
 {
@@ -195,7 +240,7 @@ const CachedGlyph& outlineGlyph(
     QPainter& cell = *state.glyphPainter;
     state.cellImage.fill(rgbToColor(engine().currentBackgroundColour));
     cell.setPen(rgbToColor(engine().currentTextColour));
-    const int baseline = state.cellHeight - state.descent;
+    const int baseline = state.baseline;
     cell.drawText(0, baseline, text);
     if (doubled) {
         if ((rotation == kRotationClockwise && single) || rotation == kRotationMirrored)
@@ -263,6 +308,7 @@ void prepareGlyphResources(GlyphDrawState& state, const QFont& font, int registe
         state.registeredFont = registeredFont;
         state.ascent = sizePx;
         state.descent = 0;
+        state.baseline = sizePx;
         state.callerValue = 0;
     } else {
         state.cellFont = font;
@@ -271,6 +317,7 @@ void prepareGlyphResources(GlyphDrawState& state, const QFont& font, int registe
         state.ascent = metrics.ascent();
         state.descent = metrics.descent();
         sizePx = outlinePixelSize(font);
+        state.baseline = emSquareBaseline(font, sizePx, state.descent);
         state.registeredFont = -1;
     }
     if (sizePx < 1 || sizePx > kMaxCellPx)
@@ -395,9 +442,17 @@ void drawGlyph(GlyphDrawState& state, QPainter* painter, int x, int y, const QSt
     if (outsideDrawingArea(x, y, sizePx))
         return;
 
+    // A glyph drawn upright on a landscape page (the marks that stand across a vertical line)
+    // takes the square its turned neighbours take, the cell's full height above y, instead of
+    // standing on y as a baseline: else it sits lower across the line than the characters beside it.
+    const bool inLandscapeCell = engine().plainLayout.uprightInLandscape != 0
+        && (rotation == kRotationUpright || rotation == kRotationFlipped);
+
     if (rotation == kRotationUpright && !isRegistered) {
         const QColor textColour = rgbToColor(engine().currentTextColour);
         prepareGlyphResources(state, font, registeredFont);
+        if (inLandscapeCell)
+            y -= state.imageHeight - state.baseline;
         if (painter->font() != font)
             painter->setFont(font);
         if (painter->pen().color() != textColour || painter->pen().style() != Qt::SolidLine)
@@ -430,11 +485,13 @@ void drawGlyph(GlyphDrawState& state, QPainter* painter, int x, int y, const QSt
     const int height = image.height();
     // Turned a quarter (codes 1 and 4) the glyph's advance runs down the image: its start goes
     // where an upright glyph's top is, the ascent above the baseline, so that a turned glyph begins
-    // with its cell like its upright neighbours and ends one advance later. (An outline font's
-    // ascent and descent add up to more than its pixel size; a registered glyph fills its height,
-    // where both places are the same.)
+    // with its cell like its upright neighbours and ends one advance later. Otherwise the image's
+    // baseline row lands on y. (A registered glyph fills its height, where both places are the
+    // same.)
     const bool advanceDown = rotation == kRotationClockwise || rotation == kRotationMirrored;
-    int top = advanceDown ? state.ascent : state.imageHeight - state.descent;
+    int top = advanceDown ? state.ascent : state.baseline;
+    if (inLandscapeCell)
+        top = state.imageHeight;
     // A lone glyph turned back a quarter (landscape vertical writing) is drawn with its bottom on
     // y, and so is the cell a moved glyph is kept to: the descent plays no part there.
     if (rotation == kRotationCounterClockwise && single)

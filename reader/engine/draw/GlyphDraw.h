@@ -58,6 +58,9 @@ struct GlyphDrawState {
     int registeredFont = -1; // the registered font number prepared for; -1 = an outline font
     int ascent = 0;
     int descent = 0;
+    // The row of the cell image the glyph's baseline is drawn on: the em square of the font fills
+    // the cell from there (outline fonts), or the glyph's height does (registered fonts).
+    int baseline = 0;
     int cellHeight = 0;
     int cellWidth = 0;
     int preparationWord = 0; // cleared on every preparation
