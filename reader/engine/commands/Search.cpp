@@ -335,6 +335,9 @@ void contentsDialog()
         return;
     structured().pushReturnPosition();
     structured().openEntryAt(entry, anchor);
+    // Opening the entry reads its text again and leaves it without pages: the page at the anchor
+    // is laid out and shown here, and paging goes on from it.
+    redrawPage(0);
 }
 
 // Selection on a plain-text page: the characters from the one under the press point to the one

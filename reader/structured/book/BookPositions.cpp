@@ -12,6 +12,7 @@
 #include "reader/structured/book/BookOpen.h"
 #include "reader/structured/book/EntryTable.h"
 #include "reader/structured/book/PageLayoutState.h"
+#include "reader/structured/links/PageLinks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -142,6 +143,7 @@ bool openTocEntry()
         char anchorId[kIdLength + 1];
         if (firstLinkTarget(n, entryId, anchorId)) {
             openEntryAt(n, "");
+            redrawPage(0);
             return true;
         }
     }
@@ -177,6 +179,8 @@ void openEntryAt(int entryIndex, const char* anchor)
 {
     if (!selectEntry(entryIndex))
         return;
+    // The shown page's links point into the tree the entry's text replaces.
+    forgetPageLinks();
     // The page opens on the anchor, else on the stored position, else at the entry's start.
     if (anchor && *anchor) {
         const std::int64_t start = anchorSegmentStart(anchor);

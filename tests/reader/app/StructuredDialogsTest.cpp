@@ -1,7 +1,8 @@
 // The contents and bookmark dialogs over a real structured book (the sample KAZEMACHI.TLF) in the
 // program as main wires it, on a real X server: the contents rows are the book's own titles and a
-// first tap on row 0 jumps there; a bookmark added here holds the reading position and shows up
-// the next time the dialog opens.
+// first tap on row 0 jumps there; a row of a later entry shows that entry's page, and paging goes
+// on from it; a bookmark added here holds the reading position and shows up the next time the
+// dialog opens.
 #include "reader/engine/bridges/OpenBook.h"
 #include "tests/support/readerui/ModalDialogs.h"
 #include "reader/engine/state/EngineState.h"
@@ -15,14 +16,17 @@
 #include "reader/ui/ReaderApplication.h"
 #include "reader/ui/dialogs/SioriDialog.h"
 #include "reader/ui/TTVWindow.h"
+#include "reader/ui/ViewFrame.h"
 #include "reader/ui/menus/tlfmenubar.h"
 #include "tests/support/readerui/ReaderTestApplication.h"
 #include "tests/support/xserver/ExposeWait.h"
+#include "ReaderHome.h"
 
 #include "platform/widgets/MessageBoxes.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -121,6 +125,88 @@ TEST(StructuredDialogs, ContentsAndBookmarksOfTheSampleBook)
     watch->cancelled = true;
     ASSERT_EQ(rows.size(), table->count);
     EXPECT_EQ(rows.last(), added.title.value_or(QString()));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+
+    window.reset();
+    setDialogRunner(nullptr);
+    structuredBooks.uninstall();
+    platform::setMessageAnswerHook({});
+    settle();
+}
+
+// The contents list as a user meets it in the sample book: 移動 > 目次, a row whose entry lies beyond
+// the next one (no page turn could show it) tapped twice. The entry's page shows, and PageDown and
+// q page on from it.
+TEST(StructuredDialogs, AContentsRowShowsItsEntryAndPagingGoesOnFromIt)
+{
+    readerTestApplication("app_structured_dialogs_test");
+    StructuredBookEngine structuredBooks;
+    structuredBooks.install();
+    setStructuredBookInfoReader(readStructuredBookListInfo);
+    installDialogLaunchers();
+    QTemporaryDir root;
+    QString books;
+    prepareReaderHome(root, &books);
+    if (HasFatalFailure())
+        return;
+    const QString book = books + "/KAZEMACHI.TLF";
+    ASSERT_TRUE(QFile::copy(envPath("LUMEN_SOURCE_DIR") + "/samples/Book_Files/KAZEMACHI.TLF", book));
+    QStringList messages;
+    platform::setMessageAnswerHook([&messages](platform::MessageKind, const QString&, const QString& text) {
+        messages << text;
+        return true;
+    });
+
+    auto window = std::make_unique<TTVWindow>();
+    ASSERT_TRUE(window->frame->engineStarted());
+    ReaderApplication::showMainWidget(window.get(), true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kXServerExposeTimeoutMs));
+    window->setDocument(book);
+    settle();
+    ASSERT_EQ(openBook().kind(), BookKind::Structured);
+    ASSERT_NE(window->structuredMenuBar, nullptr);
+
+    const int startEntry = structured().bookmarkPositionHere().entry;
+    int row = -1;
+    int target = -1;
+    const int rows = static_cast<int>(structured().tocTitles().size());
+    for (int r = 0; r < rows && row < 0; ++r) {
+        char entryName[256] = {};
+        char anchor[256] = {};
+        if (!structured().tocItemTarget(r, entryName, anchor))
+            continue;
+        const int entry = structured().findEntryByName(entryName);
+        if (entry > startEntry + 1) {
+            row = r;
+            target = entry;
+        }
+    }
+    ASSERT_GE(row, 0) << "the sample book's contents name an entry beyond the second";
+
+    QImage shown = window->frame->pageImage().copy();
+    auto watch = whenModal(QStringLiteral("the contents dialog"), [row](QDialog& d) {
+        QListWidget* list = static_cast<MokujiDialog&>(d).tocList;
+        const QPoint middle = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, middle);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, middle);
+    });
+    window->structuredMenuBar->Mokuji();
+    settle();
+    watch->cancelled = true;
+    EXPECT_EQ(structured().bookmarkPositionHere().entry, target);
+    EXPECT_NE(window->frame->pageImage(), shown) << "the page did not change";
+
+    for (const Qt::Key key : { Qt::Key_PageDown, Qt::Key_Q }) {
+        SCOPED_TRACE(key);
+        const JumpSlot before = structured().bookmarkPositionHere();
+        shown = window->frame->pageImage().copy();
+        QTest::keyClick(window->frame, key);
+        settle();
+        const JumpSlot after = structured().bookmarkPositionHere();
+        EXPECT_TRUE(after.entry != before.entry || after.node != before.node || after.offset != before.offset)
+            << "no page turned";
+        EXPECT_NE(window->frame->pageImage(), shown) << "the page did not change";
+    }
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
 
     window.reset();

@@ -177,6 +177,30 @@ TEST_F(LinkedBookTest, AJumpShowsTheNewPageWhoseLinksAreTheOnesFollowed)
     EXPECT_EQ(pagingState()->entry, 1);
 }
 
+// A book without a contents list opens its contents page (its first entry with links) instead: the
+// page is laid out and shown, with its own links, and paging goes on from it.
+TEST_F(LinkedBookTest, TheContentsPageOpensShownAndPagingGoesOnFromIt)
+{
+    // Entries that page on into the next one.
+    MainDocumentPlan doc = linkedDocument();
+    for (DocEntryPlan& entry : doc.entries)
+        entry.type = 1;
+    closeStructuredBook();
+    ASSERT_TRUE(openBook(writeBook(doc, {}, "PAGES.TLF")));
+    runCharIdAction(kNext, -1, -1);
+    ASSERT_EQ(currentEntryIndex(), 1);
+    ASSERT_FALSE(services.hasTableOfContents());
+    ASSERT_TRUE(services.openTocEntry());
+    EXPECT_EQ(currentEntryIndex(), 0);
+    ASSERT_NE(pagingState(), nullptr);
+    EXPECT_EQ(pagingState()->entry, 0);
+    EXPECT_FALSE(shownPageRegions().spans.empty());
+    const JumpSlot contents = services.bookmarkPositionHere();
+    EXPECT_EQ(services.structuredPageForward(0), 1);
+    const JumpSlot next = services.bookmarkPositionHere();
+    EXPECT_TRUE(next.entry != contents.entry || next.offset != contents.offset);
+}
+
 TEST_F(LinkedBookTest, APageTakesEightObjectRectangles)
 {
     PageRegions regions;

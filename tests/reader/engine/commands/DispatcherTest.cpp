@@ -329,8 +329,11 @@ TEST_F(DispatcherTest, ContentsDialogOpensTheChosenEntry)
     };
     dispatchCommand(cmdContents, 0);
     EXPECT_EQ(book.calls, std::vector<std::string>({ "pushReturn", "open:3#top" }));
+    // The entry's page is drawn: opening an entry leaves it without pages until then.
+    EXPECT_EQ(book.pagesDrawn, 1);
     // An item without a target, or a cancelled dialog, opens nothing.
     book.calls.clear();
+    book.pagesDrawn = 0;
     frontEndFake->dialogHandler = [](EngineDialog) {
         engine().theViewState->dialogResult = 7;
         return true;
@@ -339,6 +342,7 @@ TEST_F(DispatcherTest, ContentsDialogOpensTheChosenEntry)
     frontEndFake->dialogHandler = nullptr;
     dispatchCommand(cmdContents, 0);
     EXPECT_TRUE(book.calls.empty());
+    EXPECT_EQ(book.pagesDrawn, 0);
 }
 
 // The registered-font and size commands over the pinned 16 and 24 pixel display fonts.

@@ -62,6 +62,9 @@ public:
     }
     int findEntryByName(const char* name) override { return std::string(name) == "chapter3" ? 3 : -1; }
     void pushReturnPosition() override { calls.emplace_back("pushReturn"); }
+    // Pages drawn, counted apart from the calls: most commands redraw.
+    int pagesDrawn = 0;
+    void renderStructuredPage() override { ++pagesDrawn; }
     void openEntryAt(int entry, const char* anchor) override
     {
         calls.push_back("open:" + std::to_string(entry) + "#" + anchor);
