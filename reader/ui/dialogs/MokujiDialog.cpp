@@ -5,9 +5,12 @@
 #include "reader/ui/dialogs/DialogFont.h"
 
 #include "reader/engine/bridges/OpenBook.h"
+#include "reader/engine/commands/KeyCodes.h"
 #include "reader/engine/state/EngineState.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QListWidget>
 
 MokujiDialog::MokujiDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -27,6 +30,7 @@ MokujiDialog::MokujiDialog(QWidget* parent, const char* name, bool modal, Qt::Wi
     chosenRow = 0;
     connect(tocList, &QListWidget::itemClicked, this, &MokujiDialog::Select);
     connect(tocList, &QListWidget::currentRowChanged, this, &MokujiDialog::SelChg);
+    tocList->installEventFilter(this);
 }
 
 MokujiDialog::~MokujiDialog() = default;
@@ -46,6 +50,28 @@ void MokujiDialog::SelChg()
     // so that a tap on another row takes a second tap to accept.
     if (QApplication::mouseButtons() == Qt::NoButton)
         chosenRow = tocList->currentRow();
+}
+
+bool MokujiDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // The list takes the keys; the ones that choose in the book list choose the highlighted row.
+    if (watched == tocList && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        switch (engineKeyFromQt(key->key(), key->modifiers())) {
+        case kKeyReturn:
+        case kKeyEnter:
+        case kKeyDeviceAction:
+            if (tocList->currentRow() >= 0) {
+                chosenRow = tocList->currentRow();
+                accept();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void MokujiDialog::accept()

@@ -1,5 +1,6 @@
 // The contents dialog: the open structured book's contents titles, one row each. A tap on the row
-// already chosen (row 0 from the start) accepts it; the launcher then jumps there.
+// already chosen (row 0 from the start) accepts it, and so do Return, Enter and Select on the
+// highlighted row, as they choose in the book list; the launcher then jumps there.
 #pragma once
 
 #include <QDialog>
@@ -20,4 +21,7 @@ public slots:
     void Select();
     void SelChg();
     void accept() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -370,6 +370,23 @@ TEST_F(StructuredDialogTest, ContentsFirstTapOnRowZeroAcceptsAndAnotherRowTakesT
     EXPECT_EQ(untouched, 7);
 }
 
+TEST_F(StructuredDialogTest, ContentsReturnEnterAndSelectAcceptTheHighlightedRow)
+{
+    fake.titles = { "Chapter 1", "Chapter 2", "Chapter 3" };
+    for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Enter, Qt::Key_Select }) {
+        SCOPED_TRACE(key);
+        int row_out = -1;
+        whenModal(QStringLiteral("the contents dialog"), [key](QDialog& d) {
+            QListWidget* list = static_cast<MokujiDialog&>(d).tocList;
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, key);
+        });
+        EXPECT_TRUE(execMokujiDialog(&row_out));
+        EXPECT_EQ(row_out, 2);
+    }
+}
+
 TEST_F(StructuredDialogTest, BookmarksNameTheFirstFreeNumberRefuseTheThirtyFirstAndGreyUnsetAutomaticRows)
 {
     engine().theSettings->recentBooks[0].jumpSlots[0].offset = -1;
