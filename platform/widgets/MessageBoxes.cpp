@@ -3,10 +3,14 @@
 
 #include "platform/widgets/ScreenFit.h"
 
+#include <QtGui/QFont>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QTextDocument>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpacerItem>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +59,31 @@ void setTextKeepingLines(QMessageBox& box, const QString& text)
         QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>"));
 }
 
+// The window manager writes a box's caption (the program's name when the caller gives none) in
+// its title bar beside the bar's icon and buttons, and cuts a caption that does not fit in the
+// middle: a box sized for a short text ("見つかりません。") showed "lum... der". A box is made wide
+// enough for its caption in a bold face of its font and for the icon, the three buttons and the gaps
+// around them (six squares of the caption's height leave some room to spare), no wider than half
+// the device's screen, beyond which the toolkit's box would start wrapping the text's lines.
+void keepCaptionWhole(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const QString caption
+        = box.windowTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : box.windowTitle();
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    constexpr int kTitleBarSquares = 6;
+    constexpr int kTitleBarPaddingPx = 6;
+    const int wanted
+        = metrics.horizontalAdvance(caption) + kTitleBarSquares * (metrics.height() + kTitleBarPaddingPx);
+    const int width = std::min(wanted, windowRoom().width() / 2);
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+        std::max(grid->columnCount(), 1));
+}
+
 } // namespace
 
 void setMessageAnswerHook(MessageAnswerHook hook)
@@ -74,6 +103,7 @@ void showWarningMessage(QWidget* parent, const QString& caption, const QString& 
     }
     QMessageBox box(QMessageBox::Warning, caption, QString(), QMessageBox::Ok, parent);
     setTextKeepingLines(box, text);
+    keepCaptionWhole(box);
     box.exec();
 }
 
@@ -92,6 +122,7 @@ bool askYesNo(QWidget* parent, const QString& caption, const QString& text, bool
     QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
     box.setDefaultButton(isYesDefault ? yes : no);
     box.setEscapeButton(no);
+    keepCaptionWhole(box);
     box.exec();
     return box.clickedButton() == yes;
 }

@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QRawFont>
@@ -337,6 +338,55 @@ TEST_F(DialogScreens, StructuredBookDialogsFromTheirEntries)
     openAndCheck(findMenuEntry(entries, u(" 目次")), "contents", u("目次"), QSize(240, 260), {});
     openAndCheck(findMenuEntry(entries, u(" しおり")), "bookmarks", u("しおり"), QSize(408, 280),
         { u("名前"), u("移動"), u("保存"), u("追加"), u("削除"), u("自動１"), u("自動２") });
+}
+
+// The pixels of the caption the window manager writes in `window`'s title bar while the window is
+// active (white there: nothing else of the bar is), once the frame has come and the bar has
+// settled. The bar is photographed into `file`.
+int captionPixels(QWidget& window, const QString& file)
+{
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, kXServerExposeTimeoutMs));
+    EXPECT_TRUE(waitFor([&window] { return serverFramed(window.winId()); }, 30000));
+    const QImage bar = settledShot([&window] {
+        const QRect frame = window.frameGeometry();
+        return QRect(frame.x(), frame.y(), frame.width(), window.geometry().y() - frame.y());
+    });
+    EXPECT_TRUE(bar.save(file));
+    int count = 0;
+    for (int y = 0; y < bar.height(); ++y)
+        for (int x = 0; x < bar.width(); ++x)
+            count += (bar.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+    return count;
+}
+
+// A message box of the viewer (a search that finds nothing) on the handheld's screen shows the
+// program's name whole in its title bar, as a window wide enough for it does, where a box sized
+// for its short text had the name cut in the middle ("lum... der").
+TEST_F(DialogScreens, AMessageBoxShowsTheProgramNameWholeInItsTitleBar)
+{
+    QWidget wide;
+    wide.setWindowTitle(QGuiApplication::applicationDisplayName());
+    wide.resize(400, 100);
+    wide.show();
+    wide.activateWindow();
+    const int whole = captionPixels(wide, screens + "/caption-whole.png");
+    ASSERT_GT(whole, 0) << "no caption in the title bar of a wide window";
+    wide.hide();
+
+    ASSERT_NO_FATAL_FAILURE(openBook("HOSHIZORA.TXT"));
+    platform::setMessageAnswerHook({});
+    qputenv("PLATFORM_SCREEN_SIZE", "640x480");
+    int shown = -1;
+    const auto watch
+        = modaltest::whenShown<QMessageBox>(QStringLiteral("the message box"), [&](QMessageBox& box) {
+              shown = captionPixels(box, screens + "/caption-message.png");
+              box.accept();
+          });
+    showWarning(u("見つかりません。"));
+    settle();
+    watch->cancelled = true;
+    qputenv("PLATFORM_SCREEN_SIZE", "480x640");
+    EXPECT_EQ(shown, whole) << "the caption is not shown whole";
 }
 
 } // namespace
