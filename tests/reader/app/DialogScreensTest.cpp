@@ -346,7 +346,13 @@ TEST_F(DialogScreens, StructuredBookDialogsFromTheirEntries)
 int captionPixels(QWidget& window, const QString& file)
 {
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window, kXServerExposeTimeoutMs));
-    EXPECT_TRUE(waitFor([&window] { return serverFramed(window.winId()); }, 30000));
+    // The frame as the toolkit knows it, with the bar above the contents: on a loaded machine it
+    // may come a while after the server has the frame.
+    EXPECT_TRUE(waitFor(
+        [&window] {
+            return serverFramed(window.winId()) && window.geometry().y() > window.frameGeometry().y();
+        },
+        30000));
     const QImage bar = settledShot([&window] {
         const QRect frame = window.frameGeometry();
         return QRect(frame.x(), frame.y(), frame.width(), window.geometry().y() - frame.y());
