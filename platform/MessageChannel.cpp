@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <utility>
@@ -216,6 +217,15 @@ public:
 
     bool isBusConnected() const { return busConnected_; }
 
+    void setButtonReading(
+        const QString& channel, const QString& message, MessageChannel::ButtonReading reading)
+    {
+        if (reading)
+            buttonReadings_.insert({ channel, message }, std::move(reading));
+        else
+            buttonReadings_.remove({ channel, message });
+    }
+
     void beginHold() { holdLevels_.push_back(loopLevel()); }
     void endHold()
     {
@@ -241,11 +251,9 @@ private:
                 && last.data == message.data)
                 return;
         }
-        if (waiting_.size() >= std::size_t(MessageChannel::MaxWaitingMessages)) {
-            ++droppedWhileWaiting_;
-            return;
-        }
         waiting_.push_back(std::move(message));
+        if (waiting_.size() > std::size_t(MessageChannel::MaxWaitingMessages))
+            gaveWay_ += giveWay();
     }
 
     static int loopLevel() { return QThread::currentThread()->loopLevel(); }
@@ -268,10 +276,11 @@ private:
     void flush()
     {
         flushPosted_ = false;
-        if (droppedWhileWaiting_ > 0) {
-            qCWarning(lcMessageChannel, "dropped %lld messages that arrived while %d others waited",
-                static_cast<long long>(droppedWhileWaiting_), MessageChannel::MaxWaitingMessages);
-            droppedWhileWaiting_ = 0;
+        if (gaveWay_ > 0) {
+            qCWarning(lcMessageChannel,
+                "%lld waiting messages gave way to later ones of their kind, %d at most wait",
+                static_cast<long long>(gaveWay_), MessageChannel::MaxWaitingMessages);
+            gaveWay_ = 0;
         }
         // A message delivered here may hold again (its step shows a busy dialog): the rest then
         // wait on, and the end of that hold posts the next flush.
@@ -296,6 +305,115 @@ private:
         }
     }
 
+    using Kind = std::pair<QString, QString>; // channel, message signature
+
+    static bool isOfKind(const Waiting& waiting, const Kind& kind)
+    {
+        return waiting.message == kind.second && waiting.channel == kind.first;
+    }
+
+    std::optional<MessageChannel::ButtonState> buttonState(const Waiting& waiting) const
+    {
+        const auto reading = buttonReadings_.constFind({ waiting.channel, waiting.message });
+        if (reading == buttonReadings_.cend())
+            return std::nullopt;
+        return (*reading)(waiting.args);
+    }
+
+    // The queue holds one message more than it may: some give way, and how many is returned.
+    // First those of the newest message's kind, then those of the kinds with most waiting (of
+    // equal counts, the one that began waiting first); the last message of a kind never does.
+    int giveWay()
+    {
+        const Waiting& newest = waiting_.back();
+        const Kind newestKind { newest.channel, newest.message };
+        if (const int gone = giveWayOfKind(newestKind))
+            return gone;
+        struct KindCount {
+            Kind kind;
+            int count = 0;
+        };
+        std::vector<KindCount> kinds;
+        QHash<Kind, std::size_t> indexOfKind;
+        for (std::size_t i = 0; i < waiting_.size(); ++i) {
+            const Kind kind { waiting_[i].channel, waiting_[i].message };
+            const auto found = indexOfKind.constFind(kind);
+            if (found != indexOfKind.cend()) {
+                ++kinds[*found].count;
+                continue;
+            }
+            indexOfKind.insert(kind, kinds.size());
+            kinds.push_back({ kind, 1 });
+        }
+        std::stable_sort(kinds.begin(), kinds.end(),
+            [](const KindCount& a, const KindCount& b) { return a.count > b.count; });
+        for (const KindCount& other : kinds) {
+            if (other.count < 2)
+                break;
+            if (other.kind == newestKind)
+                continue;
+            if (const int gone = giveWayOfKind(other.kind))
+                return gone;
+        }
+        // Nothing of a kind can give way (hundreds of different messages, each waiting once): the
+        // oldest that tells no button's state does, else the oldest of all.
+        for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+            if (!buttonState(*it)) {
+                waiting_.erase(it);
+                return 1;
+            }
+        }
+        waiting_.pop_front();
+        return 1;
+    }
+
+    // The oldest message of the kind that may give way does: 1, or 2 for a press and its
+    // release; 0 when none may. See setButtonMessage for the messages that tell a button's state.
+    int giveWayOfKind(const Kind& kind)
+    {
+        std::vector<std::size_t> ofKind; // places in waiting_, oldest first
+        for (std::size_t i = 0; i < waiting_.size(); ++i) {
+            if (isOfKind(waiting_[i], kind))
+                ofKind.push_back(i);
+        }
+        if (ofKind.size() < 2)
+            return 0;
+        const std::size_t last = ofKind.size() - 1;
+        if (!buttonReadings_.contains(kind)) {
+            waiting_.erase(waiting_.begin() + std::ptrdiff_t(ofKind.front()));
+            return 1;
+        }
+        std::vector<std::optional<MessageChannel::ButtonState>> states;
+        states.reserve(ofKind.size());
+        for (std::size_t i : ofKind)
+            states.push_back(buttonState(waiting_[i]));
+        for (std::size_t k = 0; k < last; ++k) {
+            if (!states[k]) {
+                waiting_.erase(waiting_.begin() + std::ptrdiff_t(ofKind[k]));
+                return 1;
+            }
+            // A release here has had its press delivered: it must arrive.
+            if (!states[k]->isDown)
+                continue;
+            std::size_t next = k + 1;
+            while (next <= last && !(states[next] && states[next]->button == states[k]->button))
+                ++next;
+            // A press whose release has not come stays, for the release to end what it starts.
+            if (next > last)
+                continue;
+            if (states[next]->isDown) {
+                waiting_.erase(waiting_.begin() + std::ptrdiff_t(ofKind[k]));
+                return 1;
+            }
+            if (next == last)
+                continue;
+            waiting_.erase(waiting_.begin() + std::ptrdiff_t(ofKind[next]));
+            waiting_.erase(waiting_.begin() + std::ptrdiff_t(ofKind[k]));
+            return 2;
+        }
+        return 0;
+    }
+
     // A signal of one of the two names, in its shape (the watch checked it), from another process.
     void onBusSignal(const QString& member, const QString& signature, const QVariantList& arguments)
     {
@@ -312,7 +430,8 @@ private:
     std::vector<int> holdLevels_; // the event loop level of each hold that lives, innermost last
     bool flushPosted_ = false;
     std::deque<Waiting> waiting_;
-    qint64 droppedWhileWaiting_ = 0;
+    qint64 gaveWay_ = 0; // since the last flush
+    QHash<Kind, MessageChannel::ButtonReading> buttonReadings_;
 };
 
 MessageChannel::MessageChannel(const QString& channel, QObject* parent)
@@ -348,6 +467,11 @@ void MessageChannel::sendRaw(const QString& channel, const QString& message, con
 void MessageChannel::sendLocal(const QString& channel, const QString& message, const QVariantList& args)
 {
     MessageChannelHub::instance().deliverLocal(channel, message, encode(args));
+}
+
+void MessageChannel::setButtonMessage(const QString& channel, const QString& message, ButtonReading reading)
+{
+    MessageChannelHub::instance().setButtonReading(channel, message, std::move(reading));
 }
 
 bool MessageChannel::isRegistered(const QString& channel)

@@ -8,8 +8,14 @@
 // Messages from other processes wait, and are delivered from the event loop's next pass in the
 // order they came; one equal to the last message waiting (channel, signature and data) is folded
 // into it, so that a burst of one message sent faster than the program handles it is handled
-// once. At most MaxWaitingMessages wait; those arriving past them are dropped (a flood), counted
-// in one log line.
+// once. At most MaxWaitingMessages wait. When one more arrives (a flood), the oldest waiting
+// message of its kind (channel and signature) gives way to it, or, when none of its kind can
+// (it waits alone), the oldest of the kind that has most waiting: the last message of each kind
+// always arrives (the last document handed over, the last display or card state), in the order
+// of all, and the rest keep their order. Messages that tell a button's state (setButtonMessage)
+// give way in pairs, so that no press arrives without its release, nor a release without its
+// press. Only a flood of hundreds of different messages, each waiting once, makes the oldest
+// give way whatever it is. What gave way is counted in one log line.
 // On the bus: path "/lumen/MessageChannel", interface "org.lumensuite.MessageChannel", signal
 // "message" (s channel, s message, ay data as encode() makes it). A shell may also send the
 // signal "messageText" (s channel, s message, as arguments as text), e.g.
@@ -31,6 +37,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -113,6 +120,22 @@ public:
         DeliveryHold& operator=(const DeliveryHold&) = delete;
     };
     static constexpr int MaxWaitingMessages = 256;
+
+    // What a message says of a button (or key) of its sender: which one, and whether it is down
+    // (pressed, or held) or up (let go).
+    struct ButtonState {
+        qint64 button = 0;
+        bool isDown = false;
+    };
+    // Reads a message's arguments; nothing for a message that tells no button's state.
+    using ButtonReading = std::function<std::optional<ButtonState>(const QVariantList& args)>;
+    // Declares that the messages `message` on `channel` tell a button's state as `reading` reads
+    // them (an empty function takes the declaration back), for the whole process. When a flood
+    // makes such messages give way, a press gives way only together with the release of its
+    // button that follows it, or to a later press of that button; a release whose press was
+    // delivered or still waits never gives way, nor a press whose release has not come: a
+    // receiver that holds something down while the button is (a seek) always sees it let go.
+    static void setButtonMessage(const QString& channel, const QString& message, ButtonReading reading);
 
 signals:
     // Both signals carry every well-formed message of the channel; use whichever form suits.

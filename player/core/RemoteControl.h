@@ -24,6 +24,8 @@ public:
     RemoteControl(std::function<void(int)> command, std::function<void()> playWhenReady);
 
     void handle(int button, int pressed, int held);
+    // Whether a message leaves its button down (pressed, or held) rather than let go.
+    static bool isDown(int pressed, int held) { return pressed != 0 || held != 0; }
     // Whether a button is being held (set by a held message, cleared by a release).
     bool isHeld() const { return held_; }
 

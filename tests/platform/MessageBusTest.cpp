@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QEventLoop>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -253,21 +255,182 @@ TEST(MessageHoldTest, ADialogOpenedInsideAHeldStepTakesMessages)
     EXPECT_EQ(seenInDialog, (QStringList { "early():", "underTheBox(QString):/m/a.mp3" }));
 }
 
+// A flood of one message past the limit: the oldest give way, the rest arrive in order, the
+// last one sent among them.
 TEST(MessageHoldTest, AFloodWhileHeldIsBounded)
 {
     app();
     const QString name = QStringLiteral("QPE/Flood");
     ChannelRecorder recorder(name);
+    constexpr int Max = platform::MessageChannel::MaxWaitingMessages;
     {
         const platform::MessageChannel::DeliveryHold hold;
-        for (int i = 0; i < platform::MessageChannel::MaxWaitingMessages + 100; ++i)
+        for (int i = 0; i < Max + 100; ++i)
             platform::MessageChannel::send(name, QStringLiteral("n(int)"), { i });
     }
     QCoreApplication::processEvents();
-    ASSERT_EQ(recorder.seen.size(), platform::MessageChannel::MaxWaitingMessages);
-    EXPECT_EQ(recorder.seen.first(), QStringLiteral("n(int):0"));
-    EXPECT_EQ(recorder.seen.last(),
-        QStringLiteral("n(int):%1").arg(platform::MessageChannel::MaxWaitingMessages - 1));
+    ASSERT_EQ(recorder.seen.size(), Max);
+    EXPECT_EQ(recorder.seen.first(), QStringLiteral("n(int):100"));
+    EXPECT_EQ(recorder.seen.last(), QStringLiteral("n(int):%1").arg(Max + 99));
+}
+
+// One message of a flood: its signature and arguments, sent on the channel "QPE/Flood<case>".
+struct FloodMessage {
+    QString message;
+    QVariantList args;
+    QString text() const
+    {
+        QStringList values;
+        for (const QVariant& value : args)
+            values << value.toString();
+        return message + QLatin1Char(':') + values.join(QLatin1Char(','));
+    }
+};
+
+const QString RemoteMessage = QStringLiteral("remote(int,int,int)");
+FloodMessage remote(int button, int pressed, int held)
+{
+    return { RemoteMessage, { button, pressed, held } };
+}
+// The hand-over of one of eight tunes in two folders, cycling: the 1,003rd is "sub/tune08.mp3",
+// the 256th another.
+FloodMessage document(int i)
+{
+    const int tune = (i + 5) % 8 + 1;
+    return { QStringLiteral("setDocument(QString)"),
+        { QStringLiteral("/m/%1tune0%2.mp3").arg(tune > 4 ? QStringLiteral("sub/") : QString()).arg(tune) } };
+}
+
+struct FloodCase {
+    const char* name;
+    std::vector<FloodMessage> before; // delivered before the flood (a press already taken)
+    std::vector<FloodMessage> flood; // sent while a hold lives
+    bool isEveryKindKept = true; // fewer kinds than the limit: the last of each arrives
+};
+
+std::vector<FloodMessage> repeated(int times, const std::vector<FloodMessage>& pattern)
+{
+    std::vector<FloodMessage> messages;
+    for (int i = 0; i < times; ++i)
+        messages.insert(messages.end(), pattern.begin(), pattern.end());
+    return messages;
+}
+
+std::vector<FloodCase> floodCases()
+{
+    std::vector<FloodCase> cases;
+    std::vector<FloodMessage> documents;
+    for (int i = 0; i < 1003; ++i)
+        documents.push_back(document(i));
+    cases.push_back({ "documents", {}, documents });
+    // Card and display states and documents interleaved: each kind keeps its last.
+    std::vector<FloodMessage> mixed;
+    for (int i = 0; i < 1000; ++i) {
+        mixed.push_back(document(i));
+        mixed.push_back({ QStringLiteral("blankChanged(int)"), { i % 3 == 0 ? 1 : 0 } });
+        if (i % 7 == 0)
+            mixed.push_back({ QStringLiteral("mtabChanged()"), {} });
+    }
+    cases.push_back({ "documents among display and card states", {}, mixed });
+    // A held back button let go, 2,000 times over.
+    cases.push_back({ "presses and releases", {}, repeated(2000, { remote(3, 1, 1), remote(3, 0, 0) }) });
+    // The press of the first pair was delivered before the flood began.
+    std::vector<FloodMessage> taken = { remote(3, 0, 0) };
+    const std::vector<FloodMessage> pairs = repeated(1000, { remote(3, 1, 1), remote(3, 0, 0) });
+    taken.insert(taken.end(), pairs.begin(), pairs.end());
+    cases.push_back({ "presses and releases, the first press taken", { remote(3, 1, 1) }, taken });
+    // A release whose press was taken, then a flood of another kind.
+    std::vector<FloodMessage> lone = { remote(2, 0, 0) };
+    lone.insert(lone.end(), documents.begin(), documents.end());
+    cases.push_back({ "a release before a flood of documents", { remote(2, 1, 1) }, lone });
+    // Presses of two buttons, each held and let go, among documents.
+    std::vector<FloodMessage> buttons;
+    for (int i = 0; i < 600; ++i) {
+        const int button = i % 2 == 0 ? 2 : 3;
+        buttons.push_back(remote(button, 1, 0));
+        buttons.push_back(document(i));
+        buttons.push_back(remote(button, 1, 1));
+        buttons.push_back(remote(button, 0, 0));
+    }
+    cases.push_back({ "two buttons among documents", {}, buttons });
+    // Hundreds of different messages, each once.
+    std::vector<FloodMessage> distinct;
+    for (int i = 0; i < 400; ++i)
+        distinct.push_back({ QStringLiteral("m%1()").arg(i), {} });
+    cases.push_back({ "different messages", {}, distinct, false });
+    return cases;
+}
+
+// A flood past the limit, of each kind and mixed: at most the limit arrives, in the order sent;
+// the last message of each kind arrives; a button's press never arrives without its release
+// after it, nor a release without its press before it, and no button is left down.
+TEST(MessageHoldTest, AFloodKeepsTheLastOfEachKindAndEveryRelease)
+{
+    app();
+    constexpr int Max = platform::MessageChannel::MaxWaitingMessages;
+    int n = 0;
+    for (const FloodCase& test : floodCases()) {
+        SCOPED_TRACE(test.name);
+        const QString name = QStringLiteral("QPE/Flood%1").arg(++n);
+        platform::MessageChannel::setButtonMessage(name, RemoteMessage,
+            [](const QVariantList& args) -> std::optional<platform::MessageChannel::ButtonState> {
+                if (args.size() != 3)
+                    return std::nullopt;
+                return platform::MessageChannel::ButtonState { args.at(0).toInt(),
+                    args.at(1).toInt() != 0 || args.at(2).toInt() != 0 };
+            });
+        ChannelRecorder recorder(name);
+        for (const FloodMessage& message : test.before)
+            platform::MessageChannel::send(name, message.message, message.args);
+        const QStringList before = recorder.seen;
+        recorder.seen.clear();
+        {
+            const platform::MessageChannel::DeliveryHold hold;
+            for (const FloodMessage& message : test.flood)
+                platform::MessageChannel::send(name, message.message, message.args);
+        }
+        QCoreApplication::processEvents();
+        platform::MessageChannel::setButtonMessage(name, RemoteMessage, {});
+        const QStringList& seen = recorder.seen;
+        EXPECT_LE(seen.size(), Max);
+
+        // In the order sent; the last of each kind there.
+        QStringList sent;
+        for (const FloodMessage& message : test.flood)
+            sent << message.text();
+        qsizetype at = 0;
+        for (const QString& text : seen) {
+            while (at < sent.size() && sent.at(at) != text)
+                ++at;
+            ASSERT_LT(at, sent.size()) << qPrintable(text) << " arrived out of order, or was never sent";
+            ++at;
+        }
+        QHash<QString, QString> lastSent;
+        QHash<QString, QString> lastSeen;
+        for (const FloodMessage& message : test.flood)
+            lastSent.insert(message.message, message.text());
+        for (const QString& text : seen)
+            lastSeen.insert(text.left(text.indexOf(QLatin1Char(':'))), text);
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_EQ(seen.last(), sent.last());
+        if (test.isEveryKindKept)
+            EXPECT_EQ(lastSeen, lastSent);
+
+        // Each button's presses and releases alternate, from what was taken before the flood.
+        QHash<int, bool> down;
+        for (const QString& text : before + seen) {
+            if (!text.startsWith(RemoteMessage))
+                continue;
+            const QStringList values = text.mid(RemoteMessage.size() + 1).split(QLatin1Char(','));
+            const int button = values.at(0).toInt();
+            const bool isDown = values.at(1) != QLatin1String("0") || values.at(2) != QLatin1String("0");
+            if (!isDown)
+                EXPECT_TRUE(down.value(button)) << "a release without its press: " << qPrintable(text);
+            down.insert(button, isDown);
+        }
+        for (auto it = down.cbegin(); it != down.cend(); ++it)
+            EXPECT_FALSE(it.value()) << "button " << it.key() << " left down";
+    }
 }
 
 // The fault a burst caused: each message started work that showed a busy dialog, whose drawing

@@ -58,6 +58,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 #include <unistd.h>
 
@@ -407,6 +408,14 @@ void TuneDeck::connectChannels()
     connect(d->appChannel, &platform::MessageChannel::receivedArgs, this, &TuneDeck::slotQcopMessage);
     d->systemChannel = new platform::MessageChannel(QStringLiteral("QPE/System"), this);
     connect(d->systemChannel, &platform::MessageChannel::receivedArgs, this, &TuneDeck::slotSystemMessage);
+    // A flood of remote-control messages never parts a press from its release.
+    platform::MessageChannel::setButtonMessage(QLatin1String(kAppChannel), QLatin1String(kRemoteControl),
+        [](const QVariantList& args) -> std::optional<platform::MessageChannel::ButtonState> {
+            if (args.size() != 3)
+                return std::nullopt;
+            return platform::MessageChannel::ButtonState { args.at(0).toInt(),
+                RemoteControl::isDown(args.at(1).toInt(), args.at(2).toInt()) };
+        });
     d->remote = std::make_unique<RemoteControl>(
         [this](int command) {
             if (global_->playControl)

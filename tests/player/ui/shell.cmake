@@ -34,6 +34,15 @@ if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDO
       ${TEST_DIR}/program/tunedeck_remote_test.sh $<TARGET_FILE:TuneDeck> $<TARGET_FILE:mp3towav>)
   set_tests_properties(player_remote_program_test PROPERTIES ENVIRONMENT "${player_program_env}"
     LABELS "ui;program;xvfb" SKIP_RETURN_CODE 77 TIMEOUT 300)
+  # Floods of hand-overs and of remote-control presses from another process: the last tune
+  # handed over plays, and no seek is left held.
+  if(TARGET bus_signal_sender)
+    add_test(NAME player_burst_program_test
+      COMMAND ${LUMEN_DBUS_RUN_SESSION} -- ${LUMEN_XSERVER_RUN} -s "-screen 0 640x480x24"
+        ${TEST_DIR}/program/tunedeck_burst_test.sh $<TARGET_FILE:TuneDeck> $<TARGET_FILE:bus_signal_sender>)
+    set_tests_properties(player_burst_program_test PROPERTIES ENVIRONMENT "${player_program_env}"
+      LABELS "ui;program;xvfb" SKIP_RETURN_CODE 77 TIMEOUT 300)
+  endif()
 else()
   message(STATUS "player_program_test skipped: Xvfb, dbus-run-session, xdotool, openbox or import missing")
 endif()
