@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <cerrno>
@@ -128,6 +129,55 @@ void appendEscapedValue(const QString& value, QByteArray& out)
     }
 }
 
+// ---- Reading -------------------------------------------------------------------------------
+
+// Whether a line (without its LF) is one of an INI file: empty, a section "[...]", a comment, or
+// "key=value", as text without control characters but TAB and a CR before the LF. Bytes of
+// another kind (random bytes, a binary file's) are none.
+bool isIniLine(QByteArrayView line, bool isWhole)
+{
+    for (char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t' && c != '\r') || byte == 0x7F)
+            return false;
+    }
+    QStringDecoder decoder(QStringConverter::Utf8); // a character the end of a cut line cut is no error
+    const QString text = QString(decoder.decode(line)).trimmed();
+    if (decoder.hasError())
+        return false;
+    // What a cut line began as cannot be told further.
+    if (!isWhole || text.isEmpty())
+        return true;
+    return text.startsWith(QLatin1Char('[')) || text.startsWith(QLatin1Char(';'))
+        || text.indexOf(QLatin1Char('=')) > 0;
+}
+
+// Where the settings lines of `bytes` end: after the last INI line that only lines of no INI
+// form (and a last line of none, without LF) follow. `junkAfter` tells whether any follow;
+// `cutLine`, whether the bytes end in a line without LF that begins as an INI line.
+qsizetype settingsEnd(const QByteArray& bytes, bool& junkAfter, bool& cutLine)
+{
+    qsizetype end = 0;
+    junkAfter = false;
+    cutLine = false;
+    for (qsizetype start = 0; start < bytes.size();) {
+        const qsizetype lf = bytes.indexOf('\n', start);
+        const bool isWhole = lf >= 0;
+        const qsizetype stop = isWhole ? lf : bytes.size();
+        const QByteArrayView line = QByteArrayView(bytes).sliced(start, stop - start);
+        if (!isIniLine(line, isWhole)) {
+            junkAfter = true;
+        } else if (!isWhole) {
+            cutLine = !junkAfter;
+        } else if (!line.trimmed().isEmpty()) {
+            end = stop + 1;
+            junkAfter = false;
+        }
+        start = stop + 1;
+    }
+    return end;
+}
+
 } // namespace
 
 // ---- Config ------------------------------------------------------------------------------
@@ -171,20 +221,27 @@ void Config::load()
         return;
     }
     // Every line a save writes ends with a line feed: a last line without one was cut, and only
-    // the lines before it are whole.
-    // A file larger than any settings file is read no further: nothing of it is taken.
+    // the lines before it are whole. Bytes of no INI form after the last setting are bytes after
+    // the file's end (what was whole of it is used). A file larger than any settings file is read
+    // no further: its whole settings before that are taken.
     std::optional<Damage> damage;
+    bool junkAfter = false;
+    bool cutLine = false;
+    const qsizetype end = settingsEnd(bytes, junkAfter, cutLine);
     if (static_cast<std::uint64_t>(status.sizeBytes) > kMaxConfigFileBytes) {
         damage = Damage::TooLarge;
-        bytes.clear();
-    } else if (!bytes.isEmpty() && !bytes.endsWith('\n')) {
+        bytes.truncate(end);
+    } else if (junkAfter) {
+        damage = Damage::JunkAfter;
+        bytes.truncate(end);
+    } else if (cutLine) {
         damage = Damage::Cut;
         bytes.truncate(bytes.lastIndexOf('\n') + 1);
     }
 
     const bool isFormatError = damage ? parseWholeLines(bytes) : parseFile(path_);
-    // A line QSettings cannot parse says more than a missing last line feed.
-    if (isFormatError)
+    // A line QSettings cannot parse says more than a missing last line feed or bytes after it.
+    if (isFormatError && damage != Damage::TooLarge)
         damage = Damage::NotItsFormat;
     if (!damage)
         return;

@@ -8,9 +8,10 @@
 // A damaged file is reported (platform/DamagedFiles.h: its copy kept as "<name>.conf.broken", or
 // the next free "<name>.conf.broken-N") and replaced at once by what could be read of it, so that
 // writing still works: one that cannot be parsed gives the values QSettings reads of it; one whose
-// last line has no line feed (a save cut short) gives the lines before it; one larger than
-// kMaxConfigFileBytes gives nothing (no more than that is read of it). When no copy can be kept,
-// the file is left as it is and write() fails.
+// last line has no line feed (a save cut short) gives the lines before it; one with bytes of no
+// INI form after its last setting gives the settings before them; one larger than
+// kMaxConfigFileBytes is read no further than that and gives its whole settings before it. When
+// no copy can be kept, the file is left as it is and write() fails.
 // A file that exists but cannot be read (no permission, an I/O error) is never written over:
 // the object runs on defaults, write() fails, and it is reported as unreadable.
 #pragma once

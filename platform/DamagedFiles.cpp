@@ -110,6 +110,8 @@ const char* damageText(Damage damage)
         return "cut short";
     case Damage::JunkAfter:
         return "followed by bytes that belong to nothing";
+    case Damage::JunkBetween:
+        return "holding bytes that belong to nothing between its entries";
     case Damage::NotItsFormat:
         return "not of its format";
     case Damage::TooLarge:

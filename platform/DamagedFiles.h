@@ -1,6 +1,6 @@
 // Saved files found damaged. A program that reads one of the files it saves (its settings, a
-// list, a library) and finds it cut short, with bytes after its contents, of no form it writes,
-// larger than the format can ever be, or unreadable, reports it here: the file is kept as a copy
+// list, a library) and finds it cut short, with bytes after or between its contents, of no form
+// it writes, larger than the format can ever be, or unreadable, reports it here: the file is kept as a copy
 // beside it before anything is written over it, and the report waits until the program shows it.
 // The platform words nothing: each program takes the reports (takeDamagedFileReports) and tells
 // the user, in its own language, what of each file it kept and where the copy is.
@@ -21,9 +21,10 @@ namespace platform {
 
 enum class Damage {
     Cut, // shorter than its contents say: a save or a copy cut short
-    JunkAfter, // it holds bytes that belong to none of its contents (after them, or between entries)
+    JunkAfter, // bytes that belong to none of its contents follow them
+    JunkBetween, // bytes that belong to none of its contents lie between its entries
     NotItsFormat, // nothing of it is of the form the program writes (another file, random bytes)
-    TooLarge, // larger than the format can ever be: a record's worth is read, anything else not at all
+    TooLarge, // larger than the format can ever be: read no further than that, what was whole used
     Unreadable, // there, but it cannot be read (permission, an I/O error): left as it is
 };
 

@@ -22,7 +22,9 @@ QString whatIsWrong(platform::Damage damage)
     case platform::Damage::Cut:
         return tr("was cut short.");
     case platform::Damage::JunkAfter:
-        return tr("holds data that belongs to none of its entries.");
+        return tr("has bytes after its last entry that belong to none of its entries.");
+    case platform::Damage::JunkBetween:
+        return tr("holds bytes between its entries that belong to none of them.");
     case platform::Damage::NotItsFormat:
         return tr("is not a file of the form Tune Deck saves.");
     case platform::Damage::TooLarge:

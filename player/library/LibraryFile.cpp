@@ -9,6 +9,7 @@
 #include "plugins/api/MediaInfo.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QRegularExpression>
@@ -17,6 +18,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -103,38 +106,71 @@ QString libraryFilePath()
     return playerDataDir() + QStringLiteral("/.library");
 }
 
-void readLibrary(
-    QIODevice& device, QStringList& keys, QMap<QString, LibraryEntry>& entries, LibraryReadReport* report)
+namespace {
+
+// Whether a last line without LF, of the library this program saves, begins as a tune's line: a
+// path, no more TABs than a whole line has, UTF-8 text up to a character the end may have cut,
+// no NUL byte.
+bool beginsAsEntry(const QByteArray& line)
 {
-    keys.clear();
-    entries.clear();
-    LibraryReadReport counts;
-    // Room for the longest line written and the CR of a CR LF line end; what is longer after its
-    // CRs are dropped is skipped whole.
-    BoundedLineReader reader(device, kMaxLibraryLineBytes + 1);
+    if (!line.startsWith('/') || line.contains('\0') || line.count('\t') > 1 + kLibraryEntryFields)
+        return false;
+    QStringDecoder decoder(QStringConverter::Utf8); // keeps a character the end cut, without error
+    const QString text = decoder.decode(line);
+    return !text.isEmpty() && !decoder.hasError();
+}
+
+// The lines of a library into keys and entries, counted in `lines`. A last line without LF is
+// taken as any other when `takeUnended`; else it is left out and described in lines.lastLine.
+void readLibraryLines(BoundedLineReader& reader, QStringList& keys, QMap<QString, LibraryEntry>& entries,
+    SavedLines& lines, bool takeUnended)
+{
     QByteArray line;
     for (bool isFirst = true;; isFirst = false) {
         const BoundedLineReader::Result result = reader.next(line);
         if (result == BoundedLineReader::Result::End)
             break;
         if (result == BoundedLineReader::Result::Overlong) {
-            ++counts.skippedLines;
+            ++lines.skipped;
+            ++lines.skippedAfterEntries;
             continue;
         }
         if (isFirst && line.startsWith(kByteOrderMark))
             line.remove(0, 3);
+        if (!takeUnended && reader.isUnended()) {
+            lines.lastLine
+                = beginsAsEntry(line) ? SavedLines::LastLine::EntryCut : SavedLines::LastLine::Junk;
+            break;
+        }
         // Line ends of other systems; all of them, so a line reads back as it is written again.
         while (line.endsWith('\r'))
             line.chop(1);
         if (line.isEmpty())
             continue;
-        if (line.size() <= kMaxLibraryLineBytes && addLine(line, keys, entries))
-            ++counts.entryLines;
-        else
-            ++counts.skippedLines;
+        if (line.size() <= kMaxLibraryLineBytes && addLine(line, keys, entries)) {
+            ++lines.entries;
+            lines.skippedAfterEntries = 0;
+        } else {
+            ++lines.skipped;
+            ++lines.skippedAfterEntries;
+        }
     }
+}
+
+} // namespace
+
+void readLibrary(
+    QIODevice& device, QStringList& keys, QMap<QString, LibraryEntry>& entries, LibraryReadReport* report)
+{
+    keys.clear();
+    entries.clear();
+    // Room for the longest line written and the CR of a CR LF line end; what is longer after its
+    // CRs are dropped is skipped whole.
+    BoundedLineReader reader(device, kMaxLibraryLineBytes + 1);
+    SavedLines lines;
+    readLibraryLines(reader, keys, entries, lines, true);
     if (report)
-        *report = counts;
+        *report = LibraryReadReport { lines.entries, lines.skipped };
 }
 
 bool loadLibrary(const QString& path, QStringList& keys, QMap<QString, LibraryEntry>& entries, QString* why,
@@ -167,34 +203,31 @@ bool loadSavedLibrary(const QString& path, QStringList& keys, QMap<QString, Libr
 {
     keys.clear();
     entries.clear();
+    // A file of any size opens: one larger than a library can be is read no further than that.
+    // A FIFO or a device at the library's place would block the read or never end.
     platform::InputFile input(platform::encodeFileName(path).constData(),
-        { static_cast<std::uint64_t>(kMaxLibraryFileBytes), true, "a library file" });
-    std::string bytes;
-    if (!input.readAll(bytes)) {
-        // Too large to be a library, the file is replaced by an empty one once its copy is kept.
-        if (input.refusal() == platform::InputFile::Refusal::TooLarge) {
-            if (!platform::reportDamagedFile(path, platform::Damage::TooLarge, 0).mustStay())
-                saveLibrary(path, keys, entries);
-        } else if (input.refusal() != platform::InputFile::Refusal::Missing)
+        { std::numeric_limits<std::uint64_t>::max(), true, "a library file" });
+    QFile file;
+    if (!input.isOpen()
+        || !file.open(input.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        if (input.refusal() != platform::InputFile::Refusal::Missing)
             platform::reportDamagedFile(path, platform::Damage::Unreadable);
         return false;
     }
-    QByteArray data = QByteArray::fromStdString(bytes);
-    bytes = std::string();
-    const bool isCut = !data.isEmpty() && !data.endsWith('\n');
-    if (isCut)
-        data.truncate(data.lastIndexOf('\n') + 1);
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    LibraryReadReport report;
-    readLibrary(buffer, keys, entries, &report);
-    if (isCut || report.skippedLines > 0) {
-        const platform::Damage damage = keys.isEmpty() ? platform::Damage::NotItsFormat
-            : isCut                                    ? platform::Damage::Cut
-                                                       : platform::Damage::JunkAfter;
-        // Once its copy is kept, the file is written again with the tunes kept of it, so that the
-        // next start finds it whole.
-        if (!platform::reportDamagedFile(path, damage, static_cast<int>(keys.size())).mustStay())
+    BoundedLineReader reader(file, kMaxLibraryLineBytes + 1, kMaxLibraryFileBytes);
+    SavedLines lines;
+    readLibraryLines(reader, keys, entries, lines, false);
+    if (file.error() != QFileDevice::NoError) {
+        keys.clear();
+        entries.clear();
+        platform::reportDamagedFile(path, platform::Damage::Unreadable);
+        return false;
+    }
+    lines.isTooLarge = reader.isAtBound();
+    // Once its copy is kept, a damaged file is written again with the tunes kept of it, so that
+    // the next start finds it whole.
+    if (const std::optional<platform::Damage> damage = lines.damage()) {
+        if (!platform::reportDamagedFile(path, *damage, static_cast<int>(keys.size())).mustStay())
             saveLibrary(path, keys, entries);
     }
     return true;

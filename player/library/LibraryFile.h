@@ -55,10 +55,11 @@ bool loadLibrary(const QString& path, QStringList& keys, QMap<QString, LibraryEn
     QString* why = nullptr, LibraryReadReport* report = nullptr);
 // loadLibrary for the player's own library file, which every save writes whole, each line ending
 // with its LF. A file found damaged is reported (platform/DamagedFiles.h), its copy kept beside it,
-// with the tunes kept of it: one whose last line has no LF (a save cut short; that line is not
-// taken), one with lines that are no tune, one larger than kMaxLibraryFileBytes (nothing of it
-// is read), and one that is there but cannot be read. Once its copy is kept, a damaged file is
-// written again with the tunes kept of it.
+// with the tunes kept of it: one whose last line has no LF (that line is not taken: a save cut
+// short when it begins as a tune's line does, else bytes after the tunes), one with lines that
+// are no tune (after the last tune, or between tunes), one larger than kMaxLibraryFileBytes (read
+// no further than that: the whole tunes before it are kept), and one that is there but cannot
+// be read. Once its copy is kept, a damaged file is written again with the tunes kept of it.
 bool loadSavedLibrary(const QString& path, QStringList& keys, QMap<QString, LibraryEntry>& entries);
 // Removes what saves of the library file and of its attribute file cut short left beside them.
 void removeInterruptedLibrarySaves();

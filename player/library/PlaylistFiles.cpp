@@ -10,7 +10,6 @@
 #include "platform/inputfile/InputFile.h"
 #include "player/library/BoundedLineReader.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -18,8 +17,9 @@
 #include <QStringDecoder>
 #include <QTextCodec>
 
+#include <cstdint>
 #include <limits>
-#include <string>
+#include <optional>
 
 namespace {
 
@@ -72,9 +72,13 @@ QString decodeLine(const QByteArray& bytes, bool isUtf8File)
 // The line that reads back as `path`, or a null array when no line can hold it.
 QByteArray encodeLine(const QString& path)
 {
-    if (path.isEmpty() || path.startsWith(QLatin1Char('#')) || path.contains(QLatin1Char('\n'))
-        || path.endsWith(QLatin1Char('\r')))
+    if (path.isEmpty() || path.startsWith(QLatin1Char('#')))
         return QByteArray();
+    // The reader takes a line with a control character for one of no path.
+    for (QChar c : path) {
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F)
+            return QByteArray();
+    }
     QTextCodec* codec = eucJpCodec();
     QByteArray line = codec ? codec->fromUnicode(path) : QByteArray();
     if (line.isEmpty() || decodeLine(line, false) != path)
@@ -82,6 +86,51 @@ QByteArray encodeLine(const QString& path)
     if (line.size() > MaxPlaylistLineBytes || decodeLine(line, false) != path)
         return QByteArray();
     return line;
+}
+
+// No file name holds a NUL byte, and none that a playlist keeps holds another control character
+// but TAB (a CR before the LF is the line end of another system).
+bool isPathLine(const QByteArray& line)
+{
+    for (char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t') || byte == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// The paths of a playlist's lines into `list`, counted in `lines`. A last line without LF is
+// taken as any other: other programs write such files.
+void readPlaylistLines(BoundedLineReader& reader, QStringList& list, SavedLines& lines)
+{
+    QByteArray line;
+    bool isFirst = true;
+    bool isUtf8File = false;
+    for (;;) {
+        const BoundedLineReader::Result result = reader.next(line);
+        if (result == BoundedLineReader::Result::End)
+            break;
+        if (isFirst && line.startsWith(ByteOrderMark)) {
+            isUtf8File = true;
+            line.remove(0, 3);
+        }
+        isFirst = false;
+        if (result == BoundedLineReader::Result::Line) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+            if (line.isEmpty() || line.startsWith('#'))
+                continue;
+        }
+        if (result == BoundedLineReader::Result::Line && isPathLine(line)) {
+            list.append(decodeLine(line, isUtf8File));
+            ++lines.entries;
+            lines.skippedAfterEntries = 0;
+        } else {
+            ++lines.skipped;
+            ++lines.skippedAfterEntries;
+        }
+    }
 }
 
 } // namespace
@@ -105,36 +154,10 @@ bool isPlaylistName(const QString& name)
 void readPlaylist(QIODevice& device, QStringList& list, int* skippedLines)
 {
     BoundedLineReader reader(device, MaxPlaylistLineBytes);
-    QByteArray line;
-    bool isFirst = true;
-    bool isUtf8File = false;
-    int skipped = 0;
-    for (;;) {
-        const BoundedLineReader::Result result = reader.next(line);
-        if (result == BoundedLineReader::Result::End)
-            break;
-        if (isFirst && line.startsWith(ByteOrderMark)) {
-            isUtf8File = true;
-            line.remove(0, 3);
-        }
-        isFirst = false;
-        if (result == BoundedLineReader::Result::Overlong) {
-            ++skipped;
-            continue;
-        }
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        // No file name holds a NUL byte: such a line is no path.
-        if (line.contains('\0')) {
-            ++skipped;
-            continue;
-        }
-        list.append(decodeLine(line, isUtf8File));
-    }
+    SavedLines lines;
+    readPlaylistLines(reader, list, lines);
     if (skippedLines)
-        *skippedLines = skipped;
+        *skippedLines = lines.skipped;
 }
 
 QByteArray playlistText(const QStringList& list)
@@ -157,34 +180,32 @@ bool readPlaylistFile(const QString& path, QStringList& list)
     playlistModified = false;
     list.clear();
     makePlaylistFolder();
-    // Only a regular file is opened (a device or a pipe could block the reader), and one larger
-    // than any playlist is not read.
-    platform::InputFile input(
-        platform::encodeFileName(path).constData(), { MaxPlaylistFileBytes, true, "a playlist" });
-    std::string bytes;
-    if (!input.readAll(bytes)) {
-        // Too large to be a playlist, the file is replaced by an empty one once its copy is kept.
-        if (input.refusal() == platform::InputFile::Refusal::TooLarge) {
-            if (!platform::reportDamagedFile(path, platform::Damage::TooLarge, 0).mustStay())
-                platform::replaceFileContents(path, playlistText(list));
-        } else if (input.refusal() != platform::InputFile::Refusal::Missing)
+    // Only a regular file is opened (a device or a pipe could block the reader); one larger than
+    // any playlist is read no further than that.
+    platform::InputFile input(platform::encodeFileName(path).constData(),
+        { std::numeric_limits<std::uint64_t>::max(), true, "a playlist" });
+    QFile file;
+    if (!input.isOpen()
+        || !file.open(input.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        if (input.refusal() != platform::InputFile::Refusal::Missing)
             platform::reportDamagedFile(path, platform::Damage::Unreadable);
         return false;
     }
-    QByteArray data = QByteArray::fromStdString(bytes);
-    bytes = std::string();
-    QBuffer file(&data);
-    file.open(QIODevice::ReadOnly);
-    int skippedLines = 0;
-    readPlaylist(file, list, &skippedLines);
+    BoundedLineReader reader(file, MaxPlaylistLineBytes, static_cast<qint64>(MaxPlaylistFileBytes));
+    SavedLines lines;
+    readPlaylistLines(reader, list, lines);
+    if (file.error() != QFileDevice::NoError) {
+        list.clear();
+        platform::reportDamagedFile(path, platform::Damage::Unreadable);
+        return false;
+    }
+    lines.isTooLarge = reader.isAtBound();
     // A damaged playlist whose copy is kept is written again with the paths kept of it, so that
     // the next start finds it whole.
-    if (skippedLines > 0
-        && !platform::reportDamagedFile(path,
-            list.isEmpty() ? platform::Damage::NotItsFormat : platform::Damage::JunkAfter,
-            static_cast<int>(list.size()))
-                .mustStay())
-        platform::replaceFileContents(path, playlistText(list));
+    if (const std::optional<platform::Damage> damage = lines.damage()) {
+        if (!platform::reportDamagedFile(path, *damage, static_cast<int>(list.size())).mustStay())
+            platform::replaceFileContents(path, playlistText(list));
+    }
     return true;
 }
 

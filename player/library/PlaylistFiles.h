@@ -11,10 +11,10 @@
 // that is not EUC-JP but is UTF-8 as UTF-8 (and a whole file as UTF-8 when it starts with the
 // UTF-8 byte-order mark). Writes replace the file atomically; a failed write keeps the old file
 // and is reported with message 16. A playlist file holding lines that are no path (longer than a
-// line can be, or holding a NUL byte), larger than MaxPlaylistFileBytes (not read) or that cannot
-// be read is reported as damaged (platform/DamagedFiles.h), its copy kept beside it, and written
-// again with the paths kept of it. A last line without LF is no damage: other programs write
-// such files.
+// line can be, or holding a NUL byte or another control character but TAB), larger than
+// MaxPlaylistFileBytes (read no further than that) or that cannot be read is reported as damaged
+// (platform/DamagedFiles.h), its copy kept beside it, and written again with the paths kept of
+// it. A last line without LF is no damage: other programs write such files.
 #pragma once
 
 #include <QByteArray>
@@ -41,7 +41,7 @@ bool isPlaylistModified();
 bool readPlaylistFile(const QString& path, QStringList& list);
 // Writes `list` to the file while the flag is set (else writes nothing and returns true); the
 // flag stays as it is. Paths that no line can hold (empty, beginning with "#", holding a line
-// break or ending in CR, too long) are left out.
+// break or another control character but TAB, too long) are left out.
 bool writePlaylistFile(const QString& path, const QStringList& list);
 // Makes sure the playlist file named `nameFormat` with "%1" replaced by nothing exists (created
 // empty when missing) and, when `currentPlaylist` is empty, makes it current there. Clears the

@@ -10,7 +10,6 @@
 #include "player/library/BoundedLineReader.h"
 #include "player/library/LibraryFile.h"
 
-#include <QBuffer>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -19,12 +18,19 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace {
 
 // The largest attribute file read: one record a tune, as the library file has one line a tune.
 constexpr std::uint64_t kMaxAttributeFileBytes = kMaxLibraryFileBytes;
+
+// Paths are absolute.
+bool isPathStart(const QByteArray& line)
+{
+    return line.startsWith('/');
+}
 
 // A decimal field; `fallback` when it is no number or lies outside [min, max].
 qint64 numberField(const QByteArray& field, qint64 min, qint64 max, qint64 fallback)
@@ -35,11 +41,12 @@ qint64 numberField(const QByteArray& field, qint64 min, qint64 max, qint64 fallb
 }
 
 // One record line: path TAB count TAB date TAB rate TAB comment [TAB ...]. Missing fields read
-// as 0 or empty; a line without a TAB, or with an empty path, is no record (false).
+// as 0 or empty; a line without a TAB, or whose path is empty, not absolute or holds a NUL byte,
+// is no record (false).
 bool parseRecord(const QByteArray& line, TuneAttrStore& store)
 {
     const qsizetype pathEnd = line.indexOf('\t');
-    if (pathEnd <= 0)
+    if (pathEnd <= 0 || !isPathStart(line) || QByteArrayView(line).first(pathEnd).contains('\0'))
         return false;
     qsizetype pos = pathEnd + 1;
     const auto nextField = [&line, &pos]() {
@@ -75,6 +82,49 @@ bool parseRecord(const QByteArray& line, TuneAttrStore& store)
     return true;
 }
 
+// Whether a last line without LF begins as the header (numbers and TABs) or, after it, as a
+// record (a path) does.
+bool beginsAsLine(const QByteArray& line, bool isHeader)
+{
+    if (!isHeader)
+        return isPathStart(line) && !line.contains('\0');
+    for (char c : line) {
+        if (!(c >= '0' && c <= '9') && c != '-' && c != '\t')
+            return false;
+    }
+    return true;
+}
+
+// The header and the records of the file into the store, counted in `lines`. A last line without
+// LF is taken as any other when `takeUnended`; else it is left out and described in
+// lines.lastLine.
+void readAttributeLines(BoundedLineReader& reader, TuneAttrStore& store, SavedLines& lines, bool takeUnended)
+{
+    QByteArray line;
+    for (bool isHeader = true;; isHeader = false) {
+        const BoundedLineReader::Result result = reader.next(line);
+        if (result == BoundedLineReader::Result::End)
+            break;
+        if (result == BoundedLineReader::Result::Line && !takeUnended && reader.isUnended()) {
+            lines.lastLine
+                = beginsAsLine(line, isHeader) ? SavedLines::LastLine::EntryCut : SavedLines::LastLine::Junk;
+            break;
+        }
+        if (result == BoundedLineReader::Result::Line && (isHeader || line.isEmpty())) {
+            if (isHeader)
+                store.parseHeader(QString::fromLatin1(line));
+            continue;
+        }
+        if (result == BoundedLineReader::Result::Line && parseRecord(line, store)) {
+            ++lines.entries;
+            lines.skippedAfterEntries = 0;
+        } else {
+            ++lines.skipped;
+            ++lines.skippedAfterEntries;
+        }
+    }
+}
+
 } // namespace
 
 QString attributeFilePath(const QString& libraryFilePath)
@@ -100,25 +150,10 @@ QString dateText(const MusicInfo& info)
 void readAttributeRecords(QIODevice& device, TuneAttrStore& store, int* skippedLines)
 {
     BoundedLineReader reader(device, MaxAttributeLineBytes);
-    QByteArray line;
-    bool isHeader = true;
-    int skipped = 0;
-    for (;;) {
-        const BoundedLineReader::Result result = reader.next(line);
-        if (result == BoundedLineReader::Result::End)
-            break;
-        if (result == BoundedLineReader::Result::Line) {
-            if (isHeader)
-                store.parseHeader(QString::fromLatin1(line));
-            else if (!line.isEmpty() && !parseRecord(line, store))
-                ++skipped;
-        } else {
-            ++skipped;
-        }
-        isHeader = false;
-    }
+    SavedLines lines;
+    readAttributeLines(reader, store, lines, true);
     if (skippedLines)
-        *skippedLines = skipped;
+        *skippedLines = lines.skipped;
 }
 
 QByteArray attributeFileText(const TuneAttrStore& store)
@@ -150,42 +185,35 @@ AttributeRead readAttributeFile(const QString& path, TuneAttrStore& store)
     if (!store.needsLoad())
         return AttributeRead::Skipped;
     store.clear();
-    // A FIFO or a device in the file's place is never opened: it would block or never end.
-    platform::InputFile input(
-        platform::encodeFileName(path).constData(), { kMaxAttributeFileBytes, true, "an attribute file" });
-    std::string bytes;
-    if (!input.readAll(bytes)) {
+    // A FIFO or a device in the file's place is never opened: it would block or never end. A
+    // file of any size opens: one larger than any attribute file is read no further than that.
+    platform::InputFile input(platform::encodeFileName(path).constData(),
+        { std::numeric_limits<std::uint64_t>::max(), true, "an attribute file" });
+    QFile file;
+    if (!input.isOpen()
+        || !file.open(input.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
         // Something there that cannot be read keeps the store unread, so that no write replaces
-        // its records with nothing; a file that is not there has no records to lose. A file
-        // larger than any attribute file is not read: once a copy of it is kept, this run's
-        // records replace it.
-        const platform::InputFile::Refusal refusal = input.refusal();
-        bool isKept = refusal != platform::InputFile::Refusal::Missing;
-        if (refusal == platform::InputFile::Refusal::TooLarge)
-            isKept = platform::reportDamagedFile(path, platform::Damage::TooLarge, 0).mustStay();
-        else if (isKept)
+        // its records with nothing; a file that is not there has no records to lose.
+        const bool isThere = input.refusal() != platform::InputFile::Refusal::Missing;
+        if (isThere)
             platform::reportDamagedFile(path, platform::Damage::Unreadable);
-        store.setNeedsLoad(isKept);
+        store.setNeedsLoad(isThere);
+        return AttributeRead::Missing;
+    }
+    BoundedLineReader reader(file, MaxAttributeLineBytes, static_cast<qint64>(kMaxAttributeFileBytes));
+    SavedLines lines;
+    readAttributeLines(reader, store, lines, false);
+    if (file.error() != QFileDevice::NoError) {
+        store.clear();
+        platform::reportDamagedFile(path, platform::Damage::Unreadable);
+        store.setNeedsLoad(true);
         return AttributeRead::Missing;
     }
     store.setNeedsLoad(false);
-    QByteArray data = QByteArray::fromStdString(bytes);
-    bytes = std::string();
-    // Every save ends each line with its LF: a last line without one was cut short.
-    const bool isCut = !data.isEmpty() && !data.endsWith('\n');
-    if (isCut)
-        data.truncate(data.lastIndexOf('\n') + 1);
-    QBuffer file(&data);
-    file.open(QIODevice::ReadOnly);
-    int skippedLines = 0;
-    readAttributeRecords(file, store, &skippedLines);
-    if (isCut || skippedLines > 0) {
-        const int kept = static_cast<int>(store.records().size());
-        const platform::Damage damage = kept == 0 ? platform::Damage::NotItsFormat
-            : isCut                               ? platform::Damage::Cut
-                                                  : platform::Damage::JunkAfter;
+    lines.isTooLarge = reader.isAtBound();
+    if (const std::optional<platform::Damage> damage = lines.damage()) {
         // Without a copy the file stays as it is: the store is left unread, so nothing replaces it.
-        if (platform::reportDamagedFile(path, damage, kept).mustStay())
+        if (platform::reportDamagedFile(path, *damage, static_cast<int>(store.records().size())).mustStay())
             store.setNeedsLoad(true);
     }
     return AttributeRead::Read;

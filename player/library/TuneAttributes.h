@@ -30,9 +30,11 @@ QString musicInfoToText(const MusicInfo& info);
 QString dateText(const MusicInfo& info);
 
 // A file found damaged is reported (platform/DamagedFiles.h), its copy kept beside it, with the
-// records kept of it: one whose last line has no LF (a save cut short; that line is not taken),
-// one with lines that are no record, and one larger than any attribute file (not read: the store
-// stays empty and is written at the close). One that is there but cannot be read is reported too.
+// records kept of it: one whose last line has no LF (that line is not taken: a save cut short
+// when it begins as a record does, else bytes after the records), one with lines that are no
+// record (after the last record, or between records), and one larger than any attribute file
+// (read no further than that: the whole records before it are kept, and the file is written
+// again at the close). One that is there but cannot be read is reported too.
 // The store's side of a run: AttributeRead as below; the boolean form reads into the store the
 // first time it is called in a run (the store's needs-load flag), and then returns true; later
 // calls do nothing and return false. A missing or unreadable file leaves the store empty and sets
@@ -56,6 +58,7 @@ bool removeAttributeFile(const QString& path, TuneAttrStore& store);
 // The format alone: header and records from a device into the store (records are added with
 // TuneAttrStore::set; the snapshot fields the header holds are replaced), and the file's bytes
 // for a store. `skippedLines` (may be null) counts the lines after the header that are no record
-// (empty lines are none of those).
+// (empty lines are none of those): without a TAB, or whose path is empty, not absolute or holds
+// a NUL byte.
 void readAttributeRecords(QIODevice& device, TuneAttrStore& store, int* skippedLines = nullptr);
 QByteArray attributeFileText(const TuneAttrStore& store);

@@ -15,6 +15,8 @@ QString whatIsWrong(platform::Damage damage)
         return QStringLiteral("途中で切れています。");
     case platform::Damage::JunkAfter:
         return QStringLiteral("後ろに余分なデータがついています。");
+    case platform::Damage::JunkBetween:
+        return QStringLiteral("途中に余分なデータがはさまっています。");
     case platform::Damage::NotItsFormat:
         return QStringLiteral("このプログラムのファイルの形ではありません。");
     case platform::Damage::TooLarge:

@@ -1,8 +1,9 @@
 // TuneDeck's saved files found damaged: the configuration, the library file, the attribute file
-// and a playlist, each cut short, with lines that belong to none of its entries, of random bytes,
-// grown to 100 MB, and unreadable. For each: a copy of the damaged file is kept beside it, what
-// was whole is kept, a file larger than its format can be is not read (no 100 MB in memory), and
-// the notice names the file and its copy.
+// and a playlist, each cut short, with a line that belongs to none of its entries after them or
+// between them, with 100 random bytes after them, of random bytes, grown to 100 MB, and
+// unreadable. For each: a copy of the damaged file is kept beside it, what was whole is kept, a
+// file larger than its format can be is read no further than that (no 100 MB in memory, its
+// whole entries kept), and the notice names the file, what was found and its copy.
 #include "player/core/DamagedFileNotice.h"
 #include "player/core/TuneAttrStore.h"
 #include "player/library/LibraryFile.h"
@@ -22,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <random>
@@ -104,7 +107,7 @@ const SavedFile kSavedFiles[] = {
     { "Playlist.m3u", "#EXTM3U\n/m/a.mp3\n/m/b.mp3\n/m/c.mp3\n", readPlaylist, false },
 };
 
-enum class Kind { Cut, Junk, Random, Huge, Unreadable };
+enum class Kind { Cut, Junk, JunkBetween, RandomAfter, Random, Huge, Unreadable };
 
 struct DamageCase {
     const char* name;
@@ -114,6 +117,8 @@ struct DamageCase {
 const DamageCase kDamages[] = {
     { "cut", Kind::Cut },
     { "junk", Kind::Junk },
+    { "junk between", Kind::JunkBetween },
+    { "100 random bytes after", Kind::RandomAfter },
     { "random bytes", Kind::Random },
     { "100 MB", Kind::Huge },
     { "unreadable", Kind::Unreadable },
@@ -129,6 +134,10 @@ bool makeDamaged(const QString& path, const SavedFile& file, Kind kind)
         bytes.chop(2); // into the last line
     else if (kind == Kind::Junk)
         bytes += QByteArray("no entry\0 here\n", 15);
+    else if (kind == Kind::JunkBetween)
+        bytes.insert(bytes.indexOf('\n', bytes.indexOf('\n') + 1) + 1, QByteArray("no entry\0 here\n", 15));
+    else if (kind == Kind::RandomAfter)
+        bytes += randomBytes(100);
     else if (kind == Kind::Random)
         bytes = randomBytes(4000);
     QFile out(path);
@@ -151,17 +160,41 @@ Expected expectedFor(const SavedFile& file, Kind kind)
             return { std::nullopt, 3 };
         return { platform::Damage::Cut, 2 };
     case Kind::Junk:
-        // A line QSettings cannot parse makes the configuration one of another form.
-        return { isConfig ? platform::Damage::NotItsFormat : platform::Damage::JunkAfter, 3 };
+    case Kind::RandomAfter:
+        return { platform::Damage::JunkAfter, 3 };
+    case Kind::JunkBetween:
+        // A line QSettings cannot parse among the settings makes the configuration one of another
+        // form.
+        return { isConfig ? platform::Damage::NotItsFormat : platform::Damage::JunkBetween, 3 };
     case Kind::Random:
         // Damaged whatever its lines happen to give; the kind is not compared.
         return { platform::Damage::NotItsFormat, kAnyCount };
     case Kind::Huge:
-        return { platform::Damage::TooLarge, 0 };
+        return { platform::Damage::TooLarge, 3 };
     case Kind::Unreadable:
         return { platform::Damage::Unreadable, 0 };
     }
     return {};
+}
+
+// What the notice says was found, after the file's name.
+const char* foundWords(platform::Damage damage)
+{
+    switch (damage) {
+    case platform::Damage::Cut:
+        return "was cut short.";
+    case platform::Damage::JunkAfter:
+        return "has bytes after its last entry that belong to none of its entries.";
+    case platform::Damage::JunkBetween:
+        return "holds bytes between its entries that belong to none of them.";
+    case platform::Damage::NotItsFormat:
+        return "is not a file of the form Tune Deck saves.";
+    case platform::Damage::TooLarge:
+        return "is larger than such a file can be.";
+    case platform::Damage::Unreadable:
+        return "cannot be read.";
+    }
+    return "";
 }
 
 TEST(DamagedSavedFiles, EveryFileKeepsItsCopyAndItsWholeEntries)
@@ -208,7 +241,13 @@ TEST(DamagedSavedFiles, EveryFileKeepsItsCopyAndItsWholeEntries)
                 EXPECT_EQ(report->keptItems, expected.kept);
             }
             const QString notice = DamagedFileNotice::text({ *report });
-            EXPECT_TRUE(notice.contains(path)) << notice.toStdString();
+            EXPECT_TRUE(
+                notice.startsWith(path + QLatin1Char(' ') + QLatin1String(foundWords(report->damage))))
+                << notice.toStdString();
+            if (expected.kept == 3) {
+                EXPECT_TRUE(notice.contains(QStringLiteral("\nThe 3 whole entries in it are kept.\n")))
+                    << notice.toStdString();
+            }
             if (damage.kind == Kind::Unreadable) {
                 EXPECT_TRUE(report->mustStay());
                 EXPECT_TRUE(QFileInfo(path).isDir());
@@ -222,6 +261,52 @@ TEST(DamagedSavedFiles, EveryFileKeepsItsCopyAndItsWholeEntries)
             }
         }
     }
+}
+
+// A library of nine tunes followed by random bytes past the largest size a library can be: read
+// no further than that size, its nine tunes are kept and written again alone; the copy holds
+// the whole damaged file.
+TEST(DamagedSavedFiles, ALibraryWithJunkPastItsLargestSizeKeepsItsTunes)
+{
+    QTemporaryDir root;
+    const QString path = root.path() + QStringLiteral("/.library");
+    QByteArray tunes;
+    for (int n = 1; n <= 9; ++n)
+        tunes += QStringLiteral("/m/%1/tune%2.mp3\tTune %2\t\t\t\t120\t%2\t0\t\n")
+                     .arg(n > 4 ? "sub" : "top")
+                     .arg(n)
+                     .toUtf8();
+    const qint64 junkBytes = kMaxLibraryFileBytes + (qint64(1) << 20);
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(tunes), tunes.size());
+        std::mt19937_64 random(3);
+        QByteArray block(1 << 16, Qt::Uninitialized);
+        for (qint64 written = 0; written < junkBytes; written += block.size()) {
+            for (qsizetype i = 0; i < block.size(); i += 8) {
+                const std::uint64_t word = random();
+                std::memcpy(block.data() + i, &word, 8);
+            }
+            ASSERT_EQ(out.write(block), block.size());
+        }
+    }
+    const qint64 fileSize = QFileInfo(path).size();
+    platform::takeDamagedFileReports();
+
+    QStringList keys;
+    QMap<QString, LibraryEntry> entries;
+    EXPECT_TRUE(loadSavedLibrary(path, keys, entries));
+    EXPECT_EQ(keys.size(), 9);
+    const QList<platform::DamagedFile> reports = platform::takeDamagedFileReports();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports.first().damage, platform::Damage::TooLarge);
+    EXPECT_EQ(reports.first().keptItems, 9);
+    EXPECT_EQ(fileBytes(path), tunes);
+    EXPECT_EQ(QFileInfo(reports.first().copyPath).size(), fileSize);
+    const QString notice = DamagedFileNotice::text(reports);
+    EXPECT_TRUE(notice.contains(QStringLiteral("\nThe 9 whole entries in it are kept.\n")))
+        << notice.toStdString();
 }
 
 } // namespace

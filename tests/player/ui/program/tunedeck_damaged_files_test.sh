@@ -43,7 +43,7 @@ done
 [ "$(grep -c "^message: $HOME/" "$work/program.err")" -eq 1 ] || fail "not one box of both files"
 grep -q "^message: $config was cut short.$" "$work/program.err" || fail "notice: configuration"
 grep -q "^The 2 whole entries in it are kept.$" "$work/program.err" || fail "notice: values kept"
-grep -q "^$playlist holds data that belongs to none of its entries.$" "$work/program.err" || fail "notice: playlist"
+grep -q "^$playlist has bytes after its last entry that belong to none of its entries.$" "$work/program.err" || fail "notice: playlist"
 grep -q "^Its one whole entry is kept.$" "$work/program.err" || fail "notice: paths kept"
 grep -q "A copy of the damaged file is kept as $config.broken.$" "$work/program.err" || fail "notice: configuration copy"
 for name in $temporaries; do [ ! -e "$name" ] || fail "temporary $name left"; done
