@@ -60,6 +60,25 @@ void recordBookPath(const QByteArray& local)
             static_cast<int>(local.size()), local.constData());
 }
 
+// Whether the book or folder the settings name is opened at the start. What a damaged settings
+// file names may be anything (random bytes give a path): only a record that was read whole, with
+// bytes after it, names one, and then only one that is there, so that the notice of the damaged
+// file is the one box the start shows.
+bool isResumable(const QByteArray& recorded)
+{
+    switch (settingsFileState()) {
+    case SettingsFileState::Whole:
+        return true;
+    case SettingsFileState::RecordWhole: {
+        const QFileInfo target(platform::decodeFileName(recorded));
+        return recorded.endsWith('/') ? target.isDir() : target.isFile();
+    }
+    case SettingsFileState::Damaged:
+        break;
+    }
+    return false;
+}
+
 } // namespace
 
 bool screenSupported(QSize screen)
@@ -149,7 +168,9 @@ bool TTVWindow::startUp()
         return false;
     }
     const QByteArray recorded = recordedBookPath();
-    if (!recorded.isEmpty()) {
+    if (!recorded.isEmpty() && !isResumable(recorded)) {
+        qCWarning(lcReader, "the settings file is damaged: its book is not resumed");
+    } else if (!recorded.isEmpty()) {
         const QString path = platform::decodeFileName(recorded);
         bookList->pathToSelect = path;
         if (recorded.endsWith('/')) {

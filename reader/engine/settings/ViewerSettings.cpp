@@ -320,6 +320,8 @@ constexpr std::size_t kSettingsMagicFamilyBytes = 3;
 // Set when the settings file of this run is damaged and no copy of it could be kept: the record
 // runs on what was whole of it, and the file stays as it is.
 bool settingsFileKeptFlag = false;
+// How the settings file of this run was damaged, if it was.
+std::optional<platform::Damage> settingsDamage;
 
 // How the settings file read (`bytes`, at most one record of a file of `fileBytes`) is damaged, if
 // it is: every save writes one whole record beginning with the magic's "RUD" (another magic of
@@ -400,6 +402,14 @@ bool settingsFileUnreadable()
     return settingsFileUnreadableFlag;
 }
 
+SettingsFileState settingsFileState()
+{
+    if (!settingsDamage)
+        return SettingsFileState::Whole;
+    return *settingsDamage == platform::Damage::JunkAfter ? SettingsFileState::RecordWhole
+                                                          : SettingsFileState::Damaged;
+}
+
 bool loadSettings()
 {
     if (!engine().theSettings)
@@ -421,12 +431,14 @@ bool loadSettings()
         = !path.isEmpty() && platform::readRegularFile(path.constData(), kSettingsFileSize, bytes, &status);
     settingsFileUnreadableFlag = !opened && status.kind != platform::FileKind::Missing;
     settingsFileKeptFlag = false;
+    settingsDamage.reset();
     if (opened) {
         // A damaged file is kept as a copy and reported; what of it is whole is used.
-        const std::optional<platform::Damage> damage = settingsFileDamage(bytes, status.sizeBytes);
-        if (damage)
+        settingsDamage = settingsFileDamage(bytes, status.sizeBytes);
+        if (settingsDamage)
             settingsFileKeptFlag
-                = platform::reportDamagedFile(platform::decodeFileName(QByteArray(path)), *damage).mustStay();
+                = platform::reportDamagedFile(platform::decodeFileName(QByteArray(path)), *settingsDamage)
+                      .mustStay();
     }
     // A shorter file leaves the defaults in place beyond its end; a longer one is cut.
     if (opened)

@@ -35,6 +35,14 @@ bool loadSettings();
 // as it is: saveSettings writes nothing (and returns false) until a later load reads it (the same
 // for a damaged file of which no copy could be kept).
 bool settingsFileUnreadable();
+// What the last loadSettings found of the settings file. What a damaged file names (the book to
+// resume) may be anything, unless its record was read whole.
+enum class SettingsFileState {
+    Whole, // a whole file, or none
+    RecordWhole, // damaged, but its record was read whole: bytes follow it
+    Damaged, // cut short, or not of this program's form
+};
+SettingsFileState settingsFileState();
 // Writes the record to the settings file atomically (temporary file in the same folder, rename),
 // through a symbolic link to its target and keeping the file's permission bits. False, after the
 // warning "設定ファイルの書きこみに失敗しました。", when it could not be written; the file on

@@ -5,7 +5,8 @@
 # files and their copies (answered through PLATFORM_MESSAGE_ANSWER, which writes each text to
 # standard error); the temporaries are gone, the other names kept; SIGTERM ends the program, which
 # writes both files whole (the list with its one whole title) and leaves the copies as they were.
-# A second start over the whole files tells nothing.
+# A second start over the whole files tells nothing. A third, over settings of random bytes that
+# name a book, shows the notice alone: the book is not looked for.
 # Usage: damaged_files_test.sh LUMENREADER.
 set -uo pipefail
 program=${1:?}
@@ -16,7 +17,7 @@ mkdir -p "$HOME/Documents/Book_Files"
 export PLATFORM_MESSAGE_ANSWER=yes PLATFORM_SCREEN_SIZE=480x640 PLATFORM_MOUNT_TABLE="$work/mounts"
 : > "$PLATFORM_MOUNT_TABLE"
 fail() { echo "FAIL: $*"; cat "$work"/*.err 2>/dev/null | head -40; exit 1; }
-# Settings of random bytes are read as they stand; the book they may name is not there.
+# Settings of random bytes are read as they stand; the book they may name is not opened.
 
 {
   printf 'TTH1.00\0\003\0\0\0'
@@ -51,8 +52,7 @@ stop() {
 }
 
 start first
-# One box names both files (the settings read as they stand may name a book that is not there,
-# which has a box of its own).
+# One box names both files.
 [ "$(grep -c "^message: $HOME/lumenReader" "$work/first.err")" -eq 1 ] || fail "not one notice"
 [ "$(grep -c "もとのファイルの控えを" "$work/first.err")" -eq 2 ] || fail "not both copies told"
 grep -q "$HOME/lumenReader は" "$work/first.err" || fail "notice: no settings file"
@@ -74,4 +74,20 @@ start second
 ! grep -q "もとのファイルの控えを" "$work/second.err" || fail "second start: told again"
 stop second
 [ ! -e "$HOME/lumenReader.broken-2" ] && [ ! -e "$HOME/lumenReaderH.broken-2" ] || fail "copied again"
+# Settings of random bytes once more, naming a book that is not there, and no book handed over:
+# what a damaged file names is not opened, so the notice is the one box of the start.
+{ printf 'Z'; head -c 11395 /dev/urandom; } > "$HOME/lumenReader"
+printf '/gone/book.TXT\0' | dd of="$HOME/lumenReader" bs=1 seek=28 conv=notrunc status=none
+"$program" > "$work/third.out" 2> "$work/third.err" &
+pid=$!
+deadline=$((SECONDS + 120))
+until grep -q "its book is not resumed\|ファイルが見つかりません" "$work/third.err"; do
+  kill -0 "$pid" 2>/dev/null || fail "third: the program ended"
+  [ "$SECONDS" -lt "$deadline" ] || fail "third: the start was not done within two minutes"
+  sleep 0.2
+done
+stop third
+! grep -q "ファイルが見つかりません" "$work/third.err" || fail "third start: the book the damaged settings name was looked for"
+[ "$(grep -c "^message:" "$work/third.err")" -eq 1 ] || fail "third start: not one box"
+grep -q "^message: $HOME/lumenReader は" "$work/third.err" || fail "third start: the one box is not the notice"
 echo "damaged files: told once, copies kept, temporaries removed"
