@@ -1307,8 +1307,12 @@ void TuneDeck::slotQcopMessage(const QString& message, const QVariantList& args)
     if (message == QLatin1String(kSetDocument) && !args.isEmpty()) {
         setDocument(args.first().toString());
     } else if (message == QLatin1String(kRemoteControl) && args.size() == 3) {
-        if (!global_->isDialogOpen)
-            d->remote->handle(args.at(0).toInt(), args.at(1).toInt(), args.at(2).toInt());
+        const int pressed = args.at(1).toInt();
+        const int held = args.at(2).toInt();
+        // Under a dialog the buttons do nothing, but the release of one held before it came ends
+        // the seek that the button began: no box leaves the player silent in a seek.
+        if (!global_->isDialogOpen || (d->remote->isHeld() && !RemoteControl::isDown(pressed, held)))
+            d->remote->handle(args.at(0).toInt(), pressed, held);
     }
 }
 

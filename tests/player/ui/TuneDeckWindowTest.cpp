@@ -511,6 +511,22 @@ TEST_F(TuneDeckTest, RemoteControlIsDroppedWhileADialogIsOpen)
     EXPECT_FALSE(window->isRemoteHeld());
 }
 
+// A button held before a dialog opened: its release under the dialog still ends the seek, while
+// the buttons pressed under it do nothing.
+TEST_F(TuneDeckTest, AReleaseUnderADialogEndsTheSeekOfItsPress)
+{
+    const QString channel = QStringLiteral("QPE/Application/tunedeck");
+    const QString remote = QStringLiteral("remoteControl(int,int,int)");
+    platform::MessageChannel::send(channel, remote, { 3, 1, 1 });
+    ASSERT_TRUE(window->isRemoteHeld());
+    global().isDialogOpen = true;
+    platform::MessageChannel::send(channel, remote, { 3, 0, 0 });
+    EXPECT_FALSE(window->isRemoteHeld());
+    platform::MessageChannel::send(channel, remote, { 2, 1, 1 });
+    EXPECT_FALSE(window->isRemoteHeld());
+    global().isDialogOpen = false;
+}
+
 } // namespace
 
 namespace {
