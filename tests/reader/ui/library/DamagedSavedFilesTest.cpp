@@ -82,8 +82,28 @@ std::optional<platform::DamagedFile> reportOf(const QString& path)
     return found;
 }
 
+// What the notice says was found, after the file's name.
+QString foundWords(platform::Damage damage)
+{
+    switch (damage) {
+    case platform::Damage::Cut:
+        return QStringLiteral("途中で切れています。");
+    case platform::Damage::JunkAfter:
+        return QStringLiteral("後ろに余分なデータがついています。");
+    case platform::Damage::JunkBetween:
+        return QStringLiteral("途中に余分なデータがはさまっています。");
+    case platform::Damage::NotItsFormat:
+        return QStringLiteral("このプログラムのファイルの形ではありません。");
+    case platform::Damage::TooLarge:
+        return QStringLiteral("ありえない大きさです。");
+    case platform::Damage::Unreadable:
+        return QStringLiteral("読みこめません。");
+    }
+    return QString();
+}
+
 // What every damaged file shows: the report, the copy beside it holding the damaged bytes, and
-// the notice naming the file and the copy.
+// the notice naming the file, what was found and the copy.
 void expectReported(const QString& path, const DamagedCase& c, const QByteArray& before, int keptItems)
 {
     const std::optional<platform::DamagedFile> report = reportOf(path);
@@ -93,7 +113,8 @@ void expectReported(const QString& path, const DamagedCase& c, const QByteArray&
     EXPECT_EQ(report->damage, *c.damage);
     EXPECT_EQ(report->keptItems, keptItems);
     const QString notice = damagedFileNoticeText({ *report });
-    EXPECT_TRUE(notice.contains(path)) << notice.toStdString();
+    EXPECT_TRUE(notice.startsWith(path + QStringLiteral(" は") + foundWords(report->damage)))
+        << notice.toStdString();
     if (c.damage == platform::Damage::Unreadable) {
         EXPECT_TRUE(report->copyPath.isEmpty());
         EXPECT_TRUE(report->mustStay());
