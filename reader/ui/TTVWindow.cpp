@@ -105,14 +105,21 @@ TTVWindow::TTVWindow(QWidget* parent)
     cardChannel_ = new platform::MessageChannel(QLatin1String(platform::kCardChannel), this);
     connect(cardChannel_, &platform::MessageChannel::received, this, &TTVWindow::pcmciaMessage);
     library_.showHiddenTitles = false;
-    // A save of the list cut short leaves its temporary file beside it.
-    const QFileInfo hiddenTitles(BookLibrary::hiddenTitlePath());
-    platform::removeInterruptedSaves(
-        hiddenTitles.path(), QRegularExpression::escape(hiddenTitles.fileName()));
-    library_.hiddenTitles.read(BookLibrary::hiddenTitlePath());
-    // A list of another version, or one that cannot be read, is kept as it is (and not written).
-    if (library_.hiddenTitles.isFileKept())
-        qCWarning(lcReader, "the hidden-title list cannot be read; it is kept as it is");
+    // In a home folder too long to name the settings file in, the start has told the user that the
+    // program runs on its defaults and reads and writes no settings: the hidden-title list beside
+    // them is neither read nor written (its failed write would tell the user the same again).
+    hiddenTitlesStored_ = !settingsFilePath().isEmpty();
+    if (hiddenTitlesStored_) {
+        // A save of the list cut short leaves its temporary file beside it.
+        const QFileInfo hiddenTitles(BookLibrary::hiddenTitlePath());
+        platform::removeInterruptedSaves(
+            hiddenTitles.path(), QRegularExpression::escape(hiddenTitles.fileName()));
+        library_.hiddenTitles.read(BookLibrary::hiddenTitlePath());
+        // A list of another version, or one that cannot be read, is kept as it is (and not
+        // written).
+        if (library_.hiddenTitles.isFileKept())
+            qCWarning(lcReader, "the hidden-title list cannot be read; it is kept as it is");
+    }
     bookList->applyListFont();
 }
 
@@ -135,7 +142,7 @@ void TTVWindow::shutdown()
     shutDown_ = true;
     // A write that failed has kept the old file; the user is told. (The settings tell their own
     // failure.)
-    if (!library_.hiddenTitles.write(BookLibrary::hiddenTitlePath())) {
+    if (hiddenTitlesStored_ && !library_.hiddenTitles.write(BookLibrary::hiddenTitlePath())) {
         qCWarning(lcReader, "the hidden-title list was not written");
         showWarning(eucToString(kEucSettingsWriteFailed));
     }

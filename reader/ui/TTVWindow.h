@@ -121,6 +121,9 @@ private:
     QStackedWidget* pages_ = nullptr;
     platform::MessageChannel* cardChannel_ = nullptr;
     bool shutDown_ = false;
+    // The hidden-title list is read at the start and written at the end (not in a home folder
+    // too long for the settings file).
+    bool hiddenTitlesStored_ = true;
     bool closeDeferred_ = false; // a close asked for while the engine waited, carried out after
     // The last book handed over while the engine waited, opened after.
     bool isDocumentDeferred_ = false;

@@ -24,7 +24,8 @@ if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN)
             ${TEST_DIR}/program/program_process_test.sh $<TARGET_FILE:lumenReader> ${CMAKE_SOURCE_DIR})
   set_tests_properties(ui_program_process_test PROPERTIES ENVIRONMENT "${program_test_env}"
     LABELS "ui;program;xvfb")
-  # Home folders of 1,100 bytes and past PATH_MAX: no file outside them is read or written.
+  # Home folders of 1,100 bytes, 4,080 bytes and past PATH_MAX: no file outside them is read or
+  # written.
   add_test(NAME ui_program_long_home_test
     COMMAND ${LUMEN_XSERVER_RUN} -s "-screen 0 1024x768x24"
             ${TEST_DIR}/program/long_home_test.sh $<TARGET_FILE:lumenReader> ${CMAKE_SOURCE_DIR})

@@ -6,8 +6,9 @@
 # written, and nothing else outside the home folder may appear.
 #   1,100 bytes: the settings file in the home folder is written whole at the end; a book there
 #     (its path past the 255 bytes the settings hold) is refused with its warning.
-#   4,200 bytes (past PATH_MAX): the start says that no settings file is read or written, and
-#     none is.
+#   4,080 bytes (the settings file's name fits, not the name of the fresh file a save writes
+#     beside it) and 4,200 bytes (past PATH_MAX): the start says that no settings file is read or
+#     written, and none is, nor the hidden-title list beside it: no second box at the end.
 set -uo pipefail
 program="$1"
 source_dir="$2"
@@ -42,7 +43,7 @@ wait_message() {
   grep -q "message: $1" "$2"
 }
 
-for case in 1100 4200; do
+for case in 1100 4080 4200; do
   base="$work/base$case"
   mkdir -p "$base"
   home="$(deep_folder "$base" "$case")"
