@@ -30,3 +30,20 @@ if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDO
 else()
   message(STATUS "platform_termination_*_test skipped: Xvfb, dbus-run-session, xdotool, openbox or tunedeck-library missing")
 endif()
+
+# Both real programs ended by a signal while the saves of their close fail (a full home folder): a
+# close started by the signal, and a signal under the box of a user's close; nothing waits for a
+# person, the program ends and the files of an earlier run are whole. Skipped when a tool is
+# missing.
+if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDOTOOL AND LUMEN_OPENBOX
+   AND TARGET tunedeck-library)
+  foreach(program reader player)
+    set(name platform_termination_${program}_full_home_test)
+    add_test(NAME ${name}
+      COMMAND ${LUMEN_XSERVER_RUN} -s "-screen 0 640x480x24"
+        ${TEST_DIR}/termination_full_home_test.sh ${program} $<TARGET_FILE:lumenReader>
+        $<TARGET_FILE:TuneDeck> $<TARGET_FILE:tunedeck-library> ${CMAKE_SOURCE_DIR})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${termination_programs_env}"
+      LABELS "ui;program;xvfb" SKIP_RETURN_CODE 77 TIMEOUT 300)
+  endforeach()
+endif()
