@@ -118,6 +118,11 @@ void appendEscapedValue(const QString& value, QByteArray& out)
                 && text.at(i + 1).isLowSurrogate()) {
                 out += text.mid(i, 2).toUtf8();
                 ++i;
+            } else if (text.at(i).isSurrogate()) {
+                // A lone surrogate has no UTF-8: a name's byte that is not UTF-8 stands as one
+                // (decodeFileName), and the escape gives it back as it was.
+                out += "\\x" + QByteArray::number(ch, 16);
+                escapeNextIfHexDigit = true;
             } else {
                 out += QString(text.at(i)).toUtf8();
             }

@@ -2,18 +2,21 @@
 #include "platform/LocalFiles.h"
 
 #include "platform/DamagedFiles.h"
-#include "platform/TextCodecs.h"
 #include "platform/inputfile/InputFile.h"
 #include "platform/outputfile/OutputFile.h"
 #include "platform/outputfile/TemporaryNames.h"
 
+#include <QDir>
 #include <QRegularExpression>
-#include <QTextCodec>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -91,15 +94,17 @@ void appendUtf8(QByteArray& out, char32_t code)
     }
 }
 
-// One "/"-separated part of a name for showing.
+// One "/"-separated part of a name for showing. The converter's decoder reports every byte that
+// is no Shift_JIS, a lead byte at the end among them (the codec's state counts neither, and drops
+// such a byte: the name would show as another one).
 QString displayPart(const QByteArray& part)
 {
     if (!hasUndecodedBytes(decodeFileName(part)))
         return QString::fromUtf8(part);
-    if (QTextCodec* sjis = codecForName("Shift_JIS")) {
-        QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
-        const QString text = sjis->toUnicode(part.constData(), static_cast<int>(part.size()), &state);
-        if (state.invalidChars == 0 && state.remainingChars == 0)
+    QStringDecoder sjis("Shift_JIS", QStringConverter::Flag::Stateless);
+    if (sjis.isValid()) {
+        const QString text = sjis.decode(part);
+        if (!sjis.hasError())
             return text;
     }
     return QString::fromUtf8(part);
@@ -236,6 +241,13 @@ QString decodeFileName(const QByteArray& name)
     out.reserve(name.size());
     const auto* bytes = reinterpret_cast<const unsigned char*>(name.constData());
     const qsizetype size = name.size();
+    // A byte-order mark is a character of the name like any other: QString::fromUtf8 would drop
+    // one that begins a run.
+    QStringDecoder utf8(QStringConverter::Utf8,
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    const auto appendRun = [&](qsizetype start, qsizetype end) {
+        out.append(utf8.decode(QByteArrayView(name.constData() + start, end - start)));
+    };
     qsizetype runStart = 0;
     qsizetype i = 0;
     while (i < size) {
@@ -244,11 +256,11 @@ QString decodeFileName(const QByteArray& name)
             i += length;
             continue;
         }
-        out.append(QString::fromUtf8(name.constData() + runStart, i - runStart));
+        appendRun(runStart, i);
         out.append(QChar(static_cast<char16_t>(kEscapeBase + bytes[i])));
         runStart = ++i;
     }
-    out.append(QString::fromUtf8(name.constData() + runStart, size - runStart));
+    appendRun(runStart, size);
     return out;
 }
 
@@ -299,6 +311,69 @@ QString displayFileName(const QString& name)
         out.append(displayPart(parts.at(i)));
     }
     return out;
+}
+
+QString absoluteFileName(const QString& name)
+{
+    if (name.isEmpty())
+        return QString();
+    if (name.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(name);
+    // The working folder by its bytes: QDir::currentPath() would change one that is not UTF-8.
+    std::vector<char> folder(PATH_MAX);
+    while (!::getcwd(folder.data(), folder.size())) {
+        if (errno != ERANGE)
+            return QDir::cleanPath(name);
+        folder.resize(folder.size() * 2);
+    }
+    return QDir::cleanPath(decodeFileName(QByteArray(folder.data())) + QLatin1Char('/') + name);
+}
+
+QString canonicalFileName(const QString& name)
+{
+    if (name.isEmpty())
+        return QString();
+    char* resolved = ::realpath(encodeFileName(name).constData(), nullptr);
+    if (!resolved)
+        return QString();
+    const QString out = decodeFileName(QByteArray(resolved));
+    std::free(resolved);
+    return out;
+}
+
+bool isListableFolder(const QString& name)
+{
+    const QByteArray bytes = encodeFileName(name);
+    return !name.isEmpty() && fileStatus(bytes.constData()).kind == FileKind::Folder
+        && ::access(bytes.constData(), R_OK | X_OK) == 0;
+}
+
+bool makeFolders(const QString& name, int* error)
+{
+    const auto fail = [error](int number) {
+        if (error)
+            *error = number;
+        return false;
+    };
+    const QByteArray path = encodeFileName(name);
+    if (path.isEmpty())
+        return fail(ENOENT);
+    // Each folder from the top down, the way a shell's "mkdir -p" goes: one there already is kept.
+    for (qsizetype end = path.indexOf('/', 1);; end = path.indexOf('/', end + 1)) {
+        const QByteArray part = end < 0 ? path : path.left(end);
+        if (::mkdir(part.constData(), 0777) != 0) {
+            const int failure = errno;
+            // A folder there already is what is wanted; anything else fails here or further down.
+            if (failure != EEXIST && fileStatus(part.constData()).kind != FileKind::Folder)
+                return fail(failure);
+        }
+        if (end < 0)
+            break;
+    }
+    const FileStatus made = fileStatus(path.constData());
+    if (made.kind != FileKind::Folder)
+        return fail(made.kind == FileKind::Missing ? made.error : ENOTDIR);
+    return true;
 }
 
 FileStatus fileStatus(const QString& name)
@@ -393,6 +468,28 @@ bool listFolder(const char* folder, std::vector<FolderEntry>& entries)
         entries.push_back(std::move(item));
     }
     ::closedir(dir);
+    return true;
+}
+
+bool listFolder(const QString& folder, std::vector<NamedFolderEntry>& entries)
+{
+    entries.clear();
+    std::vector<FolderEntry> listed;
+    if (!listFolder(encodeFileName(folder).constData(), listed))
+        return false;
+    std::vector<std::pair<QString, NamedFolderEntry>> sorted;
+    sorted.reserve(listed.size());
+    for (const FolderEntry& entry : listed) {
+        const QString name = decodeFileName(entry.name);
+        sorted.push_back({ name.toLower(), NamedFolderEntry { name, entry.status } });
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+        const int folded = a.first.compare(b.first);
+        return folded != 0 ? folded < 0 : a.second.name < b.second.name;
+    });
+    entries.reserve(sorted.size());
+    for (auto& [folded, entry] : sorted)
+        entries.push_back(std::move(entry));
     return true;
 }
 

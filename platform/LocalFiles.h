@@ -22,7 +22,8 @@ namespace platform {
 // decoded, and every other byte b (0x80..0xFF) becomes the lone surrogate U+DC00 + b, which no
 // decoded text holds. encodeFileName gives the bytes back, so that
 // encodeFileName(decodeFileName(b)) == b for every b, and joining decoded names with "/" joins
-// their bytes. For names that are UTF-8 both equal QFile::decodeName and QFile::encodeName.
+// their bytes. For names that are UTF-8 both equal QFile::decodeName and QFile::encodeName, but
+// that a byte-order mark at the start is kept as U+FEFF (QFile::decodeName drops it).
 QString decodeFileName(const QByteArray& name);
 QByteArray encodeFileName(const QString& name);
 // True when the name holds a byte that is not UTF-8 (Qt's own file classes cannot reach it).
@@ -30,6 +31,23 @@ bool hasUndecodedBytes(const QString& name);
 // The name for showing: each "/"-separated part that is not UTF-8 decoded as Shift_JIS when it
 // is valid Shift_JIS, else with U+FFFD for the bytes that are not UTF-8.
 QString displayFileName(const QString& name);
+
+// ---- Paths ---------------------------------------------------------------------------------
+// Names in decodeFileName's form, worked on by their bytes: Qt's own file classes turn a name
+// that is not UTF-8 into another one (QFileInfo::absoluteFilePath of a relative name, QDir::mkpath).
+
+// The name made absolute against the working folder, with "." parts, ".." parts and repeated
+// slashes removed as QDir::cleanPath does (symbolic links are not followed). Empty for empty text.
+QString absoluteFileName(const QString& name);
+// The name with every symbolic link, "." and ".." resolved; empty when that cannot be done (a part
+// of it is missing or cannot be looked at).
+QString canonicalFileName(const QString& name);
+// True when the name is a folder (through symbolic links) that this process may list and enter.
+bool isListableFolder(const QString& name);
+// Creates the folder the name names and every missing folder above it (0777 less the umask), as
+// QDir::mkpath does; true when it is a folder afterwards, there already or made. False, with
+// `*error` (may be null) set to the errno of the step that failed, when it is not.
+bool makeFolders(const QString& name, int* error = nullptr);
 
 // ---- Kinds ----------------------------------------------------------------------------------
 // The judgement of platform/inputfile/InputFile.h (inputStatus, openRegularInput), with the kinds
@@ -74,6 +92,15 @@ struct FolderEntry {
 // The entries of a folder except "." and "..", in the order the file system gives them; false
 // when the folder cannot be read.
 bool listFolder(const char* folder, std::vector<FolderEntry>& entries);
+
+// A folder entry with its name in decodeFileName's form.
+struct NamedFolderEntry {
+    QString name;
+    FileStatus status; // following symbolic links
+};
+// The entries of a folder named in decodeFileName's form, except "." and "..", by name ignoring
+// case (the exact name decides between names equal so); false when the folder cannot be read.
+bool listFolder(const QString& folder, std::vector<NamedFolderEntry>& entries);
 
 // ---- Writing --------------------------------------------------------------------------------
 // Replaces the contents of the file at `path` with `size` bytes, through the output writer

@@ -1,5 +1,6 @@
 // Platform services: Config files, the power state and the message channels.
 #include "platform/Config.h"
+#include "platform/LocalFiles.h"
 #include "platform/MessageChannel.h"
 #include "platform/Power.h"
 
@@ -35,6 +36,9 @@ protected:
 
 TEST_F(ConfigTest, KeysAndGroupsRoundTripExactly)
 {
+    // A folder named in Shift_JIS (テスト, then bytes before hex digits): its bytes are kept.
+    const QString shiftJisFolder = platform::decodeFileName("/mnt/card/\x83\x65\x83\x58\x83\x67/\x83"
+                                                            "a1");
     {
         platform::Config config(QStringLiteral("Sample"));
         EXPECT_EQ(config.filePath(), dir.path() + QStringLiteral("/Sample.conf"));
@@ -47,6 +51,7 @@ TEST_F(ConfigTest, KeysAndGroupsRoundTripExactly)
         config.writeEntry(QStringLiteral("LimitStr0"), QStringLiteral("a, b; c=d \"e\" 曲"));
         config.writeEntry(QStringLiteral("Empty"), QString());
         config.writeEntry(QStringLiteral("Flag"), true);
+        config.writeEntry(QStringLiteral("Folder"), shiftJisFolder);
         config.setGroup(QStringLiteral("Key"));
         config.writeEntry(QStringLiteral("List-Cancel"), 2);
         EXPECT_TRUE(config.write());
@@ -66,6 +71,8 @@ TEST_F(ConfigTest, KeysAndGroupsRoundTripExactly)
     EXPECT_EQ(config.readNumEntry(QStringLiteral("LimitItem0"), 9), 2);
     EXPECT_EQ(config.readEntry(QStringLiteral("LimitStr0")), QStringLiteral("a, b; c=d \"e\" 曲"));
     EXPECT_TRUE(config.readBoolEntry(QStringLiteral("Flag"), false));
+    EXPECT_EQ(platform::encodeFileName(config.readEntry(QStringLiteral("Folder"))),
+        platform::encodeFileName(shiftJisFolder));
     const QString empty = config.readEntry(QStringLiteral("Empty"));
     EXPECT_TRUE(empty.isEmpty());
     EXPECT_FALSE(empty.isNull());

@@ -6,12 +6,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,13 +37,22 @@ TEST(FileNames, EveryByteSequenceRoundTrips)
         { "overlong slash", "a\xc0\xafz", true },
         { "UTF-8 of a surrogate", "\xed\xa0\x80", true },
         { "four-byte UTF-8", "\xf0\x9f\x93\x96", false },
+        { "a byte-order mark first",
+            "\xef\xbb\xbf"
+            "a",
+            false },
+        { "a byte-order mark after a Shift_JIS byte",
+            "\x83\xef\xbb\xbf"
+            "a",
+            true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString decoded = platform::decodeFileName(c.bytes);
         EXPECT_EQ(platform::encodeFileName(decoded), c.bytes);
         EXPECT_EQ(platform::hasUndecodedBytes(decoded), c.undecoded);
-        if (!c.undecoded) {
+        // Qt drops a leading byte-order mark, which is part of the name.
+        if (!c.undecoded && !c.bytes.startsWith("\xef\xbb\xbf")) {
             EXPECT_EQ(decoded, QFile::decodeName(c.bytes));
         }
     }
@@ -55,9 +68,49 @@ TEST(FileNames, ShownInShiftJisWhereTheyAreNotUtf8)
 {
     EXPECT_EQ(platform::displayFileName(platform::decodeFileName("/card/\x96\x7b/\xe6\x98\x9f.TXT")),
         QString::fromUtf8("/card/本/星.TXT"));
-    // Neither UTF-8 nor Shift_JIS: the stray byte shows as U+FFFD.
+    // Neither UTF-8 nor Shift_JIS: the stray byte shows as U+FFFD, also a lead byte at the end.
     EXPECT_EQ(platform::displayFileName(platform::decodeFileName("a\xff.TXT")),
         QString::fromUtf8("a\xef\xbf\xbd.TXT"));
+    EXPECT_EQ(platform::displayFileName(platform::decodeFileName("/card/\x96\x7b\x82")),
+        QString::fromUtf8("/card/\xef\xbf\xbd\x7b\xef\xbf\xbd"));
+}
+
+// Folders named in Shift_JIS are made, listed, made absolute and resolved by their bytes, in the
+// working folder too: Qt's own file classes would name other folders (U+FFFD in their bytes).
+TEST(FileNames, ShiftJisFoldersAreMadeListedAndResolvedByTheirBytes)
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const QByteArray test = "\x83\x65\x83\x58\x83\x67"; // テスト
+    const QString nested = platform::decodeFileName(root + "/" + test + "/" + test);
+    int error = -1;
+    ASSERT_TRUE(platform::makeFolders(nested, &error));
+    EXPECT_TRUE(platform::makeFolders(nested)); // there already
+    EXPECT_EQ(platform::fileStatus(nested).kind, platform::FileKind::Folder);
+    EXPECT_TRUE(platform::isListableFolder(nested));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 0)
+        << "Qt lists no name that is not UTF-8: the one folder made is left out";
+    std::vector<platform::NamedFolderEntry> entries;
+    ASSERT_TRUE(platform::listFolder(QFile::decodeName(root), entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(platform::encodeFileName(entries[0].name), test);
+    EXPECT_EQ(entries[0].status.kind, platform::FileKind::Folder);
+
+    // A file where a folder is wanted stops the making, with its cause.
+    const QString file = platform::decodeFileName(root + "/" + test + "/file");
+    ASSERT_EQ(std::fclose(std::fopen(platform::encodeFileName(file).constData(), "w")), 0);
+    EXPECT_FALSE(platform::makeFolders(file + "/below", &error));
+    EXPECT_EQ(error, ENOTDIR);
+
+    const QByteArray previous = QFile::encodeName(QDir::currentPath());
+    ASSERT_EQ(::chdir((root + "/" + test).constData()), 0);
+    EXPECT_EQ(
+        platform::encodeFileName(platform::absoluteFileName(platform::decodeFileName("./x/../" + test))),
+        root + "/" + test + "/" + test);
+    EXPECT_EQ(
+        platform::canonicalFileName(QFile::decodeName("..")), QFileInfo(dir.path()).canonicalFilePath());
+    EXPECT_EQ(platform::absoluteFileName(QStringLiteral("/a//b/./c")), QStringLiteral("/a/b/c"));
+    ASSERT_EQ(::chdir(previous.constData()), 0);
 }
 
 TEST(FileKinds, OnlyARegularFileIsOpened)
