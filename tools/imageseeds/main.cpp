@@ -10,7 +10,6 @@
 #include "writers/pictures/BookPictures.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QString>
 
 #include <cstdio>
@@ -48,7 +47,7 @@ int main(int argc, char** argv)
         return toolargs::refuse(kUsage);
     const QString folder = arguments.positionalArguments().first();
     platform::guardToolOutputs();
-    QDir().mkpath(folder);
+    platform::makeFolders(folder);
     struct Seed {
         const char* name;
         PicturePlan plan;

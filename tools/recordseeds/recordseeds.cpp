@@ -10,7 +10,6 @@
 #include "tests/support/reader/SampleRecordBook.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -52,8 +51,8 @@ int main(int argc, char** argv)
     const QString optionFolder = folders[0];
     const QString userFolder = folders[1];
     platform::guardToolOutputs();
-    QDir().mkpath(optionFolder);
-    QDir().mkpath(userFolder);
+    platform::makeFolders(optionFolder);
+    platform::makeFolders(userFolder);
     QTemporaryDir scratch;
     const QByteArray bookPath = (scratch.path() + "/book.bvf").toLocal8Bit();
 

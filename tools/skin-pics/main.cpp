@@ -10,7 +10,6 @@
 #include "tools/support/qtargs/QtCommandLine.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -379,7 +378,7 @@ int main(int argc, char** argv)
                                      .arg(outDir)
                                      .arg(scale)
                                      .arg(QLatin1String(kPictureNames[sheet.picture]));
-            QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
+            platform::makeFolders(path.section(QLatin1Char('/'), 0, -2));
             if (!savePng(image, path))
                 return 1;
         }

@@ -11,7 +11,6 @@
 #include "tools/support/qtargs/QtCommandLine.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -69,7 +68,7 @@ int main(int argc, char** argv)
     platform::guardToolOutputs();
     platform::useOffscreenWithoutDisplay();
     QGuiApplication app(argc, argv);
-    QDir().mkpath(outDir);
+    platform::makeFolders(outDir);
     const QImage picture = samplePicture();
     MediaInfo media;
     media.fileInfo = QFileInfo(QStringLiteral("/music/track01.mp3"));

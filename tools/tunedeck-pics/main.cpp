@@ -10,7 +10,6 @@
 #include "tools/support/qtargs/QtCommandLine.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -133,7 +132,7 @@ bool drawEffectPictures(const QString& outDir)
         const QString path = outDir
             + (isOff ? QStringLiteral("/tunedeck/no_effect.png")
                      : QStringLiteral("/tunedeck/default_effect.png"));
-        QDir().mkpath(outDir + QStringLiteral("/tunedeck"));
+        platform::makeFolders(outDir + QStringLiteral("/tunedeck"));
         if (!savePng(image, path))
             return false;
     }
@@ -244,7 +243,7 @@ int main(int argc, char** argv)
             picture.draw(painter);
         }
         const QString path = outDir + QLatin1Char('/') + QLatin1String(picture.name) + QStringLiteral(".png");
-        QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
+        platform::makeFolders(path.section(QLatin1Char('/'), 0, -2));
         if (!savePng(image, path))
             return 1;
     }

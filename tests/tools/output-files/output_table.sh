@@ -14,6 +14,8 @@
 #
 # Tools that write into a folder (seed and picture generators): the held run tells the file they
 # write first, whose place then holds the FIFO or a 0600 file; another file they write is a link.
+# They also write into a folder whose name is not UTF-8 (Shift_JIS), making it where they make
+# their folder.
 # usage: output_table.sh BIN_DIR SOURCE_DIR HOLD_LIBRARY FONT TOOL
 #   TOOL: one of file_tools or folder_tools below ("ccfgen-bench" and "ccfgen-all" are ccfgen's
 #   bench and --all), or tunedeck-library
@@ -337,10 +339,34 @@ prepare_folder() {
     fi
 }
 
+# The tools that make their output folder when it is not there.
+makes_folder() {
+    case $1 in
+    imageseeds | recordseeds | skin-preview | skin-pics | tunedeck-pics | ccfgen-all) return 0 ;;
+    *) return 1 ;;
+    esac
+}
+
 folder_cases() {
     local tool=$1 c="$work/case-$tool" d first other
     rm -rf "$c"
     mkdir -p "$c/elsewhere"
+
+    # A folder named in Shift_JIS ("テスト", as a card written on the handheld holds): taken by its
+    # bytes, made when the tool makes its folder, and written into; no other folder appears.
+    local sjis=$'\x83\x65\x83\x58\x83\x67'
+    d="$c/sjis/$sjis"
+    mkdir -p "$c/sjis"
+    makes_folder "$tool" || prepare_folder "$tool" "$d"
+    command_into "$tool" "$d"
+    run
+    if [ "$status" -ne 0 ]; then
+        fail "$tool into a Shift_JIS-named folder: exit status $status"
+    elif [ -z "$(find "$d" -type f 2>/dev/null)" ]; then
+        fail "$tool into a Shift_JIS-named folder: nothing written into it"
+    elif [ "$(ls -A "$c/sjis")" != "$sjis" ]; then
+        fail "$tool into a Shift_JIS-named folder: other folders made: $(ls -A "$c/sjis" | od -c | head -2)"
+    fi
 
     # Into an empty folder under umask 077: every file made is 0600.
     d="$c/umask"
