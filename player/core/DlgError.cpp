@@ -1,6 +1,7 @@
 // The message table and the composition of each box; the showing is the presenter's.
 #include "player/core/DlgError.h"
 
+#include "platform/LocalFiles.h"
 #include "player/core/DialogOpenScope.h"
 #include "player/core/PlayerLog.h"
 
@@ -114,8 +115,12 @@ QString DlgError::composeText(int n, const QStringList& arguments)
         return text;
     const bool isRich = isRichText(text);
     QStringList shown;
-    for (const QString& argument : arguments)
-        shown << (isRich ? argument.toHtmlEscaped() : argument);
+    for (const QString& argument : arguments) {
+        // A path whose name is not UTF-8 (Shift_JIS from a card) shows decoded, not as its bytes'
+        // stand-ins (platform/LocalFiles.h); any other text is left as it is.
+        const QString text = platform::displayFileName(argument);
+        shown << (isRich ? text.toHtmlEscaped() : text);
+    }
     // Each argument takes the lowest placeholder left; arguments without one follow a blank.
     // All placeholders are filled in one pass, so a "%2" inside an argument is not filled again.
     int placeholders = 0;

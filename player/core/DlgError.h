@@ -67,7 +67,8 @@ public:
 
     static void showError(int n, QWidget* parent = nullptr);
     // "%1" in the text is replaced by `argument`; a text without a placeholder shows the argument
-    // after one blank. In a rich text the argument is escaped, so a path shows as it is.
+    // after one blank. In a rich text the argument is escaped, so a path shows as it is; a path
+    // whose name is not UTF-8 shows decoded (platform::displayFileName).
     static void showErrorArg(int n, const QString& argument, QWidget* parent = nullptr);
     // As showErrorArg with "%1" and "%2" replaced in one pass (an argument that itself holds a
     // "%2" stays as it is).

@@ -287,7 +287,8 @@ bool EffectImageStore::writeIndex(const QString& key, bool force)
     const QString folder = tuneFolder(key);
     const QString indexFolder = folder + QStringLiteral("snq/");
     const QString indexPath = indexPathOfTune(key);
-    QDir().mkpath(indexFolder);
+    // By its bytes: the tune's folder may be named in Shift_JIS, which QDir::mkpath would change.
+    platform::makeFolders(indexFolder);
     if (!force && platform::fileStatus(indexPath).kind != platform::FileKind::Missing)
         return true;
 

@@ -15,7 +15,6 @@
 #include "player/core/FileReader.h"
 #include "platform/LocalFiles.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
@@ -54,7 +53,8 @@ void GlobalObj::readConfig()
     platform::removeInterruptedSaves(playlistDir(), QStringLiteral("(?i).+\\.m3u"));
     LibraryServices& library = libraryServices();
     // Only a regular file can be a playlist (a stored path may name a device or a folder).
-    if (currentPlaylist.isEmpty() || !QFileInfo(currentPlaylist).isFile())
+    if (currentPlaylist.isEmpty()
+        || platform::fileStatus(currentPlaylist).kind != platform::FileKind::Regular)
         currentPlaylist = library.findExistingPlaylist();
     if (!currentPlaylist.isEmpty()) {
         library.readPlaylistFile(currentPlaylist, currentPlaylistFiles);

@@ -83,7 +83,7 @@ bool StandInLibraryServices::lookupTitleArtistAlbum(
     info.fileInfo = QFileInfo(path);
     if (PluginManager* manager = pluginManager())
         manager->getMediaInformation(info, false);
-    title = info.title.isEmpty() ? info.fileInfo.fileName() : info.title;
+    title = info.title.isEmpty() ? platform::displayFileName(info.fileInfo.fileName()) : info.title;
     artist = info.artist;
     album = info.album;
     return true;

@@ -15,7 +15,8 @@ inline constexpr char kFolderMarkerText[] = "<DIR>";
 // The caller has set the record's file information and folder flag. A folder: title = its name,
 // artist and album "<DIR>", play time and track -1 (genre untouched). A file: the decoder fills
 // the record (and becomes the current decoder when `makeCurrent`); an empty title then becomes
-// the file name with its extension. Always true.
+// the file name with its extension. A file name is shown decoded (platform::displayFileName: a
+// name that is not UTF-8 in Shift_JIS). Always true.
 bool fillMediaInfoWith(PluginManager* plugins, MediaInfo& info, bool makeCurrent);
 // Zeroes the codec record; a folder is filled as above; a file through the decoder, and when
 // that fails its title becomes the file name. Always true.

@@ -86,7 +86,8 @@ void PlayerSettings::load(UiState& ui, LibraryModel& library)
     config.setGroup(group::Parameters);
     // The handheld's music folder is where the player opened first.
     currentDir = platform::handheldToLocalPath(config.readEntry(key::CurrentDir, platform::musicFilesDir()));
-    if (!QFileInfo(currentDir).isDir())
+    // Looked at by its bytes: QFileInfo cannot reach a folder whose name is not UTF-8.
+    if (platform::fileStatus(currentDir).kind != platform::FileKind::Folder)
         currentDir = QStringLiteral(".");
     lastFocus = platform::handheldToLocalPath(config.readEntry(key::LastFocus, currentDir));
     if (currentDir != QLatin1String(".") && !lastFocus.startsWith(currentDir))
@@ -121,7 +122,8 @@ void PlayerSettings::load(UiState& ui, LibraryModel& library)
     lastFocusLibrary = readText(config, key::LastFocusLibrary);
     lastFocusLibrary2 = readText(config, key::LastFocusLibrary2);
     useInternalDir = config.readBoolEntry(key::InternalDir, true);
-    useWmpDir = config.readBoolEntry(key::WmpDir, QFileInfo(musicFolder()).isDir());
+    useWmpDir = config.readBoolEntry(
+        key::WmpDir, platform::fileStatus(musicFolder()).kind == platform::FileKind::Folder);
     useCF = config.readBoolEntry(key::CF, true);
     useSD = config.readBoolEntry(key::SD, true);
     useOther = config.readBoolEntry(key::Other, false);

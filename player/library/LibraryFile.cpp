@@ -66,12 +66,12 @@ bool isStorableKey(const QString& key)
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-// The line as UTF-8 text, a mark at its start kept as U+FEFF; false when it is not UTF-8.
-bool decodeLine(const QByteArray& line, QString& text)
+// UTF-8 text, a mark at its start kept as U+FEFF; false when it is not UTF-8.
+bool decodeText(const QByteArray& bytes, QString& text)
 {
     QStringDecoder decoder(QStringConverter::Utf8,
         QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    text = decoder.decode(line);
+    text = decoder.decode(bytes);
     return !decoder.hasError();
 }
 
@@ -79,23 +79,26 @@ bool decodeLine(const QByteArray& line, QString& text)
 // for it; false for a line that is none.
 bool addLine(const QByteArray& line, QStringList& keys, QMap<QString, LibraryEntry>& entries)
 {
-    QString text;
-    if (line.contains('\0') || !decodeLine(line, text))
+    if (line.contains('\0'))
         return false;
-    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    const qsizetype tab = line.indexOf('\t');
     // Paths are absolute: a line whose path does not begin with "/" is no tune of a scan.
-    if (tab <= 0 || text.at(0) != QLatin1Char('/'))
+    if (tab <= 0 || line.at(0) != '/')
+        return false;
+    // The path is the file's name as bytes: UTF-8, or the bytes of a name that is not.
+    const QString key = platform::decodeFileName(line.left(tab));
+    QString entry;
+    if (!decodeText(line.mid(tab + 1), entry))
         return false;
     // A line cut short (a file cut in a write, or copied in part) lacks the TAB of its last
     // field: its fields would be read short. An empty entry text is what a key without an entry
     // is written with.
-    const qsizetype tabs = text.count(QLatin1Char('\t'));
-    if (tabs < 1 + kLibraryEntryFields && !(tabs == 1 && text.endsWith(QLatin1Char('\t'))))
+    const qsizetype tabs = entry.count(QLatin1Char('\t'));
+    if (tabs < kLibraryEntryFields && !entry.isEmpty())
         return false;
-    const QString key = text.left(tab);
     if (!entries.contains(key))
         keys.append(key);
-    entries.insert(key, text.mid(tab + 1));
+    entries.insert(key, entry);
     return true;
 }
 
@@ -247,7 +250,7 @@ QByteArray libraryFileBytes(const QStringList& keys, const QMap<QString, Library
     for (const QString& key : keys) {
         if (!isStorableKey(key))
             continue;
-        const QByteArray line = key.toUtf8() + '\t' + entries.value(key).toUtf8();
+        const QByteArray line = platform::encodeFileName(key) + '\t' + entries.value(key).toUtf8();
         if (line.size() > kMaxLibraryLineBytes || line.contains('\n'))
             continue;
         bytes += line;

@@ -1,13 +1,16 @@
 // The music library file ".library" in the player's data folder, and the entry texts it holds.
 //
-// The file is UTF-8 text without a header, one tune a line in library order:
+// The file is UTF-8 text (its paths aside: below), without a header, one tune a line in
+// library order:
 //   path TAB title TAB artist TAB album TAB genre TAB playTime TAB track TAB stamp TAB LF
 // Everything after the path's TAB is the tune's entry text (`LibraryEntry`): seven fields, each
 // followed by one TAB. Play time and track are signed decimals, -1 when unknown; the stamp is
 // secondsToEpoch() of the file's modification time as an unsigned 32-bit decimal, only ever
 // compared for equality. A line holds at most kMaxLibraryLineBytes bytes before its LF. The path
-// is absolute. A byte-order mark at the start of the file is an editor's mark of UTF-8, not part
-// of the first path; anywhere else it is part of its line.
+// is absolute, and written as the file system names it: a UTF-8 name in UTF-8, a name that is not
+// UTF-8 (Shift_JIS from a card written on the handheld) as its own bytes, so that the tune is
+// found again; in memory it is in platform::decodeFileName's form. A byte-order mark at the start of the file
+// is an editor's mark of UTF-8, not part of the first path; anywhere else it is part of its line.
 //
 // In memory the library is a list of paths in library order (`libraryKeys`) and a map from path
 // to entry text (`libraryEntries`); the functions here keep the two holding the same paths, each
@@ -37,8 +40,8 @@ struct LibraryReadReport {
     int entryLines = 0; // lines taken as tunes (a path that comes again counts each time)
     // Lines that are no tune and are skipped: without a TAB, with a path that is empty or not
     // absolute, cut short (some but not all of the seven entry fields, each ended by its TAB),
-    // not UTF-8 text, holding a NUL byte, or longer than the limit. Empty lines carry nothing and
-    // are not counted.
+    // an entry text that is not UTF-8, holding a NUL byte, or longer than the limit. Empty lines carry
+    // nothing and are not counted.
     int skippedLines = 0;
 };
 

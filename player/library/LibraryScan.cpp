@@ -8,6 +8,7 @@
 #include "player/library/LibrarySources.h"
 #include "player/library/MediaLookup.h"
 #include "player/library/MusicFolderWalk.h"
+#include "platform/LocalFiles.h"
 #include "plugins/api/MediaInfo.h"
 
 #include <QSet>
@@ -15,6 +16,12 @@
 #include <array>
 
 namespace {
+
+// The file's modification time as local time, as the stamp counts it.
+QDateTime modificationTime(const platform::FileStatus& file)
+{
+    return QDateTime::fromSecsSinceEpoch(file.modifiedSecs);
+}
 
 // The sources in scan order.
 constexpr LibrarySource kScanOrder[]
@@ -31,7 +38,7 @@ void cutText(QString& text, int length)
 // The entry of the record, its tag texts shortened longest first until the path's line fits.
 LibraryEntry fittedEntry(const QString& path, MediaInfo info, const QDateTime& modified)
 {
-    const int pathBytes = int(path.toUtf8().size()) + 1;
+    const int pathBytes = int(platform::encodeFileName(path).size()) + 1;
     for (;;) {
         const LibraryEntry entry = makeLibraryEntry(info, modified);
         const int excess = pathBytes + int(entry.toUtf8().size()) - kMaxLibraryLineBytes;
@@ -70,8 +77,9 @@ public:
     void scan(const QString& folder)
     {
         walkMusicFolder(
-            folder, plugins_, [this](const QString& path, const QFileInfo& file) { visit(path, file); },
-            [this](const QString& path, const QFileInfo&) {
+            folder, plugins_,
+            [this](const QString& path, const platform::FileStatus& file) { visit(path, file); },
+            [this](const QString& path, const platform::FileStatus&) {
                 leaveOut(path, &LibraryScanReport::unstorablePaths,
                     "the library file cannot hold a path with a TAB or a line break");
             });
@@ -87,10 +95,11 @@ private:
             qCWarning(lcPlayer).nospace() << "left out of the library (" << why << "): " << path;
     }
 
-    void visit(const QString& path, const QFileInfo& file)
+    void visit(const QString& path, const platform::FileStatus& file)
     {
+        const QDateTime modified = modificationTime(file);
         if (!index_.contains(path)) {
-            const LibraryEntry entry = read(path, file);
+            const LibraryEntry entry = read(path, modified);
             if (entry.isEmpty()) {
                 leaveOut(path, &LibraryScanReport::overlongLines,
                     "its line would be longer than the library file holds");
@@ -102,17 +111,17 @@ private:
             return;
         }
         auto stored = entries_.find(path);
-        const quint32 stamp = quint32(secondsToEpoch(file.lastModified()));
+        const quint32 stamp = quint32(secondsToEpoch(modified));
         if (stored != entries_.end() && entryStamp(*stored) == stamp)
             return;
-        const LibraryEntry entry = read(path, file);
+        const LibraryEntry entry = read(path, modified);
         if (!entry.isEmpty())
             entries_.insert(path, entry);
     }
 
-    LibraryEntry read(const QString& path, const QFileInfo& file)
+    LibraryEntry read(const QString& path, const QDateTime& modified)
     {
-        const LibraryEntry entry = libraryEntryText(plugins_, path, file);
+        const LibraryEntry entry = libraryEntryText(plugins_, path, modified);
         if (report_)
             report_->tagsRead << path;
         return entry;
@@ -139,7 +148,7 @@ void dropGoneEntries(
     for (const QString& key : keys) {
         const int source = librarySourceOfPath(global, key);
         const bool isReachable = source >= 0 && isPresent[source];
-        if (isReachable && QFileInfo(key).isFile()) {
+        if (isReachable && platform::fileStatus(key).kind == platform::FileKind::Regular) {
             kept << key;
             continue;
         }
@@ -157,19 +166,19 @@ void dropGoneEntries(
 
 } // namespace
 
-LibraryEntry libraryEntryText(PluginManager* plugins, const QString& path, const QFileInfo& file)
+LibraryEntry libraryEntryText(PluginManager* plugins, const QString& path, const QDateTime& modified)
 {
-    // The listing's file information is reused: asking the file system again costs a call per tune.
+    // The listing's modification time is reused: asking the file system again costs a call per
+    // tune. QFileInfo serves the decoder as a name only: it cannot look at a name that is not UTF-8.
     MediaInfo info;
-    info.fileInfo = file;
-    info.isFolder = file.isDir();
+    info.fileInfo = QFileInfo(path);
     fillMediaInfoWith(plugins, info, false);
-    return fittedEntry(path, info, file.lastModified());
+    return fittedEntry(path, info, modified);
 }
 
 LibraryEntry libraryEntryText(PluginManager* plugins, const QString& path)
 {
-    return libraryEntryText(plugins, path, QFileInfo(path));
+    return libraryEntryText(plugins, path, modificationTime(platform::fileStatus(path)));
 }
 
 bool scanStorageRoot(

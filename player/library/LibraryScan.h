@@ -8,7 +8,7 @@
 
 #include "player/library/LibraryFile.h"
 
-#include <QFileInfo>
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -31,10 +31,12 @@ struct LibraryScanReport {
 };
 
 // The entry text of a music file: its tags read by the decoder (the title falls back to the file
-// name) and its modification stamp. Tag texts are shortened, longest first, so that the path's
-// whole line fits the file's line limit; empty when even a one-character title would not fit.
+// name as shown, platform::displayFileName) and its modification stamp. Tag texts are shortened,
+// longest first, so that the path's whole line fits the file's line limit; empty when even a
+// one-character title would not fit. The path is in platform::decodeFileName's form; the second
+// form takes the modification time (local time) the caller has already read.
 LibraryEntry libraryEntryText(PluginManager* plugins, const QString& path);
-LibraryEntry libraryEntryText(PluginManager* plugins, const QString& path, const QFileInfo& file);
+LibraryEntry libraryEntryText(PluginManager* plugins, const QString& path, const QDateTime& modified);
 
 // Scans one folder tree into the library: new music files are appended with a fresh entry; a
 // known one gets a fresh entry only when its stored stamp differs from its file's. Always true.

@@ -1,15 +1,16 @@
 #include "player/library/LibrarySources.h"
 
+#include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Storage.h"
 #include "player/core/PlayerSettings.h"
 #include "player/core/SystemHelpers.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -94,7 +95,7 @@ bool isLibrarySourceEnabled(const PlayerSettings& settings, LibrarySource source
 bool isLibrarySourcePresent(const PlayerSettings& settings, LibrarySource source)
 {
     const QString root = musicRootPath(settings, source);
-    if (root.isEmpty() || !QFileInfo(root).isDir())
+    if (root.isEmpty() || platform::fileStatus(root).kind != platform::FileKind::Folder)
         return false;
     if (source == LibrarySourceCF)
         return platform::isCardAvailable(platform::kCfCard);
@@ -132,9 +133,15 @@ void setCardMusicDir(PlayerSettings& settings, LibrarySource source, const QStri
 
 int countDirEntries(const QString& path)
 {
-    if (path.isEmpty())
+    // By the names' bytes: a name that is not UTF-8 (Shift_JIS from a card) counts like any other.
+    std::vector<platform::FolderEntry> entries;
+    if (path.isEmpty() || !platform::listFolder(platform::encodeFileName(path).constData(), entries))
         return 0;
-    return int(QDir(path).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot).size());
+    return int(std::count_if(entries.begin(), entries.end(), [](const platform::FolderEntry& entry) {
+        return !entry.name.startsWith('.')
+            && (entry.status.kind == platform::FileKind::Folder
+                || entry.status.kind == platform::FileKind::Regular);
+    }));
 }
 
 StorageSnapshot observeStorage(const PlayerSettings& settings, const StorageSnapshot& previous)

@@ -3,19 +3,22 @@
 #include "player/core/LibraryModel.h"
 #include "player/core/MediaInfoFill.h"
 #include "player/library/MusicFolderWalk.h"
+#include "platform/LocalFiles.h"
 #include "plugins/api/MediaInfo.h"
 
 MediaInfo mediaInfoForPath(const QString& path)
 {
     MediaInfo info;
     info.fileInfo = QFileInfo(path);
-    info.isFolder = info.fileInfo.isDir();
+    // Looked at by its bytes: QFileInfo cannot reach a name that is not UTF-8.
+    info.isFolder = platform::fileStatus(path).kind == platform::FileKind::Folder;
     return info;
 }
 
 bool collectMusicFiles(PluginManager* plugins, const QString& folder, QStringList& list)
 {
-    return walkMusicFolder(folder, plugins, [&list](const QString& path, const QFileInfo&) { list << path; });
+    return walkMusicFolder(
+        folder, plugins, [&list](const QString& path, const platform::FileStatus&) { list << path; });
 }
 
 bool findInLibraryList(const LibraryModel& library, const QString& path)
@@ -41,7 +44,7 @@ bool lookupTitleArtistAlbum(const LibraryModel& library, PluginManager* plugins,
     } else {
         parseLibraryTags(entry, info);
     }
-    title = info.title.isEmpty() ? QFileInfo(path).fileName() : info.title;
+    title = info.title.isEmpty() ? platform::displayFileName(QFileInfo(path).fileName()) : info.title;
     artist = info.artist;
     album = info.album;
     return true;

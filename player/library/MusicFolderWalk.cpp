@@ -2,8 +2,9 @@
 
 #include "player/core/PluginManager.h"
 
-#include <QDir>
 #include <QSet>
+
+#include <vector>
 
 namespace {
 
@@ -20,9 +21,11 @@ bool hasLineOrFieldBreak(const QString& name)
     return false;
 }
 
-bool isListable(const QFileInfo& info)
+// The text after the last "." of a name; empty when it has none.
+QString suffixOf(const QString& name)
 {
-    return info.isDir() && info.isReadable() && info.isExecutable();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
 class FolderWalk {
@@ -40,26 +43,30 @@ public:
     void walk(const QString& folder, bool isUnstorable = false)
     {
         // Each real folder once: this is what ends a symbolic-link loop.
-        const QString real = QFileInfo(folder).canonicalFilePath();
+        const QString real = platform::canonicalFileName(folder);
         if (real.isEmpty() || walked_.contains(real))
             return;
         walked_.insert(real);
-        const QFileInfoList entries = QDir(folder).entryInfoList(
-            QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-        for (const QFileInfo& entry : entries) {
-            const QString name = entry.fileName();
-            if (name.startsWith(QLatin1Char('.')))
+        // By the names' bytes: Qt's listing leaves out a name that is not UTF-8.
+        std::vector<platform::NamedFolderEntry> entries;
+        platform::listFolder(folder, entries);
+        for (const platform::NamedFolderEntry& entry : entries) {
+            if (entry.name.startsWith(QLatin1Char('.')))
                 continue;
-            const bool isPathUnstorable = isUnstorable || hasLineOrFieldBreak(name);
+            const bool isFolder = entry.status.kind == platform::FileKind::Folder;
+            // A FIFO, a device, a socket or a broken link is no tune.
+            if (!isFolder && entry.status.kind != platform::FileKind::Regular)
+                continue;
+            const bool isPathUnstorable = isUnstorable || hasLineOrFieldBreak(entry.name);
             // Below such a folder there is nothing to store and nobody to tell of it.
             if (isPathUnstorable && !onUnstorableFile_)
                 continue;
-            const QString path = folder + QLatin1Char('/') + name;
-            if (entry.isDir()) {
+            const QString path = folder + QLatin1Char('/') + entry.name;
+            if (isFolder) {
                 if (path.size() <= kMaxPathChars)
                     walk(path, isPathUnstorable);
-            } else if (entry.isFile() && plugins_ && plugins_->isSupportedExtension(entry.suffix())) {
-                (isPathUnstorable ? onUnstorableFile_ : onMusicFile_)(path, entry);
+            } else if (plugins_ && plugins_->isSupportedExtension(suffixOf(entry.name))) {
+                (isPathUnstorable ? onUnstorableFile_ : onMusicFile_)(path, entry.status);
             }
         }
     }
@@ -76,7 +83,7 @@ private:
 bool walkMusicFolder(const QString& folder, const PluginManager* plugins, const MusicFileVisitor& onMusicFile,
     const MusicFileVisitor& onUnstorableFile)
 {
-    if (folder.isEmpty() || !isListable(QFileInfo(folder)))
+    if (folder.isEmpty() || !platform::isListableFolder(folder))
         return false;
     FolderWalk(plugins, onMusicFile, onUnstorableFile).walk(folder, hasLineOrFieldBreak(folder));
     return true;

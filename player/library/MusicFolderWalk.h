@@ -12,7 +12,8 @@
 // than the system's path limit. Qt thread only.
 #pragma once
 
-#include <QFileInfo>
+#include "platform/LocalFiles.h"
+
 #include <QString>
 
 #include <functional>
@@ -20,7 +21,9 @@
 class PluginManager;
 
 // Called with the file's path (the folder's path, "/", the name) and what its listing told of it.
-using MusicFileVisitor = std::function<void(const QString& path, const QFileInfo& file)>;
+// Names are taken as bytes (platform::decodeFileName's form): a name that is not UTF-8, as a card
+// written on the handheld holds in Shift_JIS, is walked like any other.
+using MusicFileVisitor = std::function<void(const QString& path, const platform::FileStatus& file)>;
 
 // Calls `onMusicFile` for each music file below `folder`, in walk order, and `onUnstorableFile`
 // (when given) for each music file whose path holds a TAB, CR or LF. False, calling nothing,

@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QTextCodec>
 
 #include <cstdint>
@@ -35,7 +34,7 @@ QTextCodec* eucJpCodec()
 
 void makePlaylistFolder()
 {
-    QDir().mkpath(playlistDir());
+    platform::makeFolders(playlistDir());
 }
 
 QString playlistPath(const QString& name)
@@ -43,30 +42,35 @@ QString playlistPath(const QString& name)
     return playlistDir() + name + QStringLiteral(".m3u");
 }
 
-// EUC-JP when the bytes are EUC-JP (they convert back to themselves), else UTF-8 when they are
-// UTF-8, else EUC-JP with its replacement characters. Japanese text in UTF-8 is hardly ever
-// valid EUC-JP (kana carry the bytes 0x81-0x83, which no EUC-JP character holds), so playlists
-// of other programs in UTF-8 read right too; the writer checks each line it writes with this.
+// True when the text holds a C1 control character (U+0080..U+009F). The EUC-JP converter takes
+// the bytes 0x80-0x8D alone as those and gives them back, and they begin most Shift_JIS kana
+// (テ is 0x83 0x65): no name in EUC-JP holds one.
+bool hasC1Control(const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)
+            return true;
+    }
+    return false;
+}
+
+// EUC-JP when the bytes are EUC-JP (they convert back to themselves, without C1 controls), else the bytes as
+// a file name (platform::decodeFileName): UTF-8 where they are UTF-8, and a name that is not (Shift_JIS from
+// a card, which is no text of the file's encoding) as its own bytes, so that it still names its file.
+// Japanese text in UTF-8 is hardly ever valid EUC-JP (kana carry the bytes 0x81-0x83, which no EUC-JP
+// character holds), so playlists of other programs in UTF-8 read right too; the writer checks each line it
+// writes with this.
 QString decodeLine(const QByteArray& bytes, bool isUtf8File)
 {
-    // A byte-order mark inside the file is part of its line.
-    QStringDecoder utf8(
-        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    // decodeFileName is UTF-8 where the bytes are UTF-8; a byte-order mark inside the file is
+    // part of its line.
     QTextCodec* codec = eucJpCodec();
-    if (isUtf8File || !codec)
-        return utf8(bytes);
-    QString euc = codec->toUnicode(bytes);
-    const QByteArray back = codec->fromUnicode(euc);
-    if (back == bytes)
-        return euc;
-    const QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    // The converter drops a character cut off at the line's end: it still shows, so that no line
-    // reads as an empty path or as a shorter name.
-    if (euc.isEmpty() || (back.size() < bytes.size() && bytes.startsWith(back)))
-        euc += QChar(QChar::ReplacementCharacter);
-    return euc;
+    if (!isUtf8File && codec) {
+        const QString euc = codec->toUnicode(bytes);
+        if (codec->fromUnicode(euc) == bytes && !hasC1Control(euc))
+            return euc;
+    }
+    return platform::decodeFileName(bytes);
 }
 
 // The line that reads back as `path`, or a null array when no line can hold it.
@@ -81,8 +85,9 @@ QByteArray encodeLine(const QString& path)
     }
     QTextCodec* codec = eucJpCodec();
     QByteArray line = codec ? codec->fromUnicode(path) : QByteArray();
+    // A name that is not UTF-8 has no text to convert: its own bytes are the line.
     if (line.isEmpty() || decodeLine(line, false) != path)
-        line = path.toUtf8();
+        line = platform::encodeFileName(path);
     if (line.size() > MaxPlaylistLineBytes || decodeLine(line, false) != path)
         return QByteArray();
     return line;

@@ -7,14 +7,17 @@
 // Format: "#EXTM3U" LF, then one tune path per line in EUC-JP, LF after each. Reading skips
 // lines that begin with "#" and empty lines, takes a line end of LF or CR LF, and takes the
 // last line whole when it has no LF, so that playlists written by other programs read as the
-// paths they name. A path that EUC-JP cannot hold is written in UTF-8; the reader takes a line
-// that is not EUC-JP but is UTF-8 as UTF-8 (and a whole file as UTF-8 when it starts with the
-// UTF-8 byte-order mark). Writes replace the file atomically; a failed write keeps the old file
-// and is reported with message 16. A playlist file holding lines that are no path (longer than a
-// line can be, or holding a NUL byte or another control character but TAB), larger than
-// MaxPlaylistFileBytes (read no further than that) or that cannot be read is reported as damaged
-// (platform/DamagedFiles.h), its copy kept beside it, and written again with the paths kept of
-// it. A last line without LF is no damage: other programs write such files.
+// paths they name. A path that EUC-JP cannot hold is written in UTF-8, and one whose name is
+// not UTF-8 (Shift_JIS from a card: platform::decodeFileName's form) as the name's own bytes; the
+// reader takes a line that is not EUC-JP as those bytes, UTF-8 where they are UTF-8 (and a whole
+// file so when it starts with the UTF-8 byte-order mark). A path whose bytes would read back as
+// another path (they happen to be EUC-JP) is left out, with a warning. Writes replace the file
+// atomically; a failed write keeps the old file and is reported with message 16. A playlist file
+// holding lines that are no path (longer than a line can be, or holding a NUL byte or another
+// control character but TAB), larger than MaxPlaylistFileBytes (read no further than that) or
+// that cannot be read is reported as damaged (platform/DamagedFiles.h), its copy kept beside it,
+// and written again with the paths kept of it. A last line without LF is no damage: other
+// programs write such files.
 #pragma once
 
 #include <QByteArray>

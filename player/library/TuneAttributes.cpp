@@ -12,9 +12,7 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cstdint>
 #include <limits>
@@ -74,8 +72,12 @@ bool parseRecord(const QByteArray& line, TuneAttrStore& store)
     info.rate = TuneAttrStore::storableRate(
         numberField(rate, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), 0));
     info.comment = QString::fromUtf8(comment);
-    // Decoding drops a byte-order mark before the path: what is left may be empty.
-    const QString path = QString::fromUtf8(line.constData(), pathEnd);
+    // The path as the file system names it (a name that is not UTF-8 as its own bytes), as the
+    // library file keeps it. A byte-order mark before the path is dropped: what is left may be empty.
+    QByteArray pathBytes = line.left(pathEnd);
+    if (pathBytes.startsWith("\xEF\xBB\xBF"))
+        pathBytes.remove(0, 3);
+    const QString path = platform::decodeFileName(pathBytes);
     if (path.isEmpty())
         return false;
     store.set(path, info);
@@ -167,7 +169,7 @@ QByteArray attributeFileText(const TuneAttrStore& store)
                 "Attributes: not saved for a path with a TAB or line break (%s)", qPrintable(path.left(200)));
             continue;
         }
-        QByteArray line = path.toUtf8();
+        QByteArray line = platform::encodeFileName(path);
         line += '\t';
         line += musicInfoToText(info).toUtf8();
         if (line.size() > MaxAttributeLineBytes) {
@@ -224,7 +226,7 @@ bool writeAttributeFile(const QString& path, const TuneAttrStore& store)
     // An unread store would replace every record of the file with nothing.
     if (store.needsLoad())
         return true;
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    platform::makeFolders(platform::absoluteFileName(path).section(QLatin1Char('/'), 0, -2));
     QString error;
     if (!platform::replaceFileContents(path, attributeFileText(store), &error)) {
         qWarning("Error: Unable to write the attribute file (%s): %s", qPrintable(path), qPrintable(error));

@@ -95,10 +95,10 @@ TEST(LibraryFileTest, LinesWrittenElsewhereAreReadAsFarAsTheyCanBe)
     EXPECT_EQ(againEntries, entries);
 }
 
-// A line is a tune only when it is UTF-8 text with an absolute path before its TAB and all seven
-// entry fields after it (or none); a mark of UTF-8 is the file's at its very start and part of the
-// line anywhere else. The read counts the lines it skipped, so that a file of other bytes is told
-// from a library.
+// A line is a tune only when it has an absolute path before its TAB (the name's bytes, which need
+// not be UTF-8) and all seven entry fields of UTF-8 text after it (or none); a mark of UTF-8 is the file's at
+// its very start and part of the line anywhere else. The read counts the lines it skipped, so that a file of
+// other bytes is told from a library.
 TEST(LibraryFileTest, LinesThatAreNoTuneAreSkippedAndCounted)
 {
     const QByteArray tune = "\tT\t\t\t\t1\t1\t1\t\n";
@@ -113,7 +113,9 @@ TEST(LibraryFileTest, LinesThatAreNoTuneAreSkippedAndCounted)
         { "a mark before a later path", "/m/a.mp3" + tune + "\xEF\xBB\xBF/m/b.mp3" + tune, { "/m/a.mp3" },
             1 },
         { "a relative path", "m/a.mp3" + tune + "/m/b.mp3" + tune, { "/m/b.mp3" }, 1 },
-        { "Shift_JIS bytes", "/m/\x83\x65.mp3" + tune, {}, 1 },
+        { "Shift_JIS bytes in the path name their file", "/m/\x83\x65.mp3" + tune,
+            { platform::decodeFileName("/m/\x83\x65.mp3") }, 0 },
+        { "Shift_JIS bytes in the entry", "/m/a.mp3\t\x83\x65\t\t\t\t1\t1\t1\t\n", {}, 1 },
         { "a NUL byte in the entry", QByteArray("/m/a.mp3\tT\0\t\n", 13), {}, 1 },
         { "empty lines carry nothing", "\n\r\n/m/a.mp3" + tune + "\n", { "/m/a.mp3" }, 0 },
         { "an overlong line", "/m/" + QByteArray(5000, 'x') + tune, {}, 1 },

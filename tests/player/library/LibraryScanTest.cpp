@@ -4,6 +4,7 @@
 #include "ScanFixture.h"
 
 #include "player/core/DlgError.h"
+#include "platform/LocalFiles.h"
 #include "player/library/LibrarySources.h"
 #include "plugins/api/MediaInfo.h"
 #include "tests/support/files/FileSizeLimit.h"
@@ -14,8 +15,10 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -67,6 +70,17 @@ protected:
                    + stampText(QFileInfo(path).lastModified()) + QLatin1Char('\t'))
                    .toUtf8()
             + '\n';
+    }
+
+    // A tune at the given bytes below the internal source (Shift_JIS names, as a card written on
+    // the handheld holds; its folder there already): written under a plain name, then renamed by
+    // bytes. Its path in platform::decodeFileName's form.
+    QString putNamed(const QByteArray& relative, const tunes::TuneTags& tags) const
+    {
+        const QString plain = put(internalRoot() + QStringLiteral("/plain-name.mp3"), tags);
+        const QByteArray bytes = platform::encodeFileName(internalRoot()) + '/' + relative;
+        EXPECT_EQ(std::rename(QFile::encodeName(plain).constData(), bytes.constData()), 0);
+        return platform::decodeFileName(bytes);
     }
 
     static void setModified(const QString& path, const QDateTime& when)
@@ -180,6 +194,43 @@ TEST_F(LibraryScanTest, TuneDeletedFromAPresentStorageLosesItsAttributes)
     const LibraryScanReport report = rescan();
     EXPECT_EQ(report.attributesRemoved, QStringList({ deep_ }));
     EXPECT_EQ(global_.attrStore().get(deep_), nullptr);
+}
+
+// A card written on the handheld names its tunes in Shift_JIS: such a tune, and one in a folder
+// so named, is scanned, titled by its decoded name when it has no title tag, saved under its own
+// bytes, found again by the next rescan (no tag read, nothing dropped), and counted among the
+// source's entries, by which a new one is noticed.
+TEST_F(LibraryScanTest, TunesNamedInShiftJisAreScannedSavedAndFoundAgain)
+{
+    const QByteArray test("\x83\x65\x83\x58\x83\x67"); // テスト
+    const QByteArray song("\x89\xcc"); // 歌
+    tunes::TuneTags untitled;
+    untitled.hasId3v2 = false;
+    const QString named = putNamed(test + ".mp3", untitled);
+    ASSERT_EQ(::mkdir((platform::encodeFileName(internalRoot()) + '/' + song).constData(), 0777), 0);
+    const QString inFolder = putNamed(song + "/a.mp3", tunes::tuneTags(QStringLiteral("春")));
+
+    LibraryScanReport report = rescan();
+    EXPECT_EQ(global_.libraryKeys, QStringList({ named, inFolder }));
+    MediaInfo info;
+    parseLibraryEntry(global_.libraryEntries.value(named), info);
+    EXPECT_EQ(info.title, QStringLiteral("テスト.mp3"));
+    parseLibraryEntry(global_.libraryEntries.value(inFolder), info);
+    EXPECT_EQ(info.title, QStringLiteral("春"));
+    EXPECT_TRUE(libraryBytes().contains(platform::encodeFileName(named) + "\tテスト.mp3\t"));
+    EXPECT_EQ(global_.attrStore().snapshot().countInternal, 2);
+
+    QStringList keys;
+    QMap<QString, LibraryEntry> entries;
+    ASSERT_TRUE(loadLibrary(libraryFile(), keys, entries));
+    EXPECT_EQ(keys, global_.libraryKeys);
+    report = rescan();
+    EXPECT_TRUE(report.tagsRead.isEmpty()) << report.tagsRead.join(' ').toStdString();
+    EXPECT_TRUE(report.dropped.isEmpty());
+    EXPECT_EQ(global_.libraryKeys, QStringList({ named, inFolder }));
+
+    putNamed(song + ".mp3", untitled);
+    EXPECT_EQ(countDirEntries(internalRoot()), 3);
 }
 
 TEST_F(LibraryScanTest, FailedSaveReportsAndKeepsTheOldFile)

@@ -4,6 +4,7 @@
 
 #include "player/library/MusicLibraryServices.h"
 
+#include "platform/LocalFiles.h"
 #include "platform/TextCodecs.h"
 #include "player/core/GlobalObj.h"
 #include "player/core/LibraryServices.h"
@@ -40,6 +41,12 @@ TEST_F(PlaylistFilesTest, PathsReadBackEqualAndJapaneseIsStoredInEucJp)
     const QString waveDash = QStringLiteral("/music/波〜ダッシュ.mp3");
     const QString longest
         = QLatin1Char('/') + QString(MaxPlaylistLineBytes - 5, QLatin1Char('a')) + QStringLiteral(".mp3");
+    // Names that are not UTF-8 (テスト in Shift_JIS, from a card written on the handheld) are kept
+    // as their bytes, also below a folder named in Japanese.
+    const QByteArray shiftJisName = "/\x83\x65\x83\x58\x83\x67.mp3";
+    const QString shiftJis = platform::decodeFileName("/mnt/card/Music" + shiftJisName);
+    const QString shiftJisBelowJapanese
+        = platform::decodeFileName(QStringLiteral("/music/日本の歌").toUtf8() + shiftJisName);
     const QStringList paths = {
         japanese,
         QStringLiteral("/music/back\\slash ~tilde/a b.mp3"),
@@ -51,6 +58,8 @@ TEST_F(PlaylistFilesTest, PathsReadBackEqualAndJapaneseIsStoredInEucJp)
         QStringLiteral("/music/dup.mp3"),
         QStringLiteral("relative/path.mp3"),
         longest,
+        shiftJis,
+        shiftJisBelowJapanese,
     };
     const QString path = playlist(QStringLiteral("round.m3u"));
     setPlaylistModified(true);
@@ -62,6 +71,8 @@ TEST_F(PlaylistFilesTest, PathsReadBackEqualAndJapaneseIsStoredInEucJp)
     EXPECT_TRUE(bytes.contains("\n" + eucJp(japanese) + "\n"));
     EXPECT_TRUE(bytes.contains("\n" + waveDash.toUtf8() + "\n"));
     EXPECT_TRUE(bytes.contains(QStringLiteral("\n/music/한국어/노래.mp3\n").toUtf8()));
+    EXPECT_TRUE(bytes.contains("\n/mnt/card/Music" + shiftJisName + "\n"));
+    EXPECT_TRUE(bytes.contains("\n" + platform::encodeFileName(shiftJisBelowJapanese) + "\n"));
 
     QStringList read { QStringLiteral("stale") };
     ASSERT_TRUE(readPlaylistFile(path, read));
@@ -94,8 +105,8 @@ TEST_F(PlaylistFilesTest, PlaylistsOfOtherProgramsReadAsTheirPaths)
             { QStringLiteral("/曲/さくら.mp3") } },
         { "UTF-8 with a byte-order mark", "\xEF\xBB\xBF#EXTM3U\r\n" + QStringLiteral("/é/ø.mp3\r\n").toUtf8(),
             { QStringLiteral("/é/ø.mp3") } },
-        { "a character cut off at the line end still shows", "/a\xB2\n\xB2",
-            { QStringLiteral("/a\uFFFD"), QStringLiteral("\uFFFD") } },
+        { "a character cut off at the line end keeps its byte", "/a\xB2\n\xB2",
+            { platform::decodeFileName("/a\xB2"), platform::decodeFileName("\xB2") } },
         { "a byte-order mark inside the file is part of its line", "/a.mp3\n\xEF\xBB\xBF#x\n",
             { "/a.mp3", QStringLiteral("\uFEFF#x") } },
         { "a UTF-8 file's line that is a second mark", "\xEF\xBB\xBF\xEF\xBB\xBF",
@@ -117,7 +128,9 @@ TEST_F(PlaylistFilesTest, PathsNoLineCanHoldAreLeftOut)
 {
     const QStringList paths = { QStringLiteral("/ok.mp3"), QString(), QStringLiteral("#hash.mp3"),
         QStringLiteral("/line\nbreak.mp3"), QStringLiteral("/ends in CR\r"),
-        QLatin1Char('/') + QString(MaxPlaylistLineBytes, QLatin1Char('a')) };
+        QLatin1Char('/') + QString(MaxPlaylistLineBytes, QLatin1Char('a')),
+        // Shift_JIS bytes that EUC-JP would read as another name (ｶﾀ as one kanji).
+        platform::decodeFileName("/card/\xB6\xC0.mp3") };
     EXPECT_EQ(playlistText(paths), QByteArray("#EXTM3U\n/ok.mp3\n"));
 }
 

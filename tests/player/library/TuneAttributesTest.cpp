@@ -6,6 +6,7 @@
 #include "player/core/FileListSelector.h"
 #include "player/core/GlobalObj.h"
 #include "player/core/TuneAttrStore.h"
+#include "platform/LocalFiles.h"
 
 #include "tests/support/player/CoreTestSupport.h"
 
@@ -74,6 +75,9 @@ TEST_F(TuneAttributesTest, FileReadsBackEqualWithJapanesePathsAndDatesAfter2038)
         record(3, 2147483648u, 5, QStringLiteral("名曲")));
     written.set(QStringLiteral("/mnt/card/Music/2096.mp3"), record(2147483647, 4000000000u, 1, QString()));
     written.set(QStringLiteral("/home/u/never.mp3"), record(0, 0, 0, QStringLiteral("  blanks kept  ")));
+    // A name that is not UTF-8 (テスト in Shift_JIS, from a card) keeps its bytes.
+    written.set(
+        platform::decodeFileName("/mnt/card/\x83\x65\x83\x58\x83\x67.mp3"), record(2, 0, 4, QString()));
 
     ASSERT_TRUE(writeAttributeFile(attrPath(), written));
     TuneAttrStore read;
@@ -89,6 +93,7 @@ TEST_F(TuneAttributesTest, FileReadsBackEqualWithJapanesePathsAndDatesAfter2038)
         << bytes.left(120).toStdString();
     EXPECT_TRUE(bytes.contains("/mnt/card/Music/2096.mp3\t2147483647\t4000000000\t1\t\t\n"));
     EXPECT_TRUE(bytes.contains(QStringLiteral("さくら・ｻｸﾗ.mp3\t3\t2147483648\t5\t名曲\t\n").toUtf8()));
+    EXPECT_TRUE(bytes.contains("\n/mnt/card/\x83\x65\x83\x58\x83\x67.mp3\t2\t0\t4\t\t\n"));
 }
 
 struct ReadCase {
