@@ -41,7 +41,6 @@
 #include "tools/support/qtargs/QtCommandLine.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -154,7 +153,7 @@ int scan(GlobalObj& global, const QString& libraryFile)
 {
     // The player makes its data folder when it first writes a playlist; a first scan from here
     // may come before that.
-    QDir().mkpath(QFileInfo(libraryFile).absolutePath());
+    platform::makeFolders(platform::absoluteFileName(libraryFile).section(QLatin1Char('/'), 0, -2));
     const QString attributeFile = attributeFilePath(libraryFile);
     readAttributeFile(attributeFile, global.attrStore());
     LibraryScanReport report;
@@ -273,7 +272,7 @@ int main(int argc, char** argv)
         if (arguments.isSet(QStringLiteral("sd-dir")))
             global->sdDir = arguments.value(QStringLiteral("sd-dir"));
         if (arguments.isSet(QStringLiteral("other-dir")))
-            global->otherDir = QFileInfo(arguments.value(QStringLiteral("other-dir"))).absoluteFilePath();
+            global->otherDir = platform::absoluteFileName(arguments.value(QStringLiteral("other-dir")));
     }
 
     PrintingPresenter presenter;

@@ -28,7 +28,6 @@
 #include "tools/support/qtargs/QtCommandLine.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -163,7 +162,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "tunedeck-play: %s\n", input.message().c_str());
             return 2;
         }
-        files << QFileInfo(file).absoluteFilePath();
+        files << platform::absoluteFileName(file);
     }
     const std::string audioError = VxAudioOut::settingError();
     if (!audioError.empty()) {

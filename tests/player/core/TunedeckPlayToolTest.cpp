@@ -42,8 +42,10 @@ protected:
         return path;
     }
 
-    // Runs the tool; returns its exit code and fills `lines` with its standard output.
-    int run(const QStringList& args, const QString& audio, const QString& pulseServer = QString())
+    // Runs the tool (or `program` with the arguments given); returns its exit code and fills
+    // `lines` with its standard output.
+    int run(const QStringList& args, const QString& audio, const QString& pulseServer = QString(),
+        const QString& program = QString())
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -53,7 +55,7 @@ protected:
         if (!pulseServer.isEmpty())
             env.insert("PULSE_SERVER", pulseServer);
         process.setProcessEnvironment(env);
-        process.start(tool, args);
+        process.start(program.isEmpty() ? tool : program, args);
         EXPECT_TRUE(process.waitForFinished(-1));
         lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         errors = QString::fromUtf8(process.readAllStandardError());
@@ -196,6 +198,34 @@ TEST_F(TunedeckPlayToolTest, RefusesAnUnknownSoundOutput)
             QStringLiteral(
                 "tunedeck-play: unknown PLATFORM_AUDIO value \"%1\" (use pulse or wav:DIR/NAME.wav[,fast])")
                 .arg(audio));
+    }
+}
+
+// A tune named in Shift_JIS (テスト, as a card written on the handheld holds) plays when named
+// relative to the working folder as well as by its absolute path: the name is taken as bytes.
+TEST_F(TunedeckPlayToolTest, PlaysATuneNamedInShiftJisByRelativeAndAbsolutePath)
+{
+    tdtone::Header header;
+    header.rateHz = 22050;
+    header.frames = 3000;
+    header.seed = 5;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("m")));
+    ASSERT_TRUE(tdtone::writeFile(
+        QFile::encodeName(dir.filePath("m")).toStdString() + "/\x83\x65\x83\x58\x83\x67.tdt", header));
+    // QProcess hands arguments over as UTF-8, which this name is not: a shell makes it from
+    // printf's octal escapes, in the folder given.
+    const QString name = QStringLiteral("m/\\203e\\203X\\203g.tdt");
+    const QString script = QStringLiteral("cd \"$1\" && exec \"$2\" \"$(printf \"$3\")\"");
+    for (const QString& argument : { name, dir.path() + QLatin1Char('/') + name }) {
+        SCOPED_TRACE(argument.toStdString());
+        const QString wav = dir.filePath("j.wav");
+        QFile::remove(wav);
+        EXPECT_EQ(run({ "-c", script, "sh", dir.path(), tool, argument }, "wav:" + wav + ",fast", QString(),
+                      QStringLiteral("/bin/sh")),
+            0);
+        EXPECT_EQ(lines.filter("msg ").join('|').toStdString(), "");
+        EXPECT_TRUE(lines.contains("ev 7 1 0"));
+        EXPECT_EQ(wavSamples("j.wav"), tdtone::expectedStereo(header, 0, header.frames));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "plugins/api/CountedPlugin.h"
 #include "plugins/api/FileReaderCallback.h"
 #include "plugins/api/MediaInfo.h"
+#include "plugins/api/NativePath.h"
 #include "plugins/api/PluginEntry.h"
 #include "plugins/api/TuneDeckDecoder.h"
 
@@ -40,9 +41,10 @@ public:
 
     bool getCodecInformation(MediaInfo& info, CodecInfo& codec) override
     {
+        // By the name's bytes, as a real decoder opens a tune (plugins/api/NativePath.h).
         QFile file(info.fileInfo.filePath());
         tdtone::Header header;
-        if (!file.open(QIODevice::ReadOnly) || !readHeader(file, header))
+        if (!nativepath::openRegularFile(file) || !readHeader(file, header))
             return false;
         info.title = info.fileInfo.completeBaseName();
         info.artist = QStringLiteral("Test tones");
@@ -61,7 +63,7 @@ public:
     {
         close();
         auto file = std::make_unique<QFile>(path);
-        if (!file->open(QIODevice::ReadOnly) || !readHeader(*file, m_header)
+        if (!nativepath::openRegularFile(*file) || !readHeader(*file, m_header)
             || (m_header.flags & tdtone::kFlagOpenFails))
             return false;
         m_frameBytes = 2 * m_header.channels;
