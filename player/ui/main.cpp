@@ -24,8 +24,11 @@ int main(int argc, char** argv)
     // below writes the playlist, the attribute file and the configuration. Heeded until
     // everything is written.
     platform::TerminationSignals termination;
-    // Every byte of the name is kept: a Shift_JIS name from a card plays too.
-    const QString document = argc > 1 && argv[1] ? platform::decodeFileName(QByteArray(argv[1])) : QString();
+    // Every byte of the name is kept: a Shift_JIS name from a card plays too. A relative name is
+    // taken from the folder the player was started in, as a shell user means it.
+    const QString document = argc > 1 && argv[1]
+        ? platform::absoluteFileName(platform::decodeFileName(QByteArray(argv[1])))
+        : QString();
 
     auto global = std::make_unique<GlobalObj>();
     debugTrace("GlobalObj() end");

@@ -3,9 +3,9 @@
 // (platform::decodeFileName in platform/LocalFiles.h): each byte that is not part of well-formed
 // UTF-8 is the lone surrogate U+DC00 + byte (U+DC80..U+DCFF), a code unit decoded text never holds.
 // A plug-in may not link the platform library, so toNative() here is a copy of
-// platform::encodeFileName and must stay byte for byte the same
-// (tests/plugins/mp3decoder/NativePathTest.cpp holds the two to it). Program code uses the
-// platform's functions.
+// platform::encodeFileName, and displayName() of platform::displayFileName, and each must stay the
+// same as its original (tests/plugins/mp3decoder/NativePathTest.cpp holds them to it). Program
+// code uses the platform's functions.
 // Tunes are opened only when they are regular files: a FIFO would block the open (and the
 // program) for ever, a device such as /dev/zero never ends, a folder holds no tune. The type is
 // checked before opening, and again on what was opened, which is opened without waiting.
@@ -13,7 +13,9 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
@@ -65,6 +67,38 @@ inline QByteArray toNative(const QString& path)
         } else {
             appendUtf8(out, unit);
         }
+    }
+    return out;
+}
+
+// A name for showing, as platform::displayFileName makes it (and must stay the same): each
+// "/"-separated part that holds escaped bytes decoded as Shift_JIS when it is valid Shift_JIS,
+// else as UTF-8 with U+FFFD for those bytes. A skin shows a file name so.
+inline QString displayName(const QString& name)
+{
+    const QList<QByteArray> parts = toNative(name).split('/');
+    QString out;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char('/');
+        const QByteArray& part = parts.at(i);
+        // Escaped bytes are the ones that are not UTF-8: a part without them is its UTF-8 text.
+        // (decode() converts only when its result is taken, which sets hasError().)
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString text = utf8.decode(part);
+        if (!utf8.hasError()) {
+            out += text;
+            continue;
+        }
+        QStringDecoder sjis("Shift_JIS", QStringConverter::Flag::Stateless);
+        if (sjis.isValid()) {
+            const QString decoded = sjis.decode(part);
+            if (!sjis.hasError()) {
+                out += decoded;
+                continue;
+            }
+        }
+        out += text;
     }
     return out;
 }

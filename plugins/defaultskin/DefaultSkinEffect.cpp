@@ -3,6 +3,7 @@
 #include "plugins/defaultskin/DefaultSkin.h"
 
 #include "plugins/api/MediaInfo.h"
+#include "plugins/api/NativePath.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -77,7 +78,7 @@ void DefaultSkin::drawEffectImageFull(QPainter& painter, const QImage* image, Me
     }
     if (!musicNameOn_)
         return;
-    QString text = media.title.isEmpty() ? media.fileInfo.fileName() : media.title;
+    QString text = media.title.isEmpty() ? nativepath::displayName(media.fileInfo.fileName()) : media.title;
     if (!media.artist.isEmpty())
         text += kFieldSeparator + media.artist;
     if (!media.album.isEmpty())

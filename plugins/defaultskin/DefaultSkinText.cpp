@@ -4,6 +4,7 @@
 #include "plugins/defaultskin/DefaultSkin.h"
 
 #include "plugins/api/MediaInfo.h"
+#include "plugins/api/NativePath.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -33,9 +34,10 @@ constexpr int kTextInset = 12;
 constexpr int kScrollRequestMs = 100;
 constexpr int kScrollRestSteps = 10;
 
+// The file name is shown decoded: a name that is not UTF-8 (Shift_JIS from a card) as its characters.
 QString titleOrFileName(const MediaInfo& media)
 {
-    return media.title.isEmpty() ? media.fileInfo.fileName() : media.title;
+    return media.title.isEmpty() ? nativepath::displayName(media.fileInfo.fileName()) : media.title;
 }
 
 // An upcoming-title entry: a title, a TAB and the tune's number (-1 without one).

@@ -1,6 +1,7 @@
 // Listing locations in the media browser, the library load on first need and the rebuild.
 #include "player/ui/browser/MediaListBuilder.h"
 
+#include "platform/LocalFiles.h"
 #include "platform/Storage.h"
 #include "platform/widgets/BusyDialog.h"
 #include "player/core/DamagedFileNotice.h"
@@ -46,6 +47,19 @@ QString withoutTrailingSlash(QString path)
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     return path;
+}
+
+// Looked at by its bytes: QFileInfo cannot reach a folder whose name is not UTF-8.
+bool isFolder(const QString& path)
+{
+    return platform::fileStatus(path).kind == platform::FileKind::Folder;
+}
+
+// The folder part of an absolute path ("/" for a name at the top).
+QString folderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
 bool isUnderOrAt(const QString& path, const QString& root)
@@ -108,7 +122,7 @@ void MediaListBuilder::buildStorageCombo()
         rootPaths << withoutTrailingSlash(storage.root);
     }
     const QString musicRoot = rootPathOfStorage(StorageMusicFolder);
-    if (QFileInfo(musicRoot).isDir()) {
+    if (isFolder(musicRoot)) {
         comboEntries << LocationComboEntry { QLatin1Char(' ') + tr("WMP Synchronous folder"),
             QStringLiteral("vxfolder") };
         rootPaths << withoutTrailingSlash(musicRoot);
@@ -119,10 +133,11 @@ void MediaListBuilder::buildStorageCombo()
 
 QString MediaListBuilder::addFolderLevels(const QString& requested)
 {
-    const QString folder = withoutTrailingSlash(QFileInfo(requested).absoluteFilePath());
-    const QFileInfo folderInfo(folder);
+    const QString folder = withoutTrailingSlash(platform::absoluteFileName(requested));
     // A card that is not mounted keeps a marker file in its empty mount folder.
-    if (!folderInfo.isDir() || QFileInfo::exists(folder + QLatin1Char('/') + platform::kCardMarkerName)) {
+    if (!isFolder(folder)
+        || platform::fileStatus(folder + QLatin1Char('/') + platform::kCardMarkerName).kind
+            != platform::FileKind::Missing) {
         comboIndex = 0;
         return QStringLiteral(".");
     }
@@ -136,14 +151,15 @@ QString MediaListBuilder::addFolderLevels(const QString& requested)
         const QStringList parts = folder.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
         for (int level = 0; level < parts.size(); ++level) {
             const QString next = reached + QLatin1Char('/') + parts.at(level);
-            if (!QFileInfo(next).isDir())
+            if (!isFolder(next))
                 break;
             reached = next;
             ++comboIndex;
             ++deepestIndex;
             comboEntries.insert(comboIndex,
                 LocationComboEntry {
-                    QString(5 + level, QLatin1Char(' ')) + parts.at(level), QStringLiteral("vxfolder") });
+                    QString(5 + level, QLatin1Char(' ')) + platform::displayFileName(parts.at(level)),
+                    QStringLiteral("vxfolder") });
             rootPaths.insert(comboIndex, reached);
         }
         return reached;
@@ -203,7 +219,8 @@ void MediaListBuilder::showListMode(int mode, bool itemsParked)
         list_->setSortIndicator(global_->playlistSort != 0);
         list_->setListColor(QColor(239, 251, 139));
         buildPlaylistCombo();
-        if (!itemsParked && QFileInfo(global_->currentPlaylist).isFile())
+        if (!itemsParked
+            && platform::fileStatus(global_->currentPlaylist).kind == platform::FileKind::Regular)
             reloadLibraryView(global_->currentPlaylist);
         isFolderUpEnabled = true;
         break;
@@ -232,21 +249,24 @@ void MediaListBuilder::showListMode(int mode, bool itemsParked)
 
 QStringList MediaListBuilder::folderEntries(const PluginManager* plugins, const QString& folder, bool* listed)
 {
-    QDir dir(folder);
-    const QFileInfoList infos = dir.entryInfoList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
-    const bool isListed = dir.exists() && QFileInfo(folder).isReadable() && QFileInfo(folder).isExecutable();
+    // By the names' bytes (platform/LocalFiles.h): Qt's listing leaves out a name that is not
+    // UTF-8, as a card written on the handheld holds in Shift_JIS.
+    std::vector<platform::NamedFolderEntry> entries;
+    const QString absolute = platform::absoluteFileName(folder);
+    const bool isListed = platform::isListableFolder(absolute) && platform::listFolder(absolute, entries);
     if (listed)
         *listed = isListed;
     QStringList paths;
     if (!isListed)
         return paths;
-    for (const QFileInfo& info : infos) {
-        if (info.fileName().startsWith(QLatin1Char('.')))
+    const QString prefix = absolute.endsWith(QLatin1Char('/')) ? absolute : absolute + QLatin1Char('/');
+    for (const platform::NamedFolderEntry& entry : entries) {
+        if (entry.name.startsWith(QLatin1Char('.')))
             continue;
-        if (!info.isDir() && !(plugins && plugins->isSupportedExtension(info.suffix())))
+        if (entry.status.kind != platform::FileKind::Folder
+            && !(plugins && plugins->isSupportedExtension(QFileInfo(entry.name).suffix())))
             continue;
-        paths << info.absoluteFilePath();
+        paths << prefix + entry.name;
     }
     return paths;
 }
@@ -380,7 +400,7 @@ void MediaListBuilder::finishShow()
 bool MediaListBuilder::reloadLibraryView(const QString& location)
 {
     loadLibraryOnFirstNeed();
-    const QFileInfo info(location);
+    const platform::FileKind kind = platform::fileStatus(location).kind;
     const bool isAbsolute = QDir::isAbsolutePath(location);
     // In the library every location is a value: an artist may be called ".".
     if (listMode == ListModeLibrary) {
@@ -388,10 +408,10 @@ bool MediaListBuilder::reloadLibraryView(const QString& location)
     } else if (location == QLatin1String(".")) {
         showStorageRoots();
         shownLocation = location;
-    } else if (isAbsolute && info.isDir()) {
+    } else if (isAbsolute && kind == platform::FileKind::Folder) {
         if (showFolder(withoutTrailingSlash(location)))
             shownLocation = location;
-    } else if (isAbsolute && info.isFile()) {
+    } else if (isAbsolute && kind == platform::FileKind::Regular) {
         if (clearViewCache)
             clearViewCache(ListModePlaylist);
         list_->fill(
@@ -409,7 +429,7 @@ bool MediaListBuilder::reloadLibraryView(const QString& location)
 
 void MediaListBuilder::showDocument(const QString& path)
 {
-    const QString folder = QFileInfo(path).absolutePath();
+    const QString folder = folderOf(platform::absoluteFileName(path));
     if (listMode != ListModeFile) {
         global_->currentDir = folder;
         if (setListMode)

@@ -1,6 +1,7 @@
 // Column texts, sort keys, pictures and colours of a list row, and the list's shared pictures.
 #include "player/ui/browser/MediaListItem.h"
 
+#include "platform/LocalFiles.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Storage.h"
 #include "player/core/GlobalObj.h"
@@ -12,7 +13,6 @@
 #include <QBrush>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -106,6 +106,24 @@ QPixmap drawnPicture(const QString& name, int sizePx)
         painter.drawRect(QRectF(s * 0.1, s * 0.62, s * 0.8, s * 0.2));
     }
     return pixmap;
+}
+
+// Size and modification time of the item's file. QFileInfo cannot look at a name that is not
+// UTF-8 (Shift_JIS from a card): such a name is looked at by its bytes.
+qint64 fileSizeOf(const MediaInfo& info)
+{
+    const QString path = info.fileInfo.filePath();
+    return platform::hasUndecodedBytes(path) ? platform::fileStatus(path).sizeBytes : info.fileInfo.size();
+}
+
+QDateTime modifiedOf(const MediaInfo& info)
+{
+    const QString path = info.fileInfo.filePath();
+    if (!platform::hasUndecodedBytes(path))
+        return info.fileInfo.lastModified();
+    const platform::FileStatus status = platform::fileStatus(path);
+    return status.kind == platform::FileKind::Missing ? QDateTime()
+                                                      : QDateTime::fromSecsSinceEpoch(status.modifiedSecs);
 }
 
 } // namespace
@@ -239,19 +257,19 @@ QString MediaListItem::columnText(int id) const
         if (root.endsWith(QLatin1Char('/')) && root.size() > 1)
             root.chop(1);
         if (rootId == 0 || root.isEmpty() || !path.startsWith(root))
-            return path;
-        return storageDisplayName(rootId) + path.mid(root.size());
+            return platform::displayFileName(path);
+        return storageDisplayName(rootId) + platform::displayFileName(path.mid(root.size()));
     }
     case ColumnName:
-        return displayName.isEmpty() ? info.fileInfo.fileName() : displayName;
+        return displayName.isEmpty() ? platform::displayFileName(info.fileInfo.fileName()) : displayName;
     case ColumnSize:
         if (info.isFolder)
             return QStringLiteral(" ");
-        return QStringLiteral("%1 KB ").arg(info.fileInfo.size() / 1024);
+        return QStringLiteral("%1 KB ").arg(fileSizeOf(info) / 1024);
     case ColumnDate:
         if (storageId != 0)
             return QStringLiteral(" ");
-        return info.fileInfo.lastModified().toString(QStringLiteral("yyyy/MM/dd"));
+        return modifiedOf(info).toString(QStringLiteral("yyyy/MM/dd"));
     case ColumnTitle:
         if (storageId == 0 || storageId == LibraryItemId)
             return info.title;
@@ -310,14 +328,14 @@ QString MediaListItem::keyOfId(int id) const
 {
     switch (id) {
     case ColumnName:
-        return nameKey(info.fileInfo.fileName());
+        return nameKey(platform::displayFileName(info.fileInfo.fileName()));
     case ColumnTitle:
         return nameKey(info.title);
     case ColumnSize:
         // 64 bits: files of 2 GiB and more keep their place.
-        return number16(info.fileInfo.size());
+        return number16(fileSizeOf(info));
     case ColumnDate:
-        return number16(epochLocal().secsTo(info.fileInfo.lastModified()) + kDateKeyOffsetSec);
+        return number16(epochLocal().secsTo(modifiedOf(info)) + kDateKeyOffsetSec);
     case ColumnPlayCount: {
         const MusicInfo* record = global_ ? global_->attrStore().get(filePath()) : nullptr;
         return number16(record ? record->playCount : 0);
@@ -352,7 +370,9 @@ bool MediaListItem::fileExists() const
     const qint64 nowSec = QDateTime::currentSecsSinceEpoch();
     if (existsCheckedAtSec_ != nowSec) {
         existsCheckedAtSec_ = nowSec;
-        exists_ = QFile::exists(filePath());
+        // By its bytes, as a name that is not UTF-8 must be.
+        const platform::FileKind kind = platform::fileStatus(filePath()).kind;
+        exists_ = kind != platform::FileKind::Missing && kind != platform::FileKind::Inaccessible;
     }
     return exists_;
 }

@@ -1,6 +1,7 @@
 // The media list widget: columns, sort recording, the fill, selection, parking and keys.
 #include "player/ui/browser/MediaListView.h"
 
+#include "platform/LocalFiles.h"
 #include "platform/widgets/BusyDialog.h"
 #include "player/core/GlobalObj.h"
 #include "player/core/KeyTable.h"
@@ -224,7 +225,7 @@ void MediaListView::fill(const QStringList& paths, const QString& focusPath, boo
                 continue;
             item->info.fileInfo.setFile(path);
             parseLibraryEntry(entry, item->info);
-            item->info.isFolder = item->info.fileInfo.isDir();
+            item->info.isFolder = platform::fileStatus(path).kind == platform::FileKind::Folder;
             break;
         case FillKind::Plain: {
             if (applyLimit && !passesLimit(*global_, path, entry))
@@ -234,7 +235,7 @@ void MediaListView::fill(const QStringList& paths, const QString& focusPath, boo
             if (path == QLatin1String(".") || path == QLatin1String("..") || name == QLatin1String(".")
                 || name == QLatin1String(".."))
                 continue;
-            item->info.isFolder = item->info.fileInfo.isDir();
+            item->info.isFolder = platform::fileStatus(path).kind == platform::FileKind::Folder;
             if (storageRoots) {
                 item->storageId = storageIdOfPath(path);
                 item->displayName = storageDisplayName(item->storageId);

@@ -38,6 +38,7 @@
 #include "player/core/PlayerLog.h"
 #include "plugins/api/MediaInfo.h"
 
+#include "platform/LocalFiles.h"
 #include "platform/MessageChannel.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Storage.h"
@@ -122,6 +123,13 @@ struct TuneDeckPrivate {
 };
 
 namespace {
+
+// A file that can be looked at, by its bytes: QFileInfo cannot reach a name that is not UTF-8.
+bool isThere(const QString& path)
+{
+    const platform::FileKind kind = platform::fileStatus(path).kind;
+    return kind != platform::FileKind::Missing && kind != platform::FileKind::Inaccessible;
+}
 
 const char kAppChannel[] = "QPE/Application/tunedeck";
 const char kSetDocument[] = "setDocument(QString)";
@@ -436,7 +444,7 @@ void TuneDeck::updateCaption()
     const bool sounding = global_->playState == PlayStatePlaying || global_->playState == PlayStatePaused;
     const PlayQueue* queue = global_->playQueue();
     if (sounding && queue && queue->currentFileExists()) {
-        setWindowTitle(QFileInfo(queue->currentPath).fileName() + dash + title);
+        setWindowTitle(platform::displayFileName(QFileInfo(queue->currentPath).fileName()) + dash + title);
     } else if (global_->currentView == 0) {
         switch (global_->listMode) {
         case ListModeFile:
@@ -706,7 +714,7 @@ void TuneDeck::slotmenuInfo()
     const QString path = d->mediaSelector->currentFilePath();
     if (path.isEmpty())
         return;
-    if (!QFileInfo::exists(path)) {
+    if (!isThere(path)) {
         DlgError::showErrorArg(DlgError::UnableToFind, path, this);
         return;
     }
@@ -1255,7 +1263,7 @@ void TuneDeck::setDocument(const QString& path)
 {
     if (global_->isDialogOpen)
         return;
-    if (!QFileInfo::exists(path)) {
+    if (!isThere(path)) {
         qCWarning(lcPlayer, "A tune handed over is not played: %s does not exist", qUtf8Printable(path));
         return;
     }
@@ -1420,7 +1428,7 @@ void TuneDeck::stopTuneOfLostMedia()
     // must not outlast the medium it came from.
     const bool cardGone = (storage == StorageSD && !platform::isCardAvailable(platform::kSdCard))
         || (storage == StorageCF && !platform::isCardAvailable(platform::kCfCard));
-    if (cardGone || !QFileInfo::exists(path))
+    if (cardGone || !isThere(path))
         global_->playControl->control(CmdStop, -1);
 }
 

@@ -8,7 +8,13 @@
 #include "player/ui/browser/MediaListItem.h"
 #include "player/ui/browser/MediaListView.h"
 
+#include "platform/LocalFiles.h"
+
 #include <QSet>
+
+#include <cstdio>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -109,6 +115,36 @@ TEST_F(MediaListBuilderTest, HandedOverFileShowsItsFolderLevelsAndIsSelected)
     builder.showDocument(musicRoot() + "/a/w.mp3");
     EXPECT_EQ(switchedTo, QList<int> { ListModeFile });
     EXPECT_EQ(global_.currentDir, musicRoot() + "/a");
+}
+
+// A card written on the handheld names its folders and tunes in Shift_JIS: a tune handed over
+// there shows its folder and itself by their decoded names (歌, テスト.mp3), with its size and
+// date, and is selected.
+TEST_F(MediaListBuilderTest, TuneNamedInShiftJisIsListedByItsDecodedName)
+{
+    const QByteArray folder = QFile::encodeName(musicRoot()) + "/\x89\xcc"; // 歌
+    ASSERT_EQ(::mkdir(folder.constData(), 0777), 0);
+    const QString plain = putFile(QStringLiteral("Documents/Music_Files/plain.mp3"), 2048);
+    {
+        QFile file(plain);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime(QDate(2001, 2, 3), QTime(12, 0)), QFileDevice::FileModificationTime));
+    }
+    const QByteArray tuneBytes = folder + "/\x83\x65\x83\x58\x83\x67.mp3"; // テスト.mp3
+    ASSERT_EQ(std::rename(QFile::encodeName(plain).constData(), tuneBytes.constData()), 0);
+    ASSERT_EQ(std::fclose(std::fopen((folder + "/a.mp3").constData(), "w")), 0);
+    const QString tune = platform::decodeFileName(tuneBytes);
+
+    builder.showDocument(tune);
+    EXPECT_EQ(global_.currentDir, platform::decodeFileName(folder));
+    EXPECT_EQ(comboTexts().value(builder.comboIndex), QStringLiteral("      歌"));
+    EXPECT_EQ(rowNames(), (QStringList { "a.mp3", "テスト.mp3" }));
+    EXPECT_EQ(selectedPath(), tune);
+    const MediaListItem* item = list.mediaItem(1);
+    EXPECT_EQ(item->columnText(ColumnTitle), QStringLiteral("テスト.mp3"));
+    EXPECT_EQ(item->columnText(ColumnSize), QStringLiteral("2 KB "));
+    EXPECT_EQ(item->columnText(ColumnDate), QStringLiteral("2001/02/03"));
 }
 
 TEST_F(MediaListBuilderTest, MissingUnmountedOrUnreadableFoldersFallBackToTheRoots)

@@ -51,6 +51,29 @@ TEST(NativePath, EncodesNamesAsThePlatformDoes)
     }
 }
 
+// A skin shows a file name as the player's lists do.
+TEST(NativePath, ShowsNamesAsThePlatformDoes)
+{
+    const struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* shown; // UTF-8
+    } cases[] = {
+        { "UTF-8", "/home/u/\xe6\x9b\xb2.mp3", "/home/u/\xe6\x9b\xb2.mp3" },
+        { "Shift_JIS", "/card/\x83\x65\x83\x58\x83\x67.mp3",
+            "/card/\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88.mp3" },
+        { "Shift_JIS wave dash", "\x81\x60.mp3", "\xef\xbd\x9e.mp3" },
+        { "a lead byte at the end", "a\x83", "a\xef\xbf\xbd" },
+        { "neither", "\xff/x", "\xef\xbf\xbd/x" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString decoded = platform::decodeFileName(c.bytes);
+        EXPECT_EQ(nativepath::displayName(decoded), QString::fromUtf8(c.shown));
+        EXPECT_EQ(nativepath::displayName(decoded), platform::displayFileName(decoded));
+    }
+}
+
 // A tune with a Shift_JIS name, as the player names it, is the same regular file to the plug-in.
 TEST(NativePath, OpensTheFileThePlatformNamed)
 {

@@ -8,6 +8,7 @@
 #include "player/core/SystemHelpers.h"
 #include "plugins/api/MediaInfo.h"
 
+#include "platform/LocalFiles.h"
 #include "platform/widgets/BusyDialog.h"
 #include "platform/widgets/ScreenFit.h"
 
@@ -89,7 +90,9 @@ DlgInfo::DlgInfo(GlobalObj* global, const MediaInfo& media, const CodecInfo& cod
         documentIcon = style()->standardIcon(QStyle::SP_FileIcon);
     icon->setPixmap(documentIcon.pixmap(32 * scale, 32 * scale));
     head->addWidget(icon);
-    head->addWidget(valueLabel(shownFileName(media.fileInfo.fileName()), "fileNameLabel", this), 1);
+    head->addWidget(valueLabel(shownFileName(platform::displayFileName(media.fileInfo.fileName())),
+                        "fileNameLabel", this),
+        1);
     layout->addLayout(head);
     layout->addSpacing(2 * scale);
 
@@ -151,8 +154,12 @@ QWidget* DlgInfo::buildFilePage(const MediaInfo& media, const CodecInfo& codec)
     if (!media.genre.isEmpty())
         playTime += tr("     Genre: %1").arg(media.genre);
     addRow(tr("Play time:"), playTime, "playTimeValue");
-    addRow(tr("Size:"), QStringLiteral("%1 KB").arg(media.fileInfo.size() / 1024), "sizeValue");
-    addRow(tr("Date:"), dateString(media.fileInfo.lastModified()), "dateValue");
+    // By its bytes: QFileInfo cannot look at a file whose name is not UTF-8.
+    const platform::FileStatus file = platform::fileStatus(media.fileInfo.filePath());
+    const bool isThere = file.kind != platform::FileKind::Missing;
+    addRow(tr("Size:"), QStringLiteral("%1 KB").arg(file.sizeBytes / 1024), "sizeValue");
+    addRow(tr("Date:"), dateString(isThere ? QDateTime::fromSecsSinceEpoch(file.modifiedSecs) : QDateTime()),
+        "dateValue");
     const QStringList lines = codec.display.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i)
         addRow(i == 0 ? tr("Format:") : QString(), lines.at(i), "formatValue");

@@ -1,13 +1,15 @@
 // Finding the tunes of one folder, artist, album or genre.
 #include "player/ui/dialogs/info/SameTunes.h"
 
+#include "platform/LocalFiles.h"
 #include "player/core/GlobalObj.h"
 #include "player/core/PluginManager.h"
 #include "player/library/LibraryFile.h"
 #include "plugins/api/MediaInfo.h"
 
-#include <QDir>
 #include <QFileInfo>
+
+#include <vector>
 
 namespace {
 
@@ -18,13 +20,17 @@ QStringList supportedFilesOfFolder(const GlobalObj* global, const QString& tuneP
     if (slash < 0 || !global || !global->pluginManager())
         return found;
     const QString folder = tunePath.left(slash);
-    const QDir dir(folder.isEmpty() ? QStringLiteral("/") : folder);
     const PluginManager& plugins = *global->pluginManager();
-    // Symbolic links to files count as files; links to folders and anything else do not.
-    for (const QString& name : dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
-        const QString suffix = QFileInfo(name).suffix().toLower();
+    // By the names' bytes, so that a tune named in Shift_JIS (from a card) is found too. Symbolic
+    // links to files count as files; links to folders, hidden names and anything else do not.
+    std::vector<platform::NamedFolderEntry> entries;
+    platform::listFolder(folder.isEmpty() ? QStringLiteral("/") : folder, entries);
+    for (const platform::NamedFolderEntry& entry : entries) {
+        if (entry.status.kind != platform::FileKind::Regular || entry.name.startsWith(QLatin1Char('.')))
+            continue;
+        const QString suffix = QFileInfo(entry.name).suffix().toLower();
         if (!suffix.isEmpty() && plugins.isSupportedExtension(suffix))
-            found << folder + QLatin1Char('/') + name;
+            found << folder + QLatin1Char('/') + entry.name;
     }
     return found;
 }
