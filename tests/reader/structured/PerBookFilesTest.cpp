@@ -8,10 +8,15 @@
 #include "reader/engine/state/ReaderEngine.h"
 #include "reader/structured/book/BookPositions.h"
 #include "reader/structured/book/EntryTable.h"
+#include "reader/structured/StructuredBookListInfo.h"
+#include "platform/LocalFiles.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace structured_test {
 namespace {
@@ -173,6 +178,33 @@ TEST_F(PerBookFilesTest, LongBookPathKeepsItsFilesBesideTheBook)
     ASSERT_TRUE(services.writeBookFiles());
     EXPECT_TRUE(QFileInfo::exists(folder + "/long.udt"));
     EXPECT_TRUE(QFileInfo::exists(folder + "/long.cop"));
+}
+
+// A book named in Shift_JIS (テスト.TLF, as a card written on the handheld holds) shows its title
+// and author in the book list, and its user-data file marks it as read: its name is taken as bytes.
+TEST(StructuredBookListInfoTest, BookNamedInShiftJisGivesItsInformationAndUserData)
+{
+    QTemporaryDir dir;
+    const QString sample = qEnvironmentVariable("LUMEN_SOURCE_DIR") + "/samples/Book_Files/KAZEMACHI.TLF";
+    const QString plain = dir.filePath("plain.TLF");
+    ASSERT_TRUE(QFile::copy(sample, plain));
+    QString plainTitle;
+    QString plainAuthor;
+    bool hasUserData = true;
+    ASSERT_TRUE(readStructuredBookListInfo(plain, plainTitle, plainAuthor, hasUserData));
+    EXPECT_FALSE(plainTitle.isEmpty());
+    EXPECT_FALSE(hasUserData);
+
+    const QByteArray stem = QFile::encodeName(dir.path()) + "/\x83\x65\x83\x58\x83\x67";
+    ASSERT_EQ(std::rename(QFile::encodeName(plain).constData(), (stem + ".TLF").constData()), 0);
+    ASSERT_EQ(std::fclose(std::fopen((stem + ".udt").constData(), "w")), 0);
+    QString title;
+    QString author;
+    ASSERT_TRUE(
+        readStructuredBookListInfo(platform::decodeFileName(stem + ".TLF"), title, author, hasUserData));
+    EXPECT_EQ(title, plainTitle);
+    EXPECT_EQ(author, plainAuthor);
+    EXPECT_TRUE(hasUserData);
 }
 
 } // namespace
