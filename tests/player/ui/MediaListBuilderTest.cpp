@@ -141,6 +141,7 @@ TEST_F(MediaListBuilderTest, TuneNamedInShiftJisIsListedByItsDecodedName)
     EXPECT_EQ(comboTexts().value(builder.comboIndex), QStringLiteral("      歌"));
     EXPECT_EQ(rowNames(), (QStringList { "a.mp3", "テスト.mp3" }));
     EXPECT_EQ(selectedPath(), tune);
+    ASSERT_EQ(list.topLevelItemCount(), 2);
     const MediaListItem* item = list.mediaItem(1);
     EXPECT_EQ(item->columnText(ColumnTitle), QStringLiteral("テスト.mp3"));
     EXPECT_EQ(item->columnText(ColumnSize), QStringLiteral("2 KB "));
