@@ -17,6 +17,20 @@
 //                        SECONDS (30). With WINDOW only that window's place and inside are
 //                        watched: a window drawn over a view that never stands still (a tune's
 //                        clock, a scrolling title) has been drawn once it stands still itself
+//   digest X Y W H       a digest of the pixels in the rectangle (clipped to the screen) and the
+//                        rectangle read, "DIGEST X Y W H": two looks with the same line showed
+//                        the same pixels there (a page seen before, or one left as it was)
+//   wait-digest X Y W H SECONDS STILL_MS is DIGEST | new DIGEST | still
+//                        looks at the rectangle until its digest is DIGEST, or until it shows
+//                        another one and has not changed for STILL_MS milliseconds, or until it has
+//                        not changed for STILL_MS; prints the last digest as digest does; exit 3
+//                        (the last digest printed all the same) when that has not come within
+//                        SECONDS
+//   box-in COLOUR X Y W H [TOLERANCE]
+//                        as box, over the rectangle only (a list's highlight inside a dialog, where
+//                        the window below may show the same colour); the place is on the screen.
+//                        With TOLERANCE, a pixel counts when each of its channels lies within that
+//                        much of the colour's (a highlight drawn as a gradient)
 // Exit status 1 when the display cannot be read, 2 for a wrong call. No toolkit: a look costs a
 // process start, which a loaded machine makes dear.
 #include "PngFile.h"
@@ -92,7 +106,9 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: screen-probe windows | size | box COLOUR | area WINDOW | titles WINDOW | shot FILE"
-        " | settled-shot FILE [SECONDS [WINDOW]]\n");
+        " | settled-shot FILE [SECONDS [WINDOW]] | digest X Y W H"
+        " | wait-digest X Y W H SECONDS STILL_MS is|new DIGEST | wait-digest X Y W H SECONDS STILL_MS still"
+        " | box-in COLOUR X Y W H [TOLERANCE]\n");
     return 2;
 }
 
@@ -125,31 +141,6 @@ int listWindows(XScreen& screen)
         std::printf("0x%x %d %d %d %d %u 0x%x %s %s\n", window.id, window.area.x, window.area.y,
             window.area.width, window.area.height, window.pid, window.client, kindName(window.kind),
             window.name.c_str());
-    return 0;
-}
-
-int colourBox(XScreen& screen, const char* name)
-{
-    const std::optional<std::uint32_t> colour = parseColour(name);
-    if (!colour) {
-        std::fprintf(stderr, "screen-probe: %s is not a colour (#RRGGBB or a basic name)\n", name);
-        return 2;
-    }
-    ScreenRect area = screen.whole();
-    const std::optional<ScreenImage> pixels = grabOrSay(screen, area);
-    if (!pixels)
-        return 1;
-    int left = pixels->width, top = pixels->height, right = -1, bottom = -1;
-    for (int y = 0; y < pixels->height; ++y)
-        for (int x = 0; x < pixels->width; ++x)
-            if (pixels->at(x, y) == *colour) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    if (right >= 0)
-        std::printf("%d %d %d %d\n", left, top, right - left + 1, bottom - top + 1);
     return 0;
 }
 
@@ -192,6 +183,134 @@ int menuTitles(XScreen& screen, const char* window)
             start = n + 1;
         }
     return 0;
+}
+
+std::optional<ScreenRect> parseRect(char** argv)
+{
+    int values[4];
+    for (int n = 0; n < 4; ++n) {
+        char* end = nullptr;
+        const long value = std::strtol(argv[n], &end, 10);
+        if (end == argv[n] || *end != '\0' || value < -100000 || value > 100000)
+            return std::nullopt;
+        values[n] = int(value);
+    }
+    return ScreenRect { values[0], values[1], values[2], values[3] };
+}
+
+// FNV-1a over the pixels, row by row: equal pixels give equal digests, and a page that differs in
+// one pixel gives another one. Nothing when the rectangle cannot be read (said on standard error).
+std::optional<std::uint64_t> digestOf(XScreen& screen, ScreenRect& area)
+{
+    area = area.intersected(screen.whole());
+    if (area.isEmpty()) {
+        std::fprintf(stderr, "screen-probe: the rectangle lies off the screen\n");
+        return std::nullopt;
+    }
+    const std::optional<ScreenImage> pixels = grabOrSay(screen, area);
+    if (!pixels)
+        return std::nullopt;
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const std::uint32_t pixel : pixels->pixels)
+        for (int shift = 0; shift < 24; shift += 8) {
+            hash ^= (pixel >> shift) & 0xff;
+            hash *= 0x100000001b3ULL;
+        }
+    return hash;
+}
+
+void printDigest(std::uint64_t hash, const ScreenRect& area)
+{
+    std::printf("%016llx %d %d %d %d\n", static_cast<unsigned long long>(hash), area.x, area.y, area.width,
+        area.height);
+}
+
+int digest(XScreen& screen, ScreenRect area)
+{
+    const std::optional<std::uint64_t> hash = digestOf(screen, area);
+    if (!hash)
+        return 1;
+    printDigest(*hash, area);
+    return 0;
+}
+
+// wait-digest: looks at the rectangle until it shows what is asked, for at most `seconds`: `is`
+// the digest given; `new` another digest than the one given, standing still; `still` standing
+// still (unchanged for `stillMs`). Prints the digest of the last look either way;
+// exit 3 when the deadline passed first.
+enum class DigestWait { Is, New, Still };
+
+int waitDigest(
+    XScreen& screen, ScreenRect area, int seconds, int stillMs, DigestWait what, std::uint64_t given)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+    std::optional<std::uint64_t> last;
+    Clock::time_point changed = Clock::now();
+    for (;;) {
+        ScreenRect looked = area;
+        const std::optional<std::uint64_t> hash = digestOf(screen, looked);
+        if (!hash)
+            return 1;
+        const Clock::time_point now = Clock::now();
+        if (!last || *hash != *last) {
+            last = hash;
+            changed = now;
+        }
+        const bool still = now - changed >= std::chrono::milliseconds(stillMs);
+        const bool shown = what == DigestWait::Is ? *hash == given
+            : what == DigestWait::New             ? *hash != given && still
+                                                  : still;
+        if (shown) {
+            printDigest(*hash, looked);
+            return 0;
+        }
+        if (now >= deadline) {
+            printDigest(*hash, looked);
+            return 3;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLookPauseMs));
+    }
+}
+
+bool closeTo(std::uint32_t pixel, std::uint32_t colour, int tolerance)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int(pixel >> shift & 0xff) - int(colour >> shift & 0xff)) > tolerance)
+            return false;
+    return true;
+}
+
+int colourBoxIn(XScreen& screen, const char* name, ScreenRect area, int tolerance = 0)
+{
+    const std::optional<std::uint32_t> colour = parseColour(name);
+    if (!colour) {
+        std::fprintf(stderr, "screen-probe: %s is not a colour (#RRGGBB or a basic name)\n", name);
+        return 2;
+    }
+    area = area.intersected(screen.whole());
+    if (area.isEmpty())
+        return 0;
+    const std::optional<ScreenImage> pixels = grabOrSay(screen, area);
+    if (!pixels)
+        return 1;
+    int left = pixels->width, top = pixels->height, right = -1, bottom = -1;
+    for (int y = 0; y < pixels->height; ++y)
+        for (int x = 0; x < pixels->width; ++x)
+            if (closeTo(pixels->at(x, y), *colour, tolerance)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right >= 0)
+        std::printf("%d %d %d %d\n", area.x + left, area.y + top, right - left + 1, bottom - top + 1);
+    return 0;
+}
+
+int colourBox(XScreen& screen, const char* name)
+{
+    return colourBoxIn(screen, name, screen.whole());
 }
 
 int shot(XScreen& screen, const char* path)
@@ -280,6 +399,35 @@ int main(int argc, char** argv)
         return menuTitles(*screen, argv[2]);
     if (command == "shot" && argc == 3)
         return shot(*screen, argv[2]);
+    if (command == "digest" && argc == 6) {
+        const std::optional<ScreenRect> area = parseRect(argv + 2);
+        return area ? digest(*screen, *area) : usage();
+    }
+    if (command == "wait-digest" && (argc == 9 || argc == 10)) {
+        const std::optional<ScreenRect> area = parseRect(argv + 2);
+        const int seconds = std::atoi(argv[6]);
+        const int stillMs = std::atoi(argv[7]);
+        const std::string what = argv[8];
+        if (!area || seconds <= 0 || stillMs <= 0)
+            return usage();
+        if (what == "still" && argc == 9)
+            return waitDigest(*screen, *area, seconds, stillMs, DigestWait::Still, 0);
+        if ((what == "is" || what == "new") && argc == 10) {
+            char* end = nullptr;
+            const unsigned long long given = std::strtoull(argv[9], &end, 16);
+            if (end == argv[9] || *end != '\0')
+                return usage();
+            return waitDigest(
+                *screen, *area, seconds, stillMs, what == "is" ? DigestWait::Is : DigestWait::New, given);
+        }
+        return usage();
+    }
+    if (command == "box-in" && (argc == 7 || argc == 8)) {
+        const std::optional<ScreenRect> area = parseRect(argv + 3);
+        const int tolerance = argc == 8 ? std::atoi(argv[7]) : 0;
+        return area && tolerance >= 0 && tolerance < 256 ? colourBoxIn(*screen, argv[2], *area, tolerance)
+                                                         : usage();
+    }
     if (command == "settled-shot" && argc >= 3 && argc <= 5) {
         const int seconds = argc >= 4 ? std::atoi(argv[3]) : kDefaultSettleSeconds;
         std::optional<std::uint32_t> window;
