@@ -253,3 +253,33 @@ fail() {
   head -40 "$work/program.log" >&2 || true
   exit 1
 }
+
+# bind_keysym KEYSYM...: gives each KEYSYM a key of its own in the server's keymap (a key code the
+# keymap leaves without symbols), unless a key has it already, so that xdotool sends it as a key
+# of the keyboard. For a keysym no key has, xdotool maps a key for the moment of one press and puts
+# the map back at once; a client that reads the new map only after that gets the press as no key
+# at all. Call it before the program starts. The keymap is read and written again (three times at
+# most) until the server's keymap holds the keysym; false, with what xkbcomp said on standard
+# error, when it never does.
+bind_keysym() {
+  local keysym keymap free attempt said=""
+  for keysym in "$@"; do
+    for attempt in 1 2 3 4; do
+      keymap=$(xkbcomp -xkb "$DISPLAY" - 2>/dev/null) || { said="the keymap could not be read"; continue; }
+      grep -Eq "\[[[:space:]]*$keysym[[:space:]]*\]" <<<"$keymap" && continue 2
+      [ "$attempt" -lt 4 ] || break
+      free=$(awk '
+        /^xkb_keycodes/ { codes = 1 } /^xkb_types/ { codes = 0 }
+        codes && /^[[:space:]]*<[A-Za-z0-9+-]+>[[:space:]]*=[[:space:]]*[0-9]+;/ {
+          name = $1; gsub(/[<>]/, "", name); number = $3; gsub(/;/, "", number); code[name] = number }
+        /^xkb_symbols/ { symbols = 1 } /^xkb_geometry/ { symbols = 0 }
+        symbols && /^[[:space:]]*key[[:space:]]+</ { name = $2; gsub(/[<>]/, "", name); bound[name] = 1 }
+        END { for (name in code) if (!(name in bound)) print code[name], name }' <<<"$keymap" \
+        | sort -n | head -1 | cut -d' ' -f2)
+      [ -n "$free" ] || { said="no key code of the keymap is free"; break; }
+      said=$(sed "/^xkb_symbols/a\\    key <$free> { [ $keysym ] };" <<<"$keymap" | xkbcomp -w 0 - "$DISPLAY" 2>&1)
+    done
+    echo "bind_keysym: $keysym has no key: ${said:-the keymap written did not hold it}" >&2
+    return 1
+  done
+}
