@@ -7,6 +7,14 @@
 # will not come. A script (or the test's environment) may set another.
 wait_deadline=${wait_deadline:-30}
 
+# python3 as its own interpreter, found once: where python3 is a version manager's shim, each call
+# of it runs a shell script of the manager first, which costs seconds on a loaded machine, and the
+# scripts that look at the screen or the sound call it for every look.
+if python_interpreter=$(command python3 -c 'import sys; print(sys.executable)' 2>/dev/null) \
+  && [ -x "$python_interpreter" ]; then
+  python3() { "$python_interpreter" "$@"; }
+fi
+
 # failure_screen: saves the whole screen as it is when a test fails, once, as $failure_shot when
 # the script set it, else as NAME-failure.png (NAME the script's) in $LUMEN_FAILURE_SHOTS (which
 # the test command sets) or the temporary folder, and says where on standard error. Needs a
