@@ -172,9 +172,6 @@ list_stopped() { ! colour_shown magenta && [[ "$(caption)" == "Tune Deck - "* ]]
 reach() {
   local state=$1 tune
   clear_extras || fail "windows of the program left open: $(others)"
-  # The display on, as the system says it is when it lights it (a no-op when it is on already):
-  # a cover a row closed some other way may have left the program counting it off.
-  send QPE/System 'blankChanged(int)' 0
   case $state in
     list)
       if ! caption_is "Tune Deck - Filelist" || [ "$(cursor_y)" != "$a_row" ] || [ "$(combo_digest)" != "$combo_plain" ]; then
