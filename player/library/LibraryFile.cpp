@@ -53,15 +53,28 @@ QString fieldText(const QString& text)
     return out;
 }
 
+// A path the library keeps holds no control character: a TAB or a line break would split its
+// line, and the reader takes a path with another one for bytes that are no tune's (random bytes
+// read as names, now that a name need not be UTF-8).
 bool isStorableKey(const QString& key)
 {
     if (key.isEmpty())
         return false;
     for (QChar c : key) {
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             return false;
     }
     return true;
+}
+
+bool holdsControlByte(const QByteArray& bytes)
+{
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            return true;
+    }
+    return false;
 }
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
@@ -83,7 +96,7 @@ bool addLine(const QByteArray& line, QStringList& keys, QMap<QString, LibraryEnt
         return false;
     const qsizetype tab = line.indexOf('\t');
     // Paths are absolute: a line whose path does not begin with "/" is no tune of a scan.
-    if (tab <= 0 || line.at(0) != '/')
+    if (tab <= 0 || line.at(0) != '/' || holdsControlByte(line.left(tab)))
         return false;
     // The path is the file's name as bytes: UTF-8, or the bytes of a name that is not.
     const QString key = platform::decodeFileName(line.left(tab));

@@ -38,10 +38,10 @@ inline constexpr qint64 kMaxLibraryFileBytes = qint64(64) << 20;
 // What a read met besides the tunes it took.
 struct LibraryReadReport {
     int entryLines = 0; // lines taken as tunes (a path that comes again counts each time)
-    // Lines that are no tune and are skipped: without a TAB, with a path that is empty or not
-    // absolute, cut short (some but not all of the seven entry fields, each ended by its TAB),
-    // an entry text that is not UTF-8, holding a NUL byte, or longer than the limit. Empty lines carry
-    // nothing and are not counted.
+    // Lines that are no tune and are skipped: without a TAB, with a path that is empty, not
+    // absolute or holds a control character, cut short (some but not all of the seven entry fields, each
+    // ended by its TAB), an entry text that is not UTF-8, holding a NUL byte, or longer than the limit. Empty
+    // lines carry nothing and are not counted.
     int skippedLines = 0;
 };
 
