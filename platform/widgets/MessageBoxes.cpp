@@ -3,10 +3,12 @@
 
 #include "platform/widgets/ScreenFit.h"
 
+#include <QLoggingCategory>
 #include <QtGui/QFont>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextDocumentFragment>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -19,7 +21,25 @@
 
 namespace platform {
 
+Q_LOGGING_CATEGORY(lcBoxes, "lumen.platform.boxes", QtWarningMsg)
+
 namespace {
+
+bool unattended = false;
+
+// True, after writing the box to the log, when no one is to answer it.
+bool loggedUnattended(MessageKind kind, const QString& caption, const QString& text)
+{
+    if (!unattended)
+        return false;
+    // A rich text is logged as the words it shows; its lines make one line of the log.
+    QString shown = Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+    shown = shown.simplified();
+    qCWarning(lcBoxes, "not shown, the program is ending on a signal: %s%s%s%s", qUtf8Printable(caption),
+        caption.isEmpty() ? "" : ": ", qUtf8Printable(shown),
+        kind == MessageKind::Question ? " (answered No)" : "");
+    return true;
+}
 
 MessageAnswerHook& answerHook()
 {
@@ -86,6 +106,11 @@ void keepCaptionWhole(QMessageBox& box)
 
 } // namespace
 
+void setBoxesUnattended(bool isUnattended)
+{
+    unattended = isUnattended;
+}
+
 void setMessageAnswerHook(MessageAnswerHook hook)
 {
     answerHook() = std::move(hook);
@@ -101,6 +126,8 @@ void showWarningMessage(QWidget* parent, const QString& caption, const QString& 
         std::fprintf(stderr, "message: %s\n", qUtf8Printable(text));
         return;
     }
+    if (loggedUnattended(MessageKind::Warning, caption, text))
+        return;
     QMessageBox box(QMessageBox::Warning, caption, QString(), QMessageBox::Ok, parent);
     setTextKeepingLines(box, text);
     keepCaptionWhole(box);
@@ -116,6 +143,8 @@ bool askYesNo(QWidget* parent, const QString& caption, const QString& text, bool
         std::fprintf(stderr, "message: %s\n", qUtf8Printable(text));
         return scripted == 1;
     }
+    if (loggedUnattended(MessageKind::Question, caption, text))
+        return false;
     QMessageBox box(QMessageBox::Information, caption, QString(), QMessageBox::NoButton, parent);
     setTextKeepingLines(box, text);
     QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::YesRole);

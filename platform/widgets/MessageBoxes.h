@@ -4,6 +4,10 @@
 //   - otherwise, with the environment variable PLATFORM_MESSAGE_ANSWER set to "yes" or "no", no
 //     box is shown: the text is written to standard error as "message: <text>" and the question
 //     gets that answer (a warning is simply acknowledged).
+// Once the program ends on a termination signal (platform/widgets/TerminationSignals.h) no one may
+// be there to answer: from then on a box that neither of those answers is not shown; its text goes
+// to the log (category "lumen.platform.boxes", a warning), a warning is acknowledged and a
+// question gets "No", as a box that the signal closes does.
 // GUI thread only.
 #pragma once
 
@@ -24,6 +28,10 @@ enum class MessageKind {
 using MessageAnswerHook = std::function<bool(MessageKind kind, const QString& caption, const QString& text)>;
 // Installs the hook; an empty function removes it.
 void setMessageAnswerHook(MessageAnswerHook hook);
+
+// Whether boxes go to the log instead of a person: set when a termination signal arrives, cleared
+// when the object that handles the signals ends.
+void setBoxesUnattended(bool unattended);
 
 // A modal warning over `parent`.
 void showWarningMessage(QWidget* parent, const QString& caption, const QString& text);

@@ -1,12 +1,16 @@
 // The termination signals through a self-pipe into the GUI thread's event loop.
 #include "platform/widgets/TerminationSignals.h"
 
+#include "platform/widgets/MessageBoxes.h"
+
 #include <QAbstractEventDispatcher>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QtGui/QTextDocumentFragment>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
 
 #include <array>
@@ -52,6 +56,14 @@ bool closeTopmostBox()
     if (!box)
         return false;
     qCInfo(lcTermination, "closing %s before the program ends", box->metaObject()->className());
+    // What a message box told (a save that failed) is kept in the log, since no one may read it.
+    if (auto* message = qobject_cast<QMessageBox*>(box)) {
+        const QString text = Qt::mightBeRichText(message->text())
+            ? QTextDocumentFragment::fromHtml(message->text()).toPlainText()
+            : message->text();
+        qCWarning(lcTermination, "closed unanswered, the program is ending on a signal: %s",
+            qUtf8Printable(text.simplified()));
+    }
     if (auto* dialog = qobject_cast<QDialog*>(box))
         dialog->reject();
     else
@@ -105,6 +117,8 @@ TerminationSignals::~TerminationSignals()
     }
     delete notifier_;
     notifier_ = nullptr;
+    if (requested_)
+        setBoxesUnattended(false);
     for (int& fd : signalPipe) {
         ::close(fd);
         fd = -1;
@@ -123,6 +137,8 @@ void TerminationSignals::readSignals()
     }
     if (!arrived)
         return;
+    // Whatever the program would tell from now on, while it ends, no one may be there to read.
+    setBoxesUnattended(true);
     requested_ = true;
     pending_ = true;
     // The winding down follows at the event loop's next turn.

@@ -2,12 +2,16 @@
 // topmost first, and the close request comes only after the code that opened them has gone on,
 // from the loop the test runs as the program's main loop; a signal raised inside a slot that
 // pumps events waits for that slot to return; signals read together make one request, and a
-// signal after a request that did not end the program asks again.
+// signal after a request that did not end the program asks again; the boxes the program would
+// show once a signal has come go to the log, unshown.
 #include "platform/widgets/TerminationSignals.h"
+
+#include "platform/widgets/MessageBoxes.h"
 
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QMenu>
@@ -17,6 +21,7 @@
 
 #include <csignal>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -160,6 +165,88 @@ TEST(TerminationSignalsTest, ASignalAfterAnAnsweredRequestAsksAgainAndClosesTheB
     mainLoop.exec();
     EXPECT_EQ(events.join(QStringLiteral(" | ")).toStdString(),
         "request 1 at loop level 1 | box closed | request 2 at loop level 1");
+}
+
+// The log lines of the boxes' category, while a test collects them.
+QStringList* boxLog = nullptr;
+void collectBoxLog(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (boxLog && context.category && qstrcmp(context.category, "lumen.platform.boxes") == 0
+        && type == QtWarningMsg)
+        boxLog->append(text);
+}
+
+TEST(TerminationSignalsTest, BoxesAfterASignalGoToTheLogUnshown)
+{
+    app();
+    struct Case {
+        platform::MessageKind kind;
+        QString text;
+        QString logged;
+    };
+    const std::vector<Case> cases = {
+        { platform::MessageKind::Warning, QStringLiteral("設定ファイルの書きこみに失敗しました。"),
+            QStringLiteral("not shown, the program is ending on a signal: Error: "
+                           "設定ファイルの書きこみに失敗しました。") },
+        // A rich text is logged as the words it shows, on one line.
+        { platform::MessageKind::Question, QStringLiteral("<p>Is a library updated?<br>/m/a&amp;b<p>"),
+            QStringLiteral("not shown, the program is ending on a signal: Error: Is a library updated? "
+                           "/m/a&b (answered No)") },
+    };
+    QStringList log;
+    boxLog = &log;
+    const QtMessageHandler previous = qInstallMessageHandler(collectBoxLog);
+    // A box that is shown anyway is answered Yes from its own loop, so that the test goes on.
+    QStringList shown;
+    QTimer answerer;
+    answerer.setInterval(10);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown << box->text();
+            for (QAbstractButton* button : box->buttons()) {
+                const QMessageBox::ButtonRole role = box->buttonRole(button);
+                if (role == QMessageBox::YesRole || role == QMessageBox::AcceptRole) {
+                    button->click();
+                    break;
+                }
+            }
+        }
+    });
+    answerer.start();
+    {
+        platform::TerminationSignals termination;
+        QEventLoop mainLoop;
+        // The boxes come from the close that the request starts, as a failed save's do.
+        QObject::connect(&termination, &platform::TerminationSignals::closeRequested, &mainLoop, [&] {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.logged.toStdString());
+                log.clear();
+                shown.clear();
+                bool answer = false;
+                if (c.kind == platform::MessageKind::Question)
+                    answer = platform::askYesNo(nullptr, QStringLiteral("Error"), c.text);
+                else
+                    platform::showWarningMessage(nullptr, QStringLiteral("Error"), c.text);
+                EXPECT_FALSE(answer);
+                EXPECT_TRUE(shown.isEmpty()) << shown.join(QStringLiteral(" | ")).toStdString();
+                EXPECT_EQ(log.join(QStringLiteral(" | ")).toStdString(), c.logged.toStdString());
+            }
+            mainLoop.quit();
+        });
+        QTimer::singleShot(0, &mainLoop, [] { std::raise(SIGTERM); });
+        // Only keeps a broken run from hanging; the assertions are on the boxes.
+        QTimer::singleShot(60000, &mainLoop, [&] {
+            ADD_FAILURE() << "no close request";
+            mainLoop.quit();
+        });
+        mainLoop.exec();
+    }
+    // The object's end gives the boxes back to a person.
+    shown.clear();
+    EXPECT_TRUE(platform::askYesNo(nullptr, QString(), QStringLiteral("again?")));
+    EXPECT_EQ(shown.size(), 1);
+    qInstallMessageHandler(previous);
+    boxLog = nullptr;
 }
 
 TEST(TerminationSignalsTest, OneObjectHandlesTheSignalsNotIgnoredAndItsEndGivesBackTheirActions)
