@@ -92,20 +92,19 @@ int dspImdctHeadroom(const std::int32_t* src, int order) noexcept
 
 // Rotates back with the 2/N scale (and the headroom taken before the FFT) folded into the shift,
 // unfolds the symmetric halves and undoes the quarter rotation: y[j + N/4] lands at j, y[j] at
-// j + 3N/4 with its sign changed. Unscaled, the passes' values stay below 2^31 and every result
-// inside 31 bits; scaled, a result can reach 2^31 and saturates.
-template <bool Scaled>
+// j + 3N/4 with its sign changed. Every result lies within the defining sum's bound of
+// 0.6533 x 2^31 (DspMdct.h) and the transform's errors, far inside 32 bits, scaled or not.
 void dspImdctPostRotate(const std::int32_t* re, const std::int32_t* im, std::int32_t* dst, int order,
     Rotation rot, int headroom) noexcept
 {
     const int big = 1 << order;
     const int quarter = big / 4;
-    const int shift = order + 13 - (Scaled ? headroom : 0);
+    const int shift = order + 13 - headroom;
     auto store = [dst, quarter, big](int t, std::int64_t value) {
         if (t >= quarter)
-            dst[t - quarter] = Scaled ? saturate32(value) : static_cast<std::int32_t>(value);
+            dst[t - quarter] = static_cast<std::int32_t>(value);
         else
-            dst[t + big - quarter] = Scaled ? saturate32(-value) : static_cast<std::int32_t>(-value);
+            dst[t + big - quarter] = static_cast<std::int32_t>(-value);
     };
     for (int k = 0; k < quarter; ++k) {
         const std::int64_t a = re[k];
@@ -144,10 +143,7 @@ void mdctInverse(
         dspImdctPreRotate<true>(src, re, im, order, rot, headroom);
     if (order > 2)
         dspFftSplitRadixOrdered_32s(re, im, order - 2, tw);
-    if (headroom == 0)
-        dspImdctPostRotate<false>(re, im, dst, order, rot, 0);
-    else
-        dspImdctPostRotate<true>(re, im, dst, order, rot, headroom);
+    dspImdctPostRotate(re, im, dst, order, rot, headroom);
 }
 
 Rotation fixedRotation(int order) noexcept

@@ -5,11 +5,13 @@
 // largest magnitude. The inverse takes any 32-bit coefficients: a block whose magnitudes sum to
 // less than 2^31 / sqrt(2) (less a margin of 2^24) runs unscaled; a larger one is first scaled
 // down by the fewest powers of two 2^h that bring it there (h at most log2 N, for a block of
-// full-scale values), so its results also carry up to 2^h units of error; results beyond 32 bits
-// saturate. Nothing allocates: the members work in stack
-// buffers sized for N = 4096, and a setup record only points at arrays its caller owns. The members
-// of any order return 0, or kDspBadArgument with nothing written for an order outside 2..12, a null
-// array or record, or a record filled for another order.
+// full-scale values), so its results also carry up to 2^h units of error. No result can leave 32
+// bits: |y[t]| <= 2^31 (2/N) sum |cos a(t, k)|, whose largest value over t is (cos(pi/8) +
+// cos(3pi/8)) / 2 = 0.6533 at N = 4 and tends to 2/pi = 0.6366 as N grows, so the inverse's results
+// stay below 0.654 x 2^31 with its errors. Nothing allocates: the members work in stack buffers
+// sized for N = 4096, and a setup record only points at arrays its caller owns. The members of any
+// order return 0, or kDspBadArgument with nothing written for an order outside 2..12, a null array
+// or record, or a record filled for another order.
 #pragma once
 
 #include <cstdint>

@@ -289,4 +289,33 @@ TEST(FixedFftTest, PairsOfMostNegativeValuesCountInFull)
     }
 }
 
+// The real inverse shifts bins 0, N/2 and N/4 (the packed middle) for the passes word by word,
+// outside the vectors that load the other bins: that load must round half up too. Bin 0 =
+// A = 2^30 sets the shift e = log2 N (the store then shifts by 0); bin N/2 = B = 3 x 2^(e-1) and
+// bin N/4 = C + iD = (5 + 7i) 2^(e-1) leave B 2^-e = 1.5, C 2^-e = 2.5 and D 2^-e = 3.5, rounded
+// half up to 2, 3 and 4 (truncated: 1, 2 and 3). The passes add them exactly: sample 2m is
+// 2^(30-e) + 2 plus or minus twice 3, sample 2m + 1 is 2^(30-e) - 2 minus or plus twice 4.
+TEST(FixedFftTest, TheRealInverseRoundsTheValuesItShiftsOneByOne)
+{
+    for (const RealCase& c : kReal) {
+        SCOPED_TRACE(c.big);
+        int e = 0;
+        while ((1 << e) < c.big)
+            ++e;
+        const std::int32_t base = std::int32_t { 1 } << (30 - e);
+        Pairs half(static_cast<std::size_t>(c.big + 2), 0);
+        half[0] = std::int32_t { 1 } << 30;
+        half[static_cast<std::size_t>(c.big)] = 3 << (e - 1);
+        half[static_cast<std::size_t>(c.big / 2)] = 5 << (e - 1);
+        half[static_cast<std::size_t>(c.big / 2 + 1)] = 7 << (e - 1);
+        std::vector<std::int32_t> samples(static_cast<std::size_t>(c.big));
+        c.inverse(half.data(), samples.data());
+        for (int m = 0; m < c.big / 2; ++m) {
+            SCOPED_TRACE(m);
+            EXPECT_EQ(samples[static_cast<std::size_t>(2 * m)], base + 2 + (m % 2 == 0 ? 6 : -6));
+            EXPECT_EQ(samples[static_cast<std::size_t>(2 * m + 1)], base - 2 + (m % 2 == 0 ? -8 : 8));
+        }
+    }
+}
+
 } // namespace

@@ -210,6 +210,43 @@ TEST(KernelMdctTest, LargeCoefficientsAreScaledDownNotWrapped)
     }
 }
 
+// The inverse's largest result: |y[t]| <= 2^31 (2/N) sum |cos a(t, k)|, reached by full-scale
+// coefficients that take the sign of each cosine at the t where that sum is largest. At every
+// length that result is the defining sum's, to the stated accuracy, and no larger than 0.654 x
+// 2^31 (0.6533 at N = 4, towards 2/pi beyond): far inside 32 bits, so nothing is ever saturated.
+TEST(KernelMdctTest, TheLargestResultStaysWithinTheBound)
+{
+    const double full = 2147483648.0;
+    for (int order = 2; order <= 12; ++order) {
+        SCOPED_TRACE(1 << order);
+        const int big = 1 << order;
+        const double pi = std::acos(-1.0);
+        const auto angle
+            = [big, pi](int t, int k) { return 2 * pi / big * (t + 0.5 + big / 4.0) * (k + 0.5); };
+        int worst = 0;
+        double largest = 0;
+        for (int t = 0; t < big; ++t) {
+            double sum = 0;
+            for (int k = 0; k < big / 2; ++k)
+                sum += std::abs(std::cos(angle(t, k)));
+            if (sum > largest) {
+                largest = sum;
+                worst = t;
+            }
+        }
+        std::vector<std::int32_t> spectrum(static_cast<std::size_t>(big / 2));
+        for (int k = 0; k < big / 2; ++k)
+            spectrum[static_cast<std::size_t>(k)] = std::cos(angle(worst, k)) >= 0 ? INT32_MAX : INT32_MIN;
+        const std::vector<std::int32_t> y = inverse(spectrum, order);
+        const std::vector<double> reference = fftref::imdct(toDouble(spectrum));
+        EXPECT_LE(std::abs(reference[static_cast<std::size_t>(worst)]), 0.6533 * full);
+        EXPECT_LE(fftref::largestError(reference, toDouble(y)),
+            std::ldexp(fftref::peak(reference), -12) + std::ldexp(1.0, order));
+        for (const std::int32_t value : y)
+            ASSERT_LT(std::abs(static_cast<double>(value)), 0.654 * full);
+    }
+}
+
 // Inverse after forward leaves the time-domain aliasing: (x[t] - x[N/2-1-t]) / 2 in the first
 // half, (x[t] + x[3N/2-1-t]) / 2 in the second. The Q14 factors hold about 1e-4 of the peak, so
 // at half scale that is within 3 units (full scale reaches 4 to 5).
