@@ -14,6 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+usage="usage: scripts/fuzz-table.sh [-s SECONDS] [-j JOBS] [-b BUILD_JOBS] [--no-build] [TARGET...]"
 seconds=60
 jobs=3
 build_jobs=4
@@ -25,8 +26,8 @@ while [ $# -gt 0 ]; do
     -j) jobs="$2"; shift 2 ;;
     -b) build_jobs="$2"; shift 2 ;;
     --no-build) build=0; shift ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    -*) echo "fuzz-table: unknown option $1" >&2; exit 2 ;;
+    -h|--help) echo "$usage"; sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -*) echo "fuzz-table: unknown option $1" >&2; echo "$usage" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
 done

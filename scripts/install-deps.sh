@@ -15,7 +15,21 @@ packages=(
   sox lame mpg123 ffmpeg hyperfine id3v2 eyed3 imagemagick jbig2dec libjbig2dec0-dev libfftw3-dev libliquid-dev
   libtag1-dev zlib1g-dev libssl-dev ncompress
 )
-if [ "${1:-}" = "--list" ]; then
+usage="usage: scripts/install-deps.sh [--list]"
+list=false
+for arg in "$@"; do
+  case $arg in
+    -h | --help)
+      printf '%s\n%s\n' "$usage" "Installs the Debian packages the build, the tests and the tools need, when any is
+missing (through apt-get, as root or with sudo); with nothing missing it runs no package command.
+--list prints the package names, one a line."
+      exit 0 ;;
+    --list) list=true ;;
+    -*) printf 'install-deps.sh: unknown option %s\n%s\n' "$arg" "$usage" >&2; exit 2 ;;
+    *) printf 'install-deps.sh: unexpected argument %s\n%s\n' "$arg" "$usage" >&2; exit 2 ;;
+  esac
+done
+if $list; then
   printf '%s\n' "${packages[@]}"
   exit 0
 fi

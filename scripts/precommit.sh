@@ -5,6 +5,12 @@
 # graph of cmake/include-graph.txt (scripts/check-includes.py, also the CTest include_graph_check).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+usage="usage: scripts/precommit.sh"
+help="Checks the sources: their format (clang-format, what it says kept in
+build/precommit-format.log), their text (scripts/check-source-text.py) and the include graph
+(scripts/check-includes.py). Exits 1 when a check fails."
+operands=""
+. tools/support/args/toolargs.sh
 status=0
 # What clang-format says goes into the test tree, not a fixed name under the shared temporary
 # folder that another user's file could hold.

@@ -4,7 +4,10 @@
 # the sample music (tools/music-samples/make-music.sh: short tunes synthesised with sox and
 # encoded with lame, with Japanese tags; made once, kept between runs). The configuration, the
 # playlists and the library there survive between runs. JOBS sets the parallel build jobs.
-# Arguments go to the program: a tune's path is handed over and played.
+# Arguments go to the program: a tune's path is handed over and played. They are read as the
+# tools' are (tools/support/args/toolargs.sh): --help prints the usage, any other argument that
+# starts with "-" is refused as an unknown option, and a tune whose name starts with "-" goes
+# after "--".
 #
 # With a display (DISPLAY or WAYLAND_DISPLAY set) the window opens there; the script ends when
 # the program does. Without one, the program runs under xvfb-run on the handheld's 640x480 screen
@@ -15,6 +18,13 @@
 # its state as on a desktop).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+usage="usage: scripts/run-player.sh [TUNE]"
+help="Builds TuneDeck optimised into build-run/ and starts it with HOME at build-run/player-home,
+whose Documents/Music_Files holds the sample music; TUNE is handed over and played (a name that
+starts with \"-\" goes after \"--\"). With a display the window opens there; without one the
+player runs under xvfb-run for a few seconds, its sound goes to build-run/TuneDeck-sound.wav and a
+screenshot to build-run/TuneDeck.png. JOBS sets the parallel build jobs."
+. tools/support/args/toolargs.sh
 . scripts/run-common.sh
 build_run_targets TuneDeck
 

@@ -124,10 +124,13 @@ IMAGEMAGICK = {
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__,
+    # The operand is checked after the parse, so that an unknown option is named before it.
+    parser = argparse.ArgumentParser(description=__doc__, usage="%(prog)s [-h] FOLDER",
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("folder", metavar="FOLDER")
+    parser.add_argument("folder", metavar="FOLDER", nargs="?")
     folder = parser.parse_args().folder
+    if folder is None:
+        parser.error("the following arguments are required: FOLDER")
     os.makedirs(folder, exist_ok=True)
     for name, data in seeds().items():
         with open(os.path.join(folder, name), "wb") as out:

@@ -44,9 +44,14 @@ def animation(frames, sound=None, default=time_record(0x08, 100)):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("out", metavar="OUT_DIR")
-    out = pathlib.Path(parser.parse_args().out)
+    # The operand is checked after the parse, so that an unknown option is named before it.
+    parser = argparse.ArgumentParser(description=__doc__, usage="%(prog)s [-h] OUT_DIR",
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("out", metavar="OUT_DIR", nargs="?")
+    args = parser.parse_args()
+    if args.out is None:
+        parser.error("the following arguments are required: OUT_DIR")
+    out = pathlib.Path(args.out)
     out.mkdir(parents=True, exist_ok=True)
     seeds = {
         "three-frames": animation([(b"f1.png", time_record(0x08, 100)), (b"f2.png", time_record(0x08, 200)),

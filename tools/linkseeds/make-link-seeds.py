@@ -42,11 +42,17 @@ def polygon(x, y, points):
 
 
 def main():
+    # The operands are checked after the parse, so that an unknown option is named before them.
     parser = argparse.ArgumentParser(description=__doc__,
+                                     usage="%(prog)s [-h] <displayrecord-folder> <linkrecords-folder>",
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("displayrecord", metavar="<displayrecord-folder>")
-    parser.add_argument("linkrecords", metavar="<linkrecords-folder>")
+    parser.add_argument("displayrecord", metavar="<displayrecord-folder>", nargs="?")
+    parser.add_argument("linkrecords", metavar="<linkrecords-folder>", nargs="?")
     args = parser.parse_args()
+    missing = [name for name, value in (("<displayrecord-folder>", args.displayrecord),
+                                        ("<linkrecords-folder>", args.linkrecords)) if value is None]
+    if missing:
+        parser.error("the following arguments are required: " + ", ".join(missing))
     seeds = {
         Path(args.displayrecord): {
             "full.bin": display(["normal", "wide", "narrow", "明朝,ゴシック", "large"], ["、。", "「（", ""]),

@@ -8,8 +8,9 @@ set -eu
 usage="usage: make_bench_fixtures.sh OUTDIR"
 help="Writes 30 s MP3 streams for decoding-speed comparisons into OUTDIR, and OUTDIR/manifest.txt.
 Exits 77 when a tool is missing."
+operands="OUTDIR"
 . "$(dirname "$0")/../support/args/toolargs.sh"
-out=${1:?$usage}
+out=$1
 for tool in sox lame; do
     command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool" >&2; exit 77; }
 done

@@ -5,8 +5,9 @@
 set -eu
 usage="usage: make_booksound_seeds.sh OUTDIR"
 help="Writes the seeds of the booksound fuzz target into OUTDIR. Exits 77 when a tool is missing."
+operands="OUTDIR"
 . "$(dirname "$0")/../support/args/toolargs.sh"
-out=${1:?$usage}
+out=$1
 for tool in sox lame; do
     command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool" >&2; exit 77; }
 done

@@ -9,8 +9,8 @@ set -eu
 usage="usage: make_sound_book.sh OUTDIR TLFWRITE MP3FRAMEDEC MANIFEST"
 help="Writes the sound tests' book: two MP3 sounds, their PCM by the frame decoder, and a container
 of them written by TLFWRITE from MANIFEST, into OUTDIR. Exits 77 when a tool is missing."
+operands="OUTDIR TLFWRITE MP3FRAMEDEC MANIFEST"
 . "$(dirname "$0")/../support/args/toolargs.sh"
-[ $# -eq 4 ] || { printf '%s\n' "$usage" >&2; exit 2; }
 out=$1 tlfwrite=$2 decoder=$3 manifest=$4
 for tool in sox lame; do
     command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool" >&2; exit 77; }

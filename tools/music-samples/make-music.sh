@@ -7,8 +7,9 @@ set -eu
 usage="usage: make-music.sh OUTDIR"
 help="Writes the player's sample music, short tunes made with sox and lame and tagged in Japanese,
 in two folders under OUTDIR; tunes already there are kept. Exits 77 when sox or lame is missing."
+operands="OUTDIR"
 . "$(dirname "$0")/../support/args/toolargs.sh"
-out=${1:?$usage}
+out=$1
 for tool in sox lame; do
     command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool" >&2; exit 77; }
 done

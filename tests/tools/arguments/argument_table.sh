@@ -5,7 +5,9 @@
 # case runs in an empty working folder, which must stay empty: nothing may be written into a
 # folder named "--help". The unknown option goes among otherwise valid arguments, so that a tool
 # that skipped it would go on and write. After "--" a "-"-led name is a file again: a tool of each
-# kind (plain, Qt, Python) writes one.
+# kind (plain, Qt, Python) writes one. A tool that needs operands, run without any, prints its
+# usage on standard error and exits 2 (never the shell's or the parser's own words), and run with
+# only an unknown option names that option first.
 # usage: argument_table.sh BIN_DIR SOURCE_DIR TOOL   (TOOL: a name of the table below)
 set -uo pipefail
 bin=$1
@@ -76,6 +78,9 @@ make_booksound_seeds.sh|$sh/mp3fixtures/make_booksound_seeds.sh|seeds|-seeds||
 make_sound_book.sh|$sh/mp3fixtures/make_sound_book.sh|book $bin/tlfwrite $bin/mp3framedec $in/m.json|-book $bin/tlfwrite $bin/mp3framedec $in/m.json||
 make-container-seeds.sh|bash $src/tools/tlfwrite/seeds/make-container-seeds.sh|$bin/tlfwrite seeds|$bin/tlfwrite -seeds||-- $bin/tlfwrite -seeds|-seeds/v200-sha1.tlf"
 
+# The tools whose operands may all be left out (a default output, or standard input).
+optional_operands=" fontsheet make_xmltree_seeds.py expat_events.py "
+
 # Runs one case in an empty working folder: sets status; the streams go to $work/out and $work/err.
 run_case() {
     rm -rf "$run"
@@ -127,6 +132,12 @@ while IFS='|' read -r name command valid dashed said after made; do
         [[ $arg == -* ]] && dashed_name=$arg
     done
     check "$name ${dashed_args[*]}" 2 err "${said:-$dashed_name}"
+    if [[ $optional_operands != *" $name "* ]]; then
+        run_case "${tool[@]}"
+        check "$name without arguments" 2 err ""
+        run_case "${tool[@]}" --no-such-option
+        check "$name --no-such-option without operands" 2 err "--no-such-option"
+    fi
     [ -n "$after" ] || continue
     read -ra after_args <<< "$after"
     run_case "${tool[@]}" "${after_args[@]}"

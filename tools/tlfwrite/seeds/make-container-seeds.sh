@@ -5,9 +5,10 @@ set -euo pipefail
 usage="usage: make-container-seeds.sh TLFWRITE OUT_DIR"
 help="Writes the container fuzz target's seeds into OUT_DIR with the tlfwrite program TLFWRITE: a
 small book in each version and digest kind, and two with a damaged entry."
+operands="TLFWRITE OUT_DIR"
 . "$(dirname "$0")/../../support/args/toolargs.sh"
-tlfwrite=${1:?$usage}
-out=${2:?$usage}
+tlfwrite=$1
+out=$2
 # A folder named "-..." is passed on as "./-...", never as an option of what writes into it.
 case $out in -*) out=./$out ;; esac
 here=$(cd "$(dirname "$0")" && pwd)
