@@ -6,8 +6,9 @@
 // picture (one page per bit, or every bit in one packed page), the 640 × 480 colour CCF picture
 // the decoding benchmark times (with its expected OUT.ppm beside it) or with --page its 2480 × 3508
 // one-bit grey page (with OUT.pgm), or the whole fixture corpus
-// with the expected image beside each file. Exit status: 0 done, 1 a file could not be read or
-// written, 2 bad arguments or input.
+// with the expected image beside each file. Exit status: 0 done, 1 an input refused (not a
+// regular file, too large, or no picture of the form the command reads) or a file not written,
+// 2 bad arguments.
 #include "platform/inputfile/InputFile.h"
 #include "platform/outputfile/OutputFile.h"
 #include "platform/outputfile/ToolOutputs.h"
@@ -34,7 +35,8 @@ const toolargs::Usage kUsage { "ccfgen",
     "       ccfgen --all DIR\n",
     "Writes a JBIG2 file of one page, a plane stream of a greymap, the decoding benchmark's CCF\n"
     "picture with its expected image beside it, or the whole fixture corpus into DIR.\n"
-    "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments or input.\n" };
+    "Exit status: 0 done, 1 an input refused (not a regular file, too large, or no picture of the\n"
+    "form the command reads) or a file not written, 2 bad arguments.\n" };
 
 // The largest input read: a 64-megapixel greymap and its header.
 constexpr std::size_t kInputLimitBytes = (std::size_t { 1 } << 26) + 4096;
@@ -150,7 +152,7 @@ int runJbig2(const std::vector<std::string>& args)
     std::string error;
     if (!ccfgen::readPbm(input, page, error)) {
         std::fprintf(stderr, "ccfgen: %s: %s\n", paths[0].c_str(), error.c_str());
-        return 2;
+        return 1;
     }
     return writeOutput(paths[1], ccfgen::writeJbig2File(page, options)) ? 0 : 1;
 }
@@ -175,7 +177,7 @@ int runPlanes(const std::vector<std::string>& args)
     std::string error;
     if (!ccfgen::readPgm(input, image, error)) {
         std::fprintf(stderr, "ccfgen: %s: %s\n", paths[0].c_str(), error.c_str());
-        return 2;
+        return 1;
     }
     std::vector<uint8_t> stream;
     try {
@@ -183,7 +185,7 @@ int runPlanes(const std::vector<std::string>& args)
                         : ccfgen::writePlaneStream(image, bits, options);
     } catch (const std::invalid_argument& problem) {
         std::fprintf(stderr, "ccfgen: %s: %s\n", paths[0].c_str(), problem.what());
-        return 2;
+        return 1;
     }
     return writeOutput(paths[1], stream) ? 0 : 1;
 }
@@ -199,7 +201,7 @@ int runAll(const std::vector<std::string>& args)
         files = ccfgen::fixtureFiles();
     } catch (const std::exception& problem) {
         std::fprintf(stderr, "ccfgen: the corpus cannot be made: %s\n", problem.what());
-        return 2;
+        return 1;
     }
     for (const ccfgen::FixtureFile& file : files) {
         const std::filesystem::path path = root / file.path;

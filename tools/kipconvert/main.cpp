@@ -2,14 +2,15 @@
 // Reads a BMP/DIB file (it starts with "BM") or a CCF picture, from a file or from standard input
 // ("-"), and writes it as the output name asks: ".pbm", ".pgm", ".ppm", ".pnm", ".bmp", ".dib",
 // ".jpg", ".jpeg", any of them followed by ".gz", ".z" or ".Z" for a compressed file, "-" or
-// "-.ppm" and the like for standard output, any other name the library's raw format. The output
-// is the only file written, and an existing one is replaced only by a whole result; a folder, a
-// FIFO, a device or the input itself is refused as the output. Exit status:
-// 0 done, 1 the input was refused (not a regular file, empty, larger than any picture, no picture
-// this library reads, or a bitmap larger than its file can hold) or the output could not be
-// written, 2 bad arguments, 3 a partial result: the run-length codes of a bitmap ended before its
-// last pixel, and what they gave was written, the pixels they lack as zero bytes (black, or the
-// first palette colour).
+// "-.ppm" and the like for standard output, any other name the library's raw format; a name whose
+// extension asks for a picture format that is not written (".png", ".gif", ".tif" ...) is refused
+// as a bad argument, before anything is read. The output is the only file written, and an existing
+// one is replaced only by a whole result; a folder, a FIFO, a device or the input itself is refused
+// as the output. Exit status: 0 done, 1 the input was refused (not a regular file, empty, larger
+// than any picture, no picture this library reads, or a bitmap larger than its file can hold) or
+// the output could not be written, 2 bad arguments, 3 a partial result: the run-length codes of a
+// bitmap ended before its last pixel, and what they gave was written, the pixels they lack as zero
+// bytes (black, or the first palette colour).
 #include "StandardInput.h"
 
 #include "platform/inputfile/InputFile.h"
@@ -21,6 +22,7 @@
 #include "reader/codecs/kip/write/KipWrite.h"
 #include "tools/support/args/CommandLine.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -36,9 +38,11 @@ const toolargs::Usage kUsage { "kipconvert",
     "usage: kipconvert IN OUT   (IN or OUT \"-\": standard input or output)\n",
     "Converts a BMP/DIB or CCF picture into the file OUT names: .pbm, .pgm, .ppm, .pnm, .bmp, .dib,\n"
     ".jpg or .jpeg, each optionally followed by .gz, .z or .Z (compressed), any other name the raw\n"
-    "format; \"-\" or \"-.ppm\" and the like write standard output.\n"
+    "format (a name of another picture format, .png or .gif, is refused); \"-\" or \"-.ppm\" and\n"
+    "the like write standard output.\n"
     "Exit status: 0 converted, 1 the input was refused or the output could not be written,\n"
-    "2 bad arguments, 3 a partial result (run-length codes cut short).\n" };
+    "2 bad arguments (an output name of a format not written among them), 3 a partial result\n"
+    "(run-length codes cut short).\n" };
 
 // The largest input read: the image library's cap on a picture's pixels (kKipMaxBufferBytes,
 // 256 MiB). Coded pictures are smaller than their pixels; one that is not is refused unread.
@@ -93,6 +97,36 @@ Loaded loadBitmap(const char* path, const std::vector<std::uint8_t>& bytes)
     return loaded;
 }
 
+// Picture formats an output name may ask for that this library does not write: a name ending in
+// one of these would get the raw format's bytes under a name that promises another.
+constexpr const char* kUnwrittenExtensions[]
+    = { "png", "gif", "tif", "tiff", "webp", "ccf", "pam", "pfm", "tga", "ico", "xpm", "xbm", "svg", "jp2",
+          "j2k", "jxl", "heic", "heif", "avif", "psd", "pcx", "exr", "hdr", "jb2", "jbig2" };
+
+// The extension of `name` (after its compression suffix, in lower case) when it names a picture
+// format that is not written; empty otherwise.
+std::string unwrittenExtension(std::string name)
+{
+    for (const char* suffix : { ".gz", ".z", ".Z" }) {
+        const std::size_t length = std::strlen(suffix);
+        if (name.size() > length && name.compare(name.size() - length, length, suffix) == 0) {
+            name.resize(name.size() - length);
+            break;
+        }
+    }
+    const std::size_t dot = name.rfind('.');
+    const std::size_t slash = name.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string();
+    std::string extension;
+    for (const char c : name.substr(dot + 1))
+        extension.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    for (const char* unwritten : kUnwrittenExtensions)
+        if (extension == unwritten)
+            return extension;
+    return std::string();
+}
+
 Loaded load(const char* path)
 {
     std::vector<std::uint8_t> bytes;
@@ -121,6 +155,10 @@ int main(int argc, char** argv)
     const std::vector<std::string>& paths = arguments.operands();
     if (paths.size() != 2)
         return arguments.refuse();
+    if (const std::string extension = unwrittenExtension(paths[1]); !extension.empty())
+        return arguments.refuse(paths[1] + ": ." + extension
+            + " names a picture format kipconvert does not write (it writes .pbm, .pgm, .ppm, .pnm, .bmp, "
+              ".dib, .jpg and .jpeg, and its raw format under a name without a picture extension)");
     const Loaded loaded = load(paths[0].c_str());
     if (loaded.image == nullptr)
         return Refused;

@@ -14,7 +14,7 @@
 // Monochrome rendering through FreeType, so the output depends only on the font file and the
 // FreeType version. Characters map to Unicode through glibc's CP932 converter. Each font file is
 // replaced only by a whole one, and never by the outline font read (platform/outputfile).
-#include "platform/inputfile/InputRecord.h"
+#include "platform/inputfile/InputFile.h"
 #include "platform/outputfile/OutputFile.h"
 #include "platform/outputfile/ToolOutputs.h"
 #include "tools/support/args/CommandLine.h"
@@ -23,8 +23,10 @@
 #include FT_FREETYPE_H
 
 #include <iconv.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -157,19 +159,86 @@ std::vector<Range> codeRanges(const std::string& set)
     return ranges;
 }
 
+// FreeType's texts of its error codes, from its own error list (this FreeType is built without
+// FT_Error_String's table).
+struct FreeTypeErrorText {
+    int code;
+    const char* text;
+};
+// clang-format off
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) { e, s },
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST { 0, nullptr } }
+const FreeTypeErrorText kFreeTypeErrorTexts[] =
+#include FT_ERRORS_H
+;
+// clang-format on
+
+const char* freeTypeErrorText(FT_Error error)
+{
+    for (const FreeTypeErrorText& entry : kFreeTypeErrorTexts)
+        if (entry.text && entry.code == error)
+            return entry.text;
+    return "unknown error";
+}
+
+// Why FreeType took no face from the file, for the message after its name.
+std::string faceErrorText(FT_Error error)
+{
+    if (error == FT_Err_Unknown_File_Format)
+        return "not a font file of a format FreeType reads";
+    return std::string("FreeType cannot read it: ") + freeTypeErrorText(error);
+}
+
+// FreeType reads the font through the descriptor the input check opened, never by the name again
+// (what the name points at may change in between).
+unsigned long readFontBytes(
+    FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    // A count of 0 is a seek: 0 when the place is within the file.
+    if (count == 0)
+        return offset <= stream->size ? 0 : 1;
+    const int fd = static_cast<int>(stream->descriptor.value);
+    unsigned long done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<unsigned long>(n);
+    }
+    return done;
+}
+
 class Rasteriser {
 public:
+    // A FIFO, a device or a folder is refused by its kind, before anything opens it, and an empty
+    // file as none; the message names the font and the cause.
     explicit Rasteriser(const std::string& path)
+        : input_(path.c_str(), { UINT64_MAX, false, "a font file" })
     {
+        if (!input_.isOpen())
+            fail("cannot open font " + input_.message());
         if (FT_Init_FreeType(&library_) != 0)
             fail("FreeType did not start");
-        if (FT_New_Face(library_, path.c_str(), 0, &face_) != 0)
-            fail("cannot open font " + path);
-        platform::recordInputPath(path.c_str());
+        stream_.base = nullptr;
+        stream_.size = static_cast<unsigned long>(input_.size());
+        stream_.pos = 0;
+        stream_.descriptor.value = input_.descriptor();
+        stream_.read = readFontBytes;
+        stream_.close = nullptr;
+        FT_Open_Args arguments = {};
+        arguments.flags = FT_OPEN_STREAM;
+        arguments.stream = &stream_;
+        if (const FT_Error error = FT_Open_Face(library_, &arguments, 0, &face_); error != 0)
+            fail("cannot open font " + path + ": " + faceErrorText(error));
     }
     ~Rasteriser()
     {
-        FT_Done_Face(face_);
+        if (face_)
+            FT_Done_Face(face_);
         FT_Done_FreeType(library_);
     }
     Rasteriser(const Rasteriser&) = delete;
@@ -217,6 +286,8 @@ public:
     }
 
 private:
+    platform::InputFile input_;
+    FT_StreamRec stream_ = {};
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
     int size_ = 0;

@@ -1,7 +1,8 @@
 // tunedeck-play [--order N] [--seconds S] FILE...
 // Plays the files through the player core without windows: the files stand in for the media
 // browser's list, the first is selected and the play command issued. Prints "ev ID VALUE FLAG" for
-// every event of the event bus and "msg N TEXT" for every numbered message.
+// every event of the event bus on standard output, and "msg N TEXT" for every numbered message on
+// standard error, after the name of the tune it concerns ("tunedeck-play: TUNE: msg 3 ...").
 //
 // A tune that cannot play (no decoder for it, the decoder refuses it, its file is missing or
 // cannot be read) is left out and the tool goes on with the tune the play order had next, as if
@@ -88,38 +89,51 @@ public:
     bool sawError = false;
     // Called for the messages that concern one tune only (not the sound device's).
     std::function<void()> tuneFailed;
+    // The tune the player is on, named before a message that concerns it.
+    std::function<QString()> currentTune;
 
     // The box's text as the table composed it; a warning's caption goes before it.
     bool present(const DlgError::Shown& box) override
     {
         if (box.kind == DlgError::Box::Warning) {
-            print(box.number, box.caption + QStringLiteral(": ") + box.text);
+            print(QString(), box.number, box.caption + QStringLiteral(": ") + box.text);
             return false;
         }
-        print(box.number, box.text);
-        noteTuneFailure(box.number);
+        if (!isTuneMessage(box.number)) {
+            print(QString(), box.number, box.text);
+            return false;
+        }
+        // The tune the message names, else the one the player is on.
+        QString tune = box.number == DlgError::UnableToPlay ? QString() : box.argument;
+        if (tune.isEmpty() && currentTune)
+            tune = currentTune();
+        print(tune, box.number, box.text);
+        if (tuneFailed)
+            tuneFailed();
         return false;
     }
 
 private:
-    void noteTuneFailure(int n)
+    static bool isTuneMessage(int n)
     {
-        if (tuneFailed
-            && (n == DlgError::UnableToPlay || n == DlgError::NoDecoder || n == DlgError::UnableToFind))
-            tuneFailed();
+        return n == DlgError::UnableToPlay || n == DlgError::NoDecoder || n == DlgError::UnableToFind;
     }
-    void print(int n, const QString& text)
+    // On standard error, after the tool's name and the tune's ("tunedeck-play: TUNE: msg 3 ...").
+    void print(const QString& tune, int n, const QString& text)
     {
         sawError = true;
-        std::printf("msg %d %s\n", n, platform::encodeFileName(text).constData());
         std::fflush(stdout);
+        const QByteArray name = tune.isEmpty() ? QByteArray() : platform::encodeFileName(tune) + ": ";
+        std::fprintf(stderr, "tunedeck-play: %smsg %d %s\n", name.constData(), n,
+            platform::encodeFileName(text).constData());
     }
 };
 
 const toolargs::Usage kUsage { "tunedeck-play", "usage: tunedeck-play [--order N] [--seconds S] FILE...\n",
     "Plays the files through the player core without windows, printing \"ev ID VALUE FLAG\" for\n"
-    "every event and \"msg N TEXT\" for every numbered message. --order is the play order 0-6,\n"
-    "--seconds stops the play after S seconds. A tune that cannot play is left out.\n"
+    "every event on standard output and \"msg N TEXT\" for every numbered message on standard\n"
+    "error, after the name of the tune it concerns. --order is the play order 0-6, --seconds\n"
+    "stops the play after S seconds. A tune that cannot play is left out.\n"
     "Exit status: 0 played through, 1 a message was shown or nothing could be played, 2 bad\n"
     "arguments, a FIFO, device or folder among the files, or a PLATFORM_AUDIO that names no\n"
     "sound output.\n" };
@@ -182,6 +196,7 @@ int main(int argc, char** argv)
     global->mediaSelector = &browser;
 
     std::optional<Selection> pending;
+    presenter.currentTune = [&] { return global->playQueue()->currentPath; };
     presenter.tuneFailed
         = [&] { pending = selectionAfterFailure(*global->playQueue(), global->isRandomMode()); };
     auto engine = std::make_unique<PlayControl>(*global);

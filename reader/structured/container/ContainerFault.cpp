@@ -57,6 +57,8 @@ std::string containerFaultText(const ContainerFault& fault)
     switch (fault.kind) {
     case ContainerFaultKind::None:
         return {};
+    case ContainerFaultKind::Empty:
+        return "ファイルが空です。";
     case ContainerFaultKind::NoMagic:
         return "書籍データの識別子がありません。";
     case ContainerFaultKind::EndsEarly:

@@ -10,6 +10,7 @@ enum class ContainerPart { Header, Directory, VolumeList, Information, Entry };
 
 enum class ContainerFaultKind {
     None,
+    Empty, // the file holds no byte
     NoMagic, // the first four bytes are no container magic
     EndsEarly, // the file ends inside the part (cut short, or a length that runs past its end)
     Damaged, // a tag, length or count that cannot be

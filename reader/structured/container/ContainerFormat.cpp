@@ -371,6 +371,8 @@ int readContainerHeader(BvfContext& ctx)
     if (ctx.fileSize < 0 || !seekTo(file, 0))
         return fault(kBvfReadError, Kind::EndsEarly, Part::Header);
     std::uint8_t magic[4];
+    if (ctx.fileSize == 0)
+        return fault(kBvfReadError, Kind::Empty, Part::Header);
     if (!readExactly(file, magic, 4))
         return fault(kBvfReadError, Kind::NoMagic, Part::Header);
     std::memcpy(ctx.magic, magic, 4);
@@ -427,6 +429,8 @@ int readBookInfoByPath(const char* path, BvfBookInfo& info, char magic[5])
     std::uint8_t head[17] = {};
     if (fileSize < 0)
         return kBvfReadError;
+    if (fileSize == 0)
+        return fault(kBvfReadError, Kind::Empty, Part::Header);
     if (!readExactly(file.get(), head, sizeof head))
         return fault(kBvfReadError, std::memcmp(head + 1, "VFA", 3) == 0 ? Kind::EndsEarly : Kind::NoMagic,
             Part::Header);

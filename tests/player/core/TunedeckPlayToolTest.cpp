@@ -1,10 +1,11 @@
-// tunedeck-play as a user runs it: its event and message lines, its exit codes and the PCM it
-// plays into the WAV backend.
+// tunedeck-play as a user runs it: its event lines (standard output) and message lines (standard
+// error, naming the tune), its exit codes and the PCM it plays into the WAV backend.
 #include "tests/support/tdtone/TdtoneFormat.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,13 @@ protected:
         const QString path = dir.filePath(name);
         EXPECT_TRUE(tdtone::writeFile(path.toStdString(), header));
         return path;
+    }
+
+    // The numbered messages, which go to standard error ("tunedeck-play: [TUNE: ]msg N TEXT").
+    QStringList messages() const
+    {
+        return errors.split('\n', Qt::SkipEmptyParts)
+            .filter(QRegularExpression("^tunedeck-play: (.*: )?msg "));
     }
 
     // Runs the tool (or `program` with the arguments given); returns its exit code and fills
@@ -99,11 +107,16 @@ TEST_F(TunedeckPlayToolTest, ReportsMessagesAndExitsWithOne)
 {
     const QString a = tune("a.tdt", 44100, 4410, 3);
     EXPECT_EQ(run({ a }, "pulse", "unix:" + dir.filePath("dead-socket")), 1);
-    EXPECT_EQ(lines.filter("msg ").join('|'), "msg 4 Unable to open audio device");
+    EXPECT_EQ(messages().join('|'), "tunedeck-play: msg 4 Unable to open audio device");
+    EXPECT_TRUE(lines.filter("msg ").isEmpty());
     EXPECT_FALSE(lines.contains("ev 7 1 0"));
 
-    EXPECT_EQ(run({ dir.filePath("missing.tdt") }, "wav:" + dir.filePath("m.wav") + ",fast"), 1);
-    EXPECT_TRUE(lines.filter("msg ").first().startsWith("msg 5 "));
+    const QString missing = dir.filePath("missing.tdt");
+    EXPECT_EQ(run({ missing }, "wav:" + dir.filePath("m.wav") + ",fast"), 1);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().startsWith("tunedeck-play: " + missing + ": msg 5 "))
+        << errors.toStdString();
+    EXPECT_TRUE(lines.filter("msg ").isEmpty());
 
     EXPECT_EQ(run({ "--order", "9", a }, "pulse"), 2);
 }
@@ -154,24 +167,28 @@ TEST_F(TunedeckPlayToolTest, GoesOnAfterATuneThatCannotPlay)
         headers.clear();
         const QString prefix = QStringLiteral("c%1-").arg(++caseNumber);
         QStringList args { "--order", c.order };
+        QString failing;
         std::vector<std::vector<int16_t>> good;
         for (int i = 0; i < c.tunes.size(); ++i) {
             const QString name = prefix + QString::number(i);
             const uint32_t seed = 100 * caseNumber + i;
             if (c.tunes[i] == "foreign") {
-                args << tune(name + ".xyz", 8000, 4000, seed);
+                args << (failing = tune(name + ".xyz", 8000, 4000, seed));
                 continue;
             }
             const bool refused = c.tunes[i] == "refused";
             args << tune(name + ".tdt", 8000, 4000 + 100 * i, seed, refused ? tdtone::kFlagOpenFails : 0);
+            if (refused)
+                failing = args.last();
             if (!refused)
                 good.push_back(tdtone::expectedStereo(headers.back(), 0, headers.back().frames));
         }
         const QString out = prefix + "o";
         EXPECT_EQ(run(args, "wav:" + dir.filePath(out + ".wav") + ",fast"), 1);
-        const QStringList messages = lines.filter("msg ");
-        ASSERT_EQ(messages.size(), 1);
-        EXPECT_TRUE(messages.first().startsWith(c.message)) << messages.first().toStdString();
+        EXPECT_TRUE(lines.filter("msg ").isEmpty());
+        ASSERT_EQ(messages().size(), 1) << errors.toStdString();
+        EXPECT_TRUE(messages().first().startsWith("tunedeck-play: " + failing + ": " + c.message))
+            << messages().first().toStdString();
         // Every good tune, each once and whole, in the play order (sorted for the random one).
         std::vector<std::vector<int16_t>> played;
         for (int opening = 1; opening <= int(good.size()); ++opening)
@@ -223,7 +240,7 @@ TEST_F(TunedeckPlayToolTest, PlaysATuneNamedInShiftJisByRelativeAndAbsolutePath)
         EXPECT_EQ(run({ "-c", script, "sh", dir.path(), tool, argument }, "wav:" + wav + ",fast", QString(),
                       QStringLiteral("/bin/sh")),
             0);
-        EXPECT_EQ(lines.filter("msg ").join('|').toStdString(), "");
+        EXPECT_EQ(messages().join('|').toStdString(), "");
         EXPECT_TRUE(lines.contains("ev 7 1 0"));
         EXPECT_EQ(wavSamples("j.wav"), tdtone::expectedStereo(header, 0, header.frames));
     }

@@ -47,6 +47,7 @@ ToolRun runTool(const char* tool, const QStringList& arguments)
 
 const QString kReadFailed = QString::fromUtf8("この書籍データの\n読み込みに失敗しました。");
 const char* const kNoMagic = "書籍データの識別子がありません。";
+const char* const kEmpty = "ファイルが空です。";
 const char* const kHeaderDamaged = "ヘッダーが壊れています。";
 
 using DamagedContainerHead = StructuredBookTest;
@@ -77,7 +78,7 @@ TEST_F(DamagedContainerHead, IsRefusedWithTheContainersMessageByAllThree)
         { "lower.TLF", 0, "tvfa", -1, kNoMagic, nullptr },
         { "PVFB.tLF", 0, "PVFB", -1, kNoMagic, nullptr },
         { "one-byte.TLF", 0, "", 1, kNoMagic, nullptr },
-        { "empty.TLF", 0, "", 0, kNoMagic, "the file is empty, not a book container" },
+        { "empty.TLF", 0, "", 0, kEmpty, "the file is empty, not a book container" },
         { "version.TLF", 4, "2.x0", -1, kHeaderDamaged, nullptr },
     };
     const QString fonts = envPath("LUMEN_SOURCE_DIR") + "/tests/data/fonts";

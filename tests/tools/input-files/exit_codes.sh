@@ -6,7 +6,10 @@
 # 3, one whose plain rows are cut short can hold no picture of its size and is refused, one cut
 # inside its headers says so; a CCF picture too large is named with the limit; empty books are
 # named, and a container that does not open names its cause on the first line; a cut or damaged
-# MP3 gives 3 from both decoders; a tune that cannot be read is named with the cause.
+# MP3 gives 3 from both decoders; a tune that cannot be read is named with the cause, and the
+# player's messages go to standard error after the tune's name; a font that does not open is named
+# with the cause; an output name of a picture format kipconvert does not write is a bad argument;
+# a picture ccfgen cannot read is a refused input, not a bad argument.
 # usage: exit_codes.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin=$1
@@ -75,6 +78,13 @@ check 3 'cutrle8.bmp: the bitmap is cut short' "$bin/kipconvert" "$work/cutrle8.
 [ -s "$work/cutrle8.ppm" ] || { echo "FAIL: nothing was written of cut codes"; failures=$((failures + 1)); }
 check 0 '' "$bin/kipconvert" "$src/fuzz/corpus/bmp/im_rgb24.bmp" "$work/whole.ppm"
 check 1 'empty: the file is empty, not a picture' "$bin/kipconvert" "$work/empty" "$work/empty.ppm"
+for name in out.png out.GIF out.tiff.gz; do
+    check 2 "$name: \\.[a-z]+ names a picture format kipconvert does not write" \
+        "$bin/kipconvert" "$src/fuzz/corpus/bmp/im_grey.bmp" "$work/$name"
+    [ -e "$work/$name" ] && { echo "FAIL: kipconvert wrote $name"; failures=$((failures + 1)); }
+done
+check 1 'random.bin: ' "$bin/ccfgen" jbig2 "$work/random.bin" "$work/random.jb2"
+check 1 'random.bin: ' "$bin/ccfgen" planes "$work/random.bin" "$work/random.bin.planes"
 check 1 'empty: the file is empty, not a CCF picture' "$bin/ccfdecode" "$work/empty" "$work/empty.pgm"
 # A picture whose header asks for one column more than 4096 x 4096 pixels, the most the decoder
 # takes: named with its size and the limit.
@@ -84,6 +94,8 @@ check 1 'large.ccf: a picture of 4097 x 4096: more than 16777216 pixels, the mos
     "$bin/ccfdecode" "$work/large.ccf" "$work/large.pgm"
 
 check 1 'empty: cannot open: the file is empty, not a book container' "$bin/tlfdump" "$work/empty"
+cp "$work/empty" "$work/empty.TLF"
+check 1 '^ファイルが空です。$' "$bin/render-page" "$work/empty.TLF" "$work/empty.png"
 check 1 'cannot open: is a folder' "$bin/tlfdump" "$work"
 # A container that does not open is named with the cause on the first line.
 head -c 200 "$src/fuzz/corpus/container/v200-sha1.tlf" > "$work/cut.tlf"
@@ -103,6 +115,18 @@ done
 # A tune that is missing (or may not be read) is named with the cause, which the player's own
 # message leaves out.
 check 1 'none.mp3: no such file' env PLATFORM_AUDIO="wav:$work/play.wav,fast" "$bin/tunedeck-play" "$work/none.mp3"
+check 1 "^tunedeck-play: $work/none.mp3: msg 5 " env PLATFORM_AUDIO="wav:$work/play.wav,fast" \
+    "$bin/tunedeck-play" "$work/none.mp3"
+check 1 "^tunedeck-play: $work/random.bin: msg 6 .*No appropriate decoder" \
+    env PLATFORM_AUDIO="wav:$work/play.wav,fast" "$bin/tunedeck-play" "$work/random.bin"
+grep -q 'msg' "$work/out" && { echo "FAIL: tunedeck-play printed a message on standard output"; failures=$((failures + 1)); }
+# The font tecwriter draws from: every cause named (a FIFO is refused unopened, never waited on).
+mkfifo "$work/fifo.ttf"
+check 1 'cannot open font .*none.ttf: no such file' "$bin/tecwriter" --font "$work/none.ttf" --sizes 12 --dump 65
+check 1 'cannot open font .*fifo.ttf: is a FIFO' "$bin/tecwriter" --font "$work/fifo.ttf" --sizes 12 --dump 65
+check 1 'cannot open font .*empty: the file is empty, not a font file' \
+    "$bin/tecwriter" --font "$work/empty" --sizes 12 --dump 65
+check 1 'cannot open font .*random.bin: not a font file' "$bin/tecwriter" --font "$work/random.bin" --sizes 12 --dump 65
 # Root reads a file of mode 000 unless the capabilities that let it are dropped.
 unprivileged=()
 [ "$(id -u)" -eq 0 ] && unprivileged=(setpriv --bounding-set=-dac_override,-dac_read_search)
