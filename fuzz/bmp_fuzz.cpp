@@ -1,10 +1,11 @@
 // Fuzz target for BMP files: the input is loaded from memory with kp_LoadBitmapBytes, and through a
 // stream with kp_LoadBitmap to the same DIB; the packed DIB turned into a planar image must be the
 // one kp_LoadBitmapPlanar makes from the bytes, and that loader refuses what they refuse. What
-// loads must be an uncompressed DIB within the size caps and what the file can hold; the planar
-// image must convert back to a DIB and from it to the same planes, and an 8-bit DIB must come back
-// from its own run-length coding. Pictures above 65536 pixels are skipped before loading (their
-// refusals are cheap, but loading them is slow); sizes the loader refuses still run.
+// loads must be an uncompressed DIB within the size caps and what the file can hold (bit fields
+// with their mask words); the planar image must convert back to a DIB and from it to the same
+// planes, and an 8-bit DIB must come back from its own run-length coding. Pictures above 65536
+// pixels are skipped before loading (their refusals are cheap, but loading them is slow); sizes the
+// loader refuses still run.
 #include "support/FuzzCheck.h"
 #include "reader/codecs/kip/PlanarImage.h"
 #include "reader/codecs/kip/bmp/DibLayout.h"
@@ -118,6 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // setting at most 255 pixels a pair of bytes; only codes end early.
     const std::uint32_t original = readLe32(data + 30);
     const bool isCoded = original == kDibRle8 || original == kDibRle4;
+    // Bit fields load only with their three mask words: pixels where those words belong are
+    // refused (no mask, so no colour, is known).
+    if (original == kDibBitFields && (readLe16(data + 28) == 16 || readLe16(data + 28) == 32))
+        CHECK(readLe32(data + 10) < 54 || readLe32(data + 10) >= 54 + 3 * 4);
     CHECK(!isShort || isCoded);
     if (isCoded)
         CHECK(std::uint64_t(width) * std::uint64_t(height) <= rleMostPixels(size));

@@ -8,8 +8,9 @@
 # named, and a container that does not open names its cause on the first line; a cut or damaged
 # MP3 gives 3 from both decoders; a tune that cannot be read is named with the cause, and the
 # player's messages go to standard error after the tune's name; a font that does not open is named
-# with the cause; an output name of a picture format kipconvert does not write is a bad argument;
-# a picture ccfgen cannot read is a refused input, not a bad argument.
+# with the cause; a bit-field bitmap without its masks is refused, and an output name of a picture
+# format kipconvert does not write is a bad argument; a picture ccfgen cannot read is a refused
+# input, not a bad argument.
 # usage: exit_codes.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin=$1
@@ -78,6 +79,10 @@ check 3 'cutrle8.bmp: the bitmap is cut short' "$bin/kipconvert" "$work/cutrle8.
 [ -s "$work/cutrle8.ppm" ] || { echo "FAIL: nothing was written of cut codes"; failures=$((failures + 1)); }
 check 0 '' "$bin/kipconvert" "$src/fuzz/corpus/bmp/im_rgb24.bmp" "$work/whole.ppm"
 check 1 'empty: the file is empty, not a picture' "$bin/kipconvert" "$work/empty" "$work/empty.ppm"
+# Bit fields whose pixels start where the three mask words belong: no mask, so no colour, is known.
+check 1 'no_room_for_masks.bmp: a bit-field BMP without its three mask words' \
+    "$bin/kipconvert" "$src/fuzz/corpus/bmp/bitfields_no_room_for_masks.bmp" "$work/masks.ppm"
+[ -e "$work/masks.ppm" ] && { echo "FAIL: a bitmap without its masks was written"; failures=$((failures + 1)); }
 for name in out.png out.GIF out.tiff.gz; do
     check 2 "$name: \\.[a-z]+ names a picture format kipconvert does not write" \
         "$bin/kipconvert" "$src/fuzz/corpus/bmp/im_grey.bmp" "$work/$name"

@@ -114,10 +114,15 @@ std::string readLayout(const std::uint8_t* data, std::size_t size, BitmapLayout&
         layout.fileEntries = used != 0 ? used : layout.keptEntries;
     } else if ((layout.bitCount == 16 || layout.bitCount == 32) && layout.compression == kDibBitFields) {
         layout.keptEntries = 3;
+        layout.fileEntries = 3;
         // Some writers mark bit fields but put the pixels straight after the header, leaving no
-        // room for the masks: those pixels use the standard masks of their bit count.
-        layout.fileEntries
-            = layout.pixelOffset >= kHeadersBytes && layout.pixelOffset < kHeadersBytes + 4 * 3 ? 0 : 3;
+        // room for the masks. Nothing tells which masks such pixels were made with (5-5-5 and
+        // 5-6-5 files look alike), and the words there are pixels, not masks: refused rather than
+        // shown in wrong colours.
+        if (layout.pixelOffset >= kHeadersBytes && layout.pixelOffset < kHeadersBytes + 4 * 3)
+            return formatted("a bit-field BMP without its three mask words (its pixels start at byte "
+                             "%u, where the masks belong) is not supported: its colours are unknown.\n",
+                static_cast<unsigned>(layout.pixelOffset));
     }
     // Pixels that a writer placed further on (after a gap or a table of a deeper picture).
     const std::uint64_t afterTable = kHeadersBytes + 4 * layout.fileEntries;
@@ -202,17 +207,8 @@ DibBlock startDib(const std::uint8_t* data, const BitmapLayout& layout, std::uin
     const std::uint64_t entriesRead
         = layout.fileEntries < layout.keptEntries ? layout.fileEntries : layout.keptEntries;
     std::memcpy(table, data + kHeadersBytes, 4 * static_cast<std::size_t>(entriesRead));
-    if (layout.bitCount <= 8) {
-        for (std::uint64_t i = entriesRead; i < layout.keptEntries; ++i)
-            std::memset(table + 4 * i, 255, 3);
-    } else if (entriesRead < layout.keptEntries) {
-        writeLe32(block + kDibCompression, kDibUncompressed);
-        std::uint32_t masks[3];
-        dibColourMasks(block, masks);
-        writeLe32(block + kDibCompression, kDibBitFields);
-        for (int i = 0; i < 3; ++i)
-            writeLe32(table + 4 * i, masks[i]);
-    }
+    for (std::uint64_t i = entriesRead; i < layout.keptEntries; ++i)
+        std::memset(table + 4 * i, 255, 3);
     return dib;
 }
 

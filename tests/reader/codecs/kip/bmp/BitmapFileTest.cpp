@@ -101,8 +101,11 @@ std::vector<LoadCase> loadCases()
             false },
         { "BitFields565", { 1, 1, 16, 3, 0, 0, 40, 0, { 0xF800, 0x07E0, 0x001F }, pixel565 }, true, 8, 3,
             { 0xAD8600 }, false },
-        { "BitFieldsWithoutRoomForMasksUse555", { 1, 1, 16, 3, 0, 0, 40, 54, {}, pixel555 }, true, 8, 3,
-            { 0xAD08FF }, false },
+        // Pixels where the masks belong: no mask is known, so no colour is.
+        { "BitFieldsWithoutTheirMaskWordsRefused", { 1, 1, 16, 3, 0, 0, 40, 54, {}, pixel555 }, false, 0, 0,
+            {}, false },
+        { "BitFieldsWithPartOfTheirMaskWordsRefused",
+            { 1, 1, 32, 3, 0, 0, 40, 62, { 0xFF0000, 0x00FF00 }, { 1, 2, 3, 0 } }, false, 0, 0, {}, false },
         { "ColoursUsedBeyondTableReadPastIt", { 2, 1, 1, 0, 300, 0, 40, 0, tableOf300(), { 0x40, 0, 0, 0 } },
             true, 1, 1, { 0, 0xFFFFFF }, false },
         { "RleRowsLandInBlockOfFullSize", { 8, 4, 8, 1, 0, 2, 40, 0, greyTable(), rle8Rows }, true, 8, 1,

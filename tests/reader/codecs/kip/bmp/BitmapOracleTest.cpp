@@ -221,51 +221,36 @@ TEST(BitmapOracle, ImageMagickWrittenFilesLoadWithItsPixels)
     }
 }
 
-// ImageMagick's own reading of its 5-5-5 files is not a usable oracle: it marks them as bit fields
-// with no masks present. Expected pixels come from the stored 16-bit words instead, each 5-bit
-// channel repeated into 8 bits, and must lie within the 5-bit step of the source colour.
-TEST(BitmapOracle, ImageMagickRgb555LoadsWithReplicatedChannels)
+// ImageMagick's 16-bit files of both layouts mark bit fields but leave out the three mask words
+// (the pixels start right after the header), so the two layouts cannot be told apart: both are
+// refused by name, never shown in the colours of the other layout.
+TEST(BitmapOracle, ImageMagickSixteenBitFilesWithoutMasksAreRefused)
 {
     if (!hasImageMagick())
         GTEST_SKIP() << "convert is not installed";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const int width = 10;
-    const int height = 3;
     const QString source = folder.filePath(QStringLiteral("source.ppm"));
-    writeSource(source, width, height);
-    const QString path = folder.filePath(QStringLiteral("rgb555.bmp"));
-    ASSERT_TRUE(runConvert({ source, "-define", "bmp:subtype=RGB555", "BMP3:" + path }));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    ASSERT_EQ(readLe16(data + 14 + kDibBitCount), 16);
-    const std::uint32_t offset = readLe32(data + 10);
-    const std::size_t stride = 20;
-    ASSERT_GE(static_cast<std::size_t>(bytes.size()), offset + stride * height);
-    Pixels expected;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const std::uint16_t word = readLe16(data + offset + (height - 1 - y) * stride + 2 * x);
-            std::uint32_t colour = 0;
-            for (int shift : { 10, 5, 0 }) {
-                const std::uint32_t channel = word >> shift & 0x1F;
-                colour = colour << 8 | channel << 3 | channel >> 2;
-            }
-            expected.push_back(colour);
-        }
+    writeSource(source, 10, 3);
+    for (const char* subtype : { "RGB555", "RGB565" }) {
+        SCOPED_TRACE(subtype);
+        const QString path = folder.filePath(QStringLiteral("%1.bmp").arg(QLatin1String(subtype)));
+        ASSERT_TRUE(runConvert({ source, "-define",
+            QStringLiteral("bmp:subtype=%1").arg(QLatin1String(subtype)), "BMP3:" + path }));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        ASSERT_GE(bytes.size(), 54);
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+        ASSERT_EQ(readLe16(data + 14 + kDibBitCount), 16) << "the case tests another form";
+        ASSERT_EQ(readLe32(data + 14 + kDibCompression), 3u) << "the case tests another form";
+        ASSERT_EQ(readLe32(data + 10), 54u) << "the case tests another form";
+        std::string refusal;
+        bmptest::Image ours(
+            kp_LoadBitmapPlanar(data, static_cast<std::size_t>(bytes.size()), nullptr, &refusal));
+        EXPECT_FALSE(ours);
+        EXPECT_NE(refusal.find("without its three mask words"), std::string::npos) << refusal;
     }
-    const QImage sourceImage(source);
-    for (int i = 0; i < width * height; ++i) {
-        const QRgb original = sourceImage.pixel(i % width, i / width);
-        EXPECT_LE(std::abs(qRed(original) - static_cast<int>(expected[i] >> 16)), 9) << i;
-        EXPECT_LE(std::abs(qGreen(original) - static_cast<int>(expected[i] >> 8 & 0xFF)), 9) << i;
-        EXPECT_LE(std::abs(qBlue(original) - static_cast<int>(expected[i] & 0xFF)), 9) << i;
-    }
-    bmptest::Image ours = loadPlanar(path);
-    ASSERT_TRUE(ours);
-    EXPECT_EQ(planarPixels(ours.get()), expected);
 }
 
 } // namespace
