@@ -30,10 +30,9 @@ namespace {
 constexpr char16_t kEscapeBase = 0xDC00;
 constexpr char16_t kEscapeFirst = 0xDC80;
 constexpr char16_t kEscapeLast = 0xDCFF;
-// "XXXXXX" of a save's fresh file.
-constexpr std::size_t kTempSuffixChars = kTemporarySuffixChars;
+// A save's fresh file is "<target>.XXXXXX", or a hidden name no longer than that for a long one.
 static_assert(
-    kReplaceNameExtraBytes == kTemporarySuffixChars + 1, "a save's fresh file is \"<target>.XXXXXX\"");
+    kReplaceNameExtraBytes == kTemporarySuffixChars + 1, "a save's fresh file is at most 7 bytes longer");
 
 // Length of the well-formed UTF-8 sequence at `p` (1..4; no overlong forms, no surrogates,
 // nothing above U+10FFFF), or 0 when the bytes there do not begin one.
@@ -176,9 +175,20 @@ std::string resolveLinks(const std::string& path)
     return outputTarget(path);
 }
 
-bool isTempSuffix(const char* suffix)
+// Whether the folder entry `name` is what a save cut short left of a file whose name `target`
+// matches: "<name>.XXXXXX", or for a long name its hidden form, whose first bytes must be those
+// of a name `target` could match.
+bool isLeftoverOf(const std::string& name, const QRegularExpression& target)
 {
-    return isTemporarySuffix(suffix);
+    const std::string stem = temporaryStem(name);
+    if (!stem.empty() && target.match(decodeFileName(QByteArray::fromStdString(stem))).hasMatch())
+        return true;
+    const std::string cut = cutTemporaryStem(name);
+    if (cut.empty())
+        return false;
+    const QRegularExpressionMatch match = target.match(
+        decodeFileName(QByteArray::fromStdString(cut)), 0, QRegularExpression::PartialPreferCompleteMatch);
+    return match.hasMatch() || match.hasPartialMatch();
 }
 
 // Removes the leftovers of saves of the files in `folder` whose names `target` matches; with
@@ -199,10 +209,7 @@ int removeLeftoversIn(const std::string& folder, const QRegularExpression& targe
                 linkTargets.push_back(resolveLinks(full));
             continue;
         }
-        const std::size_t stem = name.size() - std::min(name.size(), kTempSuffixChars + 1);
-        if (stem == 0 || name[stem] != '.' || !isTempSuffix(name.c_str() + stem + 1)
-            || !target.match(decodeFileName(QByteArray(name.c_str(), static_cast<qsizetype>(stem))))
-                    .hasMatch())
+        if (!isLeftoverOf(name, target))
             continue;
         if (::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
             && ::unlink(full.c_str()) == 0)
@@ -225,7 +232,7 @@ int createSaveTemporary(const char* target, std::string& tempPath)
     constexpr int kAttempts = 100;
     int fd = -1;
     for (int attempt = 0; attempt < kAttempts && fd < 0; ++attempt) {
-        tempPath = std::string(target) + "." + freshTemporarySuffix();
+        tempPath = freshTemporaryPath(target);
         fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             break;

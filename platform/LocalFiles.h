@@ -106,7 +106,9 @@ bool listFolder(const QString& folder, std::vector<NamedFolderEntry>& entries);
 // Replaces the contents of the file at `path` with `size` bytes, through the output writer
 // (platform/outputfile/OutputFile.h): written to a fresh file beside it ("<name>.XXXXXX", six
 // letters and digits, never all of them lower-case letters so that removeInterruptedSaves never
-// takes "<name>.backup" or "<name>.broken" for one), flushed to the disk, closed and renamed over
+// takes "<name>.backup" or "<name>.broken" for one; for a name of 249 bytes or more, where that
+// would not fit, the hidden ".<its first 244-247 bytes>.XXXXXX" of
+// platform/outputfile/TemporaryNames.h), flushed to the disk, closed and renamed over
 // it; every step is checked, and on any failure (a full disk, a file-size limit, an I/O error) the
 // fresh file is removed and the old file stays as it was, so a reader sees the old file or the
 // whole new one, never a part.
@@ -123,8 +125,8 @@ bool listFolder(const QString& folder, std::vector<NamedFolderEntry>& entries);
 // False with `*error` (may be null) set to the errno of the failed step (EISDIR for a folder,
 // EINVAL for a FIFO, a device or a socket).
 bool replaceFileContents(const char* path, const void* data, std::size_t size, int* error = nullptr);
-// What the fresh file's name adds to the file's (".XXXXXX"): a path within this many bytes of
-// PATH_MAX can be read but not replaced.
+// The most the fresh file's path adds to the file's (".XXXXXX"): a path within this many bytes of
+// PATH_MAX can be read but not always replaced.
 inline constexpr std::size_t kReplaceNameExtraBytes = 7;
 // The same for a name in decodeFileName's form; false with `*errorText` (may be null) set to
 // "<path>: <reason>" ("is a FIFO (named pipe), not a regular file", "No space left on device"),
@@ -134,10 +136,11 @@ bool replaceFileContents(const QString& path, const QByteArray& contents, QStrin
 // replaceFileContents calls left: regular files of this user named "<target>.XXXXXX", where
 // <target> matches `targetPattern` (a regular expression for a whole name:
 // QRegularExpression::escape(name) for one file) and XXXXXX is six letters and digits, not all of
-// them lower-case letters. For a target that is a symbolic link the same is done beside the file
-// it points to, where its saves write. Returns how many were removed.
+// them lower-case letters, and the hidden ".<first bytes>.XXXXXX" of a long target, whose 244-247
+// first bytes begin a name `targetPattern` can match. For a target that is a symbolic link the
+// same is done beside the file it points to, where its saves write. Returns how many were removed.
 int removeInterruptedSaves(const QString& folder, const QString& targetPattern);
-// Creates the fresh file a save of `target` writes into, "<target>.XXXXXX" as above (write-only,
+// Creates the fresh file a save of `target` writes into, named as above (write-only,
 // mode 0600, close-on-exec): the form removeInterruptedSaves removes, so that a save of any kind
 // cut short leaves nothing behind for long. Returns the descriptor with `tempPath` set, or -1 with
 // errno set and `tempPath` empty.

@@ -122,7 +122,7 @@ OutputFile::OutputFile(const char* path, const OutputOptions& options)
     if (!judge())
         return;
     for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
-        temporary_ = target_ + "." + freshTemporarySuffix();
+        temporary_ = freshTemporaryPath(target_);
         // A replaced file's bits are given below, once the file is ours alone; a new one takes
         // the umask's.
         fd_ = held_.create(temporary_.c_str(), replaces_ ? 0600 : 0666);

@@ -11,6 +11,20 @@ bool isLower(char c)
     return c >= 'a' && c <= 'z';
 }
 
+bool isUtf8Continuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Whether `name` ends in ".XXXXXX" of the form above after at least `stemBytes` bytes.
+bool endsInSuffix(const std::string& name, std::size_t stemBytes)
+{
+    if (name.size() < stemBytes + 1 + kTemporarySuffixChars)
+        return false;
+    const std::size_t dot = name.size() - kTemporarySuffixChars - 1;
+    return name[dot] == '.' && isTemporarySuffix(name.c_str() + dot + 1);
+}
+
 } // namespace
 
 bool isTemporarySuffix(const char* suffix)
@@ -38,6 +52,36 @@ std::string freshTemporarySuffix()
             c = alphabet[pick(random)];
     }
     return suffix;
+}
+
+std::string freshTemporaryPath(const std::string& target)
+{
+    const std::size_t slash = target.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t nameBytes = target.size() - nameStart;
+    // A name too long for any entry stays whole: its temporary fails at once, as the target would.
+    if (nameBytes + 1 + kTemporarySuffixChars <= kMaxEntryNameBytes || nameBytes > kMaxEntryNameBytes)
+        return target + "." + freshTemporarySuffix();
+    std::size_t cut = kCutStemBytes;
+    while (cut > kShortestCutStemBytes && isUtf8Continuation(target[nameStart + cut]))
+        --cut;
+    return target.substr(0, nameStart) + "." + target.substr(nameStart, cut) + "." + freshTemporarySuffix();
+}
+
+std::string temporaryStem(const std::string& name)
+{
+    if (!endsInSuffix(name, 1))
+        return std::string();
+    return name.substr(0, name.size() - kTemporarySuffixChars - 1);
+}
+
+std::string cutTemporaryStem(const std::string& name)
+{
+    const std::size_t fixedBytes = 2 + kTemporarySuffixChars;
+    if (name.empty() || name[0] != '.' || name.size() < fixedBytes + kShortestCutStemBytes
+        || name.size() > fixedBytes + kCutStemBytes || !endsInSuffix(name, 1 + kShortestCutStemBytes))
+        return std::string();
+    return name.substr(1, name.size() - fixedBytes);
 }
 
 } // namespace platform

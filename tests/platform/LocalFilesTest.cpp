@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -203,6 +205,48 @@ TEST(FileReplacement, LeftoversAreRemovedBesideTheTargetOfALink)
         QDir(root + "/kept").entryList(QDir::Files | QDir::Hidden), (QStringList { "data", "data.backup" }));
     EXPECT_EQ(platform::removeInterruptedSaves(root, "(?i)DATA"), 1);
     EXPECT_FALSE(QFile::exists(root + "/data.Q7xk2P"));
+}
+
+// A save of a name that leaves no room for ".XXXXXX" after it (249-255 bytes) writes into a hidden
+// fresh file of a form of its own: what such a save cut short leaves is removed, by the file's
+// name or by a pattern of names, while files of a like shape that no save of them makes are kept.
+TEST(FileReplacement, LeftoversOfLongNamesAreRemoved)
+{
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    std::string hiragana;
+    for (int i = 0; i < 83; ++i)
+        hiragana += "\xE3\x81\x82";
+    const std::string mine = hiragana + ".m3u"; // 253 bytes, cut inside a character
+    const std::string other = std::string(251, 'q') + ".m3u";
+    std::string leftovers[2];
+    for (int i = 0; i < 2; ++i) {
+        const int fd
+            = platform::createSaveTemporary((root + "/" + (i == 0 ? mine : other)).c_str(), leftovers[i]);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        ::close(fd);
+    }
+    const std::string kept[] = {
+        "." + std::string(247, 'q') + ".backup", // not a fresh file's suffix
+        "." + std::string(200, 'q') + ".Xy12zz", // shorter than any cut name
+        std::string(247, 'q') + ".Xy12zz", // not hidden, and no playlist's name before the suffix
+        "." + std::string(247, 'q') + ".m3u", // no suffix
+    };
+    for (const std::string& name : kept) {
+        QFile file(QString::fromStdString(root + "/" + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name;
+    }
+    const auto exists = [](const std::string& path) { return ::access(path.c_str(), F_OK) == 0; };
+
+    EXPECT_EQ(platform::removeInterruptedSaves(dir.path(),
+                  QRegularExpression::escape(platform::decodeFileName(QByteArray::fromStdString(mine)))),
+        1);
+    EXPECT_FALSE(exists(leftovers[0]));
+    EXPECT_TRUE(exists(leftovers[1]));
+    EXPECT_EQ(platform::removeInterruptedSaves(dir.path(), QStringLiteral("(?i).+\\.m3u")), 1);
+    EXPECT_FALSE(exists(leftovers[1]));
+    for (const std::string& name : kept)
+        EXPECT_TRUE(exists(root + "/" + name)) << name;
 }
 
 } // namespace

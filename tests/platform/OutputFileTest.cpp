@@ -305,6 +305,51 @@ TEST_F(OutputFileTest, ATerminationSignalRemovesTheTemporary)
     }
 }
 
+// A name as long as a folder entry may be leaves no room for ".XXXXXX" after it: such an output is
+// written all the same, through a temporary the removal of leftovers takes for one of it (and,
+// cut from a UTF-8 name, still UTF-8), and a termination signal leaves only the old file.
+TEST_F(OutputFileTest, NamesAsLongAsAFolderEntryMayBeAreWritten)
+{
+    const std::string hiragana = "\xE3\x81\x82"; // three bytes
+    const std::string names[] = {
+        std::string(248, 'a'), // the longest whose "<name>.XXXXXX" fits
+        std::string(249, 'b'), std::string(251, 'c') + ".m3u",
+        std::string(246, 'd') + hiragana + hiragana + hiragana, // the 248th byte inside a character
+        std::string(244, 'e') + "\xF0\x9F\x8E\xB5" + std::string(7, 'f'), // a four-byte one
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        ASSERT_LE(name.size(), platform::kMaxEntryNameBytes);
+        for (const bool isReplaced : { false, true }) {
+            SCOPED_TRACE(isReplaced ? "replaced" : "new");
+            if (isReplaced)
+                write(name, "old");
+            platform::OutputFile output(path(name).c_str());
+            ASSERT_TRUE(output.isOpen()) << output.message();
+            ASSERT_TRUE(output.write("new", 3));
+            std::set<std::string> temporaries = entries();
+            temporaries.erase(name);
+            ASSERT_EQ(temporaries.size(), 1u);
+            const std::string temporary = *temporaries.begin();
+            EXPECT_LE(temporary.size(), platform::kMaxEntryNameBytes);
+            const std::string cut = platform::cutTemporaryStem(temporary);
+            EXPECT_TRUE(platform::temporaryStem(temporary) == name
+                || (!cut.empty() && name.compare(0, cut.size(), cut) == 0))
+                << temporary;
+            EXPECT_TRUE(QString::fromUtf8(temporary.c_str()).toUtf8() == QByteArray::fromStdString(temporary))
+                << temporary;
+            ASSERT_TRUE(output.commit()) << output.message();
+            EXPECT_EQ(contents(name), "new");
+            EXPECT_EQ(entries(), std::set<std::string> { name });
+        }
+        write(name, "old");
+        EXPECT_EXIT(interruptedWrite(path(name), SIGTERM), testing::KilledBySignal(SIGTERM), "");
+        EXPECT_EQ(contents(name), "old");
+        EXPECT_EQ(entries(), std::set<std::string> { name });
+        ::unlink(path(name).c_str());
+    }
+}
+
 // The handler takes no signal the process handles or ignores itself (a program's own ending on
 // signals stays its own).
 TEST(OutputSignals, ASignalHandledOrIgnoredIsLeftAlone)

@@ -6,6 +6,8 @@
 #include "player/core/DlgError.h"
 #include "player/core/LibraryServices.h"
 
+#include "platform/LocalFiles.h"
+
 #include <QSettings>
 
 #include <algorithm>
@@ -429,7 +431,14 @@ TEST_F(GlobalConfigTest, LeftoversOfInterruptedSavesAreRemovedAtStart)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
     }
+    // A playlist whose name fills a folder entry is saved through a hidden file of its own form.
+    std::string longLeftover;
+    const QString longPlaylist = playlistDir() + QString(251, QLatin1Char('L')) + QStringLiteral(".m3u");
+    const int fd = platform::createSaveTemporary(longPlaylist.toUtf8().constData(), longLeftover);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
     global().readConfig();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(longLeftover)));
     for (const QString& path : leftovers)
         EXPECT_FALSE(QFile::exists(path)) << qPrintable(path);
     for (const QString& path : kept)

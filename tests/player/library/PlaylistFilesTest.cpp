@@ -227,6 +227,24 @@ TEST_F(PlaylistFilesTest, RenameMovesTheCurrentPlaylistFile)
     EXPECT_EQ(readFileBytes(playlist(QStringLiteral("新しい.m3u"))), QByteArray("#EXTM3U\n/a.mp3\n"));
 }
 
+// A playlist's name may fill a folder entry (255 bytes, with ".m3u"): it is made, saved over and
+// read back, and nothing is left beside it.
+TEST_F(PlaylistFilesTest, APlaylistWhoseNameFillsAFolderEntrySaves)
+{
+    QString name = QString(82, QChar(0x66F2)) + QStringLiteral("12345"); // 82 x 3 + 5 bytes
+    const QString path = createPlaylistFile(name);
+    ASSERT_FALSE(path.isNull());
+    ASSERT_EQ(platform::encodeFileName(QFileInfo(path).fileName()).size(), 255);
+    const QStringList tunes { QStringLiteral("/m/a.mp3"), QStringLiteral("/m/曲.mp3") };
+    setPlaylistModified(true);
+    ASSERT_TRUE(writePlaylistFile(path, tunes));
+    QStringList read;
+    ASSERT_TRUE(readPlaylistFile(path, read));
+    EXPECT_EQ(read, tunes);
+    EXPECT_EQ(QDir(playlistDir()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QFileInfo(path).fileName() });
+}
+
 TEST_F(PlaylistFilesTest, InstalledLibraryServicesServeThePlayersPlaylistsFromTheseFiles)
 {
     GlobalObj owner;

@@ -77,6 +77,13 @@ temporaries() {
     done
 }
 
+# A name of 255 bytes, the most a folder entry takes, ending in ".EXT".
+long_name() {
+    local stem
+    stem=$(printf "%$((254 - ${#1}))s" '' | tr ' ' L)
+    echo "$stem.$1"
+}
+
 # ---- Running --------------------------------------------------------------------------------
 run() {
     timeout -s KILL "$deadline" "${cmd[@]}" > "$work/out" 2> "$work/err" < /dev/null
@@ -301,6 +308,30 @@ file_cases() {
     [ -L "$c/link.$ext" ] || fail "$tool: the link was replaced by a file"
     expect_nothing_left "$tool" "$c"
 
+    # A name as long as a folder entry may be (255 bytes) leaves no room for ".XXXXXX" after it:
+    # written all the same, new and over an old file, and a signal while it is held leaves the
+    # old file and nothing else.
+    local long
+    long=$(long_name "$ext")
+    mkdir -p "$c/long" "$c/long-held"
+    command_writing "$tool" "$c/long/$long"
+    (umask 077 && exec "${cmd[@]}") > "$work/out" 2> "$work/err" < /dev/null
+    status=$?
+    expect_written "$tool to a 255-byte name" "$c/long/$long" 600
+    printf old > "$c/long/$long"
+    chmod 640 "$c/long/$long"
+    run
+    expect_written "$tool over a 255-byte name" "$c/long/$long" 640
+    expect_nothing_left "$tool to a 255-byte name" "$c/long"
+    printf old > "$c/long-held/$long"
+    command_writing "$tool" "$c/long-held/$long"
+    if ! run_held "$c/long-held" TERM 2>/dev/null; then
+        fail "$tool SIGTERM to a 255-byte name: $([ "$status" -eq -1 ] && echo 'no rename was reached' || echo 'still running after the signal')"
+    else
+        is_old "$c/long-held/$long" || fail "$tool SIGTERM to a 255-byte name: the old output was changed"
+        [ "$(ls -A "$c/long-held")" = "$long" ] || fail "$tool SIGTERM to a 255-byte name: files left: $(ls -A "$c/long-held")"
+    fi
+
     local signal
     for signal in TERM INT HUP; do
         local h="$c/held-$signal"
@@ -458,6 +489,16 @@ library_cases() {
     scan_into "$c/private.library"
     run
     expect_written "tunedeck-library over a 0600 file" "$c/private.library" 600
+
+    # A library file whose name fills a folder entry (255 bytes) is written, and nothing is left.
+    local long
+    long=$(long_name library)
+    mkdir -p "$c/long"
+    cp "$work/old.library" "$c/long/$long"
+    scan_into "$c/long/$long"
+    run
+    expect_written "tunedeck-library to a 255-byte name" "$c/long/$long" "$(stat -c %a "$work/old.library")"
+    [ "$(ls -A "$c/long")" = "$long" ] || fail "tunedeck-library to a 255-byte name: files left: $(ls -A "$c/long")"
 
     cp "$work/old.library" "$c/elsewhere/target.library"
     chmod 640 "$c/elsewhere/target.library"
