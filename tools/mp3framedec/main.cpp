@@ -10,7 +10,8 @@
 // device or the input). A FIFO or a device is refused unopened as the input, and a file without a
 // frame in its first 8 MiB after an ID3v2 tag unread further. Exit status: 0 decoded, 1 no frame
 // or a file could not be read or written, 2 usage, 3 the stream lost its sync between frames or
-// ends inside a frame (cut short): the output holds what could be decoded.
+// ends inside a frame (cut short), or frames were damaged and decoded as silence: the output holds
+// what could be decoded.
 #include "Mp3FrameDecoder.h"
 #include "Mp3Tables.h"
 #include "platform/inputfile/InputFile.h"
@@ -36,7 +37,8 @@ const toolargs::Usage kUsage { "mp3framedec",
     "  -q  no summary on standard error\n"
     "  -n  decode the file n times (for timing; the output is written once, by the last pass)\n"
     "Exit status: 0 decoded, 1 no frame, or a file could not be read or written, 2 bad arguments,\n"
-    "3 the stream lost its sync or is cut short: the output holds what could be decoded.\n" };
+    "3 the stream lost its sync, is cut short or holds damaged frames (decoded as silence): the\n"
+    "output holds what could be decoded.\n" };
 
 const int kRates[2][3] = { { 22050, 24000, 16000 }, { 44100, 48000, 32000 } };
 
@@ -156,9 +158,10 @@ struct Decoded {
     int frames = 0;
     int skipped = 0;
     int syncLosses = 0; // runs of bytes that were no frame, between two frames
+    int concealed = 0; // frames decoded as silence: their data cannot be what an encoder wrote
     bool isCut = false; // the bytes end inside a frame
 
-    bool isDamaged() const { return syncLosses > 0 || isCut; }
+    bool isDamaged() const { return syncLosses > 0 || concealed > 0 || isCut; }
 };
 
 // The bytes of the frame whose header the decoder holds.
@@ -220,6 +223,8 @@ bool decodeFile(std::FILE* file, Decoded& out, PcmSink& sink)
             out.rate = kRates[state->header.versionId][state->header.samplingIndex];
         }
         ++out.frames;
+        if (state->concealed != kMP3NotConcealed)
+            ++out.concealed;
         const int perChannel = state->pcmCount / 2;
         if (out.channels == 2 && channels == 2) {
             sink.add(pcm.data(), static_cast<size_t>(state->pcmCount));
@@ -291,6 +296,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
             "mp3framedec: warning: %s: lost sync %d time(s) between frames: audio was lost\n",
             args[0].c_str(), decoded.syncLosses);
+    if (decoded.concealed > 0)
+        std::fprintf(stderr,
+            "mp3framedec: warning: %s: %d damaged frame(s) decoded as silence: audio was lost\n",
+            args[0].c_str(), decoded.concealed);
     if (decoded.isCut)
         std::fprintf(stderr,
             "mp3framedec: warning: %s: the audio data ends inside a frame: the file is cut short\n",

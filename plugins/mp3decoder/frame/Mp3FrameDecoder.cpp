@@ -91,6 +91,113 @@ bool findTag(
     return false;
 }
 
+// The frame's CRC-16 (x^16 + x^15 + x^2 + 1, starting from all ones), over the last two header
+// bytes and the side information: what the protection word after the header covers.
+int frameCrc(const unsigned char* raw, int headerBytes, int sideInfoBytes)
+{
+    uint32_t crc = 0xFFFF;
+    auto add = [&crc](unsigned char byte) {
+        for (int bit = 7; bit >= 0; --bit) {
+            const uint32_t top = ((crc >> 15) ^ (uint32_t(byte) >> bit)) & 1;
+            crc = ((crc << 1) & 0xFFFF) ^ (top ? 0x8005 : 0);
+        }
+    };
+    add(raw[2]);
+    add(raw[3]);
+    for (int i = 0; i < sideInfoBytes; ++i)
+        add(raw[headerBytes + i]);
+    return static_cast<int>(crc);
+}
+
+// main_data_begin reaches at most this far back (9 bits in MPEG-1, 8 in LSF): the reservoir keeps
+// this many bytes of main data, so that in a stream decoded without a gap every pointer finds its
+// bytes and a frame reports kMP3ReservoirMissing only after a start, a seek or a gap.
+constexpr int kReservoirBytes = 511;
+
+// A requantised line at or above this (in Q24, 8 x full scale) is no encoded sound: an encoder
+// quantising a full-scale signal stays well below it, while damaged gains or codes run into it.
+constexpr int32_t kMaxPlausibleLine = 8 << 24;
+
+void emptyReservoir(MP3DecoderState* st)
+{
+    st->mainDataCount = 0;
+    st->previousDataEnd = 0;
+    st->damagedEnd = 0;
+}
+
+// After a gap in the stream: the reservoir and the transform tails belong to frames before it.
+// Added to the first frame behind the gap, a tail of another moment plays up to twice as loud.
+void forgetBeforeGap(MP3DecoderState* st)
+{
+    emptyReservoir(st);
+    std::memset(st->overlap, 0, sizeof st->overlap);
+}
+
+bool anyImplausible(const int32_t* x, int count)
+{
+    int32_t peak = 0;
+    for (int i = 0; i < count; ++i)
+        peak = std::max(peak, x[i] < 0 ? -x[i] : x[i]);
+    return peak >= kMaxPlausibleLine;
+}
+
+// Whether this stream's granules often end away from their length (the stuffing of a careless
+// encoder rather than damage): more than one in 32 of those decoded lately, or too few decoded
+// yet to tell. The counts are halved every 1024 granules, so the verdict follows the stream.
+bool endsCarelessly(const MP3DecoderState* st)
+{
+    return st->granulesDecoded < 32 || st->granulesMismatched * 32 > st->granulesDecoded;
+}
+
+void countGranule(MP3DecoderState* st, bool mismatched)
+{
+    st->granulesMismatched += mismatched ? 1 : 0;
+    if (++st->granulesDecoded >= 1024) {
+        st->granulesDecoded /= 2;
+        st->granulesMismatched /= 2;
+    }
+}
+
+// Scale factors, Huffman decoding and requantisation of one granule (both channels), its data
+// from bit *bitPos of the main data on; moves *bitPos past it. Returns why the granule must be
+// concealed, kMP3NotConcealed when its spectrum is sound.
+int decodeGranule(MP3DecoderState* st, int gr, int* bitPos, int32_t* work)
+{
+    const MP3FrameHeader& h = st->header;
+    const int row = h.versionId * 3 + h.samplingIndex;
+    int concealment = kMP3NotConcealed;
+    bool mismatched = false;
+    for (int ch = 0; ch < st->channels; ++ch) {
+        const MP3SideInfo& si = st->sideInfo[gr][ch];
+        const unsigned char* p = st->mainData + (*bitPos >> 3);
+        int offset = *bitPos & 7;
+        int used = 0;
+        const int factorStatus = ippsUnpackScaleFactors_MP3_1u8s(
+            &p, &offset, st->scaleFactors, &si, st->scfsi[ch], &h, gr, ch, si.part23Length, &used);
+        const int valueStatus
+            = ippsHuffmanDecodeSfb_MP3_1u32s(&p, &offset, st->spectrum[ch], &st->nonZeroBound[ch], &si, &h,
+                si.part23Length - used, mp3::_ipp_pMP3SfbTableLong[row], mp3::_ipp_pMP3SfbTableShort[row]);
+        *bitPos += si.part23Length;
+        if (factorStatus == kMP3BadSideInfo || valueStatus == kMP3BadSideInfo)
+            return kMP3BadSideInformation;
+        if (factorStatus < 0 || valueStatus < 0)
+            return kMP3BadMainData;
+        mismatched = mismatched || valueStatus == kMP3LengthMismatch;
+    }
+    // Codes that end away from the granule's length are damage in a stream whose granules end
+    // where they should, and a careless encoder's stuffing in one whose granules often do not.
+    const bool careless = endsCarelessly(st);
+    countGranule(st, mismatched);
+    if (mismatched && !careless)
+        return kMP3BadMainData;
+    MP3ScaleFactors granuleFactors[2] = { st->scaleFactors[gr][0], st->scaleFactors[gr][1] };
+    ippsReQuantize_MP3_32s_I(st->spectrum, st->nonZeroBound, granuleFactors, st->sideInfo[gr], &h, work);
+    for (int ch = 0; ch < st->channels; ++ch)
+        if (anyImplausible(st->spectrum[ch], st->nonZeroBound[ch]))
+            concealment = kMP3BadMainData;
+    return concealment;
+}
+
 } // namespace
 
 int DecodeMP3Frame(MP3BitStream* stream, short* pcm, MP3DecoderState* st)
@@ -100,9 +207,10 @@ int DecodeMP3Frame(MP3BitStream* stream, short* pcm, MP3DecoderState* st)
         return kMP3NeedMoreData;
     const bool synced = SeekMP3Sync(stream);
     // Bytes skipped on the way to a sync mean the stream lost its place: what the reservoir holds
-    // belongs to frames before the gap, and a frame after it must not draw on them.
+    // belongs to frames before the gap, and a frame after it must not draw on them (nor overlap
+    // with their transform tails).
     if (StreamBytesRemaining(stream) != heldBefore)
-        st->mainDataCount = 0;
+        forgetBeforeGap(st);
     if (!synced)
         return kMP3NoSync;
     if (StreamBytesRemaining(stream) < 6)
@@ -119,7 +227,7 @@ int DecodeMP3Frame(MP3BitStream* stream, short* pcm, MP3DecoderState* st)
     // still found.
     if (h.layer != 1 || h.bitRateIndex == 0 || h.bitRateIndex == 15 || h.samplingIndex == 3) {
         skipBytes(stream, scratch, 1);
-        st->mainDataCount = 0;
+        forgetBeforeGap(st);
         return kMP3BadHeader;
     }
     const int channels = h.channelMode == 3 ? 1 : 2;
@@ -130,7 +238,7 @@ int DecodeMP3Frame(MP3BitStream* stream, short* pcm, MP3DecoderState* st)
     const int mainDataBytes = frameBytes - headerBytes - sideInfoBytes;
     if (mainDataBytes < 0) {
         skipBytes(stream, scratch, 1);
-        st->mainDataCount = 0;
+        forgetBeforeGap(st);
         return kMP3BadHeader;
     }
     if (StreamBytesRemaining(stream) < frameBytes)
@@ -143,26 +251,38 @@ int DecodeMP3Frame(MP3BitStream* stream, short* pcm, MP3DecoderState* st)
     peekBytes(stream, 0, st->rawHeader, headerBytes + sideInfoBytes);
     const unsigned char* sp = st->rawHeader + headerBytes;
     st->header = h;
-    ippsUnpackSideInfo_MP3(&sp, st->sideInfo, &st->mainDataBegin, &st->privateBits, st->scfsi, &h);
+    const int sideStatus
+        = ippsUnpackSideInfo_MP3(&sp, st->sideInfo, &st->mainDataBegin, &st->privateBits, st->scfsi, &h);
     st->channels = channels;
     st->pcmCount = 1152 * granules;
+    st->concealed = kMP3NotConcealed;
     skipBytes(stream, scratch, headerBytes + sideInfoBytes);
+    int concealment = kMP3NotConcealed;
+    if (!h.protectionBit && frameCrc(st->rawHeader, headerBytes, sideInfoBytes) != h.crcWord)
+        concealment = kMP3CrcMismatch;
+    else if (sideStatus != kMP3Ok)
+        concealment = kMP3BadSideInformation;
 
-    // Bit reservoir: keep the last mainDataBegin bytes, then append this frame's main data.
+    // Bit reservoir: keep the last bytes a pointer may reach, then append this frame's main data.
     const bool reservoirHeld = st->mainDataCount >= st->mainDataBegin;
-    if (reservoirHeld) {
-        std::memmove(st->mainData, st->mainData + st->mainDataCount - st->mainDataBegin,
-            static_cast<size_t>(st->mainDataBegin));
-        st->mainDataCount = st->mainDataBegin;
+    if (st->mainDataCount > kReservoirBytes) {
+        const int dropped = st->mainDataCount - kReservoirBytes;
+        std::memmove(st->mainData, st->mainData + dropped, kReservoirBytes);
+        st->mainDataCount = kReservoirBytes;
+        st->previousDataEnd = std::max(0, st->previousDataEnd - 8 * dropped);
+        st->damagedEnd = std::max(0, st->damagedEnd - dropped);
     }
     if (st->mainDataCount + mainDataBytes > static_cast<int>(sizeof st->mainData))
-        st->mainDataCount = 0; // cannot happen with the standard's frame sizes; stay in bounds
+        emptyReservoir(st); // cannot happen with the standard's frame sizes; stay in bounds
+    const int dataStart = st->mainDataCount - st->mainDataBegin; // where this frame's data begins
     GetStreamBytes(stream, reinterpret_cast<char*>(st->mainData) + st->mainDataCount, mainDataBytes);
     st->mainDataCount += mainDataBytes;
 
     st->vbr.isVbr = 0;
     if (hasTag)
         parseVbrHeader(st->vbr, tag, tagHeld);
+    const int previousDataEnd = st->previousDataEnd;
+    st->previousDataEnd = 0;
     if (!reservoirHeld)
         return kMP3ReservoirMissing;
     if (hasTag) {
@@ -172,38 +292,49 @@ int DecodeMP3Frame(MP3BitStream* stream, short* pcm, MP3DecoderState* st)
         return kMP3FrameDecoded;
     }
 
+    // The granules' data lies between the end of the previous frame's and the end of this
+    // frame's main data.
     const int heldBits = st->mainDataCount * 8;
-    int bitPos = 0;
-    const int row = h.versionId * 3 + h.samplingIndex;
+    int bitPos = dataStart * 8;
+    int frameBits = 0;
+    for (int gr = 0; gr < granules; ++gr)
+        for (int ch = 0; ch < channels; ++ch)
+            frameBits += st->sideInfo[gr][ch].part23Length;
+    if (concealment == kMP3NotConcealed && (bitPos < previousDataEnd || bitPos + frameBits > heldBits))
+        concealment = kMP3BadSideInformation;
+    // Damage found in a granule rarely ends with it: the frames whose data begins in the bytes
+    // held with it are taken as damaged too.
+    if (concealment == kMP3NotConcealed && dataStart < st->damagedEnd)
+        concealment = kMP3BadMainData;
+
     int32_t work[576];
     int32_t subbands[18 * 32];
     for (int gr = 0; gr < granules; ++gr) {
-        for (int ch = 0; ch < channels; ++ch) {
-            const MP3SideInfo& si = st->sideInfo[gr][ch];
-            const int granuleStart = std::min(bitPos, heldBits);
-            const int granuleEnd = std::min(granuleStart + si.part23Length, heldBits);
-            const unsigned char* p = st->mainData + (granuleStart >> 3);
-            int offset = granuleStart & 7;
-            int used = 0;
-            ippsUnpackScaleFactors_MP3_1u8s(&p, &offset, st->scaleFactors, &si, st->scfsi[ch], &h, gr, ch,
-                granuleEnd - granuleStart, &used);
-            ippsHuffmanDecodeSfb_MP3_1u32s(&p, &offset, st->spectrum[ch], &st->nonZeroBound[ch], &si, &h,
-                granuleEnd - granuleStart - used, mp3::_ipp_pMP3SfbTableLong[row],
-                mp3::_ipp_pMP3SfbTableShort[row]);
-            bitPos = granuleStart + si.part23Length;
+        // Once a granule is concealed, so is the rest of the frame.
+        if (concealment == kMP3NotConcealed) {
+            concealment = decodeGranule(st, gr, &bitPos, work);
+            if (concealment == kMP3BadMainData)
+                st->damagedEnd = st->mainDataCount;
         }
-        MP3ScaleFactors granuleFactors[2] = { st->scaleFactors[gr][0], st->scaleFactors[gr][1] };
-        ippsReQuantize_MP3_32s_I(st->spectrum, st->nonZeroBound, granuleFactors, st->sideInfo[gr], &h, work);
+        const bool muted = concealment != kMP3NotConcealed;
         for (int ch = 0; ch < channels; ++ch) {
             const MP3SideInfo& si = st->sideInfo[gr][ch];
+            if (muted) {
+                // Silence through the transform: the previous granule's tail fades out.
+                std::fill_n(st->spectrum[ch], 576, 0);
+                st->nonZeroBound[ch] = 0;
+            }
+            const int blockType = !muted && si.winSwitch ? si.blockType : 0;
             ippsMDCTInv_MP3_32s(st->spectrum[ch], subbands, st->overlap[ch], st->nonZeroBound[ch],
-                &st->previousTransforms[ch], si.winSwitch ? si.blockType : 0,
-                si.winSwitch ? si.mixedBlock : 0);
+                &st->previousTransforms[ch], blockType, !muted && si.winSwitch ? si.mixedBlock : 0);
             short* out = pcm + gr * 1152 + ch;
             for (int slot = 0; slot < 18; ++slot, out += 64)
                 ippsSynthPQMF_MP3_32s16s(
                     subbands + 32 * slot, out, st->synthHistory[ch], &st->synthPosition[ch], 2);
         }
     }
+    st->concealed = concealment;
+    if (concealment == kMP3NotConcealed)
+        st->previousDataEnd = bitPos;
     return kMP3FrameDecoded;
 }

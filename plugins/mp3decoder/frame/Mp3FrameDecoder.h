@@ -89,11 +89,40 @@ struct MP3DecoderState {
     int synthPosition[2];
     unsigned char mainData[4096]; // bit reservoir (at most 511 bytes) plus one frame
     int mainDataCount;
+    // Bit position in mainData where the last decoded frame's granules ended; a frame's own data
+    // never begins before it. 0 when unknown (after a reset, a gap or a concealed frame).
+    int previousDataEnd;
+    // The bytes of mainData before this were held with main data found damaged: a later frame
+    // whose data begins among them shares the damage. 0 when there is none.
+    int damagedEnd;
+    // Granules decoded lately and how many of them had codes that did not end where the
+    // granule's length says (both halved every 1024 granules): while that is rare, such a granule
+    // is taken as damage.
+    int granulesDecoded;
+    int granulesMismatched;
     int channels; // 1 or 2
     // Interleaved PCM values produced: 1152 x granules (mono: left places only); 0 for the VBR
     // information frame ("Xing" or "Info"), which holds no audio.
     int pcmCount;
     MP3VbrHeader vbr;
+    // Why the last decoded frame was concealed (an MP3Concealment value; 0 when it was not).
+    int concealed;
+};
+
+// A frame whose data cannot be what an encoder wrote is concealed rather than decoded into
+// noise: DecodeMP3Frame still returns kMP3FrameDecoded with the frame's pcmCount values, but the
+// damaged granules are decoded as silence (the previous granule's tail fades out through the
+// overlap), so what follows keeps its time and nothing plays louder than the frames around it.
+enum MP3Concealment {
+    kMP3NotConcealed = 0,
+    kMP3CrcMismatch = 1, // the frame's CRC word does not match its header and side information
+    // A side-information field is out of range or forbidden, or the main data it describes does
+    // not fit the frame (longer than the bytes held, or beginning inside the previous frame's).
+    kMP3BadSideInformation = 2,
+    // The scale factors or the Huffman codes run past the granule's bits, a decoded value lies far
+    // beyond full scale, or the codes do not end where the granule's length says (in a stream
+    // whose granules otherwise do).
+    kMP3BadMainData = 3,
 };
 
 // Statuses of DecodeMP3Frame.
@@ -105,8 +134,9 @@ enum MP3DecodeStatus {
     kMP3BadHeader = 103, // header refused; read index one byte past the false sync
 };
 // Whenever bytes are skipped on the way to a sync (and with every refused header) the bit
-// reservoir is emptied: a frame behind a gap never draws on bytes from before it, so its first
-// frames report kMP3ReservoirMissing until the reservoir has refilled.
+// reservoir and the transform overlap are emptied: a frame behind a gap never draws on bytes from
+// before it, so its first frames report kMP3ReservoirMissing until the reservoir has refilled,
+// and the first one decoded fades in on its own.
 
 // Largest PCM output of one frame: 2 granules x 576 x 2 channels.
 constexpr int kMP3MaxPcmPerFrame = 2304;
@@ -129,5 +159,6 @@ int StreamBytesRemaining(MP3BitStream* stream);
 int PutStreamBytes(MP3BitStream* stream, const char* src, int n);
 
 // Decodes one frame into pcm (kMP3MaxPcmPerFrame shorts, stereo interleaved; a mono frame fills
-// the even places only). Returns an MP3DecodeStatus value.
+// the even places only). Returns an MP3DecodeStatus value; with kMP3FrameDecoded,
+// state->concealed tells whether the frame was concealed.
 int DecodeMP3Frame(MP3BitStream* stream, short* pcm, MP3DecoderState* state);

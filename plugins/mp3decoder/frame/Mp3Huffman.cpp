@@ -84,14 +84,15 @@ inline uint32_t pairEntry(const uint32_t* entries, int firstBits, uint64_t bits)
     return e;
 }
 
-// Decodes pairs into spectrum[begin..end) with one table; returns false if the bits ran out
-// (the rest of the range is then zero).
-bool _sHuffmanGetPairs_MP3(BitWindow& reader, int32_t* spectrum, int begin, int end, int tableSelect)
+// Decodes pairs into spectrum[begin..end) with one table; returns kMP3OutOfBits if the bits ran
+// out (the rest of the range is then zero), kMP3BadSideInfo if a range that holds values names a
+// table without codes (4 and 14; table 0 means all zero).
+int _sHuffmanGetPairs_MP3(BitWindow& reader, int32_t* spectrum, int begin, int end, int tableSelect)
 {
     const mp3::HuffPairLookup& table = mp3::kHuffPairLookups[tableSelect & 31];
     if (!table.entries) {
         std::fill(spectrum + begin, spectrum + end, 0);
-        return true;
+        return (tableSelect & 31) != 0 && begin < end ? kMP3BadSideInfo : kMP3Ok;
     }
     // A local copy stays in registers; the position is written back once at the end.
     BitWindow br = reader;
@@ -147,7 +148,7 @@ bool _sHuffmanGetPairs_MP3(BitWindow& reader, int32_t* spectrum, int begin, int 
     if (!complete)
         std::fill(spectrum + i, spectrum + end, 0);
     reader = br;
-    return complete && !br.overrun();
+    return complete && !br.overrun() ? kMP3Ok : kMP3OutOfBits;
 }
 
 // Decodes quadruples from spectrum[begin] until the bits end; returns the index past the last
@@ -200,14 +201,23 @@ int ippsHuffmanDecodeSfb_MP3_1u32s(const unsigned char** ppBitStream, int* pBitO
     region1 = std::min(region1, bigEnd);
     region2 = std::min(std::max(region2, region1), bigEnd);
 
+    // After a region that fails nothing more is decoded: the values up to the end of the
+    // big-values region become zero (the spectrum may still hold another granule's values).
+    const int bounds[4] = { 0, region1, region2, bigEnd };
     int status = kMP3Ok;
-    if (!_sHuffmanGetPairs_MP3(br, spectrum, 0, region1, sideInfo->tableSelect[0])
-        || !_sHuffmanGetPairs_MP3(br, spectrum, region1, region2, sideInfo->tableSelect[1])
-        || !_sHuffmanGetPairs_MP3(br, spectrum, region2, bigEnd, sideInfo->tableSelect[2]))
-        status = kMP3OutOfBits;
+    for (int r = 0; r < 3 && status == kMP3Ok; ++r) {
+        status = _sHuffmanGetPairs_MP3(br, spectrum, bounds[r], bounds[r + 1], sideInfo->tableSelect[r]);
+        if (status != kMP3Ok)
+            std::fill(spectrum + bounds[r + 1], spectrum + bigEnd, 0);
+    }
     int end = bigEnd;
-    if (status == kMP3Ok)
+    if (status == kMP3Ok) {
         end = _sHuffmanGetQuads_MP3(br, spectrum, bigEnd, sideInfo->count1TableSelect);
+        // The codes of a well-formed granule end exactly where its length says. Streams that
+        // end a little early or late exist (stuffing bits), so this is only a warning.
+        if (br.position() != br.end())
+            status = kMP3LengthMismatch;
+    }
     std::fill(spectrum + end, spectrum + 576, 0);
 
     int bound = end;

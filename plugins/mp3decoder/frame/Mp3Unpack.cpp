@@ -52,13 +52,17 @@ int ippsUnpackSideInfo_MP3(const unsigned char** ppBitStream, MP3SideInfo (*side
         for (int b = 0; b < 4; ++b)
             scfsi[ch][b] = (mpeg1 && ch < channels) ? static_cast<int>(br.bit()) : 0;
     std::memset(sideInfo, 0, sizeof(MP3SideInfo) * 4);
+    int status = kMP3Ok;
     const int granules = mpeg1 ? 2 : 1;
     for (int gr = 0; gr < granules; ++gr) {
         for (int ch = 0; ch < channels; ++ch) {
             MP3SideInfo& si = sideInfo[gr][ch];
             si.part23Length = static_cast<int>(br.read(12));
             // 288 pairs fill the granule; larger counts come only from damaged data.
-            si.bigValues = std::min(static_cast<int>(br.read(9)), 288);
+            const int bigValues = static_cast<int>(br.read(9));
+            if (bigValues > 288)
+                status = kMP3BadSideInfo;
+            si.bigValues = std::min(bigValues, 288);
             si.globalGain = static_cast<int>(br.read(8));
             si.sfCompress = static_cast<int>(br.read(mpeg1 ? 4 : 9));
             si.winSwitch = static_cast<int>(br.bit());
@@ -71,8 +75,10 @@ int ippsUnpackSideInfo_MP3(const unsigned char** ppBitStream, MP3SideInfo (*side
                 for (int w = 0; w < 3; ++w)
                     si.subBlockGain[w] = static_cast<int>(br.read(3));
                 // Block type 0 with window switching is forbidden; decode it as a long block.
-                if (si.blockType == 0)
+                if (si.blockType == 0) {
                     si.winSwitch = 0;
+                    status = kMP3BadSideInfo;
+                }
                 si.region0Count = (si.blockType == 2 && !si.mixedBlock) ? 8 : 7;
                 si.region1Count = 20 - si.region0Count;
             } else {
@@ -91,7 +97,7 @@ int ippsUnpackSideInfo_MP3(const unsigned char** ppBitStream, MP3SideInfo (*side
         }
     }
     *ppBitStream += bytes;
-    return kMP3Ok;
+    return status;
 }
 
 namespace {
@@ -134,6 +140,7 @@ int ippsUnpackScaleFactors_MP3_1u8s(const unsigned char** ppBitStream, int* pBit
     BitReader br(*ppBitStream, *pBitOffset, bitsAvailable);
     const bool shortBlocks = sideInfo->winSwitch && sideInfo->blockType == 2;
     const bool mixed = shortBlocks && sideInfo->mixedBlock;
+    bool undefined = false;
 
     if (header->versionId == 1) {
         const int slen1 = mp3::kSlenMpeg1[sideInfo->sfCompress & 15][0];
@@ -169,6 +176,7 @@ int ippsUnpackScaleFactors_MP3_1u8s(const unsigned char** ppBitStream, int* pBit
             // scalefac_compress 510/511 in the intensity case is undefined: no factors.
             slen[0] = slen[1] = slen[2] = slen[3] = 0;
             table = 3;
+            undefined = true;
         }
         const int kind = shortBlocks ? (mixed ? 2 : 1) : 0;
         signed char values[40];
@@ -212,5 +220,7 @@ int ippsUnpackScaleFactors_MP3_1u8s(const unsigned char** ppBitStream, int* pBit
     const int bitPos = *pBitOffset + used;
     *ppBitStream += bitPos >> 3;
     *pBitOffset = bitPos & 7;
-    return br.overrun() ? kMP3OutOfBits : kMP3Ok;
+    if (br.overrun())
+        return kMP3OutOfBits;
+    return undefined ? kMP3BadSideInfo : kMP3Ok;
 }

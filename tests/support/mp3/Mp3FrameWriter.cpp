@@ -290,6 +290,26 @@ std::vector<uint8_t> writeFrame(FramePlan& plan, std::string* error)
         }
     }
     std::vector<uint8_t> frame = out.bytes();
+    if (!h.protectionBit) {
+        // The protection word: CRC-16 (polynomial 0x8005, all ones at the start) over header
+        // bytes 2 and 3 and the side information that follows the word.
+        uint32_t crc = 0xFFFF;
+        auto add = [&crc](uint8_t byte) {
+            for (int bit = 7; bit >= 0; --bit) {
+                const bool feedback = ((crc >> 15) & 1) != ((byte >> bit) & 1);
+                crc = (crc << 1) & 0xFFFF;
+                if (feedback)
+                    crc ^= 0x8005;
+            }
+        };
+        add(frame[2]);
+        add(frame[3]);
+        for (size_t i = 6; i < frame.size(); ++i)
+            add(frame[i]);
+        plan.header.crcWord = static_cast<int>(crc);
+        frame[4] = static_cast<uint8_t>(crc >> 8);
+        frame[5] = static_cast<uint8_t>(crc & 0xFF);
+    }
     frame.insert(frame.end(), main.bytes().begin(), main.bytes().end());
     const int frameBytes = mp3::kFrameBytes[h.versionId][h.samplingIndex][h.bitRateIndex] + h.paddingBit;
     if (static_cast<int>(frame.size()) > frameBytes) {

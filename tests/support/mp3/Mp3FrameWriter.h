@@ -31,8 +31,9 @@ struct FramePlan {
 
 // Writes one frame whose main data starts right after its side information (main_data_begin is
 // written as given, so a non-zero value makes a frame that needs a reservoir). Updates the derived
-// side-information fields in plan. Returns an empty vector and sets error when the values do not
-// fit the chosen tables or the frame.
+// side-information fields in plan, and the CRC word of a header with one (the frame's true CRC:
+// a test that wants another changes the frame's bytes 4 and 5). Returns an empty vector and sets error when
+// the values do not fit the chosen tables or the frame.
 std::vector<uint8_t> writeFrame(FramePlan& plan, std::string* error);
 
 // A header for Layer III with the given fields and no CRC.

@@ -2,11 +2,14 @@
 // index, on small crafted streams.
 #include "Mp3DecodeStream.h"
 #include "Mp3FrameDecoder.h"
+#include "Mp3Primitives.h"
 #include "Mp3TestFrames.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -351,16 +354,27 @@ TEST(Mp3Decode, PcmDoesNotDependOnHowTheRingIsFed)
 
 namespace {
 
-// Overwrites n bits at bit position `at` of the side information (which follows a 4-byte header).
-void setSideInfoBits(std::vector<uint8_t>& frame, int at, int n, uint32_t value)
+// Overwrites n bits at bit position `at` of the side information, which follows the header (4
+// bytes, 6 with a CRC word).
+void setSideInfoBits(std::vector<uint8_t>& frame, int at, int n, uint32_t value, int headerBytes = 4)
 {
     for (int i = 0; i < n; ++i) {
-        const int bit = 32 + at + i;
+        const int bit = 8 * headerBytes + at + i;
         const uint8_t mask = static_cast<uint8_t>(0x80 >> (bit & 7));
         const bool one = (value >> (n - 1 - i)) & 1;
         uint8_t& byte = frame[static_cast<size_t>(bit >> 3)];
         byte = static_cast<uint8_t>(one ? byte | mask : byte & ~mask);
     }
+}
+
+uint32_t sideInfoBits(const std::vector<uint8_t>& frame, int at, int n, int headerBytes = 4)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < n; ++i) {
+        const int bit = 8 * headerBytes + at + i;
+        value = value << 1 | ((frame[static_cast<size_t>(bit >> 3)] >> (7 - (bit & 7))) & 1);
+    }
+    return value;
 }
 
 // MPEG-1 stereo side information: main_data_begin 9, private 3, scfsi 8, then per granule and
@@ -417,6 +431,137 @@ TEST(Mp3Decode, AGranuleWithoutDataLeavesNoStaleSpectrum)
         for (int i = 0; i < 576; ++i)
             ASSERT_EQ(d.state->spectrum[ch][i], 0) << ch << " " << i;
     }
+}
+
+// The PCM and the concealment marks of a stream of whole frames.
+struct DecodedFrames {
+    std::vector<short> pcm;
+    std::vector<int> concealed; // per frame decoded
+};
+
+DecodedFrames decodeFrames(const std::vector<std::vector<uint8_t>>& frames)
+{
+    Decoder d;
+    for (const std::vector<uint8_t>& frame : frames)
+        d.put(frame);
+    DecodedFrames out;
+    for (int status = d.decode(); status != kMP3NeedMoreData; status = d.decode()) {
+        EXPECT_EQ(status, kMP3FrameDecoded);
+        if (status != kMP3FrameDecoded)
+            break;
+        out.pcm.insert(out.pcm.end(), d.pcm.begin(), d.pcm.begin() + d.state->pcmCount);
+        out.concealed.push_back(d.state->concealed);
+    }
+    return out;
+}
+
+int peakOf(const std::vector<short>& pcm)
+{
+    int peak = 0;
+    for (short v : pcm)
+        peak = std::max(peak, std::abs(static_cast<int>(v)));
+    return peak;
+}
+
+// A frame whose side information or decoded values cannot be what an encoder wrote is decoded as
+// silence in step with the stream: it still yields its samples, so what follows keeps its time;
+// it says why; nothing plays louder than the clean stream; the frames around it decode as before.
+TEST(Mp3Decode, ImpossibleFramesAreConcealedInStep)
+{
+    constexpr int kFrames = 24;
+    // Late enough that the stream has shown its granules end where their lengths say.
+    constexpr int kDamaged = 20;
+    using Damage = std::function<void(std::vector<uint8_t>&, int headerBytes)>;
+    auto field = [](int gr, int ch, int offset, int bits, uint32_t value) -> Damage {
+        return [=](std::vector<uint8_t>& f, int headerBytes) {
+            setSideInfoBits(f, fieldAt(gr, ch, offset), bits, value, headerBytes);
+        };
+    };
+    auto lengthChange = [](int gr, int ch, int bits) -> Damage {
+        return [=](std::vector<uint8_t>& f, int headerBytes) {
+            const uint32_t length = sideInfoBits(f, fieldAt(gr, ch, 0), 12, headerBytes);
+            setSideInfoBits(f, fieldAt(gr, ch, 0), 12, length + static_cast<uint32_t>(bits), headerBytes);
+        };
+    };
+    struct Case {
+        const char* name;
+        bool crc;
+        Damage damage;
+        int why;
+    };
+    const Case cases[] = {
+        // Plausible on its own: only the CRC tells.
+        { "global gain 151 under a CRC", true, field(0, 0, 21, 8, 151), kMP3CrcMismatch },
+        { "big_values 300", false, field(1, 0, 12, 9, 300), kMP3BadSideInformation },
+        // The first two bits of table_select[0] (7) become the block type: 0.
+        { "window switching with block type 0", false, field(0, 1, 33, 1, 1), kMP3BadSideInformation },
+        { "table 4 for the first region", false, field(0, 0, 34, 5, 4), kMP3BadSideInformation },
+        { "part2_3_length past the main data", false, field(1, 1, 0, 12, 4095), kMP3BadSideInformation },
+        // 381 bytes of main data a frame: 378 back is inside the previous frame's data.
+        { "main data beginning inside the previous frame's", false,
+            [](std::vector<uint8_t>& f, int headerBytes) { setSideInfoBits(f, 0, 9, 378, headerBytes); },
+            kMP3BadSideInformation },
+        { "global gain 255", false, field(0, 0, 21, 8, 255), kMP3BadMainData },
+        { "codes running past the granule's length", false, lengthChange(0, 0, -16), kMP3BadMainData },
+        // Eight zero bits of padding: the next quadruple's code and signs take nine.
+        { "codes ending before the granule's length", false, lengthChange(1, 1, 8), kMP3BadMainData },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<uint8_t>> frames;
+        for (int i = 0; i < kFrames; ++i)
+            frames.push_back(mp3test::toneFrame(1, 0, i, 0, c.crc));
+        const DecodedFrames clean = decodeFrames(frames);
+        ASSERT_EQ(clean.concealed, std::vector<int>(kFrames, kMP3NotConcealed));
+        c.damage(frames[kDamaged], c.crc ? 6 : 4);
+        const DecodedFrames damaged = decodeFrames(frames);
+        ASSERT_EQ(damaged.pcm.size(), clean.pcm.size());
+        std::vector<int> expected(kFrames, kMP3NotConcealed);
+        expected[kDamaged] = c.why;
+        EXPECT_EQ(damaged.concealed, expected);
+        EXPECT_LE(peakOf(damaged.pcm), peakOf(clean.pcm));
+        const size_t frameEnd = size_t(kDamaged + 1) * 2304;
+        EXPECT_TRUE(
+            std::equal(damaged.pcm.begin(), damaged.pcm.begin() + kDamaged * 2304, clean.pcm.begin()));
+        // One frame on, the transform's overlap from the concealed frame has passed.
+        EXPECT_TRUE(std::equal(damaged.pcm.begin() + long(frameEnd) + 2304, damaged.pcm.end(),
+            clean.pcm.begin() + long(frameEnd) + 2304));
+    }
+}
+
+// Codes that end away from the granule's length in every frame are an encoder's habit (stuffing
+// bits), not damage: such a stream plays whole.
+TEST(Mp3Decode, StuffingInEveryGranuleIsNoDamage)
+{
+    std::vector<std::vector<uint8_t>> frames;
+    for (int i = 0; i < 40; ++i) {
+        frames.push_back(mp3test::toneFrame(1, 0, i));
+        const uint32_t length = sideInfoBits(frames.back(), fieldAt(1, 1, 0), 12);
+        setSideInfoBits(frames.back(), fieldAt(1, 1, 0), 12, length + 8);
+    }
+    const DecodedFrames decoded = decodeFrames(frames);
+    EXPECT_EQ(decoded.concealed, std::vector<int>(40, kMP3NotConcealed));
+    EXPECT_EQ(decoded.pcm.size(), 40u * 2304u);
+}
+
+// Big values that run out of bits in the first region leave zeros behind them, never what the
+// spectrum held before (another granule's requantised values, read as huge quantised ones).
+TEST(Mp3Decode, BigValuesCutShortLeaveNoStaleValues)
+{
+    MP3FrameHeader header = mp3w::makeHeader(1, 0, 9, 0);
+    MP3SideInfo si {};
+    si.bigValues = 100;
+    si.tableSelect[0] = si.tableSelect[1] = si.tableSelect[2] = 1;
+    const unsigned char bits[4] = { 0x80, 0, 0, 0 }; // one code "1": the pair (0, 0)
+    std::vector<int32_t> spectrum(576, 7777);
+    const unsigned char* p = bits;
+    int offset = 0;
+    int bound = -1;
+    EXPECT_EQ(
+        ippsHuffmanDecode_MP3_1u32s(&p, &offset, spectrum.data(), &bound, &si, &header, 1), kMP3OutOfBits);
+    for (int i = 0; i < 576; ++i)
+        ASSERT_EQ(spectrum[static_cast<size_t>(i)], 0) << i;
+    EXPECT_EQ(bound, 0);
 }
 
 } // namespace

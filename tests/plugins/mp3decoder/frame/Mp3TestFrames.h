@@ -9,12 +9,13 @@
 namespace mp3test {
 
 // A frame with a little deterministic spectral content (values chosen by `seed`), long blocks,
-// main_data_begin 0.
+// main_data_begin 0; with `crc`, a CRC word follows the header.
 inline std::vector<uint8_t> toneFrame(
-    int versionId = 1, int channelMode = 0, int seed = 1, int mainDataBegin = 0)
+    int versionId = 1, int channelMode = 0, int seed = 1, int mainDataBegin = 0, bool crc = false)
 {
     mp3w::FramePlan plan;
     plan.header = mp3w::makeHeader(versionId, 0, versionId ? 9 : 8, channelMode);
+    plan.header.protectionBit = crc ? 0 : 1;
     plan.mainDataBegin = mainDataBegin;
     const int granules = versionId ? 2 : 1;
     for (int gr = 0; gr < granules; ++gr) {

@@ -173,7 +173,6 @@ std::vector<uint8_t> randomFrame(
         plan.header = mp3w::makeHeader(
             v.versionId, v.samplingIndex, v.versionId ? 14 : 14, v.channelMode, v.modeExtension);
         plan.header.protectionBit = v.crc ? 0 : 1;
-        plan.header.crcWord = v.crc ? 0xBEEF : 0;
         const int channels = v.channelMode == 3 ? 1 : 2;
         const int granules = v.versionId ? 2 : 1;
         if (v.versionId)
