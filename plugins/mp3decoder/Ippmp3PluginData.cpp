@@ -130,6 +130,8 @@ bool Ippmp3PluginData::open(
 
 void Ippmp3PluginData::close()
 {
+    if (m_file)
+        reportPending();
     if (m_reader) {
         if (m_reader->stop)
             m_reader->stop();
@@ -203,6 +205,8 @@ void Ippmp3PluginData::resetPosition()
     m_frameValues = 0;
     m_locked = false;
     m_inLoss = false;
+    m_afterDamage = false;
+    m_concealedRun = 0;
     m_damage = Damage {};
     m_ringEndOffset = m_dataStart;
 }
@@ -246,6 +250,7 @@ int Ippmp3PluginData::decodeProc(bool informationOnly, short* pcm)
     switch (findFrame()) {
     case FrameAhead::None:
         m_endOfData = true;
+        reportPending();
         return kMP3NoSync;
     case FrameAhead::Muted:
         std::fill_n(out, m_frameValues, short(0));
@@ -253,12 +258,35 @@ int Ippmp3PluginData::decodeProc(bool informationOnly, short* pcm)
     case FrameAhead::Ready:
         break;
     }
+    const MP3DecoderState* state = m_decoderState.get();
     const int status = DecodeMP3Frame(m_bitStream.get(), out, m_decoderState.get());
     switch (status) {
     case kMP3FrameDecoded:
         if (!m_parametersSet)
-            setParam(m_decoderState.get(), informationOnly);
-        m_frameValues = completeFrame(out, m_decoderState.get());
+            setParam(state, informationOnly);
+        m_frameValues = completeFrame(out, state);
+        m_afterDamage = false;
+        if (m_inLoss)
+            reportLoss(false);
+        if (state->concealed != kMP3NotConcealed)
+            noteConcealed(state->concealed);
+        else if (m_frameValues > 0)
+            reportConcealed();
+        break;
+    case kMP3ReservoirMissing:
+        if (m_inLoss || m_afterDamage) {
+            // Behind damage: a frame whose main data began before it. Its time is kept with
+            // silence (at a start or after a seek there is no time to keep).
+            if (m_inLoss) {
+                ++m_lossMuted;
+                ++m_damage.framesMuted;
+            } else {
+                noteConcealed(MainDataLost);
+            }
+            m_frameValues = std::clamp(state->pcmCount, 0, kMP3MaxPcmPerFrame);
+            std::fill_n(out, m_frameValues, short(0));
+            return FrameMuted;
+        }
         break;
     case kMP3NoSync:
     case kMP3NeedMoreData:

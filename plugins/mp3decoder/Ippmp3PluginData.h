@@ -21,8 +21,9 @@ namespace id3 {
 struct ID3V2TAG;
 }
 
-// "tunedeck.mp3": warnings about damage the stream met (a lost sync, muted frames, data that ends
-// inside a frame) and why a file was refused. Tools read them by this name.
+// "tunedeck.mp3": warnings about damage the stream met (a lost sync, muted frames, frames whose
+// data cannot be what an encoder wrote, data that ends inside a frame) and why a file was refused.
+// Tools read them by this name; a run of damaged frames is one warning, never one per frame.
 Q_DECLARE_LOGGING_CATEGORY(lcMp3Stream)
 
 class Ippmp3PluginData : public QObject {
@@ -33,7 +34,12 @@ public:
     struct Damage {
         int syncLosses = 0; // times the frames stopped following one another
         qint64 bytesSkipped = 0; // bytes dropped until a confirmed frame was found again
-        int framesMuted = 0; // frames played as silence: not followed by a frame, so not trusted
+        // Frames played as silence around a loss of sync: a frame not followed by the next one
+        // (so not trusted), and the frames behind the loss whose main data began before it.
+        int framesMuted = 0;
+        // Frames in sync whose data cannot be what an encoder wrote (a CRC that does not match,
+        // impossible side information or main data): played as silence by the frame decoder.
+        int framesConcealed = 0;
         bool truncated = false; // the data ends inside a frame
     };
 
@@ -114,13 +120,32 @@ private:
     };
     // decodeProc's result for a muted frame (the frame decoder's statuses are 0 and 100..103).
     static constexpr int FrameMuted = -1;
+    // Why frames were played as silence, beyond the frame decoder's MP3Concealment values.
+    enum ConcealedWhy {
+        DamagedHeader = 100, // a header that is no frame's, one frame length before the next
+        BytesMissing = 101, // the next frame begins inside this one
+        MainDataLost = 102, // the main data began in a damaged frame
+    };
     FrameAhead findFrame();
+    // The nearest ring offset in [from, to] where a frame of the locked kind begins that another
+    // one follows; -1 when the data holds none.
+    int chainedFrameWithin(int from, int to);
+    // Whether a frame of the locked kind can be `bytes` long (any rate, padded or not).
+    bool isFrameLength(int bytes) const;
+    // Drops the `bytes` of a damaged frame in step with the stream and plays it as silence.
+    FrameAhead concealInPlace(int bytes, int why);
     bool confirmFrame();
     bool holdAtLeast(int bytes);
     // Drops bytes from the ring; `skipped` counts them as lost to damage while sync is lost.
     void dropBytes(int count, bool skipped = true);
     void loseSync();
     void reportLoss(bool toTheEnd);
+    // Notes a frame the frame decoder concealed (why: an MP3Concealment value); a run of them is
+    // reported when it ends.
+    void noteConcealed(int why);
+    void reportConcealed();
+    // Reports what damage is still untold: before a seek, at the end of the data and at close.
+    void reportPending();
     void reportTruncation(int heldBytes, int frameBytes);
     qint64 ringOffset(int offset) const;
     qint64 currentMs() const;
@@ -152,10 +177,18 @@ private:
     // of the same kind follows it one frame length later.
     bool m_locked = false;
     MP3FrameHeader m_lockKind = {}; // the header that the frames of the locked run share
-    bool m_inLoss = false; // unlocked by damage: what is skipped until the next lock is reported
+    // Unlocked by damage: what is skipped until the next lock, and the frames muted behind it
+    // until one decodes again, are reported then.
+    bool m_inLoss = false;
+    // Damage was met: until a frame decodes again, frames whose main data began before it are
+    // muted (they keep their time), not dropped as at a start or after a seek.
+    bool m_afterDamage = false;
     qint64 m_lossAtMs = 0;
     qint64 m_lossBytes = 0;
     int m_lossMuted = 0;
+    int m_concealedRun = 0; // frames of the run of concealed frames not reported yet
+    qint64 m_concealedAtMs = 0;
+    int m_concealedWhy = 0;
     Damage m_damage;
     qint64 m_ringEndOffset = 0; // file offset just past the last byte put into the ring
     int m_frameValues = 0; // PCM values the last decoded or muted frame produced

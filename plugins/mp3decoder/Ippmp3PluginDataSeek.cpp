@@ -14,11 +14,13 @@ void Ippmp3PluginData::setCurTime(long seconds)
     if (!isOpen())
         return;
     const qint64 t = std::clamp<qint64>(seconds, 0, m_playTime);
+    reportPending();
     InitMP3Decoder(m_decoderState.get(), m_bitStream.get(), 0);
     // The emptied ring goes on somewhere inside a frame, and the bytes before the next frame may
     // hold a pair that looks like a sync: the guard finds the first confirmed frame from there.
     m_locked = false;
     m_inLoss = false;
+    m_afterDamage = false;
 
     qint64 offset = 0;
     qint64 timeMs = 0;

@@ -16,6 +16,8 @@
 #include <cstring>
 
 namespace {
+// The longest Layer III frame: MPEG-1 at 320 kbit/s and 32 kHz, with its padding byte.
+constexpr int kMaxFrameBytes = 1441;
 // How far into a refused file the MPEG-2.5 check looks.
 constexpr int Mpeg25ProbeBytes = 64 * 1024;
 
@@ -127,6 +129,52 @@ void Ippmp3PluginData::reportLoss(bool toTheEnd)
     m_inLoss = false;
 }
 
+void Ippmp3PluginData::noteConcealed(int why)
+{
+    if (m_concealedRun == 0) {
+        m_concealedAtMs = currentMs();
+        m_concealedWhy = why;
+    }
+    ++m_concealedRun;
+    ++m_damage.framesConcealed;
+}
+
+void Ippmp3PluginData::reportConcealed()
+{
+    if (m_concealedRun == 0)
+        return;
+    const char* why = "impossible main data";
+    switch (m_concealedWhy) {
+    case kMP3CrcMismatch:
+        why = "a CRC that does not match";
+        break;
+    case kMP3BadSideInformation:
+        why = "impossible side information";
+        break;
+    case DamagedHeader:
+        why = "a damaged frame header";
+        break;
+    case BytesMissing:
+        why = "bytes missing from a frame";
+        break;
+    case MainDataLost:
+        why = "main data lost with a damaged frame";
+        break;
+    default:
+        break;
+    }
+    qCWarning(lcMp3Stream, "%s: %d damaged frame(s) at %.1f s played as silence (the first: %s)",
+        qUtf8Printable(m_name), m_concealedRun, double(m_concealedAtMs) / 1000.0, why);
+    m_concealedRun = 0;
+}
+
+void Ippmp3PluginData::reportPending()
+{
+    reportConcealed();
+    if (m_inLoss)
+        reportLoss(false);
+}
+
 void Ippmp3PluginData::reportTruncation(int heldBytes, int frameBytes)
 {
     m_damage.truncated = true;
@@ -156,6 +204,12 @@ Ippmp3PluginData::FrameAhead Ippmp3PluginData::findFrame()
         MP3FrameHeader header {};
         const int length = frameLengthAt(ring, 0, &m_lockKind, &header);
         if (length == 0) {
+            // No header of the stream where the next frame should begin. When a frame of the
+            // stream follows one frame length later, only this header was damaged: its frame is
+            // played as silence and what follows keeps its time.
+            const int next = chainedFrameWithin(1, kMaxFrameBytes);
+            if (next > 0 && isFrameLength(next))
+                return concealInPlace(next, DamagedHeader);
             loseSync();
             continue;
         }
@@ -187,8 +241,16 @@ Ippmp3PluginData::FrameAhead Ippmp3PluginData::findFrame()
         // At the end of what the reader delivers there is no next frame to wait for.
         if (!nextHeld || frameLengthAt(ring, length, &m_lockKind, nullptr) > 0)
             return FrameAhead::Ready;
-        // Not followed by the next frame: bytes were cut out of this frame or put into it, and
-        // decoding what is there would play noise.
+        // Not followed by the next frame where it should be.
+        const int next = chainedFrameWithin(4, length + kMaxFrameBytes);
+        // Followed by a frame whose header is damaged: this one is whole.
+        if (next > length && isFrameLength(next - length))
+            return FrameAhead::Ready;
+        // The next frame begins inside this one: bytes were cut out of it, and decoding what is
+        // left would play noise. It is played as silence, in step with the rest.
+        if (next > 0 && next < length)
+            return concealInPlace(next, BytesMissing);
+        // Bytes were put into this frame or after it: decoding what is there would play noise.
         loseSync();
         ++m_lossMuted;
         ++m_damage.framesMuted;
@@ -196,6 +258,46 @@ Ippmp3PluginData::FrameAhead Ippmp3PluginData::findFrame()
         dropBytes(length, false);
         return FrameAhead::Muted;
     }
+}
+
+int Ippmp3PluginData::chainedFrameWithin(int from, int to)
+{
+    const MP3BitStream& ring = *m_bitStream;
+    holdAtLeast(to + kMaxFrameBytes + 4); // or as much as the data holds
+    const int held = StreamBytesRemaining(m_bitStream.get());
+    for (int offset = from; offset <= to && offset + 4 <= held; ++offset) {
+        const int length = frameLengthAt(ring, offset, &m_lockKind, nullptr);
+        if (length > 0 && offset + length + 4 <= held
+            && frameLengthAt(ring, offset + length, &m_lockKind, nullptr) > 0)
+            return offset;
+    }
+    return -1;
+}
+
+bool Ippmp3PluginData::isFrameLength(int bytes) const
+{
+    MP3FrameHeader header = m_lockKind;
+    for (int rate = 1; rate < 15; ++rate) {
+        for (int padding = 0; padding < 2; ++padding) {
+            header.bitRateIndex = rate;
+            header.paddingBit = padding;
+            if (mpegaudio::frameLengthBytes(header) == bytes)
+                return true;
+        }
+    }
+    return false;
+}
+
+Ippmp3PluginData::FrameAhead Ippmp3PluginData::concealInPlace(int bytes, int why)
+{
+    m_frameValues = 1152 * (m_lockKind.versionId == 1 ? 2 : 1);
+    dropBytes(bytes, false);
+    noteConcealed(why);
+    // The frames behind it may draw on its main data: they start afresh, and those whose main
+    // data began in it are muted too.
+    InitMP3Decoder(m_decoderState.get(), nullptr, 0);
+    m_afterDamage = true;
+    return FrameAhead::Muted;
 }
 
 bool Ippmp3PluginData::confirmFrame()
@@ -241,10 +343,10 @@ bool Ippmp3PluginData::confirmFrame()
             dropBytes(offset);
             m_locked = true;
             m_lockKind = candidate;
-            // A clean start: no reservoir, overlap or filter history from before the gap.
+            // A clean start: no reservoir, overlap or filter history from before the gap. The
+            // loss is reported once a frame decodes again: the frames until then, whose main
+            // data began before the gap, are muted as part of it.
             InitMP3Decoder(m_decoderState.get(), nullptr, 0);
-            if (m_inLoss)
-                reportLoss(false);
             return true;
         }
         if (atEnd) {

@@ -1,5 +1,6 @@
 // The mp3towav driver end to end: the built plug-in loaded from the installation folder, the
-// information lines, the WAV file it writes, and its exit status for a file that does not open.
+// information lines, the WAV file it writes, its exit status for a file that does not open, and
+// what it and the frame decoder's own driver make of a tune with one damaged frame.
 #include "tests/support/tunes/Id3TestWriter.h"
 #include "Mp3Fixtures.h"
 #include "platform/ByteOrder.h"
@@ -9,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <vector>
 
 #include <sys/stat.h>
@@ -17,9 +21,9 @@ using namespace mp3test;
 
 namespace {
 
-QString tool()
+QString tool(const char* name = "mp3towav")
 {
-    return QString::fromLocal8Bit(qgetenv("LUMEN_BINARY_DIR")) + "/bin/mp3towav";
+    return QString::fromLocal8Bit(qgetenv("LUMEN_BINARY_DIR")) + "/bin/" + name;
 }
 
 // A little-endian field of 2 or 4 bytes at `at`; 0 when the file is too short for it.
@@ -295,6 +299,113 @@ TEST(Mp3ToWav, ShiftJisFileNamesOpen)
     QFile errors(QFile::decodeName(errorsPath));
     ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
     EXPECT_TRUE(errors.readAll().contains(missing + ": no such file"));
+}
+
+// What a tool made of a tune: its exit status, what it said, and the WAV it wrote.
+struct Decoding {
+    int exitCode = -1;
+    QByteArray errors;
+    qint64 frames = -1; // sample frames in the WAV
+    int peak = 0; // the largest sample magnitude
+};
+
+Decoding decodeWith(const char* name, const QString& in)
+{
+    Decoding d;
+    const QString out = fixtureDir().filePath("damage_out.wav");
+    QFile::remove(out);
+    QProcess p;
+    p.start(tool(name), { in, out });
+    if (!p.waitForFinished(120000))
+        return d;
+    d.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    d.errors = p.readAllStandardError();
+    const QByteArray wav = readAll(out);
+    if (wav.size() < 44)
+        return d;
+    const int channels = int(le(wav, 22, 2));
+    d.frames = channels > 0 ? (wav.size() - 44) / (2 * channels) : -1;
+    for (int i = 44; i + 2 <= wav.size(); i += 2)
+        d.peak = std::max(d.peak, std::abs(int(qint16(le(wav, i, 2)))));
+    return d;
+}
+
+// Damages the middle frame of a tune with bytes from a fixed seed: its side information, its main
+// data, its header, or a run of bytes cut out of it.
+QByteArray damageMiddleFrame(const QByteArray& tune, const char* kind)
+{
+    const std::vector<qint64> frames = frameStarts(tune, 0);
+    if (frames.size() < 3)
+        return {};
+    const size_t middle = frames.size() / 2;
+    const qint64 at = frames[middle];
+    const qint64 length = frames[middle + 1] - at;
+    const uchar b1 = uchar(tune[at + 1]);
+    const bool mpeg1 = (b1 >> 3) & 1;
+    const bool mono = (uchar(tune[at + 3]) >> 6) == 3;
+    const int header = (b1 & 1) ? 4 : 6; // a CRC word follows the header when the bit is clear
+    const int sideInfo = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+    std::mt19937 random(20240611);
+    QByteArray damaged = tune;
+    auto scramble = [&](qint64 from, qint64 to) {
+        for (qint64 i = from; i < to; ++i)
+            damaged[i] = char(random() & 0xff);
+    };
+    const std::string k(kind);
+    if (k == "side information")
+        scramble(at + header, at + header + sideInfo);
+    else if (k == "main data")
+        scramble(at + header + sideInfo, at + length);
+    else if (k == "header")
+        scramble(at, at + 4);
+    else if (k == "cut")
+        damaged.remove(at + header + sideInfo + qint64(random() % 40), 40 + qint64(random() % (length / 2)));
+    return damaged;
+}
+
+// One damaged frame in the middle of a tune, in each kind of stream. Through the player's plug-in
+// (mp3towav): no sample above 1.5 times the clean tune's peak, the damaged frame plays as silence
+// in its place so the tune keeps its length, and the damage is told (exit 3). Through the frame
+// decoder alone (mp3framedec, as the viewer's book sounds are decoded): the same bound, and the
+// damage is told.
+TEST(Mp3ToWav, DamagedFramesAreConcealedTable)
+{
+    if (!toolsAvailable())
+        GTEST_SKIP() << "sox and lame are needed to make the fixtures";
+    // A sweep over brown noise: its loudest frames stand well below full scale.
+    const QStringList signal { "synth", "4", "sine", "100-8000", "brownnoise", "remix", "1", "2", "gain",
+        "-6" };
+    struct Stream {
+        const char* name;
+        QString path;
+    };
+    const Stream streams[] = {
+        { "MPEG-1", encode("damage_mpeg1", 44100, 2, signal, { "-b", "128", "-m", "j" }) },
+        { "MPEG-2", encode("damage_mpeg2", 22050, 2, signal, { "-b", "64", "-m", "j" }) },
+        { "CRC", encode("damage_crc", 44100, 2, signal, { "-b", "128", "-m", "j", "-p" }) },
+    };
+    for (const Stream& stream : streams) {
+        ASSERT_FALSE(stream.path.isEmpty());
+        const QByteArray tune = readAll(stream.path);
+        for (const char* name : { "mp3towav", "mp3framedec" }) {
+            const Decoding clean = decodeWith(name, stream.path);
+            ASSERT_EQ(clean.exitCode, 0) << stream.name << " " << name << ": " << clean.errors.constData();
+            ASSERT_GT(clean.peak, 8000);
+            for (const char* kind : { "side information", "main data", "header", "cut" }) {
+                SCOPED_TRACE(std::string(stream.name) + ", " + kind + ", " + name);
+                const QString path = fixtureDir().filePath("damaged.mp3");
+                QFile::remove(path);
+                ASSERT_TRUE(writeAll(path, damageMiddleFrame(tune, kind)));
+                const Decoding d = decodeWith(name, path);
+                EXPECT_LE(d.peak, clean.peak * 3 / 2) << "clean peak " << clean.peak;
+                EXPECT_EQ(d.exitCode, 3) << d.errors.constData();
+                EXPECT_TRUE(d.errors.contains("warning")) << d.errors.constData();
+                if (std::string(name) == "mp3towav") {
+                    EXPECT_EQ(d.frames, clean.frames);
+                }
+            }
+        }
+    }
 }
 
 } // namespace

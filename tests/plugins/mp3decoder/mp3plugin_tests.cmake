@@ -29,6 +29,10 @@ if(TARGET mp3towav)
     LABELS mp3plugin)
   if(TARGET mp3plugin_mp3towav_test)
     add_dependencies(mp3plugin_mp3towav_test mp3towav vxippplugin)
+    # The damage table runs the frame decoder's own driver beside the plug-in's.
+    if(TARGET mp3framedec)
+      add_dependencies(mp3plugin_mp3towav_test mp3framedec)
+    endif()
   endif()
 endif()
 
