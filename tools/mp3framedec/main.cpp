@@ -11,7 +11,7 @@
 // frame in its first 8 MiB after an ID3v2 tag unread further. Exit status: 0 decoded, 1 no frame
 // or a file could not be read or written, 2 usage, 3 the stream lost its sync between frames or
 // ends inside a frame (cut short), or frames were damaged and decoded as silence: the output holds
-// what could be decoded.
+// what could be decoded. "-" is refused by name as either file (the WAV's sizes are written last).
 #include "Mp3FrameDecoder.h"
 #include "Mp3Tables.h"
 #include "platform/inputfile/InputFile.h"
@@ -36,6 +36,7 @@ const toolargs::Usage kUsage { "mp3framedec",
     "  -r  write raw interleaved s16 little-endian instead of WAV\n"
     "  -q  no summary on standard error\n"
     "  -n  decode the file n times (for timing; the output is written once, by the last pass)\n"
+    "Both are files: \"-\" (standard input or output) is refused.\n"
     "Exit status: 0 decoded, 1 no frame, or a file could not be read or written, 2 bad arguments,\n"
     "3 the stream lost its sync, is cut short or holds damaged frames (decoded as silence): the\n"
     "output holds what could be decoded.\n" };
@@ -256,6 +257,10 @@ int main(int argc, char** argv)
     const std::vector<std::string>& args = arguments.operands();
     if (args.empty())
         return arguments.refuse();
+    if (args[0] == "-")
+        return arguments.refuse("\"-\": standard input is not read: name an MP3 file");
+    if (args.size() >= 2 && args[1] == "-")
+        return arguments.refuse("\"-\": standard output is not written: name an output file");
     // A FIFO or a device is refused by its kind, unopened. An MP3 stream has no largest size.
     platform::InputFile input(args[0].c_str(), { UINT64_MAX, false, "an MP3 file" });
     std::FILE* in = input.releaseStream();

@@ -5,11 +5,13 @@
 // to OUT.wav. OUT is written into a fresh file beside it that takes its place once whole (a
 // failure or a termination signal leaves an existing OUT as it was and nothing beside it); it is
 // written through a symbolic link, keeps the mode of a file it replaces, and is never a folder, a
-// FIFO, a device or IN itself. Exit status:
+// FIFO, a device or IN itself. "-" is refused by name as either: the tune is read twice (its
+// information, then its sound) and the WAV's sizes are written last, which neither standard input
+// nor standard output can serve. Exit status:
 //   0  the tune was decoded whole
 //   1  IN holds nothing to decode: missing, a folder, empty, unreadable, no MPEG audio, or not
 //      named *.mp3 (nothing is written); or OUT cannot be written (the cause is named)
-//   2  wrong arguments (a negative --seek too), the plug-in does not load
+//   2  wrong arguments (a negative --seek or "-" too), the plug-in does not load
 //   3  IN is damaged or cut short: OUT holds what could be decoded, and the damage is told on
 //      stderr as the decoder reports it
 #include "platform/LocalFiles.h"
@@ -76,6 +78,7 @@ enum ExitStatus { Decoded = 0, NothingToDecode = 1, NotWritten = 1, Failed = 2, 
 const toolargs::Usage kUsage { "mp3towav", "usage: mp3towav IN.mp3 OUT.wav [--seek SECONDS]\n",
     "Decodes an MP3 file through the player's decoder plug-in into a 16-bit stereo WAV file,\n"
     "after printing the tune's tag and codec information; --seek starts SECONDS into the tune.\n"
+    "IN and OUT are files: \"-\" (standard input or output) is refused.\n"
     "Exit status: 0 decoded, 1 IN holds nothing to decode or OUT cannot be written, 2 bad\n"
     "arguments or the plug-in does not load, 3 IN is damaged or cut short: OUT holds what could\n"
     "be decoded.\n" };
@@ -152,10 +155,17 @@ int main(int argc, char** argv)
             return toolargs::refuse(
                 kUsage, QStringLiteral("--seek takes whole seconds from 0 on, not \"%1\"").arg(seconds));
     }
-    platform::guardToolOutputs();
-    QCoreApplication app(argc, argv);
     const QString input = paths[0];
     const QString output = paths[1];
+    if (input == QLatin1String("-"))
+        return toolargs::refuse(
+            kUsage, QStringLiteral("\"-\": standard input is not read: name an MP3 file"));
+    if (output == QLatin1String("-"))
+        return toolargs::refuse(kUsage,
+            QStringLiteral(
+                "\"-\": standard output is not written (the WAV's sizes come last): name a WAV file"));
+    platform::guardToolOutputs();
+    QCoreApplication app(argc, argv);
     if (const int refused = checkInput(input))
         return refused;
     // Judged before anything is decoded. Not forced to the disk: a converted file can be made

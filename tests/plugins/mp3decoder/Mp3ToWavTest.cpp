@@ -301,6 +301,40 @@ TEST(Mp3ToWav, ShiftJisFileNamesOpen)
     EXPECT_TRUE(errors.readAll().contains(missing + ": no such file"));
 }
 
+// "-" names no file to these tools: it is refused by name as the input and as the output (status
+// 2, nothing written), never read as an empty input nor written as a file called "-".
+TEST(Mp3ToWav, DashIsRefusedAsEitherFile)
+{
+    if (!toolsAvailable())
+        GTEST_SKIP() << "sox and lame are needed to make the fixtures";
+    const QString tune = encode("dash_tune", 22050, 1, { "synth", "1", "sine", "440" }, { "-b", "32" });
+    QDir dir(fixtureDir().filePath("dash"));
+    dir.removeRecursively();
+    ASSERT_TRUE(dir.mkpath("."));
+    struct Case {
+        const char* tool;
+        QStringList arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "mp3towav", { "-", "out.wav" }, "standard input" },
+        { "mp3towav", { tune, "-" }, "standard output" },
+        { "mp3framedec", { "-", "out.wav" }, "standard input" },
+        { "mp3framedec", { tune, "-" }, "standard output" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + " " + c.arguments.join(' ').toStdString());
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(tool(c.tool), c.arguments);
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 2);
+        EXPECT_TRUE(p.readAllStandardError().contains(c.message));
+        EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+}
+
 // What a tool made of a tune: its exit status, what it said, and the WAV it wrote.
 struct Decoding {
     int exitCode = -1;
