@@ -293,9 +293,10 @@ Ippmp3PluginData::FrameAhead Ippmp3PluginData::concealInPlace(int bytes, int why
     m_frameValues = 1152 * (m_lockKind.versionId == 1 ? 2 : 1);
     dropBytes(bytes, false);
     noteConcealed(why);
-    // The frames behind it may draw on its main data: they start afresh, and those whose main
-    // data began in it are muted too.
+    // The frames behind it may draw on its main data: they start afresh (the first one fading
+    // in), and those whose main data began in it are muted too.
     InitMP3Decoder(m_decoderState.get(), nullptr, 0);
+    m_decoderState->fadeIn = 1;
     m_afterDamage = true;
     return FrameAhead::Muted;
 }
@@ -343,10 +344,12 @@ bool Ippmp3PluginData::confirmFrame()
             dropBytes(offset);
             m_locked = true;
             m_lockKind = candidate;
-            // A clean start: no reservoir, overlap or filter history from before the gap. The
-            // loss is reported once a frame decodes again: the frames until then, whose main
-            // data began before the gap, are muted as part of it.
+            // A clean start: no reservoir, overlap or filter history from before the gap (behind
+            // damage, the first frame fades in). The loss is reported once a frame decodes
+            // again: the frames until then, whose main data began before the gap, are muted as
+            // part of it.
             InitMP3Decoder(m_decoderState.get(), nullptr, 0);
+            m_decoderState->fadeIn = m_inLoss ? 1 : 0;
             return true;
         }
         if (atEnd) {

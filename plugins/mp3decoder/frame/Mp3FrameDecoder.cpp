@@ -131,6 +131,9 @@ void forgetBeforeGap(MP3DecoderState* st)
 {
     emptyReservoir(st);
     std::memset(st->overlap, 0, sizeof st->overlap);
+    // Behind a gap inside the stream (not at its start) the first granule fades in.
+    if (st->granulesDecoded > 0)
+        st->fadeIn = 1;
 }
 
 bool anyImplausible(const int32_t* x, int count)
@@ -317,16 +320,24 @@ int DecodeMP3Frame(MP3BitStream* stream, short* pcm, MP3DecoderState* st)
                 st->damagedEnd = st->mainDataCount;
         }
         const bool muted = concealment != kMP3NotConcealed;
+        // Without its partner half, a transform half carries its aliasing uncancelled: the tail
+        // of the granule before a concealed one, and the first granule decoded after it (or after
+        // a gap), are played at half level, so the seam is never louder than the sound.
+        const bool halved = muted || st->fadeIn;
+        st->fadeIn = muted ? 1 : 0;
         for (int ch = 0; ch < channels; ++ch) {
             const MP3SideInfo& si = st->sideInfo[gr][ch];
             if (muted) {
-                // Silence through the transform: the previous granule's tail fades out.
+                // Silence through the transform: only the previous granule's tail is heard.
                 std::fill_n(st->spectrum[ch], 576, 0);
                 st->nonZeroBound[ch] = 0;
             }
             const int blockType = !muted && si.winSwitch ? si.blockType : 0;
             ippsMDCTInv_MP3_32s(st->spectrum[ch], subbands, st->overlap[ch], st->nonZeroBound[ch],
                 &st->previousTransforms[ch], blockType, !muted && si.winSwitch ? si.mixedBlock : 0);
+            if (halved)
+                for (int32_t& v : subbands)
+                    v /= 2;
             short* out = pcm + gr * 1152 + ch;
             for (int slot = 0; slot < 18; ++slot, out += 64)
                 ippsSynthPQMF_MP3_32s16s(

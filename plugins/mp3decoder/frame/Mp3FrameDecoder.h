@@ -84,6 +84,9 @@ struct MP3DecoderState {
     int32_t spectrum[2][576]; // Huffman output, then requantised values
     int nonZeroBound[2]; // index past the last non-zero value per channel
     int32_t overlap[2][576]; // inverse-transform overlap per channel
+    // 1 when the next granule begins without the overlap of a decoded one (after a concealed
+    // granule or a gap in the stream): it is played at half level.
+    int fadeIn;
     int previousTransforms[2]; // subbands transformed in the previous granule
     int32_t synthHistory[2][1024]; // polyphase filter history per channel
     int synthPosition[2];
