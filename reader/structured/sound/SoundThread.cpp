@@ -6,10 +6,14 @@
 
 #include "Mp3FrameDecoder.h"
 
+#include <QLoggingCategory>
 #include <QMetaObject>
 
 #include <chrono>
 #include <vector>
+
+// "lumen.reader.sound": what the sound thread met in a book's sound (frames that were damaged).
+Q_LOGGING_CATEGORY(lcBookSound, "lumen.reader.sound", QtWarningMsg)
 
 namespace {
 
@@ -131,6 +135,9 @@ void SoundThread::soundThreadMain()
 
     std::unique_ptr<SoundSink> sink;
     bool inputEnded = false;
+    // Damage the frame decoder met, told once when the sound ends: a damaged book plays on.
+    int concealedFrames = 0; // played as silence in their place
+    int droppedFrames = 0; // behind a gap, without the main data they began in
     const auto refill = [&] {
         if (!inputEnded && fillRing(*request, *ring, block.data()) == 0)
             inputEnded = true;
@@ -140,6 +147,7 @@ void SoundThread::soundThreadMain()
         if (m_stop.load())
             break;
         if (status == kMP3FrameDecoded) {
+            concealedFrames += decoder->concealed != kMP3NotConcealed ? 1 : 0;
             if (!sink) {
                 sink = m_makeSink();
                 sink->open(SoundFrameShaper::deviceRate(*decoder), 2);
@@ -156,8 +164,13 @@ void SoundThread::soundThreadMain()
             if (inputEnded)
                 break;
             refill();
+        } else if (status == kMP3ReservoirMissing && sink) {
+            ++droppedFrames;
         }
     }
+    if (concealedFrames > 0 || droppedFrames > 0)
+        qCWarning(lcBookSound, "sound %s: %d damaged frame(s) played as silence, %d dropped",
+            request->entryName.c_str(), concealedFrames, droppedFrames);
     if (sink)
         sink->close(!m_stop.load());
     finish(request, !m_stop.load());

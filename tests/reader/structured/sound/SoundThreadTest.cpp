@@ -7,8 +7,14 @@
 #include "tests/support/engine/GuiApplicationEnvironment.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <mutex>
 #include <thread>
 
@@ -240,6 +246,100 @@ TEST_F(SoundThreadTest, EntryNameOverLimitIsRefused)
 {
     EXPECT_EQ(sound.soundRequest(handle, std::string(256, 'a'), {}), nullptr);
     EXPECT_NE(sound.soundRequest(handle, std::string(255, 'a'), {}), nullptr);
+}
+
+// A sink that keeps what it is given.
+class KeepingSink : public SoundSink {
+public:
+    explicit KeepingSink(Samples& kept)
+        : kept_(kept)
+    {
+    }
+    bool open(int, int) override { return true; }
+    void write(const std::int16_t* samples, int count) override
+    {
+        kept_.insert(kept_.end(), samples, samples + count);
+    }
+    void close(bool) override { }
+
+private:
+    Samples& kept_;
+};
+
+// Warnings of the sound thread's logging category, kept by the message handler.
+QStringList soundWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+void keepSoundWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && context.category && std::strcmp(context.category, "lumen.reader.sound") == 0)
+        soundWarnings << message;
+    else if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+// Plays `bytes` as the entry "snd/damaged.mp3" on this thread; returns what reached the sink.
+Samples playBytes(const QByteArray& bytes)
+{
+    Samples kept;
+    SoundThread sound(
+        [&bytes](std::intptr_t, const char*, std::uint32_t offset, std::uint32_t length, std::uint32_t* count,
+            void* buffer) {
+            const qsizetype from = std::min<qsizetype>(offset, bytes.size());
+            const qsizetype n = std::min<qsizetype>(length, bytes.size() - from);
+            std::memcpy(buffer, bytes.constData() + from, static_cast<size_t>(n));
+            *count = static_cast<std::uint32_t>(n);
+            return 0;
+        },
+        [&kept] { return std::make_unique<KeepingSink>(kept); });
+    EXPECT_NE(sound.soundRequest(0, "snd/damaged.mp3", {}), nullptr);
+    sound.soundThreadMain();
+    return kept;
+}
+
+int peakOf(const Samples& samples)
+{
+    int peak = 0;
+    for (std::int16_t s : samples)
+        peak = std::max(peak, std::abs(int(s)));
+    return peak;
+}
+
+// A book's sound with a damaged frame (side information overwritten) shares the player's frame
+// decoder: the frame plays as silence in its place, never as a burst, and the damage is one
+// warning in the log for the whole sound, never a message per frame.
+TEST(SoundThreadDamage, ADamagedFramePlaysAsSilenceAndIsLoggedOnce)
+{
+    QFile file(QStringLiteral(LUMEN_SOUND_BOOK_DIR "/stereo44.mp3"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray clean = file.readAll();
+    // MPEG-1 at 128 kbit/s and 44.1 kHz: frames of 417 bytes and the padding bit. The side
+    // information of the middle one (32 bytes behind its 4 header bytes) is overwritten.
+    std::vector<int> frames;
+    for (int at = 0; at + 4 <= clean.size() && clean.mid(at, 2) == "\xff\xfb";) {
+        ASSERT_EQ(std::uint8_t(clean[at + 2]) >> 4, 9) << at;
+        frames.push_back(at);
+        at += 417 + ((clean[at + 2] >> 1) & 1);
+    }
+    ASSERT_GT(frames.size(), 40u);
+    const int middle = frames[frames.size() / 2];
+    QByteArray damaged = clean;
+    for (int i = 0; i < 32; ++i)
+        damaged[middle + 4 + i] = char(0x9b * (i + 1));
+    previousHandler = qInstallMessageHandler(keepSoundWarnings);
+    soundWarnings.clear();
+    const Samples fromClean = playBytes(clean);
+    EXPECT_TRUE(soundWarnings.isEmpty()) << soundWarnings.join('\n').toStdString();
+    const Samples fromDamaged = playBytes(damaged);
+    qInstallMessageHandler(previousHandler);
+    ASSERT_GT(fromClean.size(), 0u);
+    EXPECT_EQ(fromDamaged.size(), fromClean.size());
+    // The seam's filter transients stay within a tenth of the sound (undamped, the frame
+    // decoded as full-scale noise).
+    EXPECT_LE(peakOf(fromDamaged), peakOf(fromClean) * 11 / 10);
+    ASSERT_EQ(soundWarnings.size(), 1);
+    EXPECT_TRUE(soundWarnings[0].contains(QLatin1String("snd/damaged.mp3: 1 damaged frame(s)")))
+        << soundWarnings[0].toStdString();
 }
 
 } // namespace
