@@ -7,6 +7,8 @@
 
 #include "support/FuzzCheck.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +61,12 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Damaged sounds are the rule here: their one warning each would only slow the run.
+    static const bool quiet = [] {
+        QLoggingCategory::setFilterRules(QStringLiteral("lumen.reader.sound.warning=false"));
+        return true;
+    }();
+    (void)quiet;
     if (size < 1)
         return 0;
     const std::uint32_t chunk = 1 + static_cast<std::uint32_t>(data[0]) * 257;

@@ -31,6 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t fed = 0;
     for (int calls = 0; calls < 4096; ++calls) {
         const int status = DecodeMP3Frame(ring.get(), pcm.data(), state.get());
+        // A decoded frame yields its samples whether or not it was concealed.
+        if (status == kMP3FrameDecoded
+            && (state->concealed < kMP3NotConcealed || state->concealed > kMP3BadMainData
+                || (state->pcmCount != 0 && state->pcmCount != 1152 && state->pcmCount != 2304)))
+            __builtin_trap();
         if (status == kMP3NeedMoreData || status == kMP3NoSync) {
             if (fed >= size)
                 break;

@@ -202,6 +202,7 @@ void Ippmp3PluginData::resetPosition()
     m_samplesAvailable = 0;
     m_currentTimeMs = 0;
     m_deliveredFrames = 0;
+    m_decodedFrames = 0;
     m_frameValues = 0;
     m_locked = false;
     m_inLoss = false;
@@ -254,6 +255,7 @@ int Ippmp3PluginData::decodeProc(bool informationOnly, short* pcm)
         return kMP3NoSync;
     case FrameAhead::Muted:
         std::fill_n(out, m_frameValues, short(0));
+        m_decodedFrames += m_frameValues / 2;
         return FrameMuted;
     case FrameAhead::Ready:
         break;
@@ -272,6 +274,7 @@ int Ippmp3PluginData::decodeProc(bool informationOnly, short* pcm)
             noteConcealed(state->concealed);
         else if (m_frameValues > 0)
             reportConcealed();
+        m_decodedFrames += m_frameValues / 2;
         break;
     case kMP3ReservoirMissing:
         if (m_inLoss || m_afterDamage) {
@@ -285,6 +288,7 @@ int Ippmp3PluginData::decodeProc(bool informationOnly, short* pcm)
             }
             m_frameValues = std::clamp(state->pcmCount, 0, kMP3MaxPcmPerFrame);
             std::fill_n(out, m_frameValues, short(0));
+            m_decodedFrames += m_frameValues / 2;
             return FrameMuted;
         }
         break;

@@ -148,6 +148,7 @@ private:
     void reportPending();
     void reportTruncation(int heldBytes, int frameBytes);
     qint64 ringOffset(int offset) const;
+    // Where decoding is in the tune, in milliseconds (the place damage is told at).
     qint64 currentMs() const;
     bool holdsMpeg25Audio();
 
@@ -194,6 +195,9 @@ private:
     int m_frameValues = 0; // PCM values the last decoded or muted frame produced
     qint64 m_currentTimeMs = 0;
     qint64 m_deliveredFrames = 0; // stereo frames handed out, counted from the last seek target
+    // Stereo frames decoded or muted, from the same start: where damage met is told to lie (the
+    // decoder runs up to a call's worth of frames ahead of what was handed out).
+    qint64 m_decodedFrames = 0;
     QString m_formatText;
     QString m_displayText;
     qint64 m_dataStart = 0; // bytes of the leading ID3v2 tag, 0 without one

@@ -42,6 +42,7 @@ void Ippmp3PluginData::setCurTime(long seconds)
     m_currentTimeMs = timeMs;
     // The clock continues from the target; the frames delivered before the seek no longer count.
     m_deliveredFrames = m_frequency > 0 ? timeMs * m_frequency / 1000 : 0;
+    m_decodedFrames = m_deliveredFrames;
 
     const qint64 position = m_dataStart + offset;
     m_ringEndOffset = position;

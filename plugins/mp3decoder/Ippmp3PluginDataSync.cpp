@@ -84,7 +84,7 @@ qint64 Ippmp3PluginData::ringOffset(int offset) const
 
 qint64 Ippmp3PluginData::currentMs() const
 {
-    return m_frequency > 0 ? m_deliveredFrames * 1000 / m_frequency : 0;
+    return m_frequency > 0 ? m_decodedFrames * 1000 / m_frequency : 0;
 }
 
 bool Ippmp3PluginData::holdAtLeast(int bytes)

@@ -436,6 +436,8 @@ TEST(Mp3ToWav, DamagedFramesAreConcealedTable)
                 EXPECT_TRUE(d.errors.contains("warning")) << d.errors.constData();
                 if (std::string(name) == "mp3towav") {
                     EXPECT_EQ(d.frames, clean.frames);
+                    // The middle frame of a 4 s tune: the warning places the damage there.
+                    EXPECT_TRUE(d.errors.contains(" at 2.0 s ")) << d.errors.constData();
                 }
             }
         }
