@@ -66,6 +66,18 @@ struct SavedLines {
     LastLine lastLine = LastLine::Ended;
     bool isTooLarge = false; // read no further than its format's largest size
 
+    // Counts a line read: taken as an entry, or skipped as none.
+    void count(bool taken)
+    {
+        if (taken) {
+            ++entries;
+            skippedAfterEntries = 0;
+        } else {
+            ++skipped;
+            ++skippedAfterEntries;
+        }
+    }
+
     // Nothing for a whole file. Larger than it can be, whatever else; nothing of it taken and
     // something wrong: not of its format; lines that are no entry before an entry: data between
     // its entries; then data after its last entry; then a last entry cut short.

@@ -147,8 +147,7 @@ void readLibraryLines(BoundedLineReader& reader, QStringList& keys, QMap<QString
         if (result == BoundedLineReader::Result::End)
             break;
         if (result == BoundedLineReader::Result::Overlong) {
-            ++lines.skipped;
-            ++lines.skippedAfterEntries;
+            lines.count(false);
             continue;
         }
         if (isFirst && line.startsWith(kByteOrderMark))
@@ -163,13 +162,7 @@ void readLibraryLines(BoundedLineReader& reader, QStringList& keys, QMap<QString
             line.chop(1);
         if (line.isEmpty())
             continue;
-        if (line.size() <= kMaxLibraryLineBytes && addLine(line, keys, entries)) {
-            ++lines.entries;
-            lines.skippedAfterEntries = 0;
-        } else {
-            ++lines.skipped;
-            ++lines.skippedAfterEntries;
-        }
+        lines.count(line.size() <= kMaxLibraryLineBytes && addLine(line, keys, entries));
     }
 }
 

@@ -127,14 +127,10 @@ void readPlaylistLines(BoundedLineReader& reader, QStringList& list, SavedLines&
             if (line.isEmpty() || line.startsWith('#'))
                 continue;
         }
-        if (result == BoundedLineReader::Result::Line && isPathLine(line)) {
+        const bool taken = result == BoundedLineReader::Result::Line && isPathLine(line);
+        if (taken)
             list.append(decodeLine(line, isUtf8File));
-            ++lines.entries;
-            lines.skippedAfterEntries = 0;
-        } else {
-            ++lines.skipped;
-            ++lines.skippedAfterEntries;
-        }
+        lines.count(taken);
     }
 }
 

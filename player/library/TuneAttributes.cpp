@@ -117,13 +117,7 @@ void readAttributeLines(BoundedLineReader& reader, TuneAttrStore& store, SavedLi
                 store.parseHeader(QString::fromLatin1(line));
             continue;
         }
-        if (result == BoundedLineReader::Result::Line && parseRecord(line, store)) {
-            ++lines.entries;
-            lines.skippedAfterEntries = 0;
-        } else {
-            ++lines.skipped;
-            ++lines.skippedAfterEntries;
-        }
+        lines.count(result == BoundedLineReader::Result::Line && parseRecord(line, store));
     }
 }
 
