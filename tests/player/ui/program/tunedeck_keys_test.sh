@@ -15,6 +15,7 @@
 # Usage: tunedeck_keys_test.sh TUNEDECK MP3TOWAV X_WINDOWS_SH SHOT_DIR PART.
 # Exits 77 (skipped) when sox, lame or python3 is missing.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 program=${1:?} mp3towav=${2:?} x_windows=${3:?} shot_dir=${4:?} part=${5:?}
 # shellcheck source=../../../support/xserver/x_windows.sh
 source "$x_windows"
@@ -85,23 +86,11 @@ held)
   # Escape goes back to the list and stops; the sound file is closed.
   xdotool key Escape
   wait_for "the list view" "$program_pid" window_shown '^Tune Deck - '
-  python3 - "$work/sound.wav" "$work/reference.wav" "$second" <<'PY' || fail "the samples do not show the seek"
+  PYTHONPATH="$here" python3 - "$work/sound.wav" "$work/reference.wav" "$second" <<'PY' || fail "the samples do not show the seek"
 import sys
-written = open(sys.argv[1], 'rb').read()[44:]
-reference = open(sys.argv[2], 'rb').read()[44:]
+from sound_skip import samples, skipped
 second = int(sys.argv[3])
-assert written[:second] == reference[:second], "the start differs from the decoder's"
-# Half a second of what was heard last lies later in the tune than its place in what was written.
-end = len(written) - second // 4
-end -= end % 4
-piece = written[end - second // 2:end]
-found = reference.find(piece)
-while found >= 0 and found % 4:
-    found = reference.find(piece, found + 1)
-assert found >= 0, "the last sound heard is not a part of the tune"
-skipped = found - (end - second // 2)
-print("skipped %.2f s of %.2f s written" % (skipped / second, len(written) / second))
-assert skipped >= 4 * second, "less than four seconds were skipped"
+assert skipped(samples(sys.argv[1]), samples(sys.argv[2]), second) >= 4 * second, "less than four seconds were skipped"
 PY
   # Stopped, in the playing view (View > Change View): a held Right moves no tune.
   open_menu "$main" 1 3

@@ -14,6 +14,7 @@
 # first ended, against the decoder's own (mp3towav).
 # Usage: tunedeck_remote_test.sh TUNEDECK MP3TOWAV. Exits 77 (skipped) when sox or lame is missing.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 . "$(dirname "$0")/../../../support/xserver/program-steps.sh"
 program=${1:?} mp3towav=${2:?}
 for tool in sox lame python3; do
@@ -146,34 +147,21 @@ exit_status "$pid" "the end after the close"
 pid=
 [ "$status" -eq 0 ] || { cat "$work/program.log" >&2; fail "exit status $status"; }
 
-python3 - "$work/sound.wav" "$work/reference.wav" "$second" "$work/sound-2.wav" <<'PY' || fail "the samples do not show the jump and the resume"
+PYTHONPATH="$here" python3 - "$work/sound.wav" "$work/reference.wav" "$second" "$work/sound-2.wav" <<'PY' || fail "the samples do not show the jump and the resume"
 import sys
-written = open(sys.argv[1], 'rb').read()[44:]
-reference = open(sys.argv[2], 'rb').read()[44:]
+from sound_skip import place, samples, skipped
+written = samples(sys.argv[1])
+reference = samples(sys.argv[2])
 second = int(sys.argv[3])
-# Played from the start of the tune.
-assert written[:second] == reference[:second], "the start differs from the decoder's"
-# Half a second of what was heard last (before the stop's cut) lies later in the tune than its
-# place in what was written: the skipped part.
-end = len(written) - second // 4
-end -= end % 4
-piece = written[end - second // 2:end]
-found = reference.find(piece)
-while found >= 0 and found % 4:
-    found = reference.find(piece, found + 1)
-assert found >= 0, "the last sound heard is not a part of the tune"
-skipped = found - (end - second // 2)
-print("skipped %.2f s of %.2f s written" % (skipped / second, len(written) / second))
-assert skipped >= 4 * second, "less than four seconds were skipped"
+# Played from the start of the tune, and the jump passed over at least four seconds.
+skip = skipped(written, reference, second)
+assert skip >= 4 * second, "less than four seconds were skipped"
 # After the wake the second file starts at the place reached before the sleep: the whole second
 # the player had counted when the tune stopped, so no later than where the first file ends and
 # at most the counting's lag (a second and a tick) before it.
-reached = len(written) + skipped
-again = open(sys.argv[4], 'rb').read()[44:]
-piece = again[second // 2:second]
-found = reference.find(piece)
-while found >= 0 and found % 4:
-    found = reference.find(piece, found + 1)
+reached = len(written) + skip
+again = samples(sys.argv[4])
+found = place(reference, again[second // 2:second])
 assert found >= 0, "what played after the wake is not a part of the tune"
 start = found - second // 2
 print("before the sleep: up to %.2f s of the tune; after the wake: from %.2f s" % (reached / second, start / second))
