@@ -102,7 +102,7 @@ endif()
 # the copies kept, the temporaries removed, the files written whole at the end.
 if(NOT LUMEN_FUZZ)
   add_test(NAME reader_damaged_files_program_test
-    COMMAND ${TEST_DIR}/program/damaged_files_test.sh $<TARGET_FILE:lumenReader>)
+    COMMAND ${LUMEN_PRIVATE_BUS_RUN} ${TEST_DIR}/program/damaged_files_test.sh $<TARGET_FILE:lumenReader>)
   set_tests_properties(reader_damaged_files_program_test PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}"
     LABELS "ui;program" TIMEOUT 300)
 endif()

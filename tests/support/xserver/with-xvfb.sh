@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # with-xvfb.sh [-s "SERVER ARGUMENTS"] COMMAND [ARGUMENT...]
-# Runs COMMAND with DISPLAY on a private Xvfb and ends the server after it; exits with COMMAND's
-# status. The server itself takes a display number that is free and tells it back (-displayfd):
-# any number of test suites may start at once on one machine and no two share a display, where
-# choosing a free number first and starting the server on it after leaves a moment in which
-# another suite chooses the same number.
+# Runs COMMAND with DISPLAY on a private Xvfb, and on a private session bus, and ends both after
+# it; exits with COMMAND's status. The server itself takes a display number that is free and tells
+# it back (-displayfd): any number of test suites may start at once on one machine and no two
+# share a display, where choosing a free number first and starting the server on it after leaves a
+# moment in which another suite chooses the same number.
 set -uo pipefail
 
 server_args="-screen 0 1024x768x24"
@@ -72,6 +72,14 @@ if [ -z "$display" ]; then
 fi
 xauth -q -f "$work/client.auth" add ":$display" . "$cookie" || exit 1
 
-XAUTHORITY="$work/client.auth" DISPLAY=":$display" "$@"
+# The command runs on a private session bus as well, which ends with it: a client of the display
+# that asks for the session bus and finds none starts a bus daemon of its own for the display,
+# which outlives the run, and one that finds the bus of the desktop the tests were started from
+# sends its messages there. Without dbus-run-session the command has no session bus at all.
+if command -v dbus-run-session >/dev/null; then
+  XAUTHORITY="$work/client.auth" DISPLAY=":$display" dbus-run-session -- "$@"
+else
+  XAUTHORITY="$work/client.auth" DISPLAY=":$display" DBUS_SESSION_BUS_ADDRESS=disabled: "$@"
+fi
 status=$?
 exit "$status"

@@ -2,7 +2,7 @@
 # with-xvfb.sh's end, with a stand-in server (no display needed): the run ends with its command's
 # status and its output reaches its end, as a test runner reads it, also when the server does not
 # heed the request to end (it is killed after 10 s, saying so) and when a process the server
-# started outlives it (it never held the run's output).
+# started outlives it (it never held the run's output); and the command's private session bus.
 # Usage: with_xvfb_test.sh WITH_XVFB_SH
 set -uo pipefail
 run=${1:?}
@@ -75,6 +75,31 @@ case_ "a server that ends" 0 0 0
 case_ "a failing command" 0 0 3
 case_ "a server that does not end" 1 0 0
 case_ "a server that leaves a process behind" 0 1 0
+
+# The command's session bus is its own, not the one the run was started with (a desktop's), and
+# its daemon has ended when the run has: one a client started for the display outlived the run.
+rm -f "$work"/*.pid
+bus=$(SERVER_WORK="$work" DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/outer PATH="$work/bin:$PATH" \
+  timeout -s KILL 60 "$run" bash -c 'echo "$DBUS_SESSION_BUS_ADDRESS"; pgrep -x -P "$PPID" dbus-daemon' \
+  2>/dev/null)
+address=$(head -n 1 <<<"$bus")
+daemon=$(sed -n 2p <<<"$bus")
+if [ -z "$address" ] || [ "$address" = unix:path=/nonexistent/outer ]; then
+  echo "FAIL: the command's session bus was '$address'" >&2
+  failures=$((failures + 1))
+fi
+if command -v dbus-run-session >/dev/null && [ -z "$daemon" ]; then
+  echo "FAIL: no bus daemon of the run's own" >&2
+  failures=$((failures + 1))
+elif [ -n "$daemon" ]; then
+  echo "$daemon" >"$work/daemon.pid"
+  state=gone
+  read -r _ _ state _ 2>/dev/null <"/proc/$daemon/stat"
+  if [ "$state" != gone ] && [ "$state" != Z ]; then
+    echo "FAIL: the run's bus daemon outlived it" >&2
+    failures=$((failures + 1))
+  fi
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "PASS"

@@ -24,7 +24,7 @@ endif()
 # the copies kept, the temporaries of every saved file removed, the damaged files written whole.
 if(NOT LUMEN_FUZZ)
   add_test(NAME player_damaged_files_program_test
-    COMMAND ${TEST_DIR}/tunedeck_damaged_files_test.sh $<TARGET_FILE:TuneDeck>)
+    COMMAND ${LUMEN_PRIVATE_BUS_RUN} ${TEST_DIR}/tunedeck_damaged_files_test.sh $<TARGET_FILE:TuneDeck>)
   set_tests_properties(player_damaged_files_program_test PROPERTIES ENVIRONMENT "${LUMEN_TEST_ENV}"
     LABELS "ui;program" TIMEOUT 300)
 endif()
