@@ -25,12 +25,14 @@ if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN)
   set_tests_properties(ui_program_process_test PROPERTIES ENVIRONMENT "${program_test_env}"
     LABELS "ui;program;xvfb")
   # Home folders of 1,100 bytes, 4,080 bytes and past PATH_MAX: no file outside them is read or
-  # written.
+  # written. A book is handed over on the bus too (dbus-send).
+  if(LUMEN_DBUS_RUN_SESSION)
   add_test(NAME ui_program_long_home_test
     COMMAND ${LUMEN_XSERVER_RUN} -s "-screen 0 1024x768x24"
             ${TEST_DIR}/program/long_home_test.sh $<TARGET_FILE:lumenReader> ${CMAKE_SOURCE_DIR})
   set_tests_properties(ui_program_long_home_test PROPERTIES ENVIRONMENT "${program_test_env}"
     LABELS "ui;program;xvfb")
+  endif()
 endif()
 
 # lumenReader seen from outside: the real program under its own Xvfb display with a window
