@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The window tests (labels xvfb and program) again and again under load: BUSY processes that do
-# nothing but spin run beside them for the whole run, so that a wait, a tap or a screenshot that
-# holds only on a quiet machine fails here. Each test runs until it fails or has passed REPEAT
+# The window tests (label window: every test that opens a window, on a private X server or on the
+# offscreen platform; tests/CMakeLists.txt gives it) again and again under load: BUSY processes
+# that do nothing but spin run beside them for the whole run, so that a wait, a tap or a
+# screenshot that holds only on a quiet machine fails here. Each test runs until it fails or has passed REPEAT
 # times in a row (ctest --repeat until-fail). Prints ctest's summary; exits as ctest does.
 #
 #   scripts/window-stress.sh [-b BUILD_DIR] [-r REPEAT] [-l BUSY] [-j JOBS] [-R REGEX]
@@ -66,7 +67,7 @@ for _ in $(seq 1 "$busy"); do
   spinners+=("$!")
 done
 
-args=(--test-dir "$build" -L 'xvfb|program' --repeat "until-fail:$repeat" -j "$jobs"
+args=(--test-dir "$build" -L window --repeat "until-fail:$repeat" -j "$jobs"
   --timeout 900 --output-on-failure)
 if [ -n "$regex" ]; then
   args+=(-R "$regex")
