@@ -33,6 +33,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -140,10 +141,16 @@ TEST(StructuredBookList, ShowsTheSampleBooksTitleAndAuthor)
         " １つ戻る", " しおり", " 先頭へ", " 最後へ", " ％指定移動", " 目次", " 検索" };
     const QStringList settingsEntries { " お気に入り", " 縦書／横書", " 文字", " 行間隔", " 文字間隔",
         " 余白", " なぞると", " 動作色設定", " スクロール", " 表示" };
+    // A menu opens as a popup of the active window: one opened while the window's activation is
+    // still on its way is closed when it arrives. The window is made active, as a tap on it
+    // would, and the test waits for that before opening, then for the menu on the screen.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), kXServerExposeTimeoutMs));
     for (QMenu* menu : { static_cast<QMenu*>(bar->moveMenu), static_cast<QMenu*>(bar->settingsMenu) }) {
         bar->setActiveAction(menu->menuAction());
-        settle();
-        EXPECT_TRUE(menu->isVisible());
+        EXPECT_TRUE(waitFor(
+            [menu] { return menu->isVisible() && menu->windowHandle() && menu->windowHandle()->isExposed(); },
+            kXServerExposeTimeoutMs));
         QStringList shown;
         for (const QAction* action : menu->actions())
             if (action->isVisible() && !action->isSeparator())
@@ -153,7 +160,7 @@ TEST(StructuredBookList, ShowsTheSampleBooksTitleAndAuthor)
         EXPECT_TRUE(window->screen()->grabWindow(0).toImage().save(
             envPath("LUMEN_BINARY_DIR") + "/app_structured_bar_" + name + ".png"));
         menu->hide();
-        settle();
+        EXPECT_TRUE(waitFor([menu] { return !menu->isVisible(); }, kXServerExposeTimeoutMs));
     }
 
     // The position bar spans the book's text and follows the pages; a drag to its middle opens
