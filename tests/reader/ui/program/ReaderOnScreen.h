@@ -24,7 +24,7 @@
 namespace readeronscreen {
 
 // Generous: an instrumented build on a loaded machine; a passing run waits far less.
-inline constexpr int kShowLimitMs = 30000;
+inline constexpr int kShowLimitMs = 60000;
 inline constexpr int kPollPauseMs = 100;
 
 inline QString envPath(const char* name)

@@ -20,6 +20,7 @@
 #include "tests/reader/ui/program/PixelCompare.h"
 #include "tests/reader/ui/program/ReaderOnScreen.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -27,6 +28,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -45,9 +47,11 @@ using namespace readeronscreen;
 
 // How long keys sent to the book list may take to open the book before they are sent again, and
 // how often; and how long a menu may take to come up.
-constexpr int kOpenLimitMs = 10000;
+constexpr int kOpenLimitMs = 30000;
 constexpr int kOpenAttempts = 3;
-constexpr int kMenuLimitMs = 5000;
+constexpr int kMenuLimitMs = kShowLimitMs;
+// Times the expected pages are drawn again for a new frame size within one wait.
+constexpr int kMaxRenders = 4;
 constexpr char kBook[] = "TABIBITO.TXT";
 
 QGuiApplication* application()
@@ -143,6 +147,16 @@ protected:
         program = startReader(home, mounts, root.path(), arguments);
         ASSERT_TRUE(program->waitForStarted());
         ASSERT_TRUE(waitFor([] { return mainWindowOnScreen().has_value(); })) << "no window";
+        // Keys go to the active window: one sent before the window manager has made the program's
+        // window active is lost.
+        ASSERT_TRUE(waitFor(programWindowIsActive)) << "the program's window never became active";
+    }
+
+    // Whether the active window is one of the program's.
+    static bool programWindowIsActive()
+    {
+        const auto active = run("xdotool", { "getactivewindow" });
+        return active && !active->trimmed().isEmpty() && visibleWindows().contains(active->trimmed());
     }
 
     // The debug lines so far (standard error), and standard output.
@@ -208,17 +222,32 @@ protected:
         QImage shown;
         QImage expected;
         int differing = -1;
-        const bool matched = waitFor([&] {
+        bool matched = false;
+        int renders = 0;
+        QDeadlineTimer deadline(kShowLimitMs);
+        for (;;) {
             shown = shownFrame(&frame);
-            if (shown.isNull())
-                return false;
-            // The expected pages follow the frame's size, should the window still settle.
-            if (renderedSize != frame.size())
+            // The expected pages follow the frame's size, should the window still settle. Drawing
+            // them takes a while on a loaded machine: the screenshot taken before is stale, and
+            // that time is not the program's, so the wait starts again from a fresh look.
+            if (!shown.isNull() && renderedSize != frame.size() && renders < kMaxRenders) {
                 renderPages(frame.size(), allPages);
-            expected = expectedPages[wanted.name()];
-            differing = differingPixels(shown, expected);
-            return differing == 0;
-        });
+                ++renders;
+                deadline.setRemainingTime(kShowLimitMs);
+                continue;
+            }
+            if (!shown.isNull()) {
+                expected = expectedPages[wanted.name()];
+                differing = differingPixels(shown, expected);
+                if (differing == 0) {
+                    matched = true;
+                    break;
+                }
+            }
+            if (deadline.hasExpired())
+                break;
+            QThread::msleep(kPollPauseMs);
+        }
         if (!matched) {
             const QString prefix
                 = envPath("LUMEN_BINARY_DIR") + "/ui_program_screen_" + QString::fromStdString(step);
@@ -284,10 +313,7 @@ protected:
     // open nothing: when no book frame has been logged after a bounded wait, they are sent again.
     void openLastRowOfTheList()
     {
-        ASSERT_TRUE(waitFor([] {
-            const auto active = run("xdotool", { "getactivewindow" });
-            return active && !active->trimmed().isEmpty() && visibleWindows().contains(active->trimmed());
-        })) << "the list never had the focus";
+        ASSERT_TRUE(waitFor(programWindowIsActive)) << "the list never had the focus";
         QImage previous;
         waitFor([&previous] {
             const QImage now = shownWindow();
@@ -636,11 +662,14 @@ TEST_F(ProgramOnScreen, LeavingTheBookInformationShowsThePageAgain)
 {
     ASSERT_TRUE(QFile::remove(book));
     useBook("KAZEMACHI.TLF");
+    const Page first { 0, 1 };
     const Page second { 0, 2 };
     const Page information { 0, 1, -1, "4,93" };
-    allPages = { second, information };
+    allPages = { first, second, information };
     writeSettings(0);
     startProgram();
+    // The book is open and shown before the first key: one sent earlier is lost.
+    expectShown(first, "tlf_first_page");
     keys({ "Next" });
     expectShown(second, "tlf_second_page");
     // 設定 opens on お気に入り; Up wraps to its last entry, 表示, whose last entry is 書誌情報.

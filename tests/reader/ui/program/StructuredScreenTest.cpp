@@ -23,6 +23,7 @@
 #include "tests/support/xserver/DriverProcess.h"
 #include "tests/support/xserver/TestWindowManager.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -30,6 +31,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,9 @@
 namespace {
 
 using namespace readeronscreen;
+
+// Times a page is drawn anew for a new frame size within one wait.
+constexpr int kMaxRenders = 4;
 
 bool isWhite(QRgb c)
 {
@@ -153,6 +158,12 @@ protected:
         program = startReader(home, mounts, root.path(), {});
         ASSERT_TRUE(program->waitForStarted());
         ASSERT_TRUE(waitFor([] { return mainWindowOnScreen().has_value(); })) << "no window";
+        // Keys and taps go to the active window: one sent before the window manager has made the
+        // program's window active is lost.
+        ASSERT_TRUE(waitFor([] {
+            const auto active = run("xdotool", { "getactivewindow" });
+            return active && !active->trimmed().isEmpty() && visibleWindows().contains(active->trimmed());
+        })) << "the program's window never became active";
     }
 
     void endProgram()
@@ -176,10 +187,15 @@ protected:
     // The X server's screenshot cut to the frame; null when either could not be had.
     QImage shownFrame(QRect* frame = nullptr) { return readeronscreen::shownFrame(frameOnScreen(), frame); }
 
+    static QString pageKey(QSize size, int mode, int page)
+    {
+        return QString("%1-%2-%3x%4").arg(mode).arg(page).arg(size.width()).arg(size.height());
+    }
+
     // render-page's page of the book at this size; null when it failed.
     QImage renderedPage(QSize size, int mode, int page)
     {
-        const QString key = QString("%1-%2-%3x%4").arg(mode).arg(page).arg(size.width()).arg(size.height());
+        const QString key = pageKey(size, mode, page);
         if (rendered.count(key))
             return rendered[key];
         const QString png = root.filePath("page-" + key + ".png");
@@ -199,15 +215,32 @@ protected:
         QImage shown;
         QImage expected;
         int differing = -1;
-        const bool matched = waitFor([&] {
+        bool matched = false;
+        int renders = 0;
+        QDeadlineTimer deadline(kShowLimitMs);
+        for (;;) {
             QRect frame;
             shown = shownFrame(&frame);
-            if (shown.isNull())
-                return false;
-            expected = renderedPage(frame.size(), mode, page);
-            differing = differingPixels(shown, expected);
-            return differing == 0;
-        });
+            if (!shown.isNull()) {
+                const bool drawnBefore = rendered.count(pageKey(frame.size(), mode, page)) > 0;
+                expected = renderedPage(frame.size(), mode, page);
+                // Drawing the page takes a while on a loaded machine: the screenshot taken before
+                // is stale, and that time is not the program's, so the wait starts again from a
+                // fresh look.
+                if (!drawnBefore && renders++ < kMaxRenders) {
+                    deadline.setRemainingTime(kShowLimitMs);
+                    continue;
+                }
+                differing = differingPixels(shown, expected);
+                if (differing == 0) {
+                    matched = true;
+                    break;
+                }
+            }
+            if (deadline.hasExpired())
+                break;
+            QThread::msleep(kPollPauseMs);
+        }
         if (!matched) {
             const QString prefix
                 = envPath("LUMEN_BINARY_DIR") + "/ui_structured_screen_" + QString::fromStdString(step);
