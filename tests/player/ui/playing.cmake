@@ -13,7 +13,7 @@ foreach(playing_test audio_widget panel_widget screen_views main_window)
   if(EXISTS ${TEST_DIR}/playing/${playing_source})
     lumen_add_gtest(player_playing_${playing_test}_test
       SOURCES ${TEST_DIR}/playing/${playing_source}
-      LIBS player_ui player_library testsupport_player testsupport_plugins testsupport_modal Qt6::Test
+      LIBS player_ui player_library testsupport_player testsupport_plugins testsupport_modal testsupport_xserver Qt6::Test
       LABELS "ui;threads")
     if(TARGET player_playing_${playing_test}_test)
       add_dependencies(player_playing_${playing_test}_test tdtoneplugin)

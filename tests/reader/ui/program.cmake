@@ -4,7 +4,7 @@
 if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN)
   find_package(Qt6 REQUIRED COMPONENTS Test)
   add_executable(ui_program_test ${TEST_DIR}/program/ReaderProgramTest.cpp)
-  target_link_libraries(ui_program_test PRIVATE reader_ui testsupport_readerui platform platform_widgets Qt6::Test GTest::gtest GTest::gtest_main)
+  target_link_libraries(ui_program_test PRIVATE reader_ui testsupport_readerui testsupport_xserver platform platform_widgets Qt6::Test GTest::gtest GTest::gtest_main)
   lumen_test_include_root(ui_program_test)
   set_target_properties(ui_program_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(TARGET render-page)

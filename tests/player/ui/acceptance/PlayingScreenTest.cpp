@@ -480,7 +480,7 @@ TEST_P(PlayingScreenTest, EffectPictureFollowsThePlayPositionAlsoInFullScreen)
         global->eventMsg()->setFullscreen(1);
         FullscreenWidget* fullscreen = window->fullscreenWidget();
         ASSERT_NE(fullscreen, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(fullscreen));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fullscreen, kXServerExposeTimeoutMs));
         const QPoint centre = fullscreen->rect().center();
         QTRY_VERIFY_WITH_TIMEOUT(
             closeTo(shownIn(fullscreen, centre), pictureAt(global->playQueue()->elapsed)), 5000);
@@ -494,7 +494,7 @@ TEST_P(PlayingScreenTest, EffectPictureFollowsThePlayPositionAlsoInFullScreen)
     global->eventMsg()->setFullscreen(1);
     FullscreenWidget* fullscreen = window->fullscreenWidget();
     ASSERT_NE(fullscreen, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(fullscreen));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fullscreen, kXServerExposeTimeoutMs));
     const QPoint centre = fullscreen->rect().center();
     QTRY_VERIFY_WITH_TIMEOUT(closeTo(shownIn(fullscreen, centre), pictureAt(0)), 5000);
     for (int hold = 0; hold < 2 && global->playQueue()->elapsed < 20; ++hold)

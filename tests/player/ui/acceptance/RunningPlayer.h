@@ -17,6 +17,7 @@
 #include "tests/support/player/AnsweringPresenter.h"
 #include "tests/support/player/SampleMusic.h"
 #include "tests/support/player/TestApplication.h"
+#include "tests/support/xserver/ExposeWait.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -64,7 +65,7 @@ protected:
         auto* app = qobject_cast<QPEAppCustom*>(QCoreApplication::instance());
         QObject::connect(app, &QPEAppCustom::appRaised, window.get(), &TuneDeck::slotAppRaised);
         app->showMainDocumentWidget(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kXServerExposeTimeoutMs));
         QTRY_VERIFY_WITH_TIMEOUT(global->isRaised, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!global->isDelayedLoadPending, 20000);
     }

@@ -16,7 +16,7 @@ function(lumen_add_window_test name source screen)
   find_package(Qt6 REQUIRED COMPONENTS Test)
   add_executable(${name} ${TEST_DIR}/${source})
   target_link_libraries(${name} PRIVATE player_ui player_library player_core platform
-    testsupport_player testsupport_modal Qt6::Test GTest::gtest GTest::gtest_main)
+    testsupport_player testsupport_modal testsupport_xserver Qt6::Test GTest::gtest GTest::gtest_main)
   lumen_test_include_root(${name})
   target_compile_definitions(${name} PRIVATE LUMEN_MP3TOWAV="$<TARGET_FILE:mp3towav>")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -34,7 +34,7 @@ protected:
         global->mediaSelector = &browser; // the engine plays what the test chooses
         window->resize(480, 640);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kXServerExposeTimeoutMs));
     }
     void TearDown() override
     {
@@ -149,7 +149,7 @@ TEST_F(MainWindowPlayingTest, AfterAMenuClosedWithEscapeTheViewHasTheKeys)
 {
     global->eventMsg()->setView(1);
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), kXServerExposeTimeoutMs));
     AudioWidget* view = window->audioWidget();
     view->setFocus();
     QMenuBar* bar = window->findChild<QMenuBar*>();
@@ -159,9 +159,9 @@ TEST_F(MainWindowPlayingTest, AfterAMenuClosedWithEscapeTheViewHasTheKeys)
             continue;
         SCOPED_TRACE(title->text().toStdString());
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return title->menu()->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return title->menu()->isVisible(); }, kXServerExposeTimeoutMs));
         QTest::keyClick(title->menu(), Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !title->menu()->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !title->menu()->isVisible(); }, kXServerExposeTimeoutMs));
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(QApplication::focusWidget(), view);
     }

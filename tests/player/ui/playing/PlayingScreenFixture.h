@@ -11,6 +11,7 @@
 #include "player/ui/playing/PlayingSkin.h"
 
 #include "player/core/KeyTable.h"
+#include "tests/support/xserver/ExposeWait.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -174,7 +174,7 @@ TEST_F(ScreenViewsTest, TheFullScreenPictureFollowsThePositionAndOutlivesTheStor
     QObject::connect(global->eventMsg(), &EventMsg::sigEvent, &fullscreen, &FullscreenWidget::slotEventMsg);
     fullscreen.resize(320, 240);
     fullscreen.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fullscreen));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fullscreen, kXServerExposeTimeoutMs));
     EXPECT_EQ(fullscreen.shownPicture().width(), 22); // forced at start: the picture of 20..29 s
 
     struct Step {

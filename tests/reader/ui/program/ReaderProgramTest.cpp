@@ -22,6 +22,7 @@
 #include "platform/LocalFiles.h"
 #include "platform/MessageChannel.h"
 #include "tests/reader/ui/program/PixelCompare.h"
+#include "tests/support/xserver/ExposeWait.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -108,7 +109,7 @@ protected:
         if (!window->frame->engineStarted())
             return false;
         ReaderApplication::showMainWidget(window.get(), true);
-        if (!QTest::qWaitForWindowExposed(window.get()))
+        if (!QTest::qWaitForWindowExposed(window.get(), kXServerExposeTimeoutMs))
             return false;
         window->takeFullScreenFromSettings();
         if (!document.isEmpty())
@@ -216,8 +217,8 @@ TEST_F(ReaderProgram, ListsSortsOpensAndTurnsPages)
     ASSERT_TRUE(waitFor([&] { return window->frame->isVisible() && viewerUi().pageReady; }));
     settle();
 
-    // The first page on the screen is render-page's first page at the frame's size.
-    const QImage shown = frameScreenshot();
+    // The first page on the screen is render-page's first page at the frame's size. The X server
+    // shows the page once the program's paint has reached it: the screen is read until it does.
     const QString png = root.filePath("page1.png");
     QProcess render;
     render.start(envPath("LUMEN_BINARY_DIR") + "/bin/render-page",
@@ -227,8 +228,14 @@ TEST_F(ReaderProgram, ListsSortsOpensAndTurnsPages)
     ASSERT_TRUE(render.waitForFinished(60000));
     ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
     const QImage expected = QImage(png).convertToFormat(QImage::Format_RGB32);
+    QImage shown;
+    int differing = -1;
+    waitFor([&] {
+        shown = frameScreenshot();
+        differing = expected.size() == shown.size() ? differingPixels(expected, shown) : -1;
+        return differing == 0;
+    });
     ASSERT_EQ(expected.size(), shown.size());
-    const int differing = differingPixels(expected, shown);
     if (differing > 0) {
         shown.save(root.filePath("shown.png"));
         QFile::copy(root.filePath("shown.png"), envPath("LUMEN_BINARY_DIR") + "/ui_program_shown.png");
