@@ -309,7 +309,7 @@ protected:
         EXPECT_EQ(global->playState, int(PlayStatePlaying));
         landings.push_back(global->playQueue()->elapsed);
         const long long before = engine->samplesPlayed();
-        QTRY_VERIFY_WITH_TIMEOUT(engine->samplesPlayed() > before + 22050, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->samplesPlayed() > before + 22050, kXServerExposeTimeoutMs);
     }
 
     QRgb shownIn(QWidget* widget, const QPoint& point) const { return widget->grab().toImage().pixel(point); }
@@ -381,7 +381,7 @@ TEST_P(PlayingScreenTest, BarSeeksAndEveryHeldSeekEndsOnItsRelease)
         const QRect button = hitArea(panel, 1, hold.button);
         ASSERT_FALSE(button.isEmpty());
         QTest::mousePress(panel, Qt::LeftButton, Qt::NoModifier, button.center());
-        QTRY_VERIFY_WITH_TIMEOUT(engine->isSeeking(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->isSeeking(), kXServerExposeTimeoutMs);
         EXPECT_TRUE(engine->isPaused());
         QPoint lifted = button.center();
         if (hold.releasedOff) {
@@ -460,7 +460,7 @@ TEST_P(PlayingScreenTest, EffectPictureFollowsThePlayPositionAlsoInFullScreen)
     const QRect place = hitArea(view, 0, kEffectPictureButton);
     ASSERT_FALSE(place.isEmpty()) << "the skin's effect picture answers taps";
     const QPoint middle = place.center();
-    QTRY_VERIFY_WITH_TIMEOUT(closeTo(shownIn(view, middle), pictureAt(0)), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(closeTo(shownIn(view, middle), pictureAt(0)), kXServerExposeTimeoutMs);
 
     // Seeks through the bar to each second of the table; the picture of that second shows, in
     // the playing view and in full screen.
@@ -486,7 +486,7 @@ TEST_P(PlayingScreenTest, EffectPictureFollowsThePlayPositionAlsoInFullScreen)
             closeTo(shownIn(fullscreen, centre), pictureAt(global->playQueue()->elapsed)), 5000);
         EXPECT_TRUE(closeTo(shownIn(fullscreen, centre), pictureAt(target)));
         global->eventMsg()->setFullscreen(0);
-        QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), kXServerExposeTimeoutMs);
     }
 
     // In full screen, held keys carry the tune past a picture's start: the next picture follows.
@@ -496,13 +496,13 @@ TEST_P(PlayingScreenTest, EffectPictureFollowsThePlayPositionAlsoInFullScreen)
     ASSERT_NE(fullscreen, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fullscreen, kXServerExposeTimeoutMs));
     const QPoint centre = fullscreen->rect().center();
-    QTRY_VERIFY_WITH_TIMEOUT(closeTo(shownIn(fullscreen, centre), pictureAt(0)), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(closeTo(shownIn(fullscreen, centre), pictureAt(0)), kXServerExposeTimeoutMs);
     for (int hold = 0; hold < 2 && global->playQueue()->elapsed < 20; ++hold)
         holdKey(fullscreen, Qt::Key_Right, [] {});
     const int reached = global->playQueue()->elapsed;
     ASSERT_GE(reached, 20);
     ASSERT_LT(reached, 38);
-    QTRY_VERIFY_WITH_TIMEOUT(closeTo(shownIn(fullscreen, centre), pictureAt(20)), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(closeTo(shownIn(fullscreen, centre), pictureAt(20)), kXServerExposeTimeoutMs);
     global->eventMsg()->setFullscreen(0);
 }
 
@@ -511,7 +511,7 @@ TEST_P(PlayingScreenTest, RatingTapsCycleAndUpcomingTitlesFollowTheRandomOrder)
     startPlaying(kSweepTitle, PlayOrderRandom);
     // The upcoming lines: the next tune of the random order first, then other tunes of the
     // order, each line naming its place in the order.
-    QTRY_COMPARE_WITH_TIMEOUT(global->smartPlay.upcomingTitles.size(), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(global->smartPlay.upcomingTitles.size(), 3, kXServerExposeTimeoutMs);
     PlayQueue* queue = global->playQueue();
     const QMap<QString, QString> titleOfFile = { { QStringLiteral("one.mp3"), kOtherTitles[0] },
         { QStringLiteral("two.mp3"), kOtherTitles[1] }, { QStringLiteral("three.mp3"), kOtherTitles[2] } };
@@ -560,7 +560,7 @@ TEST_P(PlayingScreenTest, RatingTapsCycleAndUpcomingTitlesFollowTheRandomOrder)
     const QRect next = hitArea(panel, 1, PanelWidget::ButtonNext);
     ASSERT_FALSE(next.isEmpty());
     QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, next.center());
-    QTRY_COMPARE_WITH_TIMEOUT(queue->mediaInfo.title, shown[2], 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(queue->mediaInfo.title, shown[2], kXServerExposeTimeoutMs);
 
     const QString attributes = attributeFilePath(libraryFilePath());
     stop();
