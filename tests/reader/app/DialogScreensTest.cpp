@@ -353,15 +353,24 @@ int captionPixels(QWidget& window, const QString& file)
             return serverFramed(window.winId()) && window.geometry().y() > window.frameGeometry().y();
         },
         30000));
-    const QImage bar = settledShot([&window] {
-        const QRect frame = window.frameGeometry();
-        return QRect(frame.x(), frame.y(), frame.width(), window.geometry().y() - frame.y());
-    });
-    EXPECT_TRUE(bar.save(file));
+    // The bar is read until the window manager has drawn its caption there: a look before that
+    // finds the screen's background in its place, as still as a drawn bar.
+    QImage bar;
     int count = 0;
-    for (int y = 0; y < bar.height(); ++y)
-        for (int x = 0; x < bar.width(); ++x)
-            count += (bar.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+    waitFor(
+        [&] {
+            bar = settledShot([&window] {
+                const QRect frame = window.frameGeometry();
+                return QRect(frame.x(), frame.y(), frame.width(), window.geometry().y() - frame.y());
+            });
+            count = 0;
+            for (int y = 0; y < bar.height(); ++y)
+                for (int x = 0; x < bar.width(); ++x)
+                    count += (bar.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+            return count > 0;
+        },
+        30000);
+    EXPECT_TRUE(bar.save(file));
     return count;
 }
 
