@@ -95,7 +95,8 @@ PageMark markPage()
     return mark;
 }
 
-// Back to the page where the search started, drawn over without clearing, and the message.
+// Back to the page where the search started, and the message. The page is cleared before it is
+// drawn again, as a page turn draws it: smoothed glyph edges drawn over themselves grow darker.
 void restorePageNotFound(const PageMark& mark)
 {
     std::int64_t start = mark.blockStartOffset;
@@ -109,7 +110,7 @@ void restorePageNotFound(const PageMark& mark)
         const std::int64_t endInBlock = mark.pageEnd - engine().blockStart;
         if (mark.pageEnd >= 0 && endInBlock >= startInBlock && endInBlock <= engine().blockLength)
             engine().pageEndPtr = engine().textBlockBuffer + endInBlock;
-        redrawPage(2);
+        redrawPage(0);
     }
     frontEnd().showWarning(kNotFound);
 }

@@ -232,6 +232,42 @@ TEST_F(SearchTest, BackwardFromTheFirstPageKeepsThePage)
     EXPECT_TRUE(frontEndFake->sawWarning(QStringLiteral("見つかりません。")));
 }
 
+// A miss keeps the page where the search started; what it shows is what the page showed before,
+// pixel for pixel, as a page turn away and back shows it. The ruby is drawn in an outline font
+// whose smoothed edges would darken if the page were drawn over itself.
+TEST_F(SearchTest, AMissShowsThePageAsItWas)
+{
+    std::vector<std::uint8_t> book = linesBook(400);
+    const std::vector<std::uint8_t> ruby = navigation_test::sjis("漢字《かんじ》");
+    place(book, 1 * kLineBytes, std::string(ruby.begin(), ruby.end()));
+    open(book);
+    const QImage before = page.copy();
+    dispatchCommand(cmdPageForward, 0);
+    ASSERT_GT(pageOffset(), 0);
+    dispatchCommand(cmdPageBack, 0);
+    ASSERT_EQ(pageOffset(), 0);
+    ASSERT_TRUE(page == before) << "a page turn away and back shows the page as it was";
+
+    struct Case {
+        const char* name;
+        bool forward;
+    };
+    const Case cases[] = { { "forward", true }, { "backward", false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frontEndFake->clear();
+        setKey("zzz");
+        EXPECT_FALSE(c.forward ? searchForward(true) : searchBackward());
+        EXPECT_TRUE(frontEndFake->sawWarning(QStringLiteral("見つかりません。")));
+        EXPECT_EQ(pageOffset(), 0);
+        int changed = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                changed += page.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(changed, 0) << "pixels of the page changed by the miss";
+    }
+}
+
 TEST_F(SearchTest, TheDialogsActionsAndCancel)
 {
     std::vector<std::uint8_t> book = linesBook(400);
