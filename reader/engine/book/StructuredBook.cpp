@@ -24,13 +24,16 @@ void StructuredBook::drawPage(int /*mode*/)
     structured().renderStructuredPage();
 }
 
+// The top and the end are jumps: the place left is kept for going back, as the plain book does.
 void StructuredBook::goTop()
 {
+    pushPositionHistory();
     structured().gotoFirstEntry();
 }
 
 void StructuredBook::goEnd()
 {
+    pushPositionHistory();
     structured().gotoLastEntry();
 }
 

@@ -16,7 +16,9 @@
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -315,6 +317,34 @@ TEST_F(DispatcherTest, StructuredPlayMovesABarAndTurnsThePage)
     frontEndFake->fireTimer();
     frontEndFake->fireTimer();
     EXPECT_FALSE(isAutoPlayRunning());
+}
+
+// The top and the end of a structured book are places left as a page step leaves one: going
+// back returns to where the jump was asked from.
+TEST_F(DispatcherTest, StructuredTopAndEndAreGoneBackFrom)
+{
+    RecordingStructured book;
+    chooseBook(BookKind::Structured);
+    struct Case {
+        const char* name;
+        int command;
+        std::int32_t landedEntry;
+    };
+    const Case cases[] = { { "top", cmdGoTop, 0 }, { "end", cmdGoEnd, book.entries - 1 } };
+    const JumpSlot from { 2, 5, 7 };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fill(std::begin(engine().theViewState->positionHistory),
+            std::end(engine().theViewState->positionHistory), JumpSlot {});
+        book.here = from;
+        dispatchCommand(c.command, 0);
+        EXPECT_EQ(book.here.entry, c.landedEntry);
+        const JumpSlot kept = engine().theViewState->positionHistory[0];
+        EXPECT_EQ(std::vector<int>({ kept.entry, kept.node, kept.offset }), std::vector<int>({ 2, 5, 7 }));
+        dispatchCommand(cmdGoBack, 0);
+        EXPECT_EQ(std::vector<int>({ book.here.entry, book.here.node, book.here.offset }),
+            std::vector<int>({ 2, 5, 7 }));
+    }
 }
 
 TEST_F(DispatcherTest, ContentsDialogOpensTheChosenEntry)

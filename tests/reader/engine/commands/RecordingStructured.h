@@ -72,6 +72,21 @@ public:
     void applyWritingDirection(int) override { calls.emplace_back("applyWriting"); }
     void searchStructuredForward(int) override { calls.emplace_back("searchForward"); }
     void searchStructuredBackward() override { calls.emplace_back("searchBackward"); }
+    // Where the book stands: moved by the jumps to the first and last entries and to a position.
+    JumpSlot here;
+    int entries = 10;
+    JumpSlot bookmarkPositionHere() override { return here; }
+    void gotoBookmarkPosition(const JumpSlot& position) override { here = position; }
+    int gotoFirstEntry() override
+    {
+        here = JumpSlot { 0, 0, 0 };
+        return 1;
+    }
+    int gotoLastEntry() override
+    {
+        here = JumpSlot { entries - 1, 0, 0 };
+        return 1;
+    }
 };
 
 } // namespace commands_test
