@@ -168,14 +168,13 @@ menu_titles() {
   "$screen_probe" titles "$1" | tail -n +2
 }
 
-# open_menu WINDOW TITLE INDEX [SUB]: a tap on the menu bar's title TITLE (from 0 at the left),
-# then the cursor onto its entry INDEX of those that can be chosen (from 0 at the top; -1 the last,
-# -2 the one above it, ...), into its submenu's entry SUB when given, and Return, as a user does
-# with the pen and the cursor keys.
-open_menu() {
-  local window=$1 title=$2 index=$3 sub=${4:-} keys=(Down) n
-  # The popup opens with no entry marked: Down marks the first, Up from there the last; a submenu
-  # opened with Right has its first entry marked.
+# menu_entry_keys INDEX [SUB]: the keys, on one line, that take an open popup's cursor onto its
+# entry INDEX of those that can be chosen (from 0 at the top; -1 the last, -2 the one above it,
+# ...), into its submenu's entry SUB when given, and choose it with Return. The popup opens with
+# no entry marked: Down marks the first, Up from there the last; a submenu opened with Right has
+# its first entry marked.
+menu_entry_keys() {
+  local index=$1 sub=${2:-} keys=(Down) n
   if [ "$index" -ge 0 ]; then
     for ((n = 0; n < index; ++n)); do keys+=(Down); done
   else
@@ -185,7 +184,16 @@ open_menu() {
     keys+=(Right)
     for ((n = 0; n < sub; ++n)); do keys+=(Down); done
   fi
-  keys+=(Return)
+  echo "${keys[@]}" Return
+}
+
+# open_menu WINDOW TITLE INDEX [SUB]: a tap on the menu bar's title TITLE (from 0 at the left),
+# then the cursor onto its entry INDEX of those that can be chosen (from 0 at the top; -1 the last,
+# -2 the one above it, ...), into its submenu's entry SUB when given, and Return, as a user does
+# with the pen and the cursor keys.
+open_menu() {
+  local window=$1 title=$2 keys
+  read -ra keys < <(menu_entry_keys "$3" "${4:-}")
   wait_for "a tap on menu title $title of window $window" "${program_pid:-$$}" tap_menu_title "$window" "$title"
   # The popup takes the keys once it is open; a key before then would reach the window below.
   wait_for "the menu of title $title to open" "${program_pid:-$$}" menu_open

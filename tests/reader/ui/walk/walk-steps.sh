@@ -108,17 +108,8 @@ type_text() {
 # last, ...), into its submenu's entry SUB when given, and Return: open_menu of x_windows.sh, with
 # the row failing instead of the walk when the menu does not open.
 menu() {
-  local title=$1 index=$2 sub=${3:-} keys=(Down) n
-  if [ "$index" -ge 0 ]; then
-    for ((n = 0; n < index; ++n)); do keys+=(Down); done
-  else
-    for ((n = 0; n < -index; ++n)); do keys+=(Up); done
-  fi
-  if [ -n "$sub" ]; then
-    keys+=(Right)
-    for ((n = 0; n < sub; ++n)); do keys+=(Down); done
-  fi
-  keys+=(Return)
+  local title=$1 keys
+  read -ra keys < <(menu_entry_keys "$2" "${3:-}")
   await "the main window alone before its menu" only_main || return 1
   await "a tap on menu title $title" tap_menu_title "$main" "$title" || return 1
   await "the menu of title $title to open" menu_open || return 1
