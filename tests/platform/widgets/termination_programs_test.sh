@@ -125,8 +125,22 @@ from_menu_bar() {
   while [ "$1" != -- ]; do title+=("$1"); shift; done
   shift
   entry=("$@")
-  xdotool key --delay 80 alt "${title[@]}" Return
-  await "$what" menu_shown
+  # A loaded machine may take the Alt before the last menu has handed the keys back, and the keys
+  # after it then open nothing: the keys are sent again (three times at most), after an Escape
+  # that leaves a menu bar they left marked.
+  local attempt tries
+  for attempt in 1 2 3; do
+    activate "$main"
+    xdotool key --delay 80 alt "${title[@]}" Return
+    for ((tries = 40; tries > 0; --tries)); do
+      menu_shown && break
+      running || { program_ended; fail "$case: $what: the program ended with status $status"; }
+      nap 0.25
+    done
+    menu_shown && break
+    [ "$attempt" -lt 3 ] || fail "$case: $what: not seen after $attempt tries of 10 s"
+    xdotool key Escape
+  done
   xdotool key --delay 80 "${entry[@]}" Return
   await "$what to close" no_menu
 }
