@@ -145,8 +145,9 @@ clear_extras() {
       send QPE/System 'blankChanged(int)' 0
       wait_for "the display back on" "$program_pid" cover_gone
       # What lay under the cover is drawn again before anything looks at it: the view a row left
-      # is told by its picture.
-      wait_for "the window under the cover drawn again" "$program_pid" screen_not_black
+      # is told by its picture, which the playing view shows again a moment after the display
+      # comes back (the list by its cursor row).
+      wait_for "the view under the cover drawn again" "$program_pid" view_drawn
       continue
     fi
     window=$(others | head -1 | cut -d' ' -f1)
@@ -157,7 +158,7 @@ clear_extras() {
   alone_now
 }
 window_closed() { ! others | grep -q "^$1 "; }
-screen_not_black() { [ "$(colour_box black)" != "0 0 $width $height" ]; }
+view_drawn() { colour_shown magenta || colour_shown '#308dc7'; }
 # back_to_list: the list, nothing playing: the window manager's close leaves the playing view
 # (and stops), the remote's stop button stops a tune playing under the list.
 back_to_list() {
