@@ -346,13 +346,13 @@ TEST_F(DialogScreens, StructuredBookDialogsFromTheirEntries)
 int captionPixels(QWidget& window, const QString& file)
 {
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window, kXServerExposeTimeoutMs));
+    EXPECT_TRUE(waitFor([&window] { return serverFramed(window.winId()); }, 30000))
+        << "the window manager did not frame the window";
     // The frame as the toolkit knows it, with the bar above the contents: on a loaded machine it
     // may come a while after the server has the frame.
-    EXPECT_TRUE(waitFor(
-        [&window] {
-            return serverFramed(window.winId()) && window.geometry().y() > window.frameGeometry().y();
-        },
-        30000));
+    EXPECT_TRUE(waitFor([&window] { return window.geometry().y() > window.frameGeometry().y(); }, 30000))
+        << "the toolkit did not learn of the frame: contents at " << window.geometry().y() << ", frame at "
+        << window.frameGeometry().y();
     // The bar is read until the window manager has drawn its caption there: a look before that
     // finds the screen's background in its place, as still as a drawn bar.
     QImage bar;
@@ -379,6 +379,7 @@ int captionPixels(QWidget& window, const QString& file)
 // for its short text had the name cut in the middle ("lum... der").
 TEST_F(DialogScreens, AMessageBoxShowsTheProgramNameWholeInItsTitleBar)
 {
+    ASSERT_TRUE(windowManager.ensureUp()) << "no window manager: " << windowManager.errors().toStdString();
     QWidget wide;
     wide.setWindowTitle(QGuiApplication::applicationDisplayName());
     wide.resize(400, 100);

@@ -105,6 +105,29 @@ XScreen::~XScreen()
     xcb_disconnect(connection_);
 }
 
+bool XScreen::setKeyRepeat(bool on, std::string& error)
+{
+    const std::uint32_t mode = on ? XCB_AUTO_REPEAT_MODE_ON : XCB_AUTO_REPEAT_MODE_OFF;
+    if (xcb_generic_error_t* refused = xcb_request_check(
+            connection_, xcb_change_keyboard_control_checked(connection_, XCB_KB_AUTO_REPEAT_MODE, &mode))) {
+        error = "the server refused to change the key repeat (X error " + std::to_string(refused->error_code)
+            + ")";
+        std::free(refused);
+        return false;
+    }
+    Reply<xcb_get_keyboard_control_reply_t> control(
+        xcb_get_keyboard_control_reply(connection_, xcb_get_keyboard_control(connection_), nullptr));
+    if (!control) {
+        error = "the server did not report its key repeat";
+        return false;
+    }
+    if ((control->global_auto_repeat == XCB_AUTO_REPEAT_MODE_ON) != on) {
+        error = std::string("the key repeat stayed ") + (on ? "off" : "on");
+        return false;
+    }
+    return true;
+}
+
 ScreenRect XScreen::whole() const
 {
     return { 0, 0, screen_->width_in_pixels, screen_->height_in_pixels };

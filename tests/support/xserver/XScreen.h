@@ -94,6 +94,11 @@ public:
     // know (error says which).
     std::optional<ScreenImage> grab(ScreenRect& area, std::string& error);
 
+    // Switches the server's repeat of held keys on or off for every key, and reads the mode back;
+    // false, with the reason in `error`, when the server refused or kept the other mode. The
+    // repeat's delay and rate stay as they were.
+    bool setKeyRepeat(bool on, std::string& error);
+
 private:
     explicit XScreen(xcb_connection_t* connection);
 

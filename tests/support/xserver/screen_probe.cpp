@@ -20,6 +20,8 @@
 //   digest X Y W H       a digest of the pixels in the rectangle (clipped to the screen) and the
 //                        rectangle read, "DIGEST X Y W H": two looks with the same line showed
 //                        the same pixels there (a page seen before, or one left as it was)
+//   repeat on|off        switches the server's repeat of held keys on or off (its delay and rate
+//                        stay); exit 1 when the server keeps the other mode
 //   wait-digest X Y W H SECONDS STILL_MS is DIGEST | new DIGEST | still
 //                        looks at the rectangle until its digest is DIGEST, or until it shows
 //                        another one and has not changed for STILL_MS milliseconds, or until it has
@@ -108,7 +110,7 @@ int usage()
         "usage: screen-probe windows | size | box COLOUR | area WINDOW | titles WINDOW | shot FILE"
         " | settled-shot FILE [SECONDS [WINDOW]] | digest X Y W H"
         " | wait-digest X Y W H SECONDS STILL_MS is|new DIGEST | wait-digest X Y W H SECONDS STILL_MS still"
-        " | box-in COLOUR X Y W H [TOLERANCE]\n");
+        " | box-in COLOUR X Y W H [TOLERANCE] | repeat on|off\n");
     return 2;
 }
 
@@ -427,6 +429,16 @@ int main(int argc, char** argv)
         const int tolerance = argc == 8 ? std::atoi(argv[7]) : 0;
         return area && tolerance >= 0 && tolerance < 256 ? colourBoxIn(*screen, argv[2], *area, tolerance)
                                                          : usage();
+    }
+    if (command == "repeat" && argc == 3) {
+        const std::string mode = argv[2];
+        if (mode != "on" && mode != "off")
+            return usage();
+        if (!screen->setKeyRepeat(mode == "on", error)) {
+            std::fprintf(stderr, "screen-probe: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
     }
     if (command == "settled-shot" && argc >= 3 && argc <= 5) {
         const int seconds = argc >= 4 ? std::atoi(argv[3]) : kDefaultSettleSeconds;

@@ -59,9 +59,12 @@ xauth -q -f "$work/server.auth" add :0 . "$cookie" || exit 1
 # -noreset: a server left by its last client starts over, and a client connecting meanwhile (a
 # window manager started just after a script asked the screen's size) is refused. Nothing of the
 # server's, nor of the keymap compilers it starts, holds the run's own output open: a test runner
-# reads that to its end.
+# reads that to its end. -r: the server repeats no held key unless the given arguments switch the
+# repeat on (r) or the test does (key_repeat in x_windows.sh). A loaded machine can leave xdotool
+# asleep between a press and its release for longer than the repeat's delay, and a key repeated
+# then is a second key.
 # shellcheck disable=SC2086 # the server arguments are separate words
-Xvfb -displayfd 3 -nolisten tcp -noreset -auth "$work/server.auth" $server_args 3>"$work/display" \
+Xvfb -displayfd 3 -nolisten tcp -noreset -auth "$work/server.auth" -r $server_args 3>"$work/display" \
   </dev/null >"$work/server.log" 2>&1 &
 server=$!
 display=

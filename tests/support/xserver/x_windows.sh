@@ -225,6 +225,12 @@ shot() {
   "$screen_probe" shot "$1"
 }
 
+# key_repeat on|off: the server's repeat of held keys, for a test that holds a key; with-xvfb.sh
+# starts the server with it off. The repeat's delay and rate stay as the server was started with.
+# A repeat left on turns a press that xdotool, asleep on a loaded machine, releases late into two
+# presses: xdotool lets a modifier go before the key, so ctrl+a can type a plain "a" after it.
+key_repeat() { "$screen_probe" repeat "$1" || fail "the X server's key repeat: not switched $1"; }
+
 # settled_shot FILE [WINDOW]: the whole screen once it has stopped changing (the window manager and
 # the program have drawn what they were drawing); fails when it still changes after the wait's
 # deadline. With WINDOW, once that window has stopped changing: a dialog over a view that keeps

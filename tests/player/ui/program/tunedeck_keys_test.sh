@@ -61,9 +61,11 @@ end_with_closes() {
 # hold KEY: the key held 2 s, the X server repeating it.
 hold() {
   activate "$main" "$program_pid"
+  key_repeat on
   xdotool keydown "$1"
   sleep 2
   xdotool keyup "$1"
+  key_repeat off
 }
 
 case "$part" in
