@@ -281,10 +281,12 @@ TEST_F(AudioWidgetTest, TimeEventsDrawWhatTheyCarryAndAReleaseBeforeAnyPressIsSw
 
 TEST_F(AudioWidgetTest, ABurstOfRequestsGivesOneDelayedDrawAndStoppingStopsTheScrolling)
 {
-    // Several requests within the delay give one draw of the next titles.
-    const int before = skin.count("drawNextFile", 0);
-    QCoreApplication::processEvents();
-    runUntil([&] { return skin.count("drawNextFile", 0) > before; }); // the show's own request
+    // Several requests within the delay give one draw of the next titles. First the show's own
+    // request is drawn, which a slow start may already have done: a timer that runs out after
+    // its delay does so after it.
+    bool shownDue = false;
+    QTimer::singleShot(AudioWidget::DelayedDrawMs * 2, [&shownDue] { shownDue = true; });
+    runUntil([&] { return shownDue; });
     const int settled = skin.count("drawNextFile", 0);
     for (int i = 0; i < 4; ++i)
         view->updateDisplay(false, false);
