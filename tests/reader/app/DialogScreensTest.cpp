@@ -97,18 +97,26 @@ QImage settledShot(const std::function<QRect()>& box)
 }
 
 // A window's size as the X server has it.
-QSize serverSize(WId window)
+// The window's place on the screen and size, as the X server has them; empty when it has none.
+QRect serverGeometry(WId window)
 {
     const auto info = run("xwininfo", { "-id", QString::number(window) });
     if (!info)
         return {};
-    static const QRegularExpression field(QStringLiteral("(Width|Height):\\s+(\\d+)"));
+    static const QRegularExpression field(
+        QStringLiteral("(Absolute upper-left X|Absolute upper-left Y|Width|Height):\\s+(-?\\d+)"));
     std::map<QString, int> values;
     for (auto it = field.globalMatch(QString::fromUtf8(*info)); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         values[match.captured(1)] = match.captured(2).toInt();
     }
-    return QSize(values["Width"], values["Height"]);
+    return QRect(
+        values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"]);
+}
+
+QSize serverSize(WId window)
+{
+    return serverGeometry(window).size();
 }
 
 // A window's caption as the X server has it (the UTF-8 name the window manager shows).
@@ -119,6 +127,26 @@ bool serverFramed(WId window)
 {
     const auto extents = run("xprop", { "-id", QString::number(window), "-notype", "_NET_FRAME_EXTENTS" });
     return extents && extents->contains('=');
+}
+
+// The title bar the window manager drew above the window, from the X server alone: the frame's
+// extents it set on the window (left, right, top, bottom) around the window's place. Empty while
+// the window has no frame.
+QRect serverTitleBar(WId window)
+{
+    const auto extents = run("xprop", { "-id", QString::number(window), "-notype", "_NET_FRAME_EXTENTS" });
+    if (!extents)
+        return {};
+    static const QRegularExpression numbers(
+        QStringLiteral("=\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)"));
+    const QRegularExpressionMatch match = numbers.match(QString::fromUtf8(*extents));
+    const QRect inside = serverGeometry(window);
+    if (!match.hasMatch() || inside.isEmpty())
+        return {};
+    const int left = match.captured(1).toInt();
+    const int right = match.captured(2).toInt();
+    const int top = match.captured(3).toInt();
+    return QRect(inside.x() - left, inside.y() - top, inside.width() + left + right, top);
 }
 
 QString serverCaption(WId window)
@@ -346,23 +374,18 @@ TEST_F(DialogScreens, StructuredBookDialogsFromTheirEntries)
 int captionPixels(QWidget& window, const QString& file)
 {
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window, kXServerExposeTimeoutMs));
-    EXPECT_TRUE(waitFor([&window] { return serverFramed(window.winId()); }, 30000))
+    // The bar's place comes from the X server: the toolkit's own frame geometry, on a loaded
+    // machine, can keep the margins it read before the frame came (the frame at the contents'
+    // place for more than 30 s).
+    EXPECT_TRUE(waitFor([&window] { return !serverTitleBar(window.winId()).isEmpty(); }, 30000))
         << "the window manager did not frame the window";
-    // The frame as the toolkit knows it, with the bar above the contents: on a loaded machine it
-    // may come a while after the server has the frame.
-    EXPECT_TRUE(waitFor([&window] { return window.geometry().y() > window.frameGeometry().y(); }, 30000))
-        << "the toolkit did not learn of the frame: contents at " << window.geometry().y() << ", frame at "
-        << window.frameGeometry().y();
     // The bar is read until the window manager has drawn its caption there: a look before that
     // finds the screen's background in its place, as still as a drawn bar.
     QImage bar;
     int count = 0;
     waitFor(
         [&] {
-            bar = settledShot([&window] {
-                const QRect frame = window.frameGeometry();
-                return QRect(frame.x(), frame.y(), frame.width(), window.geometry().y() - frame.y());
-            });
+            bar = settledShot([&window] { return serverTitleBar(window.winId()); });
             count = 0;
             for (int y = 0; y < bar.height(); ++y)
                 for (int x = 0; x < bar.width(); ++x)
