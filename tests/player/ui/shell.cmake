@@ -82,11 +82,11 @@ if(NOT LUMEN_FUZZ AND LUMEN_XSERVER_RUN AND LUMEN_DBUS_RUN_SESSION AND LUMEN_XDO
   endforeach()
   # TuneDeck walked through its real window as a user walks it, one row of a table per key and
   # view or menu entry, each checked on the screen, the sound written, the bus or the saved files;
-  # the X server repeats a held key, as a keyboard does.
+  # the X server repeats a held key at a keyboard's pace, while a row holds one.
   foreach(table keys menus)
     add_test(NAME player_walk_${table}_test
       COMMAND ${LUMEN_DBUS_RUN_SESSION} -- ${LUMEN_XSERVER_RUN}
-        -s "-screen 0 640x480x24 r -ardelay 250 -arinterval 100"
+        -s "-screen 0 640x480x24 -ardelay 250 -arinterval 100"
         ${TEST_DIR}/walk/tunedeck_walk_test.sh ${table} $<TARGET_FILE:TuneDeck> ${x_windows}
         ${CMAKE_BINARY_DIR}/screens)
     set_tests_properties(player_walk_${table}_test PROPERTIES ENVIRONMENT "${player_program_env}"

@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMargins>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
@@ -96,7 +97,6 @@ QImage settledShot(const std::function<QRect()>& box)
     return now;
 }
 
-// A window's size as the X server has it.
 // The window's place on the screen and size, as the X server has them; empty when it has none.
 QRect serverGeometry(WId window)
 {
@@ -119,36 +119,44 @@ QSize serverSize(WId window)
     return serverGeometry(window).size();
 }
 
-// A window's caption as the X server has it (the UTF-8 name the window manager shows).
-// Whether the window manager has framed the window, as the X server tells: it sets the frame's
-// extents on the client window. Qt's own frame geometry may keep margins it read before the frame
-// came, on a loaded machine, so the server is asked too.
-bool serverFramed(WId window)
-{
-    const auto extents = run("xprop", { "-id", QString::number(window), "-notype", "_NET_FRAME_EXTENTS" });
-    return extents && extents->contains('=');
-}
-
-// The title bar the window manager drew above the window, from the X server alone: the frame's
-// extents it set on the window (left, right, top, bottom) around the window's place. Empty while
-// the window has no frame.
-QRect serverTitleBar(WId window)
+// The frame's extents (left, right, top, bottom) the window manager set on the window once it
+// framed it, as the X server tells; nothing before then. Qt's own frame geometry may keep margins
+// it read before the frame came, on a loaded machine, so the server is asked.
+std::optional<QMargins> serverFrameExtents(WId window)
 {
     const auto extents = run("xprop", { "-id", QString::number(window), "-notype", "_NET_FRAME_EXTENTS" });
     if (!extents)
-        return {};
+        return std::nullopt;
     static const QRegularExpression numbers(
         QStringLiteral("=\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)"));
     const QRegularExpressionMatch match = numbers.match(QString::fromUtf8(*extents));
-    const QRect inside = serverGeometry(window);
-    if (!match.hasMatch() || inside.isEmpty())
-        return {};
-    const int left = match.captured(1).toInt();
-    const int right = match.captured(2).toInt();
-    const int top = match.captured(3).toInt();
-    return QRect(inside.x() - left, inside.y() - top, inside.width() + left + right, top);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return QMargins(match.captured(1).toInt(), match.captured(3).toInt(), match.captured(2).toInt(),
+        match.captured(4).toInt());
 }
 
+bool serverFramed(WId window)
+{
+    return serverFrameExtents(window).has_value();
+}
+
+// The title bar the window manager drew above the window, from the X server alone: the frame's
+// top extent, across the frame's width, above the window's place. Empty while the window has no
+// frame.
+QRect serverTitleBar(WId window)
+{
+    const std::optional<QMargins> frame = serverFrameExtents(window);
+    if (!frame)
+        return {};
+    const QRect inside = serverGeometry(window);
+    if (inside.isEmpty())
+        return {};
+    return QRect(inside.x() - frame->left(), inside.y() - frame->top(),
+        inside.width() + frame->left() + frame->right(), frame->top());
+}
+
+// A window's caption as the X server has it (the UTF-8 name the window manager shows).
 QString serverCaption(WId window)
 {
     const auto name = run("xprop", { "-id", QString::number(window), "-notype", "_NET_WM_NAME" });

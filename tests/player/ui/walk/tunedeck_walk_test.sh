@@ -11,11 +11,11 @@
 # Every row's screen is saved as SHOT_DIR/walk-TABLE/NN-ROW.png, to be looked at.
 # Usage: tunedeck_walk_test.sh TABLE TUNEDECK X_WINDOWS_SH SHOT_DIR, TABLE `keys` (every key of
 # the list, the playing view, the display off and full screen) or `menus` (every menu entry).
-# The X server's repeat of a held key is set by its arguments (-ardelay and -arinterval); the
-# walk keeps that repeat off except while a row holds a key (see hold): a key repeated while a
-# loaded machine keeps xdotool from releasing it is a second key (a second alt+F4 closes the
-# program where the playing view was left). WALK_ROWS, an extended regular expression, walks only
-# the rows whose names it matches.
+# The X server's repeat of a held key is paced by its arguments (-ardelay and -arinterval) and
+# switched on only while a row holds a key (see hold): a key repeated while a loaded machine keeps
+# xdotool from releasing it would be a second key (a second alt+F4 would close the program where
+# the playing view was left). WALK_ROWS, an extended regular expression, walks only the rows whose
+# names it matches.
 # Exits 77 (skipped) when sox, lame, python3 or dbus-monitor is missing.
 set -uo pipefail
 table=${1:?} program=${2:?} x_windows=${3:?} shot_dir=${4:?}
@@ -531,7 +531,6 @@ place_beyond() { sound_now && python3 -c "import sys; sys.exit(0 if $place >= $1
 
 # ---- set-up: the first start, its question, and the places the rows compare with.
 start_window_manager
-key_repeat off
 start_program
 # The first start asks whether to build the library; Escape answers No.
 wait_for "the first start's question" "$program_pid" window_shown '^Tune Deck$'
