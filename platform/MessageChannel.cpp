@@ -174,7 +174,12 @@ public:
             return;
         }
         if (isHeld() || fromOutside) {
-            wait(Waiting { channel, message, data, std::move(*args) });
+            Waiting waiting;
+            waiting.channel = channel;
+            waiting.message = message;
+            waiting.data = data;
+            waiting.args = std::move(*args);
+            wait(std::move(waiting));
             postFlush();
             return;
         }
@@ -224,6 +229,10 @@ public:
             buttonReadings_.insert({ channel, message }, std::move(reading));
         else
             buttonReadings_.remove({ channel, message });
+        for (Waiting& waiting : waiting_) {
+            if (waiting.message == message && waiting.channel == channel)
+                classify(waiting);
+        }
     }
 
     void beginHold() { holdLevels_.push_back(loopLevel()); }
@@ -239,7 +248,19 @@ private:
         QString message;
         QByteArray data;
         QVariantList args;
+        // Read once as the message starts to wait: in a flood, every message that arrives is
+        // compared with all those waiting.
+        std::size_t kindHash = 0;
+        std::optional<MessageChannel::ButtonState> button; // the state it tells, if any
     };
+
+    void classify(Waiting& waiting) const
+    {
+        const Kind kind { waiting.channel, waiting.message };
+        waiting.kindHash = qHash(kind);
+        const auto reading = buttonReadings_.constFind(kind);
+        waiting.button = reading != buttonReadings_.cend() ? (*reading)(waiting.args) : std::nullopt;
+    }
 
     void wait(Waiting&& message)
     {
@@ -251,6 +272,7 @@ private:
                 && last.data == message.data)
                 return;
         }
+        classify(message);
         waiting_.push_back(std::move(message));
         if (waiting_.size() > std::size_t(MessageChannel::MaxWaitingMessages))
             gaveWay_ += giveWay();
@@ -307,17 +329,10 @@ private:
 
     using Kind = std::pair<QString, QString>; // channel, message signature
 
-    static bool isOfKind(const Waiting& waiting, const Kind& kind)
+    static bool isOfKind(const Waiting& waiting, const Waiting& other)
     {
-        return waiting.message == kind.second && waiting.channel == kind.first;
-    }
-
-    std::optional<MessageChannel::ButtonState> buttonState(const Waiting& waiting) const
-    {
-        const auto reading = buttonReadings_.constFind({ waiting.channel, waiting.message });
-        if (reading == buttonReadings_.cend())
-            return std::nullopt;
-        return (*reading)(waiting.args);
+        return waiting.kindHash == other.kindHash && waiting.message == other.message
+            && waiting.channel == other.channel;
     }
 
     // The queue holds one message more than it may: some give way, and how many is returned.
@@ -325,12 +340,13 @@ private:
     // equal counts, the one that began waiting first); the last message of a kind never does.
     int giveWay()
     {
-        const Waiting& newest = waiting_.back();
+        const Waiting newest = waiting_.back();
         const Kind newestKind { newest.channel, newest.message };
-        if (const int gone = giveWayOfKind(newestKind))
+        if (const int gone = giveWayOfKind(newest))
             return gone;
         struct KindCount {
             Kind kind;
+            std::size_t first = 0; // place in waiting_ of the oldest of the kind
             int count = 0;
         };
         std::vector<KindCount> kinds;
@@ -343,7 +359,7 @@ private:
                 continue;
             }
             indexOfKind.insert(kind, kinds.size());
-            kinds.push_back({ kind, 1 });
+            kinds.push_back({ kind, i, 1 });
         }
         std::stable_sort(kinds.begin(), kinds.end(),
             [](const KindCount& a, const KindCount& b) { return a.count > b.count; });
@@ -352,13 +368,13 @@ private:
                 break;
             if (other.kind == newestKind)
                 continue;
-            if (const int gone = giveWayOfKind(other.kind))
+            if (const int gone = giveWayOfKind(Waiting(waiting_[other.first])))
                 return gone;
         }
         // Nothing of a kind can give way (hundreds of different messages, each waiting once): the
         // oldest that tells no button's state does, else the oldest of all.
         for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
-            if (!buttonState(*it)) {
+            if (!it->button) {
                 waiting_.erase(it);
                 return 1;
             }
@@ -369,46 +385,47 @@ private:
 
     // The oldest message of the kind that may give way does: 1, or 2 for a press and its
     // release; 0 when none may. See setButtonMessage for the messages that tell a button's state.
-    int giveWayOfKind(const Kind& kind)
+    // `sample` is a copy of one message of the kind, so that it outlives what gives way.
+    int giveWayOfKind(const Waiting& sample)
     {
-        std::vector<std::size_t> ofKind; // places in waiting_, oldest first
-        for (std::size_t i = 0; i < waiting_.size(); ++i) {
-            if (isOfKind(waiting_[i], kind))
-                ofKind.push_back(i);
+        // Searched from both ends, as a flood needs: its newest message is the last of its kind,
+        // and what may give way lies among the oldest.
+        std::size_t last = waiting_.size();
+        for (std::size_t i = waiting_.size(); i-- > 0;) {
+            if (isOfKind(waiting_[i], sample)) {
+                last = i;
+                break;
+            }
         }
-        if (ofKind.size() < 2)
-            return 0;
-        const std::size_t last = ofKind.size() - 1;
-        if (!buttonReadings_.contains(kind)) {
-            waiting_.erase(waiting_.begin() + std::ptrdiff_t(ofKind.front()));
-            return 1;
-        }
-        std::vector<std::optional<MessageChannel::ButtonState>> states;
-        states.reserve(ofKind.size());
-        for (std::size_t i : ofKind)
-            states.push_back(buttonState(waiting_[i]));
+        const auto sameButton = [this, &sample](std::size_t i, qint64 button) {
+            const Waiting& waiting = waiting_[i];
+            return isOfKind(waiting, sample) && waiting.button && waiting.button->button == button;
+        };
         for (std::size_t k = 0; k < last; ++k) {
-            if (!states[k]) {
-                waiting_.erase(waiting_.begin() + std::ptrdiff_t(ofKind[k]));
+            const Waiting& candidate = waiting_[k];
+            if (!isOfKind(candidate, sample))
+                continue;
+            if (!candidate.button) {
+                waiting_.erase(waiting_.begin() + std::ptrdiff_t(k));
                 return 1;
             }
             // A release here has had its press delivered: it must arrive.
-            if (!states[k]->isDown)
+            if (!candidate.button->isDown)
                 continue;
             std::size_t next = k + 1;
-            while (next <= last && !(states[next] && states[next]->button == states[k]->button))
+            while (next <= last && !sameButton(next, candidate.button->button))
                 ++next;
             // A press whose release has not come stays, for the release to end what it starts.
             if (next > last)
                 continue;
-            if (states[next]->isDown) {
-                waiting_.erase(waiting_.begin() + std::ptrdiff_t(ofKind[k]));
+            if (waiting_[next].button->isDown) {
+                waiting_.erase(waiting_.begin() + std::ptrdiff_t(k));
                 return 1;
             }
             if (next == last)
                 continue;
-            waiting_.erase(waiting_.begin() + std::ptrdiff_t(ofKind[next]));
-            waiting_.erase(waiting_.begin() + std::ptrdiff_t(ofKind[k]));
+            waiting_.erase(waiting_.begin() + std::ptrdiff_t(next));
+            waiting_.erase(waiting_.begin() + std::ptrdiff_t(k));
             return 2;
         }
         return 0;

@@ -372,8 +372,12 @@ TEST(MessageHoldTest, AFloodKeepsTheLastOfEachKindAndEveryRelease)
     for (const FloodCase& test : floodCases()) {
         SCOPED_TRACE(test.name);
         const QString name = QStringLiteral("QPE/Flood%1").arg(++n);
+        // Reading each waiting message again for every one that arrives made a flood of button
+        // messages cost the limit times more than it should, and the player fell silent behind it.
+        std::size_t reads = 0;
         platform::MessageChannel::setButtonMessage(name, RemoteMessage,
-            [](const QVariantList& args) -> std::optional<platform::MessageChannel::ButtonState> {
+            [&reads](const QVariantList& args) -> std::optional<platform::MessageChannel::ButtonState> {
+                ++reads;
                 if (args.size() != 3)
                     return std::nullopt;
                 return platform::MessageChannel::ButtonState { args.at(0).toInt(),
@@ -393,6 +397,7 @@ TEST(MessageHoldTest, AFloodKeepsTheLastOfEachKindAndEveryRelease)
         platform::MessageChannel::setButtonMessage(name, RemoteMessage, {});
         const QStringList& seen = recorder.seen;
         EXPECT_LE(seen.size(), Max);
+        EXPECT_LE(reads, test.flood.size()) << "a waiting message's button state was read again";
 
         // In the order sent; the last of each kind there.
         QStringList sent;
