@@ -356,12 +356,22 @@ void PlayControl::endSeek()
     samplesPlayed_ = static_cast<long long>(seekPosition_) * rateHz_;
     if (savedPlayState_ != PlayStateStopped) {
         long position = seekPosition_;
+        bool repositioned = false;
         {
             std::lock_guard<std::mutex> lock(decoderMutex_);
             if (decoder_) {
                 decoder_->setCurTime(seekPosition_);
                 position = decoder_->getCurTime();
+                // The decoder may have given its last samples just before the seek began, and the
+                // tune may have ended before the tick moved on: from its new place it has more.
+                endOfTune_ = false;
+                endRests_ = 0;
+                repositioned = !deviceFailed_;
             }
+        }
+        if (repositioned) {
+            std::lock_guard<std::mutex> lock(wakeMutex_);
+            decoderOpen_ = true;
         }
         global_->eventMsg()->setPlayTime(static_cast<int>(position));
         samplesPlayed_ = static_cast<long long>(rateHz_) * position;

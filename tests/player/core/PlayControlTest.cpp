@@ -150,6 +150,25 @@ TEST_F(EngineTest, SeekStepsGrowAndEndSeekPlaysFromThere)
     EXPECT_EQ(got, want);
 }
 
+// A seek that begins after the decoder gave its last samples, before the tick has moved on to
+// the next tune, plays the tune from where the seek ended instead of skipping it.
+TEST_F(EngineTest, ASeekJustAfterTheEndOfATunePlaysFromThere)
+{
+    const Header a = tone(8000, 3 * 8000, 6);
+    play({ makeTune("a.tdt", a) });
+    // No event loop runs while this waits, so no tick can move on meanwhile.
+    for (int i = 0; i < 60000 && engine->isDecoderOpen(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(engine->isDecoderOpen()) << "the tune never ended";
+    engine->control(CmdSeek, 1);
+    engine->control(CmdEndSeek);
+    EXPECT_TRUE(engine->isDecoderOpen());
+    runUntil([&] { return stopped(); });
+    EXPECT_EQ(
+        enginetest::wavSamples(wavFile(1)), concat(expected(a, 0, a.frames), expected(a, 8000, 2 * 8000)));
+    EXPECT_FALSE(QFile::exists(wavFile(2)));
+}
+
 TEST_F(EngineTest, EndSeekWhileStoppedStartsThereOnPlay)
 {
     const Header a = tone(8000, 20 * 8000, 5);
