@@ -402,6 +402,16 @@ int captionPixels(QWidget& window, const QString& file)
         },
         30000);
     EXPECT_TRUE(bar.save(file));
+    if (count == 0) {
+        const QImage screen = screenShot();
+        const QRect place = serverTitleBar(window.winId());
+        ADD_FAILURE() << "the bar at " << place.x() << "," << place.y() << " (" << place.width() << "x"
+                      << place.height() << ") on a screen of " << screen.width() << "x" << screen.height()
+                      << "; the window in the server's tree:\n"
+                      << runTool("xwininfo", { "-tree", "-id", QString::number(window.winId()) })
+                             .value_or("(none)")
+                             .toStdString();
+    }
     return count;
 }
 
@@ -414,6 +424,9 @@ TEST_F(DialogScreens, AMessageBoxShowsTheProgramNameWholeInItsTitleBar)
     QWidget wide;
     wide.setWindowTitle(QGuiApplication::applicationDisplayName());
     wide.resize(400, 100);
+    // Placed well inside the screen: its bar is read from the screen, where a bar beyond the
+    // screen's edge would read as black.
+    wide.move(40, 60);
     wide.show();
     wide.activateWindow();
     const int whole = captionPixels(wide, screens + "/caption-whole.png");
