@@ -174,12 +174,7 @@ public:
             return;
         }
         if (isHeld() || fromOutside) {
-            Waiting waiting;
-            waiting.channel = channel;
-            waiting.message = message;
-            waiting.data = data;
-            waiting.args = std::move(*args);
-            wait(std::move(waiting));
+            wait(Waiting { channel, message, data, std::move(*args), 0, std::nullopt });
             postFlush();
             return;
         }

@@ -424,8 +424,8 @@ TEST_F(DialogScreens, AMessageBoxShowsTheProgramNameWholeInItsTitleBar)
     QWidget wide;
     wide.setWindowTitle(QGuiApplication::applicationDisplayName());
     wide.resize(400, 100);
-    // Placed well inside the screen: its bar is read from the screen, where a bar beyond the
-    // screen's edge would read as black.
+    // A place asked for inside the screen; the window manager may still put the bar above its top
+    // edge, which the failure message then shows.
     wide.move(40, 60);
     wide.show();
     wide.activateWindow();
