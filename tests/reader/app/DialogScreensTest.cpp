@@ -31,6 +31,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMargins>
@@ -387,6 +388,20 @@ int captionPixels(QWidget& window, const QString& file)
     // place for more than 30 s).
     EXPECT_TRUE(waitFor([&window] { return !serverTitleBar(window.winId()).isEmpty(); }, 30000))
         << "the window manager did not frame the window";
+    // On a loaded machine the window manager can leave the frame partly off the screen (seen: the
+    // window at the top edge, its bar 20 pixels above it), where a screenshot reads black. The
+    // window is asked back onto the screen until its whole bar is there.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_TRUE(waitFor(
+        [&window, &screen] {
+            const QRect bar = serverTitleBar(window.winId());
+            if (screen.contains(bar))
+                return true;
+            window.move(screen.x() + 40, screen.y() + 60);
+            return false;
+        },
+        30000))
+        << "the title bar stayed off the screen";
     // The bar is read until the window manager has drawn its caption there: a look before that
     // finds the screen's background in its place, as still as a drawn bar.
     QImage bar;
@@ -424,8 +439,6 @@ TEST_F(DialogScreens, AMessageBoxShowsTheProgramNameWholeInItsTitleBar)
     QWidget wide;
     wide.setWindowTitle(QGuiApplication::applicationDisplayName());
     wide.resize(400, 100);
-    // A place asked for inside the screen; the window manager may still put the bar above its top
-    // edge, which the failure message then shows.
     wide.move(40, 60);
     wide.show();
     wide.activateWindow();
