@@ -412,14 +412,28 @@ menus_rows=(
 )
 # menu TITLE INDEX: open_menu, with the tap on the title sent again (three times at most) when
 # no menu opens: a tap that comes while the window is still busy with its last change is lost.
+# On a loaded machine the menu may also open only after the wait; a second tap would then close
+# it, and the keys meant for it would reach the list (its Return plays a tune). So before the
+# title is tapped again, a late menu is given time to come, and closed.
 menu() {
   local attempt
   for attempt in 1 2 3; do
     activate "$main"
     (wait_deadline=10 && open_menu "$main" "$1" "$2") && return 0
-    ! menu_open || keys Escape # one that opened too late for the keys
+    if late_menu; then
+      keys Escape
+      wait_for "the late menu to close" "$program_pid" menu_closed
+    fi
   done
   fail "menu title $1: no menu opened after $attempt taps"
+}
+# late_menu: whether a menu of the program opens within 10 s (no failure when none does).
+late_menu() {
+  local started=$SECONDS
+  until menu_open; do
+    [ $((SECONDS - started)) -lt 10 ] || return 1
+    sleep 0.1
+  done
 }
 columns_twice() {
   menu 1 5
