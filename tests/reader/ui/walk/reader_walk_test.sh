@@ -62,8 +62,9 @@ start_window_manager
 bind_keysym XF86Select || fail "no key could be given the keysym XF86Select"
 
 start_program() {
-  PLATFORM_SCREEN_SIZE="${width}x${height}" QT_QPA_PLATFORM=xcb "$program" ${book:+"$book"} \
-    >>"$work/program.log" 2>&1 &
+  # The log of its input events tells a tap the program took from one lost on the way (menu).
+  PLATFORM_SCREEN_SIZE="${width}x${height}" QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="qt.qpa.input.events=true" \
+    "$program" ${book:+"$book"} >>"$work/program.log" 2>&1 &
   program_pid=$!
   wait_for "the main window" "$program_pid" main_found
   activate "$main"

@@ -107,17 +107,33 @@ type_text() {
 # then the cursor keys onto its entry INDEX of those that can be chosen (from 0 at the top; -1 the
 # last, ...), into its submenu's entry SUB when given, and Return: open_menu of x_windows.sh, with
 # the row failing instead of the walk when the menu does not open.
+# A tap that the program took (its log counts the presses it reads) and answered with no menu fails
+# the row. A tap that never reached it was lost on the way (between the test's X client, the
+# server and the window manager, on a loaded machine): it is sent again, once, as it tells nothing
+# of the program.
 menu() {
-  local title=$1 keys
+  local title=$1 keys presses
   read -ra keys < <(menu_entry_keys "$2" "${3:-}")
   await "the main window alone before its menu" only_main || return 1
+  presses=$(presses_taken)
   await "a tap on menu title $title" tap_menu_title "$main" "$title" || return 1
-  await "the menu of title $title to open" menu_open || return 1
+  if ! await "the menu of title $title to open" menu_open; then
+    if [ "$(presses_taken)" -ne "$presses" ]; then
+      say "the menu of title $title to open: the program took the tap and opened none"
+      return 1
+    fi
+    echo "note  the tap on menu title $title did not reach the program; it is sent again"
+    await "a second tap on menu title $title" tap_menu_title "$main" "$title" || return 1
+    await "the menu of title $title to open after a second tap" menu_open || return 1
+  fi
   xdotool key --delay 40 "${keys[@]}"
   # The page under a menu is read once the menu has gone.
   await "the menu of title $title to close" no_menu_open
 }
 no_menu_open() { ! menu_open; }
+# presses_taken: the mouse presses the program has read from the X server (the walk starts it with
+# Qt's logging of its input events on).
+presses_taken() { grep -c 'mouse press' "$work/program.log" || true; }
 # wheel away|towards: one notch of the mouse wheel over the middle of the page.
 wheel() {
   local x y w h
