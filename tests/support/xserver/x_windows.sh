@@ -107,6 +107,15 @@ menu_open() {
   return 1
 }
 
+# program_popups [PID]: the place of each popup of process PID ($program_pid by default) shown,
+# as WxH+X+Y on one line.
+program_popups() {
+  local owner=${1:-${program_pid:-}} id x y w h pid client kind name
+  while read -r id x y w h pid client kind name; do
+    if [ "$kind" = popup ] && [ "$pid" = "$owner" ]; then echo -n "${w}x${h}+${x}+${y} "; fi
+  done < <(shown_windows)
+}
+
 # other_popups [PID]: the windows over the screen that no window manager frames and that are not
 # of process PID ($program_pid by default), one a line: the window manager's menus, another
 # program's popups. Whatever lies wholly off the screen does not count.
@@ -197,6 +206,10 @@ open_menu() {
   wait_for "a tap on menu title $title of window $window" "${program_pid:-$$}" tap_menu_title "$window" "$title"
   # The popup takes the keys once it is open; a key before then would reach the window below.
   wait_for "the menu of title $title to open" "${program_pid:-$$}" menu_open
+  # With menu_trace set, what was open when the keys went (on standard error, which a walk shows
+  # only for a row that fails): which menu took them tells a tap on the wrong title from a menu
+  # that closed before its keys came.
+  [ -z "${menu_trace:-}" ] || echo "$(date +%T.%N) menu $title open, keys ${keys[*]}: $(program_popups)" >&2
   xdotool key --delay 80 "${keys[@]}"
 }
 # tap_menu_title WINDOW TITLE: the title's place and the window's, from one look; the tap is sent
@@ -210,6 +223,7 @@ tap_menu_title() {
   } < <("$screen_probe" titles "$window" 2>/dev/null)
   [ -n "$area" ] && [ -n "$x" ] && ready_for_tap "$window" "$area" || return 1
   read -r left top _ <<<"$area"
+  [ -z "${menu_trace:-}" ] || echo "$(date +%T.%N) tap on menu title $title at $((left + x)),$((top + 11))" >&2
   xdotool mousemove $((left + x)) $((top + 11)) click 1
 }
 

@@ -58,7 +58,11 @@ wait_for "the bus monitor" "$monitor" monitor_up
 starts=0
 start_program() {
   starts=$((starts + 1))
-  QT_LOGGING_RULES="lumen.player.debug=true" PLATFORM_SCREEN_SIZE="${width}x${height}" QT_QPA_PLATFORM=xcb \
+  # The mouse presses and releases the program reads are logged, with the time, for a row that
+  # fails to show beside the taps the walk sent (menu_trace).
+  QT_LOGGING_RULES="lumen.player.debug=true;qt.qpa.input.events=true" \
+    QT_MESSAGE_PATTERN="%{time hh:mm:ss.zzz} %{if-category}%{category}: %{endif}%{message}" \
+    PLATFORM_SCREEN_SIZE="${width}x${height}" QT_QPA_PLATFORM=xcb \
     PLATFORM_AUDIO="wav:$sound/sound.wav" "$program" >"$work/program-$starts.log" 2>&1 &
   program_pid=$!
   ln -sf "program-$starts.log" "$work/program.log"
@@ -577,6 +581,8 @@ wait_for "a.mp3 handed over, playing in the playing view" "$program_pid" playing
 back_to_list
 
 # ---- the walk
+# The taps on menu titles and the menus they opened, shown for a row that fails (open_menu).
+menu_trace=1
 declare -n rows="${table}_rows"
 passed=0 failed=0 failures=""
 n=0
@@ -588,6 +594,7 @@ for row in "${rows[@]}"; do
   [[ "$name" =~ ${WALK_ROWS:-.} ]] || continue
   shot_file=$(printf '%s/%02d-%s.png' "$shots" "$n" "$name")
   result=ok
+  log_lines=$(wc -l <"$work/program.log")
   # A row's waits end the row, not the walk: fail() is its failure.
   if ! (
     fail() { echo "    $*" >&2; exit 1; }
@@ -608,6 +615,8 @@ for row in "${rows[@]}"; do
     failures+=" $name"
     printf 'FAIL  %-17s %-9s %s\n' "$name" "$state" "$what"
     sed 's/^/      /' "$work/row.err"
+    echo "      the mouse as the program read it during the row:"
+    tail -n +"$((log_lines + 1))" "$work/program.log" | grep -E 'mouse (press|release)' | tail -20 | sed 's/^/        /'
     echo "      screen: $shot_file"
   fi
   # The next row starts from a program that runs with its main window alone: one that ended is
