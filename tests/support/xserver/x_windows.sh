@@ -95,26 +95,18 @@ window_named() {
 window_shown() { [ -n "$(window_named "$1")" ]; }
 window_gone() { [ -z "$(window_named "$1")" ]; }
 
-# menu_open [PID]: whether a popup of process PID ($program_pid by default) is shown: an
-# override-redirect window carrying the process's id, as a menu of the program does. The window
-# manager's own menus carry no process id (nor the window it keeps off the screen to name itself),
-# so they never count.
-menu_open() {
-  local owner=${1:-${program_pid:-}} id x y w h pid client kind name
-  while read -r id x y w h pid client kind name; do
-    [ "$kind" = popup ] && [ "$pid" = "$owner" ] && return 0
-  done < <(shown_windows)
-  return 1
-}
-
 # program_popups [PID]: the place of each popup of process PID ($program_pid by default) shown,
-# as WxH+X+Y on one line.
+# as WxH+X+Y followed by a space, top to bottom on one line: override-redirect windows carrying the
+# process's id, as the program's menus (and its tooltips) do. The window manager's own menus carry
+# no process id (nor the window it keeps off the screen to name itself), so they never count.
 program_popups() {
   local owner=${1:-${program_pid:-}} id x y w h pid client kind name
   while read -r id x y w h pid client kind name; do
     if [ "$kind" = popup ] && [ "$pid" = "$owner" ]; then echo -n "${w}x${h}+${x}+${y} "; fi
   done < <(shown_windows)
 }
+# menu_open [PID]: whether a popup of process PID ($program_pid by default) is shown.
+menu_open() { [ -n "$(program_popups "${1:-}")" ]; }
 
 # other_popups [PID]: the windows over the screen that no window manager frames and that are not
 # of process PID ($program_pid by default), one a line: the window manager's menus, another
@@ -205,16 +197,46 @@ open_menu() {
   read -ra keys < <(menu_entry_keys "$3" "${4:-}")
   wait_for "a tap on menu title $title of window $window" "${program_pid:-$$}" tap_menu_title "$window" "$title"
   # The popup takes the keys once it is open; a key before then would reach the window below.
-  wait_for "the menu of title $title to open" "${program_pid:-$$}" menu_open
+  wait_for "the menu of title $title to open" "${program_pid:-$$}" title_menu_open
   # With menu_trace set, what was open when the keys went (on standard error, which a walk shows
   # only for a row that fails): which menu took them tells a tap on the wrong title from a menu
   # that closed before its keys came.
   [ -z "${menu_trace:-}" ] || echo "$(date +%T.%N) menu $title open, keys ${keys[*]}: $(program_popups)" >&2
-  xdotool key --delay 80 "${keys[@]}"
+  menu_keys "${keys[@]}" || fail "the menu of title $title closed before its keys came"
+}
+# title_menu_open: whether a popup of the program lies under the title tapped last
+# (tap_menu_title): across the tap's column, as a menu opened from the bar does, and unlike a
+# tooltip, which shows beside the pointer. Leaves its place (WxH+X+Y) in title_menu.
+title_menu_open() {
+  local popup w h x y tap_x=${menu_tap%% *}
+  title_menu=""
+  for popup in $(program_popups); do
+    IFS='x+' read -r w h x y <<<"$popup"
+    if [ "$x" -le "$tap_x" ] && [ "$tap_x" -lt $((x + w)) ]; then
+      title_menu=$popup
+      return 0
+    fi
+  done
+  return 1
+}
+# menu_keys KEY...: the keys for the menu title_menu_open found, one at a time, each only while that
+# menu is still shown (a submenu may open beside it): a key sent after the menu has closed would
+# reach the window below, where a Return plays or opens whatever the cursor is on. False, naming
+# the menu and the keys not sent on standard error, when it closed before them.
+menu_keys() {
+  local sent=0 key
+  for key in "$@"; do
+    if [[ " $(program_popups)" != *" $title_menu "* ]]; then
+      echo "the menu at $title_menu closed with the keys ${*:sent+1} not sent; popups shown: $(program_popups)" >&2
+      return 1
+    fi
+    xdotool key "$key"
+    sent=$((sent + 1))
+  done
 }
 # tap_menu_title WINDOW TITLE: the title's place and the window's, from one look; the tap is sent
 # when the window is still there and nothing of another client is open (false otherwise, for the
-# caller's wait to look again).
+# caller's wait to look again). Leaves where it tapped ("X Y") in menu_tap.
 tap_menu_title() {
   local window=$1 title=$2 area x left top
   {
@@ -223,8 +245,9 @@ tap_menu_title() {
   } < <("$screen_probe" titles "$window" 2>/dev/null)
   [ -n "$area" ] && [ -n "$x" ] && ready_for_tap "$window" "$area" || return 1
   read -r left top _ <<<"$area"
-  [ -z "${menu_trace:-}" ] || echo "$(date +%T.%N) tap on menu title $title at $((left + x)),$((top + 11))" >&2
-  xdotool mousemove $((left + x)) $((top + 11)) click 1
+  menu_tap="$((left + x)) $((top + 11))"
+  [ -z "${menu_trace:-}" ] || echo "$(date +%T.%N) tap on menu title $title at ${menu_tap/ /,}" >&2
+  xdotool mousemove "${menu_tap% *}" "${menu_tap#* }" click 1
 }
 
 # colour_box COLOUR: where the screen shows COLOUR (a colour name or #RRGGBB), as "X Y W H" of the

@@ -415,21 +415,26 @@ menus_rows=(
   "close           |list    |close_list             |ended_saving_playlist                |the window manager's close in the list ends the program, which saves the playlist"
 )
 # menu TITLE INDEX: open_menu, with the tap on the title sent again (three times at most) when
-# no menu opens: a tap that comes while the window is still busy with its last change is lost.
+# no menu opens, or when the menu closed before its keys went (open_menu sends none after it has
+# gone): a tap that comes while the window is still busy with its last change is lost.
 # On a loaded machine the menu may also open only after the wait; a second tap would then close
 # it, and the keys meant for it would reach the list (its Return plays a tune). So before the
-# title is tapped again, a late menu is given time to come, and closed.
+# title is tapped again, a late menu is given time to come, and closed. A menu that took more than
+# one tap is named on the walk's output.
 menu() {
   local attempt
   for attempt in 1 2 3; do
     activate "$main"
-    (wait_deadline=10 && open_menu "$main" "$1" "$2") && return 0
+    if (wait_deadline=10 && open_menu "$main" "$1" "$2"); then
+      [ "$attempt" -eq 1 ] || echo "note  menu title $1 opened and took its keys at tap $attempt"
+      return 0
+    fi
     if late_menu; then
       keys Escape
       wait_for "the late menu to close" "$program_pid" menu_closed
     fi
   done
-  fail "menu title $1: no menu opened after $attempt taps"
+  fail "menu title $1: no menu opened and took its keys after $attempt taps"
 }
 # late_menu: whether a menu of the program opens within 10 s (no failure when none does).
 late_menu() {

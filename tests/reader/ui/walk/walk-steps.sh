@@ -110,23 +110,24 @@ type_text() {
 # A tap that the program took (its log counts the presses it reads) and answered with no menu fails
 # the row. A tap that never reached it was lost on the way (between the test's X client, the
 # server and the window manager, on a loaded machine): it is sent again, once, as it tells nothing
-# of the program.
+# of the program. The keys go only while the menu under the title is open (menu_keys): a menu that
+# closed before them fails the row, named, instead of the keys acting on the page.
 menu() {
   local title=$1 keys presses
   read -ra keys < <(menu_entry_keys "$2" "${3:-}")
   await "the main window alone before its menu" only_main || return 1
   presses=$(presses_taken)
   await "a tap on menu title $title" tap_menu_title "$main" "$title" || return 1
-  if ! await "the menu of title $title to open" menu_open; then
+  if ! await "the menu of title $title to open" title_menu_open; then
     if [ "$(presses_taken)" -ne "$presses" ]; then
       say "the menu of title $title to open: the program took the tap and opened none"
       return 1
     fi
     echo "note  the tap on menu title $title did not reach the program; it is sent again"
     await "a second tap on menu title $title" tap_menu_title "$main" "$title" || return 1
-    await "the menu of title $title to open after a second tap" menu_open || return 1
+    await "the menu of title $title to open after a second tap" title_menu_open || return 1
   fi
-  xdotool key --delay 40 "${keys[@]}"
+  menu_keys "${keys[@]}" 2>"$work/menu-keys.err" || { say "$(cat "$work/menu-keys.err")"; return 1; }
   # The page under a menu is read once the menu has gone.
   await "the menu of title $title to close" no_menu_open
 }
