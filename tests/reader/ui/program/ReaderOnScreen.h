@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -133,6 +134,18 @@ inline QImage shownFrame(const std::optional<QRect>& at, QRect* frame = nullptr)
     if (frame)
         *frame = *at;
     return QImage::fromData(*shot, "PPM").copy(*at).convertToFormat(QImage::Format_RGB32);
+}
+
+// A long press at `at` (on the screen) as the pen gives one: the button held until the program
+// answers (`answered` holds, within the wait's limit), and let go only then. Held for a set time
+// instead, a press that a busy program reads late would reach it together with its release, as a
+// tap. Whether the program answered.
+inline bool longPress(QPoint at, const std::function<bool()>& answered)
+{
+    if (!run("xdotool", { "mousemove", QString::number(at.x()), QString::number(at.y()), "mousedown", "1" }))
+        return false;
+    const bool done = waitFor(answered);
+    return run("xdotool", { "mouseup", "1" }) && done;
 }
 
 // Keys paced like typing.

@@ -516,14 +516,10 @@ TEST_F(ProgramOnScreen, ALongPressOnAPictureShowsItEnlargedUntilClosed)
         })) << "the first page shows no picture";
         const QRect pageFrame = frame;
         const QPoint at = frame.topLeft() + centre;
-        ASSERT_TRUE(run("xdotool",
-            { "mousemove", QString::number(at.x()), QString::number(at.y()), "mousedown", "1", "sleep", "1",
-                "mouseup", "1" }));
-
         // Full screen: the frame grows to the screen, its corner shows the close box's black outline
         // and diagonal, the picture is still there, and a white band surrounds it.
         const auto isBlack = [](QRgb c) { return qRed(c) < 64 && qGreen(c) < 64 && qBlue(c) < 64; };
-        const bool enlarged = waitFor([&] {
+        const bool enlarged = longPress(at, [&] {
             shown = shownFrame(&frame);
             if (shown.isNull() || frame.size() == pageFrame.size())
                 return false;

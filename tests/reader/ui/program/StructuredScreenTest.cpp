@@ -339,12 +339,9 @@ TEST_F(StructuredOnScreen, APictureLargerThanTheScreenIsSeenWholeInTheEnlargedVi
         ASSERT_EQ(sides.size(), 2);
         EXPECT_LT(pageFrame.height(), sides[1].toInt()) << "the page starts full screen";
         const QPoint centre = frame.center();
-        ASSERT_TRUE(run("xdotool",
-            { "mousemove", QString::number(centre.x()), QString::number(centre.y()), "mousedown", "1",
-                "sleep", "1", "mouseup", "1" }));
         // The enlarged view fills the screen.
         QImage shown;
-        const bool enlarged = waitFor([&] {
+        const bool enlarged = longPress(centre, [&] {
             shown = shownFrame(&frame);
             return !shown.isNull() && frame.size() != pageFrame.size()
                 && !isWhite(shown.pixel(frame.width() / 2, frame.height() / 2));
