@@ -420,15 +420,18 @@ menus_rows=(
 # On a loaded machine the menu may also open only after the wait; a second tap would then close
 # it, and the keys meant for it would reach the list (its Return plays a tune). So before the
 # title is tapped again, a late menu is given time to come, and closed. A menu that took more than
-# one tap is named on the walk's output.
+# one tap is named on the walk's output, with what each tap before met.
 menu() {
-  local attempt
+  local attempt said=""
   for attempt in 1 2 3; do
     activate "$main"
-    if (wait_deadline=10 && open_menu "$main" "$1" "$2"); then
-      [ "$attempt" -eq 1 ] || echo "note  menu title $1 opened and took its keys at tap $attempt"
+    if (wait_deadline=10 && open_menu "$main" "$1" "$2") 2>"$work/menu.err"; then
+      cat "$work/menu.err" >&2
+      [ "$attempt" -eq 1 ] || echo "note  menu title $1 opened and took its keys at tap $attempt; before:$said"
       return 0
     fi
+    cat "$work/menu.err" >&2
+    said+=$(grep -v ' tap on menu title \| open, keys ' "$work/menu.err" | sed 's/^ */ /' | tr '\n' ';' || true)
     if late_menu; then
       keys Escape
       wait_for "the late menu to close" "$program_pid" menu_closed
