@@ -132,6 +132,41 @@ logged() {
   grep -qF "${3:-not shown}, the program is ending on a signal: $2" "$work/program.log" \
     || fail "$1: the log does not tell '${3:-not shown}, ...: $2'"
 }
+# close_by_key BOX: the window manager's close key pressed on the active list, as a user closes
+# it, until the box named BOX (the first failed save's) is shown. Under load a key has now and then
+# left the list as it was: no box and no other window of the program, the list still active well
+# after the key. Only then is the key pressed again (three times at most), with a note of what the
+# screen held; the box comes well within that wait, so a second key does not meet it.
+close_by_key() {
+  local attempt
+  for attempt in 1 2 3; do
+    activate_main "$list"
+    xdotool key alt+F4
+    for _ in $(seq 100); do
+      box_shown "$1" && return 0
+      sleep 0.1
+    done
+    list_alone || break
+    echo "note  the close key left the list as it was (key $attempt; windows: $(program_windows))"
+  done
+  wait_for "the box of the failed save" "$pid" box_shown "$1"
+}
+# The program shows only its list, and the list is the active window.
+list_alone() {
+  local shown listed
+  shown=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)
+  listed=$(xdotool search --onlyvisible --pid "$pid" --name "$list" 2>/dev/null)
+  [ -n "$listed" ] && [ "$shown" = "$listed" ] && [ "$listed" = "$(xdotool getactivewindow 2>/dev/null)" ]
+}
+# The program's shown windows, each with its name and type, and the active window.
+program_windows() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    printf '%s "%s" %s; ' "$w" "$(xdotool getwindowname "$w" 2>/dev/null)" \
+      "$(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | sed 's/.*= //')"
+  done
+  printf 'active %s' "$(xdotool getactivewindow 2>/dev/null)"
+}
 # The files in the home folder with their contents, one a line, to compare with the first run's.
 home_files() { (cd "$HOME" && find . -type f ! -name filler -exec md5sum {} + | sort -k 2); }
 
@@ -191,16 +226,14 @@ home_files | diff "$work/before" - >&2 || fail "signal: the files of the first r
 start
 wait_for "the window" "$pid" shown "$list"
 [ "$program" = reader ] || change_play_mode
-activate_main "$list"
-xdotool key alt+F4
 if [ "$program" = reader ]; then
-  wait_for "the box of the failed save" "$pid" box_shown '^lumenReader$'
+  close_by_key '^lumenReader$'
   ends_on HUP "box"
   # The same text for the hidden-title list, then the settings.
   logged box "設定ファイルの書きこみに失敗しました。" "closed unanswered"
   logged box "設定ファイルの書きこみに失敗しました。"
 else
-  wait_for "the box of the failed save" "$pid" box_shown '^Error$'
+  close_by_key '^Error$'
   ends_on INT "box"
   logged box "Unable to save file $HOME/Applications/TuneDeck/.library.attr2" "closed unanswered"
   logged box "Error: Unable to save file $HOME/.config/TuneDeck.conf"
