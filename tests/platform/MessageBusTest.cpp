@@ -418,8 +418,9 @@ TEST(MessageHoldTest, AFloodKeepsTheLastOfEachKindAndEveryRelease)
             lastSeen.insert(text.left(text.indexOf(QLatin1Char(':'))), text);
         ASSERT_FALSE(seen.isEmpty());
         EXPECT_EQ(seen.last(), sent.last());
-        if (test.isEveryKindKept)
+        if (test.isEveryKindKept) {
             EXPECT_EQ(lastSeen, lastSent);
+        }
 
         // Each button's presses and releases alternate, from what was taken before the flood.
         QHash<int, bool> down;
@@ -429,8 +430,9 @@ TEST(MessageHoldTest, AFloodKeepsTheLastOfEachKindAndEveryRelease)
             const QStringList values = text.mid(RemoteMessage.size() + 1).split(QLatin1Char(','));
             const int button = values.at(0).toInt();
             const bool isDown = values.at(1) != QLatin1String("0") || values.at(2) != QLatin1String("0");
-            if (!isDown)
+            if (!isDown) {
                 EXPECT_TRUE(down.value(button)) << "a release without its press: " << qPrintable(text);
+            }
             down.insert(button, isDown);
         }
         for (auto it = down.cbegin(); it != down.cend(); ++it)
