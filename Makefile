@@ -60,7 +60,7 @@ fuzz-table: deps ## every fuzz target SECONDS_PER_TARGET seconds, FUZZ_JOBS at a
 
 bench: deps      ## build optimised and run the benchmarks
 	cmake --preset release >/dev/null && cmake --build build-release -j $(JOBS)
-	for b in build-release/bench/*_bench; do $$b; done
+	status=0; for b in build-release/bench/*_bench; do $$b || { echo "bench: $$b failed" >&2; status=1; }; done; exit $$status
 
 goldens:         ## rewrite golden files after a reviewed change (LUMEN_UPDATE_GOLDENS=1)
 	cmake --preset asan >/dev/null && cmake --build build -j $(JOBS)

@@ -32,6 +32,9 @@ bool makeApplication()
     static int argc = 1;
     static char name[] = "defaultskin_bench";
     static char* argv[] = { name, nullptr };
+    // The drawing needs no screen: run headless unless the caller picked a platform.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication* app = new QGuiApplication(argc, argv);
     return app != nullptr;
 }

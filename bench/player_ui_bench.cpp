@@ -16,6 +16,7 @@
 #include "player/ui/browser/MediaSelector.h"
 #include "plugins/api/MediaInfo.h"
 #include "tests/support/tunes/TaggedTunes.h"
+#include "support/WidgetBenchMain.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -87,6 +88,9 @@ private:
     std::unique_ptr<MediaSelector> browser_;
 };
 
+// Made by the first benchmark, torn down by main (the application is kept to the end).
+std::unique_ptr<ListWorld> theWorld;
+
 ListWorld& world()
 {
     static int argc = 1;
@@ -94,9 +98,10 @@ ListWorld& world()
     static char* argv[] = { name, nullptr };
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    static ListWorld instance;
-    return instance;
+    [[maybe_unused]] static QApplication* app = new QApplication(argc, argv);
+    if (!theWorld)
+        theWorld = std::make_unique<ListWorld>();
+    return *theWorld;
 }
 
 // The longest stretch without an event-loop turn while `work` runs.
@@ -237,3 +242,8 @@ void BM_LibraryAllOf10000(benchmark::State& state)
 BENCHMARK(BM_LibraryAllOf10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return bench_support::runThenTearDown(argc, argv, [] { theWorld.reset(); });
+}

@@ -13,6 +13,7 @@
 #include "player/ui/playing/PanelWidget.h"
 #include "player/ui/playing/PlayingSkin.h"
 #include "tests/support/plugins/RecordingSkin.h"
+#include "support/WidgetBenchMain.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -117,6 +118,9 @@ private:
     const char* skinName_ = "";
 };
 
+// Made by the first benchmark, torn down by main (the application is kept to the end).
+std::unique_ptr<PlayingWorld> theWorld;
+
 PlayingWorld& world()
 {
     static int argc = 1;
@@ -124,9 +128,10 @@ PlayingWorld& world()
     static char* argv[] = { name, nullptr };
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    static PlayingWorld instance;
-    return instance;
+    [[maybe_unused]] static QApplication* app = new QApplication(argc, argv);
+    if (!theWorld)
+        theWorld = std::make_unique<PlayingWorld>();
+    return *theWorld;
 }
 
 void BM_OneSecondOfPlayback(benchmark::State& state)
@@ -161,3 +166,8 @@ BENCHMARK(BM_FullRedrawAtScale2)
     ->Iterations(30);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return bench_support::runThenTearDown(argc, argv, [] { theWorld.reset(); });
+}

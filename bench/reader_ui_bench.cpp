@@ -13,6 +13,7 @@
 
 #include "tests/support/reader/LongBook.h"
 #include "support/PinnedFontHome.h"
+#include "support/WidgetBenchMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,7 +41,7 @@ struct Viewer {
         static int argc = 1;
         static char name[] = "reader_ui_bench";
         static char* argv[] = { name, nullptr };
-        static QApplication app(argc, argv);
+        [[maybe_unused]] static QApplication* app = new QApplication(argc, argv);
         home = bench_support::makePinnedFontHome();
         frame = std::make_unique<ViewFrame>();
         QStringList families;
@@ -71,10 +72,14 @@ struct Viewer {
     }
 };
 
+// Made by the first benchmark, torn down by main (the application is kept to the end).
+std::unique_ptr<Viewer> theViewer;
+
 Viewer& viewer()
 {
-    static Viewer instance;
-    return instance;
+    if (!theViewer)
+        theViewer = std::make_unique<Viewer>();
+    return *theViewer;
 }
 
 void pageTurnWithRepaint(benchmark::State& state)
@@ -97,3 +102,8 @@ void pageTurnWithRepaint(benchmark::State& state)
 BENCHMARK(pageTurnWithRepaint)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return bench_support::runThenTearDown(argc, argv, [] { theViewer.reset(); });
+}
